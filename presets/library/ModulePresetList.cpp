@@ -14,6 +14,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 
@@ -32,6 +33,27 @@ constexpr const char* kExpansionNames[] = {"none",     "top level only", "one do
                                            "two down", "three down",     "all levels"};
 constexpr int32_t kAllLevels = 999;
 constexpr int32_t kNamedLevels = 5;
+
+// The extensions of the preset files that MIDI programs are made from.
+constexpr const char* kProgramExtensions[] = {".qxp", ".fxp"};
+
+// A MIDI program is named "bank:number stem" after the preset file it was
+// made from. The stem, or none for a name of another form.
+std::optional<std::string> programFileStem(const std::string& name)
+{
+    size_t at = 0;
+    const auto digits = [&]
+    {
+        const size_t first = at;
+        while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])))
+            ++at;
+        return at > first;
+    };
+    if (!digits() || at >= name.size() || name[at++] != ':' || !digits() || at + 1 >= name.size() ||
+        name[at] != ' ')
+        return std::nullopt;
+    return name.substr(at + 1);
+}
 
 bool isBelow(const PresetFolder* folder, const PresetFolder* ancestor)
 {
@@ -301,7 +323,7 @@ void ModulePresetList::setCurrentPreset(const std::string& name, const std::stri
     currentExtension = !extension.empty() && extension.front() != '.' ? "." + extension : extension;
     if (presetID)
         currentPresetID = presetID;
-    else if (hasUsableDatabase())
+    else if (hasUsableDatabase() && !takeProgramFile(database->impl()))
     {
         AM_Presets::Database::Impl& impl = database->impl();
         if (!selectedFolderPath.empty() && folderAtPath(selectedFolderPath, true))
@@ -334,16 +356,52 @@ void ModulePresetList::setCurrentPreset(const std::string& name, const std::stri
     notifyCurrentPresetChanged(false);
 }
 
+bool ModulePresetList::takeProgramFile(AM_Presets::Database::Impl& impl)
+{
+    const std::optional<std::string> stem = programFileStem(currentName);
+    if (!stem)
+        return false;
+    // The program's state holds the folder of its file on disk.
+    const fs::path folder(readCoreText(kFolderParameter));
+    if (folder.empty())
+        return false;
+    // A preset whose own name has the program's form is no program.
+    for (const char* extension : kProgramExtensions)
+        if (impl.presetIDForFile(folder / (currentName + extension)))
+            return false;
+    for (const char* extension : kProgramExtensions)
+    {
+        if (const auto id = impl.presetIDForFile(folder / (*stem + extension)))
+        {
+            currentPresetID = id;
+            currentExtension = extension;
+            currentPresetFolder = impl.databasePath(folder);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::pair<PresetListItem*, int32_t> ModulePresetList::findCurrentItem()
 {
-    for (size_t i = 0; i < items.size(); ++i)
+    const auto find = [&](const std::string& name) -> std::pair<PresetListItem*, int32_t>
     {
-        const AM_Presets::PresetEntry& entry = items[i].entry();
-        if (entry.name == currentName && entry.extension == currentExtension &&
-            (!currentPresetID || entry.presetID == *currentPresetID))
-            return {&items[i], static_cast<int32_t>(i)};
-    }
-    return {nullptr, -1};
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            const AM_Presets::PresetEntry& entry = items[i].entry();
+            if (entry.name == name && entry.extension == currentExtension &&
+                (!currentPresetID || entry.presetID == *currentPresetID))
+                return {&items[i], static_cast<int32_t>(i)};
+        }
+        return {nullptr, -1};
+    };
+    const auto found = find(currentName);
+    // A MIDI program stands for the preset file it was made from (a preset
+    // whose own name has the program's form is found by that name first).
+    if (found.first)
+        return found;
+    const std::optional<std::string> stem = programFileStem(currentName);
+    return stem ? find(*stem) : found;
 }
 
 PresetListItem* ModulePresetList::findItemByFullPath(const fs::path& path)

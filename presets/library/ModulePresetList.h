@@ -123,7 +123,8 @@ public:
     void setCurrentPreset(const std::string& name, const std::string& extension,
                           std::optional<int64_t> presetID);
     // The first item with the current name and extension (and ID when one is
-    // set), and its index; null and -1 when there is none.
+    // set), and its index; null and -1 when there is none. A MIDI program's
+    // name ("0:5 Deep Pulse") stands for its file's name ("Deep Pulse").
     std::pair<PresetListItem*, int32_t> findCurrentItem();
     PresetListItem* findItemByFullPath(const boost::filesystem::path& path);
     // With relist, the selected folder is listed again first.
@@ -537,6 +538,10 @@ private:
     // The folder at the tree path (file folders only when asked), or null.
     PresetFolder* folderAtPath(const std::string& treePath, bool fileFoldersOnly) const;
     std::string readCoreText(const char* parameter);
+    // When the current name is a MIDI program's, makes the preset file the
+    // program was made from (the database knows it) the current preset's
+    // entry: its ID, extension and folder. False for other names.
+    bool takeProgramFile(AM_Presets::Database::Impl& impl);
     void writeCoreText(const char* parameter, const std::string& text);
     void sendMessage(uint32_t message, int32_t value, const void* pointer);
     void sendModuleMessage(uint32_t message, int32_t value = 0);

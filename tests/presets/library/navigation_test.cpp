@@ -1,10 +1,12 @@
 // Navigation, folder rows and rescans over a real database: next and
-// previous across folders with the wrap-around, the search item folder's
+// previous across folders with the wrap-around, and from the preset file of
+// a MIDI program after a program change, the search item folder's
 // messages, finding items, the folder rows with and without "Junk", the
 // budgeted recount and its states, the generational save name, the stored
 // sound, and two instances that share one database file.
 #include "FileOpsRig.h"
 
+#include "AudioModulesFrame/MidiProgramFiles.h"
 #include "presetdb/AM_SearchItem.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,69 @@ TEST_F(Navigation, NothingLoadsWhileTheDatabaseOpensAndNoFolderStartsAtLocal)
     list->currentPresetFolder.clear();
     EXPECT_EQ(list->selectNextPreset(), -1);
     EXPECT_EQ(current(), "\\Local\\Bass|A");
+}
+
+// A MIDI program is named "bank:number stem" after the preset file it was
+// made from, and its state holds that file's folder on disk. After a
+// program change the steps go on from that file, however the name arrives:
+// as the views' request with the native extension, or with the program
+// file extension the VST 2 face gives.
+TEST_F(Navigation, AfterAProgramChangeTheStepsGoOnFromTheProgramsFile)
+{
+    for (const char* file : {"MIDI Programs/Acid.qxp", "MIDI Programs/Deep.qxp"})
+        touch(local(file));
+    touch(local("MIDI Programs/Echo.fxp"), qxr_test::programFile("#AM=QuintarXR\n"));
+    struct Case
+    {
+        const char* program;
+        const char* extension;
+        bool requested; // through the views' request, else set directly
+        bool next;
+        int32_t index;
+        const char* now;
+    };
+    const Case cases[] = {
+        {"0:1 Deep", "qxp", true, true, 2, "\\Local\\MIDI Programs|Echo"},
+        {"0:1 Deep", "fxp", false, false, 0, "\\Local\\MIDI Programs|Acid"},
+        {"0:2 Echo", "qxp", true, false, 1, "\\Local\\MIDI Programs|Deep"},
+        {"0:0 Acid", "qxp", true, false, 0, "\\Local\\Keys|K"},
+    };
+    library();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.program) + (c.next ? " next" : " previous"));
+        // Another preset was loaded by hand before.
+        load("\\Local\\Pads", "P1.qxp");
+        engine.find("PCore", "PFold")->text = local("MIDI Programs");
+        engine.find("PCore", "PFile")->text = c.program;
+        if (c.requested)
+        {
+            list->postPendingPreset(c.program, c.extension);
+            viewMan.tick();
+        }
+        else
+            list->setCurrentPreset(c.program, c.extension, std::nullopt);
+        EXPECT_EQ(list->currentName, c.program) << "the header keeps the program's name";
+        EXPECT_EQ(c.next ? list->selectNextPreset() : list->selectPreviousPreset(), c.index);
+        EXPECT_EQ(current(), c.now);
+    }
+}
+
+// A preset whose own name has a program's form is a preset like any other.
+TEST_F(Navigation, APresetNamedLikeAProgramStepsByItsOwnName)
+{
+    for (const char* file : {"Odd/0:1 Deep.qxp", "Odd/Deep.qxp", "Odd/Zeta.qxp"})
+        touch(local(file));
+    library();
+    load("\\Local\\Odd", "0:1 Deep.qxp");
+    EXPECT_EQ(list->selectNextPreset(), 1);
+    EXPECT_EQ(current(), "\\Local\\Odd|Deep");
+    load("\\Local\\Odd", "0:1 Deep.qxp");
+    engine.find("PCore", "PFold")->text = local("Odd");
+    list->postPendingPreset("0:1 Deep", "qxp");
+    viewMan.tick();
+    EXPECT_EQ(list->selectNextPreset(), 1);
+    EXPECT_EQ(current(), "\\Local\\Odd|Deep");
 }
 
 // A folder that stands for a search and lists one preset of the database.
