@@ -177,7 +177,11 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         commitTextInput();
     }
     const uint64_t t = now();
-    if (hadPress && point == lastDownPoint && t - lastDownNs <= kDoubleClickNs)
+    // Only two presses of the primary button make a double click: a
+    // secondary press opens a menu, and a left click followed at once by a
+    // right click on a knob must not reset it to its default.
+    const bool primary = (modifiers & AM_Platform::Modifier::kSecondary) == 0;
+    if (primary && hadPress && point == lastDownPoint && t - lastDownNs <= kDoubleClickNs)
     {
         handleDoubleClick(point, modifiers);
         return false;
@@ -186,7 +190,7 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     downNs = t;
     lastDownPoint = point;
     lastDownNs = t;
-    hadPress = true;
+    hadPress = primary;
     return AM_ViewMan::handleMouseDown(point, modifiers);
 }
 

@@ -118,10 +118,10 @@ protected:
     }
     AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
     SavingProvider& saving() { return static_cast<SavingProvider&>(provider()); }
-    bool press(float x, float y)
+    bool press(float x, float y, uint32_t modifiers = 0)
     {
         AM_Point p{x, y};
-        const bool tracked = editor().handleMouseDown(p, 0);
+        const bool tracked = editor().handleMouseDown(p, modifiers);
         editor().handleMouseUp({x, y});
         return tracked;
     }
@@ -151,6 +151,29 @@ TEST_F(AggRig, ASecondPressAtTheSamePixelWithinTheTimeIsADoubleClick)
     press(121, 110);
     EXPECT_EQ(probe->downs, 3) << "one pixel away";
     EXPECT_EQ(probe->doubleClicks, 1);
+}
+
+TEST_F(AggRig, APressOfTheSecondaryButtonNeitherMakesNorStartsADoubleClick)
+{
+    constexpr uint32_t kPrimary = 0;
+    constexpr uint32_t kSecondary = AM_Platform::Modifier::kSecondary;
+    struct Pair
+    {
+        uint32_t first, second;
+        int doubleClicks;
+    };
+    for (const Pair& pair : {Pair{kPrimary, kSecondary, 0}, Pair{kSecondary, kPrimary, 0},
+                             Pair{kSecondary, kSecondary, 0}, Pair{kPrimary, kPrimary, 1}})
+    {
+        nowNs += 1000 * kMs;
+        probe->downs = 0;
+        probe->doubleClicks = 0;
+        press(120, 110, pair.first);
+        nowNs += 100 * kMs;
+        press(120, 110, pair.second);
+        EXPECT_EQ(probe->doubleClicks, pair.doubleClicks) << pair.first << " then " << pair.second;
+        EXPECT_EQ(probe->downs, 2 - pair.doubleClicks) << pair.first << " then " << pair.second;
+    }
 }
 
 class NoDrag : public AM_Clipboard::Initiator
