@@ -1,7 +1,8 @@
 // The smallest form of the view manager's double click that the drawing
 // subclass and its window need: a double click goes to the control under the
-// pointer. The view menu is in AM_ViewManViewMenu.cpp; the press, drag,
-// release, hover, wheel and point conversion are in AM_ViewManMouse.cpp.
+// pointer, and the undo record it opened is closed. The view menu is in
+// AM_ViewManViewMenu.cpp; the press, drag, release, hover, wheel and point
+// conversion are in AM_ViewManMouse.cpp.
 #include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -22,4 +23,8 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
     if (AM_ViewControl* control =
             rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
         control->mouseDoubleClick(lastMousePoint, modifiers);
+    // The record the double click opened (a knob's reset to its default) is
+    // one step of the history: left open, the next gesture would join it and
+    // one undo would take back both.
+    endUndo();
 }

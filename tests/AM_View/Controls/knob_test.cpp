@@ -227,6 +227,29 @@ TEST_F(Knobs, ADoubleClickSendsTheDefaultWithARecord)
     EXPECT_FLOAT_EQ(provider.value(cutoff), 50) << "Control-click sends the default too";
 }
 
+TEST_F(Knobs, ADoubleClickInTheEditorIsOneStepOfTheUndoHistory)
+{
+    knob(cutoff);
+    AM_View_Knob& other = knob(level, {200, 100, 48, 48});
+    set(cutoff, 80);
+    viewMan->handleDoubleClick({124, 124}, 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 50);
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the double click closes its record";
+    // A drag on another knob afterwards is a step of its own.
+    AM_Point press{224, 124};
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({224, 114});
+    viewMan->handleMouseUp({224, 114});
+    ASSERT_FLOAT_EQ(provider.value(level), 0.7f);
+    ASSERT_EQ(&other, viewMan->getCurrentControl());
+
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(level), 0.5f);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 50) << "the drag alone is undone";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 80) << "then the reset";
+}
+
 TEST_F(Knobs, AMenuPortOnNoneOpensTheValueMenuDrawsTheDefaultAndTakesNoWheel)
 {
     AM_View_Knob& k = knob(cutoff);
