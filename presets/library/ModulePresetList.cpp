@@ -63,6 +63,14 @@ bool isBelow(const PresetFolder* folder, const PresetFolder* ancestor)
     return false;
 }
 
+// Whether the database's record of the preset has the name and extension.
+bool recordIsNamed(AM_Presets::Database::Impl& impl, int64_t presetID, const std::string& name,
+                   const std::string& extension)
+{
+    const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
+    return entry && entry->name == name && entry->extension == extension;
+}
+
 } // namespace
 
 // ---------------------------------------------------- construction and helpers
@@ -326,10 +334,16 @@ void ModulePresetList::setCurrentPreset(const std::string& name, const std::stri
     else if (hasUsableDatabase() && !takeProgramFile(database->impl()))
     {
         AM_Presets::Database::Impl& impl = database->impl();
+        // Outside a file folder the ID is kept only while it stands for this
+        // name: an undo or a host state that names another preset must not
+        // leave the ID of the one loaded before, or the views would show and
+        // edit that preset.
         if (!selectedFolderPath.empty() && folderAtPath(selectedFolderPath, true))
             currentPresetID = impl.findPresetID(currentName, currentExtension, selectedFolderPath);
-        else if (!currentPresetID)
+        else if (!currentPresetID ||
+                 !recordIsNamed(impl, *currentPresetID, currentName, currentExtension))
         {
+            currentPresetID.reset();
             const std::vector<int64_t> ids = impl.findPresetIDByName(currentName, currentExtension);
             if (!ids.empty())
             {

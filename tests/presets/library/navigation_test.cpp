@@ -1,9 +1,10 @@
 // Navigation, folder rows and rescans over a real database: next and
 // previous across folders with the wrap-around, and from the preset file of
-// a MIDI program after a program change, the search item folder's
-// messages, finding items, the folder rows with and without "Junk", the
-// budgeted recount and its states, the generational save name, the stored
-// sound, and two instances that share one database file.
+// a MIDI program after a program change, the current preset named without
+// its ID in a database folder, the search item folder's messages, finding
+// items, the folder rows with and without "Junk", the budgeted recount and
+// its states, the generational save name, the stored sound, and two
+// instances that share one database file.
 #include "FileOpsRig.h"
 
 #include "AudioModulesFrame/MidiProgramFiles.h"
@@ -163,6 +164,51 @@ TEST_F(Navigation, APresetNamedLikeAProgramStepsByItsOwnName)
     viewMan.tick();
     EXPECT_EQ(list->selectNextPreset(), 1);
     EXPECT_EQ(current(), "\\Local\\Odd|Deep");
+}
+
+// An undo of a load, or a host's state, names the preset without its ID.
+// Outside a file folder the name decides which preset is current; the ID of
+// the preset loaded before is kept only while it has that name (a second
+// "P1" lies in Keys).
+TEST_F(Navigation, APresetNamedWithoutItsIDInADatabaseFolderIsTheOneOfThatName)
+{
+    touch(local("Keys/P1.qxp"));
+    library();
+    PresetFolder* bank = folderAt(*list, "\\Bank\\[no Bank]");
+    ASSERT_NE(bank, nullptr);
+    const auto load = [&](const std::string& path)
+    {
+        list->selectFolder(bank, false);
+        PresetListItem* found = list->findItemByFullPath(path);
+        ASSERT_NE(found, nullptr) << path;
+        ASSERT_TRUE(list->loadPreset(*found));
+    };
+    struct Case
+    {
+        const char* name;
+        std::string current; // the file of the current preset, empty for none
+    };
+    const Case cases[] = {
+        {"A", local("Bass/A.qxp")},
+        {"P1", local("Pads/P1.qxp")},
+        {"Gone", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        load(local("Keys/K.qxp"));
+        load(local("Pads/P1.qxp"));
+        list->setCurrentPreset(c.name, "qxp", std::nullopt);
+        if (c.current.empty())
+        {
+            EXPECT_FALSE(list->currentPresetID);
+            continue;
+        }
+        EXPECT_EQ(list->currentPresetID, idOf(c.current));
+        const PresetListItem* marked = list->findCurrentItem().first;
+        ASSERT_NE(marked, nullptr);
+        EXPECT_EQ(marked->getFullPath(), boost::filesystem::path(c.current));
+    }
 }
 
 // A folder that stands for a search and lists one preset of the database.
