@@ -111,7 +111,12 @@ void AM_View_PresetInspector::receiveMessage(AM_Object* sender, uint32_t message
         case AM_ViewMsg::kTextInputDone:
             AM_STD::log("unsupported meta data type for text input.");
             break;
+        // A move or trash of the shown preset, or a renamed folder above it,
+        // changes its record without a new current preset: the changes of
+        // the presets and of the folders show it afresh too.
         case AM_LibraryMessage::kCurrentPresetChanged:
+        case AM_LibraryMessage::kPresetsChanged:
+        case AM_LibraryMessage::kCurrentFolderChanged:
             rebuildPending = true;
             break;
         case AM_ViewMsg::kViewInitialized:

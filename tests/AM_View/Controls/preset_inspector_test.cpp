@@ -1,8 +1,9 @@
 // The preset inspector over the real patch library with the product's tag
 // definition: the texts of a database preset, of a loaded preset without a
-// record, of a selection and of another format; which parts are shown; the
-// tag sections and their buttons; the tag menu in each database state; the
-// two-tick update after a tag change; and the search made from the tags.
+// record, of a selection and of another format; the path of a preset moved
+// or trashed; which parts are shown; the tag sections and their buttons; the
+// tag menu in each database state; the two-tick update after a tag change;
+// and the search made from the tags.
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -368,6 +369,30 @@ TEST_F(PresetInspector, ALoadedPresetWithoutRecordShowsTheCoreModulesTexts)
     // Its tag menu offers nothing: there is no current database preset.
     pressTag(inspector->getFeaturesSection());
     EXPECT_EQ(menu.count, 0);
+}
+
+// The shown preset's file moves to another folder, that folder is renamed,
+// then the file goes to the trash: the path follows, and a trashed preset is
+// one without a record.
+TEST_F(PresetInspector, TheCurrentPresetMovedOrTrashedShowsWhereItIsNow)
+{
+    const fs::path presets = fs::path(dataFolder) / "Presets/QuintarXR";
+    auto* target = dynamic_cast<PresetFileFolder*>(folder("\\Local\\Strings"));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(library()->moveItemsTo({padsFolder() + "/Omega.qxp"}, *target));
+    ticks(2);
+    EXPECT_EQ(fs::path(text(inspector->getPathField())), presets / "Strings/Omega.qxp");
+
+    ASSERT_TRUE(library()->renameFolder(*target, "Choirs"));
+    ticks(2);
+    EXPECT_EQ(fs::path(text(inspector->getPathField())), presets / "Choirs/Omega.qxp");
+
+    selectFolder("\\Local\\Choirs");
+    AM_View_PresetSelector& list = addList();
+    ASSERT_EQ(list.recyclePresets({(presets / "Choirs/Omega.qxp").string()}), 1u);
+    ticks(2);
+    EXPECT_EQ(text(inspector->getNameField()), "Omega");
+    EXPECT_EQ(text(inspector->getPathField()), "[Loaded]");
 }
 
 TEST_F(PresetInspector, ADatabaseThatIsNotUsableShowsTheNameAsLoaded)
