@@ -94,6 +94,13 @@ float AM_View_LfoShape::shownValue(double across) const
     return isUnipolar() ? (v + 1.0f) * 0.5f : v;
 }
 
+bool AM_View_LfoShape::beginDrag(const AM_Point& point, uint32_t modifiers)
+{
+    if ((getStateFlags() & AM_ControlState::kEditMode) == 0)
+        return false;
+    return AM_ViewControl::beginDrag(point, modifiers);
+}
+
 void AM_View_LfoShape::draw(AM_Context* context)
 {
     if (!context)

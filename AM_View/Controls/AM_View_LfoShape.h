@@ -51,6 +51,9 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     void draw(AM_Context* context) override;
+    // It edits nothing: outside the skin editor a press is refused before
+    // the host hears a gesture of its parameters or an undo step opens.
+    bool beginDrag(const AM_Point& point, uint32_t modifiers) override;
 
     // The bipolar value (-1..1) of an output at the cycle position q (0..1)
     // for a symmetry (0..1), before the phase moves it.

@@ -199,6 +199,24 @@ TEST_P(EditorHost, AListMenuLeftWithoutAChoiceTellsTheHostNothing)
     EXPECT_GE(afterChoice.size(), 3u);
 }
 
+// The LFO's shape pictures only show its outputs: a click or a drag on one
+// is no edit, and the host hears no gesture of the parameters it draws.
+TEST_P(EditorHost, APressOnAnLfoShapePictureTellsTheHostNothing)
+{
+    const EditorHostFormat& format = GetParam();
+    // The triangle's picture, then the sine's (two points: no double click).
+    const auto run = session.run(format, "editor_host_lfo_shape",
+                                 "idle 8; click 967 309; idle 4; drag 967 440 967 460 4; "
+                                 "release; idle 4");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 2000);
+    std::vector<std::string> edits;
+    for (const std::string& line : run.calls)
+        if (line.rfind("beginEdit", 0) == 0 || line.rfind("endEdit", 0) == 0 ||
+            line.rfind(format.valueCall, 0) == 0)
+            edits.push_back(line);
+    EXPECT_TRUE(edits.empty()) << edits.front();
+}
+
 // The host installs no X error handler: an X error of the editor's own
 // connection that reached Xlib's default handler would end the host.
 TEST_P(EditorHost, AHostThatDestroysItsWindowBeforeClosingTheEditorLivesOnAndOpensItAgain)
