@@ -332,10 +332,10 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
     const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
     const float w = p->Wow * 0.005f;
     const float rate = 0.7f + 0.2f * w;
-    call.playStarts = context->hostPlaying != 0 && s->hostWasPlaying == 0;
+    call.playStarts = context->hostPlaying != 0 && context->hostPlayStarts != s->playStartsSeen;
     if (call.playStarts)
         s->wowPhase = wowPhaseAtSongPosition(context->currentQuarter, context->tempo, 2.0f * rate);
-    s->hostWasPlaying = context->hostPlaying != 0 ? 1 : 0;
+    s->playStartsSeen = context->hostPlayStarts;
     float phase = s->wowPhase + static_cast<float>(call.frames) * sampleTime * rate;
     if (phase >= 1.0f)
         phase -= 1.0f;

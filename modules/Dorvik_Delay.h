@@ -79,9 +79,10 @@ struct alignas(16) Dorvik_DelayState
     // (counted up to the line's length: then the whole line is).
     uint32_t silentWrites;
     Dorvik_DelayFilters filters;
-    // 1 while the host played at the last call: the wow's phase is set from
-    // the song position when it starts.
-    uint32_t hostWasPlaying;
+    // The context's count of the host's starts at the last call: the wow's
+    // phase is set from the song position when it starts (a start that
+    // came while the delay was switched off counts at its next call).
+    uint32_t playStartsSeen;
 };
 
 class Dorvik_Delay : public AM_AudioObject

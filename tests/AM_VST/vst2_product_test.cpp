@@ -59,6 +59,8 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
 
 // The published index of "Delay1: Feedback".
 constexpr VstInt32 kDelayFeedback = 141;
+// The published index of "main: Active #Delay1".
+constexpr VstInt32 kDelayActive = 1;
 
 // Bounces of the product: the host stands (stopped) for some blocks, or
 // plays a chord from the song's start and releases it.
@@ -202,6 +204,29 @@ TEST(Vst2Product, OneInstanceBouncedAgainFromTheSongStartSoundsTheSame)
             EXPECT_LT(largest, 1e-6) << "-120 dB of full scale";
         }
     }
+}
+
+// A delay switched off while the host played hears the next start all the
+// same: its echoes then sound as those of a delay that stood switched off
+// while the host stood.
+TEST(Vst2Product, ADelaySwitchedOffWhileTheHostPlayedHearsTheNextStart)
+{
+    Bouncer stood;
+    stood.stand(3);
+    stood.plugin.effect->setParameter(stood.plugin.effect, kDelayActive, 0.0f);
+    stood.stand(600);
+    stood.plugin.effect->setParameter(stood.plugin.effect, kDelayActive, 1.0f);
+    const std::vector<float> first = stood.bounce();
+
+    Bouncer played;
+    played.stand(3);
+    played.bounce();
+    // Switched off as the host loops back, it fades out while the host plays.
+    played.plugin.effect->setParameter(played.plugin.effect, kDelayActive, 0.0f);
+    played.bounce();
+    played.stand(600);
+    played.plugin.effect->setParameter(played.plugin.effect, kDelayActive, 1.0f);
+    EXPECT_EQ(firstDifference(first, played.bounce()), first.size() / 2);
 }
 
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)

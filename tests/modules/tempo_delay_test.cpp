@@ -509,7 +509,9 @@ TEST(TempoDelay, APlayStartGivesTheSameSamplesWhateverRanBefore)
         rig.render({}, {}, kChunk * static_cast<size_t>(standing));
         // A host's short block just before it starts.
         rig.run(0, 0, 1);
+        // The host starts, as the adapters tell it: the flag and its count.
         rig.owner.context.hostPlaying = 1;
+        ++rig.owner.context.hostPlayStarts;
         rig.owner.context.currentQuarter = 0.0;
         const std::vector<float> left = rig.render(input, input, input.size()).first;
         if (first.empty())
