@@ -254,7 +254,18 @@ void AM_ViewMan::loadMainScript(AM_Rect& windowRect)
         return;
     }
     AM_STD::log("AM_ViewMan::initialize before loadSetup %f", elapsedMs());
-    if (main)
+    // The theme folder that the instance's state or the "make default"
+    // preference names opens in place of the product's own skin, so that
+    // the skin chosen in the view menu is shown again on the next open.
+    std::string chosen;
+    const uint32_t theme = main ? chooseSkin(chosen) : 0;
+    std::error_code error;
+    if (theme != 0 && fs::is_regular_file(chosen, error))
+    {
+        currentTheme = theme;
+        loadSetup(chosen, 0, nullptr);
+    }
+    else if (main)
         loadSetup(*main, 0, nullptr);
     else
         showNoGuiPane("Installation Issue: No GUI resources", false);
@@ -310,8 +321,11 @@ void AM_ViewMan::fitToMainPane(AM_Rect* windowRect)
     }
     if (windowRect)
     {
-        windowRect->w = pane.w * scale;
-        windowRect->h = pane.h * scale;
+        // Whole pixels, as setScale asks the host for: a window of a
+        // fraction more than the drawing buffer would present rows it
+        // does not have.
+        windowRect->w = std::floor(pane.w * scale);
+        windowRect->h = std::floor(pane.h * scale);
         editorRect = *windowRect;
     }
     clearDirtyRegion();

@@ -225,6 +225,28 @@ TEST_F(OpeningRig, TheMainPaneIsFittedToTheWindowAndTheAudioSideHearsOfIt)
     EXPECT_TRUE(editor().isImageLoaderRequested()) << "the only editor of the process";
 }
 
+// At the sizes where the skin's side times the factor has a fraction, the
+// window, and the drawing buffer over it, take the whole pixels that
+// setScale asks the host for, not a fraction more.
+TEST_F(OpeningRig, AtEverySizeTheWindowOpensAtTheWholePixelsTheHostIsAskedFor)
+{
+    for (const float stored : {-3.0f, -1.0f, 1.0f, 3.0f, 7.0f, 9.0f})
+    {
+        SCOPED_TRACE(stored);
+        editors.clear();
+        openAs<AM_AGG_ViewMan, ScaleProvider>();
+        giveDataFolder();
+        writeSkin("CONTROL type='Pane' name='MainPane' bounds='0 0 1240 744' parent='root'\n");
+        setStoredScale(stored);
+        const AM_Rect window = initialize();
+        const float s = editor().getScale();
+        const AM_Rect pixels{0, 0, std::floor(1240 * s), std::floor(744 * s)};
+        EXPECT_EQ(window, pixels);
+        EXPECT_EQ(editor().getWindowRect(), pixels);
+        EXPECT_EQ(*editor().getDrawingContext()->getTargetRect(), pixels);
+    }
+}
+
 // A skin whose main pane cannot be shown (far too large, too small for an
 // editor, negative; "3e38" reads as 3) opens the editor at the default
 // editor size, and says so naming the pane and its size.
@@ -387,6 +409,50 @@ TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWi
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getRect()->x, 150.0f) << "the messages in the middle";
     EXPECT_EQ(message->getRect()->y, 250.0f);
+}
+
+// The skin chosen in the view menu ("GFile" of the instance's state) or
+// made the default (the "DefaultSkin" preference) is the one the editor
+// opens with; a theme without its script leaves the product's own skin.
+TEST_F(OpeningRig, TheEditorOpensWithTheThemeTheStateOrTheDefaultPreferenceNames)
+{
+    const std::string themes = dataFolder + "/Support/Themes";
+    fs::create_directories(themes + "/Broken/Scripts");
+    fs::create_directories(themes + "/Night/Scripts");
+    ASSERT_TRUE(writeFile(themes + "/Night/Scripts/QuintarXR.txt",
+                          "CONTROL type='Pane' name='NightPane' bounds='0 0 200 100' "
+                          "parent='root'\n"));
+    const struct
+    {
+        const char* stored;    // "GFile"
+        const char* preferred; // "DefaultSkin"
+        const char* shown;
+    } cases[] = {
+        {"Night", nullptr, "NightPane"},  {"", "Night", "NightPane"},
+        {"Default", "Night", "MainPane"}, {"Broken", nullptr, "MainPane"},
+        {"", "Broken", "MainPane"},       {"", nullptr, "MainPane"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.stored) + " / " + (c.preferred ? c.preferred : "-"));
+        editors.clear();
+        fs::remove(support("com.vexo.QuintarXR.Preferences.txt"));
+        openAs<AM_AGG_ViewMan, ScaleProvider>();
+        giveDataFolder();
+        writeSkin("CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n");
+        provider().setParameterText(provider().findParameter("PCore", "GFile"), c.stored);
+        if (c.preferred)
+            editor().setPreference("AllViews", "DefaultSkin", c.preferred, 0, 1, false);
+        const AM_Rect window = initialize();
+        ASSERT_NE(control(c.shown), nullptr);
+        EXPECT_EQ(control("MsgPane"), nullptr);
+        const AM_SkinTheme* inUse = editor().findThemeOfLoadedSetup();
+        ASSERT_NE(inUse, nullptr);
+        const bool night = std::string(c.shown) == "NightPane";
+        EXPECT_EQ(inUse->name, night ? "Night" : "Default") << "the theme the menu ticks";
+        EXPECT_EQ(editor().getCurrentTheme(), inUse->index);
+        EXPECT_EQ(window, night ? (AM_Rect{0, 0, 200, 100}) : (AM_Rect{0, 0, 900, 700}));
+    }
 }
 
 TEST_F(OpeningRig, TypedPreferenceReadsStoreTheDefaultOfAMissingValue)
