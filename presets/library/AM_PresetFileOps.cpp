@@ -121,6 +121,35 @@ void ModulePresetList::moveTreePaths(const std::string& oldTreePath, const std::
             *path = *moved;
 }
 
+std::vector<ModulePresetList*> ModulePresetList::listsSharingDatabase()
+{
+    std::vector<ModulePresetList*> lists{this};
+    if (database)
+        for (AM_Presets::DatabaseUpdatesDelegate* listener : database->impl().delegates())
+            if (auto* other = dynamic_cast<ModulePresetList*>(listener); other && other != this)
+                lists.push_back(other);
+    return lists;
+}
+
+bool ModulePresetList::takeRenamedCurrentPreset(const AM_Presets::PresetEntry& entry,
+                                                const std::string& name)
+{
+    if (database && currentPresetID && *currentPresetID == entry.presetID)
+    {
+        currentName = name;
+        if (moduleName == kLibraryModule)
+            sendPresetNameToAudioMan();
+        return true;
+    }
+    if (entry.name == currentName && entry.extension == currentExtension &&
+        sameTreePath(entry.dbFolderPath, currentPresetFolder))
+    {
+        currentName = name;
+        return true;
+    }
+    return false;
+}
+
 void ModulePresetList::copyFavouriteMark(int64_t from, int64_t to)
 {
     if (!hasReadyDatabase())
@@ -178,15 +207,13 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
 
     if (hasReadyDatabase())
         database->impl().renamePreset(entry.presetID, name);
-    if (database && currentPresetID && *currentPresetID == entry.presetID)
-    {
-        currentName = name;
-        if (moduleName == kLibraryModule)
-            sendPresetNameToAudioMan();
-    }
-    else if (entry.name == currentName && entry.extension == currentExtension &&
-             sameTreePath(entry.dbFolderPath, currentPresetFolder))
-        currentName = name;
+    // A copy: a list that takes the new name may list its items again. The
+    // other instances' lists follow too, so that their next preset is the
+    // one after the renamed file.
+    const AM_Presets::PresetEntry renamed = entry;
+    for (ModulePresetList* list : listsSharingDatabase())
+        if (list->takeRenamedCurrentPreset(renamed, name) && list != this)
+            list->notifyCurrentPresetChanged(false);
 
     reselectFolder(true);
     if (database)
@@ -252,10 +279,16 @@ bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string&
                                                               e.what() +
                                                               "'. A rescan will repair it.");
     }
-    moveTreePaths(treePath, newTreePath);
-    for (fs::path& marked : markedPaths)
-        if (const auto moved = rebased(marked.string(), directory.string(), newDirectory.string()))
-            marked = *moved;
+    // The other instances' browsers keep showing the folder under its new
+    // name, and their current preset stays where it is.
+    for (ModulePresetList* list : listsSharingDatabase())
+    {
+        list->moveTreePaths(treePath, newTreePath);
+        for (fs::path& marked : list->markedPaths)
+            if (const auto moved =
+                    rebased(marked.string(), directory.string(), newDirectory.string()))
+                marked = *moved;
+    }
     updateFolderList();
     broadcastFoldersChanged();
     return true;

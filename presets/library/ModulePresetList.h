@@ -683,6 +683,14 @@ private:
     bool selectionInside(const PresetFolder& folder) const;
     // Rewrites the paths that begin with the old tree path after a rename.
     void moveTreePaths(const std::string& oldTreePath, const std::string& newTreePath);
+    // This list and every other module preset list registered with its
+    // database (the editors of other instances in the process), this one
+    // first: a rename on disk is followed by all of them.
+    std::vector<ModulePresetList*> listsSharingDatabase();
+    // The preset of the entry was renamed to name: the current preset, when
+    // it is that preset, takes the new name (the "Presets" list tells its
+    // audio side). True when it did.
+    bool takeRenamedCurrentPreset(const AM_Presets::PresetEntry& entry, const std::string& name);
     void refreshAfterExternalChange();
     // Selects the folder and tells whether it is now the selected one.
     bool selectForWalk(PresetFolder* folder);

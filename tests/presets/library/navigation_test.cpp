@@ -3,8 +3,9 @@
 // a MIDI program after a program change, the current preset named without
 // its ID in a database folder, the search item folder's messages, finding
 // items, the folder rows with and without "Junk", the budgeted recount and
-// its states, the generational save name, the stored sound, and two
-// instances that share one database file.
+// its states, the generational save name, the stored sound, two
+// instances that share one database file, and two instances in one process
+// whose browsers share one database object.
 #include "FileOpsRig.h"
 
 #include "AudioModulesFrame/MidiProgramFiles.h"
@@ -499,6 +500,63 @@ TEST_F(TwoInstances, TheFollowerTakesOverTheLockAndRestartsAnInterruptedScan)
     EXPECT_TRUE(secondView.saw("msg 121 0 Presets")) << "its own scan";
     EXPECT_EQ(secondDb().scanState(), AM_Presets::kScanIdle);
     EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
+}
+
+// Two instances in one process: their editors' lists share the database
+// object the preset manager holds, as a host's two tracks with the editors
+// open do. One renames what the other has loaded or shows; the other's
+// browser keeps its place and its next preset is the one after it.
+class InstancesInOneProcess : public Navigation
+{
+protected:
+    void SetUp() override
+    {
+        Navigation::SetUp();
+        touch(local("Pads/P3.qxp"));
+        library();
+        secondView.paths[3] = dataFolder + "/Scripts";
+        second = manager->createModulePresetList(secondView, "Presets", "main", 0, 64);
+        settle(*second);
+        ASSERT_EQ(second->getDatabase(), list->getDatabase());
+        second->selectFolder(folderAt(*second, "\\Local\\Pads"), false);
+        ASSERT_TRUE(second->loadPreset(*second->findItemByFullPath(local("Pads/P2.qxp"))));
+        secondView.takeLines();
+    }
+    void TearDown() override
+    {
+        second.reset();
+        Navigation::TearDown();
+    }
+    std::string secondCurrent() const
+    {
+        return second->currentPresetFolder + "|" + second->currentName;
+    }
+
+    qxr_test::RecordingEngine secondEngine;
+    qxr_library::LibraryViewManRecorder secondView{secondEngine};
+    std::unique_ptr<ModulePresetList> second;
+};
+
+TEST_F(InstancesInOneProcess, APresetTheOtherHasLoadedIsRenamedThere)
+{
+    ASSERT_TRUE(list->renamePreset(*item("\\Local\\Pads", "P2.qxp"), "P2b"));
+    EXPECT_EQ(secondCurrent(), "\\Local\\Pads|P2b");
+    EXPECT_EQ(secondEngine.text("PFile"), "P2b.qxp") << "its engine names the file it has now";
+    EXPECT_TRUE(secondView.saw("msg 63 0 P2b")) << "its header hears of the name";
+    EXPECT_EQ(second->selectNextPreset(), 2);
+    EXPECT_EQ(secondCurrent(), "\\Local\\Pads|P3");
+}
+
+TEST_F(InstancesInOneProcess, AFolderTheOtherShowsIsRenamedThere)
+{
+    second->markItem(second->findItemByFullPath(local("Pads/P3.qxp")), 1);
+    ASSERT_TRUE(list->renameFolder(*fileFolder("\\Local\\Pads"), "Strings"));
+    ASSERT_NE(second->getSelectedFolder(), nullptr);
+    EXPECT_EQ(second->getSelectedFolder()->getTreePath(), "\\Local\\Strings");
+    EXPECT_EQ(names(second->getItems()), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_TRUE(second->isItemMarked(second->findItemByFullPath(local("Strings/P3.qxp"))));
+    EXPECT_EQ(second->selectNextPreset(), 2);
+    EXPECT_EQ(secondCurrent(), "\\Local\\Strings|P3");
 }
 
 } // namespace
