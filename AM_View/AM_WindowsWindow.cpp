@@ -60,6 +60,17 @@ void buildKeyTable()
     g_keyTableBuilt = true;
 }
 
+// The character of a key's text when it is one printable ASCII character
+// other than a letter (a letter keeps its key's capital); 0 otherwise.
+int32_t typedSign(const std::string& text)
+{
+    if (text.size() != 1)
+        return 0;
+    const unsigned char c = static_cast<unsigned char>(text[0]);
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c > ' ' && c < 0x7F && !letter ? c : 0;
+}
+
 } // namespace
 
 AM_WindowsWindow::AM_WindowsWindow(int w, int h, unsigned long parent,
@@ -222,7 +233,7 @@ uint32_t AM_WindowsWindow::handleEvent(const WindowEvent& event)
 uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
 {
     AM_STD::log("getCharcodeFromWindowsKey(%d)", static_cast<int32_t>(event.keySym));
-    const int32_t code = charcodeFromKeySym(event.keySym);
+    int32_t code = charcodeFromKeySym(event.keySym);
     AM_STD::log("getCharcodeFromWindowsKey -> %d", code);
     // An open text input takes what the key types; its editing keys go on
     // as codes.
@@ -232,6 +243,11 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
         client->windowText(event.text);
         return 0;
     }
+    // A sign or a punctuation mark goes as the character the layout types,
+    // so that the '.', '+' and '-' of a typed value arrive as themselves,
+    // with or without Shift; the keypad's digits too.
+    if (const int32_t typed = typedSign(event.text))
+        code = typed;
     if (code == 0)
         return kKeyNotHandled;
     AM_STD::log("WM_KEYDOWN %d", code);

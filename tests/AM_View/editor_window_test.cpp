@@ -226,6 +226,31 @@ TEST(EditorWindowEvents, AKeyWithoutCodeIsLeftToTheHostAndADeclinedPressDoesNotC
     EXPECT_EQ(window.handleEvent(key), 0u);
     EXPECT_EQ(client.keys.back(), (std::pair<int32_t, uint32_t>{'U', 8}));
 
+    // A typed value's decimal point and signs, the keypad's digits and a
+    // character that needs Shift reach the editor as the characters typed.
+    struct Typed
+    {
+        unsigned long keySym;
+        unsigned state;
+        const char* text;
+        int32_t code;
+    };
+    for (const Typed& t : {Typed{XK_period, 0, ".", '.'}, Typed{XK_KP_Decimal, 0, ".", '.'},
+                           Typed{XK_minus, 0, "-", '-'}, Typed{XK_KP_Subtract, 0, "-", '-'},
+                           Typed{XK_equal, ShiftMask, "+", '+'}, Typed{XK_KP_Add, 0, "+", '+'},
+                           Typed{XK_comma, 0, ",", ','}, Typed{XK_KP_7, 0, "7", '7'},
+                           Typed{XK_ampersand, ShiftMask, "1", '1'}, Typed{XK_b, 0, "b", 'B'}})
+    {
+        key.keySym = t.keySym;
+        key.state = t.state;
+        key.text = t.text;
+        EXPECT_EQ(window.handleEvent(key), 0u) << t.text;
+        EXPECT_EQ(client.keys.back(), (std::pair<int32_t, uint32_t>{t.code, 0})) << t.text;
+    }
+    key.keySym = XK_space;
+    key.text = " ";
+    EXPECT_EQ(window.handleEvent(key), AM_WindowsWindow::kKeyNotHandled) << "the host's";
+
     WindowEvent press;
     press.kind = WindowEvent::kButtonPress;
     press.button = Button1;
