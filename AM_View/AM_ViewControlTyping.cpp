@@ -1,7 +1,8 @@
 // The control base's typed value entry: which controls take the key focus,
 // the digits that collect in a small buffer until Enter applies them, the
 // '+' and '-' steps, and the letters that pick a named value, with the value
-// display showing what has been typed so far.
+// display showing what has been typed so far. Escape drops the entry and
+// gives the value display back what it showed before.
 //
 // Thread: user interface.
 #include "AM_View/AM_ProgramKeys.h"
@@ -15,11 +16,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
 {
 
+using AM_ProgramKey::kKeyEscape;
 using AM_ProgramKey::kKeyReturn;
 constexpr int32_t kKeypadEnter = 3;
 constexpr uint32_t kShift = 1;
@@ -32,6 +35,8 @@ constexpr int32_t kValueHint = 0;
 char g_typed[kTypedChars + 1] = {};
 size_t g_typedLength = 0;
 bool g_typingValue = false;
+// What value display record 0 held before the open entry wrote to it.
+AM_ValueHint g_hintBeforeEntry;
 
 void clearTyped()
 {
@@ -51,15 +56,37 @@ float clampToRange(float value, const ParamInfo& info)
     return std::max(info.minValue, std::min(value, info.maxValue));
 }
 
-void showHint(AM_ViewMan* owner, const char* name, const char* text)
+// Shows the entry on value display record 0; the first key of an entry
+// keeps what the record held, for Escape to give back.
+void showHint(AM_ViewMan* owner, bool entryStarts, const char* name, const char* text)
 {
     AM_ValueHint* hint = owner ? owner->getValueHint(kValueHint) : nullptr;
     if (!hint)
         return;
+    if (entryStarts)
+        g_hintBeforeEntry = *hint;
     hint->module = nullptr;
     AM_STD::sprintv(hint->longName, "%s", name);
     AM_STD::sprintv(hint->valueText, "%s", text);
     owner->setValueHintShown(kValueHint, true);
+}
+
+void restoreHint(AM_ViewMan* owner)
+{
+    AM_ValueHint* hint = owner ? owner->getValueHint(kValueHint) : nullptr;
+    if (!hint)
+        return;
+    *hint = g_hintBeforeEntry;
+    owner->setValueHintShown(kValueHint, hint->shown != 0);
+}
+
+// The typed number as the parsers read it: a comma stands for the decimal
+// point, as typed in locales that write one.
+std::string typedNumber()
+{
+    std::string text(g_typed, g_typedLength);
+    std::replace(text.begin(), text.end(), ',', '.');
+    return text;
 }
 
 } // namespace
@@ -104,12 +131,20 @@ bool AM_ViewControl::requestValueEntry(int32_t key, uint32_t modifiers)
 
 bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
 {
+    const bool entryOpen = g_typingValue;
     if (!g_typingValue)
         clearTyped();
     g_typingValue = false;
     ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
     if (!isTypable(info))
         return false;
+    if (key == kKeyEscape)
+    {
+        // Nothing will be applied: the display stops showing the entry.
+        if (entryOpen)
+            restoreHint(owner);
+        return false;
+    }
     const bool isInteger = (info->type & 0xFF) == AM_ParamType::kInteger;
 
     if (const AM_MenuRegistry::Record* names = isInteger ? getValueMenu(0, modifiers) : nullptr)
@@ -142,13 +177,13 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             AM_STD::log("%s", g_typed);
             if (item)
             {
-                showHint(owner, "Value", item->label.c_str());
+                showHint(owner, !entryOpen, "Value", item->label.c_str());
                 break;
             }
             g_typingValue = false;
             if (!continued)
             {
-                showHint(owner, "Value", "?!?");
+                showHint(owner, !entryOpen, "Value", "?!?");
                 break;
             }
             clearTyped();
@@ -161,8 +196,9 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     {
         if (g_typedLength == 0)
             return false;
-        const float typed = isInteger ? static_cast<float>(std::strtol(g_typed, nullptr, 10))
-                                      : std::strtof(g_typed, nullptr);
+        const std::string text = typedNumber();
+        const float typed = isInteger ? static_cast<float>(std::strtol(text.c_str(), nullptr, 10))
+                                      : std::strtof(text.c_str(), nullptr);
         const float v = clampToRange(typed, *info);
         changeParameterValue(0, &v);
         return false;
@@ -184,7 +220,9 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         changeParameterValue(0, &v);
         return false;
     }
-    if (key == '.' || (key >= '0' && key <= '9'))
+    // A comma is the decimal point too, unless the number holds a point.
+    const bool decimalComma = key == ',' && std::strchr(g_typed, '.') == nullptr;
+    if (key == '.' || decimalComma || (key >= '0' && key <= '9'))
     {
         if (g_typedLength < kTypedChars)
         {
@@ -193,7 +231,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         }
         g_typingValue = true;
         AM_STD::log("%s", g_typed);
-        showHint(owner, "Number", g_typed);
+        showHint(owner, !entryOpen, "Number", g_typed);
         invalidate();
         return false;
     }

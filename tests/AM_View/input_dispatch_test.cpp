@@ -350,6 +350,67 @@ TEST_F(InputDispatch, TypedDigitsApplyOnEnterAndTheSignsStep)
     EXPECT_NEAR(provider.value(static_cast<int32_t>(level.ParamID)), 0.49f, 1e-5);
 }
 
+TEST_F(InputDispatch, ACommaTypedIntoANumberIsItsDecimalPoint)
+{
+    ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 100);
+    ParamInfo& count = parameter("Count", AM_ParamType::kInteger, 0, 10);
+    DragKnob& f = knob({10, 10, 40, 40}, &level);
+    DragKnob& k = knob({100, 10, 40, 40}, &count);
+
+    struct Case
+    {
+        DragKnob* knob;
+        const ParamInfo* info;
+        const char* typed;
+        float applied;
+    };
+    for (const Case& c : {Case{&f, &level, "33,7", 33.7f}, Case{&f, &level, "1,5", 1.5f},
+                          Case{&f, &level, ",25", 0.25f}, Case{&f, &level, "2,5,3", 2.5f},
+                          Case{&f, &level, "2.5", 2.5f}, Case{&k, &count, "7,5", 7.0f}})
+    {
+        vm().setCurrentControl(c.knob);
+        for (const char* ch = c.typed; *ch; ++ch)
+            vm().handleKeyEvent(*ch, 0);
+        EXPECT_STREQ(vm().getValueHint(0)->valueText, c.typed) << "shown as typed";
+        vm().handleKeyEvent(13, 0);
+        EXPECT_NEAR(provider.value(static_cast<int32_t>(c.info->ParamID)), c.applied, 1e-5)
+            << c.typed;
+    }
+}
+
+TEST_F(InputDispatch, EscapeDropsTheEntryAndTheValueDisplayShowsWhatItShowedBefore)
+{
+    ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 100);
+    vm().registerControls(); // the value formatters
+    AM_MenuRegistry::Record names;
+    names.menuName = "Waves";
+    names.items = {{0, "Saw"}, {1, "Square"}, {2, "Sine"}};
+    ParamInfo& wave = parameter("Wave", AM_ParamType::kInteger, 0, 2);
+    DragKnob& f = knob({10, 10, 40, 40}, &level);
+    DragKnob& w = knob({100, 10, 40, 40}, &wave);
+    w.names = &names;
+    provider.setValue(static_cast<int32_t>(level.ParamID), 50.0f);
+    vm().setKeyControlEnabled(true);
+
+    for (DragKnob* k : {&f, &w})
+    {
+        vm().setCurrentControl(k);
+        const AM_ValueHint before = *vm().getValueHint(0);
+        ASSERT_STREQ(before.longName, "Level") << "the focus knob's value, or the one before";
+        const std::vector<std::string> edits = provider.edits;
+        vm().handleKeyEvent(k == &f ? '1' : 's', 0);
+        vm().handleKeyEvent(k == &f ? '2' : 'q', 0);
+        ASSERT_STRNE(vm().getValueHint(0)->valueText, before.valueText);
+        vm().handleKeyEvent(27, 0);
+        const AM_ValueHint& after = *vm().getValueHint(0);
+        EXPECT_EQ(after.module, before.module);
+        EXPECT_STREQ(after.longName, before.longName) << "no entry is shown";
+        EXPECT_STREQ(after.valueText, before.valueText);
+        vm().handleKeyEvent(13, 0);
+        EXPECT_EQ(provider.edits, edits) << "nothing is applied";
+    }
+}
+
 TEST_F(InputDispatch, TypedLettersPickANamedValueOrShowTheMiss)
 {
     AM_MenuRegistry::Record names;
