@@ -76,7 +76,7 @@ bool AM_View_GSwitch::mouseDown(const AM_Point&, uint32_t modifiers)
     const AM_Point at{bounds.x, bounds.y + bounds.h};
     viewMan->beginMenu(this, at, 0);
     AM_AppearanceMenu::addThemeItems(*viewMan, this, 1, true);
-    AM_AppearanceMenu::addSizeItems(*viewMan, this, modifiers, false);
+    AM_AppearanceMenu::addSizeItems(*viewMan, this, modifiers, true);
     AM_AppearanceMenu::addRenderingItems(*viewMan, this);
     AM_AppearanceMenu::addMidiLearnItem(*viewMan, this);
     return viewMan->showMenu(this, 0);

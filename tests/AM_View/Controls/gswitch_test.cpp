@@ -2,6 +2,7 @@
 // labels with the current one ticked, the skins with "make default", and
 // the commands storing the scale and skin through its ports.
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/MenuViewMan.h"
@@ -76,6 +77,27 @@ TEST_F(Switches, TheMenuStartsWithTheSizesWithoutSkinsAndTicksTheCurrentOne)
     EXPECT_EQ(menu.flagsOf("150% - 1800 x 900") & AM_Menu::Flag::kChecked, 0u);
     EXPECT_TRUE(menu.has("Text Antialiasing"));
     EXPECT_TRUE(menu.has("darker"));
+}
+
+// As in the view menu of a right click on the skin: on a small screen the
+// sizes that do not fit are greyed and a note says why; Shift has them all.
+TEST_F(Switches, SizesTooLargeForTheScreenAreGreyedAsInTheViewMenu)
+{
+    viewMan().setWorkArea({1600, 1000, true});
+    const MenuViewMan::Shown menu = click();
+    const char* note = "greyed: larger than the 1600 x 1000 screen; Shift shows all";
+    ASSERT_TRUE(menu.has(note)) << "the menu says why sizes are off";
+    EXPECT_NE(menu.flagsOf(note) & AM_Menu::Flag::kDisabled, 0u);
+    for (int32_t k = 1; k <= 14; ++k)
+    {
+        const std::string label = AM_AppearanceMenu::getSizeLabel(k);
+        EXPECT_EQ((menu.flagsOf(label) & AM_Menu::Flag::kDisabled) != 0, k >= 8)
+            << label << ": 1.4 x 1200 reaches 1600";
+    }
+
+    control->mouseDown({12, 12}, 1);
+    EXPECT_FALSE(menus().lastMenu().has(note)) << "Shift: nothing is off";
+    EXPECT_EQ(menus().lastMenu().flagsOf("200% - 2400 x 1200") & AM_Menu::Flag::kDisabled, 0u);
 }
 
 TEST_F(Switches, ChoosingSizesSkinsAndAntialiasing)
