@@ -239,12 +239,11 @@ void AM_VST3_ViewInterface::measureEditor()
         return;
     measuredScale = scale;
     AM_View_Controls::install();
-    AM_FormatEditor probe;
     measuring = true;
-    probe.createViewMan(*this, kOpeningWidth, kOpeningHeight);
-    rect = ViewRect{0, 0, std::max(probe.getWidth(), 1), std::max(probe.getHeight(), 1)};
-    probe.close();
+    const AM_FormatEditor::Size size =
+        AM_FormatEditor::measure(*this, kOpeningWidth, kOpeningHeight);
     measuring = false;
+    rect = ViewRect{0, 0, size.width, size.height};
     AM_STD::log("AM_VST3_ViewInterface: the editor will take %d x %d", rect.right, rect.bottom);
 }
 

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -115,6 +116,16 @@ void AM_FormatEditor::close()
     viewMan.reset();
     window.reset();
     provider = nullptr;
+}
+
+AM_FormatEditor::Size AM_FormatEditor::measure(AM_View_Interface& owner, int32_t width,
+                                               int32_t height)
+{
+    AM_FormatEditor probe;
+    probe.createViewMan(owner, width, height);
+    const Size size{std::max(probe.getWidth(), 1), std::max(probe.getHeight(), 1)};
+    probe.close();
+    return size;
 }
 
 int32_t AM_FormatEditor::getWidth() const

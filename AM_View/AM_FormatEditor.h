@@ -56,6 +56,15 @@ public:
     bool createWindow(unsigned long parent);
     // The reverse order of opening; the provider's lists go first.
     void close();
+    // The size (pixels) the editor takes over a provider when it opens with
+    // (0, 0, width, height): steps 1 to 3 without a window, closed again.
+    // The provider's messages to the audio side are its own to hold back.
+    struct Size
+    {
+        int32_t width;
+        int32_t height;
+    };
+    static Size measure(AM_View_Interface& provider, int32_t width, int32_t height);
 
     AM_AGG_ViewMan* getViewMan() const { return viewMan.get(); }
     AM_WindowsWindow* getWindow() const { return window.get(); }

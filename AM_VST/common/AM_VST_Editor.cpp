@@ -39,6 +39,16 @@ constexpr VirtualKey kVirtualKeys[] = {
 };
 constexpr int32_t kFirstCharacterKey = 58;
 
+// The provider of an editor that is only measured: the audio side hears of
+// the editor that opens, and the host's window keeps its size.
+class MeasuringProvider final : public AM_VST_View_Interface
+{
+public:
+    using AM_VST_View_Interface::AM_VST_View_Interface;
+    void sendInterComMessage(const char*, const char*, const char*) override {}
+    void sizeEditor(int32_t, int32_t) override {}
+};
+
 } // namespace
 
 AM_VST_Editor::AM_VST_Editor(AM_VST_base* plugin) : AEffEditor(plugin), plugin(plugin) {}
@@ -52,17 +62,29 @@ bool AM_VST_Editor::getRect(ERect** out)
 {
     if (!out)
         return false;
-    if (!formatEditor)
-    {
-        const int32_t width = plugin ? plugin->getSizedWidth() : kInitialWidth;
-        const int32_t height = plugin ? plugin->getSizedHeight() : kInitialHeight;
-        rect.top = 0;
-        rect.left = 0;
-        rect.right = static_cast<int16_t>(std::clamp(width, 1, 32767));
-        rect.bottom = static_cast<int16_t>(std::clamp(height, 1, 32767));
-    }
+    // Closed, the rectangle holds the size the editor last had; it is
+    // measured when the editor has not had a size at the stored scale.
+    if (!formatEditor && plugin && sizedAtScale != plugin->getEditorScale())
+        measureEditor();
     *out = &rect;
     return true;
+}
+
+void AM_VST_Editor::measureEditor()
+{
+    AM_View_Controls::install();
+    MeasuringProvider probe(plugin);
+    const AM_FormatEditor::Size size =
+        AM_FormatEditor::measure(probe, kOpeningWidth, kOpeningHeight);
+    setRectSize(size.width, size.height);
+    sizedAtScale = plugin->getEditorScale();
+    AM_STD::log("AM_VST_Editor: the editor will take %d x %d", size.width, size.height);
+}
+
+void AM_VST_Editor::setRectSize(int32_t width, int32_t height)
+{
+    rect.right = static_cast<int16_t>(rect.left + std::clamp(width, 1, 32767));
+    rect.bottom = static_cast<int16_t>(rect.top + std::clamp(height, 1, 32767));
 }
 
 bool AM_VST_Editor::open(void* parent)
@@ -79,8 +101,8 @@ bool AM_VST_Editor::open(void* parent)
     AM_STD::log("After ViewMan->initialize()");
     const int32_t width = formatEditor->getWidth();
     const int32_t height = formatEditor->getHeight();
-    rect.right = static_cast<int16_t>(rect.left + std::clamp(width, 1, 32767));
-    rect.bottom = static_cast<int16_t>(rect.top + std::clamp(height, 1, 32767));
+    setRectSize(width, height);
+    sizedAtScale = plugin ? std::optional<float>(plugin->getEditorScale()) : std::nullopt;
     AM_STD::log("NEW WINDOW");
     const bool made = formatEditor->createWindow(reinterpret_cast<uintptr_t>(parent));
     AM_STD::log("created.");
@@ -127,8 +149,9 @@ void AM_VST_Editor::idle()
 
 void AM_VST_Editor::sizeWindow(int32_t width, int32_t height)
 {
-    rect.right = static_cast<int16_t>(rect.left + std::clamp(width, 1, 32767));
-    rect.bottom = static_cast<int16_t>(rect.top + std::clamp(height, 1, 32767));
+    setRectSize(width, height);
+    if (formatEditor && plugin)
+        sizedAtScale = plugin->getEditorScale();
     AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr;
     char sizeWindowText[] = "sizeWindow";
     const bool hostSizes = plugin && plugin->canHostDo(sizeWindowText) > 0;

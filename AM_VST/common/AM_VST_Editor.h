@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 // What the plug-in object tells an open editor.
 class AM_VST_ViewInterface
@@ -39,8 +40,9 @@ public:
     explicit AM_VST_Editor(AM_VST_base* plugin);
     ~AM_VST_Editor() override;
 
-    // Thread: the host's editor thread. While open the skin's size, else
-    // the plug-in's editor size at the current editor scale.
+    // Thread: the host's editor thread. While open the editor's size; while
+    // closed the size it last had, measured (by opening the editor without
+    // a window) before the first open and after the stored scale changed.
     bool getRect(ERect** rect) override;
     // Thread: the host's editor thread. parent is the host's X11 window.
     // False (and nothing left open) when no window could be made.
@@ -78,6 +80,9 @@ public:
     }
 
 private:
+    void measureEditor();
+    void setRectSize(int32_t width, int32_t height);
+
     AM_VST_base* plugin;
     AM_VST_ViewInterface* view = nullptr;
     std::unique_ptr<AM_VST_View_Interface> provider;
@@ -85,4 +90,6 @@ private:
     int32_t tickCounter = 100;
     bool opened = false;
     ERect rect{0, 0, kInitialHeight, kInitialWidth};
+    // The editor scale rect holds the editor's size for.
+    std::optional<float> sizedAtScale;
 };

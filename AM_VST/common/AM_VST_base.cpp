@@ -650,9 +650,14 @@ float editorScale(AM_AudioMan* audioMan)
 
 } // namespace
 
+float AM_VST_base::getEditorScale() const
+{
+    return editorScale(audioMan);
+}
+
 int32_t AM_VST_base::getSizedWidth()
 {
-    const float scale = editorScale(audioMan);
+    const float scale = getEditorScale();
     const auto width = static_cast<int32_t>(static_cast<float>(getEditorWidth()) * scale);
     AM_STD::log("AM_VST_base::getSizedWidth GUIScale %f -> %d", scale, width);
     return width;
@@ -660,7 +665,7 @@ int32_t AM_VST_base::getSizedWidth()
 
 int32_t AM_VST_base::getSizedHeight()
 {
-    return static_cast<int32_t>(static_cast<float>(getEditorHeight()) * editorScale(audioMan));
+    return static_cast<int32_t>(static_cast<float>(getEditorHeight()) * getEditorScale());
 }
 
 AM_VST_Editor* AM_VST_base::getVstEditor() const

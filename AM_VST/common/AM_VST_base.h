@@ -146,6 +146,9 @@ public:
     virtual int32_t getEditorHeight() { return editorHeight; }
     virtual int32_t getSizedWidth();
     virtual int32_t getSizedHeight();
+    // The editor scale factor the parameter "PCore":"GScale" stores (1.0
+    // for 0, which leaves the scale to the editor's preference).
+    float getEditorScale() const;
     // text: at least 256 bytes.
     virtual void getDllPath(char* text);
     // Determines the library folder into text (256 bytes).

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -51,6 +52,50 @@ TEST(Vst2EditorWindow, OpensAsAChildOfTheHostsWindowClosesAndOpensAgain)
         EXPECT_EQ(editor->getFormatEditor(), nullptr);
     }
     EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+}
+
+// A host makes its window from effEditGetRect before it opens the editor:
+// the answer is the size the editor then takes, at the stored scale, and
+// after a close the size it had.
+TEST(Vst2EditorWindow, TheSizeAnsweredBeforeOpeningIsTheSizeTheEditorTakes)
+{
+    qxr_test::Xvfb server("640x480x24");
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    AM_setEnvironment("DISPLAY", server.display());
+    ProductPlugin rig;
+    ASSERT_NE(rig.effect, nullptr);
+    std::string error;
+    auto parent =
+        AM_Platform::X11ChildWindow::create(server.display(), 0, 320, 200, error, "VST2 test host");
+    ASSERT_NE(parent, nullptr) << error;
+    auto* editor =
+        static_cast<AM_VST_Editor*>(static_cast<AM_VST_base*>(rig.effect->object)->getEditor());
+    ASSERT_NE(editor, nullptr);
+    const ParamInfo* scale = rig.engine().findParameter("PCore", "GScale");
+    ASSERT_NE(scale, nullptr);
+    const auto rectSize = [&rig]()
+    {
+        ERect* rect = nullptr;
+        EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        return rect ? std::pair(rect->right - rect->left, rect->bottom - rect->top)
+                    : std::pair(0, 0);
+    };
+    // The preference's scale, 150 %, 90 % (not whole pixels unrounded).
+    for (const float stored : {0.0f, 5.0f, -1.0f})
+    {
+        SCOPED_TRACE(stored);
+        rig.engine().setParameterValue(static_cast<int32_t>(scale->ParamID), stored, false);
+        const std::pair<int, int> before = rectSize();
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(before, std::pair(window->getWidth(), window->getHeight()));
+        EXPECT_EQ(rectSize(), before) << "open";
+        rig.dispatch(effEditClose);
+        EXPECT_EQ(rectSize(), before) << "closed again";
+    }
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0) << "measuring leaves no window";
 }
 
 } // namespace

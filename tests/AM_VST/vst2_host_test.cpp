@@ -91,7 +91,13 @@ TEST(Vst2Host, InfoReportsTheIdentity)
     EXPECT_EQ(field(result.out, "out0"), "QuintarXR-Out1/Quinta1/3");
     EXPECT_EQ(field(result.out, "out1"), "QuintarXR-Out2/Quinta2/3");
     EXPECT_EQ(field(result.out, "in0"), "false");
-    EXPECT_EQ(field(result.out, "editor"), "1200x600");
+    // The size the skin gives the editor (Vst2EditorWindow checks it
+    // against the open editor).
+    const std::string editor = field(result.out, "editor");
+    const size_t by = editor.find('x');
+    ASSERT_NE(by, std::string::npos) << editor;
+    EXPECT_GT(std::stoi(editor.substr(0, by)), 0) << editor;
+    EXPECT_GT(std::stoi(editor.substr(by + 1)), 0) << editor;
     EXPECT_GT(std::stoi(field(result.out, "numParams")), 0);
     EXPECT_GT(std::stoi(field(result.out, "initialDelay")), 0);
 }

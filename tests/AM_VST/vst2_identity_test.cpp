@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 namespace
 {
 
@@ -98,8 +101,8 @@ TEST(Vst2Entry, ScanningCallsBeforeResumeAreSafe)
     ERect* rect = nullptr;
     EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
     ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->right, 1200);
-    EXPECT_EQ(rect->bottom, 600);
+    EXPECT_GT(rect->right, rect->left) << "the size the skin gives the editor";
+    EXPECT_GT(rect->bottom, rect->top);
     EXPECT_EQ(rig.dispatch(effEditOpen, 0, 0, nullptr), 0);
 }
 
@@ -348,9 +351,12 @@ TEST(Vst2Arrangements, AnUnsupportedProductLayoutReportsZeroedArrangements)
 
 TEST(Vst2Editor, TheRectangleFollowsTheEditorScale)
 {
-    const std::pair<float, std::pair<int, int>> cases[] = {
-        {0.0f, {1200, 600}}, {-3.0f, {840, 420}}, {10.0f, {2400, 1200}}, {2.0f, {1440, 720}}};
-    for (const auto& [scale, size] : cases)
+    // Before an open the rectangle is the skin's size at the stored scale
+    // (whole pixels); 0 leaves it at the preference's 100 %.
+    const std::pair<float, float> cases[] = {
+        {0.0f, 1.0f}, {-3.0f, 0.7f}, {10.0f, 2.0f}, {2.0f, 1.2f}};
+    std::pair<int, int> skin;
+    for (const auto& [scale, factor] : cases)
     {
         static float current;
         current = scale;
@@ -364,9 +370,16 @@ TEST(Vst2Editor, TheRectangleFollowsTheEditorScale)
         rig.make();
         ERect* rect = nullptr;
         ASSERT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
-        EXPECT_EQ(rect->right - rect->left, size.first) << scale;
-        EXPECT_EQ(rect->bottom - rect->top, size.second) << scale;
+        const std::pair<int, int> size(rect->right - rect->left, rect->bottom - rect->top);
+        if (scale == 0.0f)
+            skin = size;
+        EXPECT_EQ(size.first, static_cast<int>(std::floor(static_cast<float>(skin.first) * factor)))
+            << scale;
+        EXPECT_EQ(size.second,
+                  static_cast<int>(std::floor(static_cast<float>(skin.second) * factor)))
+            << scale;
     }
+    EXPECT_GT(skin.first, 1) << "the skin was measured";
     PluginRig rig;
     rig.make();
     qxr_test::LogCapture log;
