@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 namespace
@@ -18,21 +19,36 @@ namespace
 
 using vst_test::ProductPlugin;
 
-TEST(Vst2EditorWindow, OpensAsAChildOfTheHostsWindowClosesAndOpensAgain)
+// The product on an Xvfb server of the test's own, with a host's window to
+// open its editor in.
+class Vst2EditorWindow : public ::testing::Test
 {
-    qxr_test::Xvfb server("640x480x24");
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    AM_setEnvironment("DISPLAY", server.display());
-    ProductPlugin rig;
-    ASSERT_NE(rig.effect, nullptr);
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 320, 200, error, "VST2 test host");
-    ASSERT_NE(parent, nullptr) << error;
-    auto* editor =
-        static_cast<AM_VST_Editor*>(static_cast<AM_VST_base*>(rig.effect->object)->getEditor());
-    ASSERT_NE(editor, nullptr);
+protected:
+    void SetUp() override
+    {
+        if (!server.running())
+            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+        AM_setEnvironment("DISPLAY", server.display());
+        plugin = std::make_unique<ProductPlugin>();
+        ASSERT_NE(plugin->effect, nullptr);
+        std::string error;
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 320, 200, error,
+                                                     "VST2 test host");
+        ASSERT_NE(parent, nullptr) << error;
+        editor = static_cast<AM_VST_Editor*>(
+            static_cast<AM_VST_base*>(plugin->effect->object)->getEditor());
+        ASSERT_NE(editor, nullptr);
+    }
+
+    qxr_test::Xvfb server{"640x480x24"};
+    std::unique_ptr<ProductPlugin> plugin;
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    AM_VST_Editor* editor = nullptr;
+};
+
+TEST_F(Vst2EditorWindow, OpensAsAChildOfTheHostsWindowClosesAndOpensAgain)
+{
+    ProductPlugin& rig = *plugin;
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
@@ -57,21 +73,9 @@ TEST(Vst2EditorWindow, OpensAsAChildOfTheHostsWindowClosesAndOpensAgain)
 // A host makes its window from effEditGetRect before it opens the editor:
 // the answer is the size the editor then takes, at the stored scale, and
 // after a close the size it had.
-TEST(Vst2EditorWindow, TheSizeAnsweredBeforeOpeningIsTheSizeTheEditorTakes)
+TEST_F(Vst2EditorWindow, TheSizeAnsweredBeforeOpeningIsTheSizeTheEditorTakes)
 {
-    qxr_test::Xvfb server("640x480x24");
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    AM_setEnvironment("DISPLAY", server.display());
-    ProductPlugin rig;
-    ASSERT_NE(rig.effect, nullptr);
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 320, 200, error, "VST2 test host");
-    ASSERT_NE(parent, nullptr) << error;
-    auto* editor =
-        static_cast<AM_VST_Editor*>(static_cast<AM_VST_base*>(rig.effect->object)->getEditor());
-    ASSERT_NE(editor, nullptr);
+    ProductPlugin& rig = *plugin;
     const ParamInfo* scale = rig.engine().findParameter("PCore", "GScale");
     ASSERT_NE(scale, nullptr);
     const auto rectSize = [&rig]()

@@ -62,6 +62,17 @@ protected:
     {
         ASSERT_TRUE(writeFile(dataFolder + "/Scripts/QuintarXR.txt", text));
     }
+    // Two themes in the data folder: "Night" with its script, "Broken"
+    // without one.
+    void writeThemes()
+    {
+        const std::string themes = dataFolder + "/Support/Themes";
+        fs::create_directories(themes + "/Broken/Scripts");
+        fs::create_directories(themes + "/Night/Scripts");
+        ASSERT_TRUE(writeFile(themes + "/Night/Scripts/QuintarXR.txt",
+                              "CONTROL type='Pane' name='NightPane' bounds='0 0 200 100' "
+                              "parent='root'\n"));
+    }
     void setStoredScale(float value)
     {
         engine->setParameterValue(id("PCore", "GScale"), value, false);
@@ -368,12 +379,7 @@ TEST_F(OpeningRig, LoadingAThemeStopsTheLoaderAndFitsTheWindowToItsPane)
 
 TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWindow)
 {
-    const std::string themes = dataFolder + "/Support/Themes";
-    fs::create_directories(themes + "/Broken/Scripts");
-    fs::create_directories(themes + "/Night/Scripts");
-    ASSERT_TRUE(writeFile(themes + "/Night/Scripts/QuintarXR.txt",
-                          "CONTROL type='Pane' name='NightPane' bounds='0 0 200 100' "
-                          "parent='root'\n"));
+    writeThemes();
     giveDataFolder();
     writeSkin("CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n");
     initialize();
@@ -416,12 +422,7 @@ TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWi
 // opens with; a theme without its script leaves the product's own skin.
 TEST_F(OpeningRig, TheEditorOpensWithTheThemeTheStateOrTheDefaultPreferenceNames)
 {
-    const std::string themes = dataFolder + "/Support/Themes";
-    fs::create_directories(themes + "/Broken/Scripts");
-    fs::create_directories(themes + "/Night/Scripts");
-    ASSERT_TRUE(writeFile(themes + "/Night/Scripts/QuintarXR.txt",
-                          "CONTROL type='Pane' name='NightPane' bounds='0 0 200 100' "
-                          "parent='root'\n"));
+    writeThemes();
     const struct
     {
         const char* stored;    // "GFile"
