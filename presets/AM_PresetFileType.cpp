@@ -332,9 +332,9 @@ uint32_t scanFileType(TypeScanResult& result, const std::string& path, std::stri
     return finish(kNotUnderstood, "");
 }
 
-bool namesNoModule(const TypeScanResult& result)
+uint32_t importFit(const TypeScanResult& result)
 {
-    return result.code == kOtherModule && result.first.empty();
+    return result.code == kOtherModule && result.first.empty() ? kNotUnderstood : result.code;
 }
 
 uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,

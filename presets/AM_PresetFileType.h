@@ -60,10 +60,11 @@ uint32_t scanFileType(TypeScanResult& result, const std::string& path, std::stri
 uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,
                             const std::string& listProduct, const std::string& listModule);
 
-// Whether a fit result of kOtherModule comes from a text that names no module
-// at all ("#cm=" missing): a file that only carries a preset's extension, not
-// a preset of another module.
-bool namesNoModule(const TypeScanResult& result);
+// The fit an import or a drop acts on: kNotUnderstood for a text that names
+// no module at all ("#cm=" missing), which the scan gives as kOtherModule: a
+// file that only carries a preset's extension is no preset of another
+// module. Every other result's own code.
+uint32_t importFit(const TypeScanResult& result);
 
 } // namespace AM_Parser
 

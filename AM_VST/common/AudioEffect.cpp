@@ -125,8 +125,8 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                 // The host's buffer holds kVstMaxProgNameLen bytes with the
                 // terminator; an unterminated name is cut there, never read
                 // past it, and before a character, never inside one.
-                char name[kVstMaxProgNameLen] = {};
-                std::memcpy(name, text, AM_STD::utf8PrefixLength(text, sizeof name - 1));
+                char name[kVstMaxProgNameLen];
+                AM_STD::copyUtf8Prefix(name, sizeof name, text);
                 setProgramName(name);
             }
             return 0;

@@ -38,6 +38,13 @@ int32_t g_socketSeed = 0x5A17;
 // A jack's name is "Wire@" and its source's name.
 constexpr size_t kJackPrefixChars = 5;
 
+// The source name in a jack's name, or null for a name too short to hold one.
+const char* jackSource(const char* jackName)
+{
+    return jackName && std::strlen(jackName) > kJackPrefixChars ? jackName + kJackPrefixChars
+                                                                : nullptr;
+}
+
 } // namespace
 
 std::vector<AM_View_WireIn*>& AM_View_WireIn::liveSockets()
@@ -258,17 +265,18 @@ void AM_View_WireIn::unplug(bool withUndo)
 
 int32_t AM_View_WireIn::sourceIndex(const char* jackName) const
 {
-    if (maxValue < minValue || !jackName || std::strlen(jackName) <= kJackPrefixChars)
+    const char* source = jackSource(jackName);
+    if (maxValue < minValue || !source)
         return -1;
     for (size_t k = 0; k < valueNames.size(); ++k)
-        if (std::strcmp(valueNames[k].c_str(), jackName + kJackPrefixChars) == 0)
+        if (std::strcmp(valueNames[k].c_str(), source) == 0)
             return static_cast<int32_t>(k);
     return -1;
 }
 
 bool AM_View_WireIn::plugDropped(const char* jackName, int32_t colour)
 {
-    const bool takes = !valueNames.empty() && sourceIndex(jackName) >= 0;
+    const bool takes = sourceIndex(jackName) >= 0;
     setProperty("WireUp!", 0, jackName);
     if (takes)
     {
@@ -277,10 +285,9 @@ bool AM_View_WireIn::plugDropped(const char* jackName, int32_t colour)
     }
     // The cable is gone with the drop: the value info says why, and the
     // socket keeps its own cable and colour.
-    const char* sourceName =
-        jackName && std::strlen(jackName) > kJackPrefixChars ? jackName + kJackPrefixChars : "";
+    const char* source = jackSource(jackName);
     char text[sizeof AM_ValueHint::valueText];
-    AM_STD::sprintv(text, "can't take %s", sourceName);
+    AM_STD::sprintv(text, "can't take %s", source ? source : "");
     AM_View_ControlMenus::postValueHint(this, getParamInfo(0), text);
     return false;
 }

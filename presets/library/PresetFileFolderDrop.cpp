@@ -41,13 +41,6 @@ bool isFitting(uint32_t code)
     return code == AM_Parser::kFits || code == AM_Parser::kAcceptedNonPreset;
 }
 
-// The fit code a drop reports: a text that names no module is a file of
-// unknown format, not a preset of another module.
-uint32_t dropFitCode(const AM_Parser::TypeScanResult& result)
-{
-    return AM_Parser::namesNoModule(result) ? AM_Parser::kNotUnderstood : result.code;
-}
-
 void dragDropError(const char* text)
 {
     AM_Dialog(kDragDropError, text, {"OK"}, 0);
@@ -222,7 +215,7 @@ bool checkFolderDrop(const std::vector<fs::path>& folders, const std::string& pr
                 continue;
             AM_Parser::TypeScanResult result;
             AM_Parser::scanFileTypeOfFile(result, it->path().string(), productName, moduleName);
-            const uint32_t code = dropFitCode(result);
+            const uint32_t code = AM_Parser::importFit(result);
             if (isFitting(code))
                 continue;
             dragDropError(code == AM_Parser::kOtherProduct
@@ -252,7 +245,7 @@ bool checkPresetDrop(const ModulePresetList& list, const AM_Clipboard::Item& ite
         AM_Parser::TypeScanResult result;
         AM_Parser::scanFileTypeOfFile(result, path.string(), list.productName,
                                       list.moduleTypeShortName);
-        const uint32_t code = dropFitCode(result);
+        const uint32_t code = AM_Parser::importFit(result);
         if (isFitting(code))
             continue;
         dragDropError(code == AM_Parser::kOtherProduct

@@ -348,7 +348,7 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
             moduleName, false, true);
         // A text that names no module is no preset at all: it is left out
         // like any other file the check does not understand.
-        switch (AM_Parser::namesNoModule(result) ? AM_Parser::kNotUnderstood : result.code)
+        switch (AM_Parser::importFit(result))
         {
             case AM_Parser::kOtherProduct:
                 importError("Presets inside of the ZIP archive are designed for a different "
