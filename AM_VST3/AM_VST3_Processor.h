@@ -362,7 +362,8 @@ private:
     std::atomic<int32_t> currentProgram{kNoProgram};
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
     // The value of the last event sent for each controller parameter (NaN:
-    // none yet), written by the user-interface and the audio thread.
+    // none yet, or none since a channel command on its channel), written by
+    // the user-interface and the audio thread.
     std::array<std::atomic<float>, kControllerParameters> controllerEvents;
     std::atomic<int32_t> pendingRestart{0};
     Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;

@@ -14,12 +14,21 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace
 {
+
+// All sound off, reset all controllers and all notes off: commands, not
+// values, so the same value again acts again.
+bool isChannelCommand(int32_t controller)
+{
+    return controller == kCtrlAllSoundsOff || controller == kCtrlResetAllCtrlers ||
+           controller == kCtrlAllNotesOff;
+}
 
 float* channelOf(const AudioBusBuffers& bus, int32_t index)
 {
@@ -130,9 +139,19 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
     const float eventValue = controller < 128            ? static_cast<float>(value7)
                              : controller == kAfterTouch ? static_cast<float>(v)
                                                          : static_cast<float>(2.0 * v - 1.0);
-    const float sent = controllerEvents[static_cast<size_t>(k)].exchange(eventValue);
-    if (sent == eventValue)
+    if (isChannelCommand(controller))
+    {
+        // What the command ends or resets on the channel (the pedal, the
+        // wheels, the pressure) acts again at the host's next value, the
+        // one it sent last included.
+        for (int32_t c = 0; c < kControllerCount; ++c)
+            controllerEvents[static_cast<size_t>(c * kMidiChannels + channel)].store(
+                std::numeric_limits<float>::quiet_NaN());
+    }
+    else if (controllerEvents[static_cast<size_t>(k)].exchange(eventValue) == eventValue)
+    {
         return;
+    }
     if (controller < 128)
     {
         audioMan->handleMidiController(static_cast<uint8_t>(channel),

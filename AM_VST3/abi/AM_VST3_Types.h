@@ -241,9 +241,13 @@ enum : int32
     kMidiCCAssignmentChanged = 1 << 5,
 };
 
-// MIDI controller numbers beyond the 128 control changes.
+// MIDI controller numbers: the channel mode messages among the 128 control
+// changes, and those beyond them.
 enum : int32
 {
+    kCtrlAllSoundsOff = 120,
+    kCtrlResetAllCtrlers = 121,
+    kCtrlAllNotesOff = 123,
     kAfterTouch = 128,
     kPitchBend = 129,
     kCountCtrlNumber = 130,

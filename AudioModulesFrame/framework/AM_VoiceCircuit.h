@@ -360,6 +360,7 @@ private:
     void noteDown(int32_t channel, float note, float velocity);
     void releaseHeldEntry(int32_t entry);
     void noteUp(int32_t channel, float note);
+    void keyUp(ChannelData& channel, int32_t key);
     void updateKeyPressed();
     void compactHeldNotes();
     void handleNoteEvent(int32_t channel, float note, float velocity, int32_t offset);

@@ -242,14 +242,19 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
     for (int32_t i = 0; i < count; ++i)
         handleEvent(AM_MidiEventType::kNote, channel, notes[i], 0.0f, offset);
     handleEvent(AM_MidiEventType::kSustain, channel, 64.0f, 0.0f, offset);
-    std::memset(keyCounter, 0, sizeof keyCounter);
-    for (ChannelData& ch : channels)
+    // Keys the ring no longer knew of (it overwrote them) are cleared too,
+    // on this channel only: the keys and the pedal of the other channels
+    // still hold their notes.
+    ChannelData& ch = channels[channel];
+    for (int32_t key = 0; key < kKeys; ++key)
     {
-        ch.sustain = 0;
-        ch.keysDownTotal = 0;
-        std::memset(ch.keysDown, 0, sizeof ch.keysDown);
-        std::memset(ch.deferred, 0, sizeof ch.deferred);
+        const int32_t left = ch.keysDown[key];
+        keyCounter[key] = static_cast<uint8_t>(keyCounter[key] > left ? keyCounter[key] - left : 0);
     }
+    ch.sustain = 0;
+    ch.keysDownTotal = 0;
+    std::memset(ch.keysDown, 0, sizeof ch.keysDown);
+    std::memset(ch.deferred, 0, sizeof ch.deferred);
     updateKeyPressed();
 }
 
@@ -270,15 +275,25 @@ void AM_VoiceCircuit::noteDown(int32_t channel, float note, float velocity)
         ++keyCounter[key];
 }
 
+// The key's count of all channels falls only with the count of this
+// channel: a note-off for a key this channel does not hold (a stray one,
+// or one for a key held on another channel) leaves the other channels'
+// notes down.
+void AM_VoiceCircuit::keyUp(ChannelData& ch, int32_t key)
+{
+    if (ch.keysDown[key] <= 0)
+        return;
+    --ch.keysDown[key];
+    --ch.keysDownTotal;
+    if (keyCounter[key] > 0)
+        --keyCounter[key];
+}
+
 void AM_VoiceCircuit::noteUp(int32_t channel, float note)
 {
     const auto key = static_cast<int32_t>(note);
     ChannelData& ch = channels[channel];
-    if (ch.keysDown[key] > 0)
-    {
-        --ch.keysDown[key];
-        --ch.keysDownTotal;
-    }
+    keyUp(ch, key);
     for (int32_t i = 0, at = ringHead; i < kRingSize; ++i, at = (at + kRingSize - 1) % kRingSize)
     {
         HeldNote& entry = ring[at];
@@ -289,23 +304,13 @@ void AM_VoiceCircuit::noteUp(int32_t channel, float note)
             break;
         }
     }
-    if (keyCounter[key] > 0)
-        --keyCounter[key];
 }
 
 void AM_VoiceCircuit::releaseHeldEntry(int32_t entry)
 {
     HeldNote& held = ring[entry];
     held.velocity = 0.0f;
-    const auto key = static_cast<int32_t>(held.note);
-    ChannelData& ch = channels[held.channel & 15];
-    if (ch.keysDown[key] > 0)
-    {
-        --ch.keysDown[key];
-        --ch.keysDownTotal;
-    }
-    if (keyCounter[key] > 0)
-        --keyCounter[key];
+    keyUp(channels[held.channel & 15], static_cast<int32_t>(held.note));
 }
 
 void AM_VoiceCircuit::updateKeyPressed()

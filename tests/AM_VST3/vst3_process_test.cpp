@@ -115,6 +115,51 @@ TEST(Vst3Process, AControllerChangeFromTheHostReachesTheEngineOnce)
     EXPECT_EQ(engine->events.size(), 2u);
 }
 
+// All sound off, reset all controllers and all notes off act each time the
+// host sends them, though their value is the same; after one, the bend and
+// the pedal the host sent last reach the engine again when it sends them.
+TEST(Vst3Process, ChannelCommandsActEveryTimeAndWhatTheyResetActsAgain)
+{
+    for (const int32_t command : {120, 121, 123})
+    {
+        SCOPED_TRACE(command);
+        Instance instance;
+        instance.setup();
+        RecordingAudioMan* engine = instance.recorder();
+        ASSERT_NE(engine, nullptr);
+        const ParamID bend = 200000 + 129 * 16 + 2;
+        const ParamID pedal = 200000 + 64 * 16 + 2;
+        const auto block = [&](std::initializer_list<std::pair<ParamID, double>> changes)
+        {
+            instance.inChanges.clear();
+            for (const auto& [id, value] : changes)
+                instance.inChanges.set(id, value);
+            ASSERT_EQ(instance.process(64), kResultOk);
+        };
+        block({{bend, 1.0}, {pedal, 1.0}});
+        ASSERT_EQ(engine->controllers.size(), 1u);
+        ASSERT_EQ(engine->events.size(), 1u);
+        const auto id = static_cast<ParamID>(200000 + command * 16 + 2);
+        block({{id, 0.0}});
+        block({{id, 0.0}});
+        ASSERT_EQ(engine->controllers.size(), 3u);
+        for (size_t i : {1u, 2u})
+        {
+            EXPECT_EQ(engine->controllers[i].controller, command);
+            EXPECT_EQ(engine->controllers[i].channel, 2);
+        }
+        block({{bend, 1.0}, {pedal, 1.0}});
+        ASSERT_EQ(engine->controllers.size(), 4u);
+        EXPECT_EQ(engine->controllers[3].controller, 64);
+        EXPECT_EQ(engine->controllers[3].value, 127);
+        EXPECT_EQ(engine->events.size(), 2u);
+        // Values go on being sent once.
+        block({{bend, 1.0}, {pedal, 1.0}});
+        EXPECT_EQ(engine->controllers.size(), 4u);
+        EXPECT_EQ(engine->events.size(), 2u);
+    }
+}
+
 TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
 {
     Instance instance;

@@ -279,6 +279,43 @@ TEST(VoiceCircuitHeldNotes, ReleasedNotesLeaveTheRingAndTheKeyBitmap)
     EXPECT_EQ(bits[8], 1u);      // key 64
 }
 
+// A key held on one channel stays down, and its note sounds on, whatever
+// another channel releases: a note-off for a key that channel never held,
+// the same key released there, or its pedal and an all notes off releasing
+// it twice.
+TEST(VoiceCircuitHeldNotes, AKeyHeldOnOneChannelOutlastsAnotherChannelsNoteOffs)
+{
+    enum Case
+    {
+        kStray,
+        kSameKey,
+        kPedalAndAllNotesOff,
+    };
+    for (const Case c : {kStray, kSameKey, kPedalAndAllNotesOff})
+    {
+        SCOPED_TRACE(c);
+        VoiceRig rig;
+        rig.noteOn(60, 100.0f, 0, 1);
+        if (c != kStray)
+            rig.noteOn(60);
+        rig.render();
+        if (c == kPedalAndAllNotesOff)
+        {
+            rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 127.0f);
+            rig.event(AM_MidiEventType::kAllNotesOff, 0, 123.0f, 0.0f);
+        }
+        else
+        {
+            rig.noteOff(60);
+        }
+        rig.renderSamples(64 * 16);
+        EXPECT_EQ(rig.circuit->keysDown(1, 60), 1);
+        EXPECT_EQ(rig.circuit->getSettings()->keyPressed[7], 1u << 4);
+        EXPECT_EQ(rig.voice(0).state, voiceData::held);
+        EXPECT_EQ(rig.voice(0).channel, 1);
+    }
+}
+
 TEST(VoiceCircuitEvents, EventsOutsideTheTablesAreLoggedAndIgnored)
 {
     VoiceRig rig;
@@ -346,17 +383,42 @@ TEST(VoiceCircuitEvents, AllNotesOffReleasesTheChannelsNotesAndClearsTheKeys)
     EXPECT_EQ(rig.gatesSince(gates), "0:0 1:0");
     EXPECT_FALSE(rig.circuit->pedalDown(0));
     EXPECT_EQ(rig.circuit->keysDown(0, 60), 0);
-    // The key counts of every channel are cleared, so the stuck-voice guard
-    // releases the other channel's voice as well.
-    EXPECT_EQ(rig.circuit->keysDown(1, 67), 0);
-    EXPECT_EQ(rig.voice(2).state, voiceData::releaseScheduled);
-    rig.render();
-    EXPECT_EQ(rig.voice(2).state, voiceData::released);
+    // Another channel's key and pedal still hold its note.
+    EXPECT_EQ(rig.circuit->keysDown(1, 67), 1);
+    rig.renderSamples(64 * 16);
+    EXPECT_EQ(rig.voice(2).state, voiceData::held);
+}
+
+// All notes off on one channel leaves another channel's notes, those its
+// pedal holds too, and its pedal up still releases them.
+TEST(VoiceCircuitEvents, AllNotesOffLeavesTheOtherChannelsKeysAndPedal)
+{
+    for (const float controller : {123.0f, 120.0f})
+    {
+        VoiceRig rig;
+        rig.noteOn(60);
+        rig.noteOn(64, 100.0f, 0, 1);
+        rig.noteOn(67, 100.0f, 0, 1);
+        rig.event(AM_MidiEventType::kSustain, 1, 64.0f, 127.0f);
+        rig.render();
+        rig.noteOff(64, 0, 1);
+        rig.event(AM_MidiEventType::kAllNotesOff, 0, controller, 0.0f);
+        rig.renderSamples(64 * 16);
+        EXPECT_GE(rig.voice(0).state, voiceData::released) << controller;
+        for (int32_t v : {1, 2})
+            EXPECT_EQ(rig.voice(v).state, voiceData::held) << controller << " voice " << v;
+        EXPECT_TRUE(rig.circuit->pedalDown(1));
+        EXPECT_EQ(rig.circuit->deferredNoteOffs(1, 64), 1);
+        rig.event(AM_MidiEventType::kSustain, 1, 64.0f, 0.0f);
+        rig.render();
+        EXPECT_GE(rig.voice(1).state, voiceData::releaseScheduled) << controller;
+        EXPECT_EQ(rig.voice(2).state, voiceData::held) << controller;
+    }
 }
 
 // All sound off ends the channel's notes as all notes off does, and fades
 // its voices at once, a voice already in its release too; another channel's
-// voice plays on until the guard finds its key cleared.
+// voice plays on.
 TEST(VoiceCircuitEvents, AllSoundOffFadesTheChannelsVoicesAtOnce)
 {
     VoiceRig rig;
@@ -376,6 +438,7 @@ TEST(VoiceCircuitEvents, AllSoundOffFadesTheChannelsVoicesAtOnce)
     rig.renderSamples(64 * 16);
     for (int32_t v : {0, 1})
         EXPECT_EQ(rig.voice(v).state, voiceData::idle) << v;
+    EXPECT_EQ(rig.voice(2).state, voiceData::held);
 }
 
 TEST(VoiceCircuitInternal, InternalVelocityPlaysTheInternalNoteThroughTheQueue)
