@@ -12,6 +12,7 @@
 #include "AM_View/Controls/AM_View_DefaultSkinCurves.h"
 #include "AM_View/Controls/AM_View_DefaultSkinScript.h"
 #include "AM_View/Controls/AM_View_DefaultSkinSteps.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -66,10 +67,21 @@ bool switchesOnAndOff(AM_View_Interface& provider, const ParamInfo& parameter)
            std::strcmp(text, "off") == 0;
 }
 
+// The text block that names the tuning. Its box shows the name and lists
+// the tuning files; choosing one loads its table and names it.
+bool namesTheTuning(const ParamInfo& parameter)
+{
+    return parameter.type == AM_ParamType::kTextBlock &&
+           std::strcmp(parameter.longName, AM_View_PresetSaver::kTuningName) == 0;
+}
+
 // A parameter that a control of the grid edits: the kind that fits, or no
 // type.
 ControlKind cellControl(AM_View_Interface& provider, const ParamInfo& parameter)
 {
+    if (namesTheTuning(parameter))
+        return {AM_View_PresetSaver::kTypeName, "MPreset", kCellWidth - 2 * kCellInset,
+                kMenuHeight};
     if (isContinuous(parameter))
         return {"Knob", "Knob Value", kKnobSize, kKnobSize};
     if (parameter.type != AM_ParamType::kInteger || (parameter.flags & kNotShown) != 0 ||
@@ -99,6 +111,14 @@ void writeCell(std::string& out, AM_View_Interface& provider, const Cell& cell, 
         writeMenuLook(out, control);
     else if (std::strcmp(kind.type, "Button On-Off") == 0)
         writeColours(out, control, {"skinButtonOff", "skinPanelBorder", nullptr, "skinButtonOn"});
+    else if (std::strcmp(kind.type, AM_View_PresetSaver::kTypeName) == 0)
+    {
+        // A click opens the menu of tuning files: the browser's pane shows
+        // the patch library, and a tuning has no settings to copy.
+        writeColours(out, control, {"skinMenu", "skinPanelBorder", "skinValueText"});
+        writeProperty(out, control, "openBrowserOption", "NO");
+        writeProperty(out, control, "canCopyPaste", "NO");
+    }
     AM_STD::sprintv(name, "%s:%s", cell.module->shortName, cell.parameter->shortName);
     writeLabel(out, quoted(name), {x + 1, y + kCaptionTop, kCellWidth - 2, kCaptionHeight}, parent,
                captionFor(*cell.parameter, kCellWidth - 2, kCaptionSize).c_str(), "skinCaption",

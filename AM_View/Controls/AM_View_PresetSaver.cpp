@@ -34,7 +34,6 @@ const uint32_t kFormatTypes[] = {AM_ParamType::kInteger, AM_ParamType::kFloat};
 const uint32_t kLockTypes[] = {AM_ParamType::kInteger, AM_ParamType::kMeta};
 const AM_ViewPortDefinition kSaverPorts[] = {
     {0, "MPreset", 2, kNameTypes}, {1, "Format", 2, kFormatTypes}, {2, "Lockable", 2, kLockTypes}};
-constexpr const char* kTuningName = "Tuning";
 
 std::unique_ptr<AM_View_PresetSaver::CopiedSettings>& copied()
 {
@@ -334,7 +333,10 @@ bool AM_View_PresetSaver::performDrop(AM_DragDrop::Session& session)
     if (!item)
         return false;
     const fs::path file = itemPaths(*item).front();
-    list->loadPresetFile(file);
+    // A file that did not load (the list said why) leaves the sound as it
+    // was: the name stays that of the sound, as after a choice from the menu.
+    if (!list->loadPresetFile(file))
+        return true;
     std::string name = file.stem().string();
     if (list->maxNameLength > 1)
     {

@@ -32,6 +32,9 @@ public:
     static constexpr int32_t kModePatch = 0;
     static constexpr int32_t kModeModule = 2;
     static constexpr int32_t kModeTuning = 4;
+    // The long name of the text parameter that makes a saver the tuning
+    // saver (the tuning's name; the table is the parameter after it).
+    static constexpr const char* kTuningName = "Tuning";
     // Menu codes; the command word is (code << 16) | 5.
     enum MenuCode : int32_t
     {

@@ -74,6 +74,9 @@ constexpr int32_t kVoiceCountList[6] = {2, 3, 4, 5, 6, 8};
 constexpr float kDriftOffsets[8] = {0.0f, 0.01f, -0.01f, 0.03f, -0.032f, 0.024f, -0.022f, 0.008f};
 // 12 / ln 2: semitones per natural-log unit of a frequency ratio.
 constexpr double kSemitonesPerLog = 17.312340490667562;
+// The semitones between a key (note plus the default Transpose of -12) and
+// the note it sounds.
+constexpr int32_t kKeyOctave = 12;
 
 int32_t floorMod12(int32_t key)
 {
@@ -541,21 +544,26 @@ float AM_VoiceCircuit::notePitch(int32_t voiceIndex, int32_t note, int32_t chann
             --key;
 
     float pitch = static_cast<float>(key);
+    // The key lies an octave below the MIDI note it sounds (the octave is
+    // added at the end). The tuning table and the master tune MIDI notes,
+    // so both are asked for the sounding note: a tuning that retunes note
+    // 69 alone retunes the A that note 69 plays, not the one above it.
+    const int32_t sounding = key + kKeyOctave;
     if (s->tuningMode == 1)
     {
-        const float entry = s->tuningTable[key < 0 ? 0 : (key > 127 ? 127 : key)];
+        const float entry = s->tuningTable[sounding < 0 ? 0 : (sounding > 127 ? 127 : sounding)];
         if (std::isfinite(entry))
-            pitch = entry;
+            pitch = entry - static_cast<float>(kKeyOctave);
     }
     else if (AM_Platform::ITuningMaster* master = owner ? owner->getTuningMaster() : nullptr)
     {
-        if (master->isConnected() && key >= 0 && key < kKeys)
+        if (master->isConnected() && sounding >= 0 && sounding < kKeys)
         {
             const bool ownTable = channel >= 0 && channel < kChannels &&
                                   master->usesChannelTable(channel) &&
-                                  !master->filtersNote(key, channel);
-            const double standard = master->standardFrequency(key);
-            const double tuned = master->frequencyOfKey(key, ownTable ? channel : -1);
+                                  !master->filtersNote(sounding, channel);
+            const double standard = master->standardFrequency(sounding);
+            const double tuned = master->frequencyOfKey(sounding, ownTable ? channel : -1);
             const double ratio = standard > 0.0 ? tuned / standard : 0.0;
             // A master that reports 0 Hz or no number leaves the key as it is.
             if (ratio > 0.0 && std::isfinite(ratio))
@@ -565,7 +573,7 @@ float AM_VoiceCircuit::notePitch(int32_t voiceIndex, int32_t note, int32_t chann
     pitch = clampTo(pitch, -32.0f, 160.0f);
     if (s->drift)
         pitch += kDriftOffsets[voiceIndex & 7];
-    return pitch + 12.0f;
+    return pitch + static_cast<float>(kKeyOctave);
 }
 
 float AM_VoiceCircuit::pitchInterval(int32_t voiceIndex, int32_t note, int32_t interval)

@@ -139,20 +139,27 @@ TEST(VoiceCircuitPitch, TheTuningTableGivesThePitchesWithinTheLimits)
     float table[128];
     for (int k = 0; k < 128; ++k)
         table[k] = static_cast<float>(k);
-    table[48] = 48.5f;
-    table[50] = 500.0f;
-    table[52] = std::nanf("");
+    // Entry n is the pitch of MIDI note n: it retunes that note alone, not
+    // the one an octave above.
+    table[60] = 60.5f;
+    table[62] = 500.0f;
+    table[64] = std::nanf("");
     const int32_t local = rig.circuit->getCircuitParameterCount() + 12;
     std::memcpy(rig.circuit->getParameterPointer(local), table, sizeof table);
     EXPECT_NEAR(rig.circuit->notePitch(0, 60, 0), 60.5f, 1e-5);
+    EXPECT_EQ(rig.circuit->notePitch(0, 72, 0), 72.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 48, 0), 48.0f);
     EXPECT_EQ(rig.circuit->notePitch(0, 62, 0), 172.0f);
     // A damaged entry plays the key itself.
     EXPECT_EQ(rig.circuit->notePitch(0, 64, 0), 64.0f);
     rig.circuit->setParameterComplex(local, table, sizeof table);
-    EXPECT_EQ(rig.circuit->getSettings()->tuningTable[52], 52.0f);
-    // Keys beyond the table take its last entry.
+    EXPECT_EQ(rig.circuit->getSettings()->tuningTable[64], 64.0f);
+    // Transposing plays the entry of the note that sounds; notes beyond the
+    // table take its last entry.
+    rig.set(kTranspose, -11.0f);
+    EXPECT_NEAR(rig.circuit->notePitch(0, 59, 0), 60.5f, 1e-5);
     rig.set(kTranspose, 24.0f);
-    EXPECT_EQ(rig.circuit->notePitch(0, 120, 0), 127.0f + 12.0f);
+    EXPECT_EQ(rig.circuit->notePitch(0, 120, 0), 127.0f);
 }
 
 TEST(VoiceCircuitPitch, ATuningMasterRetunesByTheRatioOfItsFrequency)
@@ -160,24 +167,26 @@ TEST(VoiceCircuitPitch, ATuningMasterRetunesByTheRatioOfItsFrequency)
     VoiceRig rig;
     rig.set(kDrift, 0.0f);
     rig.tuning.connected = true;
-    rig.tuning.global[48] = rig.tuning.standardFrequency(48) * 2.0;
+    // The master is asked for the MIDI note that sounds.
+    rig.tuning.global[60] = rig.tuning.standardFrequency(60) * 2.0;
     EXPECT_NEAR(rig.circuit->notePitch(0, 60, 0), 72.0f, 1e-4);
-    rig.tuning.global[49] = rig.tuning.standardFrequency(49) * std::pow(2.0, 0.5 / 12.0);
+    EXPECT_NEAR(rig.circuit->notePitch(0, 72, 0), 72.0f, 1e-4);
+    rig.tuning.global[61] = rig.tuning.standardFrequency(61) * std::pow(2.0, 0.5 / 12.0);
     EXPECT_NEAR(rig.circuit->notePitch(0, 61, 0), 61.5f, 1e-4);
 
     // A channel with a table of its own, unless the master filters the note.
     rig.tuning.ownTable[3] = true;
-    rig.tuning.channelTables[3][50] = rig.tuning.standardFrequency(51);
+    rig.tuning.channelTables[3][62] = rig.tuning.standardFrequency(63);
     EXPECT_NEAR(rig.circuit->notePitch(0, 62, 3), 63.0f, 1e-4);
     EXPECT_NEAR(rig.circuit->notePitch(0, 62, 4), 62.0f, 1e-4);
-    rig.tuning.filtered[3][50] = true;
+    rig.tuning.filtered[3][62] = true;
     EXPECT_NEAR(rig.circuit->notePitch(0, 62, 3), 62.0f, 1e-4);
 
     // No answer (0 Hz, no number, a key the master has no entry for) leaves
     // the key as it is.
-    rig.tuning.global[52] = 0.0;
-    rig.tuning.global[53] = std::nan("");
-    rig.tuning.global[54] = -440.0;
+    rig.tuning.global[64] = 0.0;
+    rig.tuning.global[65] = std::nan("");
+    rig.tuning.global[66] = -440.0;
     EXPECT_EQ(rig.circuit->notePitch(0, 64, 0), 64.0f);
     EXPECT_EQ(rig.circuit->notePitch(0, 65, 0), 65.0f);
     EXPECT_EQ(rig.circuit->notePitch(0, 66, 0), 66.0f);

@@ -5,7 +5,8 @@
 // lists the bank and the user's folders from the database, a click on a
 // preset loads it into the engine and the header names it; search, tags
 // and favourites narrow the list; the keyboard plays the engine's note and
-// shows the notes the engine holds, from its own keys and from MIDI.
+// shows the notes the engine holds, from its own keys and from MIDI; the
+// Voice panel's tuning box loads a tuning file.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_Colour.h"
@@ -21,6 +22,7 @@
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -636,6 +638,37 @@ TEST_F(DefaultSkinBrowser, ThePathShowsTheCurrentFolderAndTheButtonsRunTheirComm
     EXPECT_NE(after, before) << "the junk switch flips";
     click("_ShowJunkButton");
     EXPECT_EQ(viewMan->getPreference("PresetBrowser", "ShowJunk", 0), before);
+}
+
+// The Voice panel's tuning box lists the data folder's tuning files; the
+// one chosen fills the engine's tuning table and names the tuning.
+TEST_F(DefaultSkinBrowser, TheVoicePanelsTuningBoxLoadsATuningFileAndShowsItsName)
+{
+    const std::string tunes = dataFolder + "/Tunefiles";
+    std::filesystem::create_directories(tunes);
+    std::ofstream(tunes + "/Quarter Sharp A.tun", std::ios::binary)
+        << "; A4 a quarter tone sharp\r\n[Tuning]\r\n  note 69 = 6950\r\n";
+    auto* box = dynamic_cast<AM_View_PresetSaver*>(find("VCC MTunN"));
+    ASSERT_NE(box, nullptr) << "the tuning has a box";
+    EXPECT_EQ(box->getSaverMode(), AM_View_PresetSaver::kModeTuning);
+    EXPECT_EQ(box->getParentControl(), find("Voice Panel"));
+
+    menu.pick = "Quarter Sharp A";
+    click("VCC MTunN");
+    EXPECT_EQ(std::count(menu.shown.begin(), menu.shown.end(), "Quarter Sharp A"), 1);
+    EXPECT_EQ(std::count(menu.shown.begin(), menu.shown.end(), "Copy"), 0);
+    EXPECT_FALSE(pane->isVisible(true)) << "the patch library stays closed";
+
+    const auto* table = static_cast<const float*>(
+        engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunT")));
+    ASSERT_NE(table, nullptr);
+    EXPECT_FLOAT_EQ(table[69], 69.5f);
+    EXPECT_FLOAT_EQ(table[57], 57.0f);
+    const auto* name = static_cast<const char*>(
+        engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunN")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "Quarter Sharp A");
+    EXPECT_EQ(box->getPresetName(), "Quarter Sharp A");
 }
 
 TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)

@@ -55,6 +55,9 @@ protected:
         AM_Point offset{0, 0};
         viewMan().getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
                                              &offset);
+        // The first tick serves the refresh the skin's preset lists asked
+        // for while they were made.
+        viewMan().timer();
     }
     qxr_test::MenuViewMan& menus() { return static_cast<qxr_test::MenuViewMan&>(viewMan()); }
     void chooseMidiLearn();

@@ -2,8 +2,9 @@
 // Preset" dialog for the current preset, an Alt-click saves it in place and
 // steps on (Shift) or back (Control), and a preset file dropped on it is
 // loaded, while two files or a library that is not ready are refused. A
-// tuning saver loads one dropped tune file; a module saver without a
-// listed preset of its name reveals the module's preset folder.
+// tuning saver loads one dropped tune file and takes its name only when it
+// loads; a module saver without a listed preset of its name reveals the
+// module's preset folder.
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
@@ -236,6 +237,12 @@ TEST_F(PatchSaver, ATuningSaverLoadsOneDroppedTuneFile)
     EXPECT_EQ(response.insert, "Just");
     EXPECT_EQ(response.number, 1u);
     EXPECT_TRUE(saver.performDrop(one->session));
+    EXPECT_EQ(saver.getPresetName(), "Just");
+
+    // A file that does not load leaves the name of the tuning that sounds.
+    std::ofstream(tunes + "/Empty.tun").close();
+    const auto empty = drag({tunes + "/Empty.tun"});
+    EXPECT_TRUE(saver.performDrop(empty->session));
     EXPECT_EQ(saver.getPresetName(), "Just");
 }
 
