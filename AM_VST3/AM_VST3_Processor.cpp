@@ -578,27 +578,50 @@ tresult AM_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32 
                           AM_STD::log("AudioMan == NULL in AM_VST3_Processor::setBusArrangements");
                           return kResultFalse;
                       }
-                      if (inputs && numIns > 0)
-                          inputArrangement1 = inputs[0];
-                      if (inputs && numIns > 1)
-                          inputArrangement2 = inputs[1];
-                      if (outputs && numOuts > 0)
-                          outputArrangement = outputs[0];
                       const ProcessDescription* product = audioMan->getProductDescriptor();
                       const auto ins = static_cast<int32>(product->inputBusses);
                       const auto outs = static_cast<int32>(product->outputBusses);
                       AM_STD::log("AM_VST3_Processor::setBusArrangements %d %d vs %d %d", numIns,
                                   numOuts, ins, outs);
-                      if (numIns == ins && numOuts == outs)
-                          return kResultOk;
-                      if (outs != 0 && numOuts != 1 && numOuts != 2)
+                      if (!busCountsFit(numIns, numOuts, ins, outs))
                           return kResultFalse;
-                      if (ins != 0 && numIns >= 0 && numIns <= 2)
-                          return kResultOk;
-                      if (ins == 0 && numIns == 0)
-                          return kResultOk;
-                      return kResultFalse;
+                      // Only an accepted proposal counts: after a refusal
+                      // the host goes on with the buses as they were, and
+                      // the blocks fill every channel they have.
+                      if (inputs && numIns > 0)
+                          inputArrangement1 = inputs[0];
+                      if (inputs && numIns > 1)
+                          inputArrangement2 = inputs[1];
+                      if (outputs && numOuts > 0)
+                      {
+                          outputArrangement = outputs[0];
+                          followOutputArrangement(outputs[0]);
+                      }
+                      return kResultOk;
                   });
+}
+
+bool AM_VST3_Processor::busCountsFit(int32 numIns, int32 numOuts, int32 ins, int32 outs)
+{
+    if (numIns == ins && numOuts == outs)
+        return true;
+    if (outs != 0 && numOuts != 1 && numOuts != 2)
+        return false;
+    if (ins != 0 && numIns >= 0 && numIns <= 2)
+        return true;
+    return ins == 0 && numIns == 0;
+}
+
+void AM_VST3_Processor::followOutputArrangement(SpeakerArrangement arrangement)
+{
+    // The engine renders one or two channels: a mono or stereo bus reports
+    // an accepted mono or stereo proposal, so the host hands that many
+    // buffers; any other proposal leaves it as it is.
+    const auto twoAtMost = [](SpeakerArrangement a)
+    { return a == SpeakerArr::kMono || a == SpeakerArr::kStereo; };
+    std::vector<Bus>* buses = busList(kAudio, kOutput);
+    if (buses && !buses->empty() && twoAtMost(buses->front().arrangement) && twoAtMost(arrangement))
+        buses->front().arrangement = arrangement;
 }
 
 tresult AM_VST3_Processor::canProcessSampleSize(int32 symbolicSampleSize)

@@ -222,6 +222,12 @@ private:
     void detectHostName();
     void releaseAudioMan();
     void createBuses();
+    // Whether the host's bus counts fit the product's (numIns and numOuts
+    // against ins and outs).
+    static bool busCountsFit(Steinberg::int32 numIns, Steinberg::int32 numOuts,
+                             Steinberg::int32 ins, Steinberg::int32 outs);
+    // The output bus takes an accepted mono or stereo arrangement.
+    void followOutputArrangement(Steinberg::Vst::SpeakerArrangement arrangement);
     void takeHostName(Steinberg::FUnknown* context);
     // Registers the timer with the run loop that source (the host context
     // or the view's frame) offers; false when it offers none.
@@ -366,6 +372,7 @@ private:
     // the user-interface and the audio thread.
     std::array<std::atomic<float>, kControllerParameters> controllerEvents;
     std::atomic<int32_t> pendingRestart{0};
+    // The arrangements of the last accepted proposal.
     Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;
     Steinberg::Vst::SpeakerArrangement inputArrangement2 = Steinberg::Vst::SpeakerArr::kStereo;
     Steinberg::Vst::SpeakerArrangement outputArrangement = Steinberg::Vst::SpeakerArr::kStereo;

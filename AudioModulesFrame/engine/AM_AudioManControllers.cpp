@@ -129,7 +129,7 @@ void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint
                 // all controllers centres the wheels and lifts the pedal and
                 // the pressure.
                 case kAllSoundOffController:
-                    receiveMidiEvent(kAllNotesOff, channel, 120.0f, static_cast<float>(value),
+                    receiveMidiEvent(kAllNotesOff, channel, kAllSoundOff, static_cast<float>(value),
                                      frameOffset);
                     return;
                 case kResetControllers:

@@ -5,6 +5,7 @@
 // without a click.
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <atomic>
@@ -131,6 +132,7 @@ void AM_AudioMan::renderOrBypass(bool bypass)
         if (switched)
         {
             reset();
+            endBypassedNotes();
             bypassSwitch.fadeLeft = bypassSwitch.fadeSource ? AM_BypassSwitch::kFadeSamples : 0;
         }
         fade = samples < bypassSwitch.fadeLeft ? samples : bypassSwitch.fadeLeft;
@@ -157,6 +159,20 @@ void AM_AudioMan::renderOrBypass(bool bypass)
         bypassSwitch.lastOutput[c] = out[samples - 1];
     }
     bypassSwitch.fadeLeft -= fade;
+}
+
+void AM_AudioMan::endBypassedNotes()
+{
+    // The reset leaves the voices as they were: a chord let go while
+    // bypassed would sound on for good.
+    AM_MidiEventChain* first = getNextMidi();
+    if (!first || !enterPatch())
+        return;
+    AM_runPendingChunks(context);
+    for (int32_t channel = 0; channel < AM_MidiEventType::kChannels; ++channel)
+        first->handleMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
+                               AM_MidiEventType::kAllSoundOff, 0.0f, 0);
+    leavePatch();
 }
 
 void AM_AudioMan::takeFadeSource(int32_t fade)

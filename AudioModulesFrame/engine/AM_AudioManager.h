@@ -359,7 +359,8 @@ public:
     // Switching never clicks: into the bypass the output continues from the
     // last sample out and the step decays by 0.99 per sample; out of it the
     // bypass output crossfades into the rendered one over 512 samples, and
-    // the patch, whose note-offs the bypass dropped, is reset first.
+    // the patch, whose note-offs the bypass dropped, is reset first and its
+    // notes end.
     // Without lines a bypassed block is silence.
     void renderOrBypass(bool bypass);
     // The input delay line of index 0 to 15, or null before
@@ -892,6 +893,10 @@ protected:
     void takeFadeSource(int32_t fade);
     void declickBypass(int32_t channel, float* out, int32_t samples, bool switched);
     void crossfadeFromBypass(int32_t channel, float* out, int32_t fade);
+    // Thread: audio. Ends every note of every channel in the patch at once
+    // (all sound off, ahead of the block's events): the notes a bypass held
+    // and the ones whose note-offs it dropped. Nothing while a preset loads.
+    void endBypassedNotes();
     // Thread: audio. Fills the main loop's run record; the input channel
     // count is the record's inherited byte.
     AM_ProcessFunction prepareMainLoopRun(uint8_t inputChannels);

@@ -25,4 +25,9 @@ constexpr int32_t kControlB = 17;
 // A duplicate note that the render's de-duplication took out of the block;
 // no member of the chain handles it.
 constexpr int32_t kRemoved = 18;
+// The field1 of a kAllNotesOff that also fades every voice of the channel
+// at once, release tails and all (all sound off, controller 120).
+constexpr float kAllSoundOff = 120.0f;
+// The MIDI channels of the events.
+constexpr int32_t kChannels = 16;
 } // namespace AM_MidiEventType

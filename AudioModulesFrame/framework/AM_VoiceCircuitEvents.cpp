@@ -115,7 +115,7 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             allNotesOff(channel, offset);
             // All sound off (controller 120) also fades every voice of the
             // channel now, release tails and all.
-            if (number == 120.0f)
+            if (number == AM_MidiEventType::kAllSoundOff)
                 fadeChannel(channel);
             break;
         default:

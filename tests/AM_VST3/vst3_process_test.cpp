@@ -420,6 +420,48 @@ TEST(Vst3Process, BypassDelaysTheInputByTheToldLatencyAndSwitchesWithoutAStep)
         ASSERT_NEAR(left[static_cast<size_t>(t)], sine(t - told), 1e-6f) << t;
 }
 
+// A chord held into the bypass and let go while bypassed: the bypass drops
+// the note-offs with the rest of its events, so the patch ends every note
+// when it comes back. A note that starts in the block that ends the bypass
+// still plays.
+TEST(Vst3Process, NotesLetGoWhileBypassedDoNotHangOnAfterTheBypass)
+{
+    for (const bool newNote : {false, true})
+    {
+        Instance instance;
+        instance.setup();
+        float late = 0.0f;
+        auto run = [&](int32 blocks, bool on)
+        {
+            for (int32 b = 0; b < blocks; ++b)
+            {
+                instance.inChanges.clear();
+                instance.inChanges.set(400000, on ? 1.0 : 0.0);
+                ASSERT_EQ(instance.process(256), kResultOk);
+                instance.events.events.clear();
+                late = 0.0f;
+                for (int32 i = 0; i < 256; ++i)
+                    late = std::max(late, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+            }
+        };
+        for (const int16 key : {60, 64, 67})
+            instance.events.noteOn(0, key, 1.0f);
+        run(40, false);
+        run(1, true);
+        for (const int16 key : {60, 64, 67})
+            instance.events.noteOff(0, key);
+        run(20, true);
+        if (newNote)
+            instance.events.noteOn(0, 72, 1.0f);
+        // Two seconds after the bypass, long past any release.
+        run(375, false);
+        if (newNote)
+            EXPECT_GT(late, 0.01f);
+        else
+            EXPECT_LT(late, 1.0e-4f);
+    }
+}
+
 TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
 {
     Instance instance;

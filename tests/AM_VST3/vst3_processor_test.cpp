@@ -176,19 +176,45 @@ TEST(Vst3Processor, BusArrangementsFollowTheProductsBusCounts)
     EXPECT_EQ(instance.processor->setBusArrangements(nullptr, 0, nullptr, 0), kResultFalse);
 }
 
-TEST(Vst3Processor, RefusedMonoOutputProposalIsStillUsedForTheRightChannel)
+// The host goes on with the output bus as getBusArrangement reports it
+// after each proposal: a refused mono proposal leaves it stereo and both of
+// its channels are written; an accepted one makes it mono, and stereo again
+// when that is accepted.
+TEST(Vst3Processor, TheOutputBusFollowsOnlyTheProposalsItAccepts)
 {
     Instance instance;
     instance.setup();
+    SpeakerArrangement stereo = SpeakerArr::kStereo;
     SpeakerArrangement mono = SpeakerArr::kMono;
-    EXPECT_EQ(instance.processor->setBusArrangements(nullptr, 1, &mono, 1), kResultFalse);
-    instance.events.noteOn(0, 60, 1.0f);
-    Buffers buffers;
-    ASSERT_EQ(instance.process(512, &buffers.bus), kResultOk);
-    // The right channel is the left one: the engine wrote only one buffer
-    // twice, and the host's right buffer stays untouched.
-    EXPECT_EQ(buffers.right[0], Buffers::kUntouched);
-    EXPECT_NE(buffers.left[0], Buffers::kUntouched);
+    struct Row
+    {
+        int32 ins;
+        SpeakerArrangement* out;
+        tresult result;
+        SpeakerArrangement bus;
+    };
+    const Row rows[] = {{1, &mono, kResultFalse, SpeakerArr::kStereo},
+                        {0, &mono, kResultOk, SpeakerArr::kMono},
+                        {1, &stereo, kResultFalse, SpeakerArr::kMono},
+                        {0, &stereo, kResultOk, SpeakerArr::kStereo}};
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(instance.processor->setBusArrangements(row.ins > 0 ? &stereo : nullptr, row.ins,
+                                                         row.out, 1),
+                  row.result);
+        SpeakerArrangement arrangement = 0;
+        EXPECT_EQ(instance.processor->getBusArrangement(kOutput, 0, arrangement), kResultOk);
+        EXPECT_EQ(arrangement, row.bus) << row.ins << " " << *row.out;
+        BusInfo info{};
+        EXPECT_EQ(instance.component->getBusInfo(kAudio, kOutput, 0, info), kResultOk);
+        instance.events.noteOn(0, 60, 1.0f);
+        Buffers buffers(info.channelCount);
+        ASSERT_EQ(instance.process(512, &buffers.bus), kResultOk);
+        instance.events.events.clear();
+        EXPECT_NE(buffers.left[100], Buffers::kUntouched);
+        EXPECT_EQ(buffers.right[100] != Buffers::kUntouched, info.channelCount == 2)
+            << row.ins << " " << *row.out;
+    }
 }
 
 TEST(Vst3Processor, SetupAcceptsOnly32BitSamplesAndSetsTheRenderMode)
