@@ -1,11 +1,11 @@
-// The tuning file reader and loader.
+// The tuning file reader and the table of a file's bytes.
 #include "modules/AM_TuningFile.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
-#include "AudioModulesFrame/framework/AM_ParameterInterface.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -103,22 +103,15 @@ float* AM_parseTuningFile(float* table, const char* text)
     return table;
 }
 
-bool AM_loadTuning(AM_ParameterInterface& parameters, int32_t tuneParameterID, const char* bytes,
-                   size_t length)
+void AM_readTuningTable(float* table, const char* bytes, size_t length)
 {
-    if (tuneParameterID < 0)
-    {
-        AM_STD::log("Error can't load tuning: Tune Parameter ID not set.");
-        return false;
-    }
-    // The file's bytes carry no terminator, so the reader gets a copy with
-    // one; a zero byte inside the file ends the text there.
     const std::string text(bytes ? bytes : "", bytes ? length : 0);
-    float table[kTuningNotes];
     AM_parseTuningFile(table, text.c_str());
-    for (float& entry : table)
-        if (entry > kTuningMaxSemitones)
-            entry = kTuningMaxSemitones;
-    parameters.setParameterValueComplex(tuneParameterID, table, sizeof table);
-    return true;
+    for (int32_t note = 0; note < kTuningNotes; ++note)
+    {
+        if (!std::isfinite(table[note]))
+            table[note] = static_cast<float>(note);
+        if (table[note] > kTuningMaxSemitones)
+            table[note] = kTuningMaxSemitones;
+    }
 }

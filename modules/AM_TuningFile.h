@@ -1,18 +1,15 @@
 // Tuning files (".tun"): the reader that turns their text into a table of
-// 128 pitches in semitones above MIDI note 0, and the loader that hands a
-// table to the patch's tuning parameter.
+// 128 pitches in semitones above MIDI note 0, and the reading of a file's
+// bytes into the table the patch's tuning parameter takes.
 //
-// Thread: any; the reader keeps no state. The loader runs on the thread that
-// loads presets.
+// Thread: any; neither keeps state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-class AM_ParameterInterface;
-
 constexpr int32_t kTuningNotes = 128;
-// The loader limits every entry to this many semitones.
+// The table of a file limits every entry to this many semitones.
 constexpr float kTuningMaxSemitones = 150.0f;
 
 // Fills table (128 entries) from the zero-terminated tuning text: equal
@@ -21,9 +18,9 @@ constexpr float kTuningMaxSemitones = 150.0f;
 // Returns table. A null text leaves equal temperament.
 float* AM_parseTuningFile(float* table, const char* text);
 
-// Parses length bytes of a tuning file (no terminator needed), limits every
-// entry to at most 150 and sets the data block parameter tuneParameterID to
-// the 128 floats. A negative ID logs "Error can't load tuning: Tune
-// Parameter ID not set." and loads nothing. False when nothing was loaded.
-bool AM_loadTuning(AM_ParameterInterface& parameters, int32_t tuneParameterID, const char* bytes,
-                   size_t length);
+// Fills table (128 entries) from length bytes of a tuning file (no
+// terminator needed; a zero byte inside ends the text there) as the patch's
+// tuning parameter takes it: an entry that is no finite number ("nan" and
+// "inf" read as numbers, but no note can sound at them) is the note itself,
+// and every entry is at most kTuningMaxSemitones.
+void AM_readTuningTable(float* table, const char* bytes, size_t length);

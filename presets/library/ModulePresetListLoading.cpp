@@ -309,19 +309,8 @@ bool ModulePresetList::loadTuningFile(const fs::path& path)
     return readMapped(*this, path, "Error while loading '%s': %s", FailureLine::pathAndError,
                       [this](const char* bytes, size_t size)
                       {
-                          // The parser reads up to a terminating zero.
-                          const std::string text(bytes, size);
                           float table[kTuningNotes];
-                          AM_parseTuningFile(table, text.c_str());
-                          for (int32_t note = 0; note < kTuningNotes; ++note)
-                          {
-                              // "nan" and "inf" read as numbers, but no note
-                              // can sound at them.
-                              if (!std::isfinite(table[note]))
-                                  table[note] = static_cast<float>(note);
-                              if (table[note] > kTuningMaxSemitones)
-                                  table[note] = kTuningMaxSemitones;
-                          }
+                          AM_readTuningTable(table, bytes, size);
                           engine().setParameterData(*tuneParameterID, table, sizeof table);
                           return true;
                       });

@@ -1,7 +1,5 @@
-// The tuning file reader and the loader that limits and hands on its table.
+// The tuning file reader and the table of a file's bytes.
 #include "modules/AM_TuningFile.h"
-
-#include "AudioModulesFrame/framework/AM_ParameterInterface.h"
 
 #include "support/LogCapture.h"
 
@@ -61,48 +59,19 @@ TEST(TuningFile, IgnoresNotesOutOfRangeAndLogsBadValues)
     EXPECT_NO_FATAL_FAILURE(parse(longLine.c_str()));
 }
 
-namespace
+// A file's bytes carry no terminator; entries above 150 semitones are
+// limited, and ones that are no number a note can sound at are the note.
+TEST(TuningFile, AFilesTableIsTerminatedAndLimited)
 {
-
-class BlockSink : public AM_ParameterInterface
-{
-public:
-    BlockSink() : AM_ParameterInterface(nullptr, "Sink: sink") {}
-    int32_t getStateSize() override { return 0; }
-    int32_t getParameterBlockSize() override { return 0; }
-    void setParameterValue(int32_t, float, float, bool) override {}
-    void setParameterValueComplex(int32_t id, const void* data, uint32_t size) override
-    {
-        lastID = id;
-        values.assign(static_cast<const float*>(data),
-                      static_cast<const float*>(data) + size / sizeof(float));
-    }
-    const char* getStateInfo(int32_t*, int32_t, const char*) override { return nullptr; }
-    void setStateInfo(const char*, int32_t, int32_t) override {}
-    void* createBinaryState(int32_t*) override { return nullptr; }
-    bool applyBinaryState(const void*) override { return false; }
-
-    int32_t lastID = -1;
-    std::vector<float> values;
-};
-
-} // namespace
-
-TEST(TuningFile, LoaderTerminatesLimitsAndNeedsTheParameter)
-{
-    BlockSink sink;
-    // No terminator after the bytes: the loader copies them first.
-    const char bytes[] = {'[', 'T', 'u', 'n', 'i', 'n', 'g', ']', '\n', 'n', 'o', 't', 'e',
-                          ' ', '1', '=', '2', '0', '0', '0', '0', '\n', 'n', 'o', 't', 'e'};
-    ASSERT_TRUE(AM_loadTuning(sink, 7, bytes, sizeof bytes));
-    EXPECT_EQ(sink.lastID, 7);
-    ASSERT_EQ(sink.values.size(), 128u);
-    EXPECT_EQ(sink.values[1], 150.0f);
-    EXPECT_EQ(sink.values[2], 2.0f);
-
-    qxr_test::LogCapture log;
-    BlockSink untouched;
-    EXPECT_FALSE(AM_loadTuning(untouched, -1, bytes, sizeof bytes));
-    EXPECT_TRUE(log.contains("Error can't load tuning: Tune Parameter ID not set."));
-    EXPECT_TRUE(untouched.values.empty());
+    const char bytes[] = {'[', 'T', 'u', 'n', 'i', 'n', 'g',  ']', '\n', 'n', 'o', 't', 'e',
+                          ' ', '1', '=', '2', '0', '0', '0',  '0', '\n', 'n', 'o', 't', 'e',
+                          ' ', '3', '=', 'n', 'a', 'n', '\n', 'n', 'o',  't', 'e'};
+    std::vector<float> table(kTuningNotes, -1.0f);
+    AM_readTuningTable(table.data(), bytes, sizeof bytes);
+    EXPECT_EQ(table[1], 150.0f);
+    EXPECT_EQ(table[2], 2.0f);
+    EXPECT_EQ(table[3], 3.0f);
+    EXPECT_EQ(table[127], 127.0f);
+    AM_readTuningTable(table.data(), nullptr, 0);
+    EXPECT_EQ(table[1], 1.0f);
 }
