@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +24,13 @@ const char* const kFontSection = "Font";
 constexpr float kDefaultSize = 9.0f;
 constexpr float kDefaultVOffset = -2.0f;
 constexpr int32_t kDefaultAlignment = 1;
+// The ranges the skin editor offers; a preference outside them (the file is
+// the user's to edit) is brought into them.
+constexpr float kMinSize = 7.0f;
+constexpr float kMaxSize = 100.0f;
+constexpr float kMinVOffset = -20.0f;
+constexpr float kMaxVOffset = 20.0f;
+constexpr int32_t kMaxAlignment = 2;
 using AM_Menu::Flag::kCheckable;
 using AM_Menu::Flag::kChecked;
 
@@ -72,11 +80,17 @@ void AM_FontControl::readFontPreferences()
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return;
-    fontAlignment = viewMan->getIntPreference(kFontSection, "FontAlignment", 0, kDefaultAlignment);
+    fontAlignment =
+        std::clamp(viewMan->getIntPreference(kFontSection, "FontAlignment", 0, kDefaultAlignment),
+                   0, kMaxAlignment);
     fontVAlignment =
-        viewMan->getIntPreference(kFontSection, "FontVAlignment", 0, kDefaultAlignment);
-    fontSize = viewMan->getFloatPreference(kFontSection, "FontSize", 0, kDefaultSize);
-    fontVOffset = viewMan->getFloatPreference(kFontSection, "FontVOffset", 0, kDefaultVOffset);
+        std::clamp(viewMan->getIntPreference(kFontSection, "FontVAlignment", 0, kDefaultAlignment),
+                   0, kMaxAlignment);
+    fontSize = std::clamp(viewMan->getFloatPreference(kFontSection, "FontSize", 0, kDefaultSize),
+                          kMinSize, kMaxSize);
+    fontVOffset =
+        std::clamp(viewMan->getFloatPreference(kFontSection, "FontVOffset", 0, kDefaultVOffset),
+                   kMinVOffset, kMaxVOffset);
 }
 
 // ------------------------------------------------------------ the font list
@@ -173,10 +187,11 @@ void AM_FontControl::outputProperties(std::string* out)
 int32_t AM_FontControl::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;
-    d[0] = {kFloat, "FontSize", nullptr, &fontSize, 7, 100, kDefaultSize, 1};
-    d[1] = {kFloat, "FontVOffset", nullptr, &fontVOffset, -20, 20, kDefaultVOffset, 1};
-    d[2] = {kInteger, "FontAlignment", kHorizontalNames, &fontAlignment, 0, 2, 1, 1};
-    d[3] = {kInteger, "FontVAlignment", kVerticalNames, &fontVAlignment, 0, 2, 1, 1};
+    d[0] = {kFloat, "FontSize", nullptr, &fontSize, kMinSize, kMaxSize, kDefaultSize, 1};
+    d[1] = {kFloat,      "FontVOffset", nullptr,         &fontVOffset,
+            kMinVOffset, kMaxVOffset,   kDefaultVOffset, 1};
+    d[2] = {kInteger, "FontAlignment", kHorizontalNames, &fontAlignment, 0, kMaxAlignment, 1, 1};
+    d[3] = {kInteger, "FontVAlignment", kVerticalNames, &fontVAlignment, 0, kMaxAlignment, 1, 1};
     return kPropertyCount;
 }
 

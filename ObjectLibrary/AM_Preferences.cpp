@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -209,6 +210,20 @@ void copyField(AM_String32& field, const char* text)
     field = cut;
 }
 
+std::string recordName(int32_t id, const char* section, const char* key)
+{
+    AM_String32 sectionCut, keyCut;
+    copyField(sectionCut, section);
+    copyField(keyCut, key);
+    // Zero bytes part the fields: no field holds one.
+    std::string name = std::to_string(id);
+    name += '\0';
+    name += sectionCut.c_str();
+    name += '\0';
+    name += keyCut.c_str();
+    return name;
+}
+
 std::string preferencesFileName(const AM_ProductNames& product)
 {
     return formatFileName("com.%s.%s.Preferences.txt", product);
@@ -262,21 +277,25 @@ public:
         AM_Preferences::copyField(texts[0], section);
         AM_Preferences::copyField(texts[1], key);
         AM_Preferences::copyField(texts[2], value);
+        firstOfName.emplace(AM_Preferences::recordName(id, section, key), entries.size());
         entries.push_back({texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), id});
         return true;
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
     void setAuthor(const char*) override {}
+    // The first line of the record's name.
     Entry* find(const AM_PrefRec& record)
     {
-        for (Entry& entry : entries)
-            if (entry.id == record.id && entry.section == record.section.c_str() &&
-                entry.key == record.key.c_str())
-                return &entry;
-        return nullptr;
+        const auto found = firstOfName.find(
+            AM_Preferences::recordName(record.id, record.section.c_str(), record.key.c_str()));
+        return found == firstOfName.end() ? nullptr : &entries[found->second];
     }
 
     std::vector<Entry> entries;
+
+private:
+    // A file may hold thousands of lines: each record is found by its name.
+    std::unordered_map<std::string, size_t> firstOfName;
 };
 
 std::string preferenceLine(int32_t id, const char* section, const char* key, const char* value)
@@ -352,7 +371,9 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
     if (!folder || !fileName)
         return false;
     const fs::path path = *folder / fileName;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe in the file's place would wait for a writer
+    // in open; fstat below then turns it away as no regular file.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         if (errno != ENOENT)

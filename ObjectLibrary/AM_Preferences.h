@@ -110,6 +110,10 @@ constexpr int kLineChars = 255; // characters of a file line after these are dro
 // boundary; null gives an empty field.
 void copyField(AM_String32& field, const char* text);
 
+// The text that names a record: its id, section and key as a record holds
+// them (cut as copyField cuts), so that equal names give equal texts.
+std::string recordName(int32_t id, const char* section, const char* key);
+
 // "com.<maker>.<plug-in>.Preferences.txt" and the older
 // "com.<maker>.<plug-in>.UIprefs.txt", which is still read.
 std::string preferencesFileName(const AM_ProductNames& product);

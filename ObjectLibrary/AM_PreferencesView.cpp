@@ -5,7 +5,6 @@
 #include "ObjectLibrary/MidiAssignMap.h"
 
 #include <algorithm>
-#include <cstring>
 
 std::atomic<int32_t> AM_PreferencesView::instanceCount{0};
 
@@ -37,6 +36,7 @@ AM_PreferencesView::~AM_PreferencesView()
     AM_STD::log("AM_PreferencesView::~AM_PreferencesView(), instanceCount after destruction: %d",
                 remaining);
     midiAssignMap.reset();
+    recordsByName.clear();
     freeList(unsavedList);
     freeList(savedList);
     unsavedList = savedList = nullptr;
@@ -105,8 +105,11 @@ bool AM_PreferencesView::setPreference(const char* section, const char* key, con
     AM_PrefRec*& head = isSavedKind(kind) ? savedList : unsavedList;
     record->next = head;
     head = record;
+    const std::string name = AM_Preferences::recordName(id, section, key);
+    recordsByName[name] = record;
     if (saving && !savePreferences(product, AM_Preferences::getAuthor(), record))
     {
+        recordsByName.erase(name);
         head = record->next;
         delete record;
         AM_STD::log("ERROR: the preference %s:%s is not stored: it could not be saved", section,
@@ -121,20 +124,11 @@ AM_PrefRec* AM_PreferencesView::getSetupPreferences(const char* section, const c
 {
     if (!savedList)
         AM_STD::log("AM_PreferencesView::getSetupPreferences: NO PREFS LOADED");
-    // Records hold their texts cut, so the arguments are compared cut too.
-    AM_String32 sectionCut, keyCut;
-    AM_Preferences::copyField(sectionCut, section);
-    AM_Preferences::copyField(keyCut, key);
-    for (AM_PrefRec* list : {savedList, unsavedList})
-    {
-        for (AM_PrefRec* record = list; record; record = record->next)
-        {
-            if (record->id == id && std::strcmp(record->section.c_str(), sectionCut.c_str()) == 0 &&
-                std::strcmp(record->key.c_str(), keyCut.c_str()) == 0)
-                return record;
-        }
-    }
-    return nullptr;
+    // Records hold their texts cut, and so does the name the arguments give.
+    // A name is in one of the lists at most once: a record is made only when
+    // none has it.
+    const auto found = recordsByName.find(AM_Preferences::recordName(id, section, key));
+    return found == recordsByName.end() ? nullptr : found->second;
 }
 
 void AM_PreferencesView::registerListenerToPreference(AM_PrefRec* record,

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class MidiAssignMap;
 
@@ -81,6 +83,9 @@ private:
     AM_String32 productName;
     AM_PrefRec* savedList = nullptr;
     AM_PrefRec* unsavedList = nullptr;
+    // Every record of both lists by its name (AM_Preferences::recordName): a
+    // file read looks each of its lines up, and a file may hold thousands.
+    std::unordered_map<std::string, AM_PrefRec*> recordsByName;
     std::unique_ptr<MidiAssignMap> midiAssignMap;
     static std::atomic<int32_t> instanceCount;
 };

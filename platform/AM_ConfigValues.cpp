@@ -124,7 +124,9 @@ std::optional<std::string> readConfigValue(ConfigScope scope, const std::string&
     const auto path = valuePath(scope, key, name, nullptr);
     if (!path)
         return std::nullopt;
-    const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe in the value's place would wait for a
+    // writer in open; fstat below then turns it away as no regular file.
+    const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st

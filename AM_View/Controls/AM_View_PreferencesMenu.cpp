@@ -454,7 +454,8 @@ bool AM_View_PreferencesMenu::mouseDown(const AM_Point& point, uint32_t modifier
         if (inside(cell.rect, p) && cell.record && cell.record->ui.displayKind == 2 &&
             cell.record->ui.options)
         {
-            openValuePopup(*cell.record, p);
+            // The menu stands at the press in the editor's coordinates.
+            openValuePopup(*cell.record, point);
             return true;
         }
     if (p.x < scrollbarOffsetX + headerWidth + 2.0f * static_cast<float>(padding))

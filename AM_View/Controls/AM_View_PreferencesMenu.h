@@ -75,7 +75,7 @@ public:
     // What a row shows.
     const char* shownName(const AM_PrefRec& record) const;
     std::string valueText(const AM_PrefRec& record) const;
-    // Opens the popup of a row's options at the point.
+    // Opens the popup of a row's options at the point (editor coordinates).
     void openValuePopup(AM_PrefRec& record, const AM_Point& point);
 
     const std::vector<std::unique_ptr<PreferencesMenuGroup>>& getGroups() const { return groups; }

@@ -113,6 +113,42 @@ TEST_F(Fonts, ThePreferenceDefaultsAreStoredAndStoredValuesWin)
     EXPECT_EQ(text.getFontAlignment(), 2u);
 }
 
+// A preferences file edited by hand: values outside the ranges the skin
+// editor offers are brought into them, so that no text is drawn too small to
+// see, a mile high or off its control ("1e30" reads as 1: no exponents).
+TEST_F(Fonts, StoredValuesOutsideTheirRangesAreBroughtIntoThem)
+{
+    struct Case
+    {
+        const char* size;
+        const char* offset;
+        const char* alignment;
+        float expectedSize;
+        float expectedOffset;
+        uint32_t expectedAlignment;
+    };
+    const Case cases[] = {
+        {"1000", "500", "99", 100.0f, 20.0f, 2u},
+        {"-5", "-300", "-1", 7.0f, -20.0f, 0u},
+        {"1e30", "4", "x", 7.0f, 4.0f, 1u},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string line = "V_PROPERTY name='Preference' id='0' value='Font:";
+        ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.Preferences.txt"),
+                                        line + "FontSize:" + c.size + "'\n" + line +
+                                            "FontVOffset:" + c.offset + "'\n" + line +
+                                            "FontAlignment:" + c.alignment + "'\n" + line +
+                                            "FontVAlignment:" + c.alignment + "'\n"));
+        viewMan().readPreferences();
+        TextControl text(&viewMan(), {});
+        EXPECT_FLOAT_EQ(text.getFontSize(), c.expectedSize) << c.size;
+        EXPECT_FLOAT_EQ(text.getFontVOffset(), c.expectedOffset) << c.offset;
+        EXPECT_EQ(text.getFontAlignment(), c.expectedAlignment) << c.alignment;
+        EXPECT_EQ(text.getFontVAlignment(), c.expectedAlignment) << c.alignment;
+    }
+}
+
 TEST_F(Fonts, AnUnknownFontIsLoggedAndTheDefaultKept)
 {
     add("Known.ttf");

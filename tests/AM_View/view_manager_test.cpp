@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -74,6 +75,31 @@ TEST_F(ViewManager, TwoEditorsShareTheRecordAndTheLastToCloseWritesThePreference
     const std::string text = readFile(file);
     EXPECT_NE(text.find("V_PROPERTY name='Author' id='0' value='vexo'"), std::string::npos) << text;
     EXPECT_NE(text.find("AllViews:KeyControl:NO"), std::string::npos) << text;
+}
+
+// A preferences file swollen to tens of thousands of records (still under
+// the reader's size limit) is read whole, and a change saved beside all of
+// them. Each record is found by its name: a look-up through every record for
+// each of them held the editor's opening up for a minute.
+TEST_F(ViewManager, AFileOfManyPreferencesIsReadAndSavedWhole)
+{
+    constexpr int kRecords = 30000;
+    std::string text;
+    for (int i = 0; i < kRecords; ++i)
+        text += "V_PROPERTY name='Preference' id='0' value='Junk:K" + std::to_string(i) + ":v'\n";
+    text += "V_PROPERTY name='Preference' id='0' value='DataGraph:Graph Mode:glow'\n";
+    const std::string file = support("com.vexo.QuintarXR.Preferences.txt");
+    ASSERT_TRUE(qxr_test::writeFile(file, text));
+    AM_ViewMan& viewMan = *open().viewMan;
+    viewMan.countEditorInRecord();
+
+    viewMan.readPreferences();
+    ASSERT_TRUE(viewMan.setUserPreference("DataGraph", "Graph Mode", "fire", 0, 1));
+
+    EXPECT_STREQ(viewMan.getPreference("Junk", "K29999", 0), "v");
+    const std::string saved = readFile(file);
+    EXPECT_NE(saved.find("value='DataGraph:Graph Mode:fire'"), std::string::npos);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), kRecords + 2) << "and the Author line";
 }
 
 TEST_F(ViewManager, AnEditorNeverCountedClosesWithoutARecord)

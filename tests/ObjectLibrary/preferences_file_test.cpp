@@ -4,6 +4,7 @@
 #include "PreferencesTestSupport.h"
 
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,18 @@ TEST_F(PreferencesFile, TheOlderNameIsReadWhenTheFileIsMissingOrUnreadable)
         stdfs::create_directory(prefsFile());
         LogCapture log;
         EXPECT_EQ(readBoth(), Calls{"AllViews|Old|1|0|0|nosave"});
+        EXPECT_TRUE(log.contains("ERROR: Can't open preferences file '" + prefsFile() + "'"));
+        stdfs::remove(prefsFile());
+    }
+
+    // A named pipe that no one writes: the read neither waits for a writer
+    // (holding up the host that opens the plug-in) nor takes it for a file.
+    ASSERT_TRUE(qxr_test::makeNamedPipe(prefsFile()));
+    {
+        LogCapture log;
+        Calls calls;
+        EXPECT_TRUE(qxr_test::endsWithoutAWriter(prefsFile(), [&] { calls = readBoth(); }));
+        EXPECT_EQ(calls, Calls{"AllViews|Old|1|0|0|nosave"});
         EXPECT_TRUE(log.contains("ERROR: Can't open preferences file '" + prefsFile() + "'"));
         stdfs::remove(prefsFile());
     }

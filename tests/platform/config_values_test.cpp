@@ -2,12 +2,14 @@
 #include "platform/AM_ConfigValues.h"
 
 #include "platform/AM_Environment.h"
+#include "support/NamedPipe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,24 @@ TEST_F(ConfigValues, ReadTakesTheFirstLineWithoutZeroBytes)
     ASSERT_TRUE(writeFile(config.file("VEXO/P/DataPath"), std::string("/a\0b\r\nignored", 13)));
     EXPECT_EQ(AM_Platform::readConfigValue(ConfigScope::User, "VEXO/P", "DataPath"), "/ab");
     EXPECT_FALSE(AM_Platform::readConfigValue(ConfigScope::User, "VEXO/Missing", "DataPath"));
+}
+
+// A value that is no file (a folder, or a named pipe that no one writes) is
+// no value, and reading it does not wait for a writer: the plug-in reads its
+// data folder's path as it is loaded.
+TEST_F(ConfigValues, AValueThatIsNoFileIsNoValue)
+{
+    std::filesystem::create_directories(config.file("VEXO/Folder/DataPath"));
+    EXPECT_FALSE(AM_Platform::readConfigValue(ConfigScope::User, "VEXO/Folder", "DataPath"));
+
+    std::filesystem::create_directories(config.file("VEXO/Pipe"));
+    const std::string pipe = config.file("VEXO/Pipe/DataPath");
+    ASSERT_TRUE(qxr_test::makeNamedPipe(pipe));
+    std::optional<std::string> value = "unread";
+    EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+        pipe,
+        [&] { value = AM_Platform::readConfigValue(ConfigScope::User, "VEXO/Pipe", "DataPath"); }));
+    EXPECT_FALSE(value);
 }
 
 TEST_F(ConfigValues, MachineValuesComeFromTheMachineRoot)

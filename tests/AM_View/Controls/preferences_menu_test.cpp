@@ -229,15 +229,19 @@ TEST_F(PreferencesMenus, ValueTextsAndThePopupFollowTheOptions)
 }
 
 // Choosing "120%" scales the editor by 1.2 and stores the choice in the
-// preferences file.
+// preferences file. The list stands away from the window's corner: the
+// popup opens where the value cell was pressed.
 TEST_F(PreferencesMenus, AChoiceIsAppliedAndStored)
 {
-    AM_View_PreferencesMenu& m = list({{"AddToGroup", "AllViews->Display"}});
+    AM_View_PreferencesMenu& m = list({{"AddToGroup", "AllViews->Display"}}, {100, 40, 50, 260});
     paint(m);
     const auto* size = cell(m, "DefaultUISize");
     ASSERT_NE(size, nullptr);
-    ASSERT_TRUE(m.mouseDown({size->rect.x + 5, size->rect.y + 3}, 0));
+    const AM_Point press{100 + size->rect.x + 5, 40 + size->rect.y + 3};
+    ASSERT_TRUE(m.mouseDown(press, 0));
     ASSERT_EQ(m.getCurrentEditPreference(), size->record);
+    EXPECT_FLOAT_EQ(viewMan->getMenuPosition().x, press.x);
+    EXPECT_FLOAT_EQ(viewMan->getMenuPosition().y, press.y);
     const AM_MenuEntry* item = menus().entry("120%");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, item));
@@ -250,7 +254,7 @@ TEST_F(PreferencesMenus, AChoiceIsAppliedAndStored)
 
     const auto* gamma = cell(m, "Graphics Gamma");
     ASSERT_NE(gamma, nullptr);
-    m.mouseDown({gamma->rect.x + 5, gamma->rect.y + 3}, 0);
+    m.mouseDown({100 + gamma->rect.x + 5, 40 + gamma->rect.y + 3}, 0);
     EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, menus().entry("dark")));
     EXPECT_EQ(choices().gammas, (std::vector<int32_t>{3}));
 }
