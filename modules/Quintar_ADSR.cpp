@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -165,9 +166,25 @@ void startEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velo
     s->output = s->level * 0.01f;
 }
 
+// The level of a stolen voice under level modulation: its gain is the
+// velocity gain plus the modulation's share, so only the velocity gain's
+// change is made up for, at the gain the voice had last. A level above 100
+// would lift the modulation's share with it, and steal after steal the
+// level would grow without end: the level rises at most to 100, the full
+// level of a note started afresh, or stays where it already stood.
+float levelModulatedLevel(const Quintar_ADSRVoice* s, float oldGain, float newGain)
+{
+    const float gainNow = s->gain * 100.0f;
+    const float target = gainNow + newGain - oldGain;
+    const float level = gainNow > 0.0f && target > 0.0f ? s->level * gainNow / target : s->level;
+    return std::min(level, std::max(s->level, 100.0f));
+}
+
 // A stolen voice carries on from where its output stands: the level is
-// rescaled to the new velocity so that the output does not jump, then the
-// stages go on from there.
+// rescaled to the new velocity so that the output does not jump, and the
+// gain takes the new velocity's value at once (ramping it from the old one
+// over the first block would multiply the rescaled level by the old gain,
+// up to 127 times too loud); then the stages go on from there.
 void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
 {
     s->gate = 1;
@@ -175,7 +192,11 @@ void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float v
     {
         const float v = p->Velocity * 0.01f;
         const float divisor = v * velocity + 1.0f - v;
-        s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
+        if (p->LevelModSource != 0 && p->LevelMod != 0.0f)
+            s->level = levelModulatedLevel(s, v * s->velocity + 1.0f - v, divisor);
+        else
+            s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
+        s->gainReset = 1;
     }
     if (p->Attack > 0.0f)
     {

@@ -404,13 +404,19 @@ TEST(Envelope, StolenVoiceContinuesWithoutAJump)
     s.stage = Quintar_ADSR::kReleaseStage;
     s.gate = 0;
     s.gainReset = 0;
+    rig.params().Attack = 60.0f; // slow enough to show the first value
     rig.gate(0, AM_GateEvent::kContinue, 0.2f);
     // v = 0.5: level = 0.5 x 100 / (0.5 x 0.2 + 0.5)
     EXPECT_NEAR(s.level, 0.5f * 100.0f / 0.6f, 1e-4);
     EXPECT_EQ(s.stage, Quintar_ADSR::kAttackStage);
     EXPECT_EQ(s.gate, 1);
     EXPECT_EQ(s.velocity, 0.2f);
-    EXPECT_EQ(s.gainReset, 0);
+    // The gain takes the new velocity's value at once: the first value goes
+    // on from the output (ramping from the old gain would start 1.5 times it).
+    EXPECT_EQ(s.gainReset, 1);
+    s.gain = 0.01f;
+    rig.run(0, 0, 1);
+    EXPECT_NEAR(rig.out(0), 0.5f, 0.02f);
     // Above full level the attack is skipped.
     s.output = 0.9f;
     rig.gate(0, AM_GateEvent::kContinue, 0.4f);

@@ -892,6 +892,57 @@ TEST(ProductRender, EveryNoteOfAChordSoundsAsLoudAsWhenPlayedAlone)
     }
 }
 
+// Loud and soft notes in turn steal the voices of a patch whose first
+// envelope follows the velocity fully, with and without its level modulated
+// by the mod wheel (at 0): a stolen voice that continues its envelopes must
+// get no louder than the notes that start afresh, neither at the steal nor
+// after being stolen again and again.
+TEST(ProductRender, StolenVoicesContinuingTheirEnvelopesGetNoLouderThanNewNotes)
+{
+    struct Loudest
+    {
+        float envelope = 0.0f;
+        float output = 0.0f;
+    };
+    auto play = [](float continuous, bool levelModulated)
+    {
+        ProductRig rig;
+        rig.set("VCC", "Voices", 0.0f); // 2 voices
+        rig.set("VCC", "ContEn", continuous);
+        rig.set("ENV1", "Vel", 100.0f);
+        if (levelModulated)
+        {
+            rig.set("ENV1", "LMSrc", static_cast<float>(rig.manager->findModSource("ModWhl")));
+            rig.set("ENV1", "LMod", -100.0f);
+        }
+        const auto* envelope = static_cast<Quintar_ADSR*>(module(*rig.manager, "ENV1"));
+        Loudest loudest;
+        for (int32_t n = 0; n < 24; ++n)
+        {
+            rig.noteOn(static_cast<float>(40 + n), n % 2 == 0 ? 127.0f : 1.0f);
+            for (int32_t b = 0; b < 16; ++b)
+            {
+                rig.play(64, 64);
+                for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+                    loudest.envelope =
+                        std::max(loudest.envelope, std::fabs(envelope->getVoiceState(v)->output));
+            }
+        }
+        loudest.output = peak(rig.recordedLeft, 0, rig.recordedLeft.size());
+        return loudest;
+    };
+    for (bool levelModulated : {false, true})
+    {
+        SCOPED_TRACE(levelModulated ? "level modulated" : "velocity only");
+        const Loudest fresh = play(0.0f, levelModulated);
+        ASSERT_GT(fresh.envelope, 0.0f);
+        ASSERT_GT(fresh.output, 0.0f);
+        const Loudest continued = play(1.0f, levelModulated);
+        EXPECT_LE(continued.envelope, 1.01f * fresh.envelope);
+        EXPECT_LE(continued.output, 1.5f * fresh.output);
+    }
+}
+
 TEST(ProductRender, BadEventsAndBlocksLeaveThePatchPlaying)
 {
     LogCapture log;
