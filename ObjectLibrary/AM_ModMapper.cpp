@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
 #include <algorithm>
@@ -212,10 +213,11 @@ void AM_ModMapper::setParameter(int32_t localIndex, float, float)
     if (localIndex == kStps)
     {
         bool changed = false;
+        // The tap-map builder reads the steps off the audio thread.
         for (int32_t i = 0; i < kSteps; ++i)
         {
             const float value = clampStep(p->Steps[i]);
-            p->Steps[i] = value;
+            AM_Relaxed::storeFloat(&p->Steps[i], value);
             if (value != stepCopies[i])
                 changed = true;
             stepCopies[i] = value;

@@ -4,6 +4,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 
 #include <cmath>
@@ -130,7 +131,16 @@ void AM_ModMapper::updateTapMaps()
     }
     std::lock_guard<AM_STD::Mutex> guard(mutex);
     const int32_t steps = stepCount(numIndexToBuild());
-    const float* values = stepsQueued.load(std::memory_order_acquire) ? queuedSteps : p->Steps;
+    // The live steps are copied first: the audio thread may write them
+    // meanwhile (a program change), and asks for the next build after it.
+    float liveSteps[kSteps];
+    const float* values = queuedSteps;
+    if (!stepsQueued.load(std::memory_order_acquire))
+    {
+        for (int32_t i = 0; i < kSteps; ++i)
+            liveSteps[i] = AM_Relaxed::loadFloat(&p->Steps[i]);
+        values = liveSteps;
+    }
     const uint32_t version = stepsDigest(values);
     const uint32_t word = handover.load(std::memory_order_acquire);
     const uint32_t live = liveOf(word);

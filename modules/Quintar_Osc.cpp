@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_Polyphase.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "modules/Quintar_OscSourceList.h"
 
 #include <algorithm>
@@ -204,10 +205,15 @@ Quintar_Osc::Quintar_Osc(AM_AudioOwner* ownerManager) : AM_AudioObject(ownerMana
     modOutputs = 2;
     secondIndexCount = 2;
     ++s_liveCount;
+    // Other instances may be playing meanwhile on their own threads: the
+    // shared rows are written value by value, as the voices read them.
     Quintar_CutoffRow* rows = preShapeTable();
     for (int32_t i = 0; i < kPreShapeRows; ++i)
-        rows[i] =
-            Quintar_CutoffRow{6.0f * static_cast<float>(i), 6.0f * static_cast<float>(i), 0.0f};
+    {
+        AM_Relaxed::storeFloat(&rows[i].note, 6.0f * static_cast<float>(i));
+        AM_Relaxed::storeFloat(&rows[i].mapped, 6.0f * static_cast<float>(i));
+        AM_Relaxed::storeFloat(&rows[i].coefficient, 0.0f);
+    }
 }
 
 Quintar_Osc::~Quintar_Osc()
@@ -444,10 +450,10 @@ void Quintar_Osc::setParameter(int32_t localIndex, float, float)
     Quintar_CutoffRow* rows = preShapeTable();
     for (int32_t i = 0; i < kPreShapeRows; ++i)
     {
-        if (std::fabs(rows[i].note - note) <= 0.001f)
+        if (std::fabs(AM_Relaxed::loadFloat(&rows[i].note) - note) <= 0.001f)
         {
-            rows[i].mapped = cutoff;
-            rows[i].coefficient = coefficient;
+            AM_Relaxed::storeFloat(&rows[i].mapped, cutoff);
+            AM_Relaxed::storeFloat(&rows[i].coefficient, coefficient);
         }
     }
 }

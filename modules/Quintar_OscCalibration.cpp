@@ -4,6 +4,7 @@
 // over the cutoff range, its lookup, and the pre-shape mapping used while no
 // sample rate is known.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCores.h"
 #include "modules/Quintar_OscMath.h"
@@ -200,10 +201,12 @@ float Quintar_Osc::preShape(float note)
         i = kPreShapeRows - 3;
         t = position - static_cast<float>(i);
     }
-    const float p0 = y[i > 0 ? i - 1 : 0].mapped;
-    const float p1 = y[i].mapped;
-    const float p2 = y[i + 1].mapped;
-    const float p3 = y[i + 2].mapped;
+    // The rows are shared by the instances, which may rewrite them on
+    // other threads meanwhile.
+    const float p0 = AM_Relaxed::loadFloat(&y[i > 0 ? i - 1 : 0].mapped);
+    const float p1 = AM_Relaxed::loadFloat(&y[i].mapped);
+    const float p2 = AM_Relaxed::loadFloat(&y[i + 1].mapped);
+    const float p3 = AM_Relaxed::loadFloat(&y[i + 2].mapped);
     const float m = (p2 - p0) / 2.0f;
     const float a = (p3 - p1) / 2.0f + 2.0f * (p1 - p2) + m;
     return ((a * t - (p1 - p2 + m + a)) * t + m) * t + p1;

@@ -69,7 +69,7 @@ void clearPendingFlags(AM_ParaMan& manager)
 {
     ParamInfo* table = manager.getParamsInfo();
     for (int32_t id = 0; table && id < manager.getNumParams(); ++id)
-        table[id].flags &= ~AM_ParamFlag::kChunkPending;
+        table[id].clearChunkPending();
 }
 
 } // namespace
@@ -275,7 +275,7 @@ void AM_PresetStateCodec::collectBinaryChunks(AM_ParaMan& manager)
     {
         ParamInfo& info = table[id];
         const bool wanted = recorded(info);
-        info.flags &= ~AM_ParamFlag::kChunkPending;
+        info.clearChunkPending();
         if (!wanted)
             continue;
         const auto bytes = static_cast<uint32_t>(AM_PresetWriterParts::blockSize(info));

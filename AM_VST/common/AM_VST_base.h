@@ -181,7 +181,7 @@ public:
     AM_AudioMan* getAudioMan() const { return audioMan; }
     AM_VST_Editor* getVstEditor() const;
     AM_VST_ViewInterface* getViewInterface() const;
-    uint64_t getBlockCounter() const { return blockCounter; }
+    uint64_t getBlockCounter() const { return blockCounter.load(std::memory_order_relaxed); }
     bool isArrangementNegotiated() const { return arrangementNegotiated; }
     int32_t getKeyStateParameter() const { return keyStateParameter; }
     const char* getStoredProgramName() const { return programName; }
@@ -233,7 +233,9 @@ protected:
     int32_t inputConnections[kConnectionSlots] = {};
     int32_t outputConnections[kConnectionSlots] = {};
     bool synth = true;
-    uint64_t blockCounter = 0;
+    // Counted on the audio thread, read by a state load on the host's
+    // user-interface thread.
+    std::atomic<uint64_t> blockCounter{0};
     char libraryFolder[kFolderBytes] = {};
     uint32_t creationTick = 0;
     AM_AudioMan* audioMan = nullptr;

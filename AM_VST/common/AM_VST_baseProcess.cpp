@@ -68,7 +68,7 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
 {
     AM_STD::AudioThreadScope audioThread;
     processingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    ++blockCounter;
+    blockCounter.fetch_add(1, std::memory_order_relaxed);
     if (!audioMan || sampleFrames < 1)
         return;
     AM_ProcessContext* context = audioMan->getProcessContext();

@@ -287,7 +287,7 @@ bool AM_VST_base::chunkIsInSong(uint32_t* seconds) const
     }
     if (seconds)
         *seconds = s;
-    return passed && blockCounter < 2;
+    return passed && blockCounter.load(std::memory_order_relaxed) < 2;
 }
 
 VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)

@@ -538,11 +538,15 @@ void AM_ParaMan::writeBlock(int32_t id, const void* data, uint32_t count)
     const bool text = info.dataBlockContent() == 6;
     const int32_t local = info.localIndex;
     void* storage = module->getParameterPointer(local);
+    // Byte by byte: off the audio thread the editor and the module's
+    // workers read the block while the audio thread writes it (a program
+    // change applies its snapshot there).
     if (storage)
     {
-        std::memcpy(storage, data, count);
+        AM_Relaxed::storeBytes(storage, data, count);
         if (text && count < static_cast<uint32_t>(maximum))
-            std::memset(static_cast<char*>(storage) + count, 0, maximum - count);
+            AM_Relaxed::fillBytes(static_cast<char*>(storage) + count, 0,
+                                  static_cast<size_t>(maximum) - count);
     }
     if (!storage || (info.flags & AM_ParamFlag::kAlwaysSet))
         module->setParameterComplex(local, data, count);

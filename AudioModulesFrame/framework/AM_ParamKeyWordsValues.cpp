@@ -191,7 +191,7 @@ bool ParamKeyWords::setPathValue(const char* path, float value)
         AM_AudioObject* holder = owner->getModule(info->moduleIndex);
         if (info->isDataBlock() && holder &&
             holder->writeParameterPath(info->localIndex, pathParts, n, value))
-            entry.flags &= ~AM_ParamFlag::kChunkPending;
+            entry.clearChunkPending();
         else
             AM_printLine("ERROR: Can't write to %s.%s.%s\n", pathParts[0], pathParts[1],
                          pathParts[2]);
@@ -204,7 +204,7 @@ bool ParamKeyWords::setPathValue(const char* path, float value)
     }
     if (info->type == AM_ParamType::kInteger)
         value = static_cast<float>(AM_ScriptMachine::truncate(value));
-    entry.flags &= ~AM_ParamFlag::kChunkPending;
+    entry.clearChunkPending();
     owner->setParameterValue(id, value, kScriptSampleRate, true);
     return true;
 }
@@ -227,7 +227,7 @@ intptr_t ParamKeyWords::callPathMethod(const char* path, void* a, int32_t b, int
     if (info->isDataBlock() && holder &&
         holder->callParameterMethod(info->localIndex, pathParts, n, c, a, b))
     {
-        owner->getParamsInfo()[info->ParamID].flags &= ~AM_ParamFlag::kChunkPending;
+        owner->getParamsInfo()[info->ParamID].clearChunkPending();
         return 1;
     }
     AM_printLine("ERROR: No method for %s.%s.%s\n", pathParts[0], pathParts[1], pathParts[2]);

@@ -85,6 +85,15 @@ struct ParamInfo
     }
 
     bool isDataBlock() const { return (type & 0xFF) == AM_ParamType::kDataBlock; }
+    // Drops the state writer's AM_ParamFlag::kChunkPending mark. The flags
+    // are written only when they carry it (data blocks the writer flagged),
+    // so that the audio thread, which reads the flags of the other rows
+    // while a state is saved or loaded, never meets a write.
+    void clearChunkPending()
+    {
+        if (flags & AM_ParamFlag::kChunkPending)
+            flags &= ~AM_ParamFlag::kChunkPending;
+    }
     // Whether the mask of allowed values (the sources of a selector) lets
     // the value through: any value while no mask is in use, else only 0 to
     // 127 with their bit set.
