@@ -201,6 +201,17 @@ tresult AM_VST3_Processor::getParamValueByString(ParamID id, char16* string,
                          if (!descriptor)
                              return kInvalidArgument;
                          const VexoParameter parameter(*descriptor);
+                         // A named value reads back as its entry, before any
+                         // number: a list's names may be numbers of their own
+                         // (the last of "2" .. "8" voices is not the value 8).
+                         const int32_t entry = audioMan->findTypedValueString(
+                             static_cast<int32_t>(id), text.c_str(), true);
+                         if (entry >= 0)
+                         {
+                             valueNormalized = parameter.toNormalized(
+                                 static_cast<double>(descriptor->minValue) + entry);
+                             return kResultOk;
+                         }
                          ParamValue v = valueNormalized;
                          if (parameter.fromString(text.c_str(), v))
                              valueNormalized = v;

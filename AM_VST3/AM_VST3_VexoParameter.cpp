@@ -3,8 +3,8 @@
 
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +33,7 @@ std::string Parameter::toString(ParamValue value) const
 bool Parameter::fromString(const char* text, ParamValue& value) const
 {
     double number = 0.0;
-    if (!VexoParameter::readNumber(text, number))
+    if (!AM_STD::readTypedNumber(text, number))
         return false;
     value = toNormalized(number);
     return true;
@@ -101,17 +101,4 @@ int32_t VexoParameter::toSevenBit(ParamValue value)
     if (!(scaled >= 0.0))
         return 0;
     return scaled > 127.0 ? 127 : static_cast<int32_t>(scaled);
-}
-
-bool VexoParameter::readNumber(const char* text, double& number)
-{
-    if (!text)
-        return false;
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
-        ++text;
-    if (*text == '+')
-        ++text;
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, number);
-    return error == std::errc() && stop != text && std::isfinite(number);
 }

@@ -69,9 +69,6 @@ public:
 
     const ParamInfo& getDescriptor() const { return descriptor; }
 
-    // The number at the start of text (after blanks), read without the
-    // locale; false when there is none.
-    static bool readNumber(const char* text, double& number);
     // Thread: any. A normalized value as a 7-bit MIDI value: v x 127 rounded
     // half up, limited to 0..127 (NaN is 0).
     static int32_t toSevenBit(Steinberg::Vst::ParamValue value);

@@ -121,6 +121,10 @@ public:
     void getParameterName(VstInt32 index, char* text) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
     void getParameterLabel(VstInt32 index, char* label) override;
+    // A value typed in the host: a named value of a list, or a number of the
+    // parameter's own range (limited to it, units after it ignored). False,
+    // with the value unchanged, for text that names no value.
+    bool string2parameter(VstInt32 index, char* text) override;
 
     // ------------------------------------------- program and chunks
     void setProgram(VstInt32 program) override;

@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_PresetStateCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -202,6 +203,24 @@ void AM_VST_base::getParameterLabel(VstInt32 index, char* label)
         AM_STD::copyUtf8Prefix(label, kParamTextBytes, "%");
     else
         label[0] = 0;
+}
+
+bool AM_VST_base::string2parameter(VstInt32 index, char* text)
+{
+    const ParamInfo* info = audioMan && text ? hostParameter(index, nullptr) : nullptr;
+    const uint32_t kind = info ? info->type & 0xFF : AM_ParamType::kMeter;
+    if (kind == AM_ParamType::kMeter || kind == AM_ParamType::kDataBlock)
+        return false;
+    const bool published = index < kUnpublishedBase;
+    const int32_t entry = audioMan->findTypedValueString(
+        published ? index : index - kUnpublishedBase, text, published);
+    double v = info->minValue + static_cast<double>(entry);
+    if (entry < 0 && !AM_STD::readTypedNumber(text, v))
+        return false;
+    const double range = static_cast<double>(info->maxValue) - info->minValue;
+    const double n = range > 0.0 ? (v - info->minValue) / range : 0.0;
+    setParameter(index, static_cast<float>(std::clamp(n, 0.0, 1.0)));
+    return true;
 }
 
 // ---------------------------------------------------------- program

@@ -6,6 +6,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -14,6 +15,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // ------------------------------------------------------ provider face
 
@@ -173,6 +176,32 @@ float AM_AudioMan::getValueForValueString(int32_t index, const char* text, bool 
     AM_STD::log("ALERT: AM_AudioMan::getValueForValueString Param %d has no value %s", index,
                 text ? text : "");
     return 0.0f;
+}
+
+int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool published)
+{
+    const ParamInfo* info = getParamInfo(index, published);
+    const AM_String32* names = nullptr;
+    const int32_t count = getParameterValueStrings(index, &names, published);
+    if (!info || (info->type & 0xFF) != AM_ParamType::kInteger || !names || !text)
+        return -1;
+    const std::vector<std::string> typed = AM_STD::trimAll({text}, true);
+    if (typed.empty())
+        return -1;
+    const auto sameName = [&typed](const char* name)
+    {
+        const std::string& wanted = typed[0];
+        if (std::strlen(name) != wanted.size())
+            return false;
+        for (size_t i = 0; i < wanted.size(); ++i)
+            if (AM_STD::toUpper(name[i]) != AM_STD::toUpper(wanted[i]))
+                return false;
+        return true;
+    };
+    for (int32_t n = 0; n < count; ++n)
+        if (sameName(names[n].c_str()))
+            return n;
+    return -1;
 }
 
 const char* AM_AudioMan::getParameterValueText(int32_t index, bool published)

@@ -434,6 +434,10 @@ public:
     // The value whose value string equals text: minimum + its position. 0
     // with an ALERT line when the parameter has no strings or none matches.
     virtual float getValueForValueString(int32_t index, const char* text, bool published);
+    // The position of the value string that a person typed as text (blanks
+    // around it and ASCII letter case aside) in the list of an integer
+    // parameter; -1 when no entry has that name or the parameter has none.
+    int32_t findTypedValueString(int32_t index, const char* text, bool published);
     // The storage (or else the data) of a data-block parameter by internal
     // index; null for other kinds, and with an ALERT line out of range.
     virtual void* getParameterValueComplex(int32_t index);

@@ -7,6 +7,8 @@
 #include <utf8cpp/utf8.h>
 #include <utf8proc.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -398,6 +400,23 @@ int findSubstring(const char* needle, const char* haystack)
 char toUpper(char c)
 {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool readTypedNumber(const char* text, double& number)
+{
+    if (!text)
+        return false;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    if (*text == '+')
+        ++text;
+    std::string typed(text);
+    if (typed.find('.') == std::string::npos)
+        if (const size_t comma = typed.find(','); comma != std::string::npos)
+            typed[comma] = '.';
+    const char* begin = typed.c_str();
+    const auto [stop, error] = std::from_chars(begin, begin + typed.size(), number);
+    return error == std::errc() && stop != begin && std::isfinite(number);
 }
 
 int stripExtension(char* name, const char* extensions)

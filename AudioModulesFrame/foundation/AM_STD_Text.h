@@ -119,6 +119,12 @@ int findSubstring(const char* needle, const char* haystack);
 // ASCII upper case; any other character is returned unchanged.
 char toUpper(char c);
 
+// The number a person typed at the start of text (blanks and a '+' before
+// it skipped, units after it ignored), read without the locale; a comma is
+// the decimal point when the text has no point ("1,5" is 1.5). False when
+// there is none or it is not finite.
+bool readTypedNumber(const char* text, double& number);
+
 // The non-empty pieces between separators. A separator after an odd number
 // of backslashes is escaped and stays in its piece, with the backslashes.
 std::vector<std::string> split(const std::string& text, char separator);

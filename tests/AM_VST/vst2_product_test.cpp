@@ -3,6 +3,9 @@
 // restored and saved again byte-identically.
 #include "ProductPlugin.h"
 
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
@@ -12,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -286,6 +290,100 @@ TEST(Vst2Product, AnNksFileOfOneInstanceLoadsIntoAnother)
     EXPECT_TRUE(log.contains("ERROR: Could not load preset at '" + broken +
                              "' - Broken NKS file (missing NISI chunk)"));
     EXPECT_EQ(target.chunk(true), before);
+}
+
+// What the host shows of a value, typed back into its parameter, gives
+// that value again: every named value of every published list (names may
+// be numbers of their own: "8" is the last of the voices) and the minimum,
+// the middle and the maximum of every other published parameter.
+TEST(Vst2Product, EveryShownTextTypedBackGivesItsValue)
+{
+    ProductPlugin plugin;
+    AEffect* e = plugin.effect;
+    const auto shown = [&](VstInt32 index)
+    {
+        char text[64] = {};
+        plugin.dispatch(effGetParamDisplay, index, 0, text);
+        return std::string(text);
+    };
+    for (VstInt32 i = 0; i < e->numParams; ++i)
+    {
+        const ParamInfo* info = plugin.engine().getParamInfo(i, true);
+        ASSERT_NE(info, nullptr);
+        const AM_String32* names = nullptr;
+        const int32_t count = plugin.engine().getParameterValueStrings(i, &names, true);
+        std::vector<float> values = {0.0f, 0.5f, 1.0f};
+        for (int32_t k = 0; names && k < count && info->maxValue > info->minValue; ++k)
+            values.push_back(static_cast<float>(k) / (info->maxValue - info->minValue));
+        for (const float value : values)
+        {
+            e->setParameter(e, i, value);
+            const float before = e->getParameter(e, i);
+            std::string text = shown(i);
+            e->setParameter(e, i, before < 0.5f ? 1.0f : 0.0f);
+            EXPECT_EQ(plugin.dispatch(effString2Parameter, i, 0, text.data()), 1) << text;
+            EXPECT_FLOAT_EQ(e->getParameter(e, i), before) << info->longName << " " << text;
+            EXPECT_EQ(shown(i), text) << info->longName;
+        }
+    }
+}
+
+// Typed as a musician types: a name in other letters with blanks around it,
+// a comma for the decimal point, units after the number, a number beyond
+// the range; text that names no value changes nothing.
+TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
+{
+    ProductPlugin plugin;
+    AEffect* e = plugin.effect;
+    AM_AudioMan& engine = plugin.engine();
+    VstInt32 list = -1;
+    VstInt32 level = -1;
+    for (VstInt32 i = 0; i < e->numParams; ++i)
+    {
+        const ParamInfo* info = engine.getParamInfo(i, true);
+        const AM_String32* names = nullptr;
+        if (list < 0 && (info->type & 0xFF) == AM_ParamType::kInteger &&
+            engine.getParameterValueStrings(i, &names, true) >= 2 &&
+            info->maxValue - info->minValue >= 1.0f)
+            list = i;
+        if (level < 0 && (info->type & 0xFF) == AM_ParamType::kFloat && info->minValue == 0.0f &&
+            info->maxValue == 100.0f)
+            level = i;
+    }
+    ASSERT_GE(list, 0);
+    ASSERT_GE(level, 0);
+    const AM_String32* names = nullptr;
+    engine.getParameterValueStrings(list, &names, true);
+    std::string upper = names[1].c_str();
+    for (char& c : upper)
+        c = AM_STD::toUpper(c);
+    const ParamInfo* listInfo = engine.getParamInfo(list, true);
+    struct Row
+    {
+        VstInt32 index;
+        std::string text;
+        VstIntPtr result;
+        float value;
+    };
+    const Row rows[] = {
+        {list, " " + upper + " ", 1, 1.0f / (listInfo->maxValue - listInfo->minValue)},
+        {list, "no such name", 0, 0.25f},
+        {level, "12,5", 1, 0.125f},
+        {level, "40 %", 1, 0.4f},
+        {level, "250", 1, 1.0f},
+        {level, "-3", 1, 0.0f},
+        {level, "loud", 0, 0.25f},
+        {level, "", 0, 0.25f},
+    };
+    for (const Row& row : rows)
+    {
+        e->setParameter(e, row.index, 0.25f);
+        const float start = e->getParameter(e, row.index);
+        std::string text = row.text;
+        EXPECT_EQ(plugin.dispatch(effString2Parameter, row.index, 0, text.data()), row.result)
+            << row.text;
+        EXPECT_FLOAT_EQ(e->getParameter(e, row.index), row.result ? row.value : start) << row.text;
+    }
 }
 
 TEST(Vst2Product, InstancesComeAndGoRepeatedly)

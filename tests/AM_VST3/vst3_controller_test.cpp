@@ -8,7 +8,9 @@
 #include "support/LogCapture.h"
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace vst3test;
 
@@ -223,6 +225,96 @@ TEST(Vst3Controller, PublishedTextsFollowTheRequestedValue)
         instance.controller->getParamValueByString(static_cast<ParamID>(id), garbage.data(), v),
         kResultOk);
     EXPECT_EQ(v, 0.42);
+}
+
+// A text the host shows, typed back, gives the value it shows: for every
+// named value of every published list (their names may be numbers: "8" is
+// the last of the voices, "1/16" a note length) and for the minimum, the
+// default and the maximum of every other published parameter.
+TEST(Vst3Controller, EveryShownTextReadsBackAsItsValue)
+{
+    Instance instance;
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    int32_t lists = 0;
+    for (int32_t i = 0; i < engine->getNumParameters(true); ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        const AM_String32* names = nullptr;
+        const bool named = engine->getParameterValueStrings(i, &names, true) > 0;
+        lists += named ? 1 : 0;
+        std::vector<double> values = {0.0, info.defaultNormalizedValue, 1.0};
+        for (int32 k = 0; named && k <= info.stepCount; ++k)
+            values.push_back(static_cast<double>(k) / info.stepCount);
+        for (const double value : values)
+        {
+            String128 shown{};
+            ASSERT_EQ(c->getParamStringByValue(info.id, value, shown), kResultOk);
+            ParamValue back = -1.0;
+            ASSERT_EQ(c->getParamValueByString(info.id, shown, back), kResultOk);
+            String128 again{};
+            ASSERT_EQ(c->getParamStringByValue(info.id, back, again), kResultOk);
+            EXPECT_EQ(narrow(again), narrow(shown)) << narrow(info.title) << " at " << value;
+            if (named)
+            {
+                EXPECT_NEAR(back, value, 1e-6) << narrow(info.title) << " " << narrow(shown);
+            }
+        }
+    }
+    EXPECT_GT(lists, 0);
+}
+
+// Typed text as musicians type it: the name in another case with blanks,
+// a comma for the decimal point, units after the number; junk leaves the
+// value as it was.
+TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
+{
+    Instance instance;
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const int32_t list = publishedListParameter(engine);
+    ASSERT_GE(list, 0);
+    const ParamInfo* listInfo = engine->getParamInfo(list, true);
+    const AM_String32* names = nullptr;
+    engine->getParameterValueStrings(list, &names, true);
+    std::string upper = names[1].c_str();
+    for (char& ch : upper)
+        ch = AM_STD::toUpper(ch);
+    const double second = 1.0 / (listInfo->maxValue - listInfo->minValue);
+    // A float parameter from 0 to 100 or more.
+    int32_t level = -1;
+    for (int32_t i = 0; i < engine->getNumParameters(true) && level < 0; ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, true);
+        if ((info->type & 0xFF) != AM_ParamType::kInteger && info->minValue == 0.0f &&
+            info->maxValue >= 100.0f)
+            level = i;
+    }
+    ASSERT_GE(level, 0);
+    const double range = engine->getParamInfo(level, true)->maxValue;
+    struct Row
+    {
+        int32_t id;
+        std::string text;
+        double value;
+    };
+    const Row rows[] = {
+        {list, "  " + upper + " ", second},
+        {level, "1,5", 1.5 / range},
+        {level, "12,25 %", 12.25 / range},
+        {level, " 50.5 %", 50.5 / range},
+        {level, "junk", 0.42},
+        {list, "no such name", 0.42},
+    };
+    for (const Row& row : rows)
+    {
+        std::u16string text = wide(row.text);
+        ParamValue v = 0.42;
+        EXPECT_EQ(c->getParamValueByString(static_cast<ParamID>(row.id), text.data(), v), kResultOk)
+            << row.text;
+        EXPECT_NEAR(v, row.value, 1e-6) << row.text;
+    }
 }
 
 TEST(Vst3Controller, UnknownIdentifiersGiveZeroAndInvalidArgument)
