@@ -10,6 +10,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -197,8 +198,13 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         if (g_typedLength == 0)
             return false;
         const std::string text = typedNumber();
+        // Read without the locale: a host that set one with a decimal comma
+        // would make "1.5" read as 1.
+        double number = 0.0;
+        if (!isInteger)
+            AM_STD::readTypedNumber(text.c_str(), number);
         const float typed = isInteger ? static_cast<float>(std::strtol(text.c_str(), nullptr, 10))
-                                      : std::strtof(text.c_str(), nullptr);
+                                      : static_cast<float>(number);
         const float v = clampToRange(typed, *info);
         changeParameterValue(0, &v);
         return false;

@@ -7,10 +7,13 @@
 #include "AM_View/FakeProvider.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,6 +379,39 @@ TEST_F(InputDispatch, ACommaTypedIntoANumberIsItsDecimalPoint)
         EXPECT_NEAR(provider.value(static_cast<int32_t>(c.info->ParamID)), c.applied, 1e-5)
             << c.typed;
     }
+}
+
+// A host may set a numeric locale whose decimal point is a comma: a typed
+// "2.5" is still 2.5. The locale is built for the test where the system can.
+TEST_F(InputDispatch, ATypedNumberIsReadWhateverTheHostsNumericLocale)
+{
+    qxr_test::TempDir locales;
+    const std::string make =
+        "localedef -i de_DE -f UTF-8 '" + locales.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no locale definitions to build a comma locale from";
+    const char* oldPath = std::getenv("LOCPATH");
+    const std::string keptPath = oldPath ? oldPath : "";
+    setenv("LOCPATH", locales.path().c_str(), 1);
+    const std::string keptLocale = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+
+    ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 100);
+    DragKnob& f = knob({10, 10, 40, 40}, &level);
+    vm().setCurrentControl(&f);
+    for (const char* ch = "2.5"; *ch; ++ch)
+        vm().handleKeyEvent(*ch, 0);
+    vm().handleKeyEvent(13, 0);
+    const float applied = provider.value(static_cast<int32_t>(level.ParamID));
+
+    std::setlocale(LC_NUMERIC, keptLocale.c_str());
+    if (oldPath)
+        setenv("LOCPATH", keptPath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (!comma)
+        GTEST_SKIP() << "the comma locale could not be set";
+    EXPECT_NEAR(applied, 2.5f, 1e-5);
 }
 
 TEST_F(InputDispatch, EscapeDropsTheEntryAndTheValueDisplayShowsWhatItShowedBefore)
