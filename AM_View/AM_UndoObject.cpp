@@ -222,6 +222,10 @@ void AM_ViewControl_StateUndo::restore(const StateRecord& record)
 
 void AM_ViewControl_StateUndo::undo()
 {
+    // The state the change led to is taken again here: one the engine
+    // applies in its next audio block (a randomisation) had not arrived yet
+    // when the record was closed.
+    captureState(after);
     restore(before);
 }
 

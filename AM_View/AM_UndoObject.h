@@ -117,6 +117,7 @@ public:
     AM_ViewControl_StateUndo(AM_ViewMan* viewMan, void* ignored, AM_ViewControl* control);
     // True when the after state is not empty.
     bool end() override;
+    // Takes the after state again, then gives the engine the before state.
     void undo() override;
     void redo() override;
     virtual void captureState(StateRecord& record);

@@ -778,7 +778,9 @@ void AM_AudioObject::randomize(float amount)
         if (index < 0)
             continue;
         const ParamInfo* info = owner->getParamInfo(index, false);
-        if (!info || (info->flags & (AM_ParamFlag::kHidden | AM_ParamFlag::kNotStored)))
+        // A locked parameter is one the user keeps, as when a preset is
+        // applied.
+        if (!info || (info->flags & (AM_ParamFlag::kNeverStored | AM_ParamFlag::kLocked)))
             continue;
         if (info->type != AM_ParamType::kInteger && info->type != AM_ParamType::kFloat)
             continue;
@@ -799,6 +801,10 @@ void AM_AudioObject::randomize(float amount)
                 value = info->defaultValue;
         }
         owner->setParameterValue(index, value, false);
+        // The host (for a published value) and the editor hear of a value
+        // that moved, as of any other change the engine makes itself.
+        if (owner->getParameterValue(index, false) != current)
+            owner->callHost(AM_HostCode::kParameterChanged, index);
     }
 }
 

@@ -291,9 +291,10 @@ public:
     virtual void dumpDiagnostics(void* data);
     virtual void setTestValue(float* value);
     virtual void printTestValue(const char* label);
-    // Moves every own integer and float parameter (except those flagged
-    // 0x100 or 0x400) toward a random value by amount percent, through the
-    // owner's parameter provider.
+    // Moves every own integer and float parameter (except hidden, not
+    // stored and locked ones) toward a random value by amount percent,
+    // through the owner's parameter provider; the host callback is told of
+    // each value that moved.
     virtual void randomize(float amount);
     // Modules whose switch follows this module's; returns their number.
     virtual int32_t getLinkedModules(AM_AudioObject*** list);

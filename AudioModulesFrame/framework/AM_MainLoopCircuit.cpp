@@ -126,6 +126,9 @@ void AM_MainLoopCircuit::setParameter(int32_t localIndex, float value, float sam
             values ? values->random : P::mainLoopTable()[P::kRandomRecord].defaultValue;
         if (AM_AudioObject* first = getFirstChildObject())
             first->randomizeTree(amount);
+        // A trigger: back to off, so that the next press randomises again;
+        // the editor hears of it through the host callback.
+        setParameterThroughOwner(P::kRandomizeRecord, 0.0f, true);
     }
 }
 

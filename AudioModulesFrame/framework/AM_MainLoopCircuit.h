@@ -38,9 +38,10 @@ public:
     ParamInfo* getParameterInfo(int32_t localIndex) override;
     int32_t getValueNames(int32_t localIndex, const AM_String32** names) override;
     void* getParameterPointer(int32_t localIndex) override;
-    // Setting "RnDmB" (own parameter 2) to a value other than 0 prints
-    // "randomizing...\n" and randomises the circuit's modules by the amount
-    // held in "RnDm". Thread: the thread that edits the instance.
+    // Setting "RnDmB" (own parameter 2) to a value other than 0 logs
+    // "randomizing...", randomises the circuit's modules by the amount held
+    // in "RnDm" and sets "RnDmB" back to 0. Thread: where the parameter is
+    // set (audio while the host renders).
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // "ModWhl" 0x60002, "PitchW" 0x50003, "CtrlA" and "CtrlB" 0x70002.

@@ -37,7 +37,8 @@ constexpr uint32_t kWraps = 0x200;
 // Not stored in presets nor read from module presets; left alone by
 // randomising.
 constexpr uint32_t kNotStored = 0x400;
-// Locked: kept when a preset or program snapshot is applied.
+// Locked: kept when a preset or program snapshot is applied, and left alone
+// by randomising.
 constexpr uint32_t kLocked = 0x800;
 // Carried by the InterCom input row; nothing in this product reads it.
 constexpr uint32_t kReserved12 = 0x1000;

@@ -26,18 +26,26 @@ using qxr_test::EditorHostFormat;
 const std::string kKnob = "1002 524";
 const std::string kAway = "1160 600";
 
-// The pixels of the output knob's cell in a screenshot of w by h pixels.
-std::vector<uint8_t> knobPixels(const std::vector<uint8_t>& rgba, int w, int h)
+// The pixels of the rectangle x0..x1, y0..y1 (ends excluded) of a
+// screenshot of w by h pixels.
+std::vector<uint8_t> pixelsIn(const std::vector<uint8_t>& rgba, int w, int h, int x0, int y0,
+                              int x1, int y1)
 {
     std::vector<uint8_t> cell;
-    for (int y = 505; y < 545 && y < h; ++y)
-        for (int x = 980; x < 1025 && x < w; ++x)
+    for (int y = y0; y < y1 && y < h; ++y)
+        for (int x = x0; x < x1 && x < w; ++x)
             for (int c = 0; c < 4; ++c)
                 cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
                                      static_cast<size_t>(x)) *
                                         4 +
                                     static_cast<size_t>(c)]);
     return cell;
+}
+
+// The pixels of the output knob's cell.
+std::vector<uint8_t> knobPixels(const std::vector<uint8_t>& rgba, int w, int h)
+{
+    return pixelsIn(rgba, w, h, 980, 505, 1025, 545);
 }
 
 class EditorHost : public ::testing::TestWithParam<EditorHostFormat>
@@ -397,6 +405,49 @@ TEST(EditorHostAudio, SteppingPresetsWhileAChordSoundsWarnsOfNothing)
     EXPECT_EQ(countLines(run.calls, "# saved "), 6u) << "the host saved its session meanwhile";
     for (const std::string& line : qxr_test::linesOf(run.process.err))
         EXPECT_NE(AM_STD::levelOfText(line), AM_STD::LogLevel::warning) << line;
+}
+
+// The Output panel's "RnDmB" pressed while the host plays: each press
+// randomises the patch and the switch shows Off again, so the next press
+// randomises once more; Alt+U brings back the patch of before the last
+// press in one step, and Alt+R the randomised one.
+TEST(EditorHostAudio, EveryRandomizePressChangesThePatchAndAltUTakesItBack)
+{
+    qxr_test::EditorHostSession session;
+    if (!session.ready())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    const std::string press = "click 1001 615; move " + kAway + "; idle 20; shot ";
+    const auto run = session.run(qxr_test::editorHostFormats().front(), "editor_host_randomize",
+                                 "idle 8; move " + kAway + "; idle 4; shot before.png; " + press +
+                                     "first.png; " + press +
+                                     "second.png; key alt+u; idle 20; shot undone.png; " +
+                                     "key alt+r; idle 20; shot redone.png",
+                                 {"--audio", "--block", "256"});
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    // The panels below the header (whose scope follows the sound), and the
+    // switch's cell.
+    const auto panels = [&](const char* shot)
+    {
+        int w = 0, h = 0;
+        const auto rgba = qxr_test::readPngRgba(run.file(shot), w, h);
+        return pixelsIn(rgba, w, h, 0, 60, w, h);
+    };
+    const auto trigger = [&](const char* shot)
+    {
+        int w = 0, h = 0;
+        const auto rgba = qxr_test::readPngRgba(run.file(shot), w, h);
+        return pixelsIn(rgba, w, h, 978, 604, 1024, 626);
+    };
+    const auto before = panels("before.png");
+    const auto first = panels("first.png");
+    const auto second = panels("second.png");
+    ASSERT_FALSE(before.empty());
+    EXPECT_TRUE(before != first) << "the first press changes the patch";
+    EXPECT_TRUE(first != second) << "the second press changes it again";
+    EXPECT_TRUE(trigger("first.png") == trigger("before.png")) << "the switch is Off again";
+    EXPECT_TRUE(trigger("second.png") == trigger("before.png")) << "the switch is Off again";
+    EXPECT_TRUE(panels("undone.png") == first) << "Alt+U brings back the patch in one step";
+    EXPECT_TRUE(panels("redone.png") == second) << "Alt+R brings back the randomised patch";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EditorHost, ::testing::ValuesIn(qxr_test::editorHostFormats()),
