@@ -144,9 +144,9 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
         // What the command ends or resets on the channel (the pedal, the
         // wheels, the pressure) acts again at the host's next value, the
         // one it sent last included.
-        for (int32_t c = 0; c < kControllerCount; ++c)
-            controllerEvents[static_cast<size_t>(c * kMidiChannels + channel)].store(
-                std::numeric_limits<float>::quiet_NaN());
+        for (size_t at = static_cast<size_t>(channel); at < controllerEvents.size();
+             at += kMidiChannels)
+            controllerEvents[at].store(std::numeric_limits<float>::quiet_NaN());
     }
     else if (controllerEvents[static_cast<size_t>(k)].exchange(eventValue) == eventValue)
     {
