@@ -6,6 +6,7 @@
 #include "ObjectLibrary/AM_ModulatorMath.h"
 #include "modules/Quintar_ADSR.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -99,7 +100,10 @@ int32_t nextStage(int32_t stage, int32_t mode, bool gate, float fallRise)
 }
 
 // A modulation input of the envelope: the values of its lane, or the
-// envelope's own last output when the selector names its own lane.
+// envelope's own last output when the selector names its own lane. The own
+// output is read within -1 .. 1, the range of a modulation value: its level
+// modulating itself feeds the output back into the gain, and a fed-back
+// value beyond full level would grow the output block by block without end.
 struct Source
 {
     const float* values;
@@ -114,7 +118,7 @@ struct Source
     float at(uint32_t block, float lastOutput) const
     {
         if (own)
-            return lastOutput;
+            return std::clamp(lastOutput, -1.0f, 1.0f);
         return block < 4 ? values[4 * static_cast<size_t>(block)] : 0.0f;
     }
 };

@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -429,13 +430,29 @@ void AM_AudioMan::dispatchEvents(uint32_t start, uint32_t end)
 
 void AM_AudioMan::requeueEvents(uint32_t renderedTotal)
 {
+    carriedEvents = 0;
+    carriedLatest = 0;
     for (AM_MidiEvent* event = eventQueue.readBegin(); event != eventQueue.readEnd(); ++event)
     {
         if (event->timestamp < renderedTotal)
             continue;
-        pushEvent(AM_MidiEvent(event->type, event->id, event->field1, event->field2,
-                               event->timestamp - renderedTotal));
+        const uint32_t stamp = event->timestamp - renderedTotal;
+        if (!pushEvent(AM_MidiEvent(event->type, event->id, event->field1, event->field2, stamp)))
+            continue;
+        ++carriedEvents;
+        carriedLatest = std::max(carriedLatest, stamp);
     }
+}
+
+void AM_AudioMan::keepCarriedEventsFirst()
+{
+    const size_t carried = carriedEvents;
+    carriedEvents = 0;
+    if (carried == 0 || carried >= eventQueue.readSize())
+        return;
+    for (AM_MidiEvent* event = eventQueue.readBegin() + carried; event != eventQueue.readEnd();
+         ++event)
+        event->timestamp = std::max(event->timestamp, carriedLatest);
 }
 
 std::filesystem::path AM_AudioMan::midiBankCacheFileName()

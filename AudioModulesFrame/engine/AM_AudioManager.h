@@ -824,8 +824,17 @@ public:
                           int32_t timestamp) override;
     // Thread: any. False (with two log lines) when the write half is full.
     bool pushEvent(const AM_MidiEvent& event) { return eventQueue.push(event); }
-    // Thread: audio.
-    void swapEventQueues() { eventQueue.swap(); }
+    // Thread: audio. Then keepCarriedEventsFirst.
+    void swapEventQueues()
+    {
+        eventQueue.swap();
+        keepCarriedEventsFirst();
+    }
+    // Thread: audio. The events the last block carried over (requeueEvents)
+    // came before every event of the host's next block: an event of the
+    // new block stamped earlier than the latest carried one moves up to it,
+    // so that a note-off just after its note-on does not go ahead of it.
+    void keepCarriedEventsFirst();
     // Thread: audio. Stable, by unsigned time stamp.
     void sortEvents() { eventQueue.sort(); }
     // Thread: audio. Hands every event of the read half with start <= time
@@ -1138,5 +1147,9 @@ private:
     std::atomic<bool> latencyEmergency{false};
 
     AM_EventQueue eventQueue;
+    // The events requeueEvents pushed back, the first of the next read
+    // half, and the latest of their stamps.
+    uint32_t carriedEvents = 0;
+    uint32_t carriedLatest = 0;
     AM_MultiChannelRenderer renderer;
 };

@@ -193,15 +193,17 @@ TEST(Renderer, EventsBeyondTheRenderedPartComeFirstInTheNextBlock)
     EXPECT_EQ(rig.render(100), 96);
     ASSERT_EQ(rig.source->eventCount, 1u);
     EXPECT_EQ(rig.source->events[0].offset, 95 - 64);
-    // An event pushed after the render lands behind the carried ones; the
-    // sort puts them back in time order.
+    // An event pushed after the render came later in the host's time than
+    // the carried ones: stamped earlier than the latest of them, it goes
+    // with it, behind them.
     rig.manager->receiveMidiEvent(0, 0, 58.0f, 90.0f, 2);
     rig.render(100);
     ASSERT_EQ(rig.source->eventCount, 4u);
     EXPECT_EQ(rig.source->events[1].field1, 60.0f);
     EXPECT_EQ(rig.source->events[1].offset, 0);
-    EXPECT_EQ(rig.source->events[2].field1, 58.0f);
-    EXPECT_EQ(rig.source->events[3].field1, 61.0f);
+    EXPECT_EQ(rig.source->events[2].field1, 61.0f);
+    EXPECT_EQ(rig.source->events[2].offset, 4);
+    EXPECT_EQ(rig.source->events[3].field1, 58.0f);
     EXPECT_EQ(rig.source->events[3].offset, 4);
 }
 

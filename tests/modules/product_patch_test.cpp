@@ -943,6 +943,82 @@ TEST(ProductRender, StolenVoicesContinuingTheirEnvelopesGetNoLouderThanNewNotes)
     }
 }
 
+// An envelope whose level (and rate) is modulated by its own output, at the
+// depths' ends, while a note is held at its sustain: the fed-back output
+// must stay as bounded as under any other source, and so must the sound.
+TEST(ProductRender, AnEnvelopeModulatingItsOwnLevelStaysBounded)
+{
+    struct Case
+    {
+        float levelDepth;
+        float rateDepth;
+    };
+    const Case cases[] = {{100.0f, 0.0f}, {100.0f, 100.0f}, {100.0f, -100.0f}, {-100.0f, 100.0f}};
+    auto play = [](const Case& c, bool ownSource)
+    {
+        ProductRig rig;
+        rig.set("ENV1", "Vel", 100.0f);
+        const auto own = static_cast<float>(rig.manager->findModSource("Env1"));
+        if (ownSource)
+        {
+            rig.set("ENV1", "LMSrc", own);
+            rig.set("ENV1", "LMod", c.levelDepth);
+            rig.set("ENV1", "RMSrc", c.rateDepth != 0.0f ? own : 0.0f);
+            rig.set("ENV1", "RMod", c.rateDepth);
+        }
+        const auto* envelope = static_cast<Quintar_ADSR*>(module(*rig.manager, "ENV1"));
+        rig.noteOn(60.0f, 64.0f);
+        float loudest = 0.0f;
+        for (int32_t b = 0; b < 64; ++b)
+        {
+            rig.play(1024, 64);
+            loudest = std::max(loudest, std::fabs(envelope->getVoiceState(0)->output));
+        }
+        EXPECT_TRUE(std::isfinite(loudest));
+        return std::pair{loudest, peak(rig.recordedLeft, 0, rig.recordedLeft.size())};
+    };
+    const float plainOutput = play(cases[0], false).second;
+    ASSERT_GT(plainOutput, 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "level " << c.levelDepth << " rate " << c.rateDepth);
+        const auto [envelope, output] = play(c, true);
+        // A level modulation swings the gain by at most twice its depth.
+        EXPECT_LE(envelope, 3.0f);
+        EXPECT_LE(output, 3.0f * plainOutput);
+    }
+}
+
+// Host blocks that are no whole number of 16 samples carry the events of
+// their last samples over to the next block: a note-off at the start of the
+// next block, a few samples after its note-on, must still end the note.
+TEST(ProductRender, ANoteOffJustAfterItsNoteOnAcrossHostBlocksEndsTheNote)
+{
+    struct Case
+    {
+        uint32_t block;
+        int32_t onAt;  // in the first block
+        int32_t offAt; // in the next block
+    };
+    const Case cases[] = {{100, 97, 0}, {100, 99, 2}, {17, 16, 0}, {333, 330, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "block " << c.block << " on " << c.onAt << " off " << c.offAt);
+        ProductRig rig;
+        rig.play(10 * c.block, c.block);
+        rig.noteOn(60.0f, 100.0f, c.onAt);
+        rig.play(c.block, c.block);
+        rig.noteOff(60.0f, c.offAt);
+        rig.play(c.block, c.block);
+        const size_t sounding = rig.recordedLeft.size();
+        rig.play(96000, c.block); // two seconds
+        const size_t end = rig.recordedLeft.size();
+        EXPECT_GT(peak(rig.recordedLeft, sounding - 2 * c.block, end), 0.0f);
+        EXPECT_LT(peak(rig.recordedLeft, end - 4800, end), 1e-4f);
+    }
+}
+
 TEST(ProductRender, BadEventsAndBlocksLeaveThePatchPlaying)
 {
     LogCapture log;
