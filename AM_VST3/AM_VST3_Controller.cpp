@@ -22,14 +22,6 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-bool equalsIgnoringCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (AM_STD::toUpper(*a) != AM_STD::toUpper(*b))
-            return false;
-    return *a == *b;
-}
-
 // A whole number at the start of text (blanks skipped, an optional sign).
 bool readInteger(const char* text, int64_t& number)
 {
@@ -107,8 +99,8 @@ tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& inf
                              info.flags = (descriptor->type & 0xFF) == AM_ParamType::kMeter
                                               ? ParameterInfo::kIsReadOnly
                                               : ParameterInfo::kCanAutomate;
-                             if (equalsIgnoringCase(descriptor->longName, "Bypass") ||
-                                 equalsIgnoringCase(descriptor->shortName, "Bypass"))
+                             if (AM_STD::equalsIgnoringCase(descriptor->longName, "Bypass") ||
+                                 AM_STD::equalsIgnoringCase(descriptor->shortName, "Bypass"))
                              {
                                  info.flags |= ParameterInfo::kIsBypass;
                                  info.stepCount = 1;

@@ -188,18 +188,8 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
     const std::vector<std::string> typed = AM_STD::trimAll({text}, true);
     if (typed.empty())
         return -1;
-    const auto sameName = [&typed](const char* name)
-    {
-        const std::string& wanted = typed[0];
-        if (std::strlen(name) != wanted.size())
-            return false;
-        for (size_t i = 0; i < wanted.size(); ++i)
-            if (AM_STD::toUpper(name[i]) != AM_STD::toUpper(wanted[i]))
-                return false;
-        return true;
-    };
     for (int32_t n = 0; n < count; ++n)
-        if (sameName(names[n].c_str()))
+        if (AM_STD::equalsIgnoringCase(names[n].c_str(), typed[0].c_str()))
             return n;
     return -1;
 }

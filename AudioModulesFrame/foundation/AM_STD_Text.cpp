@@ -402,6 +402,14 @@ char toUpper(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+bool equalsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (toUpper(*a) != toUpper(*b))
+            return false;
+    return *a == *b;
+}
+
 bool readTypedNumber(const char* text, double& number)
 {
     if (!text)

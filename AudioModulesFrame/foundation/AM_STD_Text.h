@@ -118,6 +118,8 @@ int findSubstring(const char* needle, const char* haystack);
 
 // ASCII upper case; any other character is returned unchanged.
 char toUpper(char c);
+// Whether both texts are equal but for ASCII letter case.
+bool equalsIgnoringCase(const char* a, const char* b);
 
 // The number a person typed at the start of text (blanks and a '+' before
 // it skipped, units after it ignored), read without the locale; a comma is
