@@ -32,10 +32,13 @@ constexpr size_t kTypedChars = 10;
 constexpr int32_t kValueHint = 0;
 
 // The process-wide typing state: one user-interface thread types at a time.
-// The flag says whether the next key continues the buffer.
+// The flag says whether the next key continues the buffer; the entry belongs
+// to the editor it was typed in, so that a key in another instance's editor
+// starts an entry of its own there.
 char g_typed[kTypedChars + 1] = {};
 size_t g_typedLength = 0;
 bool g_typingValue = false;
+const AM_ViewMan* g_typingOwner = nullptr;
 // What value display record 0 held before the open entry wrote to it.
 AM_ValueHint g_hintBeforeEntry;
 
@@ -43,6 +46,12 @@ void clearTyped()
 {
     g_typedLength = 0;
     g_typed[0] = 0;
+}
+
+void continueTyping(const AM_ViewMan* owner)
+{
+    g_typingValue = true;
+    g_typingOwner = owner;
 }
 
 bool isEnter(int32_t key)
@@ -132,8 +141,8 @@ bool AM_ViewControl::requestValueEntry(int32_t key, uint32_t modifiers)
 
 bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
 {
-    const bool entryOpen = g_typingValue;
-    if (!g_typingValue)
+    const bool entryOpen = g_typingValue && g_typingOwner == owner;
+    if (!entryOpen)
         clearTyped();
     g_typingValue = false;
     ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
@@ -174,7 +183,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
                 g_typed[g_typedLength] = 0;
             }
             const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, g_typed);
-            g_typingValue = true;
+            continueTyping(owner);
             AM_STD::log("%s", g_typed);
             if (item)
             {
@@ -235,7 +244,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             g_typed[g_typedLength++] = static_cast<char>(key);
             g_typed[g_typedLength] = 0;
         }
-        g_typingValue = true;
+        continueTyping(owner);
         AM_STD::log("%s", g_typed);
         showHint(owner, !entryOpen, "Number", g_typed);
         invalidate();

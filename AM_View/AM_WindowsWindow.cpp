@@ -102,6 +102,11 @@ AM_WindowsWindow::~AM_WindowsWindow()
 {
     if (window && client)
         client->windowAttached(nullptr);
+    // A press this window took never sees its release when the editor
+    // closes during a drag: the next window's first press must not be
+    // dropped as one arriving while this one is handled.
+    if (capturing)
+        g_buttonDownGuard = false;
     reportErrors();
     window.reset();
     if (--g_windows == 0)

@@ -277,6 +277,31 @@ TEST(EditorWindowEvents, AKeyWithoutCodeIsLeftToTheHostAndADeclinedPressDoesNotC
     EXPECT_EQ(client.wheel, (std::vector<int>{1, -1}));
 }
 
+// A host closes the editor while a drag holds the button: the release never
+// reaches that window, and the first press of the next window (the editor
+// opened again, or another instance's) still reaches its editor.
+TEST(EditorWindowEvents, AWindowClosedDuringADragLeavesTheNextWindowsFirstPressItsOwn)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    WindowEvent press;
+    press.kind = WindowEvent::kButtonPress;
+    press.button = Button1;
+    RecordingClient dragged;
+    auto closing = std::make_unique<AM_WindowsWindow>(100, 80, 0, &dragged, server.display());
+    ASSERT_TRUE(closing->isOpen());
+    closing->handleEvent(press);
+    ASSERT_TRUE(closing->isCapturing());
+    closing.reset();
+
+    RecordingClient next;
+    AM_WindowsWindow window(100, 80, 0, &next, server.display());
+    ASSERT_TRUE(window.isOpen());
+    window.handleEvent(press);
+    EXPECT_EQ(next.downs.size(), 1u);
+    EXPECT_TRUE(window.isCapturing());
+}
+
 // ------------------------------------------------------ real X events
 
 class Target : public AM_ViewControl

@@ -447,6 +447,43 @@ TEST_F(InputDispatch, EscapeDropsTheEntryAndTheValueDisplayShowsWhatItShowedBefo
     }
 }
 
+// Two instances' editors open at once: digits typed into one editor's knob
+// and left there neither join a number typed in the other nor give it the
+// first editor's value display back on Escape.
+TEST_F(InputDispatch, AnEntryLeftOpenInOneEditorStaysOutOfAnotherEditorsEntry)
+{
+    ParamInfo& count = parameter("Count", AM_ParamType::kInteger, 0, 100);
+    DragKnob& first = knob({10, 10, 40, 40}, &count);
+    FakeProvider otherProvider;
+    const int32_t otherModule = otherProvider.addModule("Osc1");
+    ParamInfo& otherCount =
+        otherProvider.addParameter(otherModule, "Count", AM_ParamType::kInteger, 0, 100, 0);
+    otherCount.flags |= AM_ParamFlag::kPublished;
+    AM_ViewMan other(&otherProvider);
+    auto* otherPane = new TestPane(&other, {0, 0, 200, 100});
+    other.addControl(otherPane, nullptr);
+    auto* second = new DragKnob(&other, {10, 10, 40, 40});
+    otherPane->addChild(second, kAllLayers, false);
+    second->connectParameterPort(0, &otherCount);
+    AM_ValueHint* otherHint = other.getValueHint(0);
+    ASSERT_NE(otherHint, nullptr);
+    std::snprintf(otherHint->longName, sizeof otherHint->longName, "Cutoff");
+
+    first.enterValueText('5', 0);
+    ASSERT_STREQ(vm().getValueHint(0)->valueText, "5");
+    second->enterValueText('7', 0);
+    EXPECT_STREQ(otherHint->valueText, "7") << "an entry of its own";
+    second->enterValueText(27, 0);
+    EXPECT_STREQ(otherHint->longName, "Cutoff") << "its own display back";
+
+    first.enterValueText('5', 0);
+    second->enterValueText('8', 0);
+    second->enterValueText(13, 0);
+    EXPECT_EQ(otherProvider.value(static_cast<int32_t>(otherCount.ParamID)), 8.0f);
+    EXPECT_EQ(provider.value(static_cast<int32_t>(count.ParamID)), 0.0f);
+    other.beforeDelete();
+}
+
 TEST_F(InputDispatch, TypedLettersPickANamedValueOrShowTheMiss)
 {
     AM_MenuRegistry::Record names;
