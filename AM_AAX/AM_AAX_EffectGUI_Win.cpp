@@ -2,6 +2,7 @@
 // container, its size and the host's parameter updates.
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 
+#include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_View/AM_FormatEditor.h"
@@ -119,6 +120,10 @@ AAX_Result AM_AAX_EffectGUI_Win::TimerWakeup()
     return guiCall("AM_AAX_EffectGUI_Win::TimerWakeup",
                    [this]()
                    {
+                       // The effect runs in this process: what the engine told
+                       // on the audio thread reaches the editor here.
+                       if (auto* effect = dynamic_cast<AM_AAX_Parameters*>(GetEffectParameters()))
+                           effect->deliverViewNotices();
                        if (AM_WindowsWindow* window =
                                formatEditor ? formatEditor->getWindow() : nullptr)
                            window->runLoopStep();

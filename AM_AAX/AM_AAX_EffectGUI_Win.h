@@ -3,7 +3,8 @@
 // data, the drawing view manager, the X11 child window), tells the
 // container its size and shows the preset of the state; it closes when the
 // host takes the container back. The host's ParameterUpdated refreshes the
-// published parameter it names, and its TimerWakeup drives the window.
+// published parameter it names, and its TimerWakeup drives the window and
+// hands the editor what the engine told on the audio thread.
 //
 // Thread: the host's main thread.
 #pragma once

@@ -8,6 +8,7 @@
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -171,6 +172,9 @@ AAX_Result AM_AAX_Parameters::EffectInit()
             audioMan->setHostCallback(&AM_AAX_Parameters::hostCallback, this);
 
             publishParameters();
+            viewMarkCount = audioMan->getNumParameters(false);
+            viewMarks = std::make_unique<std::atomic<bool>[]>(
+                static_cast<size_t>(viewMarkCount > 0 ? viewMarkCount : 0));
             mPacketDispatcher.RegisterPacket(bypassID.Get(), AM_AAX_AlgorithmContext::kBypass);
 
             AM_STD::log("adding sampleDelays");
@@ -288,7 +292,7 @@ AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(const char* paramet
             {
                 const int32_t published = parseParamId(parameter->Identifier().Get());
                 audioMan->setParameterValueNormalized(published, static_cast<float>(value), true);
-                changeCount.fetch_add(1, std::memory_order_relaxed);
+                countChange();
                 const ParamInfo* info = audioMan->getParamInfo(published, true);
                 if (info && (info->flags & AM_ParamFlag::kPresetName) != 0)
                     UpdateParametersInHost();
@@ -405,6 +409,15 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
         const int32_t published = audioMan->getPublishedIndex(internal);
         if (published < 0)
         {
+            if (AM_STD::onAudioThread())
+            {
+                if (internal >= 0 && internal < viewMarkCount)
+                {
+                    viewMarks[static_cast<size_t>(internal)].store(true, std::memory_order_relaxed);
+                    viewMarksRaised.store(true, std::memory_order_release);
+                }
+                return;
+            }
             if (AM_AAX_ViewSeam* view = getViewInterface())
             {
                 const float current = audioMan->getParameterValue(internal, false);
@@ -416,8 +429,13 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
     }
     else if (code == AM_HostCode::kProgramChanged)
     {
+        // A new preset: a MIDI program change, or one the editor loaded. The
+        // host's SetChunk counts none: it clears the count after its load.
+        countChange();
         UpdateParametersInHost();
-        if (AM_AAX_ViewSeam* view = getViewInterface())
+        if (AM_STD::onAudioThread())
+            viewPresetPending.store(true, std::memory_order_release);
+        else if (AM_AAX_ViewSeam* view = getViewInterface())
             view->presentPresetChanged();
     }
     else if (code == AM_HostCode::kLatencyChanged)
@@ -475,6 +493,29 @@ void AM_AAX_Parameters::UpdateParametersInHost()
             setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
     }
     AM_STD::log("/ AM_AAX_Parameters::UpdateParametersInHost()");
+}
+
+void AM_AAX_Parameters::deliverViewNotices()
+{
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    AM_STD::callGuarded(
+        "AM_AAX_Parameters::deliverViewNotices",
+        [this]
+        {
+            const bool preset = viewPresetPending.exchange(false, std::memory_order_acquire);
+            const bool marked = viewMarksRaised.exchange(false, std::memory_order_acquire);
+            AM_AAX_ViewSeam* view = audioMan ? getViewInterface() : nullptr;
+            for (int32_t i = 0; marked && i < viewMarkCount; ++i)
+            {
+                if (!viewMarks[static_cast<size_t>(i)].exchange(false, std::memory_order_relaxed) ||
+                    !view)
+                    continue;
+                const float current = audioMan->getParameterValue(i, false);
+                view->extern_setParameter(i, &current, false);
+            }
+            if (preset && view)
+                view->presentPresetChanged();
+        });
 }
 
 const AM_SampleDelay* AM_AAX_Parameters::getInputDelay(int32_t index) const

@@ -88,6 +88,12 @@ public:
     // Thread: main, or the engine's callback thread. Sets every published
     // AAX parameter to the engine's value.
     void UpdateParametersInHost();
+    // Thread: the host's main thread (the editor's timer). Passes the
+    // registered editor what the engine told on the audio thread meanwhile:
+    // the values of the unpublished parameters that changed and a new
+    // preset. The audio thread never reaches the editor itself: it may
+    // neither wait for the editor's locks nor allocate.
+    void deliverViewNotices();
 
     AM_AudioMan* getAudioMan() const { return audioMan; }
     uint32_t getPluginCode() const { return pluginCode; }
@@ -122,6 +128,9 @@ private:
     void writeFixedBlock(uint32_t id, uint8_t* bytes);
     AAX_Result prepareStateSnapshot(uint32_t* size);
     AAX_Result loadState(const char* text, uint32_t size, bool inSong);
+    // Thread: any. One more change of the sound since the host's last
+    // SetChunk: CompareActiveChunk then reports the host's chunk as unequal.
+    void countChange() { changeCount.fetch_add(1, std::memory_order_relaxed); }
     // The descriptor of an internal index within the table, or null.
     const ParamInfo* internalParameter(uint32_t index) const;
 
@@ -140,4 +149,10 @@ private:
     bool chunkSizeReported = false;
     // The handle the editor registered (0: none).
     uint32_t viewHandle = 0;
+    // The editor's notices raised on the audio thread: a mark per internal
+    // parameter (made by EffectInit), whether any is set, and a new preset.
+    std::unique_ptr<std::atomic<bool>[]> viewMarks;
+    int32_t viewMarkCount = 0;
+    std::atomic<bool> viewMarksRaised{false};
+    std::atomic<bool> viewPresetPending{false};
 };

@@ -415,6 +415,11 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
                     static_cast<int32_t>(dataSize));
         return AAX_ERROR_INCORRECT_SIZE;
     }
+    // The editor's edits arrive here: one of a parameter of the sound (as
+    // the state's binary part counts them; not the instance's own, such as
+    // its count of editor openings) changes the host's chunk.
+    if ((info->flags & (AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific)) == 0)
+        countChange();
     if (info->isDataBlock())
     {
         audioMan->setParameterValueComplex(static_cast<int32_t>(index), data, dataSize);
@@ -441,13 +446,19 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID id, uint32_t dataSize, c
             switch (id)
             {
                 case k_State:
+                {
                     if (dataSize > kMaxStateBytes)
                     {
                         AM_STD::log("SetCustomData k_State: %d bytes are too many",
                                     static_cast<int32_t>(dataSize));
                         return AAX_ERROR_INCORRECT_SIZE;
                     }
-                    return loadState(static_cast<const char*>(data), dataSize, false);
+                    const AAX_Result result =
+                        loadState(static_cast<const char*>(data), dataSize, false);
+                    if (result == AAX_SUCCESS)
+                        countChange();
+                    return result;
+                }
                 case k_ViewInterface:
                 {
                     ViewRegistration registration;

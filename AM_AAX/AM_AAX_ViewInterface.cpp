@@ -27,6 +27,14 @@ constexpr uint32_t kNoHostRefresh = 1u << 28;
 constexpr size_t kIdentifierDigits = 8;
 // Parameters whose controls a state load leaves alone.
 constexpr uint32_t kNotPushedAfterState = AM_ParamFlag::kInternal | AM_ParamFlag::kNotStored;
+// The published index a descriptor record carries (its spare word, all ones
+// when it is not published), -1 when it is not published.
+int32_t recordedPublishedIndex(const ParamInfo& info)
+{
+    if ((info.flags & AM_ParamFlag::kPublished) == 0 || info.spare > 0x7FFFFFFFu)
+        return -1;
+    return static_cast<int32_t>(info.spare);
+}
 
 } // namespace
 
@@ -138,28 +146,42 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* manager)
     AM_View_Interface::attachViewMan(manager);
 
     // The published table, and the selector: the first integer one, replaced
-    // by a later one whose range holds the current one's.
-    published.clear();
+    // by a later one whose range holds the current one's. The engine orders
+    // its published parameters by revision, not by internal index: each
+    // record carries its own published index, the host's identifier. A data
+    // block keeps its place without a parameter.
+    published.assign(descriptors.size(), -1);
     publishedOf.assign(descriptors.size(), -1);
+    int32_t automatable = 0;
+    int32_t tableSize = 0;
     const ParamInfo* selector = nullptr;
     for (size_t p = 0; p < descriptors.size(); ++p)
     {
         const ParamInfo& info = descriptors[p];
-        if (info.isDataBlock())
-            continue;
-        if ((info.flags & AM_ParamFlag::kPublished) != 0)
+        const int32_t index = recordedPublishedIndex(info);
+        if (index >= static_cast<int32_t>(published.size()) ||
+            (index >= 0 && published[static_cast<size_t>(index)] >= 0))
+            AM_STD::log("ALERT! parameter %d claims published index %d", static_cast<int32_t>(p),
+                        index);
+        else if (index >= 0)
         {
-            publishedOf[p] = static_cast<int32_t>(published.size());
-            published.push_back(static_cast<int32_t>(p));
+            ++automatable;
+            tableSize = index + 1 > tableSize ? index + 1 : tableSize;
+            if (!info.isDataBlock())
+            {
+                publishedOf[p] = index;
+                published[static_cast<size_t>(index)] = static_cast<int32_t>(p);
+            }
         }
         if (isInteger(info) && (info.flags & AM_ParamFlag::kModSource) != 0 &&
             (!selector ||
              (info.minValue <= selector->minValue && info.maxValue >= selector->maxValue)))
             selector = &info;
     }
-    AM_STD::log("numAutomatable %d - numParams %d", static_cast<int32_t>(published.size()),
+    published.resize(static_cast<size_t>(tableSize));
+    AM_STD::log("numAutomatable %d - numParams %d", automatable,
                 static_cast<int32_t>(descriptors.size()));
-    setPublishedTable(published, static_cast<int32_t>(published.size()));
+    setPublishedTable(published, automatable);
     createModulatorList(selector);
     registerWithEffect(true);
 

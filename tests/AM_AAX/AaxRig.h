@@ -95,8 +95,9 @@ public:
             ParamInfo info("P", longName, type, minValue, maxValue, minValue, "");
             info.ParamID = static_cast<uint32_t>(i);
             info.moduleIndex = 0;
+            info.spare = 0xFFFFFFFFu; // the record's published index, as the engine fills it
             if (i < kPublished)
-                info.flags |= AM_ParamFlag::kPublished;
+                info.flags |= AM_ParamFlag::kPublished, info.spare = static_cast<uint32_t>(i);
             if (i == 3)
                 info.flags |= AM_ParamFlag::kPresetName;
             parameters.push_back(info);

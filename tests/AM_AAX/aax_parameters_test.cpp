@@ -2,6 +2,9 @@
 // data, notifications and the engine callback, against a fake audio manager.
 #include "AaxRig.h"
 
+#include "AM_AAX/AM_AAX_EffectGUI_Win.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+
 #include "support/LogCapture.h"
 
 namespace
@@ -274,6 +277,40 @@ TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
     AM_AAX_Parameters::hostCallback(3, 5000, parameters.get(), 0);
     EXPECT_TRUE(log.contains("ALERT! sampleDelay::set(): inLen (5000) >= mask (4095)"));
     EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 4096);
+}
+
+// What the engine reports on the audio thread (a learned controller moving an
+// unpublished parameter, a MIDI program change) waits for the editor's next
+// timer call on the main thread; each notice is passed on once, with the
+// value the parameter has then.
+TEST_F(AaxParameters, EngineReportsFromTheAudioThreadWaitForTheEditorsTimer)
+{
+    RecordingView view;
+    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(&view);
+    ASSERT_EQ(
+        parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration, &registration),
+        AAX_SUCCESS);
+    {
+        AM_STD::AudioThreadScope audioThread;
+        for (int32_t code : {1, 1, 2})
+            AM_AAX_Parameters::hostCallback(code, FakeAudioMan::kPlainParameter, parameters.get(),
+                                            0);
+    }
+    EXPECT_TRUE(view.updates.empty());
+    EXPECT_EQ(view.presetChanges, 0);
+
+    fake->values[FakeAudioMan::kPlainParameter] = 5.0f;
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(parameters.get()), AAX_SUCCESS);
+    for (int wakeup = 0; wakeup < 2; ++wakeup)
+    {
+        EXPECT_EQ(gui.TimerWakeup(), AAX_SUCCESS);
+        ASSERT_EQ(view.updates.size(), 1u);
+        EXPECT_EQ(view.updates[0].index, FakeAudioMan::kPlainParameter);
+        EXPECT_FLOAT_EQ(view.updates[0].value, 5.0f);
+        EXPECT_EQ(view.presetChanges, 1);
+    }
+    gui.Uninitialize();
 }
 
 TEST_F(AaxParameters, UninitializeReleasesTheAudioManagerAndWritesTheLastBankCache)

@@ -4,9 +4,14 @@
 // through the effect's custom data.
 #include "AaxRig.h"
 
+#include "AudioModulesFrame/MidiProgramFiles.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+
+#include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
@@ -110,6 +115,54 @@ TEST(AaxProduct, AChangedDataBlockIsQueuedOnceForTheEditor)
     EXPECT_EQ(next(), 0);
 }
 
+// The engine orders its published parameters by revision, not by internal
+// index: the editor finds a parameter's AAX identifier by the published index
+// its record carries, so a knob moves its own parameter in the host and a
+// host update reaches the knob of that parameter.
+TEST(AaxProduct, TheEditorNamesEachParameterByTheEnginesPublishedIndex)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    instance.controller.automates = false;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    AM_AAX_ViewInterface provider(&instance.parameters, nullptr, nullptr);
+    auto viewMan = std::make_unique<AM_ViewMan>(&provider);
+
+    std::string wrong; // "internal:editor/engine" of the records named wrongly
+    int32_t rank = 0;
+    int32_t moved = -1; // a float whose published index is not its rank
+    for (int32_t internal = 0; internal < audioMan->getNumParameters(false); ++internal)
+    {
+        const ParamInfo* info = audioMan->getParamInfo(internal, false);
+        ASSERT_NE(info, nullptr);
+        const int32_t published = audioMan->getPublishedIndex(internal);
+        const int32_t expected = info->isDataBlock() ? -1 : published;
+        if (provider.publishedIndexOf(internal) != expected)
+            wrong += " " + std::to_string(internal) + ":" +
+                     std::to_string(provider.publishedIndexOf(internal)) + "/" +
+                     std::to_string(expected);
+        const ParamInfo* shown = expected >= 0 ? provider.getParamInfo(expected, true) : nullptr;
+        if (expected >= 0 && (!shown || static_cast<int32_t>(shown->ParamID) != internal))
+            wrong += " published " + std::to_string(expected);
+        if (published < 0)
+            continue;
+        if (moved < 0 && published != rank && (info->type & 0xFF) == AM_ParamType::kFloat)
+            moved = internal;
+        ++rank;
+    }
+    EXPECT_EQ(wrong, "");
+
+    ASSERT_GE(moved, 0) << "the product publishes out of internal order";
+    const ParamInfo* info = audioMan->getParamInfo(moved, false);
+    const float wanted = info->minValue + (info->maxValue - info->minValue) * 0.75f;
+    provider.view_setParameter(moved, &wanted);
+    EXPECT_NEAR(audioMan->getParameterValue(moved, false), wanted,
+                (info->maxValue - info->minValue) * 1e-4f)
+        << info->longName << " moved in the host";
+    viewMan->beforeDelete();
+}
+
 // The AAX editor reaches the engine's state only through custom data: the
 // state undo record takes it and gives it back, and a preset file's state
 // is loaded through the engine's checks.
@@ -150,6 +203,112 @@ TEST(AaxProduct, TheEditorsStateTravelsThroughCustomDataForUndoAndPresetFiles)
         "");
     EXPECT_FLOAT_EQ(value(), 44.0f) << "a refused file changes nothing";
     viewMan->beforeDelete();
+}
+
+// With the product's engine: the host's chunk stays the active one while
+// the instance plays and its engine ticks, through the load of a chunk too;
+// a preset the editor loads makes it unequal.
+TEST(AaxProduct, TheHostsChunkStaysActiveUntilTheSoundChanges)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
+    uint32_t size = 0;
+    ASSERT_EQ(instance.parameters.GetChunkSize(kVexo, &size), AAX_SUCCESS);
+    std::vector<char> bytes(AAX_kChunkHeaderBytes + size);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(bytes.data());
+    ASSERT_EQ(instance.parameters.GetChunk(kVexo, chunk), AAX_SUCCESS);
+    const auto equal = [&]
+    {
+        bool same = false;
+        EXPECT_EQ(instance.parameters.CompareActiveChunk(chunk, &same), AAX_SUCCESS);
+        return same;
+    };
+    const auto play = [&]
+    {
+        for (int block = 0; block < 8; ++block)
+        {
+            instance.driven.process(&AM_AAX::processStereo, 512);
+            AM_VST_UiTick::runOwnTick(UINT64_MAX / 2 + static_cast<uint64_t>(block) * 100'000'000);
+        }
+    };
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    play();
+    EXPECT_TRUE(equal());
+
+    AM_AAX_ViewInterface provider(&instance.parameters, nullptr, nullptr);
+    auto viewMan = std::make_unique<AM_ViewMan>(&provider);
+    EXPECT_TRUE(equal()) << "an open editor changes no sound";
+    const std::string preset = "#AM=Quintar\n#cm=PCore\nSwing=44\n";
+    EXPECT_EQ(
+        provider.loadPresetFileState(preset.data(), static_cast<int32_t>(preset.size()), "Presets"),
+        "");
+    play();
+    EXPECT_FALSE(equal()) << "the editor loaded a preset";
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    play();
+    EXPECT_TRUE(equal());
+    viewMan->beforeDelete();
+}
+
+using AaxProductPrograms = qxr_test::ProductDataFolder;
+
+// An editor's view that notes what reaches it, and on which thread.
+struct RecordingView : AM_AAX_ViewSeam
+{
+    void extern_setParameter(int32_t, const float*, bool) override { note(values); }
+    void presentPresetChanged() override { note(presets); }
+    void note(int& count)
+    {
+        ++count;
+        onAudioThread += AM_STD::onAudioThread() ? 1 : 0;
+    }
+    int values = 0;
+    int presets = 0;
+    int onAudioThread = 0;
+};
+
+// A MIDI program change in a block while the editor is open: the engine
+// loads the program on the audio thread, and the editor hears of it at the
+// editor's next timer call on the host's main thread, never from the audio
+// thread (which may neither wait for the editor's locks nor allocate).
+TEST_F(AaxProductPrograms, AProgramChangeReachesTheOpenEditorOffTheAudioThread)
+{
+    qxr_test::writeSwingPrograms(presets("MIDI Programs"));
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    RecordingView view;
+    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(&view);
+    ASSERT_EQ(instance.parameters.SetCustomData(AM_AAX::k_ViewInterface, sizeof registration,
+                                                &registration),
+              AAX_SUCCESS);
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(&instance.parameters), AAX_SUCCESS);
+    instance.driven.process(&AM_AAX::processStereo, 256);
+
+    {
+        qxr_test::RenderAllocationCounter allocations;
+        instance.driven.midiIn.addMessage(0, 0xC0, 1, 0);
+        instance.driven.process(&AM_AAX::processStereo, 256);
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    const int32_t swing = audioMan->findParameterID("PCore", "Swing");
+    EXPECT_FLOAT_EQ(audioMan->getParameterValue(swing, false), 20.0f) << "program two plays";
+    EXPECT_EQ(view.onAudioThread, 0);
+    EXPECT_EQ(view.presets, 0) << "nothing before the editor's timer";
+
+    EXPECT_EQ(gui.TimerWakeup(), AAX_SUCCESS);
+    EXPECT_EQ(view.presets, 1);
+    EXPECT_EQ(view.onAudioThread, 0);
+    gui.TimerWakeup();
+    EXPECT_EQ(view.presets, 1) << "told once";
+    gui.Uninitialize();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "support/LogCapture.h"
 
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -134,6 +135,50 @@ TEST_F(AaxState, CompareActiveChunkIsEqualUntilTheFirstChange)
     parameters->UpdateParameterNormalizedValue("1", 0.3, 0);
     EXPECT_EQ(parameters->CompareActiveChunk(chunkOf(bytes), &equal), AAX_SUCCESS);
     EXPECT_FALSE(equal);
+}
+
+// The editor's own edits reach the effect through custom data: a stored
+// parameter, a data block, a state it loads and a new preset the engine
+// reports change the sound the host's chunk holds. A parameter the state
+// leaves out changes nothing there.
+TEST_F(AaxState, EditorEditsAndNewPresetsMakeTheActiveChunkUnequal)
+{
+    fake->parameters[5].flags |= AM_ParamFlag::kHidden;
+    const float value = 0.5f;
+    uint8_t block[FakeAudioMan::kBlockBytes] = {1};
+    const std::string state = "#AM=QuintarXR\nanother state\n";
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        bool equal;
+    };
+    const Row rows[] = {
+        {"stored parameter",
+         [&] { parameters->SetCustomData(FakeAudioMan::kPlainParameter, 4, &value); }, false},
+        {"data block",
+         [&] { parameters->SetCustomData(FakeAudioMan::kBlockParameter, sizeof block, block); },
+         false},
+        {"state",
+         [&] {
+             parameters->SetCustomData(AM_AAX::k_State, static_cast<uint32_t>(state.size()),
+                                       state.data());
+         },
+         false},
+        {"new preset", [&] { AM_AAX_Parameters::hostCallback(2, 0, parameters.get(), 0); }, false},
+        {"never stored", [&] { parameters->SetCustomData(5, 4, &value); }, true},
+    };
+    std::vector<char> bytes = getChunk();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(parameters->SetChunk(kVexo, chunkOf(bytes), static_cast<uint32_t>(bytes.size())),
+                  AAX_SUCCESS);
+        row.change();
+        bool equal = !row.equal;
+        EXPECT_EQ(parameters->CompareActiveChunk(chunkOf(bytes), &equal), AAX_SUCCESS);
+        EXPECT_EQ(equal, row.equal);
+    }
 }
 
 TEST_F(AaxState, SetChunkRefusesChunksThatLieAboutTheirSize)
