@@ -225,11 +225,17 @@ void AM_MidiLearnSteps::learnOne(AM_AudioMan& m, int32_t id, uint8_t channel, ui
 
     MidiAssign* records = map.getAssigns();
     const uint32_t count = map.getNumberOfMIDIassigns();
+    // An assignment read from the file (first flag byte 1) is as much a
+    // duplicate as one learnt since: a second record would move the
+    // parameter twice (a relative encoder twice as far) and stay in the file.
     for (uint32_t k = 0; k < count; ++k)
     {
-        if (sameLearn(records[k], made) && records[k].flags[0] == 0)
+        if (sameLearn(records[k], made))
         {
             AM_STD::log("MIDI assign not added because controller is already used");
+            // The learn is over all the same: the save at the tick tells
+            // the editor, which stops showing the parameter as learning.
+            m.assignSavePending.store(true, std::memory_order_release);
             return;
         }
     }

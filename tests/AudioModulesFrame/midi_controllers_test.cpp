@@ -16,6 +16,7 @@
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
+#include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,6 +298,37 @@ TEST_F(Controllers, ALearnAddsTheAssignmentAndTheTickSavesIt)
     cc(2, 74, 0);
     EXPECT_TRUE(log.contains("MIDI assign not added because controller is already used"));
     EXPECT_EQ(map->getNumberOfMIDIassigns(), 1u);
+}
+
+// An assignment read back from the file, as at the next start, is the same
+// assignment: learning it again adds no second row that would move the
+// parameter twice, and still ends the learn for the editor.
+TEST_F(Controllers, ALearnOfAnAssignmentFromTheFileIsADuplicate)
+{
+    core(AM_Core::kMidiLearn, Mode::kNormal);
+    core(AM_Core::kMidiType, Type::kEncoder64);
+    manager().learnParameter(id("Wide"));
+    cc(0, 21, 64);
+    rig->tick();
+    ASSERT_TRUE(MidiAssignMap::readMidiAssignFile(
+        boost::filesystem::path(support("com.vexo.QuintarXR.midiassign.txt")), map, &manager()));
+    ASSERT_EQ(map->getNumberOfMIDIassigns(), 1u);
+
+    manager().learnParameter(id("Wide"));
+    LogCapture log;
+    cc(0, 21, 64);
+    EXPECT_TRUE(log.contains("MIDI assign not added because controller is already used"));
+    EXPECT_EQ(map->getNumberOfMIDIassigns(), 1u);
+    // One step of the encoder is one step of the parameter.
+    cc(0, 21, 65);
+    EXPECT_EQ(value("Wide"), 101.0f);
+    // The learn is over all the same: the tick's save tells the editor (and
+    // the host, code 8), which stops showing the parameter as learning.
+    rig->host.calls.clear();
+    rig->tick();
+    EXPECT_EQ(rig->host.count(8), 1u);
+    const std::string file = assignFile();
+    EXPECT_EQ(file.find("Mod:Wide"), file.rfind("Mod:Wide")) << file;
 }
 
 TEST_F(Controllers, WhatALearnRequestDoesNotBecome)
