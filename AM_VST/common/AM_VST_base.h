@@ -252,6 +252,9 @@ protected:
     {
         bool known = false;
         bool playing = false;
+        // Whether the record marked its song position valid: only such a
+        // position moves on with the sample position between records.
+        bool positionValid = false;
         double position = 0.0;
         double tempo = 120.0;
         double barStart = 0.0;

@@ -176,7 +176,7 @@ void AM_VST_base::connectArrangedBuffers(AM_ProcessContext* context, float** inp
 // transport going on as foreseen (a start or a stop, a jump, a change the
 // host reports) and at least every kTransportRefreshSamples. Between, the
 // song position and the bar follow the sample position at the record's
-// tempo.
+// tempo when the record marks its position valid.
 void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
 {
     // A full record due anyway is asked for without the block's request.
@@ -197,7 +197,12 @@ void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
     else
     {
         context->cycleActive = (state->flags & kVstTransportCycleActive) != 0 ? 1 : 0;
-        const double samples = samplePosition - transport.recordSample;
+        // A record without a song position (a host without a musical
+        // timeline answers 0) gives the engine that same position in every
+        // block, as the record of every block would: the engine then moves
+        // the song position on itself rather than back to it at each record.
+        const double samples =
+            transport.positionValid ? samplePosition - transport.recordSample : 0.0;
         const double position = transport.position +
                                 samples * transport.tempo / 60.0 * context->sampleRateInverseDouble;
         const double perBar = static_cast<double>(transport.numerator) * 4.0 /
@@ -266,6 +271,7 @@ void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInf
     setCurrentQuarter(context, position, barStart, playing ? 1 : 0);
     transport.known = time != nullptr;
     transport.playing = playing;
+    transport.positionValid = time && (time->flags & kVstPpqPosValid) != 0;
     transport.position = position;
     transport.tempo = tempo;
     transport.barStart = barStart;

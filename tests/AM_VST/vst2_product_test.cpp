@@ -5,6 +5,8 @@
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
@@ -59,6 +61,69 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     }
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_GT(peak, 0.01);
+}
+
+// The song position the engine plays at, block by block, for a host that
+// plays from the song's start and answers every time request with the
+// record of the row, in the plain form of the transport (the full record in
+// every block) or the one that asks for it only now and then.
+std::vector<double> songPositions(VstInt32 flags, bool givesPosition, bool plain)
+{
+    constexpr VstInt32 kFrames = 64;
+    constexpr int kBlocks = 4 * AM_VST_base::kTransportRefreshSamples / kFrames;
+    AM_FastPaths::setReference(plain);
+    std::vector<double> positions;
+    {
+        ProductPlugin plugin;
+        plugin.start(48000.0f, kFrames);
+        plugin.host.recordCalls = false;
+        plugin.host.giveTime = true;
+        VstTimeInfo& time = plugin.host.time;
+        time.sampleRate = 48000.0;
+        time.tempo = 120.0;
+        time.flags = flags | kVstTransportPlaying;
+        std::vector<float> left(kFrames);
+        std::vector<float> right(kFrames);
+        float* outputs[] = {left.data(), right.data()};
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            time.samplePos = static_cast<double>(block) * kFrames;
+            time.ppqPos = givesPosition ? time.samplePos / 24000.0 : 0.0;
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+            positions.push_back(plugin.engine().getProcessContext()->currentQuarter);
+        }
+    }
+    AM_FastPaths::setReference(false);
+    return positions;
+}
+
+// A host without a musical timeline marks no song position and answers 0:
+// the engine then moves the position on from there itself, and it must do
+// so whether it asks for the host's full record in every block or not.
+TEST(Vst2Product, TheSongPositionBetweenFullRecordsIsTheOneEveryRecordWouldGive)
+{
+    struct Row
+    {
+        const char* host;
+        VstInt32 flags;
+        bool givesPosition;
+    };
+    const Row rows[] = {
+        {"a marked position", kVstTempoValid | kVstPpqPosValid, true},
+        {"no position", kVstTempoValid, false},
+        {"an unmarked position", kVstTempoValid, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.host);
+        const std::vector<double> plain = songPositions(row.flags, row.givesPosition, true);
+        const std::vector<double> followed = songPositions(row.flags, row.givesPosition, false);
+        ASSERT_EQ(plain.size(), followed.size());
+        // The position moves on: a quarter every half second at 120 bpm.
+        EXPECT_NEAR(plain.back(), 4.0 * AM_VST_base::kTransportRefreshSamples / 24000.0, 1e-9);
+        for (size_t block = 0; block < plain.size(); ++block)
+            ASSERT_NEAR(followed[block], plain[block], 1e-9) << "block " << block;
+    }
 }
 
 // The published index of "Delay1: Feedback".
