@@ -23,7 +23,7 @@ namespace
 {
 
 std::atomic<AM_AAX_Parameters::AudioManFactory> audioManFactory{&AM_VST_createProductAudioMan};
-std::atomic<AM_AAX_Parameters::Clock> clockSource{&AM_VST_InSong::wallClockSeconds};
+std::atomic<AM_AAX_Parameters::Clock> clockSource{&AM_VST_InSong::steadyMilliseconds};
 std::atomic<int32_t> liveInstances{0};
 char paramIdBuffer[32];
 
@@ -102,10 +102,10 @@ void AM_AAX_Parameters::setAudioManFactory(AudioManFactory factory)
 
 void AM_AAX_Parameters::setClock(Clock clock)
 {
-    clockSource.store(clock ? clock : &AM_VST_InSong::wallClockSeconds);
+    clockSource.store(clock ? clock : &AM_VST_InSong::steadyMilliseconds);
 }
 
-int64_t AM_AAX_Parameters::currentSeconds()
+int64_t AM_AAX_Parameters::clockMilliseconds()
 {
     return clockSource.load()();
 }
@@ -184,7 +184,7 @@ AAX_Result AM_AAX_Parameters::EffectInit()
             AM_STD::log("/ adding sampleDelays");
             reportLatency();
             audioMan->createInputDelays(kDelayCapacity);
-            creationTime = currentSeconds();
+            creationTime = clockMilliseconds();
             AM_STD::log("done EffectInit");
             return AAX_SUCCESS;
         });

@@ -39,19 +39,20 @@ public:
 
     // Creates the instance's audio manager for the plug-in code.
     using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);
-    // Whole seconds since 1970.
+    // Milliseconds of a steady clock, which tells how long ago the engine
+    // was created.
     using Clock = int64_t (*)();
 
     // row: the plug-in definition row; one outside the table uses row 0.
     explicit AM_AAX_Parameters(int32_t row);
     ~AM_AAX_Parameters() override;
 
-    // Null restores the product's audio manager and the wall clock. Thread:
+    // Null restores the product's audio manager and the steady clock. Thread:
     // the host's main thread, before instances are created.
     static void setAudioManFactory(AudioManFactory factory);
     static void setClock(Clock clock);
-    // The clock's seconds now.
-    static int64_t currentSeconds();
+    // The clock's milliseconds now.
+    static int64_t clockMilliseconds();
     // Live objects of this class in the process.
     static int32_t liveInstanceCount();
     // The published index in lower-case hexadecimal without leading zeros,

@@ -130,7 +130,7 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChu
                 return AAX_ERROR_INCORRECT_SIZE;
             }
             const bool inSong =
-                AM_VST_InSong::arrivesInCreationSecond(creationTime, currentSeconds());
+                AM_VST_InSong::arrivesWithinCreationSecond(creationTime, clockMilliseconds());
             if (inSong)
                 AM_STD::log("IN SONG!");
             const AAX_Result result =

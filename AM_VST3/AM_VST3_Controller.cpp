@@ -271,11 +271,22 @@ ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
 
 // ------------------------------------------------------------ values
 
+bool AM_VST3_Processor::takeProgramChoice(int32_t program, int32_t& old)
+{
+    const int32_t bank = audioMan->getMidiBank();
+    old = currentProgram.load();
+    if (program == old && bank == currentProgramBank.load())
+        return false;
+    currentProgram.store(program);
+    currentProgramBank.store(bank);
+    return true;
+}
+
 void AM_VST3_Processor::selectProgram(int32_t program)
 {
-    if (program == currentProgram.load())
+    int32_t old = kNoProgram;
+    if (!takeProgramChoice(program, old))
         return;
-    currentProgram.store(program);
     audioMan->setMidiProgram(program, nullptr);
     presentPresetChanged();
     // The program set new values: the host reads them again.

@@ -104,10 +104,10 @@ AM_VST3_ViewFactory AM_VST3_Processor::installedViewFactory()
     return factory ? factory : &AM_VST3_ViewInterface::create;
 }
 
-int64_t AM_VST3_Processor::wallSeconds()
+int64_t AM_VST3_Processor::clockMilliseconds()
 {
     Clock clock = clockSource.load();
-    return clock ? clock() : AM_VST_InSong::wallClockSeconds();
+    return clock ? clock() : AM_VST_InSong::steadyMilliseconds();
 }
 
 const char* const* AM_VST3_Processor::baseClassNames() const
@@ -252,9 +252,9 @@ void AM_VST3_Processor::createAudioMan()
     const std::string file = currentPresetFileText();
     if (file == "default.qxp" || file == "...")
         audioMan->setCurrentPresetName("initialize");
-    creationTime = wallSeconds();
+    creationTime = clockMilliseconds();
     audioMan->setHostCallback(&AM_VST3_Processor::hostCallback, this);
-    AM_STD::log("Created AudioMan at %d", static_cast<int32_t>(creationTime));
+    AM_STD::log("Created AudioMan at %d", static_cast<int32_t>(AM_VST_InSong::wallClockSeconds()));
     AM_STD::log("/ INIT AudioProcessor %d", static_cast<int32_t>(pluginCode));
 }
 

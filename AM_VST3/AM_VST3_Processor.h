@@ -69,7 +69,8 @@ public:
     // thread raised, and drives the engine's timers.
     static constexpr uint32_t kTimerIntervalMs = 50;
 
-    // Wall-clock whole seconds since 1970.
+    // Milliseconds of a steady clock, which tells how long ago the engine
+    // was created.
     using Clock = int64_t (*)();
     // Creates the instance's audio manager for the plug-in code.
     using AudioManFactory = AM_AudioMan* (*)(uint32_t pluginCode);
@@ -84,8 +85,8 @@ public:
     static void setAudioManFactory(AudioManFactory factory);
     static void setClock(Clock clock);
     static void setViewFactory(AM_VST3_ViewFactory factory);
-    // Thread: any. The clock's seconds now.
-    static int64_t wallSeconds();
+    // Thread: any. The clock's milliseconds now.
+    static int64_t clockMilliseconds();
 
     // ---------------------------------------------- FUnknown
     tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -345,6 +346,9 @@ private:
     void setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value);
     void applyControllerValue(int32_t k, ParamValue value, int32_t sampleOffset);
     void selectProgram(int32_t program);
+    // Takes the host's choice of a program; true when it names another
+    // program than the last choice, old set to the last choice's number.
+    bool takeProgramChoice(int32_t program, int32_t& old);
     void onEngineCallback(int32_t code, intptr_t value);
     void engineParameterChanged(int32_t index);
 
@@ -352,6 +356,7 @@ private:
     AM_AudioMan* audioMan = nullptr;
     int32_t processMode = -1;
     uint32_t pluginCode;
+    // The clock's milliseconds when the engine was created.
     int64_t creationTime = 0;
     std::array<OutputChange, kOutputQueueSize> outputChanges{};
     int32_t outputChangeCount = 0;
@@ -366,6 +371,9 @@ private:
     // until the host chooses one, so that its first choice applies whatever
     // program it is, the first included. The host reads none as program 0.
     std::atomic<int32_t> currentProgram{kNoProgram};
+    // The engine's MIDI bank when that program was chosen: after a bank
+    // select the same number names a program of another bank.
+    std::atomic<int32_t> currentProgramBank{0};
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
     // The value of the last event sent for each controller parameter (NaN:
     // none yet, or none since a channel command on its channel), written by

@@ -112,11 +112,10 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
     if (isProgramID(id))
     {
         const int32_t program = VexoParameter::toSevenBit(v);
-        const int32_t old = currentProgram.load();
-        if (program != old)
+        int32_t old = kNoProgram;
+        if (takeProgramChoice(program, old))
         {
             AM_STD::log("Program %d -> %d", old, program);
-            currentProgram.store(program);
             audioMan->setMidiProgram(program, nullptr);
             presetChangedPending.store(true);
             queueRestart(kParamValuesChanged | kParamTitlesChanged);

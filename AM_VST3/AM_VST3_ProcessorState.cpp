@@ -92,7 +92,7 @@ bool AM_VST3_Processor::stateIsInSong() const
 {
     if (AM_HostRules::applies(AM_HostRules::Rule::ChunkAlwaysInSong, audioMan->getHostName()))
         return true;
-    return AM_VST_InSong::arrivesInCreationSecond(creationTime, wallSeconds());
+    return AM_VST_InSong::arrivesWithinCreationSecond(creationTime, clockMilliseconds());
 }
 
 tresult AM_VST3_Processor::setState(IBStream* state)

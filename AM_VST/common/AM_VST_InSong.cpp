@@ -1,6 +1,7 @@
-// The wall-clock in-song test shared by the VST3 and AAX adapters.
+// The in-song clock tests shared by the VST3 and AAX adapters.
 #include "AM_VST/common/AM_VST_InSong.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace AM_VST_InSong
@@ -11,9 +12,16 @@ int64_t wallClockSeconds()
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-bool arrivesInCreationSecond(int64_t creationSeconds, int64_t nowSeconds)
+int64_t steadyMilliseconds()
 {
-    return nowSeconds - creationSeconds < 1;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool arrivesWithinCreationSecond(int64_t creationMs, int64_t nowMs)
+{
+    return nowMs - creationMs < 1000;
 }
 
 } // namespace AM_VST_InSong

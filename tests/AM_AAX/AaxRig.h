@@ -324,15 +324,15 @@ inline AM_AudioMan* makeFake(uint32_t code)
     return lastFake();
 }
 
-inline int64_t& fakeSeconds()
+inline int64_t& fakeMilliseconds()
 {
-    static int64_t seconds = 1000;
-    return seconds;
+    static int64_t milliseconds = 1'000'000;
+    return milliseconds;
 }
 
 inline int64_t fakeClock()
 {
-    return fakeSeconds();
+    return fakeMilliseconds();
 }
 
 // A parameters object on a fake audio manager, initialized and given its
@@ -346,7 +346,7 @@ protected:
         AM_VST_UiTick::setOwnThreadEnabled(false);
         AM_AAX_Parameters::setAudioManFactory(&makeFake);
         AM_AAX_Parameters::setClock(&fakeClock);
-        fakeSeconds() = 1000;
+        fakeMilliseconds() = 1'000'950;
         parameters = std::make_unique<AM_AAX_Parameters>(0);
         ASSERT_EQ(parameters->Initialize(plug(&controller)), AAX_SUCCESS);
         fake = lastFake();

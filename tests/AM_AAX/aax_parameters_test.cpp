@@ -56,7 +56,7 @@ TEST_F(AaxParameters, EffectInitEngagesBeforeNamingTheHost)
     EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 64);
     ASSERT_NE(fake->getInputDelay(15), nullptr);
     EXPECT_EQ(fake->getInputDelay(15)->getCapacity(), 4096);
-    EXPECT_EQ(parameters->getCreationTime(), 1000);
+    EXPECT_EQ(parameters->getCreationTime(), 1'000'950);
 }
 
 TEST_F(AaxParameters, PublishesNonMeterParametersUnderHexIdentifiers)

@@ -107,19 +107,27 @@ TEST_F(AaxState, SetChunkLoadsTheTextAndCountsAsInSongWithinTheFirstSecond)
     EXPECT_EQ(fake->loads[0].mode, 1);
     EXPECT_TRUE(log.contains("IN SONG!"));
 
-    aax_test::fakeSeconds() = 1001;
+    // A wall-clock second may begin between the creation and the song's
+    // state: what counts is the time since the creation.
+    aax_test::fakeMilliseconds() = 1'001'050;
     log.clear();
     EXPECT_EQ(parameters->SetChunk(kVexo, chunkOf(bytes), static_cast<uint32_t>(bytes.size())),
               AAX_SUCCESS);
-    ASSERT_EQ(fake->loads.size(), 2u);
-    EXPECT_EQ(fake->loads[1].mode, 0);
+    EXPECT_TRUE(log.contains("IN SONG!"));
+
+    aax_test::fakeMilliseconds() = 1'001'950;
+    log.clear();
+    EXPECT_EQ(parameters->SetChunk(kVexo, chunkOf(bytes), static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    ASSERT_EQ(fake->loads.size(), 3u);
+    EXPECT_EQ(fake->loads[2].mode, 0);
     EXPECT_FALSE(log.contains("IN SONG!"));
 
     // A state the engine refuses is an error to the host.
     fake->refuseStates = true;
     EXPECT_EQ(parameters->SetChunk(kVexo, chunkOf(bytes), static_cast<uint32_t>(bytes.size())),
               AAX_ERROR_INVALID_ARGUMENT);
-    EXPECT_EQ(fake->loads.size(), 2u);
+    EXPECT_EQ(fake->loads.size(), 3u);
 }
 
 TEST_F(AaxState, CompareActiveChunkIsEqualUntilTheFirstChange)

@@ -21,13 +21,14 @@ TEST(AdapterHostRules, TheFallbackNameIsTheProcessImage)
     EXPECT_EQ(AM_VST_HostRules::hostNameFromProcessImage(), "AM_VST_tests");
 }
 
-TEST(AdapterInSong, OnlyTheSecondOfCreationCounts)
+TEST(AdapterInSong, OnlyTheSecondAfterCreationCounts)
 {
-    const int64_t created = 1700000000;
-    EXPECT_TRUE(AM_VST_InSong::arrivesInCreationSecond(created, created));
-    EXPECT_FALSE(AM_VST_InSong::arrivesInCreationSecond(created, created + 1));
-    EXPECT_FALSE(AM_VST_InSong::arrivesInCreationSecond(created, created + 3600));
-    EXPECT_GT(AM_VST_InSong::wallClockSeconds(), created);
+    const int64_t created = 1'700'000'950;
+    EXPECT_TRUE(AM_VST_InSong::arrivesWithinCreationSecond(created, created));
+    EXPECT_TRUE(AM_VST_InSong::arrivesWithinCreationSecond(created, created + 100));
+    EXPECT_FALSE(AM_VST_InSong::arrivesWithinCreationSecond(created, created + 1000));
+    EXPECT_FALSE(AM_VST_InSong::arrivesWithinCreationSecond(created, created + 3'600'000));
+    EXPECT_GT(AM_VST_InSong::wallClockSeconds(), 1'700'000'000);
 }
 
 } // namespace

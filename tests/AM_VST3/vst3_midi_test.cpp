@@ -54,6 +54,51 @@ TEST_F(Vst3MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
               qxr_test::swingProgramsCache());
 }
 
+// After a bank select the program number a controller sends again names
+// the other bank's program: it plays, whichever way the host passes it on.
+TEST_F(Vst3MidiPrograms, TheSameProgramNumberAfterABankSelectPlaysTheOtherBanksProgram)
+{
+    qxr_test::writeSwingPrograms(presets("MIDI Programs"));
+    using namespace vst3test;
+    for (const bool throughBlocks : {false, true})
+    {
+        SCOPED_TRACE(throughBlocks ? "in a block" : "through the controller");
+        Instance instance("vst3-testhost", true, false);
+        instance.setup();
+        const auto send = [&](ParamID id, double value)
+        {
+            if (!throughBlocks)
+                return instance.controller->setParamNormalized(id, value);
+            instance.inChanges.clear();
+            instance.inChanges.set(id, value);
+            return instance.process(16);
+        };
+        AM_AudioMan& engine = *instance.object->getAudioMan();
+        const int32_t swing = engine.findParameterID("PCore", "Swing");
+        const ParamID bankSelect = 200000;
+        const ParamID program = 400001;
+        const struct
+        {
+            ParamID id;
+            double value;
+            float swing;
+        } steps[] = {{program, 0.0, 10.0f},
+                     {bankSelect, 1.0 / 127.0, 10.0f},
+                     {program, 0.0, 30.0f},
+                     {bankSelect, 0.0, 30.0f},
+                     {program, 0.0, 10.0f}};
+        for (size_t i = 0; i < std::size(steps); ++i)
+        {
+            ASSERT_EQ(send(steps[i].id, steps[i].value), kResultOk);
+            EXPECT_EQ(engine.getParameterValue(swing, false), steps[i].swing) << "step " << i;
+        }
+        // The same program of the same bank again changes nothing.
+        engine.setParameterValue(swing, 5.0f, false);
+        ASSERT_EQ(send(program, 0.0), kResultOk);
+        EXPECT_EQ(engine.getParameterValue(swing, false), 5.0f);
+    }
+}
+
 // The host's program list: the factory bank's names in bank order, then
 // the numbers of the programs beyond the bank; choosing a program plays
 // the preset of that name.

@@ -126,20 +126,40 @@ TEST(Vst3State, TextWithoutProgramLineStillLoads)
     EXPECT_TRUE(log.contains("done with setState on processor"));
 }
 
-TEST(Vst3State, InSongOnlyInTheSecondOfCreation)
+// A state that comes less than a second after the engine was created is
+// the song's, also when a second of the wall clock began in between: it
+// brings what belongs to the instance, as its Control A controller.
+TEST(Vst3State, InSongOnlyWithinASecondOfCreation)
 {
     AM_VST3_Processor::setClock(&readFixedClock);
-    fixedClock = 1000;
-    Instance instance("vst3-testhost", true, false);
-    const std::vector<char> saved = savedState(instance);
-    for (const auto& [seconds, inSong] : {std::pair{1000, true}, std::pair{1001, false}})
+    const struct
     {
-        fixedClock = seconds;
+        int64_t created, restored;
+        bool inSong;
+    } cases[] = {{1000000, 1000000, true},
+                 {1000950, 1001050, true},
+                 {1000000, 1000999, true},
+                 {1000000, 1001000, false},
+                 {1000000, 1005000, false}};
+    for (const auto& c : cases)
+    {
+        fixedClock = 5000;
+        Instance saved("vst3-testhost", true, false);
+        AM_AudioMan& source = *saved.object->getAudioMan();
+        source.setParameterValue(source.findParameterID("PCore", "CtrlA"), 74.0f, false);
         vst3host::MemoryStream stream;
-        stream.bytes = saved;
+        stream.bytes = savedState(saved);
+
+        fixedClock = c.created;
+        Instance loaded("vst3-testhost", true, false);
+        fixedClock = c.restored;
         qxr_test::LogCapture log;
-        ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
-        EXPECT_EQ(log.contains("IN SONG!"), inSong) << seconds;
+        ASSERT_EQ(loaded.component->setState(plug(&stream)), kResultOk);
+        EXPECT_EQ(log.contains("IN SONG!"), c.inSong) << c.created << " " << c.restored;
+        AM_AudioMan& engine = *loaded.object->getAudioMan();
+        EXPECT_EQ(engine.getParameterValue(engine.findParameterID("PCore", "CtrlA"), false),
+                  c.inSong ? 74.0f : 2.0f)
+            << c.created << " " << c.restored;
     }
     AM_VST3_Processor::setClock(nullptr);
 }
