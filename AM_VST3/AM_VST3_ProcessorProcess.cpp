@@ -37,6 +37,28 @@ float* channelOf(const AudioBusBuffers& bus, int32_t index)
     return bus.channelBuffers32[index];
 }
 
+// The bus's silence flags after a block of samples: the bit of every
+// channel whose samples are all zero. A host may hand the flags of an
+// earlier block or of the inputs and skips a channel flagged silent, so
+// every bit is worked out afresh.
+uint64 silentChannels(const AudioBusBuffers& bus, int32_t samples)
+{
+    uint64 flags = 0;
+    const int32_t channels = bus.numChannels < 64 ? bus.numChannels : 64;
+    for (int32_t c = 0; c < channels; ++c)
+    {
+        const float* channel = channelOf(bus, c);
+        if (!channel)
+            continue;
+        bool silent = true;
+        for (int32_t i = 0; i < samples && silent; ++i)
+            silent = channel[i] == 0.0f;
+        if (silent)
+            flags |= uint64{1} << c;
+    }
+    return flags;
+}
+
 } // namespace
 
 tresult AM_VST3_Processor::process12185(ProcessData& data)
@@ -337,6 +359,8 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
     // The host's bypass switch: the input delayed by the latency the host
     // was told, switched in and out without a click.
     audioMan->renderOrBypass(audioMan->isBypassed());
+    if (data.numSamples > 0)
+        data.outputs[0].silenceFlags = silentChannels(data.outputs[0], data.numSamples);
     sendMeterValues(data.outputParameterChanges);
 }
 

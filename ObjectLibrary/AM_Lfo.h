@@ -302,7 +302,11 @@ private:
         int32_t fadeShape;
     };
     // fadeSeconds is the T of a fade-in that lasts (4 T + seconds per
-    // sample) / blocks seconds when the fade updates once per tick.
+    // sample) / blocks seconds when the fade updates once per tick. The
+    // functions that update it per tick pass kFadeBlocksPerTick, whatever
+    // the call covers, so that the fade lasts as long at every host block;
+    // the one that updates it once per call passes the call's blocks.
+    static constexpr uint32_t kFadeBlocksPerTick = 4;
     static Level levelOf(const AM_LfoParams* params, const AM_ProcessContext* context,
                          uint32_t lastTick, uint32_t blocks, float fadeSeconds);
     // The level of a voice whose fade is done: depth and shape alone (no

@@ -262,9 +262,10 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     {
         // A fade at full level reads neither its step nor its delay.
         const float fadeTime = p->FadeTimeScale * p->Delay * 0.01f;
-        const Level stage = call.state->fadeLevel < 1.0f ? levelOf(p, context, lastTick, call.count,
-                                                                   fadeTime * fadeTime * fadeTime)
-                                                         : fadedLevelOf(p, context, lastTick);
+        const Level stage =
+            call.state->fadeLevel < 1.0f
+                ? levelOf(p, context, lastTick, kFadeBlocksPerTick, fadeTime * fadeTime * fadeTime)
+                : fadedLevelOf(p, context, lastTick);
         // setGate does nothing while the voice's gate flag holds the value.
         const bool gate = runFourTicks(call, ticks, stage);
         if (gate != (call.state->gateFlag != 0))

@@ -313,7 +313,8 @@ void AM_Lfo::processSinglePerTick(uint32_t* chunkOffset, uint32_t* chunkLength,
         return;
     const TickOpening o = openTicks(c, context);
     const uint32_t lastTick = c.end > c.begin ? c.end - 1 : c.begin;
-    const Level level = levelOf(c.params, context, lastTick, c.count, tickFadeSeconds(c.params));
+    const Level level =
+        levelOf(c.params, context, lastTick, kFadeBlocksPerTick, tickFadeSeconds(c.params));
     const float last = runTicks(c, o.inc, level);
     closeTicks(c, o, context);
     closeSingle(c, last);
@@ -329,7 +330,7 @@ void AM_Lfo::processSingleVector(uint32_t* chunkOffset, uint32_t* chunkLength, A
     AM_LfoVoiceState* s = c.state;
     const TickOpening o = openTicks(c, context);
     const uint32_t lastTick = c.end > c.begin ? c.end - 1 : c.begin;
-    const Level level = levelOf(p, context, lastTick, c.count, tickFadeSeconds(p));
+    const Level level = levelOf(p, context, lastTick, kFadeBlocksPerTick, tickFadeSeconds(p));
     float last = 0.0f;
     if (isRandomWave(p->Wave))
     {

@@ -25,6 +25,8 @@ namespace
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kHalfSqrt2 = 0.7071f;
+// The rate at which the wow's depth holds as written.
+constexpr float kWowDepthRateHz = 48000.0f;
 constexpr int32_t kRingBytes = static_cast<int32_t>(Dorvik_DelayRing::kSamples * sizeof(float));
 
 using Table = std::array<ParamInfo, Dorvik_Delay::kParameterCount>;
@@ -332,6 +334,9 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
     const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
     const float w = p->Wow * 0.005f;
     const float rate = 0.7f + 0.2f * w;
+    // The wow's depth is counted in doubled-rate samples at 48 kHz; at other
+    // rates it keeps its depth in time, and so the pitch of its wobble.
+    const float depthScale = context->sampleRate / kWowDepthRateHz;
     call.playStarts = context->hostPlaying != 0 && context->hostPlayStarts != s->playStartsSeen;
     if (call.playStarts)
         s->wowPhase = wowPhaseAtSongPosition(context->currentQuarter, context->tempo, 2.0f * rate);
@@ -343,11 +348,11 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
         phase = 0.0f;
     s->wowPhase = phase;
     call.targets[0] =
-        Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w + p->LDel * unit);
-    call.targets[1] =
-        Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w + p->CDel * unit);
-    call.targets[2] =
-        Dorvik_Delay::clampTap(std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w + p->RDel * unit);
+        Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w * depthScale + p->LDel * unit);
+    call.targets[1] = Dorvik_Delay::clampTap(
+        std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w * depthScale + p->CDel * unit);
+    call.targets[2] = Dorvik_Delay::clampTap(
+        std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w * depthScale + p->RDel * unit);
 }
 
 // Steps 5 and 6: the feedback filters' factors, worked out again only when

@@ -465,7 +465,7 @@ AM_ProcessFunction Quintar_Osc::getProcessFunction(AM_ProcessContext* context)
     Quintar_OscParams* p = getOscParams();
     if (context && context->sampleRate >= 1.0f)
     {
-        calibrate(std::max(context->sampleRate, kCalibrationRate));
+        calibrateForRate(context->sampleRate);
         if (p)
             p->Uncalibrated = 0;
         return processVoice;

@@ -127,9 +127,9 @@ public:
     void* getParameterPointer(int32_t localIndex) override;
     // Only FilterPreShape acts: it edits the shared pre-shape table.
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
-    // processVoice, after calibrating with max(rate, 36000) and clearing the
-    // uncalibrated flag, when the context's rate is at least 1; else
-    // processVoiceAnalytic, with the flag set.
+    // processVoice, after calibrating for the rate (calibrateForRate) and
+    // clearing the uncalibrated flag, when the context's rate is at least 1;
+    // else processVoiceAnalytic, with the flag set.
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Sets every voice's reset request, copies the tap-map pointers into the
     // block, draws new catch phases and recalibrates for rates above 36000
@@ -165,12 +165,18 @@ public:
     virtual bool setSequenceGate(bool on, int32_t voice, int32_t segment);
     // Builds the filter's cutoff table for the sample rate (at least 36000)
     // and the current Quality, interpolating the measured corrections of the
-    // neighbouring rates; true when a new table was computed or the Quality
-    // has no table. False, with nothing changed, without a parameter block
-    // ("myParams== NULL"), below 36000 ("inSampleRate < 36000.f ") and when
-    // rate and Quality are those of the last calibration. Thread: audio or
-    // the thread that engages (it logs through the audio-safe log).
+    // neighbouring rates (above 96000 those of 96000); true when a new table
+    // was computed or the Quality has no table. False, with nothing changed,
+    // without a parameter block ("myParams== NULL"), below 36000 ("inSampleRate < 36000.f ") and
+    // when rate and Quality are those of the last calibration. Thread: audio or the thread that
+    // engages (it logs through the audio-safe log).
     virtual bool calibrate(float inSampleRate);
+    // calibrate for the rate the voice runs at. Below 36000 the measured
+    // corrections of 36000 serve, but the coefficients are worked out for
+    // the rate itself, so that the filter keeps its pitch at low rates; a
+    // rate below 1 (or not a number) calibrates for 36000. Thread: as
+    // calibrate.
+    bool calibrateForRate(float sampleRate);
 
     // The cutoff table of 6-semitone Catmull-Rom segments of the filter
     // coefficient g from rows of (note, mapped note, coefficient): the rows
@@ -246,6 +252,11 @@ public:
     static const AM_String32* qualityNames();
 
 private:
+    // calibrate from its check of the last calibration on, for a rate of at
+    // least 1: the corrections of the rate held to 36000 .. 96000, the
+    // coefficients for the rate itself.
+    bool buildCalibration(Quintar_OscParams* p, float sampleRate);
+
     static std::atomic<int32_t> s_liveCount;
 
     char wireSequence[kTextBytes] = {};

@@ -19,6 +19,7 @@ constexpr int32_t kMeasuredRows = 32; // rows 30 and 31 are zero
 constexpr int32_t kFirstMeasured = 7; // notes 42 ..
 constexpr int32_t kLastMeasured = 21; // .. 126
 constexpr int32_t kMeasuredCount = kLastMeasured - kFirstMeasured + 1;
+constexpr float kHighestMeasuredRate = 96000.0f;
 
 // The mapped notes of the measured rows, by quality ("Good", "High") and
 // rate (44100, 48000, 88200, 96000).
@@ -83,32 +84,49 @@ bool Quintar_Osc::calibrate(float inSampleRate)
         AM_STD::log("inSampleRate < 36000.f ");
         return false;
     }
-    if (inSampleRate == p->CalibratedSampleRate && p->Quality == p->CalibratedQuality)
+    return buildCalibration(p, inSampleRate);
+}
+
+bool Quintar_Osc::calibrateForRate(float sampleRate)
+{
+    Quintar_OscParams* p = getOscParams();
+    if (!p || !(sampleRate >= 1.0f && sampleRate < kCalibrationRate))
+        return calibrate(std::max(sampleRate, kCalibrationRate));
+    return buildCalibration(p, sampleRate);
+}
+
+bool Quintar_Osc::buildCalibration(Quintar_OscParams* p, float sampleRate)
+{
+    if (sampleRate == p->CalibratedSampleRate && p->Quality == p->CalibratedQuality)
         return false;
-    AM_STD::log("calibrate( float inSampleRate ) - %f", inSampleRate);
-    p->CalibratedSampleRate = inSampleRate;
+    AM_STD::log("calibrate( float inSampleRate ) - %f", sampleRate);
+    p->CalibratedSampleRate = sampleRate;
     p->CalibratedQuality = p->Quality;
     if (p->Quality != 0 && p->Quality != 1)
         return true;
 
-    // The weight is not clamped: rates below 44100 and above 96000
-    // extrapolate.
+    // Rates from 36000 to 44100 extrapolate. The corrections were measured
+    // from 44100 to 96000 only; far outside, the difference of two
+    // neighbouring tables, many times over, bent the cutoff curve by
+    // semitones (at 384000 forty times that of 88200 and 96000). Lower
+    // rates take the corrections of 36000, higher ones those of 96000.
+    const float correctionRate = std::clamp(sampleRate, kCalibrationRate, kHighestMeasuredRate);
     int32_t lower = 0;
     float weight = 0.0f;
-    if (inSampleRate < 48000.0f)
+    if (correctionRate < 48000.0f)
     {
         lower = 0;
-        weight = (inSampleRate - 44100.0f) / 3900.0f;
+        weight = (correctionRate - 44100.0f) / 3900.0f;
     }
-    else if (inSampleRate < 88200.0f)
+    else if (correctionRate < 88200.0f)
     {
         lower = 1;
-        weight = (inSampleRate - 48000.0f) / 40200.0f;
+        weight = (correctionRate - 48000.0f) / 40200.0f;
     }
     else
     {
         lower = 2;
-        weight = (inSampleRate - 88200.0f) / 7800.0f;
+        weight = (correctionRate - 88200.0f) / 7800.0f;
     }
     Quintar_CutoffRow low[kMeasuredRows];
     Quintar_CutoffRow high[kMeasuredRows];
@@ -122,7 +140,7 @@ bool Quintar_Osc::calibrate(float inSampleRate)
         rows[i].coefficient =
             low[i].coefficient + (high[i].coefficient - low[i].coefficient) * weight;
     }
-    const float oversampledRate = inSampleRate * (p->Quality == 0 ? 2.0f : 4.0f);
+    const float oversampledRate = sampleRate * (p->Quality == 0 ? 2.0f : 4.0f);
     buildCutoffTable(rows, kMeasuredRows, oversampledRate, p->cutoffTable);
     return true;
 }

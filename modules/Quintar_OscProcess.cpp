@@ -871,7 +871,7 @@ bool setUpCall(Call& call, uint32_t start, uint32_t blocks, AM_RunRecord* record
     Quintar_OscVoiceState& v = *call.v;
     if (calibrated && !p.Uncalibrated &&
         (std::fabs(p.CalibratedSampleRate - call.rate) > 1.0f || p.CalibratedQuality != p.Quality))
-        call.osc->calibrate(std::max(call.rate, Quintar_Osc::kCalibrationRate));
+        call.osc->calibrateForRate(call.rate);
     const Quintar_OscParams* own = call.osc->getOscParams();
     call.cutoffTable = own ? own->cutoffTable : p.cutoffTable;
     call.os = p.Quality != 0 ? 4 : 2;

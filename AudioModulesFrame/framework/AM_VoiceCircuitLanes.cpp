@@ -18,6 +18,9 @@ namespace
 constexpr float kSnapDistance = 6.103888e-5f;
 // One octave of key-follow difference (12/64) times this is 1.
 constexpr float kRateScale = 5.3333335f;
+// The blocks of a whole chunk: the glide's progress grows per block as in a
+// call over a whole chunk.
+constexpr float kGlideBlocks = 4.0f;
 constexpr float kPressureCaps[3] = {0.01f, 0.0015f, 0.0004f};
 constexpr int32_t kLastFlaggedLane = 46;
 
@@ -544,10 +547,10 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
     }
 }
 
-// Glide of pitch 1 and pitch 2: a call over n blocks adds n (n T) / t^3 to
-// the progress (T one sample's time, t the glide time), so a call that
-// covers part of a chunk, as one that starts a voice inside it, adds the
-// square of its share.
+// Glide of pitch 1 and pitch 2: a call over n blocks adds 4 (n T) / t^3 to
+// the progress (T one sample's time, t the glide time), in proportion to
+// the time it covers, so that a glide lasts as long whatever the chunks
+// the host's blocks make (a whole chunk of 4 blocks adds 4 (4 T) / t^3).
 void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
                                    AM_ProcessContext* context, float* oldProgress)
 {
@@ -572,7 +575,7 @@ void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
         else if (progress < 1.0f)
         {
             const auto n = static_cast<float>(blocks);
-            float increase = n * (n * context->sampleRateInverse) / (t * t * t);
+            float increase = kGlideBlocks * (n * context->sampleRateInverse) / (t * t * t);
             if (s.glideMode == 1)
             {
                 const float difference = std::fabs(pitch - d.glideStart[i]) / 64.0f * kRateScale;

@@ -647,6 +647,37 @@ TEST(Vst3Process, MissingOrEmptyOutputBusesRenderNothing)
     EXPECT_NEAR(instance.controller->getParamNormalized(0), 0.3, 0.01);
 }
 
+// A host may hand the output flags of an earlier block (or the inputs')
+// and skips a channel flagged silent: they were left as the host gave them,
+// so a sounding note could be taken for silence.
+TEST(Vst3Process, OutputSilenceFlagsAreSetForSilentChannelsOnlyInEveryBlock)
+{
+    Instance instance;
+    instance.setup();
+    Buffers stereo;
+    stereo.bus.silenceFlags = 0;
+    ASSERT_EQ(instance.process(512, &stereo.bus), kResultOk);
+    EXPECT_EQ(stereo.bus.silenceFlags, 3u) << "no note yet";
+
+    instance.events.noteOn(0, 60, 1.0f);
+    for (int i = 0; i < 4; ++i)
+    {
+        stereo.bus.silenceFlags = ~uint64{0};
+        ASSERT_EQ(instance.process(512, &stereo.bus), kResultOk);
+        instance.events.events.clear();
+    }
+    EXPECT_EQ(stereo.bus.silenceFlags, 0u);
+
+    Buffers mono(1);
+    mono.bus.silenceFlags = ~uint64{0};
+    ASSERT_EQ(instance.process(512, &mono.bus), kResultOk);
+    EXPECT_EQ(mono.bus.silenceFlags, 0u);
+    // A parameter flush has no samples to judge: the flags stay the host's.
+    mono.bus.silenceFlags = 1;
+    ASSERT_EQ(instance.process(0, &mono.bus), kResultOk);
+    EXPECT_EQ(mono.bus.silenceFlags, 1u);
+}
+
 TEST(Vst3Process, OneChannelOutputBusGetsTheLeftChannelTwice)
 {
     Instance instance;

@@ -285,18 +285,19 @@ int64_t glideSamples(uint32_t blockSize, float glide, int32_t mode, float toKey)
     return -1;
 }
 
-TEST(VoiceGlide, ProgressGrowsByTheSquareOfTheBlocksACallCovers)
+// A call over n blocks added n (n T) / t^3: chunks of 32 samples took
+// twice as long as chunks of 64, chunks of 16 four times.
+TEST(VoiceGlide, ProgressGrowsWithTheTimeACallCovers)
 {
-    // A call over n blocks adds n (n T) / t^3 with T = 1/48000 and t = 0.5:
-    // 64-sample chunks (n = 4) take 375 chunks, 24000 samples; chunks of 32
-    // samples (n = 2) add a quarter as much per call and take twice as long.
-    // The end is seen after a whole host block.
+    // A call over n blocks adds 4 (n T) / t^3 with T = 1/48000 and t = 0.5:
+    // 24000 samples at every chunk length (375 chunks of 64 samples). The end
+    // is seen after a whole host block.
     struct Case
     {
         uint32_t block;
         int64_t samples;
     };
-    for (const Case& c : {Case{64, 24000}, Case{32, 48000}})
+    for (const Case& c : {Case{64, 24000}, Case{32, 24000}, Case{16, 24000}})
     {
         const int64_t samples = glideSamples(c.block, 50.0f, 0, 72.0f);
         EXPECT_GE(samples, c.samples - 16) << "block " << c.block;
@@ -317,9 +318,9 @@ TEST(VoiceGlide, AGlideStartingInsideAChunkAdvancesOnlyByTheBlocksItCovers)
     const voiceData& d = rig.voice(1);
     ASSERT_EQ(d.state, voiceData::held);
     const float t = 0.5f;
-    EXPECT_FLOAT_EQ(d.glideProgress[0], 2.0f * (2.0f / 48000.0f) / (t * t * t));
+    EXPECT_FLOAT_EQ(d.glideProgress[0], 4.0f * (2.0f / 48000.0f) / (t * t * t));
     rig.render();
-    EXPECT_FLOAT_EQ(d.glideProgress[0], (2.0f * 2.0f + 4.0f * 4.0f) / 48000.0f / (t * t * t));
+    EXPECT_FLOAT_EQ(d.glideProgress[0], (4.0f * 2.0f + 4.0f * 4.0f) / 48000.0f / (t * t * t));
 }
 
 TEST(VoiceGlide, InRateModeTheTimeGrowsWithTheInterval)

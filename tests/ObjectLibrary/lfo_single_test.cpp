@@ -474,15 +474,16 @@ TEST(LfoSingle, TheSmoothedFunctionGlidesThroughATwoPoleSmoother)
 TEST(LfoSingle, FadeInLawsByFunctionAndReserveValue)
 {
     // Delay 100, scale 2.5: Dt = 2.5, T = Dt^3 = 15.625 (reserve 0) or Dt
-    // (reserve 1, not in the smoothed function). One block per call: the
-    // fade lasts 4 T s per tick update, 16 T s when it updates per call.
+    // (reserve 1, not in the smoothed function). The fade lasts T s when it
+    // updates per tick, 16 T s when it updates per call, at any call length
+    // (here one block per call).
     const struct
     {
         uint32_t variant;
         float reserve;
         double seconds;
-    } cases[] = {{1, 0, 62.5}, {2, 0, 62.5}, {0, 0, 250.0},
-                 {1, 1, 10.0}, {2, 1, 10.0}, {0, 1, 250.0}};
+    } cases[] = {{1, 0, 15.625}, {2, 0, 15.625}, {0, 0, 250.0},
+                 {1, 1, 2.5},    {2, 1, 2.5},    {0, 1, 250.0}};
     for (const auto& c : cases)
     {
         SingleRig rig(c.variant, true, "LFO1: LFO1", 1);

@@ -369,16 +369,18 @@ TEST(Lfo, SwingMakesTheFirstCycleOfEachPairThreeTimesTheSecond)
     }
 }
 
-TEST(Lfo, FadeInOverTheDelayTimeAndShorterForLongerCalls)
+// Each tick added the step of the call's whole length: at host blocks of 16
+// samples the fade lasted four times as long as at 64 and more.
+TEST(Lfo, FadeInOverTheDelayTimeAtEveryCallLength)
 {
-    // Delay 100 with the scale 2.5: 4 x 2.5^3 = 62.5 s when every call covers
-    // one block; calls of four blocks add four times as much per tick.
-    for (uint32_t blocks : {1u, 4u})
+    // Delay 100 with the scale 2.5: 4 x 2.5^3 / 4 = 15.625 s, each tick adding
+    // the step of a whole chunk's call, whatever the call covers.
+    for (uint32_t blocks : {1u, 2u, 4u})
     {
         LfoRig rig;
         rig.params().Delay = 100.0f;
         rig.gate(0, AM_GateEvent::kStart);
-        const double seconds = 62.5 / blocks;
+        const double seconds = 62.5 / 4.0;
         const auto half = static_cast<int64_t>(seconds * kRate / 4.0 / 2.0);
         rig.render(0, half, AM_Lfo::kTri, blocks);
         EXPECT_NEAR(rig.voiceState(0).fadeLevel, 0.5f, 0.01f) << blocks;

@@ -220,16 +220,18 @@ TEST(Calibration, TheCalibratedProcessRecalibratesWhenRateOrQualityMoves)
     rig.context().setSampleRate(22050.0);
     for (int i = 0; i < 10; ++i)
         rig.run(0);
-    // Below 36000 the table of 36000 serves, without a line per call.
-    EXPECT_EQ(p.CalibratedSampleRate, 36000.0f);
+    // Below 36000 the table is built once for the rate itself, without a
+    // line per call.
+    EXPECT_EQ(p.CalibratedSampleRate, 22050.0f);
     EXPECT_EQ(occurrences(log, "inSampleRate < 36000.f "), 0);
+    EXPECT_EQ(occurrences(log, "calibrate( float inSampleRate ) - 22050.00"), 1);
 
     rig.context().setSampleRate(0.5);
     rig.chooseProcess();
     ASSERT_EQ(rig.process, &Quintar_Osc::processVoiceAnalytic);
     rig.context().setSampleRate(96000.0);
     rig.run(0);
-    EXPECT_EQ(p.CalibratedSampleRate, 36000.0f);
+    EXPECT_EQ(p.CalibratedSampleRate, 22050.0f);
 }
 
 } // namespace

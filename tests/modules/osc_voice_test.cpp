@@ -299,7 +299,9 @@ TEST(OscVoice, ResetRecalibratesAboveTheMinimumRateAndAnnouncesANewTable)
     }
 }
 
-TEST(OscVoice, ProcessFunctionChoiceCalibratesWithAtLeast36000)
+// From 36000 on through calibrate; below, the table is built for the rate
+// itself, with the corrections of 36000 (calibrate refuses such a rate).
+TEST(OscVoice, ProcessFunctionChoiceCalibratesForTheContextRate)
 {
     qxr_test::OscTestOwner owner;
     CalibratingOsc osc(&owner);
@@ -314,15 +316,16 @@ TEST(OscVoice, ProcessFunctionChoiceCalibratesWithAtLeast36000)
     AM_ProcessContext context;
     context.setSampleRate(22050.0);
     EXPECT_NE(osc.getProcessFunction(&context), nullptr);
-    ASSERT_EQ(osc.rates.size(), 1u);
-    EXPECT_EQ(osc.rates[0], 36000.0f);
+    EXPECT_TRUE(osc.rates.empty());
+    EXPECT_EQ(block.CalibratedSampleRate, 22050.0f);
     EXPECT_EQ(block.Uncalibrated, 0);
     context.setSampleRate(96000.0);
     osc.getProcessFunction(&context);
+    ASSERT_EQ(osc.rates.size(), 1u);
     EXPECT_EQ(osc.rates.back(), 96000.0f);
     context.setSampleRate(0.5);
     osc.getProcessFunction(&context);
-    EXPECT_EQ(osc.rates.size(), 2u);
+    EXPECT_EQ(osc.rates.size(), 1u);
     EXPECT_EQ(block.Uncalibrated, 1);
 }
 

@@ -30,9 +30,10 @@ constexpr uint32_t kChunk = 64;
 // what they measure. Input and output are the work buffer's channels 0 and 1.
 struct DelayRig : Rig
 {
-    DelayRig() : Rig(1, 1, "Delay1: Delay")
+    explicit DelayRig(double rateHz = 48000.0) : Rig(1, 1, "Delay1: Delay")
     {
         engage();
+        owner.context.setSampleRate(rateHz);
         for (int32_t i = 0; i < Dorvik_Delay::kParameterCount; ++i)
             *static_cast<float*>(module->getParameterPointer(i)) =
                 module->getParameterInfo(i)->defaultValue;
@@ -408,6 +409,32 @@ TEST(TempoDelay, WowModulatesTapTimes)
     EXPECT_GT(highest - lowest, 140.0f) << "a whole wow cycle in 500 chunks";
     EXPECT_GE(moving.state().wowPhase, 0.0f);
     EXPECT_LT(moving.state().wowPhase, 1.0f);
+}
+
+// The wow's depth was a count of doubled-rate samples: at 96 kHz the taps
+// swung by half the time, at 192 kHz by a quarter, and the wobble went flat.
+TEST(TempoDelay, TheWowSwingsTheTapsByTheSameTimeAtEveryRate)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        DelayRig rig(rate);
+        rig.params().Wow = 100.0f;
+        float lowest = 1e9f;
+        float highest = -1e9f;
+        // A whole wow cycle (0.625 s) and some.
+        const auto chunks = static_cast<int32_t>(rate * 0.7 / kChunk);
+        for (int32_t c = 0; c < chunks; ++c)
+        {
+            rig.render({}, {}, kChunk);
+            const float t = rig.state().tapTimes[Dorvik_Delay::kLeftTap];
+            lowest = std::min(lowest, t);
+            highest = std::max(highest, t);
+        }
+        // +-75 doubled-rate samples at 48 kHz: 1.5625 ms from end to end.
+        const double swingMs = (highest - lowest) / (2.0 * rate) * 1000.0;
+        EXPECT_NEAR(swingMs, 1.5625, 0.03);
+    }
 }
 
 TEST(TempoDelay, FeedbackRepeatsTheCenterTap)

@@ -1,0 +1,152 @@
+// The product's sound across sample rates and host block sizes: the voice
+// filter's pitch at every rate and the glide's length at any host block.
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+#include "ProductPatchRig.h"
+#include "modules/Quintar_OscSourceList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::ProductRig;
+namespace S = Quintar_OscSourceList;
+
+constexpr double kPi = 3.141592653589793;
+
+// The power of x[from .. from + n) at frequencyHz, Hann-windowed (Goertzel).
+double powerAt(const std::vector<float>& x, size_t from, size_t n, double frequencyHz,
+               double rateHz)
+{
+    const double c = 2.0 * std::cos(2.0 * kPi * frequencyHz / rateHz);
+    double s1 = 0.0;
+    double s2 = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / n);
+        const double s0 = x[from + i] * window + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+// The strongest frequency of x[from .. from + n) between lowHz and highHz,
+// on a grid of 0.3 % (a twentieth of a semitone).
+double strongestHz(const std::vector<float>& x, size_t from, size_t n, double rateHz, double lowHz,
+                   double highHz)
+{
+    double best = 0.0;
+    double bestHz = 0.0;
+    for (double f = lowHz; f < highHz; f *= 1.003)
+    {
+        const double power = powerAt(x, from, n, f, rateHz);
+        if (power > best)
+        {
+            best = power;
+            bestHz = f;
+        }
+    }
+    return bestHz;
+}
+
+// The ringing frequency of the voice's resonant low-pass fed with white
+// noise, at a cutoff (semitones) and a rate, looked for between lowHz and
+// highHz over a window of windowSeconds.
+double resonanceHz(double rateHz, int32_t quality, float cutoff, double lowHz, double highHz,
+                   double windowSeconds)
+{
+    ProductRig rig(rateHz);
+    rig.set("PhsIV", "Qly", static_cast<float>(quality));
+    rig.set("PhsIV", "OutSrc1", static_cast<float>(S::kLowpass1));
+    rig.set("Filt1", "FMSrc", static_cast<float>(S::kWhite));
+    rig.set("Filt1", "Cutoff", cutoff);
+    rig.set("Filt1", "Res", 97.0f);
+    rig.play(8192);
+    rig.noteOn(69.0f);
+    const auto settled = rig.recordedLeft.size() + static_cast<size_t>(rateHz * 0.3);
+    const auto window = static_cast<size_t>(rateHz * windowSeconds);
+    rig.play(settled + window - rig.recordedLeft.size());
+    return strongestHz(rig.recordedLeft, settled, window, rateHz, lowHz, highHz);
+}
+
+// Below 36 kHz the cutoff table was built for 36 kHz: the filter sounded
+// 12 log2(36000 / rate) semitones too low (8.5 at 22.05 kHz, 26 at 8 kHz).
+// Far above 96 kHz the measured corrections were extrapolated many times
+// over: at 384 kHz a cutoff of 54 semitones rang 2.5 semitones low.
+TEST(RatesAndBlocks, TheResonantFilterKeepsItsPitchAtEveryRate)
+{
+    const struct
+    {
+        float cutoff;
+        double lowHz;
+        double highHz;
+        double windowSeconds;
+        std::vector<double> rates;
+    } rows[] = {
+        {100.0f, 300.0, 3500.0, 0.5, {8000.0, 11025.0, 22050.0, 32000.0}}, // about 1.3 kHz
+        {54.0f, 50.0, 200.0, 1.0, {192000.0, 384000.0}},                   // about 92 Hz
+    };
+    for (int32_t quality : {0, 1})
+    {
+        for (const auto& row : rows)
+        {
+            const double reference =
+                resonanceHz(44100.0, quality, row.cutoff, row.lowHz, row.highHz, row.windowSeconds);
+            ASSERT_GT(reference, 0.0);
+            for (double rate : row.rates)
+            {
+                SCOPED_TRACE(testing::Message() << "quality " << quality << ", cutoff "
+                                                << row.cutoff << ", " << rate << " Hz");
+                const double hz = resonanceHz(rate, quality, row.cutoff, row.lowHz, row.highHz,
+                                              row.windowSeconds);
+                // Within a semitone of 44.1 kHz: the peak of ringing noise
+                // wanders by up to half of one from run to run.
+                EXPECT_NEAR(12.0 * std::log2(hz / reference), 0.0, 1.0);
+            }
+        }
+    }
+}
+
+// How far the glide's progress is, after about a quarter second of a glide
+// of half a second (Porta 50), from the share of it the rendered samples
+// stand for: the second note of a mono phrase played in host blocks of
+// blockSamples.
+float glideProgressOffset(uint32_t blockSamples)
+{
+    ProductRig rig(48000.0);
+    rig.set("VCC", "Mode", 1.0f);
+    rig.set("VCC", "Porta", 50.0f);
+    rig.play(8192, blockSamples);
+    rig.noteOn(57.0f);
+    rig.play(4800, blockSamples);
+    rig.noteOn(69.0f);
+    const size_t start = rig.recordedLeft.size();
+    rig.play(12000, blockSamples);
+    auto* circuit = static_cast<AM_VoiceCircuit*>(
+        AM_AudioObject::findByShortName(rig.manager->getMainLoop(), "VCC"));
+    float progress = -1.0f;
+    for (int32_t v = 0; circuit && v < AM_VoiceCircuit::kMaxVoices; ++v)
+        if (circuit->getVoice(v).playing >= 1)
+            progress = circuit->getVoice(v).glideProgress[0];
+    const auto rendered = static_cast<float>(rig.recordedLeft.size() - start);
+    return progress - rendered / 24000.0f;
+}
+
+// A call over n blocks added n^2 shares of a whole chunk's step: at host
+// blocks below 64 samples the glide lasted up to four times as long.
+TEST(RatesAndBlocks, AGlideLastsAsLongAtEveryHostBlock)
+{
+    for (uint32_t block : {1u, 7u, 16u, 17u, 32u, 48u, 64u, 256u, 4096u})
+    {
+        SCOPED_TRACE(testing::Message() << "host blocks of " << block);
+        // Within a chunk and the latency (80 samples) of the expected point.
+        EXPECT_NEAR(glideProgressOffset(block), 0.0f, 80.0f / 24000.0f);
+    }
+}
+
+} // namespace
