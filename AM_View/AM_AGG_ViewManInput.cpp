@@ -463,10 +463,13 @@ void AM_AGG_ViewMan::finishSavePreset(AM_AGG_EditorDialog& savePreset)
 {
     AM_View_Interface* provider = getViewInterface();
     AM_AGG_EditorDialog* dialog = &savePreset;
-    // The selection tag is the size of the name buffer; none taken: the
-    // shared buffer's.
-    const uint32_t tag = provider && provider->getSelectionTag() > 0 ? provider->getSelectionTag()
-                                                                     : kTextBufferBytes;
+    // The name buffer is as long as the dialog was opened with. The
+    // provider's selection tag holds that length only when a module was
+    // selected: the patch library's list is none, and the tag would be that
+    // of an earlier module's save or none at all.
+    const uint32_t opened = getTextInputKind();
+    const uint32_t given = opened > 0 ? opened : provider ? provider->getSelectionTag() : 0;
+    const uint32_t tag = given > 0 && given < kTextBufferBytes ? given : kTextBufferBytes;
     std::string name(tag, '\0');
     if (getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, name.data(), tag))
     {

@@ -505,17 +505,11 @@ bool ModulePresetList::applyLoadedPreset(const fs::path& path, PresetListItem* i
 {
     DepthRaise echoes(audioSyncDepth);
     const bool library = moduleName == kLibraryModule;
-    const std::string fileBefore = library ? readCoreText(kFileParameter) : std::string();
-    const std::string folderBefore = library ? readCoreText(kFolderParameter) : std::string();
+    const PublishedPreset published = publishedPreset();
     const bool loaded = loadPreset(path);
+    // The sound is unchanged, and so is the preset that names it.
     if (!loaded)
-    {
-        // The sound is unchanged, and so is the preset that names it.
-        currentName = before.name;
-        currentExtension = before.extension;
-        currentPresetFolder = before.folder;
-        currentPresetID = before.id;
-    }
+        takeCurrentPreset(before);
     clearMarks();
     if (item && loaded)
         markItem(findItemByFullPath(path), 1);
@@ -526,16 +520,37 @@ bool ModulePresetList::applyLoadedPreset(const fs::path& path, PresetListItem* i
         sendPresetNameToAudioMan();
         sendPresetFolderToAudioMan(getSelectedFolder());
     }
-    else if (library)
-    {
+    else
         // A reader may have named the file before the engine refused it.
-        writeCoreText(kFileParameter, fileBefore);
-        writeCoreText(kFolderParameter, folderBefore);
-    }
+        republish(published);
     notifyCurrentPresetChanged(true);
     engine().sendInterComMessage(AM_InterComAddressee::kAudioMan,
                                  AM_InterComSubject::kPresetChangedViaGui, "");
     return loaded;
+}
+
+void ModulePresetList::takeCurrentPreset(const CurrentPreset& preset)
+{
+    currentName = preset.name;
+    currentExtension = preset.extension;
+    currentPresetFolder = preset.folder;
+    currentPresetID = preset.id;
+}
+
+ModulePresetList::PublishedPreset ModulePresetList::publishedPreset()
+{
+    if (moduleName != kLibraryModule)
+        return {};
+    return {readCoreText(kFileParameter), readCoreText(kFolderParameter)};
+}
+
+void ModulePresetList::republish(const PublishedPreset& published)
+{
+    if (moduleName != kLibraryModule)
+        return;
+    DepthRaise echoes(audioSyncDepth);
+    writeCoreText(kFileParameter, published.file);
+    writeCoreText(kFolderParameter, published.folder);
 }
 
 // ------------------------------------------------------------------- marks

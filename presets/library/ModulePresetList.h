@@ -302,11 +302,12 @@ public:
     // Runs the step once a save that waits for the answer has finished
     // (whatever the answer), else at once.
     void afterSave(std::function<void()> step);
-    // Saves the current preset under its own name without the dialog. Only
-    // the current preset's own file is replaced without asking: a file of
-    // another preset at the target (the save folder need not be the one the
-    // preset came from), or one the database cannot place, is replaced only
-    // after the "Preset exists" question.
+    // Saves the current preset under its own name without the dialog, into
+    // the folder of its own file (the user folder instead, when saves go
+    // there and the file lies outside it), whatever folder the browser
+    // shows. Only the current preset's own file is replaced without asking:
+    // a file of another preset at the target, or one the database cannot
+    // place, is replaced only after the "Preset exists" question.
     bool saveCurrentPreset();
     // The file folder to save into, or null.
     PresetFileFolder* getSaveFolder();
@@ -566,6 +567,19 @@ private:
     {
         return {currentName, currentExtension, currentPresetFolder, currentPresetID};
     }
+    void takeCurrentPreset(const CurrentPreset& preset);
+    // The user folder in place of the chosen one when saves go there and the
+    // chosen one lies outside it; else the chosen one.
+    PresetFileFolder* intoUserFolder(PresetFileFolder* chosen);
+    // The engine's texts of the library's file and folder, to write back
+    // when a load or a save that changed them did not go through.
+    struct PublishedPreset
+    {
+        std::string file;
+        std::string folder;
+    };
+    PublishedPreset publishedPreset();
+    void republish(const PublishedPreset& published);
     // The common tail of both loads: the dispatcher, the marks, the engine's
     // name and folder, the messages; a refused load gives the current preset
     // back to before.
@@ -698,6 +712,10 @@ private:
     // current preset's folder is listed unless the list holds the preset,
     // and the selected folder again when the item came from another one.
     std::pair<PresetListItem*, int32_t> listCurrentItem(PresetFolder& presetFolder);
+    // Where a current preset that its folder's list no longer shows (marked
+    // as junk, moved away) had its place: the index of the first item whose
+    // name sorts after its name. None unless that folder is the one listed.
+    std::optional<size_t> placeOfUnlistedCurrent(const PresetFolder& presetFolder);
     // Loads the item, or nothing for null; its index in the list, or -1.
     int32_t loadListed(PresetListItem* item);
 };

@@ -7,6 +7,7 @@
 #include "presets/library/ModulePresetList.h"
 
 #include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_TextHelpers.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presetdb/AM_SearchLists.h"
@@ -78,6 +79,17 @@ std::pair<PresetListItem*, int32_t> ModulePresetList::listCurrentItem(PresetFold
     return found;
 }
 
+std::optional<size_t> ModulePresetList::placeOfUnlistedCurrent(const PresetFolder& presetFolder)
+{
+    if (getSelectedFolder() != &presetFolder)
+        return std::nullopt;
+    // The listing's own order: the names' natural order.
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].hasEntry() && compareNatural(items[i].sortKey(), currentName) > 0)
+            return i;
+    return items.size();
+}
+
 int32_t ModulePresetList::selectNextPreset()
 {
     if (database && !hasUsableDatabase())
@@ -88,12 +100,16 @@ int32_t ModulePresetList::selectNextPreset()
     {
         const auto [item, index] = listCurrentItem(*presetFolder);
         PresetFolder* selected = getSelectedFolder();
-        if (item)
+        // A current preset its list does not show any more steps on from
+        // the place it had, not from the start of the library.
+        const std::optional<size_t> next =
+            item ? std::optional<size_t>(index + 1) : placeOfUnlistedCurrent(*presetFolder);
+        if (next)
         {
-            if (static_cast<size_t>(index) + 1 < items.size())
+            if (*next < items.size())
             {
-                loadPreset(items[static_cast<size_t>(index) + 1]);
-                return index + 1;
+                loadPreset(items[*next]);
+                return static_cast<int32_t>(*next);
             }
             selected = getSelectedFolder();
             if (selected && selected->getSearchItem())
@@ -129,15 +145,17 @@ int32_t ModulePresetList::selectPreviousPreset()
     }
     const auto [item, index] = listCurrentItem(*presetFolder);
     PresetFolder* selected = getSelectedFolder();
-    if (!item)
+    const std::optional<size_t> at =
+        item ? std::optional<size_t>(index) : placeOfUnlistedCurrent(*presetFolder);
+    if (!at)
     {
         loadListed(findLastPresetItem(true));
         return -1;
     }
-    if (index > 0)
+    if (*at > 0)
     {
-        loadPreset(items[static_cast<size_t>(index) - 1]);
-        return index - 1;
+        loadPreset(items[*at - 1]);
+        return static_cast<int32_t>(*at) - 1;
     }
     // Without a selected folder there is nothing to walk back from.
     selected = getSelectedFolder();

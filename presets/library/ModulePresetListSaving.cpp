@@ -131,7 +131,12 @@ bool ModulePresetList::savePreset(const std::string& name, bool overwriteWithout
 
 bool ModulePresetList::saveCurrentPreset()
 {
-    return saveNamed(currentName, Replace::OwnFile, false, nullptr);
+    // The browser may show another folder by now: the preset is saved over
+    // its own file, not copied into the folder on screen.
+    auto* own = dynamic_cast<PresetFileFolder*>(folderAtPath(currentPresetFolder, true));
+    if (own && !own->directoryExists())
+        own = nullptr;
+    return saveNamed(currentName, Replace::OwnFile, false, own ? intoUserFolder(own) : nullptr);
 }
 
 bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool keepCurrent,
@@ -197,11 +202,17 @@ PresetFileFolder* ModulePresetList::getSaveFolder()
         chosen = dynamic_cast<PresetFileFolder*>(folderAtPath(currentPresetFolder, true));
     if (!chosen)
         chosen = dynamic_cast<PresetFileFolder*>(getCurrentFolder());
-    auto* user = dynamic_cast<PresetFileFolder*>(root->findChildByName(kUserFolder, true));
     if (!chosen)
-        chosen = user;
+        chosen = dynamic_cast<PresetFileFolder*>(root->findChildByName(kUserFolder, true));
     if (!chosen)
         chosen = dynamic_cast<PresetFileFolder*>(root->findChildByName(kLocalFolder, true));
+    return intoUserFolder(chosen);
+}
+
+PresetFileFolder* ModulePresetList::intoUserFolder(PresetFileFolder* chosen)
+{
+    auto* user =
+        root ? dynamic_cast<PresetFileFolder*>(root->findChildByName(kUserFolder, true)) : nullptr;
     if (chosen && user && preference(kAlwaysSaveIntoUserFolder) && !suppressUserFolderSave &&
         !isBelowOrSame(chosen, user))
         return user;
@@ -410,6 +421,12 @@ bool ModulePresetList::savePatch(const std::string& name, Replace replace, bool 
     if (probe && !probeTargetFolder(fileName.path))
         return false;
 
+    // The file's state names the new preset, so it becomes current before
+    // the write. A write that fails gives the name back, since no file
+    // holds the new one, and tells the musician who asked for the save; a
+    // copy kept aside (a batch) is counted by its caller.
+    const CurrentPreset before = currentPreset();
+    const PublishedPreset published = publishedPreset();
     sendPresetFolderToAudioMan(folder);
     if (fileName.format != kFormatRackPatch && !keepCurrent)
         setCurrentPreset(name, fileName.extension, std::nullopt);
@@ -419,7 +436,19 @@ bool ModulePresetList::savePatch(const std::string& name, Replace replace, bool 
     // instance only; it goes back to 0 however the save ends.
     ValueDuringScope noInstanceData(engine(), "PCore", "0Instnc");
     if (!writePatchFile(fileName.format, fileName.path, name))
+    {
+        republish(published);
+        if (keepCurrent)
+            return false;
+        takeCurrentPreset(before);
+        clearMarks();
+        if (const auto [item, index] = findCurrentItem(); item)
+            markItem(item, 0);
+        sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+        notifyCurrentPresetChanged(true);
+        viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
         return false;
+    }
     if (fileName.format != kFormatNks)
         enterSavedPatch(*folder, fileName.path, name, fileName, existed ? existingID : std::nullopt,
                         keepCurrent);
@@ -507,7 +536,10 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
     if (probe && !probeTargetFolder(path))
         return false;
     if (!writeStateFile(path, state))
+    {
+        viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
         return false;
+    }
     reselectFolder(false);
     currentName = name;
     if (nameParameterID)

@@ -470,6 +470,36 @@ TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
     EXPECT_TRUE(rowOf("My Patch").has_value()) << "the list shows the new preset";
 }
 
+// A name longer than the engine's preset file name holds is cut in the
+// dialog, with a box that says so, also after a module's preset was saved
+// with a shorter name: a longer one would come back cut from the host's
+// session and name no file, and the longest would not be written at all.
+TEST_F(DefaultSkinBrowser, ANameTooLongForThePresetFileIsShortenedBeforeTheSave)
+{
+    const uint64_t limit = library()->maxNameLength;
+    ASSERT_GT(limit, 8u);
+    for (const uint32_t earlierModuleLength : {0u, 8u})
+    {
+        if (earlierModuleLength > 0)
+            viewMan->getViewInterface()->moduleSelected("Osc1", earlierModuleLength);
+        const std::string typed =
+            "Long " + std::to_string(earlierModuleLength) + " " + std::string(300, 'x');
+        const std::string kept = typed.substr(0, limit - 1);
+        // Apart on the button: a second press at one point is a double click.
+        saveAs(typed.c_str(), earlierModuleLength > 0 ? 9.0f : 3.0f);
+        EXPECT_FALSE(fileNamed((kept + ".qxp").c_str()).empty()) << earlierModuleLength;
+        EXPECT_EQ(status(), kept) << earlierModuleLength;
+        viewMan->windowTick();
+        AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr) << earlierModuleLength;
+        EXPECT_EQ(box->getHeadline(), "Preset name too long");
+        EXPECT_EQ(box->getMessage(), "Preset name shortened to '" + kept + "'.");
+        click("ModalMessageConfirmButton");
+        settle();
+        EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr);
+    }
+}
+
 // Saving under a name that exists asks in a dialog over the editor whether
 // to replace the file, and the save waits for the answer: "Cancel" keeps
 // the file, "Backup + Save" keeps its old content beside it, "Overwrite"

@@ -181,6 +181,37 @@ TEST_F(PatchSaver, AnAltClickAsksBeforeReplacingAnotherPresetsFile)
     EXPECT_NE(qxr_test::readFile(user), other);
 }
 
+// The browser showing another folder by the time of the Alt-click does not
+// move the save there: the preset of a user folder is saved over its own
+// file, not copied into the user folder beside a stale original.
+TEST_F(PatchSaver, AnAltClickSavesIntoThePresetsOwnFolderWhateverFolderIsShown)
+{
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.setEditMode(false);
+    auto* user = dynamic_cast<PresetFileFolder*>(folder("\\User"));
+    ASSERT_NE(user, nullptr);
+    PresetFileFolder* mine = library()->createFolder(*user, "Mine");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(library()->savePreset("Own", false, false, mine));
+    const std::string own = dataFolder + "/UserPresets/QuintarXR/Mine/Own.qxp";
+    std::ofstream(own) << "#AM=Quintar\n#cm=PCore\nSwing=77\n";
+    age(own);
+
+    for (const char* shown : {"\\Local\\Pads", "\\User"})
+    {
+        selectFolder(shown);
+        EXPECT_FALSE(saver.mouseDown({5, 5}, 8)) << shown;
+        const AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        EXPECT_TRUE(!dialog || dialog->getResource() != AM_AGG_EditorDialog::kPresetExists)
+            << "its own file is replaced without asking: " << shown;
+        EXPECT_EQ(qxr_test::readFile(own).find("Swing=77"), std::string::npos) << shown;
+        EXPECT_FALSE(std::filesystem::exists(dataFolder + "/UserPresets/QuintarXR/Own.qxp"))
+            << "no copy beside it: " << shown;
+        EXPECT_EQ(library()->currentPresetFolder, "\\User\\Mine") << shown;
+        std::ofstream(own) << "#AM=Quintar\n#cm=PCore\nSwing=77\n";
+    }
+}
+
 TEST_F(PatchSaver, AnAltClickStepsOnWithShiftAndBackWithControl)
 {
     auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});

@@ -1,11 +1,12 @@
 // Navigation, folder rows and rescans over a real database: next and
-// previous across folders with the wrap-around, and from the preset file of
-// a MIDI program after a program change, the current preset named without
-// its ID in a database folder, the search item folder's messages, finding
-// items, the folder rows with and without "Junk", the budgeted recount and
-// its states, the generational save name, the stored sound, two
-// instances that share one database file, and two instances in one process
-// whose browsers share one database object.
+// previous across folders with the wrap-around, from a current preset
+// marked as junk, and from the preset file of a MIDI program after a
+// program change, the current preset named without its ID in a database
+// folder, the search item folder's messages, finding items, the folder rows
+// with and without "Junk", the budgeted recount and its states, the
+// generational save name, the stored sound, two instances that share one
+// database file, and two instances in one process whose browsers share one
+// database object.
 #include "FileOpsRig.h"
 
 #include "AudioModulesFrame/MidiProgramFiles.h"
@@ -88,6 +89,39 @@ TEST_F(Navigation, PreviousMirrorsAndWrapsToTheEnd)
     EXPECT_EQ(list->selectPreviousPreset(), 0);
     EXPECT_EQ(list->selectPreviousPreset(), -1) << "wrapped to the end";
     EXPECT_EQ(current(), "\\User|U");
+}
+
+// Going through presets and marking the bad ones as junk hides each from
+// its list; the next step goes on from the place the hidden preset had, not
+// from the start of the library.
+TEST_F(Navigation, TheStepsGoOnFromACurrentPresetMarkedAsJunk)
+{
+    for (const char* file : {"Pads/P3.qxp", "Pads/P4.qxp"})
+        touch(local(file));
+    library();
+    struct Case
+    {
+        const char* junked;
+        bool next;
+        int32_t result;
+        const char* now;
+    };
+    const Case cases[] = {
+        {"P2.qxp", true, 1, "\\Local\\Pads|P3"},
+        {"P3.qxp", false, 1, "\\Local\\Pads|P2"},
+        {"P4.qxp", true, 0, "\\User|U"}, // the last one: into the next folder
+    };
+    for (const Case& c : cases)
+    {
+        load("\\Local\\Pads", c.junked);
+        const int64_t junked = *list->currentPresetID;
+        list->setFavouriteMark({item("\\Local\\Pads", c.junked)}, 0);
+        ASSERT_EQ(list->findCurrentItem().first, nullptr) << "hidden: " << c.junked;
+        EXPECT_EQ(c.next ? list->selectNextPreset() : list->selectPreviousPreset(), c.result)
+            << c.junked;
+        EXPECT_EQ(current(), c.now) << c.junked;
+        db().setFavouriteMark(junked, -1);
+    }
 }
 
 TEST_F(Navigation, NothingLoadsWhileTheDatabaseOpensAndNoFolderStartsAtLocal)

@@ -1,7 +1,8 @@
 // Saving presets into real folders: the name check, the target folder, the
 // overwrite question with three backup generations, a failing write that
-// must keep the old file, the instance flag, host-format and NKS files, the
-// database entry of a saved patch, and module presets.
+// must keep the old file and the preset that was current and say so, the
+// instance flag, host-format and NKS files, the database entry of a saved
+// patch, and module presets.
 #include "LibraryRig.h"
 
 #include "platform/AM_DialogService.h"
@@ -219,6 +220,41 @@ TEST_F(Saving, AFailedWriteKeepsTheOldFileAndTellsTheDatabaseNothing)
     EXPECT_EQ(engine.values.back(), "0Instnc=0.000000");
 }
 
+// The musician must not be left with a name that no file holds: a write
+// that fails says so and leaves the preset that was current before, for a
+// new name and for one saved over.
+TEST_F(Saving, AFailedWriteSaysSoAndKeepsThePresetThatWasCurrent)
+{
+    touch(user("Lead.qxp"), "old preset");
+    ASSERT_TRUE(list->getDatabase()->startScan(false, false, false));
+    settle(*list);
+    ASSERT_TRUE(save("Pad"));
+    const auto padID = list->currentPresetID;
+    ASSERT_TRUE(padID);
+    engine.state = "#AM=QuintarXR\n" + std::string(size_t{64} * 1024, 'x');
+    for (const char* name : {"Lead", "Brand New"})
+    {
+        viewMan.takeLines();
+        viewMan.overwriteAnswers = {2};
+        bool saved = true;
+        {
+            qxr_test::FileSizeLimit full(4096);
+            saved = save(name);
+        }
+        EXPECT_FALSE(saved) << name;
+        EXPECT_TRUE(viewMan.saw("box 'Saving file failed' 'Sorry, this didn't work. \nPlease "
+                                "check your permissions or contact vexo support.'"))
+            << name;
+        EXPECT_EQ(list->currentName, "Pad") << name;
+        EXPECT_EQ(list->currentPresetID, padID) << name;
+        EXPECT_EQ(engine.text("PFile"), "Pad.qxp") << name;
+        EXPECT_EQ(engine.text("PFold"), "\\User") << name;
+        EXPECT_EQ(list->markedPaths, (std::vector<boost::filesystem::path>{user("Pad.qxp")}))
+            << name;
+    }
+    EXPECT_FALSE(stdfs::exists(user("Brand New.qxp")));
+}
+
 TEST_F(Saving, AFolderThatCannotTakeAFileGetsTheBox)
 {
     auto* gone = static_cast<PresetFileFolder*>(folderAt(*list, "\\User\\Mine"));
@@ -288,7 +324,8 @@ TEST_F(Saving, NksFilesGoToTheNksFolderWhichMustBeWritable)
     EXPECT_TRUE(log.contains("Error while trying to write nks file! no pages!"));
     EXPECT_FALSE(stdfs::exists(dataFolder + "/NKS/QuintarXR/Pad.nksf"));
     EXPECT_EQ(engine.foldersAtState.back(), "") << "the state is taken without folders";
-    EXPECT_EQ(engine.text("PFold"), "\\User") << "restored after the write";
+    EXPECT_EQ(engine.text("DFold"), "\\Local") << "restored after the write";
+    EXPECT_EQ(engine.text("PFold"), "\\Local") << "the failed save gives the folder back";
     EXPECT_EQ(engine.values.back(), "0Instnc=0.000000");
 
     // A folder that cannot be had: the dialog, and no file anywhere.
@@ -359,6 +396,17 @@ TEST_F(ModuleSaving, AModulePresetGoesIntoTheSelectedFolder)
     EXPECT_EQ(readFile(local("Bank/Saw.qxp")), "#cm=Osc 1\n");
     viewMan.answerLater(AM_PresetExists::kOverwrite);
     EXPECT_EQ(readFile(local("Bank/Saw.qxp")), engine.state);
+
+    // A write that fails is told, and the name stays the saved one's.
+    engine.state = "#cm=Osc 1\n" + std::string(size_t{64} * 1024, 'x');
+    {
+        qxr_test::FileSizeLimit full(4096);
+        EXPECT_FALSE(list->savePreset("Big", false, false, nullptr));
+    }
+    EXPECT_TRUE(viewMan.saw("box 'Saving file failed' 'Sorry, this didn't work. \nPlease check "
+                            "your permissions or contact vexo support.'"));
+    EXPECT_FALSE(stdfs::exists(local("Bank/Big.qxp")));
+    EXPECT_EQ(engine.parameters[*list->nameParameterID].text, "Saw");
 
     engine.state.clear();
     EXPECT_FALSE(list->savePreset("Empty", false, false, nullptr));
