@@ -141,6 +141,7 @@ bool copyDirectory(const fs::path& source, const fs::path& target)
 {
     if (!existsNoThrow(source) || existsNoThrow(target))
         return false;
+    bool madeTarget = false;
     try
     {
         if (!fs::is_directory(source))
@@ -163,6 +164,7 @@ bool copyDirectory(const fs::path& source, const fs::path& target)
         planCopy(source, target, plan);
         if (!fs::create_directory(target))
             return false;
+        madeTarget = true;
         for (const fs::path& folder : plan.folders)
             fs::create_directory(folder);
         for (const auto& [from, to] : plan.files)
@@ -178,6 +180,11 @@ bool copyDirectory(const fs::path& source, const fs::path& target)
     catch (const std::exception& e)
     {
         AM_logFormatted("Could not copy {} to {} - {}.", source, target, e.what());
+        // A tree that stopped half way (a full disk) is no copy: what was
+        // made of it goes again, the target was not there before.
+        boost::system::error_code ec;
+        if (madeTarget)
+            fs::remove_all(target, ec);
         return false;
     }
 }

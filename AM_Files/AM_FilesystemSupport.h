@@ -34,9 +34,10 @@ bool copyFile(const boost::filesystem::path& source, const boost::filesystem::pa
 
 // Copies a file, or a folder with everything in it, to a target that does
 // not exist yet. Symbolic links inside the tree are copied as links, never
-// followed. Existing files are never overwritten: such a copy stops with a
-// log line and false (the folders are made by then). The source tree is
-// listed before anything is made, so a target inside it is not walked into.
+// followed. Existing files are never overwritten. A copy that stops half
+// way (a full disk, an existing file) logs, answers false and takes away
+// what it made, so the target is then as before. The source tree is listed
+// before anything is made, so a target inside it is not walked into.
 bool copyDirectory(const boost::filesystem::path& source, const boost::filesystem::path& target);
 
 // Moves a folder by renaming it. A target inside the source is refused. When the rename is refused

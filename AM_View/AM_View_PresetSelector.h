@@ -187,7 +187,8 @@ public:
     // Writes the files at the top of a new archive. Entry names are the file
     // names, made unique with " 2", " 3", ... before the extension; a file
     // that cannot be added is logged and left out. False when the archive
-    // could not be created.
+    // could not be created, or could not be written out (then no archive is
+    // left).
     static bool exportZip(const std::vector<boost::filesystem::path>& files,
                           const boost::filesystem::path& archive);
     // The first free archive name in the folder ("Presets.zip", then

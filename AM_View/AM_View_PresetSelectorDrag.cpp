@@ -200,11 +200,26 @@ bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const
     {
         const AM_FileView::Handle view = AM_FileView::mapFile(file);
         const std::string entry = uniqueEntryName(file, used);
-        if (!view || !writer.addFile(fs::path(entry), view, false) || !writer.flush())
+        if (!view || !writer.addFile(fs::path(entry), view, false))
+        {
             AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'.", file.string(),
                             archive.string());
+            continue;
+        }
+        // An archive that cannot be written out (a full disk) is no export:
+        // it goes again rather than stay with part of the presets.
+        if (!writer.flush())
+        {
+            AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'.", file.string(),
+                            archive.string());
+            writer.discard();
+            return false;
+        }
     }
-    return writer.close();
+    if (writer.close())
+        return true;
+    writer.discard();
+    return false;
 }
 
 AM_Clipboard::Paths AM_View_PresetSelector::createPromisedFiles(AM_Clipboard::Item& item,

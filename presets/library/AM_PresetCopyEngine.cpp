@@ -182,14 +182,24 @@ bool PresetTransfer::leftOut(const PresetTransferItem& item, int32_t answer)
 
 void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
 {
+    ++tried;
     try
     {
+        const PresetFolder* fromFolder =
+            list.getRoot() ? list.getRoot()->findFileFolderByDirectory(
+                                 item.isFolder ? item.sourcePath : item.sourcePath.parent_path())
+                           : nullptr;
+        const std::string fromTreePath = fromFolder ? fromFolder->getTreePath() : std::string();
         if (!AM_FilesystemSupport::movePath(item.sourcePath, item.resultPath))
         {
             AM_logFormatted("ERROR: Can not move path '{}' to '{}' - {}.", item.sourcePath,
                             item.resultPath, "it stays where it was");
+            ++failed;
             return;
         }
+        if (fromFolder)
+            movedInTree.push_back(
+                {item.sourcePath, fromTreePath, item.resultPath, item.isFolder != 0});
         AM_Presets::Database::Impl* impl = database ? &database->impl() : nullptr;
         const fs::path parent = item.resultPath.parent_path();
         if (!item.isFolder)
@@ -222,6 +232,7 @@ void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
     {
         AM_logFormatted("ERROR: Can not move path '{}' to '{}' - {}.", item.sourcePath,
                         item.resultPath, e.what());
+        ++failed;
     }
 }
 
@@ -244,6 +255,18 @@ bool PresetTransfer::moveItems(int32_t answer)
         // Every list that shares the database shows the folder at its new
         // place, not only this one.
         list.broadcastFoldersChanged();
+    }
+    // The current preset, the marks and the selection follow what moved,
+    // so that stepping through the presets goes on from where it was.
+    for (const Moved& moved : movedInTree)
+        if (const PresetFolder* toFolder =
+                list.getRoot() ? list.getRoot()->findFileFolderByDirectory(
+                                     moved.isFolder ? moved.to : moved.to.parent_path())
+                               : nullptr)
+            list.followMovedEntry(moved.from, moved.fromTreePath, moved.to, toFolder->getTreePath(),
+                                  moved.isFolder);
+    if (lastMovedFolder)
+    {
         if (database && list.getRoot())
             list.selectFolder(list.getRoot()->findFileFolderByDirectory(*lastMovedFolder), true);
     }
@@ -287,17 +310,21 @@ void PresetTransfer::collectFolderFiles(const fs::path& source, const fs::path& 
         AM_logFormatted("ERROR: Can not read folder '{}' - {}.", source, ec.message());
 }
 
-bool PresetTransfer::copyWithoutDatabase()
+bool PresetTransfer::copyWithoutDatabase(int32_t answer)
 {
     bool folder = false, file = false;
     for (PresetTransferItem& item : items)
     {
-        if (item.skipped)
+        if (item.skipped || (answer == kSkip && item.state == PresetTransferItem::kExists))
             continue;
         if (item.makeUnique)
             item.makeUniqueTarget(list.maxNameLength);
+        ++tried;
         if (!AM_FilesystemSupport::copyDirectory(item.sourcePath, item.resultPath))
+        {
+            ++failed;
             continue;
+        }
         (item.isFolder ? folder : file) = true;
     }
     if (folder)
@@ -308,6 +335,7 @@ bool PresetTransfer::copyWithoutDatabase()
 bool PresetTransfer::copyWithDatabase(int32_t answer)
 {
     AM_Presets::Database::Impl& impl = database->impl();
+    countsFiles = true;
     // The whole listing is taken before anything is made, so that a folder
     // copied into its own subtree is not walked into.
     std::vector<std::pair<bool, size_t>> flat; // (found inside a folder, index)
@@ -343,11 +371,13 @@ bool PresetTransfer::copyWithDatabase(int32_t answer)
         PresetTransferItem& item = insideFolder ? folderFiles[index] : items[index];
         if (item.makeUnique)
             item.makeUniqueTarget(list.maxNameLength);
+        ++tried;
         boost::system::error_code ec;
         if (!AM_FilesystemSupport::copyFile(item.sourcePath, item.resultPath, ec))
         {
             AM_logFormatted("ERROR: Can not copy '{}' to '{}' - {}.", item.sourcePath,
                             item.resultPath, ec.message());
+            ++failed;
             continue;
         }
         file = true;
@@ -369,10 +399,22 @@ bool PresetTransfer::copyWithDatabase(int32_t answer)
 bool PresetTransfer::copyItems(int32_t answer)
 {
     applyAnswer(answer);
-    const bool copied = database ? copyWithDatabase(answer) : copyWithoutDatabase();
+    const bool copied = database ? copyWithDatabase(answer) : copyWithoutDatabase(answer);
     if (copied)
         list.announcePresetsChanged();
     return copied;
+}
+
+void PresetTransfer::tellFailures(const fs::path& directory, bool moving) const
+{
+    if (failed == 0)
+        return;
+    const char* noun =
+        countsFiles ? (tried == 1 ? "file" : "files") : (tried == 1 ? "item" : "items");
+    list.getViewMan().queueSimpleMessageBox(
+        moving ? "Move Error" : "Copy Error",
+        fmt::format("{} of {} {} could not be {} to '{}'.", failed, tried, noun,
+                    moving ? "moved" : "copied", directory.string()));
 }
 
 // ---------------------------------------------- the list's entry operations
@@ -381,8 +423,14 @@ bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetF
 {
     PresetTransfer transfer(*this);
     transfer.collect(sources, target.getDirectory());
-    const std::optional<int32_t> answer = askAboutConflicts(transfer, target.getDirectory());
-    return answer && transfer.moveItems(*answer);
+    const fs::path directory = target.getDirectory();
+    const std::optional<int32_t> answer = askAboutConflicts(transfer, directory);
+    if (!answer)
+        return false;
+    // The move may rebuild the tree and with it the target folder.
+    const bool moved = transfer.moveItems(*answer);
+    transfer.tellFailures(directory, true);
+    return moved;
 }
 
 bool ModulePresetList::copyItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target,
@@ -390,10 +438,12 @@ bool ModulePresetList::copyItemsTo(const std::vector<fs::path>& sources, PresetF
 {
     PresetTransfer transfer(*this);
     transfer.collect(sources, target.getDirectory());
-    const std::optional<int32_t> answer = askAboutConflicts(transfer, target.getDirectory());
+    const fs::path directory = target.getDirectory();
+    const std::optional<int32_t> answer = askAboutConflicts(transfer, directory);
     if (!answer)
         return false;
     const bool copied = transfer.copyItems(*answer);
+    transfer.tellFailures(directory, false);
     if (resulting)
         for (const PresetTransferItem& item : transfer.getItems())
             if (!item.insideFolder)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class ModulePresetList;
@@ -87,6 +88,9 @@ public:
     bool copyItems(int32_t answer);
 
     const std::vector<PresetTransferItem>& getItems() const { return items; }
+    // A box that tells how many of the files or items the last move or copy
+    // could not write into the directory; nothing when all went.
+    void tellFailures(const boost::filesystem::path& directory, bool moving) const;
 
 private:
     // Whether a move leaves the item out under the answer.
@@ -100,7 +104,7 @@ private:
     // The copy as whole trees (without a ready database), and as one flat
     // pass over every file scanned in (with one); true when something was
     // copied.
-    bool copyWithoutDatabase();
+    bool copyWithoutDatabase(int32_t answer);
     bool copyWithDatabase(int32_t answer);
 
     ModulePresetList& list;
@@ -112,4 +116,19 @@ private:
     std::vector<PresetTransferItem> folderFiles;
     bool movedFile = false;
     std::optional<boost::filesystem::path> lastMovedFolder;
+    // What was moved out of a folder of the tree: its old path, the tree
+    // path of that folder (for a file: of its folder) and its new path.
+    struct Moved
+    {
+        boost::filesystem::path from;
+        std::string fromTreePath;
+        boost::filesystem::path to;
+        bool isFolder;
+    };
+    std::vector<Moved> movedInTree;
+    // What the move or copy tried and what of it failed: dropped items, or
+    // single files for the copy with a database.
+    size_t tried = 0;
+    size_t failed = 0;
+    bool countsFiles = false;
 };

@@ -121,6 +121,30 @@ void ModulePresetList::moveTreePaths(const std::string& oldTreePath, const std::
             *path = *moved;
 }
 
+void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::string& oldTreePath,
+                                        const fs::path& newPath, const std::string& newTreePath,
+                                        bool isFolder)
+{
+    for (ModulePresetList* list : listsSharingDatabase())
+    {
+        if (isFolder)
+        {
+            list->moveTreePaths(oldTreePath, newTreePath);
+            for (fs::path& marked : list->markedPaths)
+                if (const auto moved = rebased(marked.string(), oldPath.string(), newPath.string()))
+                    marked = *moved;
+            continue;
+        }
+        if (sameTreePath(list->currentPresetFolder, oldTreePath) &&
+            list->currentName == fileStemOf(oldPath) &&
+            list->currentExtension == fileExtensionOf(oldPath))
+        {
+            list->currentPresetFolder = newTreePath;
+            list->currentName = fileStemOf(newPath);
+        }
+    }
+}
+
 std::vector<ModulePresetList*> ModulePresetList::listsSharingDatabase()
 {
     std::vector<ModulePresetList*> lists{this};
@@ -281,14 +305,7 @@ bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string&
     }
     // The other instances' browsers keep showing the folder under its new
     // name, and their current preset stays where it is.
-    for (ModulePresetList* list : listsSharingDatabase())
-    {
-        list->moveTreePaths(treePath, newTreePath);
-        for (fs::path& marked : list->markedPaths)
-            if (const auto moved =
-                    rebased(marked.string(), directory.string(), newDirectory.string()))
-                marked = *moved;
-    }
+    followMovedEntry(directory, treePath, newDirectory, newTreePath, true);
     updateFolderList();
     broadcastFoldersChanged();
     return true;

@@ -281,6 +281,14 @@ public:
 
     // Every list that shares the database rebuilds its domain folders.
     void broadcastFoldersChanged();
+    // A folder or a preset file of the tree was moved or renamed on disk:
+    // every list that shares the database keeps its current preset on it at
+    // its new place, and for a folder its selection, current folder and the
+    // marks below it too. The tree paths are those of the folder (for a
+    // file: of its folder) before and after.
+    void followMovedEntry(const boost::filesystem::path& oldPath, const std::string& oldTreePath,
+                          const boost::filesystem::path& newPath, const std::string& newTreePath,
+                          bool isFolder);
     // Message 70 (value 1 when the user caused it), and 63 with the current
     // name from the patch library.
     void notifyCurrentPresetChanged(bool byUser);

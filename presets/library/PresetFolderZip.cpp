@@ -591,6 +591,14 @@ bool Unpacker::moveIntoPlace(std::vector<fs::path>& output)
     return false;
 }
 
+// The box after an unpacking that could not write what it unpacked.
+void tellNotUnpacked(const fs::path& archivePath, const fs::path& targetDirectory)
+{
+    importError(fmt::format("'{}' could not be unpacked into '{}'. Nothing was changed.",
+                            archivePath.filename().string(), targetDirectory.string())
+                    .c_str());
+}
+
 // A new private folder for one unpacking, or nothing (logged).
 std::optional<fs::path> makePrivateFolder()
 {
@@ -632,7 +640,10 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
         return false;
     const std::optional<fs::path> staging = makePrivateFolder();
     if (!staging)
+    {
+        tellNotUnpacked(archivePath, targetDirectory);
         return false;
+    }
     std::vector<fs::path> created;
     LeftOutFiles leftOut;
     for (const AM_FileArchive::RefusedEntry& refused : reader->refusedEntries())
@@ -654,6 +665,7 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
     {
         AM_logFormatted("ERROR: unpack of '{}' into '{}' failed, nothing was unpacked.",
                         archivePath.string(), targetDirectory.string());
+        tellNotUnpacked(archivePath, targetDirectory);
         return false;
     }
     output.insert(output.end(), created.begin(), created.end());

@@ -3,6 +3,7 @@
 
 #include "platform/AM_Environment.h"
 #include "platform/AM_Process.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
@@ -79,6 +80,19 @@ TEST(CopyDirectory, FailureIsLoggedWithBothPaths)
     EXPECT_TRUE(
         log.contains("Could not copy " + t.file("src") + " to " + t.file("plain-file/dst") + " - "))
         << log.text();
+}
+
+TEST(CopyDirectory, ACopyThatStopsHalfWayLeavesNothing)
+{
+    TempDir t;
+    ASSERT_TRUE(writeFile(t.file("src/Small.qxp"), "small"));
+    ASSERT_TRUE(writeFile(t.file("src/Sub/Big.qxp"), std::string(64 * 1024, 'x')));
+    {
+        const qxr_test::FileSizeLimit full(4096);
+        EXPECT_FALSE(FS::copyDirectory(t.file("src"), t.file("dst")));
+    }
+    EXPECT_FALSE(stdfs::exists(t.file("dst"))) << "no half copy is left behind";
+    EXPECT_EQ(readFile(t.file("src/Sub/Big.qxp")).size(), 64u * 1024);
 }
 
 TEST(CopyDirectory, PipesAreNeverOpened)

@@ -12,6 +12,7 @@
 #include "platform/AM_Environment.h"
 #include "presets/library/AM_PresetLibraryHost.h"
 #include "presets/library/PresetFavouriteFolders.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -443,6 +445,25 @@ TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndLogsWhatItCan
     EXPECT_FALSE(AM_View_PresetSelector::exportZip({pads("Alpha")}, archive.string()));
     EXPECT_TRUE(log.contains("ERROR: could not create zip archive at '" + archive.string() + "'."));
     EXPECT_EQ(zipEntries(archive).size(), 3u) << "the old archive is untouched";
+}
+
+// The disk fills up while the marked presets are zipped: no archive with
+// part of them is left where the drop put it.
+TEST_F(PresetSelectorMenus, AZipExportThatFillsTheDiskLeavesNoArchive)
+{
+    qxr_test::TempDir out;
+    // Bytes that do not compress, so the archive grows with them.
+    std::string noise(1024 * 1024, '\0');
+    std::mt19937 random(7);
+    std::generate(noise.begin(), noise.end(), [&] { return static_cast<char>(random()); });
+    ASSERT_TRUE(qxr_test::writeFile(out.file("Big.qxp"), noise));
+    const fs::path archive = out.file("Presets.zip");
+    {
+        const qxr_test::FileSizeLimit full(noise.size() / 2);
+        EXPECT_FALSE(AM_View_PresetSelector::exportZip(
+            {pads("Alpha"), out.file("Big.qxp"), pads("Beta")}, archive.string()));
+    }
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 TEST_F(PresetSelectorMenus, NoArchiveNameIsFoundAfterTenThousandTries)

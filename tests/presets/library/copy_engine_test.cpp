@@ -2,10 +2,12 @@
 // texts, Cancel, Keep Both and Replace, moved presets that keep their rows
 // and marks, copies that inherit the mark, a Replace the database refuses, a
 // move that fails, folders copied into their own subtree, moves from another
-// file system, and the files a drop wrote itself.
+// file system, a disk that fills up half way, the current preset after a
+// move, and the files a drop wrote itself.
 #include "FileOpsRig.h"
 
 #include "platform/AM_Environment.h"
+#include "support/FileSizeLimit.h"
 #include "support/OtherFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,10 @@ namespace stdfs = std::filesystem;
 
 namespace
 {
+
+// A preset larger than the disk has room for, in the tests of a full disk
+// (the database stays far below it).
+constexpr size_t kBig = 4 * 1024 * 1024;
 
 class CopyEngine : public qxr_test::FileOpsTest
 {
@@ -214,6 +220,69 @@ TEST_F(CopyEngine, PresetsMovedInFromAnotherFileSystemAreScannedIn)
     EXPECT_TRUE(idOf(user("Pack/Inside.qxp")));
     EXPECT_NE(fileFolder("\\User\\Pack"), nullptr);
     stdfs::remove_all(other);
+}
+
+// The disk of the library fills up while a folder comes over from another
+// file system: the folder stays whole where it was, no half of it is left
+// in the library, on disk or in the database, and the user is told.
+TEST_F(CopyEngine, AMoveFromAnotherFileSystemThatStopsHalfWayLeavesNoHalfFolder)
+{
+    const std::string other = qxr_test::otherFileSystemFolder(root.path());
+    if (other.empty())
+        GTEST_SKIP() << "no second writable file system";
+    touch(other + "/Pack/Small.qxp", "small");
+    touch(other + "/Pack/Sub/Big.qxp", std::string(kBig, 'x'));
+    library();
+    {
+        const qxr_test::FileSizeLimit full(kBig / 2);
+        EXPECT_FALSE(list->moveItemsTo({other + "/Pack"}, userFolder()));
+    }
+    EXPECT_FALSE(stdfs::exists(user("Pack")));
+    EXPECT_FALSE(idOf(user("Pack/Small.qxp")));
+    EXPECT_EQ(fileFolder("\\User\\Pack"), nullptr);
+    EXPECT_EQ(readFile(other + "/Pack/Small.qxp"), "small");
+    EXPECT_EQ(readFile(other + "/Pack/Sub/Big.qxp").size(), kBig);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"box 'Move Error' '1 of 1 item could not be moved "
+                                                "to '" +
+                                                user() + "'.'"});
+    stdfs::remove_all(other);
+}
+
+// A folder copy that fills the disk keeps the presets that were copied
+// whole, with their rows, and tells how many did not make it.
+TEST_F(CopyEngine, ACopyThatFillsTheDiskTellsWhatIsMissing)
+{
+    touch(local("Kit/Kick.qxp"), "kick");
+    touch(local("Kit/Sub/Big.qxp"), std::string(kBig, 'x'));
+    library();
+    {
+        const qxr_test::FileSizeLimit full(kBig / 2);
+        EXPECT_TRUE(list->copyItemsTo({local("Kit")}, userFolder()));
+    }
+    EXPECT_EQ(readFile(user("Kit/Kick.qxp")), "kick");
+    EXPECT_TRUE(idOf(user("Kit/Kick.qxp")));
+    EXPECT_FALSE(stdfs::exists(user("Kit/Sub/Big.qxp")));
+    EXPECT_FALSE(idOf(user("Kit/Sub/Big.qxp")));
+    EXPECT_EQ(boxes(), std::vector<std::string>{"box 'Copy Error' '1 of 2 files could not be "
+                                                "copied to '" +
+                                                user() + "'.'"});
+}
+
+// The preset that plays stays the current one where it went, so that
+// stepping on goes on from it.
+TEST_F(CopyEngine, TheCurrentPresetFollowsAMove)
+{
+    library();
+    const auto current = [&] { return list->currentPresetFolder + "|" + list->currentName; };
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Pads", "Pad.qxp")));
+    ASSERT_TRUE(list->moveItemsTo({local("Pads")}, *fileFolder("\\Local\\Bass")));
+    EXPECT_EQ(current(), "\\Local\\Bass\\Pads|Pad") << "a folder that holds it";
+    EXPECT_NE(list->selectNextPreset(), -1) << "the next step starts from the moved preset";
+
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Bass", "Fat.qxp")));
+    answer(AM_Platform::kButtonNo); // "Keep Both": the user's Fat.qxp is there
+    ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
+    EXPECT_EQ(current(), "\\User|Fat 2") << "the file itself, under its new name";
 }
 
 TEST_F(CopyEngine, ReceivedFilesAreScannedWithTheMarkOfTheirSource)

@@ -2,8 +2,9 @@
 // layout of a zipped favourite folder with clashing names, breadth-first
 // order, a taken archive path, an archive that misses a file, names from
 // metadata, packing a directory with an empty file, and unpacking: what is
-// created and listed, refused archives, hostile entry names, and files
-// without a folder entry that never overwrite.
+// created and listed, refused archives, a target that cannot be written,
+// hostile entry names, and files without a folder entry that never
+// overwrite.
 #include "CategoryRig.h"
 
 #include "platform/AM_Environment.h"
@@ -249,6 +250,24 @@ TEST_F(FolderZip, ANonArchiveOrADamagedEntryIsToldAndWritesNothing)
         EXPECT_EQ(boxTexts().back(), box);
         EXPECT_TRUE(qxr_test::folderEntries(target()).empty()) << archive;
     }
+}
+
+// The target folder went away (another program removed it) while the
+// archive was dropped on it: the unpacking stops, is told, and leaves
+// nothing behind.
+TEST_F(FolderZip, ATargetThatCannotBeWrittenIsToldAndKeepsNothing)
+{
+    const std::string archive = out("good.zip");
+    writeZip(archive, {{"Bass/", ""}, {"Bass/A.qxp", kFits}, {"Top.qxp", kFits}});
+    const std::string gone = root.file("gone");
+    std::vector<fs::path> listed;
+    dialogs.answerButton(AM_Platform::kButtonOk);
+    EXPECT_FALSE(unpackPresetZip(archive, gone, listed, "QuintarXR", "main"));
+    EXPECT_TRUE(listed.empty());
+    EXPECT_FALSE(stdfs::exists(gone));
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Import Error | 'good.zip' could not be unpacked into '" +
+                                       gone + "'. Nothing was changed."});
 }
 
 TEST_F(FolderZip, HostileNamesAreNeverWrittenOutsideTheTarget)
