@@ -21,6 +21,7 @@
 #include "AudioModulesFrame/engine/AM_LatencyBuffers.h"
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_EventQueue.h"
@@ -1084,7 +1085,10 @@ private:
     // Meters (by AM_OwnerMeter; the MIDI activity level is the first),
     // levels and peaks (inputs, outputs) and the parameter routing request.
     // The meters and levels are written and read through std::atomic_ref.
-    float meters[6] = {};
+    // Until the first block is rendered the levels stand at silence: an
+    // instance the host has not played yet shows no output.
+    static constexpr float kQuietDb = AM_math::kSilenceDb;
+    float meters[6] = {0.0f, 0.0f, kQuietDb, kQuietDb, kQuietDb, kQuietDb};
     float levels[2][16] = {};
     float peaks[2][16] = {};
     // What updateMeters wrote last and has not changed since (audio thread):

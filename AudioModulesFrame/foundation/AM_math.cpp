@@ -104,7 +104,7 @@ void fitCubicSpline(std::vector<SplineSegment>& spline, const std::vector<Point>
 
 float dbToGain(float levelDb)
 {
-    if (levelDb < -120.0f)
+    if (levelDb < kSilenceDb)
         return 0.0f;
     if (std::isnan(levelDb))
         return levelDb;
@@ -128,7 +128,7 @@ float dbToGain(float levelDb)
 float gainToDb(float gain)
 {
     if (gain < 1e-5f)
-        return -120.0f;
+        return kSilenceDb;
     const uint32_t bits = std::bit_cast<uint32_t>(gain);
     const float m = std::bit_cast<float>((bits & 0x807FFFFFu) | 0x3F800000u); // in [1, 2)
     const int32_t e = static_cast<int32_t>((bits >> 23) & 0xFFu) - 128;

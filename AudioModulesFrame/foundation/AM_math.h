@@ -57,8 +57,11 @@ void fitCubicSpline(std::vector<SplineSegment>& spline, const std::vector<Point>
 // There is no upper clamp: levels beyond the float range give infinity.
 float dbToGain(float levelDb);
 
+// The level that gainToDb gives for silence (gains below 1e-5).
+inline constexpr float kSilenceDb = -120.0f;
+
 // Thread: any (audio safe). Fast approximation of the level in dB of a gain,
-// the inverse of dbToGain; gains below 1e-5 give -120.
+// the inverse of dbToGain; gains below 1e-5 give kSilenceDb.
 float gainToDb(float gain);
 
 // A window function: position in [0, 1], value 1 at the centre.

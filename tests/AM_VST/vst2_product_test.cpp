@@ -25,6 +25,21 @@ namespace
 
 using vst_test::ProductPlugin;
 
+// The host hands the instance a note-on of velocity 100 for its next block.
+void sendNoteOn(ProductPlugin& plugin, int key)
+{
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.midiData[0] = static_cast<char>(0x90);
+    note.midiData[1] = static_cast<char>(key);
+    note.midiData[2] = 100;
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&note);
+    plugin.dispatch(effProcessEvents, 0, 0, &events);
+}
+
 TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
 {
     ProductPlugin plugin;
@@ -33,15 +48,6 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     std::vector<float> left(512);
     std::vector<float> right(512);
     float* outputs[] = {left.data(), right.data()};
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.midiData[0] = static_cast<char>(0x90);
-    note.midiData[1] = 69;
-    note.midiData[2] = 100;
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
     // The host records nothing from here on (its own records would
     // allocate on the audio thread). The first block may set the render
     // mode up; the ones after it are the steady state.
@@ -49,7 +55,7 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
     double peak = 0.0;
     qxr_test::RenderAllocationCounter allocations;
-    plugin.dispatch(effProcessEvents, 0, 0, &events);
+    sendNoteOn(plugin, 69);
     for (int block = 0; block < 40; ++block)
     {
         plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
@@ -449,6 +455,34 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
             << row.text;
         EXPECT_FLOAT_EQ(e->getParameter(e, row.index), row.result ? row.value : start) << row.text;
     }
+}
+
+// The output meters of an instance the host has not played yet stand at
+// silence (they stood at 0 dB, and the editor's meter showed a loud output
+// before any sound); a played note lifts them.
+TEST(Vst2Product, TheOutputMetersStandAtSilenceUntilTheHostPlays)
+{
+    ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.start(48000.0f, 512);
+    AM_AudioMan& engine = plugin.engine();
+    for (const char* name : {"outVU", "outPeak"})
+    {
+        const ParamInfo* meter = engine.findParameter("PCore", name);
+        ASSERT_NE(meter, nullptr) << name;
+        EXPECT_LE(engine.getParameterValue(static_cast<int32_t>(meter->ParamID), false),
+                  meter->minValue)
+            << name;
+    }
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[] = {left.data(), right.data()};
+    sendNoteOn(plugin, 69);
+    for (int block = 0; block < 20; ++block)
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    const ParamInfo* level = engine.findParameter("PCore", "outVU");
+    EXPECT_GT(engine.getParameterValue(static_cast<int32_t>(level->ParamID), false),
+              level->minValue);
 }
 
 TEST(Vst2Product, InstancesComeAndGoRepeatedly)
