@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -224,8 +225,14 @@ void AM_ViewControl_StateUndo::undo()
 {
     // The state the change led to is taken again here: one the engine
     // applies in its next audio block (a randomisation) had not arrived yet
-    // when the record was closed.
-    captureState(after);
+    // when the record was closed. A state that is already the one before
+    // (a record of the same group, undone first, gave it back) keeps what
+    // the record took when it was closed, or redo would give back the state
+    // before.
+    StateRecord now;
+    captureState(now);
+    if (now.state != before.state)
+        after = std::move(now);
     restore(before);
 }
 

@@ -156,6 +156,17 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         return false;
     }
     const bool isInteger = (info->type & 0xFF) == AM_ParamType::kInteger;
+    // A value applied from the keyboard is one step of the undo history, as
+    // a drag is; a wheel turn still open is a step before it.
+    const auto apply = [this, info](float v)
+    {
+        if (owner)
+            owner->endOpenWheelGesture();
+        recordParameterUndo(info);
+        changeParameterValue(0, &v);
+        if (owner)
+            owner->endUndo();
+    };
 
     if (const AM_MenuRegistry::Record* names = isInteger ? getValueMenu(0, modifiers) : nullptr)
     {
@@ -166,8 +177,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, g_typed);
             if (!item)
                 return true;
-            const float v = clampToRange(static_cast<float>(item->id), *info);
-            changeParameterValue(0, &v);
+            apply(clampToRange(static_cast<float>(item->id), *info));
             return false;
         }
         if (key < 33 || key > 127)
@@ -214,8 +224,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             AM_STD::readTypedNumber(text.c_str(), number);
         const float typed = isInteger ? static_cast<float>(std::strtol(text.c_str(), nullptr, 10))
                                       : static_cast<float>(number);
-        const float v = clampToRange(typed, *info);
-        changeParameterValue(0, &v);
+        apply(clampToRange(typed, *info));
         return false;
     }
     if (key == '+' || key == '-')
@@ -230,9 +239,8 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         const float step = (!isInteger && (modifiers & kShift) != 0) ? 0.01f
                            : (modifiers & kControl) != 0             ? 10.0f
                                                                      : 1.0f;
-        const float v = key == '+' ? std::min(*current + step, info->maxValue)
-                                   : std::max(*current - step, info->minValue);
-        changeParameterValue(0, &v);
+        apply(key == '+' ? std::min(*current + step, info->maxValue)
+                         : std::max(*current - step, info->minValue));
         return false;
     }
     // A comma is the decimal point too, unless the number holds a point.

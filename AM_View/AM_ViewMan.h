@@ -322,6 +322,9 @@ public:
     virtual AM_ViewControl* getModalBlockerPane();
     // The control's wheel gesture ends 20 ticks from now unless renewed.
     virtual void startWheelGesture(AM_ViewControl* control);
+    // Ends an open wheel gesture now: the host's gesture and its undo
+    // record are closed.
+    void endOpenWheelGesture();
 
     // ------------------------------------- mouse (AM_ViewManMouse.cpp)
     // Window pixels to control coordinates: less the window offset, times

@@ -93,13 +93,20 @@ void AM_ViewMan::handleDragOver(AM_DragDrop::Session& session)
 
 bool AM_ViewMan::handleDrop(AM_DragDrop::Session& session)
 {
-    if (AM_DragDrop::Receiver* receiver = getDropReceiver())
-        return receiver->performDrop(session);
-    const AM_DragDrop::SessionCore& core = session.getCore();
-    const AM_Point point{static_cast<float>(core.x), static_cast<float>(core.y)};
-    AM_ViewControl* under = rootPane ? rootPane->getControlInPoint(point, false, nullptr) : nullptr;
-    AM_DragDrop::Receiver* receiver = receiverOf(under);
-    return receiver && receiver->performDrop(session);
+    AM_DragDrop::Receiver* receiver = getDropReceiver();
+    if (!receiver)
+    {
+        const AM_DragDrop::SessionCore& core = session.getCore();
+        const AM_Point point{static_cast<float>(core.x), static_cast<float>(core.y)};
+        receiver =
+            receiverOf(rootPane ? rootPane->getControlInPoint(point, false, nullptr) : nullptr);
+    }
+    const bool done = receiver && receiver->performDrop(session);
+    // A drop is a step of the history of its own: the record of a preset it
+    // loaded, left open, would take in the next edit, and one undo would
+    // then take back both.
+    endUndo();
+    return done;
 }
 
 void AM_ViewMan::handleDragEnd(AM_DragDrop::Session& session)

@@ -62,12 +62,7 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
     }
     else
     {
-        if (AM_ViewControl* open = wheelGestureControl)
-        {
-            wheelGestureControl = nullptr;
-            wheelGestureTicks = 0;
-            open->endWheelGesture();
-        }
+        endOpenWheelGesture();
         AM_ViewControl* control =
             rootPane ? rootPane->getControlInPoint(point, false, nullptr) : nullptr;
         if (control)
@@ -96,12 +91,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     point = convertPoint(point);
     lastMousePoint = point;
     lastModifiers = modifiers;
-    if (wheelGestureControl)
-    {
-        wheelGestureTicks = 0;
-        wheelGestureControl->endWheelGesture();
-        wheelGestureControl = nullptr;
-    }
+    endOpenWheelGesture();
     if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
         return false;
     if (pendingThemeLoad >= 0)
@@ -233,12 +223,7 @@ void AM_ViewMan::handleMouseHover(AM_Point windowPoint)
     if (eventsBlocked)
         return;
     const AM_Point point = convertPoint(windowPoint);
-    if (AM_ViewControl* open = wheelGestureControl)
-    {
-        wheelGestureControl = nullptr;
-        wheelGestureTicks = 0;
-        open->endWheelGesture();
-    }
+    endOpenWheelGesture();
     if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
         return;
     // While a press is held the hover stays as it is and no release is sent.

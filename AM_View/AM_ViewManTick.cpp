@@ -79,11 +79,7 @@ void AM_ViewMan::timer()
             interfaceUpdateArgument = 0;
         }
         if (wheelGestureControl && --wheelGestureTicks <= 0)
-        {
-            AM_ViewControl* control = wheelGestureControl;
-            wheelGestureControl = nullptr;
-            control->endWheelGesture();
-        }
+            endOpenWheelGesture();
         if (timerChainDirty)
         {
             updateTimerChain();
@@ -187,6 +183,15 @@ void AM_ViewMan::startWheelGesture(AM_ViewControl* control)
 {
     wheelGestureControl = control;
     wheelGestureTicks = kWheelGestureTicks;
+}
+
+void AM_ViewMan::endOpenWheelGesture()
+{
+    AM_ViewControl* open = wheelGestureControl;
+    wheelGestureControl = nullptr;
+    wheelGestureTicks = 0;
+    if (open)
+        open->endWheelGesture();
 }
 
 // The blocker pane is searched in the whole tree and added to the root

@@ -73,6 +73,11 @@ void AM_ViewMan::endUndo()
 void AM_ViewMan::stepHistory(bool forward)
 {
     AM_STD::log(forward ? "redo!\n" : "undo!\n");
+    // A wheel turn still open (its gesture lasts a moment after the last
+    // notch) is the last change: it is closed first, so that this step takes
+    // it back rather than the change before it, which the wheel's later
+    // close would then have dropped from the history.
+    endOpenWheelGesture();
     if (moveUndoOpen)
         endUndo();
     AM_UndoObject* record = nullptr;

@@ -266,8 +266,11 @@ void AM_View_EnvelopeCurve::mouseDoubleClick(const AM_Point& point, uint32_t mod
 {
     (void)modifiers;
     const int32_t handle = handleAt(point);
+    // Each restored value is recorded, so that the view manager's close of
+    // the double click makes the reset one undo step.
     const auto restore = [this](int32_t port)
     {
+        recordParameterUndo(getParamInfo(port));
         const float v = defaults[static_cast<size_t>(port)];
         changeParameterValue(port, &v);
     };

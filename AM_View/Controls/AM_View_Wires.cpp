@@ -33,6 +33,10 @@ const AM_ViewPortDefinition kSocketPorts[] = {{0, "Wire Param", 1, kSelectorType
                                               {1, "WireSeqText", 2, kTextTypes},
                                               {2, "WireColourText", 2, kTextTypes}};
 
+// The boss's ports of the chains and of the cable colours.
+constexpr int32_t kSequencePort = 1;
+constexpr int32_t kColourMapPort = 2;
+
 // The seed of the provisional colours of new sockets.
 int32_t g_socketSeed = 0x5A17;
 // A jack's name is "Wire@" and its source's name.
@@ -539,6 +543,12 @@ bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
     drag.cableDrag = true;
     beingDragged = true;
     drag.cloneDrag = false;
+    // The chains and colours the boss keeps change with the cable (a click
+    // gives it another colour): they are part of this edit's undo step. The
+    // boss's own press records its ports already.
+    if (boss && boss != this)
+        for (const int32_t port : {kSequencePort, kColourMapPort})
+            recordParameterUndo(boss->getParamInfo(port));
     if (source && (modifiers & 1u))
     {
         AM_STD::log("cloning Wire form source");

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -416,6 +417,35 @@ TEST_F(CableSkin, ChainsAndColoursAreSavedInThePresetAndComeBackOnLoad)
     EXPECT_EQ(socket("Multi1", "In1A").getColourIndex(), otherColour);
     EXPECT_EQ(std::string(again.getKey()), chainedKey)
         << "keys are stable from one opening to the next";
+}
+
+TEST_F(CableSkin, AClickThatRecoloursACableIsOneUndoStep)
+{
+    showBay();
+    AM_View_WireIn& plugged = socket("Multi1", "In1A");
+    ASSERT_FALSE(plugged.isBoss()) << "the colours are kept by another socket";
+    drag(jack("Osc2"), plugged);
+    tick();
+    const int32_t before = plugged.getColourIndex();
+    const std::string colours = engineText(AM_View_DefaultSkin::kWireColourMapName);
+
+    // A short click on the plug, through the editor's mouse.
+    const AM_Point c = centre(plugged);
+    AM_Point at{std::round(c.x), std::round(c.y)};
+    current().handleMouseDown(at, 0);
+    current().handleMouseUp(at);
+    tick();
+    const int32_t clicked = plugged.getColourIndex();
+    ASSERT_NE(clicked, before);
+
+    current().undo();
+    tick();
+    EXPECT_EQ(plugged.getColourIndex(), before) << "undo gives the cable its colour back";
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireColourMapName), colours);
+    EXPECT_EQ(engineValue("Multi1", "In1A"), valueOf("Multi1", "In1A", "Osc2")) << "still plugged";
+    current().redo();
+    tick();
+    EXPECT_EQ(plugged.getColourIndex(), clicked);
 }
 
 TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)

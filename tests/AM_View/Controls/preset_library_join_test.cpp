@@ -297,6 +297,46 @@ TEST_F(PresetLibraryJoin, APresetDropWaitsForTheLibraryThenIsCopiedAndLoaded)
               "Presets in drag are designed for a different product.");
 }
 
+TEST_F(PresetLibraryJoin, APresetDroppedOnTheEditorIsAStepOfItsOwn)
+{
+    const std::string dropped = root.file("Dropped.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(dropped, "#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\n"
+                                             "Swing=44\n"));
+    settle();
+    click("Next");
+    ASSERT_FLOAT_EQ(swing(), 11.0f);
+
+    // Over the display and dropped there, as the window's drop target hands
+    // the drag over; then the next preset.
+    PresetDrag drag(dropped);
+    const AM_Rect& r = *status().getRect();
+    drag.core.x = static_cast<int32_t>(r.x + r.w / 2);
+    drag.core.y = static_cast<int32_t>(r.y + r.h / 2);
+    viewMan->handleDragOver(drag.session);
+    ASSERT_EQ(drag.core.response.message, "Load & Copy to %1");
+    ASSERT_TRUE(viewMan->handleDrop(drag.session));
+    viewMan->handleDragEnd(drag.session);
+    ASSERT_FLOAT_EQ(swing(), 44.0f);
+    click("Next");
+    ASSERT_NE(swing(), 44.0f);
+
+    struct Step
+    {
+        bool redo;
+        float swing;
+        const char* name;
+    };
+    for (const Step& step :
+         {Step{false, 44.0f, "Dropped"}, Step{false, 11.0f, "Alpha"}, Step{true, 44.0f, "Dropped"}})
+    {
+        const char* command = step.redo ? "redo" : "undo";
+        viewMan->performCommand(step.redo ? AM_fourCharCode("redo") : AM_fourCharCode("undo"),
+                                nullptr);
+        EXPECT_FLOAT_EQ(swing(), step.swing) << command << " to " << step.name;
+        EXPECT_EQ(library()->currentName, step.name) << command;
+    }
+}
+
 TEST_F(PresetLibraryJoin, TheBrowserSwitchesReachTheLibrary)
 {
     settle();

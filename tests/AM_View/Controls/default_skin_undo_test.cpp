@@ -1,0 +1,153 @@
+// The undo history of the default skin over the product's engine, fed as a
+// musician feeds it: edits of several kinds through the editor's mouse and
+// keys, each one step that Alt+U takes back and Alt+R gives again.
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_EnvelopeCurve.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/ControlsRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+
+using Curve = AM_View_EnvelopeCurve;
+constexpr uint32_t kAlt = 8;
+
+class SkinUndo : public qxr_test::ControlsRig
+{
+protected:
+    void SetUp() override
+    {
+        ControlsRig::SetUp();
+        viewMan().setUpTopControl({0, 0, 1240, 760});
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+        const std::string skin = AM_View_DefaultSkin::writeSkin(provider());
+        viewMan().parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        AM_Point offset{0, 0};
+        viewMan().getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
+                                             &offset);
+        viewMan().setEditMode(false);
+    }
+    template <typename T>
+    T& find(const char* name)
+    {
+        auto* control = dynamic_cast<T*>(viewMan().getRootView()->findDescendant(name));
+        if (!control)
+            throw std::runtime_error(std::string("no control ") + name);
+        return *control;
+    }
+    void automate(const char* module, const char* parameter, float value)
+    {
+        const int32_t at = id(module, parameter);
+        engine->setParameterValue(at, value, false);
+        provider().extern_setParameter(at, &value, false);
+    }
+    float value(const char* module, const char* parameter)
+    {
+        return engine->getParameterValue(id(module, parameter), false);
+    }
+    static AM_Point centre(AM_ViewControl& control)
+    {
+        const AM_Rect r = *control.getRect();
+        return {std::round(r.x + r.w / 2), std::round(r.y + r.h / 2)};
+    }
+    void click(AM_Point at)
+    {
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseUp(at);
+    }
+    void type(const char* keys)
+    {
+        for (const char* key = keys; *key; ++key)
+            viewMan().handleKeyEvent(*key, 0);
+    }
+    // A knob dragged up by a few pixels: a step of the history that the
+    // next edit must not be confused with.
+    void drag(AM_ViewControl& control)
+    {
+        AM_Point at = centre(control);
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseDrag({at.x, at.y - 10});
+        viewMan().handleMouseUp({at.x, at.y - 10});
+    }
+};
+
+TEST_F(SkinUndo, AValueTypedIntoAKnobIsOneStep)
+{
+    auto& attack = find<AM_View_Knob>("ENV1 Atk");
+    automate("ENV1", "Atk", 20);
+    drag(find<AM_View_Knob>("ENV1 Rel"));
+    const float release = value("ENV1", "Rel");
+    ASSERT_NE(release, descriptor("ENV1", "Rel")->defaultValue);
+
+    struct Case
+    {
+        const char* keys; // typed after a click on the knob, Return last
+        float typed;
+    };
+    for (const Case& c : {Case{"35\r", 35}, Case{"+", 21}})
+    {
+        automate("ENV1", "Atk", 20);
+        click(centre(attack));
+        type(c.keys);
+        ASSERT_NEAR(value("ENV1", "Atk"), c.typed, 1e-4) << c.keys;
+
+        viewMan().handleKeyEvent('u', kAlt);
+        EXPECT_NEAR(value("ENV1", "Atk"), 20, 1e-4) << c.keys << ": the typed value is undone";
+        EXPECT_EQ(value("ENV1", "Rel"), release) << c.keys << ": and only that";
+        viewMan().handleKeyEvent('r', kAlt);
+        EXPECT_NEAR(value("ENV1", "Atk"), c.typed, 1e-4) << c.keys;
+    }
+}
+
+TEST_F(SkinUndo, AnEnvelopeHandleResetByADoubleClickIsOneStep)
+{
+    auto& curve = find<Curve>("ENV1 Curve");
+    automate("ENV1", "Dec", 40);
+    automate("ENV1", "Sus", 50);
+    drag(find<AM_View_Knob>("ENV1 Rel"));
+    const float release = value("ENV1", "Rel");
+
+    const AM_Point handle = curve.handlePoint(Curve::kDecayHandle);
+    viewMan().handleDoubleClick({std::round(handle.x), std::round(handle.y)}, 0);
+    ASSERT_EQ(value("ENV1", "Dec"), descriptor("ENV1", "Dec")->defaultValue);
+    ASSERT_EQ(value("ENV1", "Sus"), descriptor("ENV1", "Sus")->defaultValue);
+
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_NEAR(value("ENV1", "Dec"), 40, 1e-4) << "the reset is undone";
+    EXPECT_NEAR(value("ENV1", "Sus"), 50, 1e-4);
+    EXPECT_EQ(value("ENV1", "Rel"), release) << "and the drag before it stays";
+    viewMan().handleKeyEvent('r', kAlt);
+    EXPECT_EQ(value("ENV1", "Dec"), descriptor("ENV1", "Dec")->defaultValue);
+}
+
+TEST_F(SkinUndo, AWheelTurnStillOpenIsTheStepThatUndoTakesBack)
+{
+    auto& attack = find<AM_View_Knob>("ENV1 Atk");
+    automate("ENV1", "Atk", 20);
+    drag(find<AM_View_Knob>("ENV1 Rel"));
+    const float release = value("ENV1", "Rel");
+    viewMan().handleMouseWheel(centre(attack), 0, 1);
+    viewMan().handleMouseWheel(centre(attack), 0, 1);
+    const float turned = value("ENV1", "Atk");
+    ASSERT_NE(turned, 20);
+
+    // At once, while the wheel's gesture is still open.
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_NEAR(value("ENV1", "Atk"), 20, 1e-4) << "the wheel turn is undone";
+    EXPECT_EQ(value("ENV1", "Rel"), release) << "and not the drag before it";
+    for (int tick = 0; tick < 30; ++tick)
+        viewMan().timer();
+    viewMan().handleKeyEvent('r', kAlt);
+    EXPECT_EQ(value("ENV1", "Atk"), turned) << "the turn is still there to redo";
+    viewMan().handleKeyEvent('u', kAlt);
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_NE(value("ENV1", "Rel"), release) << "then the drag";
+}
+
+} // namespace
