@@ -423,11 +423,12 @@ bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetF
 {
     PresetTransfer transfer(*this);
     transfer.collect(sources, target.getDirectory());
-    const fs::path directory = target.getDirectory();
+    // A copy: the move may rebuild the tree and with it the target folder.
+    const fs::path directory = // NOLINT(performance-unnecessary-copy-initialization)
+        target.getDirectory();
     const std::optional<int32_t> answer = askAboutConflicts(transfer, directory);
     if (!answer)
         return false;
-    // The move may rebuild the tree and with it the target folder.
     const bool moved = transfer.moveItems(*answer);
     transfer.tellFailures(directory, true);
     return moved;
@@ -438,7 +439,9 @@ bool ModulePresetList::copyItemsTo(const std::vector<fs::path>& sources, PresetF
 {
     PresetTransfer transfer(*this);
     transfer.collect(sources, target.getDirectory());
-    const fs::path directory = target.getDirectory();
+    // A copy: the copy's announcement may rebuild the tree and the folder.
+    const fs::path directory = // NOLINT(performance-unnecessary-copy-initialization)
+        target.getDirectory();
     const std::optional<int32_t> answer = askAboutConflicts(transfer, directory);
     if (!answer)
         return false;
