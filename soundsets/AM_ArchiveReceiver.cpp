@@ -296,14 +296,23 @@ void AM_ArchiveReceiver::installFromFileDialog(AM_ArchiveDropTarget& target)
         return;
     }
     target.holdReceiver(std::move(receiver));
+    // The picked file was chosen in a box of its own, so a start that does
+    // not happen is said in one: the log alone left the pick without effect.
+    const std::string name = picked->filename().string();
+    std::string refusal;
     try
     {
-        target.receiver()->startInstall({*picked});
+        if (!target.receiver()->startInstall({*picked}))
+            refusal = fmt::format("Soundarchive '{}' blocked during preset scan", name);
     }
     catch (const std::exception& e)
     {
         AM_logFormatted("ERROR: install failed to start - {}", e.what());
+        refusal = fmt::format("Soundarchive '{}' could not be installed", name);
     }
+    if (!refusal.empty())
+        // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
+        AM_Dialog("Could not Install", refusal, {"OK"}, 4);
 }
 
 bool AM_ArchiveReceiver::onTimer()

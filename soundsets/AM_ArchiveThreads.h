@@ -136,6 +136,8 @@ public:
     std::string firstError;
     // The install ended early; the worker has told the user why.
     bool stopped = false;
+    // An existing file that differed from the archive was moved to the
+    // backups and replaced.
     bool modifiedFilesFound = false;
     std::function<void()> resultHandler;
     InstallClock clock = InstallClock::system();

@@ -479,8 +479,15 @@ void copyInstallFiles(const InstallFileMap& map, const std::optional<fs::path>& 
             std::optional<fs::path> backup;
             if (backupFolder)
                 backup = *backupFolder / action.sourceEntry;
-            if (installFile(action, target, backup, reader, context, quiet) && backup && isPreset)
-                context.replacedPresetFiles.push_back(target);
+            // The user is told of backed-up files only when one is in the
+            // backups: a file whose new bytes could not be written stays
+            // where it was.
+            if (installFile(action, target, backup, reader, context, quiet) && backup)
+            {
+                context.modifiedFilesFound = true;
+                if (isPreset)
+                    context.replacedPresetFiles.push_back(target);
+            }
         }
         progress.setProgress(stepPercent(i, count));
     }
@@ -565,8 +572,6 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
         progress.setMessage("preparing installation");
         InstallTotals totals;
         std::vector<PreparedSoundset> prepared = prepareInstall(readers, quiet, context, totals);
-        if (totals.modified != 0)
-            context.modifiedFilesFound = true;
         const auto backupRoot =
             soundsetFolder(SDir_Backups, 1, context.makerName, context.mainProductName,
                            context.subProductName, AM_FolderCreate);
@@ -582,6 +587,11 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
             if (backupRoot && totals.modified != 0)
                 backupFolder = makeBackupFolder(*backupRoot, "install", title, context.clock);
             copyInstallFiles(prepared[i].fileMap, backupFolder, reader, quiet, context, progress);
+            // A backup folder that received nothing (this archive replaced no
+            // modified file, or none could be written) is not left behind.
+            boost::system::error_code ec;
+            if (backupFolder && fs::is_empty(*backupFolder, ec) && !ec)
+                fs::remove(*backupFolder, ec);
             const int64_t end = context.clock.now();
             storeInstallRecord(context.makerName, context.mainProductName, context.subProductName,
                                reader.findValue<unsigned int>("min_product_version").value_or(0),

@@ -386,6 +386,39 @@ TEST_F(Receiver, TheFileDialogInstallsAnArchiveThatFits)
     EXPECT_EQ(qxr_test::readFile(data("UserPresets/QuintarXR/Alpha/x.qxp")), kPreset);
 }
 
+// A pick that cannot start its install (the preset library is scanning, or
+// the worker does not start) is answered with a box, and installs nothing.
+TEST_F(Receiver, AFileDialogPickThatCannotStartSaysWhy)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", {{"Presets/QuintarXR/Alpha/x.qxp", kPreset}});
+    struct Case
+    {
+        bool scanning;
+        bool failProgress;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{true, false, "Soundarchive 'Alpha.vexo-soundset' blocked during preset scan"},
+          Case{false, true, "Soundarchive 'Alpha.vexo-soundset' could not be installed"}})
+    {
+        SCOPED_TRACE(c.text);
+        editor.database->state = c.scanning ? 1u : PresetDatabaseLink::kStateReady;
+        editor.failProgress = c.failProgress;
+        dialogs.answerPick(alpha);
+        LogCapture quiet;
+        const size_t before = dialogs.questions().size();
+        AM_ArchiveReceiver::installFromFileDialog(target);
+        tickUntilIdle();
+        ASSERT_EQ(dialogs.questions().size(), before + 2) << "the pick and one box";
+        const AM_Platform::MessageQuestion box = dialogs.questions().back().message;
+        EXPECT_EQ(box.title, "Could not Install");
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.icon, AM_Platform::MessageIcon::Error);
+        EXPECT_FALSE(stdfs::exists(data("UserPresets/QuintarXR/Alpha/x.qxp")));
+    }
+}
+
 TEST_F(Receiver, PastedArchivesInstallLikeDroppedOnes)
 {
     const std::string alpha =

@@ -11,6 +11,7 @@
 #include "RecordingLibrary.h"
 #include "ZipFixture.h"
 #include "platform/AM_DialogService.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,47 @@ TEST_F(Install, AnEditedPresetIsBackedUpBeforeItIsReplaced)
     EXPECT_EQ(qxr_test::readFile(
                   data("Backups/Y2024M3D5h14m7s9-install-Alpha-2/Presets/QuintarXR/Bank/x.qxp")),
               "edited again");
+}
+
+// The user hears that modified files were backed up only when one went to
+// the backups, and a stamped backup folder is left only with something in it:
+// on a full disk the edited preset stays where it was and nothing is backed
+// up; of two archives, only the one that replaced an edited file has a folder.
+TEST_F(Install, BackupsAreReportedAndKeptOnlyWhenAFileWentThere)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    const std::string beta =
+        archive("Beta.vexo-soundset", "Beta", {{"Presets/QuintarXR/Other/y.qxp", kPreset}});
+    install({alpha});
+    const std::string installed = presetFolder() + "/Bank/x.qxp";
+    const auto edit = [&](int hours)
+    {
+        qxr_test::writeFile(installed, "edited");
+        nowSeconds += 3600;
+        stdfs::last_write_time(installed,
+                               stdfs::file_time_type::clock::now() + std::chrono::hours(hours));
+    };
+    edit(1);
+    {
+        LogCapture log;
+        const qxr_test::FileSizeLimit full(4);
+        auto context = install({alpha});
+        EXPECT_EQ(context->errorCount, 1u);
+        EXPECT_FALSE(context->modifiedFilesFound);
+    }
+    EXPECT_EQ(qxr_test::readFile(installed), "edited");
+    EXPECT_TRUE(qxr_test::folderEntries(data("Backups")).empty())
+        << "no empty backup folder is left";
+
+    edit(2);
+    auto context = install({alpha, beta});
+    EXPECT_TRUE(context->modifiedFilesFound);
+    EXPECT_EQ(qxr_test::folderEntries(data("Backups")),
+              std::vector<std::string>{"Y2024M3D5h14m7s9-install-Alpha"});
+    EXPECT_EQ(qxr_test::readFile(
+                  data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/x.qxp")),
+              "edited");
 }
 
 // An entry whose bytes fail their checksum, installed over a preset the user
