@@ -108,6 +108,13 @@ void AM_View_ParameterSteps::setParameterValue(int32_t i, const void* value)
     AM_View_GenericStep::setParameterValue(i, value);
 }
 
+bool AM_View_ParameterSteps::handleMenuCommand(const AM_Point& point, int32_t menuContext,
+                                               int32_t entryIndex, const AM_MenuEntry* entry)
+{
+    stepRow().repeatShownSteps();
+    return AM_View_GenericStep::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
 const ParamInfo* AM_View_ParameterSteps::stepsParameter()
 {
     for (int32_t k = 0; k < kStepPortCount; ++k)

@@ -26,6 +26,11 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     // A step port's value, in its parameter's units, becomes its step.
     void setParameterValue(int32_t i, const void* value) override;
+    // The steps beyond the bound ones repeat the row before a command runs,
+    // so that a command reading a neighbour past the last step (Soften)
+    // sees the sequence go round instead of left-over values.
+    bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
+                           const AM_MenuEntry* entry) override;
 
     // A step's value in its parameter's units, and back; a parameter
     // without range maps to its minimum and 0.

@@ -79,8 +79,7 @@ void shape(AM_StepRowOwner& owner, int32_t which)
         }
         row.values[i] = v;
     }
-    for (int32_t i = n; i < AM_StepRow::kMaxSteps; ++i)
-        row.values[i] = row.values[i % n];
+    row.repeatShownSteps();
     owner.restoreUnselected();
 }
 
@@ -243,6 +242,13 @@ void AM_StepRow::putBackUnselected()
     for (int32_t i = 0; i < kMaxSteps; ++i)
         if (selected[i] == 0)
             values[i] = pressCopy[i];
+}
+
+void AM_StepRow::repeatShownSteps()
+{
+    const int32_t n = shownSteps(*this);
+    for (int32_t i = n; i < kMaxSteps; ++i)
+        values[i] = values[i % n];
 }
 
 // ------------------------------------------------------------- commands

@@ -36,6 +36,8 @@ struct AM_StepRow
     // With a selection active, every unselected step takes back its press
     // copy value.
     void putBackUnselected();
+    // The steps from the step count on repeat the first step-count steps.
+    void repeatShownSteps();
 };
 
 // What a row command needs of its owner: the workbench operations, which a

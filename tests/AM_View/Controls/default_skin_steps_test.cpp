@@ -262,6 +262,33 @@ TEST_F(StepsSkin, MenuCommandsReshapeTheLayerInTheEngine)
         EXPECT_NEAR(engineValue(5, k), engineValue(2, k), 0.01f) << k;
 }
 
+TEST_F(StepsSkin, SoftenTakesTheFirstStepAsTheLastStepsNeighbour)
+{
+    // A flat layer stays flat, and a rising one pulls its last step towards
+    // the first, as the sequence goes round; the editor's steps beyond the
+    // sixteenth play no part.
+    const struct
+    {
+        float (*value)(int32_t k); // the step k = 1 .. 16 before
+        float last;                // the sixteenth afterwards
+    } cases[] = {{[](int32_t) { return 40.0f; }, 40.0f},
+                 {[](int32_t k) { return 5.0f * static_cast<float>(k); }, 64.0f}};
+    for (const auto& c : cases)
+    {
+        AM_View_ParameterSteps& editor = layer(3);
+        for (int32_t k = 1; k <= 16; ++k)
+        {
+            const float v = c.value(k);
+            provider().view_setParameter(id("Seq1", ("V3_" + std::to_string(k)).c_str()), &v);
+        }
+        menus().choices.push_back("Soften");
+        gesture(editor, {at(editor, 0, 0)}, 2);
+        EXPECT_NEAR(engineValue(3, 1), c.value(1), 0.01f);
+        EXPECT_NEAR(engineValue(3, 8), c.value(8), 0.01f);
+        EXPECT_NEAR(engineValue(3, 16), c.last, 0.01f);
+    }
+}
+
 TEST_F(StepsSkin, AStepMapsTheParametersRangeOntoMinusOneToOne)
 {
     const ParamInfo bipolar("V", "V", AM_ParamType::kFloat, -100, 100, 0, "");
