@@ -104,7 +104,9 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
         const bool published = id < kUnpublishedBase;
         const int32_t index = static_cast<int32_t>(published ? id : id - kUnpublishedBase);
         const ParamInfo* info = audioMan->getParamInfo(index, published);
-        if (!info)
+        // A data block or a meter takes no number from the host: the engine
+        // would refuse it, and the editor must not show it as their value.
+        if (!info || info->isDataBlock() || (info->type & 0xFF) == AM_ParamType::kMeter)
             return;
         float plain = info->minValue;
         if (info->maxValue != info->minValue)

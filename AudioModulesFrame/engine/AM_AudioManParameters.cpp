@@ -4,6 +4,7 @@
 // lookups, the meters it keeps and the modulation source lookup.
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -118,6 +119,11 @@ void AM_AudioMan::setParameterValue(int32_t index, float value, bool published)
         activeModuleCountdown.store(0, std::memory_order_relaxed);
     }
     lastSetParameter.store(id, std::memory_order_relaxed);
+    // Host automation at the start of a block compares with what the
+    // parameter holds once the sets still waiting (a state the host just
+    // loaded) are in.
+    if (AM_STD::onAudioThread())
+        paraMan->takeWaitingSets();
     if (paraMan->getParameterValue(id, false) == value)
         return;
     parameterInterface->setParameterValue(id, value, context ? context->sampleRate : 44100.0f,

@@ -77,6 +77,17 @@ bool parseDecimal(const char* text, int32_t* value)
     return true;
 }
 
+// Marks a stretch in which a set on the audio thread takes no waiting sets.
+struct HandOverBusy
+{
+    explicit HandOverBusy(bool& flag) : flag(flag), was(flag) { flag = true; }
+    ~HandOverBusy() { flag = was; }
+    HandOverBusy(const HandOverBusy&) = delete;
+    HandOverBusy& operator=(const HandOverBusy&) = delete;
+    bool& flag;
+    bool was;
+};
+
 } // namespace
 
 // ------------------------------------------------------- construction
@@ -253,6 +264,7 @@ void AM_ParaMan::setParam(int32_t id, float value, float sampleRate, bool immedi
                 AM_STD::log("ALERT! AM_ParaMan::setParam no room to keep the set of %d", id);
             return;
         }
+        takeWaitingSets();
         applySet(id, value, sampleRate, immediate);
         return;
     }
@@ -624,16 +636,10 @@ void AM_ParaMan::processBlock()
     if (route.load(std::memory_order_acquire) != kRouteLive && !becomeLive())
         return;
     trace("in", nullptr);
-    if (holdRequested.exchange(false, std::memory_order_acq_rel))
-        header->activeRampCount = -1;
-    const float rate = manager && manager->getProcessContext()
-                           ? manager->getProcessContext()->sampleRate
-                           : 44100.0f;
-    for (int32_t k = 0; k < deferredCount; ++k)
-        applySet(deferred[k].id, deferred[k].value, rate, deferred[k].immediate);
-    deferredCount = 0;
-    drainQueuedSets();
-    drainQueuedBlocks();
+    // The callback takes what waits once, at its start; the sets it makes
+    // itself (the metaparameters' targets) take nothing more.
+    const HandOverBusy busy(handOverBusy);
+    applyWaitingSets();
     if (header->resync)
     {
         header->resync = 0;
@@ -644,6 +650,30 @@ void AM_ParaMan::processBlock()
     header->dirty = 0;
     clampTouchedTargets();
     trace("out", nullptr);
+}
+
+void AM_ParaMan::takeWaitingSets()
+{
+    if (!header || handOverBusy || route.load(std::memory_order_acquire) != kRouteLive)
+        return;
+    // A set applied from here may have its module set another parameter:
+    // that one comes after them anyway, and the queue is drained once.
+    const HandOverBusy busy(handOverBusy);
+    applyWaitingSets();
+}
+
+void AM_ParaMan::applyWaitingSets()
+{
+    if (holdRequested.exchange(false, std::memory_order_acq_rel))
+        header->activeRampCount = -1;
+    const float rate = manager && manager->getProcessContext()
+                           ? manager->getProcessContext()->sampleRate
+                           : 44100.0f;
+    for (int32_t k = 0; k < deferredCount; ++k)
+        applySet(deferred[k].id, deferred[k].value, rate, deferred[k].immediate);
+    deferredCount = 0;
+    drainQueuedSets();
+    drainQueuedBlocks();
 }
 
 void AM_ParaMan::drainQueuedSets()

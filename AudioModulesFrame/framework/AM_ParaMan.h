@@ -260,6 +260,12 @@ public:
     // Thread: audio. Applies the queued sets, then advances the ramps and
     // applies the metaparameters. Allocates nothing.
     void processBlock();
+    // Thread: audio. Applies what the other side handed over and still
+    // waits (the sets, the data blocks and a whole state's hold on the
+    // ramps), so that a set made on the audio thread before its callback
+    // lands after them, as it came. Nothing while the callback runs or this
+    // is applying them already. Allocates nothing.
+    void takeWaitingSets();
     // Thread: not audio, and only while no processing callback can run (the
     // host stopped processing): applies the queued sets on the calling
     // thread, and sets apply at once again until the next callback.
@@ -370,6 +376,9 @@ private:
     void runPendingChunks() const;
     void applyMetaOffsets();
     void clampTouchedTargets();
+    // The hold, the deferred sets, the queued sets and the data blocks, in
+    // that order.
+    void applyWaitingSets();
     void drainQueuedSets();
     // The data-block sets on the thread that owns the modules' storage.
     void writeBlock(int32_t id, const void* data, uint32_t count);
@@ -539,4 +548,6 @@ private:
     std::atomic<bool> holdRequested{false};
     DeferredSet deferred[kDeferredRoom] = {};
     int32_t deferredCount = 0;
+    // Audio thread only: the callback or takeWaitingSets is running.
+    bool handOverBusy = false;
 };

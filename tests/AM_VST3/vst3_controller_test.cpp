@@ -456,6 +456,41 @@ TEST(Vst3Controller, WithoutARunLoopAParameterCallShowsTheEditorWhatABlockChange
     AM_VST3_Processor::setViewFactory(nullptr);
 }
 
+// A host value for an identifier the engine takes no number for (a data
+// block, a meter) changes nothing: the editor is not handed it as that
+// parameter's value.
+TEST(Vst3Controller, HostValuesForDataBlocksAndMetersDoNotReachTheEditor)
+{
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    Instance instance;
+    instance.setup();
+    IPlugView* plugView = instance.controller->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    FakeView* view = FakeView::last;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    int32_t block = -1;
+    int32_t meter = -1;
+    for (int32_t i = 0; i < engine->getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, false);
+        if (info && block < 0 && info->isDataBlock())
+            block = i;
+        if (info && meter < 0 && (info->type & 0xFF) == AM_ParamType::kMeter)
+            meter = i;
+    }
+    ASSERT_GE(block, 0);
+    ASSERT_GE(meter, 0);
+    instance.inChanges.set(AM_VST3_Processor::kUnpublishedBase + block, 0.5);
+    instance.inChanges.set(AM_VST3_Processor::kUnpublishedBase + meter, 0.5);
+    instance.inChanges.set(0, 0.25);
+    ASSERT_EQ(instance.process(16), kResultOk);
+    instance.host.loop.fire();
+    ASSERT_EQ(view->updates.size(), 1u);
+    EXPECT_EQ(view->updates[0], (std::pair<int32_t, bool>{0, true}));
+    plugView->release();
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
 TEST(Vst3Controller, CreateViewAcceptsOnlyTheEditorNamesAndReturnsOneView)
 {
     {

@@ -376,3 +376,42 @@ TEST(Vst3State, SteppedParametersSetBetweenStepsReadBackAndReloadAsTheEngineHold
             << "parameter " << stepped[i];
     EXPECT_EQ(savedState(second), state);
 }
+
+// A host that restores a song while it plays sends its automation in the
+// next block: that value is the one the instance keeps and reports, the
+// value the parameter had before the state among them.
+TEST(Vst3State, AutomationInTheBlockAfterAStateIsKept)
+{
+    Instance instance("vst3-testhost", true, false);
+    instance.setup(48000.0, 256);
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const ParamInfo* filter = engine->findParameter("Filt1", "Cutoff");
+    ASSERT_NE(filter, nullptr);
+    const auto cutoff =
+        static_cast<ParamID>(engine->getPublishedIndex(static_cast<int32_t>(filter->ParamID)));
+    ASSERT_EQ(c->setParamNormalized(cutoff, 0.9), kResultOk);
+    ASSERT_EQ(instance.process(256), kResultOk);
+    const std::vector<char> state = savedState(instance);
+    struct Case
+    {
+        double before;
+        double automated;
+    };
+    for (const Case& step : {Case{0.2, 0.3}, Case{0.2, 0.2}})
+    {
+        ASSERT_EQ(c->setParamNormalized(cutoff, step.before), kResultOk);
+        ASSERT_EQ(instance.process(256), kResultOk);
+        vst3host::MemoryStream stream;
+        stream.bytes = state;
+        ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
+        instance.inChanges.clear();
+        instance.inChanges.set(cutoff, step.automated);
+        ASSERT_EQ(instance.process(256), kResultOk);
+        instance.inChanges.clear();
+        for (int block = 0; block < 4; ++block)
+            ASSERT_EQ(instance.process(256), kResultOk);
+        EXPECT_NEAR(c->getParamNormalized(cutoff), step.automated, 1e-6)
+            << "before " << step.before;
+    }
+}

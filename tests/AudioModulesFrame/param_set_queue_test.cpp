@@ -248,6 +248,30 @@ TEST(ParaManHandOver, LoadingSetsStayImmediateAndAWholeStateHoldsTheRamps)
     EXPECT_FLOAT_EQ(patch.stored(kWrp), 90.2f);
 }
 
+// A set the audio thread makes before its callback (host automation at the
+// start of a block) came later than the sets still waiting from the other
+// side (a preset the host loaded just before): it is the one that stays,
+// and after a whole state it applies at once.
+TEST(ParaManHandOver, AnAudioSetAfterQueuedSetsIsTheOneThatStays)
+{
+    RecorderPatch patch;
+    audioBlock(patch);
+    patch.set(kFlt, 7.0f, true);
+    patch.manager().holdRampsUntilNextBlock();
+    patch.set(kSmo, 80.0f, true);
+    {
+        AM_STD::AudioThreadScope audio;
+        patch.set(kFlt, 3.0f);
+        patch.set(kSmo, 20.0f);
+    }
+    EXPECT_EQ(patch.stored(kFlt), 3.0f);
+    EXPECT_EQ(patch.stored(kSmo), 20.0f);
+    audioBlock(patch);
+    EXPECT_EQ(patch.stored(kFlt), 3.0f);
+    EXPECT_EQ(patch.stored(kSmo), 20.0f);
+    EXPECT_EQ(patch.manager().getState()->activeRampCount, 0);
+}
+
 TEST(ParaManHandOver, ReturningToDirectSetsAppliesWhatWaits)
 {
     RecorderPatch patch;
