@@ -402,6 +402,14 @@ private:
     void noteOff(int32_t channel, float note, int32_t offset, int32_t block);
     void checkStuckVoice(int32_t voice);
     bool headSounds(const voiceData& d, int32_t channel, int32_t key) const;
+    // The key the stuck-voice guard looks at: a start waiting for the
+    // voice's earlier sound to fade out belongs to the new note's key.
+    static int32_t guardedKey(const voiceData& d, bool second = false)
+    {
+        if (d.state == voiceData::startScheduled)
+            return second ? d.pendingKey2 : d.pendingKey1;
+        return second ? d.key2 : d.key1;
+    }
 
     // Voice processing: each chunk, the scheduled changes and the sounding
     // voices; a chunk in which every voice rests may wait (putChunkOff).

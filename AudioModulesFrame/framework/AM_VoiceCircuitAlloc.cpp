@@ -281,10 +281,13 @@ bool AM_VoiceCircuit::keyRange(int32_t channel, int32_t* lowest, int32_t* highes
     return low >= 0;
 }
 
+// A start that already took its note-off (a release waits for it) no
+// longer sounds the note for the next note-off of the key: that one belongs
+// to a later start of the same key.
 bool AM_VoiceCircuit::headSounds(const voiceData& d, int32_t channel, int32_t key) const
 {
     if (d.state == voiceData::startScheduled)
-        return d.pendingChannel == channel && d.pendingOrder == 0 &&
+        return d.pendingChannel == channel && d.pendingOrder == 0 && !d.releasePending &&
                (d.pendingKey1 == key || d.pendingKey2 == key);
     return d.state == voiceData::held && d.channel == channel && d.stackIndex == 0 &&
            (d.key1 == key || d.key2 == key);
@@ -606,10 +609,10 @@ void AM_VoiceCircuit::noteOff(int32_t channel, float note, int32_t offset, int32
 void AM_VoiceCircuit::checkStuckVoice(int32_t v)
 {
     voiceData& d = voice(v);
-    if (d.playing < 1 || keyCounter[d.key1 & 127] != 0)
+    if (d.playing < 1 || keyCounter[guardedKey(d) & 127] != 0)
         return;
     // A duo voice sounds two keys: it is stuck only when neither is down.
-    if (settings().internalMode == kDuo && keyCounter[d.key2 & 127] != 0)
+    if (settings().internalMode == kDuo && keyCounter[guardedKey(d, true) & 127] != 0)
         return;
     if (d.state == voiceData::startScheduled)
     {

@@ -141,7 +141,7 @@ bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const
     if ((d.chunksTillNextEvent < 0 ? 0 : d.chunksTillNextEvent) < blocks)
         return false;
     // checkStuckVoice may release the voice.
-    return !(d.playing >= 1 && keyCounter[d.key1 & 127] == 0);
+    return !(d.playing >= 1 && keyCounter[guardedKey(d) & 127] == 0);
 }
 
 bool AM_VoiceCircuit::tryDefer(const RunEntry& entry, AM_RunRecord& run, uint32_t* chunkOffset,

@@ -161,7 +161,15 @@ int32_t AM_VoiceCircuit::chunkVoices(int32_t n, int32_t current, int32_t* list)
             continue;
         }
         if (d.chunksTillNextEvent >= n || d.pendingVelocity <= 0)
+        {
+            // A start that waits for the fade of the voice's earlier sound
+            // keeps counting down when that sound ended first (its envelope
+            // done before the fade): else the note would never start.
+            if (d.playing == 0 && d.pendingVelocity > 0 &&
+                d.chunksTillNextEvent < voiceData::kNothingScheduled)
+                d.chunksTillNextEvent -= n;
             continue;
+        }
         if (d.playing == 0)
             starting[startingCount++] = v;
         if (latest < 0 || d.chunksTillNextEvent >= voices[latest].chunksTillNextEvent)

@@ -75,6 +75,36 @@ TEST(VoiceStealing, StealsOldestReleasedVoiceFirstAndFadesItBeforeTheStart)
     EXPECT_EQ(rig.voice(3).key1, 80);
 }
 
+// A stolen voice waits for the fade of its released note before the new
+// note starts. The released note may end first (its envelope runs out), and
+// its key is up: the new note still starts at the end of the fade and plays
+// on while its key is held.
+TEST(VoiceStealing, ANoteStartsOnAReleasedVoiceWhoseSoundEndsDuringTheFade)
+{
+    const struct
+    {
+        int32_t releaseBlocks; // the released note ends this many blocks after its release
+        int32_t onOffset;
+    } rows[] = {{6, 0}, {12, 40}, {20, 16}, {100000, 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.releaseBlocks);
+        VoiceRig rig;
+        rig.module->releaseBlocks = row.releaseBlocks;
+        play(rig, kEightKeys);
+        rig.noteOff(60); // voice 0
+        rig.render();
+        ASSERT_EQ(rig.voice(0).state, voiceData::released);
+        const size_t gates = rig.module->gateCount;
+        rig.noteOn(80, 100.0f, row.onOffset);
+        rig.renderSamples(static_cast<int64_t>(64) * 40);
+        EXPECT_EQ(rig.gatesSince(gates), "0:2 0:1");
+        EXPECT_EQ(rig.voice(0).key1, 80);
+        EXPECT_EQ(rig.voice(0).state, voiceData::held);
+        EXPECT_EQ(rig.voice(0).playing, 1);
+    }
+}
+
 // The host starts playing from the song's start (or stands there).
 void transport(VoiceRig& rig, bool playing)
 {
@@ -274,6 +304,35 @@ TEST(EarlyNoteOff, ANoteOffBeforeTheStartReleasesFourBlocksAfterIt)
         rig.render();
         EXPECT_EQ(rig.voice(0).state, voiceData::released);
         EXPECT_EQ(rig.gatesSince(0), "0:1 0:0");
+    }
+}
+
+// A key struck twice inside one chunk: each note-off releases a start of
+// its own, also while another channel holds the same key (which keeps the
+// stuck-voice guard from ending a start that no note-off reached).
+TEST(EarlyNoteOff, AKeyStruckTwiceInOneChunkReleasesBothStarts)
+{
+    for (const bool otherChannelHolds : {false, true})
+    {
+        SCOPED_TRACE(otherChannelHolds ? "channel 2 holds the key" : "alone");
+        VoiceRig rig;
+        if (otherChannelHolds)
+        {
+            rig.noteOn(60, 100.0f, 0, 1);
+            rig.render();
+        }
+        const int32_t first = otherChannelHolds ? 1 : 0;
+        rig.noteOn(60, 100.0f, 0);
+        rig.noteOff(60, 16);
+        rig.noteOn(60, 100.0f, 32);
+        rig.noteOff(60, 48);
+        rig.render();
+        for (const int32_t v : {first, first + 1})
+            EXPECT_EQ(rig.voice(v).state, voiceData::releaseScheduled) << "voice " << v;
+        rig.renderSamples(64 * 8);
+        for (const int32_t v : {first, first + 1})
+            EXPECT_EQ(rig.voice(v).playing, 0) << "voice " << v;
+        EXPECT_EQ(rig.sounding(), otherChannelHolds ? 1 : 0);
     }
 }
 
