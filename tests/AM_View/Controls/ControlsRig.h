@@ -8,6 +8,7 @@
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/EditorRig.h"
 #include "AM_View/FakeProvider.h"
 #include "AM_View/TestContext.h"
@@ -115,6 +116,26 @@ protected:
         auto* control = new T(&viewMan(), rect);
         parent.addChild(control, kAllLayers, false);
         return *control;
+    }
+    // The default skin over the engine, every layer shown: as the editor
+    // opens, the views are told they are built and the learn overlay hides.
+    void openDefaultSkin()
+    {
+        viewMan().setUpTopControl({0, 0, 1240, 760});
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+        const std::string skin = AM_View_DefaultSkin::writeSkin(provider());
+        viewMan().parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        AM_Point offset{0, 0};
+        viewMan().getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
+                                             &offset);
+    }
+    // Sets a parameter as the host's automation does: the engine, then the
+    // controls bound to it.
+    void automate(const char* module, const char* parameter, float value)
+    {
+        const int32_t at = id(module, parameter);
+        engine->setParameterValue(at, value, false);
+        provider().extern_setParameter(at, &value, false);
     }
 
     // The engine reset to render stereo blocks of kRenderBlock samples at

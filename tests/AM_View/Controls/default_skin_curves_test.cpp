@@ -33,28 +33,12 @@ protected:
     void SetUp() override
     {
         ControlsRig::SetUp();
-        viewMan().setUpTopControl({0, 0, 1240, 760});
-        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-        const std::string skin = AM_View_DefaultSkin::writeSkin(provider());
-        viewMan().parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        // As the editor opens: the views are told they are built, and the
-        // learn overlay hides.
-        AM_Point offset{0, 0};
-        viewMan().getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
-                                             &offset);
+        openDefaultSkin();
     }
     template <typename T>
     T* find(const char* name)
     {
         return dynamic_cast<T*>(viewMan().getRootView()->findDescendant(name));
-    }
-    // Sets a parameter as the host's automation does: the engine, then the
-    // controls bound to it.
-    void automate(const char* module, const char* parameter, float value)
-    {
-        const int32_t at = id(module, parameter);
-        engine->setParameterValue(at, value, false);
-        provider().extern_setParameter(at, &value, false);
     }
     float engineValue(const char* module, const char* parameter)
     {

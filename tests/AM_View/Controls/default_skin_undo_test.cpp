@@ -24,13 +24,7 @@ protected:
     void SetUp() override
     {
         ControlsRig::SetUp();
-        viewMan().setUpTopControl({0, 0, 1240, 760});
-        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-        const std::string skin = AM_View_DefaultSkin::writeSkin(provider());
-        viewMan().parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        AM_Point offset{0, 0};
-        viewMan().getEditRoot()->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
-                                             &offset);
+        openDefaultSkin();
         viewMan().setEditMode(false);
     }
     template <typename T>
@@ -40,12 +34,6 @@ protected:
         if (!control)
             throw std::runtime_error(std::string("no control ") + name);
         return *control;
-    }
-    void automate(const char* module, const char* parameter, float value)
-    {
-        const int32_t at = id(module, parameter);
-        engine->setParameterValue(at, value, false);
-        provider().extern_setParameter(at, &value, false);
     }
     float value(const char* module, const char* parameter)
     {
