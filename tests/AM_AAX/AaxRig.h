@@ -3,6 +3,7 @@
 // parameters object on it and drives it like a host.
 #pragma once
 
+#include "AM_AAX/AM_AAX_CustomData.h"
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_VST/common/AM_VST_UiTick.h"
@@ -380,5 +381,13 @@ protected:
     std::unique_ptr<AM_AAX_Parameters> parameters;
     FakeAudioMan* fake = nullptr;
 };
+
+// Registers the view with the parameters object as the editor does, through
+// the view-interface custom data.
+inline AAX_Result registerView(AM_AAX_Parameters& parameters, const AM_AAX_ViewSeam* view)
+{
+    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(view);
+    return parameters.SetCustomData(AM_AAX::k_ViewInterface, sizeof registration, &registration);
+}
 
 } // namespace aax_test

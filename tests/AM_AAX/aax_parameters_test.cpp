@@ -237,10 +237,7 @@ public:
 TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
 {
     RecordingView view;
-    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(&view);
-    ASSERT_EQ(
-        parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration, &registration),
-        AAX_SUCCESS);
+    ASSERT_EQ(aax_test::registerView(*parameters, &view), AAX_SUCCESS);
     fake->values[0] = 0.8f;
     fake->values[1] = 1.6f;
     fake->values[4] = 6.5f;
@@ -286,10 +283,7 @@ TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
 TEST_F(AaxParameters, EngineReportsFromTheAudioThreadWaitForTheEditorsTimer)
 {
     RecordingView view;
-    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(&view);
-    ASSERT_EQ(
-        parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration, &registration),
-        AAX_SUCCESS);
+    ASSERT_EQ(aax_test::registerView(*parameters, &view), AAX_SUCCESS);
     {
         AM_STD::AudioThreadScope audioThread;
         for (int32_t code : {1, 1, 2})

@@ -284,10 +284,7 @@ TEST_F(AaxProductPrograms, AProgramChangeReachesTheOpenEditorOffTheAudioThread)
     AM_AudioMan* audioMan = instance.parameters.getAudioMan();
     ASSERT_NE(audioMan, nullptr);
     RecordingView view;
-    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(&view);
-    ASSERT_EQ(instance.parameters.SetCustomData(AM_AAX::k_ViewInterface, sizeof registration,
-                                                &registration),
-              AAX_SUCCESS);
+    ASSERT_EQ(aax_test::registerView(instance.parameters, &view), AAX_SUCCESS);
     AM_AAX_EffectGUI_Win gui;
     ASSERT_EQ(gui.Initialize(&instance.parameters), AAX_SUCCESS);
     instance.driven.process(&AM_AAX::processStereo, 256);
