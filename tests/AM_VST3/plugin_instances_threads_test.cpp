@@ -281,14 +281,7 @@ public:
         outputs.numChannels = 2;
         inputs.numChannels = 2;
         inputs.channelBuffers32 = inPointers;
-        data.symbolicSampleSize = kSample32;
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inputs;
-        data.outputs = &outputs;
-        data.inputParameterChanges = &inChanges;
-        data.outputParameterChanges = &outChanges;
-        data.inputEvents = &events;
+        connectProcessData(data, inputs, outputs, inChanges, outChanges, events);
     }
     ~Vst3Instance() override
     {

@@ -637,6 +637,22 @@ public:
 
 #undef VST3HOST_UNKNOWN
 
+// A process record of 32-bit samples over one input and one output bus,
+// with the host's parameter change queues and its event list.
+inline void connectProcessData(ProcessData& data, AudioBusBuffers& inputs, AudioBusBuffers& outputs,
+                               ParameterChanges& inChanges, ParameterChanges& outChanges,
+                               EventList& events)
+{
+    data.symbolicSampleSize = kSample32;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.inputParameterChanges = &inChanges;
+    data.outputParameterChanges = &outChanges;
+    data.inputEvents = &events;
+}
+
 // Queries obj for the interface; null when it does not answer. Serves the
 // host's declarations and, in the adapter's tests, the plug-in's.
 template <typename Interface, typename Unknown, typename Identifier>

@@ -285,14 +285,7 @@ int runRender(Module& module, const Options& options)
     EventList events;
     ProcessData data{};
     data.processMode = kOffline;
-    data.symbolicSampleSize = kSample32;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inputs;
-    data.outputs = &outputs;
-    data.inputParameterChanges = &inChanges;
-    data.outputParameterChanges = &outChanges;
-    data.inputEvents = &events;
+    connectProcessData(data, inputs, outputs, inChanges, outChanges, events);
 
     std::vector<float> interleaved;
     interleaved.reserve(static_cast<size_t>(total) * 2);
