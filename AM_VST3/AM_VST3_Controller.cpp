@@ -144,8 +144,7 @@ tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue valueNor
             char text[128];
             if (isProgramID(id) || isControllerID(id))
             {
-                AM_STD::sprintv(text, "%d",
-                                static_cast<int32_t>(std::floor(valueNormalized * 127.0 + 0.5)));
+                AM_STD::sprintv(text, "%d", VexoParameter::toSevenBit(valueNormalized));
                 AM_VST3_Text::copy16(string, 128, text);
                 return kResultOk;
             }
@@ -219,9 +218,9 @@ ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valu
                      [&]() -> ParamValue
                      {
                          if (isProgramID(id))
-                             return std::fmin(valueNormalized * 127.0, 127.0);
+                             return std::clamp(valueNormalized * 127.0, 0.0, 127.0);
                          if (isControllerID(id))
-                             return std::floor(valueNormalized * 127.0 + 0.5);
+                             return VexoParameter::toSevenBit(valueNormalized);
                          const ParamInfo* descriptor = publishedDescriptor(id);
                          if (!descriptor)
                              return 0.0;
@@ -238,8 +237,10 @@ ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plai
     return queryCall("AM_VST3_Processor::plainParamToNormalized", ParamValue(0.0),
                      [&]() -> ParamValue
                      {
+                         // A value outside 0 .. 127 is the nearest end, as
+                         // for the published parameters.
                          if (isProgramID(id) || isControllerID(id))
-                             return plainValue / 127.0;
+                             return std::clamp(plainValue / 127.0, 0.0, 1.0);
                          const ParamInfo* descriptor = publishedDescriptor(id);
                          if (!descriptor)
                              return 0.0;

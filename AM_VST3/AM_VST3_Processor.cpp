@@ -585,6 +585,8 @@ tresult AM_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32 
                                   numOuts, ins, outs);
                       if (!busCountsFit(numIns, numOuts, ins, outs))
                           return kResultFalse;
+                      if (outputs && numOuts > 0 && !outputBusTakes(outputs[0]))
+                          return kResultFalse;
                       // Only an accepted proposal counts: after a refusal
                       // the host goes on with the buses as they were, and
                       // the blocks fill every channel they have.
@@ -612,15 +614,33 @@ bool AM_VST3_Processor::busCountsFit(int32 numIns, int32 numOuts, int32 ins, int
     return ins == 0 && numIns == 0;
 }
 
+namespace
+{
+
+bool isMonoOrStereo(SpeakerArrangement arrangement)
+{
+    return arrangement == SpeakerArr::kMono || arrangement == SpeakerArr::kStereo;
+}
+
+} // namespace
+
+bool AM_VST3_Processor::outputBusTakes(SpeakerArrangement arrangement) const
+{
+    // A mono or stereo bus is the engine's one or two channels: taken as
+    // another layout, the host's further channels would carry whatever its
+    // buffers held. A wider bus goes on as it is, whatever is proposed.
+    const std::vector<Bus>* buses = busList(kAudio, kOutput);
+    return !buses || buses->empty() || !isMonoOrStereo(buses->front().arrangement) ||
+           isMonoOrStereo(arrangement);
+}
+
 void AM_VST3_Processor::followOutputArrangement(SpeakerArrangement arrangement)
 {
-    // The engine renders one or two channels: a mono or stereo bus reports
-    // an accepted mono or stereo proposal, so the host hands that many
-    // buffers; any other proposal leaves it as it is.
-    const auto twoAtMost = [](SpeakerArrangement a)
-    { return a == SpeakerArr::kMono || a == SpeakerArr::kStereo; };
+    // A mono or stereo bus reports an accepted mono or stereo proposal, so
+    // the host hands that many buffers.
     std::vector<Bus>* buses = busList(kAudio, kOutput);
-    if (buses && !buses->empty() && twoAtMost(buses->front().arrangement) && twoAtMost(arrangement))
+    if (buses && !buses->empty() && isMonoOrStereo(buses->front().arrangement) &&
+        isMonoOrStereo(arrangement))
         buses->front().arrangement = arrangement;
 }
 

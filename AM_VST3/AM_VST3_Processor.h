@@ -227,6 +227,9 @@ private:
     // against ins and outs).
     static bool busCountsFit(Steinberg::int32 numIns, Steinberg::int32 numOuts,
                              Steinberg::int32 ins, Steinberg::int32 outs);
+    // Whether the output bus can take the proposed arrangement (a mono or
+    // stereo bus takes mono or stereo only).
+    bool outputBusTakes(Steinberg::Vst::SpeakerArrangement arrangement) const;
     // The output bus takes an accepted mono or stereo arrangement.
     void followOutputArrangement(Steinberg::Vst::SpeakerArrangement arrangement);
     void takeHostName(Steinberg::FUnknown* context);
@@ -313,10 +316,14 @@ private:
     void stopHostValuesTimer();
     static void hostValuesTimerProc(AM_Platform::TimerId id);
 
-    // Thread: audio. The steps of a block.
-    void processParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+    // Thread: audio. The steps of a block; samples is the block's length.
+    void processParameterChanges(Steinberg::Vst::IParameterChanges* changes,
+                                 Steinberg::int32 samples);
     void applyParameterPoint(ParamID id, int32_t sampleOffset, ParamValue value);
-    void processEvents(Steinberg::Vst::IEventList* events);
+    void processEvents(Steinberg::Vst::IEventList* events, Steinberg::int32 samples);
+    // Thread: audio. The key of a note-off or a pressure event for pitch on
+    // channel: with no tuning of its own, that of the last note-on there.
+    float startedKey(int32_t channel, int32_t pitch, float tuning) const;
     void processTransport(const Steinberg::Vst::ProcessData& data);
     void renderBlock(Steinberg::Vst::ProcessData& data);
     void setUpMultichannelBuffers(const Steinberg::Vst::ProcessData& data);
@@ -367,6 +374,10 @@ private:
     // the host offers no run loop.
     std::atomic<Steinberg::Vst::IComponentHandler*> componentHandler{nullptr};
     bool hostPlaying = false;
+    // The tuning in cents of the last note-on of each channel and key
+    // (index channel * 128 + pitch); audio thread only.
+    static constexpr int32_t kNoteKeys = 128;
+    std::array<float, kMidiChannels * kNoteKeys> noteOnTuning{};
     // The program last chosen through the program parameter; none (-1)
     // until the host chooses one, so that its first choice applies whatever
     // program it is, the first included. The host reads none as program 0.

@@ -59,6 +59,17 @@ uint64 silentChannels(const AudioBusBuffers& bus, int32_t samples)
     return flags;
 }
 
+// A host's sample offset as a position in the block. The engine keeps an
+// event beyond its block for a later one and holds every event after it
+// back as far, so one offset outside the block (a negative one reads as
+// four billion samples) would keep the notes that follow from sounding.
+int32_t offsetInBlock(int32 sampleOffset, int32 samples)
+{
+    if (sampleOffset <= 0 || samples <= 0)
+        return 0;
+    return sampleOffset < samples ? sampleOffset : samples - 1;
+}
+
 } // namespace
 
 tresult AM_VST3_Processor::process12185(ProcessData& data)
@@ -67,8 +78,8 @@ tresult AM_VST3_Processor::process12185(ProcessData& data)
     const AM_STD::FlushDenormalsScope denormals;
     if (audioMan)
     {
-        processParameterChanges(data.inputParameterChanges);
-        processEvents(data.inputEvents);
+        processParameterChanges(data.inputParameterChanges, data.numSamples);
+        processEvents(data.inputEvents, data.numSamples);
         processTransport(data);
         renderBlock(data);
     }
@@ -76,7 +87,7 @@ tresult AM_VST3_Processor::process12185(ProcessData& data)
     return kResultOk;
 }
 
-void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes)
+void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int32 samples)
 {
     if (!changes)
         return;
@@ -93,7 +104,7 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes)
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
-        applyParameterPoint(queue->getParameterId(), offset, value);
+        applyParameterPoint(queue->getParameterId(), offsetInBlock(offset, samples), value);
     }
 }
 
@@ -191,7 +202,18 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
                                    sampleOffset);
 }
 
-void AM_VST3_Processor::processEvents(IEventList* events)
+float AM_VST3_Processor::startedKey(int32_t channel, int32_t pitch, float tuning) const
+{
+    // The engine acts on the note of the same key. Hosts leave the tuning
+    // of a note-off at zero and a pressure event has none: they mean the
+    // tuned note that was started, which would otherwise ring on.
+    if (tuning == 0.0f && channel >= 0 && channel < kMidiChannels && pitch >= 0 &&
+        pitch < kNoteKeys)
+        tuning = noteOnTuning[static_cast<size_t>(channel * kNoteKeys + pitch)];
+    return static_cast<float>(pitch) + tuning / 100.0f;
+}
+
+void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
 {
     if (!events)
         return;
@@ -201,13 +223,16 @@ void AM_VST3_Processor::processEvents(IEventList* events)
         Event e{};
         if (events->getEvent(i, e) != kResultOk)
             continue;
-        const int32_t offset = e.sampleOffset > 0 ? e.sampleOffset : 0;
+        const int32_t offset = offsetInBlock(e.sampleOffset, samples);
         switch (e.type)
         {
             case Event::kNoteOnEvent:
             {
                 const int32_t channel =
                     e.noteOn.channel > 15 || e.noteOn.channel < 0 ? 0 : e.noteOn.channel;
+                if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
+                    noteOnTuning[static_cast<size_t>(channel * kNoteKeys + e.noteOn.pitch)] =
+                        e.noteOn.tuning;
                 const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
                 audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key,
                                            e.noteOn.velocity * 127.0f, offset);
@@ -217,14 +242,15 @@ void AM_VST3_Processor::processEvents(IEventList* events)
             {
                 const int32_t channel =
                     e.noteOff.channel > 15 || e.noteOff.channel < 0 ? 0 : e.noteOff.channel;
-                const float key = static_cast<float>(e.noteOff.pitch) + e.noteOff.tuning / 100.0f;
+                const float key = startedKey(channel, e.noteOff.pitch, e.noteOff.tuning);
                 audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
                 break;
             }
             case Event::kPolyPressureEvent:
-                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, e.polyPressure.channel,
-                                           static_cast<float>(e.polyPressure.pitch),
-                                           e.polyPressure.pressure, offset);
+                audioMan->receiveMidiEvent(
+                    AM_MidiEventType::kAftertouch, e.polyPressure.channel,
+                    startedKey(e.polyPressure.channel, e.polyPressure.pitch, 0.0f),
+                    e.polyPressure.pressure, offset);
                 break;
             default:
                 break;

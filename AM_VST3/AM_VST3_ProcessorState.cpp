@@ -38,6 +38,17 @@ tresult readExactly(IBStream* stream, void* buffer, int32 size)
     return got == size ? kResultOk : kResultFalse;
 }
 
+// Writes exactly size bytes; a short write counts as a failure, so that a
+// host never keeps a state cut short.
+tresult writeExactly(IBStream* stream, const void* buffer, int32 size)
+{
+    int32 written = 0;
+    const tresult result = stream->write(const_cast<void*>(buffer), size, &written);
+    if (result != kResultOk)
+        return result;
+    return written == size ? kResultOk : kResultFalse;
+}
+
 } // namespace
 
 std::string AM_VST3_Processor::currentPresetFileText() const
@@ -78,10 +89,9 @@ tresult AM_VST3_Processor::getState(IBStream* state)
                       uint8_t count[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8),
                                           static_cast<uint8_t>(n >> 16),
                                           static_cast<uint8_t>(n >> 24)};
-                      int32 written = 0;
-                      tresult result = state->write(count, 4, &written);
+                      tresult result = writeExactly(state, count, 4);
                       if (result == kResultOk && size > 0)
-                          result = state->write(const_cast<char*>(text), size, &written);
+                          result = writeExactly(state, text, size);
                       if (result != kResultOk)
                           AM_STD::log("Failed to write plugin state");
                       return result;

@@ -184,6 +184,30 @@ TEST(Vst3Controller, ConversionsOfProgramAndControllerValues)
     EXPECT_EQ(c->normalizedParamToPlain(400001, 0.5), 63.5);
     EXPECT_EQ(c->normalizedParamToPlain(200000, 0.5), 64.0);
     EXPECT_DOUBLE_EQ(c->plainParamToNormalized(200000, 64.0), 64.0 / 127.0);
+    // Values beyond the range name its nearest end: no program 254, no
+    // normalized value outside 0 .. 1.
+    struct Beyond
+    {
+        ParamID id;
+        double normalized;
+        const char* text;
+        double plain;
+        double back;
+    };
+    const Beyond beyond[] = {{400001, 2.0, "127", 200.0, 1.0},
+                             {400001, -1.0, "0", -5.0, 0.0},
+                             {200000 + 129 * 16, 1.5, "127", 300.0, 1.0},
+                             {200000 + 7 * 16, -0.5, "0", -1.0, 0.0}};
+    for (const Beyond& row : beyond)
+    {
+        ASSERT_EQ(c->getParamStringByValue(row.id, row.normalized, text), kResultOk);
+        EXPECT_EQ(narrow(text), row.text) << row.id << " " << row.normalized;
+        EXPECT_EQ(c->normalizedParamToPlain(row.id, row.normalized),
+                  row.normalized > 0 ? 127.0 : 0.0)
+            << row.id << " " << row.normalized;
+        EXPECT_EQ(c->plainParamToNormalized(row.id, row.plain), row.back)
+            << row.id << " " << row.plain;
+    }
 
     struct Row
     {

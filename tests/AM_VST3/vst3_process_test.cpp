@@ -214,6 +214,100 @@ TEST(Vst3Process, NotesArriveWithTuningVelocityAndChannelRules)
     EXPECT_FLOAT_EQ(engine->events[2].value, 0.5f);
 }
 
+// The engine acts on the note whose key an event names. Hosts leave the
+// note-off's tuning at zero, and a note tuned half a semitone or more rang
+// on for ever; a pressure event, which has no tuning, missed it. Both reach
+// the tuned note; a note-off that names a tuning of its own keeps it.
+TEST(Vst3Process, NoteOffsAndPressureWithoutATuningReachTheTunedNote)
+{
+    struct Row
+    {
+        int16 pitch;
+        float onTuning;
+        float offTuning;
+        float key;
+    };
+    const Row rows[] = {{60, 50.0f, 0.0f, 60.5f},
+                        {60, 50.0f, 50.0f, 60.5f},
+                        {60, 0.0f, 0.0f, 60.0f},
+                        {64, -70.0f, 0.0f, 63.3f}};
+    for (const Row& row : rows)
+    {
+        Instance instance;
+        instance.setup(48000.0, 512);
+        instance.events.noteOn(0, row.pitch, 1.0f, 0, row.onTuning);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        vst3host::Event pressure{};
+        pressure.type = vst3host::Event::kPolyPressureEvent;
+        pressure.polyPressure = vst3host::PolyPressureEvent{0, row.pitch, 0.5f, -1};
+        instance.events.addEvent(pressure);
+        vst3host::Event off{};
+        off.type = vst3host::Event::kNoteOffEvent;
+        off.noteOff = vst3host::NoteOffEvent{0, row.pitch, 0.5f, -1, row.offTuning};
+        instance.events.addEvent(off);
+        float peak = 0.0f;
+        for (int block = 0; block < 400; ++block)
+        {
+            ASSERT_EQ(instance.process(512), kResultOk);
+            instance.events.events.clear();
+            for (int32 i = 0; block >= 390 && i < 512; ++i)
+                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+        }
+        const std::vector<RecordedEvent>& events = instance.recorder()->events;
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_FLOAT_EQ(events[1].key, row.key) << row.onTuning << " " << row.offTuning;
+        EXPECT_EQ(events[2].value, 0.0f);
+        EXPECT_FLOAT_EQ(events[2].key, row.key) << row.onTuning << " " << row.offTuning;
+        EXPECT_LT(peak, 1.0e-4f) << row.onTuning << " " << row.offTuning;
+    }
+}
+
+// The engine keeps an event beyond its block for a later block, and every
+// event after it waits as long: one point or event the host places outside
+// the block (a negative offset reads as four billion samples) left the
+// notes played after it silent. Each arrives inside its block.
+TEST(Vst3Process, OffsetsOutsideTheBlockDoNotHoldBackTheNotesAfterThem)
+{
+    constexpr int32 kBlock = 512;
+    struct Row
+    {
+        const char* what;
+        ParamID point;
+        int32 offset;
+    };
+    const Row rows[] = {{"bend point before the block", 200000 + 129 * 16, -1},
+                        {"controller point past the block", 200000 + 1 * 16, 1 << 20},
+                        {"note past the block", 0, 1 << 20}};
+    for (const Row& row : rows)
+    {
+        Instance instance;
+        instance.setup(48000.0, kBlock);
+        if (row.point != 0)
+            instance.inChanges.set(row.point, 0.6, row.offset);
+        else
+            instance.events.noteOn(0, 40, 1.0f, row.offset);
+        ASSERT_EQ(instance.process(kBlock), kResultOk);
+        instance.inChanges.clear();
+        instance.events.events.clear();
+        for (const RecordedEvent& event : instance.recorder()->events)
+            EXPECT_LT(event.offset, kBlock) << row.what;
+        for (const RecordedController& controller : instance.recorder()->controllers)
+            EXPECT_LT(controller.offset, kBlock) << row.what;
+
+        instance.events.noteOn(0, 60, 1.0f);
+        float peak = 0.0f;
+        for (int block = 0; block < 4; ++block)
+        {
+            ASSERT_EQ(instance.process(kBlock), kResultOk);
+            instance.events.events.clear();
+            for (int32 i = 0; i < kBlock; ++i)
+                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+        }
+        EXPECT_GT(peak, 0.01f) << row.what;
+    }
+}
+
 TEST(Vst3Process, RestartFlagsReachTheHostFromTheTimerNotTheAudioThread)
 {
     Instance instance;

@@ -179,13 +179,17 @@ TEST(Vst3Processor, BusArrangementsFollowTheProductsBusCounts)
 // The host goes on with the output bus as getBusArrangement reports it
 // after each proposal: a refused mono proposal leaves it stereo and both of
 // its channels are written; an accepted one makes it mono, and stereo again
-// when that is accepted.
+// when that is accepted. A layout of other than one or two channels is
+// refused, as the bus could not report it and the host's further channels
+// would keep whatever its buffers held.
 TEST(Vst3Processor, TheOutputBusFollowsOnlyTheProposalsItAccepts)
 {
     Instance instance;
     instance.setup();
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     SpeakerArrangement mono = SpeakerArr::kMono;
+    SpeakerArrangement surround = 0x3F; // 5.1
+    SpeakerArrangement none = SpeakerArr::kEmpty;
     struct Row
     {
         int32 ins;
@@ -196,7 +200,10 @@ TEST(Vst3Processor, TheOutputBusFollowsOnlyTheProposalsItAccepts)
     const Row rows[] = {{1, &mono, kResultFalse, SpeakerArr::kStereo},
                         {0, &mono, kResultOk, SpeakerArr::kMono},
                         {1, &stereo, kResultFalse, SpeakerArr::kMono},
-                        {0, &stereo, kResultOk, SpeakerArr::kStereo}};
+                        {0, &stereo, kResultOk, SpeakerArr::kStereo},
+                        {0, &surround, kResultFalse, SpeakerArr::kStereo},
+                        {0, &mono, kResultOk, SpeakerArr::kMono},
+                        {0, &none, kResultFalse, SpeakerArr::kMono}};
     for (const Row& row : rows)
     {
         EXPECT_EQ(instance.processor->setBusArrangements(row.ins > 0 ? &stereo : nullptr, row.ins,

@@ -111,6 +111,27 @@ TEST(Vst3State, BadStreamsAreRefusedWithoutReadingOrAllocatingTheText)
     EXPECT_EQ(savedState(instance), before);
 }
 
+// A stream that takes fewer bytes than it is given (a full disk, a fixed
+// buffer) answers ok with the count it took: the state was reported saved
+// though cut short, and the host kept a state that no longer loads.
+TEST(Vst3State, AStreamThatTakesPartOfTheStateFailsTheSave)
+{
+    Instance instance("vst3-testhost", true, false);
+    const std::vector<char> whole = savedState(instance);
+    for (const int64 limit : {int64{0}, int64{2}, int64{4}, static_cast<int64>(whole.size()) - 1})
+    {
+        vst3host::MemoryStream stream;
+        stream.writeLimit = limit;
+        qxr_test::LogCapture log;
+        EXPECT_NE(instance.component->getState(plug(&stream)), kResultOk) << limit;
+        EXPECT_TRUE(log.contains("Failed to write plugin state")) << limit;
+    }
+    vst3host::MemoryStream roomy;
+    roomy.writeLimit = static_cast<int64>(whole.size());
+    EXPECT_EQ(instance.component->getState(plug(&roomy)), kResultOk);
+    EXPECT_EQ(roomy.bytes, whole);
+}
+
 TEST(Vst3State, TextWithoutProgramLineStillLoads)
 {
     Instance instance("vst3-testhost", true, false);

@@ -266,7 +266,9 @@ public:
 
 // A stream over memory: reads and writes at the current position. With
 // attributes it also answers IStreamAttributes. failReadsAfter makes every
-// read past that many bytes fail with readFailure.
+// read past that many bytes fail with readFailure; writeLimit makes writes
+// stop at that many bytes and report what they took, as a full device or a
+// fixed buffer does.
 class MemoryStream final : public IBStream, public IStreamAttributes
 {
 public:
@@ -314,6 +316,9 @@ public:
             *numBytesWritten = 0;
         if (!buffer || numBytes < 0)
             return kInvalidArgument;
+        if (writeLimit >= 0)
+            numBytes = static_cast<int32>(std::min<int64>(
+                numBytes, std::max<int64>(writeLimit - static_cast<int64>(position), 0)));
         if (position + static_cast<size_t>(numBytes) > bytes.size())
             bytes.resize(position + static_cast<size_t>(numBytes));
         if (numBytes > 0)
@@ -351,6 +356,7 @@ public:
     AttributeList attributes;
     int64 failReadsAfter = -1;
     tresult readFailure = kInternalError;
+    int64 writeLimit = -1;
     int32 reads = 0;
 };
 
