@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_MidiEvent.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -59,17 +60,6 @@ uint64 silentChannels(const AudioBusBuffers& bus, int32_t samples)
     return flags;
 }
 
-// A host's sample offset as a position in the block. The engine keeps an
-// event beyond its block for a later one and holds every event after it
-// back as far, so one offset outside the block (a negative one reads as
-// four billion samples) would keep the notes that follow from sounding.
-int32_t offsetInBlock(int32 sampleOffset, int32 samples)
-{
-    if (sampleOffset <= 0 || samples <= 0)
-        return 0;
-    return sampleOffset < samples ? sampleOffset : samples - 1;
-}
-
 } // namespace
 
 tresult AM_VST3_Processor::process12185(ProcessData& data)
@@ -104,7 +94,7 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
-        applyParameterPoint(queue->getParameterId(), offsetInBlock(offset, samples), value);
+        applyParameterPoint(queue->getParameterId(), AM_offsetInBlock(offset, samples), value);
     }
 }
 
@@ -223,7 +213,7 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
         Event e{};
         if (events->getEvent(i, e) != kResultOk)
             continue;
-        const int32_t offset = offsetInBlock(e.sampleOffset, samples);
+        const int32_t offset = AM_offsetInBlock(e.sampleOffset, samples);
         switch (e.type)
         {
             case Event::kNoteOnEvent:

@@ -9,7 +9,9 @@
 // the thread on which the engine raises it (the engine's tick among them,
 // which runs from effEditIdle or from the plug-in's own tick thread). The
 // dispatcher's user-interface calls, construction and destruction hold the
-// user-interface lock of the tick; nothing else locks.
+// user-interface lock of the tick; a parameter change shown in the open
+// editor only tries it, and waits for the next dispatcher call while
+// another thread holds it; nothing else locks.
 //
 // The host is called only on the threads it calls the plug-in on (inside a
 // block only for the time info and the process level) and never while the
@@ -286,8 +288,9 @@ private:
     // the blocks.
     bool onRenderThread() const;
     // Thread: any. Shows the parameter's value (internal index) in the open
-    // editor: at once on a user-interface thread, at the next dispatcher
-    // call from a rendering one.
+    // editor: at once on a user-interface thread that gets the lock without
+    // waiting, at the next dispatcher call from a rendering thread or while
+    // another thread holds the lock.
     void tellView(int32_t id);
     // Thread: user interface, with the lock held. Shows what the rendering
     // threads changed.

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
+#include "AudioModulesFrame/framework/AM_MidiEvent.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 #include <atomic>
@@ -298,7 +299,8 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
         const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]),
                                   static_cast<uint8_t>(midi->midiData[1]),
                                   static_cast<uint8_t>(midi->midiData[2])};
-        const int32_t offset = midi->deltaFrames > 0 ? midi->deltaFrames : 0;
+        // The events are for the block that follows, at most blockSize long.
+        const int32_t offset = AM_offsetInBlock(midi->deltaFrames, blockSize);
         // A program change names the program and refreshes the editor, in
         // place of the host callback that other intakes get: both wait for
         // the host's next user-interface call, as does its display.

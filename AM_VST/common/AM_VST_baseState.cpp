@@ -3,6 +3,7 @@
 #include "AM_VST/common/AM_VST_base.h"
 
 #include "AM_VST/common/AM_VST_HostRules.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -15,8 +16,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+
+#include <utf8proc.h>
 
 namespace
 {
@@ -26,6 +30,30 @@ namespace
 constexpr size_t kParamTextBytes = 64;
 // The longest "#pgm=" name read from a chunk.
 constexpr size_t kChunkNameChars = 255;
+
+// Writes the left guillemet (U+00AB) of a name as '_', in place: the UTF-8
+// character (C2 AB) and a byte 0xAB of an 8-bit name, but not the byte 0xAB
+// inside another UTF-8 character (the "ë" of "Noël" is C3 AB).
+void underscoreGuillemets(char* name)
+{
+    auto* read = reinterpret_cast<utf8proc_uint8_t*>(name);
+    auto* write = read;
+    while (*read != 0)
+    {
+        utf8proc_int32_t code = -1;
+        const utf8proc_ssize_t length = utf8proc_iterate(read, -1, &code);
+        const bool valid = length > 0;
+        if (valid ? code == 0xAB : *read == 0xAB)
+        {
+            *write++ = '_';
+            read += valid ? length : 1;
+            continue;
+        }
+        for (utf8proc_ssize_t i = 0; i < (valid ? length : 1); ++i)
+            *write++ = *read++;
+    }
+    *write = 0;
+}
 
 bool roundsToInteger(const ParamInfo& info)
 {
@@ -87,8 +115,11 @@ bool AM_VST_base::onRenderThread() const
 void AM_VST_base::tellView(int32_t id)
 {
     // The editor belongs to the user-interface thread, which may be closing
-    // it: a change made while rendering waits for the next dispatcher call.
-    if (onRenderThread())
+    // it: a change made while rendering, or while another thread holds the
+    // user-interface lock (a host's editor thread, the own tick), waits for
+    // the next dispatcher call. A host thread never waits for the lock here.
+    std::unique_lock<AM_STD::RecursiveMutex> hold(AM_VST_UiTick::lock(), std::defer_lock);
+    if (onRenderThread() || !hold.try_lock())
     {
         if (id >= 0 && id < viewMarkCount)
         {
@@ -145,7 +176,11 @@ void AM_VST_base::getParameterName(VstInt32 index, char* text)
     }
     const ParamInfo* info = hostParameter(index, nullptr);
     if (!info)
+    {
+        // The host shows whatever its buffer holds: it gets an empty name.
+        text[0] = 0;
         return;
+    }
     const AM_ModuleInfo* module = audioMan->getModuleInfo(info->moduleIndex);
     const char* moduleName = module ? module->shortName : "";
     char name[160] = {};
@@ -263,9 +298,7 @@ void AM_VST_base::getProgramName(char* name)
     }
     if (audioMan && AM_HostRules::applies(AM_HostRules::Rule::ProgramNameWithoutGuillemet,
                                           audioMan->getHostName()))
-        for (char* c = name; *c != 0; ++c)
-            if (static_cast<uint8_t>(*c) == 0xAB)
-                *c = '_';
+        underscoreGuillemets(name);
 }
 
 bool AM_VST_base::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text)

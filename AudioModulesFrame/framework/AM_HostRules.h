@@ -11,7 +11,8 @@ enum class Rule
     // Chunks restored at any time count as loaded with a song ("Cakewalk",
     // the whole name in any case).
     ChunkAlwaysInSong,
-    // Program names show byte 0xAB as '_' ("Tracktion").
+    // Program names show the left guillemet (U+00AB, or the byte 0xAB of an
+    // 8-bit name) as '_' ("Tracktion").
     ProgramNameWithoutGuillemet,
     // An instrument reports no inputs ("Digital Performer").
     InstrumentWithoutInputs,

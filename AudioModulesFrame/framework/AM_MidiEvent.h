@@ -44,3 +44,16 @@ struct AM_MidiEvent : public AM_Serializable
     uint32_t timestamp = 0; // sample offset from the start of the current render
 };
 static_assert(sizeof(AM_MidiEvent) == 32, "an event is a 32-byte record");
+
+// A host's sample offset for an event of a block of samples, as a position
+// in that block: 0 before it, the last sample past it (0 when the length is
+// not known). The queue keeps an event beyond its block for a later one and
+// holds every event after it back as far, so one stray offset (a negative
+// one read unsigned is four billion samples) would keep the notes that
+// follow from sounding.
+inline int32_t AM_offsetInBlock(int32_t offset, int32_t samples)
+{
+    if (offset <= 0 || samples <= 0)
+        return 0;
+    return offset < samples ? offset : samples - 1;
+}

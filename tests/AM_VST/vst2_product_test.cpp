@@ -25,15 +25,18 @@ namespace
 
 using vst_test::ProductPlugin;
 
-// The host hands the instance a note-on of velocity 100 for its next block.
-void sendNoteOn(ProductPlugin& plugin, int key)
+// The host hands the instance a message for its next block, by default a
+// note-on of velocity 100 at its start.
+void sendNoteOn(ProductPlugin& plugin, int key, int status = 0x90, int value = 100,
+                VstInt32 deltaFrames = 0)
 {
     VstMidiEvent note{};
     note.type = kVstMidiType;
     note.byteSize = sizeof note;
-    note.midiData[0] = static_cast<char>(0x90);
+    note.deltaFrames = deltaFrames;
+    note.midiData[0] = static_cast<char>(status);
     note.midiData[1] = static_cast<char>(key);
-    note.midiData[2] = 100;
+    note.midiData[2] = static_cast<char>(value);
     VstEvents events{};
     events.numEvents = 1;
     events.events[0] = reinterpret_cast<VstEvent*>(&note);
@@ -67,6 +70,33 @@ TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)
     }
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_GT(peak, 0.01);
+}
+
+// The engine keeps an event beyond its block for a later one, and every
+// event after it waits as long: one controller the host timed past the
+// block (a million samples on) left the notes played after it silent for
+// twenty seconds. The event lands inside the block it came with.
+TEST(Vst2Product, AnEventTimedPastTheBlockDoesNotHoldBackTheNotesAfterIt)
+{
+    for (const VstInt32 stray : {VstInt32{512}, VstInt32{1} << 20})
+    {
+        ProductPlugin plugin;
+        plugin.start(48000.0f, 512);
+        std::vector<float> left(512);
+        std::vector<float> right(512);
+        float* outputs[] = {left.data(), right.data()};
+        sendNoteOn(plugin, 1, 0xB0, 64, stray);
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+        sendNoteOn(plugin, 69);
+        double peak = 0.0;
+        for (int block = 0; block < 4; ++block)
+        {
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+            for (float v : left)
+                peak = std::max(peak, std::fabs(static_cast<double>(v)));
+        }
+        EXPECT_GT(peak, 0.01) << stray;
+    }
 }
 
 // The song position the engine plays at, block by block, for a host that

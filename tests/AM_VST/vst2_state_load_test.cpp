@@ -229,6 +229,25 @@ TEST(Vst2StateLoad, AnUnterminatedProgramNameIsReadWithinItsTwentyFourBytes)
     EXPECT_EQ(plugin.programName(), std::string(kVstMaxProgNameLen - 1, 'N'));
 }
 
+// A host asks the texts of an index the instance does not have (a session
+// saved with more parameters) in a buffer of its own, not cleared: each
+// answer is a terminated text within the buffer, empty but for the label's
+// placeholder.
+TEST(Vst2StateLoad, TextsOfAnIndexWithoutAParameterAreTerminated)
+{
+    ProductPlugin plugin;
+    const VstInt32 count = plugin.effect->numParams;
+    for (const VstInt32 index : {-1, count, AM_VST_base::kUnpublishedBase - 1, 1 << 30})
+        for (const VstInt32 opcode : {effGetParamName, effGetParamDisplay, effGetParamLabel})
+        {
+            SCOPED_TRACE(testing::Message() << "index " << index << " opcode " << opcode);
+            std::vector<char> text(64, 'x');
+            plugin.dispatch(opcode, index, 0, text.data());
+            ASSERT_NE(std::memchr(text.data(), 0, text.size()), nullptr);
+            EXPECT_STREQ(text.data(), opcode == effGetParamLabel ? "unit" : "");
+        }
+}
+
 TEST(Vst2StateLoad, SampleRatesOutsideTheSaneRangeKeepThePreviousRate)
 {
     ProductPlugin plugin;

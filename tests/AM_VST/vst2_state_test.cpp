@@ -184,20 +184,37 @@ TEST(Vst2Program, NamesAreStoredCutAndReportedShort)
     EXPECT_EQ(rig.dispatch(effGetProgram), 0);
 }
 
+// Tracktion sees the guillemet as '_', whether the name holds it as a UTF-8
+// character or as the byte of an 8-bit name; other characters that hold the
+// byte 0xAB in their UTF-8 form stay whole, and other hosts see every name
+// as it is.
 TEST(Vst2Program, TracktionSeesUnderscoresForGuillemets)
 {
-    for (const char* host : {"Tracktion", "TestHost"})
+    struct Row
     {
-        PluginRig rig;
-        rig.host.productName = host;
-        rig.make();
-        char name[] = "a\xAB"
-                      "b";
-        rig.plugin->putProgramName(name);
-        EXPECT_EQ(rig.text(effGetProgramName), std::string(host) == "Tracktion" ? "a_b"
-                                                                                : "a\xAB"
-                                                                                  "b");
-    }
+        const char* name;
+        const char* inTracktion;
+    };
+    const Row rows[] = {
+        {"a\xAB"
+         "b",
+         "a_b"},
+        {"a\u00ABb\u00BB", "a_b\u00BB"},
+        {"No\u00EBl \u042B\u00AB", "No\u00EBl \u042B_"},
+        {"\xC3\xAB\xAB\xC2", "\xC3\xAB_\xC2"},
+    };
+    for (const char* host : {"Tracktion", "TestHost"})
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(testing::Message() << host << " " << row.name);
+            PluginRig rig;
+            rig.host.productName = host;
+            rig.make();
+            std::string name = row.name;
+            rig.plugin->putProgramName(name.data());
+            EXPECT_EQ(rig.text(effGetProgramName),
+                      std::string(host) == "Tracktion" ? row.inTracktion : row.name);
+        }
 }
 
 TEST(Vst2Chunks, BothChunksStartWithTheReportedName)

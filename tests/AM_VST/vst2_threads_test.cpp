@@ -278,3 +278,60 @@ TEST(Vst2Threads, ChangesWhileRenderingReachTheEditorFromTheHostsNextCall)
     for (const std::thread::id thread : rig.view.threads)
         EXPECT_EQ(thread, std::this_thread::get_id());
 }
+
+namespace
+{
+
+// An editor view that notes, for every change it is shown, whether the
+// user-interface lock was held meanwhile (by the thread that showed it).
+struct LockNotingView : vst_test::RecordingView
+{
+    void extern_setParameter(int32_t index, const float* value, bool published) override
+    {
+        lockHeld.push_back(!vst_test::uiLockFreeForOthers());
+        RecordingView::extern_setParameter(index, value, published);
+    }
+    std::vector<bool> lockHeld;
+};
+
+} // namespace
+
+// The host automates from a thread that does not render (its main thread,
+// a generic slider) while its editor thread may be idling or closing the
+// editor: the editor hears of the change only with the user-interface lock
+// held; while the editor thread holds the lock the host's call neither waits
+// nor touches the editor, and the change comes with the next call.
+TEST(Vst2Threads, HostChangesOutsideABlockReachTheEditorOnlyUnderTheLock)
+{
+    PluginRig rig(&floatAndBlock);
+    rig.make();
+    LockNotingView view;
+    rig.editorObject->attachView(&view);
+    AEffect* effect = rig.plugin->getAeffect();
+
+    effect->setParameter(effect, 0, 0.25f);
+    ASSERT_EQ(view.parameters, (std::vector<std::pair<int32_t, float>>{{0, 0.25f}}));
+    EXPECT_EQ(view.lockHeld, std::vector<bool>{true});
+
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread editorThread(
+        [&]()
+        {
+            AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+            held.set_value();
+            release.get_future().wait();
+        });
+    held.get_future().wait();
+    // A call that waited for the lock would never return: the editor
+    // thread lets it go only after the call.
+    effect->setParameter(effect, 0, 0.75f);
+    EXPECT_EQ(view.parameters.size(), 1u) << "the editor was touched beside its thread";
+    release.set_value();
+    editorThread.join();
+
+    rig.nextCall();
+    EXPECT_EQ(view.parameters, (std::vector<std::pair<int32_t, float>>{{0, 0.25f}, {0, 0.75f}}));
+    EXPECT_EQ(view.lockHeld, (std::vector<bool>{true, true}));
+    rig.editorObject->attachView(nullptr);
+}
