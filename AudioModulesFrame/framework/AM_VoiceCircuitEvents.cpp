@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -161,7 +162,10 @@ void AM_VoiceCircuit::handleNoteEvent(int32_t channel, float number, float value
         return;
     }
     const auto key = static_cast<int32_t>(rounded);
-    const float velocity = std::floor(clampTo(value, 0.0f, 127.0f) + 0.5f);
+    // Only a velocity of 0 is a note-off: a note-on softer than one step (a
+    // host's velocity of 0..1 times 127) plays at velocity 1.
+    const float velocity =
+        value > 0.0f ? std::max(1.0f, std::floor(clampTo(value, 0.0f, 127.0f) + 0.5f)) : 0.0f;
     if (AM_ProcessContext* context = setupContext)
         blockTime = context->runningBlockCounter;
     if (key == 0)

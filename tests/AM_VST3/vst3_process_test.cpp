@@ -5,7 +5,9 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_TimerService.h"
 #include "support/AllocationGuard.h"
@@ -305,6 +307,46 @@ TEST(Vst3Process, OffsetsOutsideTheBlockDoNotHoldBackTheNotesAfterThem)
                 peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
         }
         EXPECT_GT(peak, 0.01f) << row.what;
+    }
+}
+
+// A host's velocity is 0..1: a note-on softer than 1/127 must still sound,
+// at the lowest velocity, and its note-off end it; only a note-on of
+// velocity 0 is taken as a note-off.
+TEST(Vst3Process, ANoteOnSofterThanOneMidiStepSoundsAndItsNoteOffEndsIt)
+{
+    const struct
+    {
+        float velocity;
+        bool sounds;
+    } rows[] = {{0.001f, true}, {0.0035f, true}, {0.5f, true}, {0.0f, false}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.velocity);
+        Instance instance("vst3-testhost", true, false);
+        instance.setup(48000.0, 512);
+        auto* circuit = static_cast<AM_VoiceCircuit*>(
+            AM_AudioObject::findByShortName(instance.object->getAudioMan()->getMainLoop(), "VCC"));
+        ASSERT_NE(circuit, nullptr);
+        const auto sounding = [&]
+        {
+            int32_t n = 0;
+            for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+                n += circuit->getVoice(v).playing >= 1 ? 1 : 0;
+            return n;
+        };
+        instance.events.noteOn(0, 60, row.velocity);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        ASSERT_EQ(instance.process(512), kResultOk);
+        EXPECT_EQ(sounding(), row.sounds ? 1 : 0);
+        instance.events.noteOff(0, 60);
+        for (int32_t block = 0; block < 200; ++block)
+        {
+            ASSERT_EQ(instance.process(512), kResultOk);
+            instance.events.events.clear();
+        }
+        EXPECT_EQ(sounding(), 0);
     }
 }
 
