@@ -42,6 +42,22 @@ bool selectable(const AM_PopupMenuItem& item)
     return !item.separator && !item.disabled;
 }
 
+// An entry's text as it shows: the menu table hands every "&" doubled (a
+// single one marks a shortcut letter on other systems), and this menu has
+// no shortcut letters.
+std::string shownText(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        shown += text[i];
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&')
+            ++i;
+    }
+    return shown;
+}
+
 // The state of one open popup.
 struct OpenMenu
 {
@@ -94,7 +110,7 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
             context.drawPolyline(tick, 3, 1.5f, false);
         }
         context.drawText(
-            item.text.c_str(),
+            shownText(item.text).c_str(),
             {left + float(kTextIndent), top, rowRight - left - kTextIndent - 17.0f, row.h}, 0, 1);
         if (item.isSubMenu)
         {
@@ -172,7 +188,7 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
     context->setFontSize(kFontSize);
     float widest = 0.0f;
     for (const AM_PopupMenuItem& item : items)
-        widest = std::max(widest, context->textWidth(item.text));
+        widest = std::max(widest, context->textWidth(shownText(item.text)));
     const AM_Platform::ScreenRect area = owner.monitorArea();
     OpenMenu menu{items, layoutFor(int(items.size()),
                                    std::max(kMinWidth, int(std::ceil(widest)) + kTextIndent + 24),

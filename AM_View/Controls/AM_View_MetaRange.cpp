@@ -223,6 +223,9 @@ bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
             dragMaximum = lowerMaximum;
             return true;
         case kTarget:
+            // The target is no port of the control: its record joins the
+            // press's, so that an undo takes the drag back.
+            recordParameterUndo(target);
             pressValue = targetValue;
             dragMinimum = target->minValue;
             dragMaximum = target->maxValue;
@@ -319,6 +322,10 @@ void AM_View_MetaRange::mouseDoubleClick(const AM_Point& point, uint32_t modifie
             viewMan->beginTextInput(this, kSlotTextBytes, slotText, slotText, false);
         return;
     }
+    // Both offsets are recorded, so that the view manager's close of the
+    // double click makes the step of the cycle one undo step.
+    recordParameterUndo(getParamInfo(kUpperPort));
+    recordParameterUndo(getParamInfo(kLowerPort));
     if (!target)
         cycle = 0;
     const float c = targetValue;

@@ -89,7 +89,9 @@ void AM_View_MetaXY::setParameterValue(int32_t i, const void* value)
 {
     (void)i;
     (void)value;
-    if (displayMode == kPanWidth)
+    // Both displays are drawn from the present values; without a display
+    // there is nothing to redraw.
+    if (displayMode == kPanWidth || displayMode == kGrabFeedback)
         invalidate();
 }
 
@@ -211,6 +213,10 @@ void AM_View_MetaXY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    // Every connected value is recorded, so that the view manager's close
+    // of the double click makes the reset one undo step.
+    for (int32_t i = 0; i < kPorts; ++i)
+        recordParameterUndo(getParamInfo(i));
     if (displayMode == kPanWidth)
     {
         // The width toggles between full and none while the pan is reset.

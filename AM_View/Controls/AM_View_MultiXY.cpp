@@ -313,6 +313,10 @@ void AM_View_MultiXY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers
     const int32_t h = hitTest(point);
     if (h < 0 || handleState(h) == kDisabled)
         return;
+    // The handle's values are recorded, so that the view manager's close of
+    // the double click makes the reset one undo step.
+    recordParameterUndo(getParamInfo(xPort(h)));
+    recordParameterUndo(getParamInfo(yPort(h)));
     focus(h);
     float unused0 = 0.0f, unused1 = 0.0f, x = 0.0f, y = 0.0f;
     axisRange(xPort(h), unused0, unused1, x);

@@ -92,6 +92,10 @@ void AM_View_XY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    // Both values are recorded, so that the view manager's close of the
+    // double click makes the reset one undo step.
+    recordParameterUndo(getParamInfo(kXPort));
+    recordParameterUndo(getParamInfo(kYPort));
     const float x = defaultX;
     const float y = defaultY;
     changeParameterValue(kXPort, &x);

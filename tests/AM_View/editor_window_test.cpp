@@ -2,8 +2,9 @@
 // the key table, keys without a code, presses declined or captured, and
 // the editor driven by real X events (a press reaching a control, typed
 // text in the in-place field, an exposure redrawn in full) with its pixels
-// read back; the CLIPBOARD selection between two clients; the test server
-// keeping its state from one client to the next.
+// read back; the popup menus and the text their entries show; the
+// CLIPBOARD selection between two clients; the test server keeping its
+// state from one client to the next.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_WindowsWindow.h"
@@ -798,6 +799,43 @@ TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
                        });
     EXPECT_TRUE(editor().showMenu(target, 0));
     EXPECT_EQ(target->chosen, (std::vector<int32_t>{chosen}));
+}
+
+// The menu table doubles every "&" of an entry (a file named "Bach & Sons"):
+// the popup shows it once, so the editor's entry is as wide as a popup handed
+// the same text with no "&" doubled.
+TEST_F(EditorOnX11, AnAmpersandInAnEntryShowsOnce)
+{
+    NEED_XVFB(server);
+    std::string name;
+    for (int i = 0; i < 30; ++i)
+        name += "& ";
+    const auto widthOf = [&](const std::function<void()>& show)
+    {
+        int width = 0;
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               width = placeOf(d, w).width;
+                               PopupPlayer::send(d, w, KeyPress, 0, 0, XK_Escape);
+                           });
+        show();
+        return width;
+    };
+    const int editors = widthOf(
+        [&]
+        {
+            editor().beginMenu(target, {60, 45}, AM_MenuType_ControlMenu);
+            editor().addMenuItem(0, 1, name.c_str(), target, 0, 0);
+            editor().showMenu(target, 0);
+        });
+    std::vector<AM_PopupMenuItem> handed(1);
+    handed[0].text = name;
+    handed[0].command = 1;
+    AM_X11PopupMenu menus(*host);
+    const int direct = widthOf([&] { menus.choose(handed, {10, 10}); });
+    EXPECT_GT(direct, AM_X11PopupMenu::kMinWidth);
+    EXPECT_EQ(editors, direct);
 }
 
 } // namespace

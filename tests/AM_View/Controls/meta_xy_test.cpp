@@ -1,7 +1,8 @@
 // The meta XY pad over a fake engine: the step table, relative drags with
 // Shift, Alt and the sensitivities, the grab circle, the wheel, the double
 // click of each display, the feedback fade, the pan-width edges and their
-// drawing, and the script lines.
+// drawing, the redraw of either display on a value from the host, and the
+// script lines.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/PadRig.h"
@@ -125,6 +126,19 @@ TEST_F(MetaXY, InGrabFeedbackAPressOutsideTheCircleChangesNothing)
     for (int i = 0; i < 10; ++i)
         p.timer();
     EXPECT_FLOAT_EQ(p.getFeedbackOpacity(), 1.0f);
+}
+
+TEST_F(MetaXY, AValueFromTheHostRedrawsEitherDisplay)
+{
+    AM_View_MetaXY& p = pad();
+    for (int32_t mode : {AM_View_MetaXY::kPanWidth, AM_View_MetaXY::kGrabFeedback})
+    {
+        p.setDisplayMode(mode);
+        const uint32_t before = p.getInvalidationCount();
+        const float v = 30.0f + static_cast<float>(mode);
+        engine.extern_setParameter(engine.id("Mix", "Pan1"), &v, false);
+        EXPECT_GT(p.getInvalidationCount(), before) << "display mode " << mode;
+    }
 }
 
 TEST_F(MetaXY, TheWheelMovesOnlyTheYPorts)
