@@ -79,6 +79,9 @@ void AM_ViewControl::assignModSource(int32_t kind, const char* name, int32_t* in
             continue;
         if ((info->flags & AM_ParamFlag::kModSource) != 0)
         {
+            // An undoable edit; the release of the drag that dropped the
+            // source closes the record.
+            recordParameterUndo(info);
             const auto value = static_cast<float>(source);
             provider->view_setParameter(static_cast<int32_t>(info->ParamID), &value);
             return;

@@ -140,7 +140,15 @@ public:
         AM_View_ModulationTable* t = owner();
         if (!t || (row == t->getRowCount() && t->isNewRowVisible()))
             return;
+        // The press and release before the double click closed their record
+        // unchanged; the reset gets a record of its own, so undo restores it.
+        const ParamInfo* depth = depthOf(row);
+        AM_ViewMan* viewMan = t->getViewMan();
+        if (depth && viewMan)
+            t->recordParameterUndo(depth);
         setValue(row, defaultValue);
+        if (depth && viewMan)
+            viewMan->endUndo();
     }
 
 private:

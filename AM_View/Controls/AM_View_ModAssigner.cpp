@@ -352,7 +352,9 @@ void AM_View_ModAssigner::mouseDrag(const AM_Point& point, uint32_t)
     AM_ViewControl* under = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
     if (under && under != this)
     {
-        if (under->canAcceptModSource(0, modSource, &cachedSource))
+        // An unknown source reads as index 0, "none": dropped on a selector
+        // it would clear the source the selector has.
+        if (sourceIndex() > 0 && under->canAcceptModSource(0, modSource, &cachedSource))
         {
             acceptsKind0 = 1;
             dropTarget = under;

@@ -136,7 +136,12 @@ void AM_View_ModClient::writeDepth(float value, const char* recordName)
     AM_View_Interface* face = provider();
     if (!viewMan || !face)
         return;
-    viewMan->beginUndo(new AM_ViewControl_ParameterUndo(viewMan, recordName, depthParameter, this));
+    // A drag keeps the record of its first step: a record per step would be
+    // undone in step order and leave the depth of the last step but one.
+    if (!spotDragging || !spotDragRecorded)
+        viewMan->beginUndo(
+            new AM_ViewControl_ParameterUndo(viewMan, recordName, depthParameter, this));
+    spotDragRecorded = spotDragging;
     face->view_setParameter(static_cast<int32_t>(depthParameter->ParamID), &value);
 }
 
@@ -162,6 +167,7 @@ bool AM_View_ModClient::beginMatrixSpotDrag(const AM_Point& point, uint32_t modi
     if (!isSpotActive() || !isInMatrixSpot(point))
         return false;
     spotDragging = 1;
+    spotDragRecorded = 0;
     spotFine = (modifiers & 1u) != 0 ? 1 : 0;
     lastX = point.x;
     lastY = point.y;

@@ -109,5 +109,7 @@ private:
     float lastY = 0.0f;
     uint8_t spotDragging = 0;
     uint8_t spotFine = 0;
+    // The running spot drag has opened its undo record.
+    uint8_t spotDragRecorded = 0;
     float shownDepth = 0.0f;
 };

@@ -7,7 +7,8 @@ namespace
 {
 
 // The modulation sources of this product in display order; the IDs are the
-// source numbers that the selectors store.
+// source numbers that the selectors store, the positions in the manager's
+// source list (Env1 13, the LFO's four outputs 15 to 18, MMap1 19, CV2 21).
 const AM_MenuRegistry::Item kModulationMenu[] = {
     {0, "none"},
     {-1, "-"},
@@ -16,7 +17,8 @@ const AM_MenuRegistry::Item kModulationMenu[] = {
     {15, "LFO Triangle"},
     {16, "LFO Square"},
     {17, "LFO Random"},
-    {18, "Mapping Gen"},
+    {18, "LFO Sine"}, // the fourth of the LFO's outputs
+    {19, "Mapping Gen"},
     {-1, "-"},
     {3, "Control A"},
     {4, "Control B"},
@@ -32,8 +34,8 @@ const AM_MenuRegistry::Item kModulationMenu[] = {
     {11, "Random"},
     {12, "Constant"},
     {-1, "-"},
-    {19, "CV1"},
-    {20, "CV2"},
+    {20, "CV1"},
+    {21, "CV2"},
     {-1, ""},
 };
 

@@ -26,10 +26,10 @@ TEST(MenuRegistry, TheProductsModulationMenuListsItsSourcesInDisplayOrder)
         labels += item.label + ",";
         ids += std::to_string(item.id) + ",";
     }
-    EXPECT_EQ(labels, "none,-,Envelope1,Envelope2,LFO Triangle,LFO Square,LFO Random,Mapping "
-                      "Gen,-,Control A,Control B,Gate,KeyFollow,KeyFollow2,ModWheel,PitchWheel,"
-                      "Pressure,Velocity,-,Alternate,Random,Constant,-,CV1,CV2,,");
-    EXPECT_EQ(ids, "0,-1,13,14,15,16,17,18,-1,3,4,5,8,9,1,2,7,6,-1,10,11,12,-1,19,20,-1,");
+    EXPECT_EQ(labels, "none,-,Envelope1,Envelope2,LFO Triangle,LFO Square,LFO Random,LFO Sine,"
+                      "Mapping Gen,-,Control A,Control B,Gate,KeyFollow,KeyFollow2,ModWheel,"
+                      "PitchWheel,Pressure,Velocity,-,Alternate,Random,Constant,-,CV1,CV2,,");
+    EXPECT_EQ(ids, "0,-1,13,14,15,16,17,18,19,-1,3,4,5,8,9,1,2,7,6,-1,10,11,12,-1,20,21,-1,");
 }
 
 TEST(MenuRegistry, FindItemMatchesTypedTextForgivingly)

@@ -139,26 +139,26 @@ TEST(MidiControllerValue, SelectorsMapThroughTheModulationMenu)
 {
     const AM_MenuRegistry::Record* menu = AM_MenuRegistry::find("ModulationMenu", "QuintarXR");
     ASSERT_NE(menu, nullptr);
-    ParamInfo info("Src", "Source", AM_ParamType::kInteger, 0, 20, 0, "");
-    // The 21 sources in menu order: none, Envelope1 (13) ... CV2 (20).
+    ParamInfo info("Src", "Source", AM_ParamType::kInteger, 0, 21, 0, "");
+    // The 22 sources in menu order: none, Envelope1 (13) ... CV2 (21).
     EXPECT_EQ(Value::selectorValue(info, *menu, 0.0f), 0.0f);
     EXPECT_EQ(Value::selectorValue(info, *menu, 1.0f), 13.0f);
-    EXPECT_EQ(Value::selectorValue(info, *menu, 10.0f), 8.0f);
-    EXPECT_EQ(Value::selectorValue(info, *menu, 20.0f), 20.0f);
+    EXPECT_EQ(Value::selectorValue(info, *menu, 10.0f), 5.0f);
+    EXPECT_EQ(Value::selectorValue(info, *menu, 21.0f), 21.0f);
     // With the source mask in use only its sources count.
     info.maskInUse = 1;
     info.sourceMask[0] = (1u << 0) | (1u << 13) | (1u << 14);
-    EXPECT_EQ(Value::selectorValue(info, *menu, 20.0f), 14.0f);
+    EXPECT_EQ(Value::selectorValue(info, *menu, 21.0f), 14.0f);
     EXPECT_EQ(Value::selectorValue(info, *menu, 10.0f), 13.0f);
     // Nothing allowed, or a maximum of 0, gives 0 instead of no number.
     info.sourceMask[0] = 0;
-    EXPECT_EQ(Value::selectorValue(info, *menu, 20.0f), 0.0f);
+    EXPECT_EQ(Value::selectorValue(info, *menu, 21.0f), 0.0f);
     info.maskInUse = 0;
     info.maxValue = 0.0f;
     EXPECT_EQ(Value::selectorValue(info, *menu, 0.0f), 0.0f);
     AM_MenuRegistry::Record empty;
-    info.maxValue = 20.0f;
-    EXPECT_EQ(Value::selectorValue(info, empty, 20.0f), 0.0f);
+    info.maxValue = 21.0f;
+    EXPECT_EQ(Value::selectorValue(info, empty, 21.0f), 0.0f);
 }
 
 // ------------------------------------------------- the audio manager

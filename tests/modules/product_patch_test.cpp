@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_ModMapper.h"
@@ -490,6 +491,56 @@ TEST(ProductParameters, EditsDefaultsPinsSelectorsAndLimitsSourcesToCV2)
     for (const auto& name : limited)
         EXPECT_EQ(m.findParameter(name[0], name[1])->maxValue, cv2) << name[0] << ":" << name[1];
     EXPECT_EQ(m.findParameter("LFO1", "DMD1")->defaultValue, 0.0f);
+}
+
+// The editor's source menus and the controller mapping store an item's ID in
+// the selector: each label must select the source of its name, and every
+// source up to "CV2" must be on the menu once.
+TEST(ProductParameters, TheModulationMenuSelectsTheSourceOfEachLabel)
+{
+    ProductRig rig;
+    AM_AudioMan& m = *rig.manager;
+    const AM_MenuRegistry::Record* menu = AM_MenuRegistry::find("ModulationMenu", "QuintarXR");
+    ASSERT_NE(menu, nullptr);
+    const char* sourceOfLabel[][2] = {{"none", "none"},
+                                      {"Envelope1", "Env1"},
+                                      {"Envelope2", "Env2"},
+                                      {"LFO Triangle", "LFO1 Tri"},
+                                      {"LFO Square", "LFO1 Sqr"},
+                                      {"LFO Random", "LFO1 Rnd"},
+                                      {"LFO Sine", "LFO1 Sine"},
+                                      {"Mapping Gen", "MMap1"},
+                                      {"Control A", "CtrlA"},
+                                      {"Control B", "CtrlB"},
+                                      {"Gate", "Gate"},
+                                      {"KeyFollow", "KeyFollow"},
+                                      {"KeyFollow2", "KeyFollow2"},
+                                      {"ModWheel", "ModWhl"},
+                                      {"PitchWheel", "PitchW"},
+                                      {"Pressure", "Pressure"},
+                                      {"Velocity", "Velocity"},
+                                      {"Alternate", "Alternate"},
+                                      {"Random", "Random"},
+                                      {"Constant", "StackVoice"},
+                                      {"CV1", "CV1"},
+                                      {"CV2", "CV2"}};
+    for (const auto& [label, source] : sourceOfLabel)
+    {
+        const auto item =
+            std::find_if(menu->items.begin(), menu->items.end(),
+                         [&](const AM_MenuRegistry::Item& i) { return i.label == label; });
+        if (item == menu->items.end())
+            ADD_FAILURE() << "no item " << label;
+        else
+            EXPECT_EQ(item->id, m.findModSource(source)) << label;
+    }
+    const int32_t cv2 = m.findModSource("CV2");
+    ASSERT_GT(cv2, 0);
+    for (int32_t id = 0; id <= cv2; ++id)
+        EXPECT_EQ(std::count_if(menu->items.begin(), menu->items.end(),
+                                [&](const AM_MenuRegistry::Item& i) { return i.id == id; }),
+                  1)
+            << "source " << id;
 }
 
 // The product with one parameter missing from the descriptor lookups; it

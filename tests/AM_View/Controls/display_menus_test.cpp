@@ -97,7 +97,7 @@ TEST_F(DisplayMenus, TheWheelFollowsTheMenuOrderAndTheMask)
     };
     const Case cases[] = {
         {13, 1, 14, "the next entry"},
-        {18, 1, 3, "over the separator"},
+        {19, 1, 3, "over the separator"},
         {0, -1, 0, "nothing before the first"},
         {14, 0, 14, "a step of 0"},
     };

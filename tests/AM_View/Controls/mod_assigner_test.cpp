@@ -6,6 +6,7 @@
 // menus, its script lines and its drawing.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -261,6 +262,34 @@ TEST_F(ModAssigners, AnUnknownSourceRoutesNothingAndTintsTheField)
     qxr_test::TestContext known(100, 40);
     assigner->draw(&known);
     EXPECT_EQ(known.at(40, 16)[3], 0);
+}
+
+// An unknown source reads as index 0, "none": dropped on a selector it
+// would clear the source the selector has.
+TEST_F(ModAssigners, ASelectorKeepsItsSourceUnderAnUnknownOneAndUndoesAKnownOne)
+{
+    ParamInfo& selectorInfo = provider.addParameter(provider.addModule("Env1"), "Src",
+                                                    AM_ParamType::kInteger, 0, 2, 0, "Source");
+    selectorInfo.flags |= AM_ParamFlag::kModSource;
+    const auto selector = static_cast<int32_t>(selectorInfo.ParamID);
+    // The product's source boxes are displays.
+    auto& box = add<AM_View_Display>({200, 100, 48, 48});
+    box.setEditMode(false);
+    box.connectParameterPort(AM_View_Display::kValuePort, &selectorInfo);
+    provider.setValue(selector, 2);
+    const auto dropOnTheBox = [&](const char* source)
+    {
+        assigner->setModSource(source);
+        press();
+        viewMan->handleMouseDrag({224, 124});
+        viewMan->handleMouseUp({224, 124});
+    };
+    dropOnTheBox("Nowhere");
+    EXPECT_EQ(provider.value(selector), 2.0f);
+    dropOnTheBox("LFO 1");
+    EXPECT_EQ(provider.value(selector), 1.0f) << "a known source is dropped";
+    viewMan->undo();
+    EXPECT_EQ(provider.value(selector), 2.0f) << "and undone";
 }
 
 TEST_F(ModAssigners, APressOnTheRootViewHidesTheSpots)

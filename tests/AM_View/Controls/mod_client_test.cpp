@@ -110,6 +110,26 @@ TEST_F(ModClients, DraggingTheSpotChangesTheDepthByPixelsOrHundredths)
     EXPECT_FALSE(knob->isSpotDragging());
 }
 
+// However many drag events it took, one undo gives the depth of the press.
+TEST_F(ModClients, UndoTakesASpotDragBackToTheDepthBeforeIt)
+{
+    attach();
+    const AM_Point c = knob->spotCentre();
+    const int32_t d = static_cast<int32_t>(depth->ParamID);
+    const float before = 7;
+    provider.view_setParameter(d, &before);
+    ASSERT_TRUE(knob->mouseDown(c, 0));
+    for (const float up : {10.0f, 20.0f, 30.0f})
+        knob->mouseDrag({c.x, c.y - up}, 0);
+    knob->mouseUp({c.x, c.y - 30}, 0);
+    viewMan->endUndo(); // as the view manager's release does
+    ASSERT_FLOAT_EQ(provider.value(d), 37);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(d), 7);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(d), 37);
+}
+
 TEST_F(ModClients, TheWheelAndADoubleClickOnTheSpotWorkOnTheDepth)
 {
     attach();

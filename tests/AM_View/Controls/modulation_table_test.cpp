@@ -241,6 +241,28 @@ TEST_F(ModulationTables, DepthsDragAcrossTheirRangeAndResetOnDoubleClick)
     EXPECT_EQ(std::count(context.drawn.begin(), context.drawn.end(), "-"), 2);
 }
 
+// The double click's own press and release leave the depth as it was, so
+// the reset must be a step of the history of its own.
+TEST_F(ModulationTables, UndoTakesBackADepthResetThenTheDragBeforeIt)
+{
+    provider.setValue(pitch, 1);
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("watchedModSource", 1, "LFO");
+    ASSERT_EQ(t.getRowCount(), 1);
+    const AM_Point slider = cell(t, 1, 0);
+    t.mouseDown(slider, 0);
+    t.mouseDrag({slider.x + 100, slider.y}, 0);
+    t.mouseUp({slider.x + 100, slider.y}, 0);
+    ASSERT_FLOAT_EQ(provider.value(depth), 0.5f);
+    t.mouseDoubleClick(slider, 0);
+    t.mouseUp(slider, 0);
+    ASSERT_FLOAT_EQ(provider.value(depth), 0.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.5f) << "the reset taken back";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.0f) << "the drag taken back";
+}
+
 TEST_F(ModulationTables, DeletingARowClearsItsSelectorAndTheChainKeepsItsLastPage)
 {
     provider.setValue(pitch, 1);
