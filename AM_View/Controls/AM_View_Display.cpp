@@ -312,7 +312,12 @@ void AM_View_Display::assignModSource(int32_t kind, const char* name, int32_t* i
 {
     const int32_t found = findValueByName(kind, name, droppedParameter(getViewMan(), kind, index));
     if (found != kNoValue)
+    {
+        // An undoable edit; the release of the drag that dropped the name
+        // closes the record.
+        recordParameterUndo(getParamInfo(kValuePort));
         send(static_cast<float>(found));
+    }
     else
         AM_FontControl::assignModSource(kind, name, index);
 }

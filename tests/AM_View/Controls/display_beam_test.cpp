@@ -72,12 +72,16 @@ TEST_F(DisplayBeams, ABeamOntoADisplayThatNamesTheSlotSetsThatDisplay)
 {
     AM_View_Display& d = display(slot);
     AM_View_Display& picker = display(named, {200, 100, 60, 12});
-    d.mouseDown({20, 15}, 0);
-    d.mouseDrag({210, 105}, 0);
+    const float before = provider.value(named);
+    AM_Point press{20, 15};
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({210, 105});
     EXPECT_EQ(d.getBeamTarget(), &picker) << "it takes a dropped parameter by name";
-    d.mouseUp({210, 105}, 0);
+    viewMan->handleMouseUp({210, 105});
     EXPECT_FLOAT_EQ(provider.value(named), 1) << "\"MMat:Dest1\"";
     EXPECT_FLOAT_EQ(provider.value(slot), -1) << "the beam's own value is left";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(named), before) << "the drop is undone";
 }
 
 TEST_F(DisplayBeams, SourcesDroppedByName)
