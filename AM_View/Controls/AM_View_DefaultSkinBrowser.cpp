@@ -235,6 +235,10 @@ void writeKeyboard(std::string& out, const AM_Rect& place, const std::string& pa
     for (int semitone = 0; semitone < 12; ++semitone)
         append(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", keyboard.c_str(),
                AM_View_Keyboard::kFirstKeyGraphic + semitone, keyImageName(semitone).c_str());
+    // The top C, above the last whole octave, shows with the image of its
+    // own slot.
+    append(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", keyboard.c_str(),
+           AM_View_Keyboard::kWhiteKeyGraphic, keyImageName(0).c_str());
     writeParameter(out, keyboard, "InternalKey", "VCC", "RNote");
     writeParameter(out, keyboard, "InternalVel", "VCC", "RVel");
     writeParameter(out, keyboard, "KeyPressed", "VCC", "KeyP");

@@ -207,15 +207,19 @@ void AM_View_Keyboard::noteAt(const AM_Point& point, int32_t& note, int32_t& vel
     float x = point.x - bounds.x;
     const float y = point.y - bounds.y;
     int32_t octave = kFirstOctave;
-    while (octaveWidth > 0.0f && x > octaveWidth)
+    // A C's left edge belongs to that C, not to the B an octave below.
+    while (octaveWidth > 0.0f && x >= octaveWidth)
     {
         x -= octaveWidth;
         ++octave;
     }
     const int32_t whiteVelocity =
         bounds.h > 0.0f ? 128 - static_cast<int32_t>(127.0f * y / bounds.h) : 0;
+    // The keys above the last whole octave are white ones: no black key is
+    // drawn over them.
+    const bool partialOctave = octave - kFirstOctave >= octaveCount;
     int32_t semitone = 0;
-    if (y > blackHeight || keyWidth <= 0.0f)
+    if (y > blackHeight || keyWidth <= 0.0f || partialOctave)
     {
         semitone = whiteSemitone(keyWidth > 0.0f ? static_cast<int32_t>(x / keyWidth) : 0);
         velocity = whiteVelocity;
@@ -228,7 +232,8 @@ void AM_View_Keyboard::noteAt(const AM_Point& point, int32_t& note, int32_t& vel
                        ? 128 - static_cast<int32_t>(127.0f * y / blackHeight)
                        : whiteVelocity;
     }
-    note = 12 * octave + semitone;
+    // The control's right edge lies past the top key.
+    note = std::min(12 * octave + semitone, kLowestNote + keyCount - 1);
 }
 
 void AM_View_Keyboard::sendNote(float note, float velocity)

@@ -218,6 +218,10 @@ void AM_View_KeyboardV2::glide(const AM_Point& point)
     if (static_cast<float>(note) == internalKey)
         return;
     endOwnNote();
+    // At the top edge and above it the velocity is 0: nothing starts, and a
+    // note held on that key from elsewhere is not ended by the glide.
+    if (velocity == 0)
+        return;
     internalVel = static_cast<float>(velocity);
     sendNote(static_cast<float>(note), static_cast<float>(velocity));
 }
@@ -231,8 +235,14 @@ void AM_View_KeyboardV2::mouseDrag(const AM_Point& point, uint32_t modifiers)
 void AM_View_KeyboardV2::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
-    if (controlMode == 1 && internalVel > 0.5f && playing())
-        endOwnNote();
+    // Ending the note on release leaves nothing to glide to: a note started
+    // at the release point would sound on until the next press.
+    if (controlMode == 1)
+    {
+        if (internalVel > 0.5f && playing())
+            endOwnNote();
+        return;
+    }
     glide(point);
 }
 

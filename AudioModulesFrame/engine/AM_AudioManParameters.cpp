@@ -124,7 +124,10 @@ void AM_AudioMan::setParameterValue(int32_t index, float value, bool published)
     // loaded) are in.
     if (AM_STD::onAudioThread())
         paraMan->takeWaitingSets();
-    if (paraMan->getParameterValue(id, false) == value)
+    // A re-triggering parameter acts on every set: the editor's keyboard
+    // ends a note the host holds with the velocity 0 it may hold already.
+    if (paraMan->getParameterValue(id, false) == value &&
+        (table[id].flags & AM_ParamFlag::kResendsUnchanged) == 0)
         return;
     parameterInterface->setParameterValue(id, value, context ? context->sampleRate : 44100.0f,
                                           false);

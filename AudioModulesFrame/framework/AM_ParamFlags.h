@@ -85,7 +85,8 @@ constexpr uint32_t kNoDragUndo = 0x20000000;
 // An editor drag on the parameter records the whole preset state once.
 constexpr uint32_t kDragRecordsState = 0x40000000;
 // The editor sends an unchanged value again (a re-triggering command), so
-// its controls never tick it as the current entry.
+// its controls never tick it as the current entry; the audio manager passes
+// such a set on although the value is unchanged.
 constexpr uint32_t kResendsUnchanged = 0x80000000u;
 
 // The usual row of a continuous control that the host automates and MIDI

@@ -57,7 +57,8 @@ std::array<ParamInfo, kVoiceRecords> buildVoiceTable()
         AM_paramRow("ContEn", "ContinuousEnv", kInteger, 0, 1, 0),
         AM_paramRow("RNote", "InternalNote", kInteger, 0, 127, 0).withFlags(AM_ParamFlag::kHidden),
         AM_paramRow("RVel", "InternalVel", kInteger, 0, 127, 0)
-            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden),
+            .withFlags(AM_ParamFlag::kAlwaysSet | AM_ParamFlag::kHidden |
+                       AM_ParamFlag::kResendsUnchanged),
         AM_paramRow("KeyP", "KeyPressed", kNumberBlock, 0, 16, 1)
             .withFlags(AM_ParamFlag::kNotStored),
         AM_paramRow("rMW", "Internal ModWheel", kFloat, 0, 100, 0)

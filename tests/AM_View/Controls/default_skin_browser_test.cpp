@@ -775,6 +775,27 @@ TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
     engine->receiveMidiBytes(noteOff, 0);
     render();
     EXPECT_FALSE(keyboard->isNoteSounding(64));
+
+    // A click on a key the host holds ends it, though the keyboard's
+    // velocity is 0 already.
+    engine->receiveMidiBytes(noteOn, 0);
+    render();
+    ASSERT_TRUE(keyboard->isNoteSounding(64));
+    click(AM_Point{e4, r.y + r.h - 4});
+    render();
+    EXPECT_FALSE(keyboard->isNoteSounding(64)) << "a click ends the host's note";
+
+    // So does the top key, the C above the last whole octave.
+    const uint8_t topOn[] = {0x90, 96, 100};
+    engine->receiveMidiBytes(topOn, 0);
+    render();
+    ASSERT_TRUE(keyboard->isNoteSounding(96));
+    const float c7 = r.x + 5 * keyboard->getOctaveWidth() + keyboard->getKeyWidth() / 2;
+    keyboard->draw(&picture);
+    const uint8_t* top =
+        picture.getPixels() +
+        (static_cast<size_t>(r.y + r.h - 6) * picture.getWidth() + static_cast<size_t>(c7)) * 4;
+    EXPECT_GT(top[0], top[2] + 40) << "blue over the top key";
 }
 
 TEST_F(DefaultSkinBrowser, TheOpenBrowserIsShotForTheEye)

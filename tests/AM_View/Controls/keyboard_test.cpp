@@ -161,13 +161,17 @@ TEST_F(Keyboards, TheFirstVersionTakesNoteAndVelocityFromThePressPosition)
         float ownVelocity;
     };
     const Case cases[] = {
-        {{5, 0}, 36, 127, 128.0f},   // the very top: 128, which the parameter limits
-        {{5, 71}, 36, 45, 45.0f},    // just below the black keys: 128 - int(127 * 71 / 108)
-        {{5, 108}, 36, 1, 1.0f},     // the bottom edge
-        {{15, 35}, 37, 65, 65.0f},   // C sharp: 128 - int(127 * 35 / 70)
-        {{30, 20}, 38, 105, 105.0f}, // D between the black keys: a white key's velocity
-        {{145, 100}, 48, 11, 11.0f}, // the next octave's C
-        {{715, 100}, 96, 11, 11.0f}, // the top C
+        {{5, 0}, 36, 127, 128.0f},    // the very top: 128, which the parameter limits
+        {{5, 71}, 36, 45, 45.0f},     // just below the black keys: 128 - int(127 * 71 / 108)
+        {{5, 108}, 36, 1, 1.0f},      // the bottom edge
+        {{15, 35}, 37, 65, 65.0f},    // C sharp: 128 - int(127 * 35 / 70)
+        {{30, 20}, 38, 105, 105.0f},  // D between the black keys: a white key's velocity
+        {{145, 100}, 48, 11, 11.0f},  // the next octave's C
+        {{715, 100}, 96, 11, 11.0f},  // the top C
+        {{715, 20}, 96, 105, 105.0f}, // the top C at the height of the black keys
+        {{720, 20}, 96, 105, 105.0f}, // the right edge: still the top C
+        {{280, 100}, 60, 11, 11.0f},  // a C's left edge: its own octave
+        {{140, 20}, 48, 105, 105.0f}, // the same in the band of the black keys
     };
     for (const Case& c : cases)
     {
@@ -276,6 +280,20 @@ TEST_F(Keyboards, DraggingPlaysAGlissandoAndReleaseEndsTheNoteInControlMode1)
     EXPECT_EQ(played(),
               (std::vector<std::string>{"36/114", "36/0", "38/114", "38/0", "40/114", "40/0"}));
     EXPECT_EQ(k.getInternalVel(), 0.0f);
+
+    // A release away from the last key played starts no note there.
+    provider.edits.clear();
+    k.mouseDown({5, 90}, 0);
+    k.mouseDrag({25, 90}, 0);
+    k.mouseUp({65, 90}, 0);
+    EXPECT_EQ(played(), (std::vector<std::string>{"36/114", "36/0", "38/114", "38/0"}));
+    EXPECT_EQ(k.getInternalVel(), 0.0f);
+    // A glide above the keys only ends the note.
+    provider.edits.clear();
+    k.mouseDown({5, 90}, 0);
+    k.mouseDrag({45, -5}, 0);
+    EXPECT_EQ(played(), (std::vector<std::string>{"36/114", "36/0"}));
+    k.mouseUp({45, -5}, 0);
 
     provider.edits.clear();
     k.setProperty("controlMode", 0, "0");
