@@ -126,6 +126,8 @@ public:
     // value. The answer of setPreference.
     bool setUserPreference(const char* section, const char* key, const char* value, int32_t id,
                            int32_t kind);
+    // The message box of a setting that could not be saved.
+    void reportPreferenceNotSaved(const char* key);
     // Whether text is drawn antialiased: the preference "AllViews" / "Text
     // Antialiasing" is "YES" (its default when nothing is stored).
     bool isTextAntialiased();

@@ -262,7 +262,10 @@ void AM_ViewMan::setGraphicsGamma(int32_t index)
         AM_STD::log("inGamma == graphicsGamma - %d", index);
         return;
     }
-    setPreference("AllViews", "Graphics Gamma", name, 0, kViewScope, false);
+    // A user's choice: saved to the preferences file; one that cannot be
+    // saved keeps the old gamma and says so.
+    if (!setUserPreference("AllViews", "Graphics Gamma", name, 0, kViewScope))
+        return;
     AM_STD::log("graphics Gamma %s", name);
     if (firstGraphic)
     {

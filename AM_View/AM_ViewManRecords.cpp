@@ -230,9 +230,14 @@ bool AM_ViewMan::setUserPreference(const char* section, const char* key, const c
 {
     if (setPreference(section, key, value, id, kind, true))
         return true;
+    reportPreferenceNotSaved(key);
+    return false;
+}
+
+void AM_ViewMan::reportPreferenceNotSaved(const char* key)
+{
     queueModalBox(new AM_View_SimpleMessageBox(this, AM_Preferences::kNotSavedHeadline,
                                                AM_Preferences::notSavedMessage(key)));
-    return false;
 }
 
 bool AM_ViewMan::isTextAntialiased()

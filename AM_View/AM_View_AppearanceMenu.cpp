@@ -203,8 +203,8 @@ Handled handleCommand(AM_ViewMan& viewMan, const AM_MenuEntry* entry, Store& sto
                 store.storeSkinName(theme->name.c_str());
             return {true, true};
         case kAntialiasingGroup:
-            viewMan.setPreference("AllViews", "Text Antialiasing",
-                                  viewMan.isTextAntialiased() ? "NO" : "YES", 0, kViewScope, false);
+            viewMan.setUserPreference("AllViews", "Text Antialiasing",
+                                      viewMan.isTextAntialiased() ? "NO" : "YES", 0, kViewScope);
             viewMan.redrawAll();
             return {true, true};
         case kGammaGroup:

@@ -346,7 +346,7 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
     for (const AM_PrefRec* record = records; record; record = record->next)
     {
         CollectedRecords::Entry* stored = onDisk.find(*record);
-        const bool fromFile = stored && changed && record != changed;
+        const bool fromFile = stored && record != changed && !record->unsaved;
         if (stored)
             stored->taken = true;
         text += preferenceLine(record->id, record->section.c_str(), record->key.c_str(),

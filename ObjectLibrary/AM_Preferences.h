@@ -46,6 +46,9 @@ struct AM_PrefRec
     int32_t id = 0;
     int32_t kind = 0;
     AM_PrefRec* next = nullptr; // the next record of the same list
+    // The value was changed here and not saved since: a save writes it over
+    // the file's.
+    bool unsaved = false;
 
     // What the editor shows of the record.
     struct Interface
@@ -142,9 +145,9 @@ void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage&
 // Other processes (other hosts) write the same file: the write holds the
 // file's lock file ("<file>.lock", flock) across reading the file, merging
 // and replacing it. Records the file holds that `records` lacks are kept;
-// when `changed` names the one record this save is for, every other record
-// keeps the file's value, so that a save never undoes what another process
-// saved meanwhile.
+// a record the file holds keeps the file's value unless it is `changed`
+// (the one record this save is for) or unsaved, so that a save never undoes
+// what another process saved meanwhile.
 bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
                           const AM_ProductNames& product, const char* author,
                           const AM_PrefRec* changed = nullptr);

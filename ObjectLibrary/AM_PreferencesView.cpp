@@ -5,6 +5,7 @@
 #include "ObjectLibrary/MidiAssignMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::atomic<int32_t> AM_PreferencesView::instanceCount{0};
 
@@ -66,9 +67,12 @@ bool AM_PreferencesView::savePreferences(const AM_ProductNames* product, const c
         AM_STD::log("Can't store UI Preferences");
         return false;
     }
-    return AM_Preferences::writePreferencesFile(
-        AM_Preferences::preferencesFileName(*product).c_str(), savedList, *product, author,
-        changed);
+    if (!AM_Preferences::writePreferencesFile(AM_Preferences::preferencesFileName(*product).c_str(),
+                                              savedList, *product, author, changed))
+        return false;
+    for (AM_PrefRec* record = savedList; record; record = record->next)
+        record->unsaved = false;
+    return true;
 }
 
 bool AM_PreferencesView::setPreference(const char* section, const char* key, const char* value,
@@ -83,10 +87,16 @@ bool AM_PreferencesView::setPreference(const char* section, const char* key, con
     if (record)
     {
         const AM_String32 old = record->value;
+        const bool wasUnsaved = record->unsaved;
         AM_Preferences::copyField(record->value, value);
+        // A value read from the file is the file's; one changed without a
+        // save is this process's own until a save writes it.
+        record->unsaved = !AM_Preferences::isReading() &&
+                          (wasUnsaved || std::strcmp(old.c_str(), record->value.c_str()) != 0);
         if (saving && !savePreferences(product, AM_Preferences::getAuthor(), record))
         {
             record->value = old;
+            record->unsaved = wasUnsaved;
             AM_STD::log("ERROR: the preference %s:%s keeps its value: it could not be saved",
                         section, key);
             return false;

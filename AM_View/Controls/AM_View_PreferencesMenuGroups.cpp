@@ -318,12 +318,14 @@ bool AM_View_PreferencesMenu::applyChoice(const char* value)
             if (AM_View_Interface* face = viewMan->getViewInterface())
                 face->setParameterText(face->findParameter("PCore", "GFile"), value);
             viewMan->selectTheme(static_cast<int32_t>(i));
-            viewMan->setPreferenceUnannounced(section.c_str(), key.c_str(), value, record.id,
-                                              record.kind);
+            if (!viewMan->setPreferenceUnannounced(section.c_str(), key.c_str(), value, record.id,
+                                                   record.kind))
+                viewMan->reportPreferenceNotSaved(key.c_str());
             return true;
         }
     }
-    viewMan->setPreference(section.c_str(), key.c_str(), value, record.id, record.kind, true);
+    // A choice that cannot be saved keeps the old value, and the user is told.
+    viewMan->setUserPreference(section.c_str(), key.c_str(), value, record.id, record.kind);
     if (key == "WireTransparency" || key == "WireWeight")
         sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kWireStyleChanged, 0, nullptr);
     viewMan->redrawAll();

@@ -756,7 +756,8 @@ void AM_View_WireIn::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 readWireStyle(*viewMan, "Wire In");
                 const bool known =
                     findStyleName(transparencyNames(),
-                                  viewMan->getPreference("Wire In", "WireTransparency", 1)) >= 0;
+                                  viewMan->getPreference("Wire In", "WireTransparency",
+                                                         kStylePreferenceId)) >= 0;
                 if (known && naturalAndReady())
                     startWireCacheUpdater();
             }

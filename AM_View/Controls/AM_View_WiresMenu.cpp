@@ -112,7 +112,7 @@ void AM_View_WireIn::chooseStyle(int32_t index, bool transparency)
     (transparency ? wireStyle().transparency : wireStyle().weight) = index;
     if (viewMan)
         viewMan->setPreference("Wire In", transparency ? "WireTransparency" : "WireWeight",
-                               names[index].c_str(), 1, 1, true);
+                               names[index].c_str(), kStylePreferenceId, 1, true);
     sendMessage(0, AM_WireMsg::kStyleChanged, static_cast<uint32_t>(index), nullptr);
     if (transparency && naturalAndReady())
         startWireCacheUpdater();

@@ -37,6 +37,9 @@ AM_PrefDefault styleRow(const char* key, const char* defaultValue, const AM_Stri
     r.section = "Wire In";
     r.key = key;
     r.defaultValue = defaultValue;
+    // The number the sockets read and write the style under: the record
+    // the preferences list shows is theirs.
+    r.id = kStylePreferenceId;
     r.kind = 1;
     r.options = options;
     r.optionCount = count;
@@ -122,12 +125,13 @@ int32_t findStyleName(const AM_String32* table, const char* name)
 
 void readWireStyle(AM_IPreferencesStorage& storage, const char* section)
 {
-    const int32_t weight =
-        findStyleName(weightNames(), storage.getPreference(section, "WireWeight", 1));
+    const int32_t weight = findStyleName(
+        weightNames(), storage.getPreference(section, "WireWeight", kStylePreferenceId));
     if (weight >= 0)
         wireStyle().weight = weight;
     const int32_t transparency =
-        findStyleName(transparencyNames(), storage.getPreference(section, "WireTransparency", 1));
+        findStyleName(transparencyNames(),
+                      storage.getPreference(section, "WireTransparency", kStylePreferenceId));
     if (transparency >= 0)
         wireStyle().transparency = transparency;
 }

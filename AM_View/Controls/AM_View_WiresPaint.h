@@ -111,7 +111,8 @@ WorkingColour& workingColour();
 
 // The preference records "Wire In"/"WireWeight" (default "slim") and "Wire
 // In"/"WireTransparency" (default "see thru"), in the section of the
-// socket's type name.
+// socket's type name, both of number kStylePreferenceId.
+constexpr int32_t kStylePreferenceId = 1;
 const AM_PrefDefault& weightPreference();
 const AM_PrefDefault& transparencyPreference();
 

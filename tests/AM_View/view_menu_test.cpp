@@ -9,6 +9,7 @@
 #include "AM_View/EditorRig.h"
 #include "AM_View/MenuViewMan.h"
 #include "platform/AM_EditorWindow.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -120,14 +121,19 @@ TEST_F(ViewMenu, AntialiasingTogglesAndGammaIsChosen)
     const char* stored = viewMan().getPreference("AllViews", "Text Antialiasing", 0);
     EXPECT_TRUE(!stored || std::string(stored) == "YES");
     EXPECT_NE(rightClick().flagsOf("Text Antialiasing") & kChecked, 0u);
+    const auto saved = [this]
+    { return qxr_test::readFile(support("com.vexo.QuintarXR.Preferences.txt")); };
     rightClick(0, "Text Antialiasing");
     EXPECT_STREQ(viewMan().getPreference("AllViews", "Text Antialiasing", 0), "NO");
+    EXPECT_NE(saved().find("AllViews:Text Antialiasing:NO"), std::string::npos) << saved();
     EXPECT_EQ(rightClick().flagsOf("Text Antialiasing") & kChecked, 0u);
     rightClick(0, "Text Antialiasing");
     EXPECT_STREQ(viewMan().getPreference("AllViews", "Text Antialiasing", 0), "YES");
+    EXPECT_NE(saved().find("AllViews:Text Antialiasing:YES"), std::string::npos) << saved();
 
     rightClick(0, "dark");
     EXPECT_EQ(viewMan().getGraphicsGamma(), 3);
+    EXPECT_NE(saved().find("AllViews:Graphics Gamma:dark"), std::string::npos) << saved();
     EXPECT_NE(rightClick().flagsOf("dark") & kChecked, 0u);
     EXPECT_EQ(rightClick().flagsOf("neutral") & kChecked, 0u);
 }

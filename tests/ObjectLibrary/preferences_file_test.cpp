@@ -124,7 +124,9 @@ TEST_F(PreferencesFile, AFailedWriteKeepsTheOldFileTheRecordsAndReportsIt)
 }
 
 // Two hosts, each with its own store read from the one file, save in turn:
-// neither undoes what the other saved.
+// neither undoes what the other saved, also when one saves its whole store
+// as its last editor closes. That save writes what the store changed
+// without saving.
 TEST_F(PreferencesFile, StoresOfTwoProcessesKeepEachOthersSavedValues)
 {
     AM_PreferencesView first("QuintarXR");
@@ -147,6 +149,16 @@ TEST_F(PreferencesFile, StoresOfTwoProcessesKeepEachOthersSavedValues)
         read.calls,
         (Calls{"AllViews|Graphics Gamma|bright|0|0|nosave", "AllViews|KeyControl|YES|0|0|nosave",
                "AllViews|Scale|2|0|0|nosave", "AllViews|Theme|blue|0|0|nosave", "author|"}));
+
+    first.setPreference("AllViews", "Theme", "red", 0, 1, &product, false, false);
+    ASSERT_TRUE(first.savePreferences(&product, ""));
+    RecordingStorage after;
+    AM_Preferences::readPreferencesFile(product, after);
+    std::sort(after.calls.begin(), after.calls.end());
+    EXPECT_EQ(
+        after.calls,
+        (Calls{"AllViews|Graphics Gamma|bright|0|0|nosave", "AllViews|KeyControl|YES|0|0|nosave",
+               "AllViews|Scale|2|0|0|nosave", "AllViews|Theme|red|0|0|nosave", "author|"}));
 }
 
 // Records keep at most 31 bytes of their texts. A line whose section or key

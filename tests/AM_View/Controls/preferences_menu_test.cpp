@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -229,8 +230,9 @@ TEST_F(PreferencesMenus, ValueTextsAndThePopupFollowTheOptions)
 }
 
 // Choosing "120%" scales the editor by 1.2 and stores the choice in the
-// preferences file. The list stands away from the window's corner: the
-// popup opens where the value cell was pressed.
+// preferences file, and so does a choice of gamma. The list stands away
+// from the window's corner: the popup opens where the value cell was
+// pressed.
 TEST_F(PreferencesMenus, AChoiceIsAppliedAndStored)
 {
     AM_View_PreferencesMenu& m = list({{"AddToGroup", "AllViews->Display"}}, {100, 40, 50, 260});
@@ -257,6 +259,39 @@ TEST_F(PreferencesMenus, AChoiceIsAppliedAndStored)
     m.mouseDown({100 + gamma->rect.x + 5, 40 + gamma->rect.y + 3}, 0);
     EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, menus().entry("dark")));
     EXPECT_EQ(choices().gammas, (std::vector<int32_t>{3}));
+    EXPECT_NE(preferencesFile().find("AllViews:Graphics Gamma:dark"), std::string::npos)
+        << preferencesFile();
+}
+
+// A choice the full disk keeps out of the preferences file keeps the old
+// value and tells the user so with a message box, whatever the choice does.
+TEST_F(PreferencesMenus, AChoiceThatCannotBeSavedKeepsItsValueAndSaysSo)
+{
+    viewMan->addTheme("QuintarXR.txt", "Plain", 0, false);
+    viewMan->addTheme("/data/Themes/Night/Scripts/QuintarXR.txt", "Night", 1, false);
+    viewMan->unregisterViewsPreferenceListeners();
+    viewMan->registerViewsPreferenceListeners();
+    AM_View_PreferencesMenu& m = list({}, {0, 0, 50, 2000});
+    paint(m);
+    const std::pair<const char*, const char*> choices[] = {
+        {"Text Antialiasing", "NO"}, {"Graphics Gamma", "dark"}, {"DefaultSkin", "Night"}};
+    size_t boxes = 0;
+    for (const auto& [key, choice] : choices)
+    {
+        SCOPED_TRACE(key);
+        const auto* c = cell(m, key);
+        ASSERT_NE(c, nullptr);
+        const std::string before = c->record->value.c_str();
+        ASSERT_TRUE(m.mouseDown({c->rect.x + 5, c->rect.y + 3}, 0));
+        const AM_MenuEntry* item = menus().entry(choice);
+        ASSERT_NE(item, nullptr);
+        {
+            qxr_test::FileSizeLimit fullDisk(16);
+            EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, item));
+        }
+        EXPECT_EQ(c->record->value.c_str(), before);
+        EXPECT_EQ(viewMan->getQueuedModalBoxCount(), ++boxes);
+    }
 }
 
 TEST_F(PreferencesMenus, AMenuCommandWithoutAPreferenceIsLogged)

@@ -5,6 +5,7 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/MenuRig.h"
@@ -692,6 +693,33 @@ TEST_F(WireMenus, ChoosingAStyleStoresThePreferenceByName)
     socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("solid"));
     EXPECT_EQ(wireStyle().transparency, kSolid);
     EXPECT_STREQ(viewMan->getPreference("Wire In", "WireTransparency", 1), "solid");
+}
+
+// The preferences list shows the records the sockets read: a style chosen
+// there reaches the cables, and one chosen on a socket shows in the list.
+TEST_F(WireMenus, TheStylesOfThePreferencesListAreTheSocketsOwn)
+{
+    std::vector<const AM_PrefDefault*> offered;
+    pane->registerPreferenceListeners(true, offered);
+    auto& list = add<AM_View_PreferencesMenu>({0, 0, 50, 2000});
+    list.setEditMode(false);
+    list.showForLayer(true, kAllLayers, false);
+    AM_AGG_Context context(400, 2000);
+    list.draw(&context);
+    const AM_PrefRec* weight = nullptr;
+    for (const auto& cell : list.getValueCells())
+        if (cell.record && std::strcmp(cell.record->key.c_str(), "WireWeight") == 0)
+        {
+            weight = cell.record;
+            ASSERT_TRUE(list.mouseDown({cell.rect.x + 5, cell.rect.y + 3}, 0));
+        }
+    ASSERT_NE(weight, nullptr);
+    list.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, menus().entry("hair"));
+    EXPECT_EQ(wireStyle().weight, kHair);
+
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("natural"));
+    EXPECT_STREQ(weight->value.c_str(), "natural");
 }
 
 } // namespace
