@@ -21,6 +21,32 @@ AM_View_Interface* providerOf(AM_ViewMan* viewMan)
     return viewMan ? viewMan->getViewInterface() : nullptr;
 }
 
+// Puts the control right after the sibling, or first under the parent when
+// there is none.
+void placeAfter(AM_ViewControl& control, AM_ViewControl* parent, AM_ViewControl* previous)
+{
+    control.unlink();
+    if (previous)
+    {
+        if (AM_Tree* after = previous->getNext())
+            control.insertBefore(after);
+        else
+            previous->appendSibling(&control);
+    }
+    else if (parent)
+    {
+        if (AM_Tree* first = parent->getFirstChild())
+            control.insertBefore(first);
+        else
+            parent->AM_Tree::addChild(&control);
+    }
+}
+
+AM_ViewControl* previousControlOf(const AM_ViewControl* control)
+{
+    return control ? dynamic_cast<AM_ViewControl*>(control->getPrevious()) : nullptr;
+}
+
 } // namespace
 
 // ------------------------------------------------------------- the base
@@ -295,8 +321,7 @@ AM_ViewControl_DeleteUndo::AM_ViewControl_DeleteUndo(AM_ViewControl* deleted, co
 AM_ViewControl_DeleteUndo::AM_ViewControl_DeleteUndo(AM_ViewControl* control, const char* name,
                                                      bool added)
     : AM_UndoObject(name, control ? control->getViewMan() : nullptr), control(control),
-      parent(control ? control->getParentControl() : nullptr),
-      previous(control ? dynamic_cast<AM_ViewControl*>(control->getPrevious()) : nullptr),
+      parent(control ? control->getParentControl() : nullptr), previous(previousControlOf(control)),
       added(added)
 {
 }
@@ -346,21 +371,7 @@ void AM_ViewControl_DeleteUndo::putBack()
 {
     if (!control)
         return;
-    control->unlink();
-    if (previous)
-    {
-        if (AM_Tree* after = previous->getNext())
-            control->insertBefore(after);
-        else
-            previous->appendSibling(control);
-    }
-    else if (parent)
-    {
-        if (AM_Tree* first = parent->getFirstChild())
-            control->insertBefore(first);
-        else
-            parent->AM_Tree::addChild(control);
-    }
+    placeAfter(*control, parent, previous);
     control->setAttached(false, false);
     control->invalidate();
 }
@@ -368,6 +379,43 @@ void AM_ViewControl_DeleteUndo::putBack()
 AM_ViewControl_CloneUndo::AM_ViewControl_CloneUndo(AM_ViewControl* copy, const char* name)
     : AM_ViewControl_DeleteUndo(copy, name, true)
 {
+}
+
+void AM_ViewControl_CloneUndo::recordSelection(AM_ViewMan& viewMan, const char* name)
+{
+    for (AM_ViewControl* added = viewMan.getFirstSelected(); added;
+         added = added->getNextSelected())
+        viewMan.beginUndo(new AM_ViewControl_CloneUndo(added, name));
+}
+
+// ---------------------------------------------------------- sibling order
+
+AM_ViewControl_OrderUndo::AM_ViewControl_OrderUndo(AM_ViewControl* moved, const char* name)
+    : AM_UndoObject(name, moved ? moved->getViewMan() : nullptr), control(moved),
+      parent(moved ? moved->getParentControl() : nullptr), previousBefore(previousControlOf(moved))
+{
+}
+
+bool AM_ViewControl_OrderUndo::end()
+{
+    previousAfter = previousControlOf(control);
+    return control && previousAfter != previousBefore;
+}
+
+void AM_ViewControl_OrderUndo::undo()
+{
+    if (!control)
+        return;
+    placeAfter(*control, parent, previousBefore);
+    control->invalidate();
+}
+
+void AM_ViewControl_OrderUndo::redo()
+{
+    if (!control)
+        return;
+    placeAfter(*control, parent, previousAfter);
+    control->invalidate();
 }
 
 // ------------------------------------------------------ skin-editor edits
@@ -403,7 +451,7 @@ AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const 
 bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
     return colours == other.colours && graphics == other.graphics && ports == other.ports &&
-           name == other.name && properties == other.properties;
+           name == other.name && layerMask == other.layerMask && properties == other.properties;
 }
 
 void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
@@ -418,6 +466,7 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
     for (int32_t i = 0; i < control->getPortCount(); ++i)
         snapshot.ports.push_back(control->getParamInfo(i));
     snapshot.name = control->getName();
+    snapshot.layerMask = control->getLayerMask();
     AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
     const int32_t count = control->getPropertyDescriptors(records);
     for (int32_t i = 0; i < count && i < iView_PropertyInterface::kMaxDescriptors; ++i)
@@ -440,6 +489,8 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
         if (control->getParamInfo(static_cast<int32_t>(i)) != snapshot.ports[i])
             control->connectParameterPort(static_cast<int32_t>(i), snapshot.ports[i]);
     control->setName(snapshot.name.c_str());
+    if (control->getLayerMask() != snapshot.layerMask)
+        control->setLayerMask(snapshot.layerMask);
     AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
     const int32_t count = control->getPropertyDescriptors(records);
     for (int32_t i = 0; i < count && static_cast<size_t>(i) < snapshot.properties.size(); ++i)

@@ -186,15 +186,38 @@ class AM_ViewControl_CloneUndo : public AM_ViewControl_DeleteUndo
 {
 public:
     AM_ViewControl_CloneUndo(AM_ViewControl* copy, const char* name);
+    // Opens a record for each control of the view manager's selection: the
+    // copies that a clone of the selection has just made and selected.
+    static void recordSelection(AM_ViewMan& viewMan, const char* name);
     // The copy is in the tree already.
     bool end() override { return true; }
     void undo() override { takeOut(); }
     void redo() override { putBack(); }
 };
 
+// A control moved to the front or the back of its siblings in the skin
+// editor: undo and redo put it back after the sibling it followed before or
+// after the move (first under its parent when none).
+class AM_ViewControl_OrderUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_OrderUndo(AM_ViewControl* control, const char* name);
+    // True when the control follows another sibling than before.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    AM_ViewControl* control;
+    AM_ViewControl* parent;
+    AM_ViewControl* previousBefore;
+    AM_ViewControl* previousAfter = nullptr;
+};
+
 // The skin editor's change of one control's looks and bindings: its colour
-// and graphic slots, the parameters of its ports, its name and its property
-// values, captured when the record opens and when it closes.
+// and graphic slots, the parameters of its ports, its name, its layer mask
+// and its property values, captured when the record opens and when it
+// closes.
 class AM_ViewControl_SkinUndo : public AM_UndoObject
 {
 public:
@@ -212,6 +235,7 @@ private:
         std::vector<AM_Graphic*> graphics;
         std::vector<ParamInfo*> ports;
         std::string name;
+        uint32_t layerMask = 0;
         std::vector<std::vector<uint8_t>> properties;
         bool operator==(const Snapshot& other) const;
     };

@@ -430,6 +430,11 @@ public:
     // or "->" leaves the old name. False when the input was not this
     // control's rename.
     bool finishRename(uint32_t aborted, const void* cookie);
+    // Gives the control the typed name by the rules of finishRename, as one
+    // step of the undo history; a refused name leaves (or puts back) the
+    // previous one. The typed text may lie in the control's own name; the
+    // previous one must not.
+    void renameTo(const char* typed, const char* previous);
     // The process-wide buffer the rename is typed into.
     static char* getRenameBuffer();
     static size_t getRenameBufferBytes();

@@ -1,7 +1,7 @@
 // The commands of the control base's skin-editor menu: the slot and
 // parameter entries (which the inspector's fields open in the control's name
-// too), each recorded for undo, new children, front and back, the lock, the
-// layer mask and layers, listeners and the size of a graphic.
+// too), new children, front and back and the layer mask, each recorded for
+// undo, and the lock, layers, listeners and the size of a graphic.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_UndoObject.h"
@@ -110,7 +110,11 @@ bool AM_ViewControl::handleEditCommand(const AM_Point& point, int32_t command, i
             state ^= AM_ControlState::kLocked;
             return true;
         case Command::kFrontBack:
+            if (owner)
+                owner->beginUndo(new AM_ViewControl_OrderUndo(this, "front or back"));
             moveInSiblingOrder(index == 1);
+            if (owner)
+                owner->endUndo();
             return true;
         case Command::kLayer:
             setCurrentLayer(index);
@@ -119,7 +123,11 @@ bool AM_ViewControl::handleEditCommand(const AM_Point& point, int32_t command, i
             addLayer();
             return true;
         case Command::kLayerMask:
+            if (owner)
+                owner->beginUndo(new AM_ViewControl_SkinUndo(this, "layer mask"));
             toggleLayerBit(index);
+            if (owner)
+                owner->endUndo();
             return true;
         case Command::kListener:
             setListener(index, static_cast<Port*>(data));
@@ -148,6 +156,13 @@ void AM_ViewControl::createChildOfType(const AM_Point& point, const AM_ControlTy
     child->invalidate();
     if ((type->captionFlags & AM_ControlTypeRecord::kCaptionMask) != 0)
         child->createParentLabel(type->captionFlags & AM_ControlTypeRecord::kCaptionMask);
+    // The new control (with its caption label) is one step of the history:
+    // undo takes it away again.
+    if (owner)
+    {
+        owner->beginUndo(new AM_ViewControl_CloneUndo(child, "create control"));
+        owner->endUndo();
+    }
 }
 
 void AM_ViewControl::moveInSiblingOrder(bool toBack)

@@ -1,7 +1,9 @@
 // Renaming a control in the skin editor: the name is typed into the
 // process-wide rename buffer through the view manager's text input, and the
-// end of the input (message 67) gives the control the new name unless it is
-// too short, already taken or unfit for a skin script.
+// end of the input (message 67) gives the control the new name, as a step of
+// the undo history, unless it is too short, already taken or unfit for a
+// skin script.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -63,26 +65,37 @@ bool AM_ViewControl::finishRename(uint32_t aborted, const void* cookie)
         return false;
     g_renamed = nullptr;
     g_renameBuffer[sizeof g_renameBuffer - 1] = 0;
-    const size_t length = std::strlen(g_renameBuffer);
     if (aborted != 0 || std::strcmp(g_renameBuffer, getName()) == 0)
         return true;
-    // A name that another control bears is reported whatever its length.
-    setName("###");
-    AM_ViewControl* root = owner->getRootPane();
-    const char* reason = unfitReason(g_renameBuffer, length);
-    if (root && !reason && root->findDescendant(g_renameBuffer))
-        AM_STD::log("A Control called %s already exists!", g_renameBuffer);
-    else if (reason)
-        AM_STD::log("ERROR: can't rename %s: %s", g_oldName, reason);
-    else if (length >= kShortestName)
-    {
-        setName(g_renameBuffer);
-        invalidate();
-        return true;
-    }
-    setName(g_oldName);
-    invalidate();
+    renameTo(g_renameBuffer, g_oldName);
     return true;
+}
+
+void AM_ViewControl::renameTo(const char* typed, const char* previous)
+{
+    if (!typed || !previous || !owner)
+        return;
+    char wanted[sizeof g_renameBuffer];
+    std::snprintf(wanted, sizeof wanted, "%s", typed);
+    const size_t length = std::strlen(wanted);
+    const char* reason = unfitReason(wanted, length);
+    // A name that another control bears is reported whatever its length.
+    AM_ViewControl* root = owner->getRootPane();
+    setName("###");
+    const bool taken = root && !reason && root->findDescendant(wanted);
+    setName(previous);
+    if (taken)
+        AM_STD::log("A Control called %s already exists!", wanted);
+    else if (reason)
+        AM_STD::log("ERROR: can't rename %s: %s", previous, reason);
+    else if (length >= kShortestName && std::strcmp(wanted, previous) != 0)
+    {
+        // A step of the history like every other edit of the skin.
+        owner->beginUndo(new AM_ViewControl_SkinUndo(this, "rename control"));
+        setName(wanted);
+        owner->endUndo();
+    }
+    invalidate();
 }
 
 void AM_ViewControl::forgetRename(const AM_ViewControl* control)

@@ -6,6 +6,7 @@
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_ProductNames.h"
 #include "AM_View/AM_RootView.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
@@ -320,6 +321,9 @@ void AM_ViewMan::arraySelection()
         if (!copy)
             break;
         rebuildSelection(nullptr, false);
+        AM_ViewControl_CloneUndo::recordSelection(*this, "array");
         setCurrentControl(copy);
     }
+    // The whole row is one step of the history.
+    endUndo();
 }

@@ -144,8 +144,7 @@ bool AM_ViewMan::selectByPress(AM_ViewControl*& control, uint32_t modifiers, boo
         cloning = (modifiers & kAlt) != 0 ? 1 : 0;
         AM_ViewControl* copy = firstSelected->clone(false, nullptr, 0, 0);
         rebuildSelection(nullptr, false);
-        for (AM_ViewControl* added = firstSelected; added; added = added->getNextSelected())
-            beginUndo(new AM_ViewControl_CloneUndo(added, "clone control"));
+        AM_ViewControl_CloneUndo::recordSelection(*this, "clone control");
         // The copies are one step of the history and the drag that follows
         // ("move") the next: undo moves the copies back first, then takes
         // them away.

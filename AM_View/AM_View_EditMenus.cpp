@@ -404,6 +404,10 @@ void AM_View_EditMenus::receiveMessage(AM_Object* sender, uint32_t message, uint
         AM_ViewControl::receiveMessage(sender, message, argument, pointer);
         return;
     }
+    // The name field of the inspector: the typed name is checked as
+    // "Rename Control" checks it, so that no two controls share a name.
+    if (targetControl && boundText && boundText == targetControl->getName() && boundText == pointer)
+        targetControl->renameTo(argument != 0 ? nameBefore : boundText, nameBefore);
     if ((state & AM_ControlState::kEditMode) == 0)
         updateText();
     closeTargetChange();
@@ -523,6 +527,8 @@ void AM_View_EditMenus::mouseDoubleClick(const AM_Point&, uint32_t)
     AM_ViewMan* viewMan = getViewMan();
     if (menuMode == k_EditmenuMode_Text && boundText && viewMan)
     {
+        if (targetControl && boundText == targetControl->getName())
+            std::snprintf(nameBefore, sizeof nameBefore, "%s", boundText);
         recordTargetChange();
         viewMan->beginTextInput(this, textCapacity, boundText, boundText, false);
         return;

@@ -166,4 +166,7 @@ private:
     uint32_t component = 0;
     char caption[32] = {};
     AM_UndoObject* openRecord = nullptr; // the record of the change in progress
+    // The target's name when a text input into the name itself began: the
+    // end of the input renames by the rename rules from it.
+    char nameBefore[AM_GuiObject::kNameBytes] = {};
 };

@@ -318,7 +318,7 @@ TEST_F(SelectionCommands, TransformMovesOrScalesWithOneUndoStep)
     EXPECT_EQ(at("k1"), (AM_Rect{50, 45, 48, 48})) << "no selection, nothing";
 }
 
-TEST_F(SelectionCommands, AnArrayRepeatsTheOffsetOfAManualCopy)
+TEST_F(SelectionCommands, AnArrayRepeatsTheOffsetOfAManualCopyInOneStepOfTheHistory)
 {
     LogCapture log;
     viewMan().selectControl(control("k1"), true);
@@ -359,6 +359,12 @@ TEST_F(SelectionCommands, AnArrayRepeatsTheOffsetOfAManualCopy)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(row, expected);
     EXPECT_EQ(viewMan().getCurrentControl(), viewMan().getFirstSelected()) << "the last clone";
+
+    // The row is one step of the history.
+    viewMan().undo();
+    EXPECT_EQ(occurrences(written(), "CONTROL type='InspectedKnob'"), 4u);
+    viewMan().redo();
+    EXPECT_EQ(occurrences(written(), "CONTROL type='InspectedKnob'"), 7u);
 }
 
 } // namespace

@@ -443,6 +443,99 @@ TEST_F(SkinEditor, EditsAreWrittenReadBackAndUndoneToTheStart)
     EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(edited));
 }
 
+// The edits that the control menus make to the written skin: each marks the
+// skin as edited (so that the root menu offers "save changes"), and undo
+// gives back the skin as it was, redo the edited one.
+TEST_F(SkinEditor, MenuEditsOfTheSkinAreUndoneRedoneAndOfferSaving)
+{
+    struct Row
+    {
+        const char* what;
+        const char* control;
+        std::vector<std::string> choices; // the menu entries chosen, in turn
+        const char* typed;                // a rename's new name, or null
+    };
+    const Row rows[] = {
+        {"create control", "box", {"InspectedKnob"}, nullptr},
+        {"rename", "k2", {"Rename Control"}, "volume"},
+        {"bring to front", "k1", {"bring to front"}, nullptr},
+        {"send to back", "box", {"send to back"}, nullptr},
+        {"layer mask", "k1", {"Layer 2"}, nullptr},
+    };
+    loadSkin(false);
+    // A container whose menu offers the control types.
+    auto* box = new qxr_test::TestPane(&viewMan(), {300, 200, 80, 80});
+    box->setName("box");
+    control("Main")->addChild(box, kAllLayers, false);
+    box->setEditMode(true);
+    viewMan().setCurrentSetupPath(script("Skin.txt", ""));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        viewMan().saveSetup();
+        ASSERT_FALSE(viewMan().hasUnsavedEdits());
+        const std::string before = withoutInstanceCount(written());
+        for (const std::string& choice : row.choices)
+            menus().choices.push_back(choice);
+        control(row.control)->buildContextMenu({20, 20}, true);
+        if (row.typed)
+        {
+            std::snprintf(viewMan().getTextInputBuffer(), AM_ViewControl::getRenameBufferBytes(),
+                          "%s", row.typed);
+            viewMan().abortTextInput(false);
+        }
+        const std::string after = withoutInstanceCount(written());
+        ASSERT_NE(after, before);
+        EXPECT_TRUE(viewMan().hasUnsavedEdits());
+        rootView().buildContextMenu({10, 10}, true);
+        EXPECT_TRUE(menus().lastMenu().has("save changes"));
+        viewMan().undo();
+        EXPECT_EQ(withoutInstanceCount(written()), before);
+        viewMan().redo();
+        EXPECT_EQ(withoutInstanceCount(written()), after);
+    }
+}
+
+// The inspector's name field keeps the rules of "Rename Control": a name
+// that another control bears, that is too short or that a skin script
+// cannot hold gives the old name back, so that the saved skin reads back
+// to the same tree; a good name is a step of the history.
+TEST_F(SkinEditor, TheInspectorsNameFieldRenamesByTheRenameRules)
+{
+    struct Row
+    {
+        const char* typed;
+        const char* named; // the name that k2 bears afterwards
+        bool aborted;
+    };
+    const Row rows[] = {
+        {"k1", "k2", false},         {"inner", "k2", false}, {"ab", "k2", false},
+        {"it's", "k2", false},       {"a->b", "k2", false},  {"volume", "k2", true},
+        {"volume", "volume", false},
+    };
+    loadSkin();
+    AM_ViewControl* k2 = control("k2");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.typed);
+        k2->fillInspector();
+        field("*i*CtrlName").mouseDoubleClick({}, 0);
+        ASSERT_EQ(viewMan().getTextInputBuffer(), k2->getName());
+        std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s",
+                      row.typed);
+        viewMan().abortTextInput(row.aborted);
+        EXPECT_STREQ(k2->getName(), row.named);
+        EXPECT_EQ(control("k1")->getRect()->x, 40.0f) << "the other k1 is untouched";
+        EXPECT_EQ(control("inner")->getParentControl(), control("group"));
+    }
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
+    viewMan().undo();
+    EXPECT_STREQ(k2->getName(), "k2");
+    EXPECT_FALSE(viewMan().canUndo()) << "the refused names left no step";
+    viewMan().redo();
+    EXPECT_STREQ(k2->getName(), "volume");
+}
+
 } // namespace
 
 namespace
