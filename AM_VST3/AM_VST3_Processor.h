@@ -377,7 +377,12 @@ private:
     // The tuning in cents of the last note-on of each channel and key
     // (index channel * 128 + pitch); audio thread only.
     static constexpr int32_t kNoteKeys = 128;
-    std::array<float, kMidiChannels * kNoteKeys> noteOnTuning{};
+    std::array<float, static_cast<size_t>(kMidiChannels) * kNoteKeys> noteOnTuning{};
+    // The place of a channel's key in noteOnTuning (both in range).
+    static size_t noteKeyIndex(int32_t channel, int32_t pitch)
+    {
+        return static_cast<size_t>(channel) * kNoteKeys + static_cast<size_t>(pitch);
+    }
     // The program last chosen through the program parameter; none (-1)
     // until the host chooses one, so that its first choice applies whatever
     // program it is, the first included. The host reads none as program 0.

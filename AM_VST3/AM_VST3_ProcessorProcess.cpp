@@ -199,7 +199,7 @@ float AM_VST3_Processor::startedKey(int32_t channel, int32_t pitch, float tuning
     // tuned note that was started, which would otherwise ring on.
     if (tuning == 0.0f && channel >= 0 && channel < kMidiChannels && pitch >= 0 &&
         pitch < kNoteKeys)
-        tuning = noteOnTuning[static_cast<size_t>(channel * kNoteKeys + pitch)];
+        tuning = noteOnTuning[noteKeyIndex(channel, pitch)];
     return static_cast<float>(pitch) + tuning / 100.0f;
 }
 
@@ -221,8 +221,7 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
                 const int32_t channel =
                     e.noteOn.channel > 15 || e.noteOn.channel < 0 ? 0 : e.noteOn.channel;
                 if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
-                    noteOnTuning[static_cast<size_t>(channel * kNoteKeys + e.noteOn.pitch)] =
-                        e.noteOn.tuning;
+                    noteOnTuning[noteKeyIndex(channel, e.noteOn.pitch)] = e.noteOn.tuning;
                 const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
                 audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key,
                                            e.noteOn.velocity * 127.0f, offset);
