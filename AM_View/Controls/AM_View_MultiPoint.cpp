@@ -257,6 +257,9 @@ void AM_View_Multipoint::removeAt(int32_t h)
         --selectedCount;
     }
     AM_Multipoint::removePoint(waveset, h, selectedWave, selection);
+    // The end handle follows the last point down by one slot.
+    selection[n - 1] = selection[n];
+    selection[n] = 0;
     allWavesChanged();
     sendCurve();
 }

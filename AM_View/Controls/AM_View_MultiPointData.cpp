@@ -236,6 +236,8 @@ int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float
         x = 0.999f;
     else if (!(x >= 0.0f))
         x = 0.001f;
+    // A press in the margin around the drawing area lies beyond the levels.
+    y = std::isnan(y) ? 0.0f : std::clamp(y, -1.0f, 1.0f);
     // The other waves' levels at x, taken from the curve before the point
     // joins it.
     float kept[kWaves];

@@ -275,10 +275,15 @@ void AM_View_MultiStage::movePoint(const AM_Point& point, bool send)
     t = p == 0 ? 0.0f : std::clamp(t, low, std::max(low, high));
     if (t == moved.time && l == moved.level)
         return;
+    // The window follows the point; the requested offset moves with it, so
+    // that the next zoom or scroll goes on from the window shown.
+    float shown = viewOffset;
     if (t > viewOffset + viewSpan)
-        viewOffset = t - viewSpan;
+        shown = t - viewSpan;
     else if (t < viewOffset)
-        viewOffset = t;
+        shown = t;
+    requestedOffset += shown - viewOffset;
+    viewOffset = shown;
     if (!shiftAtPress)
     {
         if (settings.unitSnap > 0.0f)

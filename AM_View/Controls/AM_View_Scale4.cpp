@@ -37,6 +37,9 @@ enum Colour : int32_t
     kFill = 7,
 };
 constexpr float kReach = 49.0f; // 7 pixels, squared
+// The key plot spans keys 20 .. 110.
+constexpr int32_t kFirstKey = 20;
+constexpr float kKeySpan = 90.0f;
 const char* const kNoteNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
 } // namespace
@@ -131,8 +134,9 @@ void AM_View_Scale4::keyPointPosition(uint32_t inputs, uint32_t outputs, int32_t
                                       float& y)
 {
     const AM_Rect plot = plotRect();
-    const int32_t c = std::clamp(KeyVelocityScaleBlock::get(inputs, k) - 20, 0, 90);
-    x = plot.x + plot.w * static_cast<float>(c) / 90.0f;
+    const int32_t c = std::clamp(KeyVelocityScaleBlock::get(inputs, k) - kFirstKey, 0,
+                                 static_cast<int32_t>(kKeySpan));
+    x = plot.x + plot.w * static_cast<float>(c) / kKeySpan;
     y = plot.y +
         plot.h * (1.0f - static_cast<float>(KeyVelocityScaleBlock::get(outputs, k)) / 127.0f);
 }
@@ -229,12 +233,15 @@ void AM_View_Scale4::mouseDrag(const AM_Point& point, uint32_t)
     const AM_Rect plot = plotRect();
     if (plot.w <= 0.0f || plot.h <= 0.0f)
         return;
-    const float f = (anchor.x - plot.x) / plot.w;
-    const float g = (anchor.y - plot.y) / plot.h;
+    // The value drawn nearest the anchor, by the mapping the breakpoints are
+    // drawn with, so that a press without a move keeps its value.
+    const float f = std::clamp((anchor.x - plot.x) / plot.w, 0.0f, 1.0f);
+    const float g = std::clamp((anchor.y - plot.y) / plot.h, 0.0f, 1.0f);
     const int32_t input =
-        showVelocity ? std::clamp(static_cast<int32_t>(std::trunc(127.0f * f)), 0, 127)
-                     : std::clamp(21 + static_cast<int32_t>(std::trunc(88.0f * f)), 21, 109);
-    const int32_t output = std::clamp(127 - static_cast<int32_t>(std::trunc(127.0f * g)), 0, 127);
+        showVelocity
+            ? std::clamp(static_cast<int32_t>(std::lround(127.0f * f)), 0, 127)
+            : std::clamp(kFirstKey + static_cast<int32_t>(std::lround(kKeySpan * f)), 21, 109);
+    const int32_t output = std::clamp(127 - static_cast<int32_t>(std::lround(127.0f * g)), 0, 127);
     uint32_t inputs = showVelocity ? block.velocityInputs : block.keyInputs;
     uint32_t outputs = showVelocity ? block.velocityOutputs : block.keyOutputs;
     int32_t k = selected;

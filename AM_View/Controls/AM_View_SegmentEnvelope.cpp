@@ -4,10 +4,12 @@
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 
 #include "AM_View/AM_GraphicProperties.h"
+#include "AM_View/AM_ScriptText.h"
 #include "AM_View/Controls/AM_View_DotShapes.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -112,8 +114,16 @@ void AM_View_SegmentEnvelope::setParameterValue(int32_t i, const void* value)
     if (i == kEnvelopePort && value && value != shown)
         std::memcpy(shown, value, sizeof(SegmentEnvelopeBlock));
     AM_ViewControl::setParameterValue(i, value);
-    invalidate();
+    // A magnifier shows the same block, so it redraws with its source.
+    redrawLinked();
     updateShapeButtons();
+}
+
+const ParamInfo* AM_View_SegmentEnvelope::editedParameter()
+{
+    if (const ParamInfo* own = getParamInfo(kEnvelopePort))
+        return own;
+    return source ? source->getParamInfo(kEnvelopePort) : nullptr;
 }
 
 void AM_View_SegmentEnvelope::send()
@@ -139,7 +149,7 @@ void AM_View_SegmentEnvelope::redrawLinked()
 
 void AM_View_SegmentEnvelope::recordEditUndo()
 {
-    if (const ParamInfo* parameter = getParamInfo(kEnvelopePort))
+    if (const ParamInfo* parameter = editedParameter())
         recordParameterUndo(parameter);
 }
 
@@ -316,10 +326,11 @@ void AM_View_SegmentEnvelope::outputProperties(std::string* out)
     AM_ViewControl::outputProperties(out);
     if (!out || !magnifier)
         return;
-    char line[160];
-    AM_STD::sprintv(line, "\nPROPERTY control='%s' name='magnifier' id='%d' value='%s'", getName(),
-                    0, magnifier->getName());
-    out->append(line);
+    // Both names as the CONTROL lines write them, so that the line names the
+    // controls the skin reads back.
+    AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='magnifier' id='%d' value='%s'",
+                          AM_STD::quotableText(getName()).c_str(), 0,
+                          AM_STD::quotableText(magnifier->getName()).c_str());
 }
 
 void AM_View_SegmentEnvelope::setProperty(const char* name, int32_t id, const char* value)

@@ -60,6 +60,7 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     void listenerValueChanged(int32_t k, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    bool beginDrag(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -108,6 +109,9 @@ private:
     void send();
     void redrawLinked();
     void updateShapeButtons();
+    // The parameter this control's edits go to: its own, or a magnifier's
+    // source's.
+    const ParamInfo* editedParameter();
     void recordEditUndo();
     void linkMagnifier(AM_View_SegmentEnvelope* control);
     void magnifySlot(int32_t slot);

@@ -44,6 +44,16 @@ void AM_View_SegmentEnvelope::mouseLeave(const AM_Point& previous, const AM_Poin
     AM_ViewControl::mouseLeave(previous, point);
 }
 
+bool AM_View_SegmentEnvelope::beginDrag(const AM_Point& point, uint32_t modifiers)
+{
+    // The base opens the press's undo step for the control's own ports; a
+    // magnifier's edits go to its source's parameter, which the step records
+    // here.
+    if ((getStateFlags() & AM_ControlState::kEditMode) == 0 && !getParamInfo(kEnvelopePort))
+        recordEditUndo();
+    return AM_ViewControl::beginDrag(point, modifiers);
+}
+
 bool AM_View_SegmentEnvelope::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     hoveredSegment = -1;
@@ -170,13 +180,16 @@ void AM_View_SegmentEnvelope::mouseDoubleClick(const AM_Point& point, uint32_t)
     if (slot < 0)
         return;
     SegmentEnvelopeBlock& b = block();
+    // The view manager closes the step after the double click.
     if (!source)
     {
+        recordEditUndo();
         std::swap(b.headLevel[slot], b.tailLevel[slot]);
         send();
     }
     else if (slot == magnifyStep)
     {
+        recordEditUndo();
         b.curve[slot] = 0.0f;
         send();
     }
@@ -190,7 +203,7 @@ void AM_View_SegmentEnvelope::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     if (!switches.wheelShape && !switches.wheelRatchet)
         return;
-    if (const ParamInfo* parameter = getParamInfo(kEnvelopePort))
+    if (const ParamInfo* parameter = editedParameter())
         recordParameterUndo(parameter, true);
     AM_ViewMan* viewMan = getViewMan();
     const int32_t slot = viewMan ? segmentAt(viewMan->getLastMousePoint()) : -1;

@@ -479,6 +479,20 @@ TEST_F(MultiStage, ZoomAndScrollStayWithinTheTimeRange)
     EXPECT_FLOAT_EQ(m.getRequestedOffset(), 128.0f - m.getRequestedSpan()) << "never beyond 128";
 }
 
+// A point dragged past the window's edge scrolls the window along; a scroll
+// afterwards goes on from there instead of jumping back.
+TEST_F(MultiStage, TheWindowAPointDragScrolledToStaysForTheNextScroll)
+{
+    AM_View_MultiStage& m = editor();
+    drag(m, {at(16, 0), at(20, 0)});
+    EXPECT_FLOAT_EQ(sent(0).points[16].time, 20.0f);
+    EXPECT_FLOAT_EQ(m.getViewOffset(), 4.0f) << "the window follows the point";
+    // One pixel of scrolling from empty space above the curve.
+    drag(m, {at(10, 0.9f), {at(10, 0.9f).x + 1.0f, at(10, 0.9f).y}});
+    EXPECT_NEAR(m.getViewOffset(), 4.0f - 16.0f / 208.0f, 1e-4f);
+    EXPECT_NEAR(m.getRequestedOffset(), m.getViewOffset(), 1e-4f);
+}
+
 TEST_F(MultiStage, LoopHandlesMoveToThePointsThePointerPasses)
 {
     AM_View_MultiStage& m = editor();

@@ -81,20 +81,26 @@ TEST(MultipointData, SegmentsPassThroughTheirPointsAndCloseByTheMode)
     EXPECT_TRUE(std::isfinite(AM_Multipoint::levelOnSegment(s, 0, 1, 0.3f, kCyclic)));
 }
 
-TEST(MultipointData, InsertionClampsXAndKeepsTheOtherWavesCurves)
+TEST(MultipointData, InsertionClampsXAndYAndKeepsTheOtherWavesCurves)
 {
-    for (const auto& [x, placed] : {std::pair{1.2f, 0.999f}, {-0.5f, 0.001f}, {0.3f, 0.3f}})
+    struct Row
+    {
+        float x, y, placed, level;
+    };
+    for (const auto& [x, y, placed, level] :
+         {Row{1.2f, 0.8f, 0.999f, 0.8f}, Row{-0.5f, 0.8f, 0.001f, 0.8f},
+          Row{0.3f, 0.8f, 0.3f, 0.8f}, Row{0.3f, -1.1f, 0.3f, -1.0f}, Row{0.6f, 1.3f, 0.6f, 1.0f}})
     {
         MultipointWaveset s = marked();
         float before[16];
         for (int32_t w = 0; w < 16; ++w)
             before[w] = AM_Multipoint::levelOnSegment(s, w, AM_Multipoint::segmentOf(s, w, placed),
                                                       placed, kCyclic);
-        const int32_t slot = AM_Multipoint::insertPoint(s, 4, x, 0.8f, kCyclic, nullptr);
+        const int32_t slot = AM_Multipoint::insertPoint(s, 4, x, y, kCyclic, nullptr);
         EXPECT_EQ(s.pointCount, 5);
         ASSERT_GE(slot, 1) << "never before point 0";
         EXPECT_FLOAT_EQ(s.x[4][slot], placed) << x;
-        EXPECT_FLOAT_EQ(s.y[4][slot], 0.8f);
+        EXPECT_FLOAT_EQ(s.y[4][slot], level) << y;
         for (int32_t w = 0; w < 16; ++w)
         {
             for (int32_t i = 1; i < 5; ++i)

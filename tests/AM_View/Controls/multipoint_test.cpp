@@ -179,6 +179,11 @@ TEST_F(Multipoint, AltContextClicksInsertAndRemoveAtOnce)
     EXPECT_EQ(e.getWaveset().pointCount, 4);
     EXPECT_EQ(e.getSelectedCount(), 0);
     EXPECT_FLOAT_EQ(e.getWaveset().x[0][2], 0.5f);
+    // In the margin above the drawing area the new point sits at the top.
+    e.mouseDown({50, 1}, kContext | kAlt);
+    ASSERT_EQ(sentCurve().pointCount, 5);
+    EXPECT_FLOAT_EQ(sentCurve().y[0][2], -1.0f) << "not above the top";
+    e.mouseDown(at(0.225f, -1.0f), kContext | kAlt);
     // On point 0 and the end handle the menu opens instead.
     for (const AM_Point p : {at(0.0f, 0.0f), AM_Point{205, 55}})
     {
@@ -187,6 +192,24 @@ TEST_F(Multipoint, AltContextClicksInsertAndRemoveAtOnce)
         EXPECT_EQ(menus().shown.size(), 1u);
         EXPECT_EQ(e.getWaveset().pointCount, 4);
     }
+}
+
+// A removal keeps the selection on the handles it was on, the end handle's
+// included, which moves down one slot with the count.
+TEST_F(Multipoint, ARemovalKeepsTheEndHandleSelected)
+{
+    MP& e = editor();
+    withPoints(e, 6);
+    e.mouseDown({205, 55}, kShift);
+    e.mouseDown(at(4.0f / 6.0f, 0.0f), kShift);
+    ASSERT_TRUE(e.isHandleSelected(6));
+    ASSERT_TRUE(e.isHandleSelected(4));
+    e.mouseDown(at(2.0f / 6.0f, 0.0f), kContext | kAlt);
+    ASSERT_EQ(e.getWaveset().pointCount, 5);
+    EXPECT_TRUE(e.isHandleSelected(5)) << "the end handle";
+    EXPECT_TRUE(e.isHandleSelected(3)) << "the point after the removed one";
+    EXPECT_FALSE(e.isHandleSelected(6));
+    EXPECT_EQ(e.getSelectedCount(), 2);
 }
 
 TEST_F(Multipoint, PointMenusOfferWhatThePointCountAllows)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -160,11 +161,11 @@ TEST_F(Scale4, DraggingPastANeighbourSwapsThemAndTheSelectionFollows)
     AM_View_Scale4& s = editor();
     s.mouseDown(key(64, 127), 0);
     s.mouseDrag(moved(key(64, 127), 21, 27), 0);
-    // Anchor at 21 + 85 pixels of 90: key 21 + trunc(88 * 65 / 90) = 84.
-    EXPECT_EQ(sent().keyInputs, 0x30505460u);
+    // Anchor 65 pixels of 90 right of key 20: key 85, drawn under the anchor.
+    EXPECT_EQ(sent().keyInputs, 0x30505560u);
     EXPECT_EQ(sent().keyOutputs, 0x7F7F647Fu);
     EXPECT_EQ(s.getSelected(), 2);
-    EXPECT_EQ(hintText(), "C4 -> 100");
+    EXPECT_EQ(hintText(), "C#4 -> 100");
     s.mouseDrag(moved(key(20, 127), -60, -200), 0);
     EXPECT_EQ(s.getSelected(), 0) << "back past both neighbours";
     EXPECT_EQ(KeyVelocityScaleBlock::get(sent().keyInputs, 0), 21) << "keys from 21";
@@ -176,6 +177,49 @@ TEST_F(Scale4, DraggingPastANeighbourSwapsThemAndTheSelectionFollows)
     const size_t count = provider.edits.size();
     s.mouseDrag({50, 50}, 0);
     EXPECT_EQ(provider.edits.size(), count) << "no breakpoint selected";
+}
+
+// A click on a breakpoint without moving leaves every value as it was, and a
+// breakpoint dragged to where another value is drawn takes that value: for
+// every key the drag can reach, every velocity and every output, on the
+// control's default size, where neither scale is a whole pixel per value.
+TEST_F(Scale4, APressAndReleaseInPlaceKeepsTheValueDrawnThere)
+{
+    AM_View_Scale4& s = bound<AM_View_Scale4>(scale, {0, 0, 132, 68});
+    std::string moved;
+    for (const bool velocity : {false, true})
+    {
+        if (velocity)
+            s.setProperty("scaleVal", 0, "YES");
+        for (int32_t input = velocity ? 0 : 21; input <= (velocity ? 127 : 109); ++input)
+        {
+            KeyVelocityScaleBlock b;
+            b.keyInputs = b.velocityInputs = 0x01010101u * static_cast<uint32_t>(input);
+            b.keyOutputs = b.velocityOutputs = 0x01010101u * static_cast<uint32_t>(127 - input);
+            s.setParameterValue(0, &b);
+            float x = 0, y = 0;
+            if (velocity)
+                s.velocityPointPosition(b.velocityInputs, b.velocityOutputs, 0, x, y);
+            else
+                s.keyPointPosition(b.keyInputs, b.keyOutputs, 0, x, y);
+            ASSERT_TRUE(s.mouseDown({x, y}, 0));
+            s.mouseUp({x, y}, 0);
+            const KeyVelocityScaleBlock a = sent();
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                moved += std::string(velocity ? " velocity " : " key ") + std::to_string(input);
+        }
+    }
+    EXPECT_EQ(moved, "") << "breakpoints a click moved";
+    // Breakpoint 3 (key 96) dragged left to where key 90 is drawn.
+    const KeyVelocityScaleBlock defaults;
+    AM_View_Scale4& k = bound<AM_View_Scale4>(scale, {0, 0, 132, 68});
+    k.setParameterValue(0, &defaults);
+    float from = 0, to = 0, y = 0;
+    k.keyPointPosition(0x5A5A5A5A, defaults.keyOutputs, 3, to, y);
+    k.keyPointPosition(defaults.keyInputs, defaults.keyOutputs, 3, from, y);
+    k.mouseDown({from, y}, 0);
+    k.mouseUp({to, y}, 0);
+    EXPECT_EQ(sent().keyInputs, 0x3040505Au);
 }
 
 TEST_F(Scale4, TheVelocityCurveIsShownWithTheSecondaryOptionAndSavedAsALine)

@@ -308,6 +308,84 @@ TEST_F(SegmentEnvelope, AMagnifierShowsTheGroupEnlargedAndIsSavedByName)
     EXPECT_TRUE(log.contains("Palette_MenuMaker visitied"));
 }
 
+// The magnifier line names both controls as their CONTROL lines do, so that
+// a name the skin writes without its quote still links after a reload.
+TEST_F(SegmentEnvelope, TheMagnifierLineNamesTheControlsAsTheSkinWritesThem)
+{
+    AM_View_SegmentEnvelope& e = editor();
+    auto& magnifier = add<AM_View_SegmentEnvelope>({0, 100, 256, 64});
+    e.setName("Env's");
+    magnifier.setName("Env's zoom");
+    e.setProperty("magnifier", 0, magnifier.getName());
+    std::string controls;
+    e.outputControl(&controls);
+    magnifier.outputControl(&controls);
+    ASSERT_NE(controls.find("name='Envs'"), std::string::npos) << controls;
+    ASSERT_NE(controls.find("name='Envs zoom'"), std::string::npos) << controls;
+    std::string properties;
+    e.outputProperties(&properties);
+    EXPECT_NE(
+        properties.find("\nPROPERTY control='Envs' name='magnifier' id='0' value='Envs zoom'"),
+        std::string::npos)
+        << properties;
+}
+
+// A block from the module (automation, a preset) reaches a magnifier through
+// its source: the magnifier shows the new block and redraws with it.
+TEST_F(SegmentEnvelope, AMagnifierRedrawsWhenItsSourceReceivesABlock)
+{
+    AM_View_SegmentEnvelope& e = editor();
+    auto& magnifier = add<AM_View_SegmentEnvelope>({0, 100, 256, 64});
+    e.setProperty("magnifier", 0, magnifier.getName());
+    magnifier.setMagnifyStep(&e, 8);
+    SegmentEnvelopeBlock changed = SegmentEnvelopeBlock::makeDefault();
+    changed.headLevel[8] = 0.25f;
+    const uint32_t before = magnifier.getInvalidationCount();
+    e.setParameterValue(0, &changed);
+    EXPECT_FLOAT_EQ(magnifier.getBlock().headLevel[8], 0.25f);
+    EXPECT_GT(magnifier.getInvalidationCount(), before);
+}
+
+// Edits made in a magnifier go to its source's parameter and are undone like
+// edits in the source: a handle drag, a wheel turn; and the double clicks
+// that swap the levels or straighten the curve are undo steps too.
+TEST_F(SegmentEnvelope, EditsInAMagnifierAndDoubleClicksAreUndone)
+{
+    AM_View_SegmentEnvelope& e = editor(AM_View_SegmentEnvelope::kMouseMenu);
+    auto& magnifier = add<AM_View_SegmentEnvelope>({0, 100, 256, 64});
+    magnifier.setEditMode(false);
+    magnifier.setProperty("usage profile", 0, "4");
+    e.setProperty("magnifier", 0, magnifier.getName());
+    magnifier.setMagnifyStep(&e, 8);
+    // Slot 8 fills the magnifier from the inset of 40; its head handle is at
+    // the top left.
+    ASSERT_TRUE(magnifier.beginDrag({45, 105}, 0));
+    magnifier.dragTo({45, 125}, 0);
+    magnifier.endDrag({45, 125}, 0);
+    EXPECT_FLOAT_EQ(sent().headLevel[8], 1.0f - 20.0f / 64.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(sent().headLevel[8], 1.0f);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(sent().headLevel[8], 1.0f - 20.0f / 64.0f);
+
+    viewMan->handleMouseWheel({100, 130}, 0, 1.0f);
+    viewMan->endUndo();
+    EXPECT_FLOAT_EQ(sent().ratchet[8], 1.1f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(sent().ratchet[8], 1.0f);
+
+    for (const AM_Point p : {AM_Point{70, 10}, AM_Point{60, 130}})
+    {
+        const SegmentEnvelopeBlock before = sent();
+        viewMan->handleDoubleClick(p, 0);
+        const SegmentEnvelopeBlock after = sent();
+        EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0) << p.y;
+        viewMan->undo();
+        const SegmentEnvelopeBlock undone = sent();
+        EXPECT_EQ(std::memcmp(&before, &undone, sizeof before), 0) << p.y;
+    }
+}
+
 TEST_F(SegmentEnvelope, APictureOfTheShapes)
 {
     AM_View_SegmentEnvelope& e = editor();
