@@ -86,6 +86,16 @@ protected:
         AM_STD::sprintv(longName, x ? "XY%d Left%d" : "XY%d Down%d", pad, slot);
         engine.addParameter(core, shortName, AM_ParamType::kFloat, -100, 100, -50, longName);
     }
+    // A module "VCF1" with its cutoff "Cut" (0 .. 1) at 0.25, the usual
+    // target of the meta slots; answers the module.
+    int32_t addFilterCut(int32_t& cut)
+    {
+        const int32_t vcf = engine.addModule("VCF1");
+        cut = static_cast<int32_t>(
+            engine.addParameter(vcf, "Cut", AM_ParamType::kFloat, 0, 1, 0, "VCF1 Cut").ParamID);
+        engine.setValue(cut, 0.25f);
+        return vcf;
+    }
     // Opens the editor under the product name.
     void openPads(const char* product)
     {

@@ -28,10 +28,7 @@ protected:
     {
         PadRig::SetUp();
         addCore();
-        const int32_t vcf = engine.addModule("VCF1");
-        cut = static_cast<int32_t>(
-            engine.addParameter(vcf, "Cut", AM_ParamType::kFloat, 0, 1, 0, "VCF1 Cut").ParamID);
-        engine.setValue(cut, 0.25f);
+        const int32_t vcf = addFilterCut(cut);
         pan = static_cast<int32_t>(
             engine.addParameter(vcf, "Pan", AM_ParamType::kFloat, -1, 1, 0, "VCF1 Pan").ParamID);
         AM_View_MetaRange::resetCycle();

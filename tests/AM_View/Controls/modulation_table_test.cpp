@@ -70,6 +70,13 @@ protected:
                 t.getRect()->y + t.getHeaderOffsetY() +
                     static_cast<float>(visibleRow) * t.getRowPitch() + t.getRowHeight() / 2};
     }
+    // A press at from, a drag to to and the release there.
+    static void drag(AM_View_ModulationTable& t, AM_Point from, AM_Point to, uint32_t modifiers = 0)
+    {
+        t.mouseDown(from, modifiers);
+        t.mouseDrag(to, modifiers);
+        t.mouseUp(to, modifiers);
+    }
     static void pressAdd(AM_View_ModulationTable& t)
     {
         const TableToolbarButton& add = *t.getToolbarButtons()[0];
@@ -219,18 +226,12 @@ TEST_F(ModulationTables, DepthsDragAcrossTheirRangeAndResetOnDoubleClick)
     t.setProperty("watchedModSource", 1, "LFO");
     ASSERT_EQ(t.getRowCount(), 2);
     const AM_Point slider = cell(t, 1, 0);
-    t.mouseDown(slider, 0);
-    t.mouseDrag({slider.x + 100, slider.y}, 0);
-    t.mouseUp({slider.x + 100, slider.y}, 0);
+    drag(t, slider, {slider.x + 100, slider.y});
     EXPECT_FLOAT_EQ(provider.value(depth), 0.5f) << "400 pixels for the range of 2";
-    t.mouseDown(slider, 1);
-    t.mouseDrag({slider.x + 4, slider.y}, 1);
-    t.mouseUp({slider.x + 4, slider.y}, 1);
+    drag(t, slider, {slider.x + 4, slider.y}, 1);
     EXPECT_NEAR(provider.value(depth), 0.5002f, 1e-6f) << "fine: 1/10000 of the range";
     const AM_Point number = cell(t, 2, 0);
-    t.mouseDown(number, 0);
-    t.mouseDrag({number.x, number.y - 40}, 0);
-    t.mouseUp({number.x, number.y - 40}, 0);
+    drag(t, number, {number.x, number.y - 40});
     EXPECT_NEAR(provider.value(depth), 0.7002f, 1e-5f) << "the number drags vertically";
     t.mouseDoubleClick(slider, 0);
     EXPECT_FLOAT_EQ(provider.value(depth), 0.0f);
@@ -250,9 +251,7 @@ TEST_F(ModulationTables, UndoTakesBackADepthResetThenTheDragBeforeIt)
     t.setProperty("watchedModSource", 1, "LFO");
     ASSERT_EQ(t.getRowCount(), 1);
     const AM_Point slider = cell(t, 1, 0);
-    t.mouseDown(slider, 0);
-    t.mouseDrag({slider.x + 100, slider.y}, 0);
-    t.mouseUp({slider.x + 100, slider.y}, 0);
+    drag(t, slider, {slider.x + 100, slider.y});
     ASSERT_FLOAT_EQ(provider.value(depth), 0.5f);
     t.mouseDoubleClick(slider, 0);
     t.mouseUp(slider, 0);
