@@ -5,6 +5,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
@@ -225,6 +226,10 @@ bool AM_View_Label::popUpPendingMenu(const AM_Point& point, uint32_t modifiers)
 
 bool AM_View_Label::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    bool answer = false;
+    if (pressHandler && (getStateFlags() & AM_ControlState::kEditMode) == 0 &&
+        pressHandler->handlePress(this, point, modifiers, answer))
+        return answer;
     if ((getStateFlags() & AM_ControlState::kEditMode) == 0 && popUpPendingMenu(point, modifiers))
         return true;
     if (AM_ViewControl* up = getParentControl())

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AM_Context;
+class AM_View_MouseDelegate;
 
 class AM_View_Label : public AM_FontControl, public AM_Layout::ResizeSetable
 {
@@ -66,6 +67,10 @@ public:
     bool isParentLabel() const { return parentLabel != 0; }
     void setParentLabel(bool on) { parentLabel = on ? 1 : 0; }
     void setTextLocked(bool on) { textLocked = on ? 1 : 0; }
+    // Offered every press before the label's own handling (a container that
+    // lays out the label elsewhere in the skin handles its clicks).
+    void setPressHandler(AM_View_MouseDelegate* handler) { pressHandler = handler; }
+    AM_View_MouseDelegate* getPressHandler() const { return pressHandler; }
     bool isTextLocked() const { return textLocked != 0; }
     // At most 255 characters; the caches are dropped.
     void setText(const char* newText) override;
@@ -126,6 +131,7 @@ private:
     int32_t longTextBytes = 0;
     float measuredHeight = 0.0f;
     uint8_t clickThrough = 0;
+    AM_View_MouseDelegate* pressHandler = nullptr;
     uint8_t fitTextToRect = 0;
     int32_t textTruncation = 0;
     uint32_t drawCount = 0;

@@ -105,6 +105,8 @@ AM_View_PresetBrowser::~AM_View_PresetBrowser()
     for (AM_View_Button* button : {children.viewMenuButtonPS, children.viewMenuButtonPI})
         if (button)
             button->setPressHandler(nullptr);
+    if (children.displayPathLabel && children.displayPathLabel->getPressHandler() == this)
+        children.displayPathLabel->setPressHandler(nullptr);
     currentSearch.reset();
     columnList.clear();
 }
@@ -340,6 +342,10 @@ void AM_View_PresetBrowser::setupButtons()
     for (AM_View_Button* button : {children.viewMenuButtonPS, children.viewMenuButtonPI})
         if (button)
             button->setPressHandler(this);
+    // The path display may lie outside the browser (the default skin puts it
+    // above the columns), where the editor hands its presses to the label.
+    if (children.displayPathLabel)
+        children.displayPathLabel->setPressHandler(this);
     if (children.tagFilter)
         children.tagFilter->delegate = this;
 }
@@ -708,6 +714,11 @@ void AM_View_PresetBrowser::showViewMenu(bool& handled, bool& result, AM_View_Bu
 bool AM_View_PresetBrowser::handlePress(AM_ViewControl* control, const AM_Point& point,
                                         uint32_t modifiers, bool& result)
 {
+    if (control && control == children.displayPathLabel)
+    {
+        result = mouseDown(point, modifiers);
+        return true;
+    }
     auto* button = dynamic_cast<AM_View_Button*>(control);
     if (!button || (button != children.viewMenuButtonPS && button != children.viewMenuButtonPI))
         return false;

@@ -650,6 +650,32 @@ TEST_F(PresetBrowser, APlainClickOnThePathSelectsTheCurrentFolderAgain)
     EXPECT_EQ(library()->getSelectedFolder(), folder("\\Local\\Pads"));
 }
 
+// The path display lies outside the browser's bounds, as in the default
+// skin: a press on it that the editor delivers to the label still reaches
+// the browser, for the plain click and for the path menu.
+TEST_F(PresetBrowser, PressesOnThePathLabelInTheEditorReachTheBrowser)
+{
+    Browser& b = load();
+    setCurrentFolder("\\Local\\Factory");
+    AM_View_Label& label = *b.getChildren().displayPathLabel;
+    const AM_Rect r = *label.getRect();
+    const auto press = [&](uint32_t modifiers)
+    {
+        AM_Point at{r.x + 4, r.y + 4};
+        viewMan->handleMouseDown(at, modifiers);
+        viewMan->handleMouseUp(at);
+    };
+    selectFolder("\\Local\\Pads");
+    press(0);
+    EXPECT_EQ(viewMan->getCurrentControl(), &label);
+    EXPECT_EQ(library()->getSelectedFolder(), folder("\\Local\\Factory"));
+
+    menu.pick = "Local";
+    press(2);
+    EXPECT_EQ(menu.shown, (std::vector<std::string>{"Factory", "Local", "/"}));
+    EXPECT_TRUE(sameTreePath(library()->currentFolderPath, "\\Local"));
+}
+
 TEST_F(PresetBrowser, TheViewMenuTogglesThePresetInfoColumn)
 {
     Browser& b = load();
