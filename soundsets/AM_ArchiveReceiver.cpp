@@ -342,7 +342,13 @@ bool AM_ArchiveReceiver::checkPaths(const std::vector<fs::path>& paths, bool fol
                             path);
             return false;
         }
-        if (!reader->open(path, false, keepAllEntries()))
+        // The check needs a folder's configuration only, which its reader
+        // reads by name; listing the folder would map and checksum every
+        // file of it on this thread while the user drags.
+        const bool folder = getArchiveKind(path) == kFolderArchive;
+        if (!reader->open(path, false,
+                          folder ? EntryFilter([](const fs::path&) { return true; })
+                                 : keepAllEntries()))
         {
             AM_logFormatted(folders ? "ERROR: could not load archive '{}'."
                                     : "ERROR: reader could not open path '{}'",

@@ -154,7 +154,8 @@ namespace DIR
 {
 
 // An unpacked folder. Entries are listed in name order, each folder before
-// what it holds; symbolic links and special files are left out.
+// what it holds; symbolic links and special files are left out and kept
+// among the refused entries.
 class Reader : public AM_FileArchive::Reader
 {
 public:

@@ -82,6 +82,17 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
             entry.crc = fileCrc32(object);
             acceptEntry(entry, entry.path.string());
         }
+        else if (status.type() != fs::file_not_found && status.type() != fs::status_error)
+        {
+            // Not listed, but kept among the refusals, so that a pack or an
+            // install can tell the user what it leaves out.
+            const std::string name = printableName(entry.path.string());
+            const std::string reason =
+                status.type() == fs::symlink_file ? "symbolic link" : "not a regular file";
+            AM_logFormatted("ERROR: archive {} entry '{}' is left out: {}.", archivePath, name,
+                            reason);
+            refusedList.push_back({name, reason});
+        }
     }
     readConfig(*this);
     return true;

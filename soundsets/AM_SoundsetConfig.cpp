@@ -30,6 +30,31 @@ uint32_t versionPart(const std::string& part)
     return static_cast<uint32_t>(value);
 }
 
+// A description is a few lines. One of megabytes (a zip bomb of spaces)
+// would hold up the thread that opens the archive, the user-interface
+// thread of a drag among them, while it is unpacked and parsed.
+constexpr uint64_t kConfigBytes = uint64_t(1) << 20;
+
+// The bytes of "config.json"; null when the reader has none, and null with
+// the reason in tooLarge when there are more than kConfigBytes of them.
+AM_FileView::Handle configBytes(Reader& reader, std::string& tooLarge)
+{
+    const std::string reason = fmt::format("it is larger than {} bytes", kConfigBytes);
+    // A zip entry is judged by its size before it is unpacked.
+    if (const Entry* entry = reader.findEntry("config.json"); entry && entry->size > kConfigBytes)
+    {
+        tooLarge = reason;
+        return nullptr;
+    }
+    AM_FileView::Handle view = reader.getFile("config.json");
+    if (AM_FileView::size(view) > kConfigBytes)
+    {
+        tooLarge = reason;
+        return nullptr;
+    }
+    return view;
+}
+
 std::vector<std::string> splitAtDots(const std::string& text)
 {
     std::vector<std::string> parts(1);
@@ -92,7 +117,10 @@ uint32_t versionWord(uint32_t major, uint32_t minor, uint32_t patch)
 
 bool readConfig(Reader& reader)
 {
-    const AM_FileView::Handle view = reader.getFile("config.json");
+    std::string tooLarge;
+    const AM_FileView::Handle view = configBytes(reader, tooLarge);
+    if (!tooLarge.empty())
+        AM_logFormatted("Error: config file malformed - {}", tooLarge);
     if (!view)
         return false;
     try
@@ -325,7 +353,14 @@ void verifyConfig(Reader& reader, VerifyReport& report)
         report.errors.push_back(fmt::format("config: file '{}' not found", "config.json"));
         return;
     }
-    const AM_FileView::Handle view = reader.getFile("config.json");
+    std::string tooLarge;
+    const AM_FileView::Handle view = configBytes(reader, tooLarge);
+    if (!tooLarge.empty())
+    {
+        report.notes.push_back(fmt::format("'{}' found.", "config.json"));
+        report.errors.push_back(fmt::format("config: file malformed: '{}'", tooLarge));
+        return;
+    }
     if (!view)
     {
         report.errors.push_back(fmt::format("config: file '{}' not found", "config.json"));

@@ -55,9 +55,30 @@ bool resolveConflict(PackThreadContext& context, const fs::path& existing, bool 
     return true;
 }
 
-void unpackEntries(Reader& reader, const fs::path& archive, const fs::path& target,
-                   Progress& progress)
+// The entries of one archive that did not reach its folder: how many, and
+// the first with its reason.
+struct UnpackShortfall
 {
+    size_t count = 0;
+    std::string firstName;
+    std::string firstReason;
+
+    void add(const std::string& name, const std::string& reason)
+    {
+        if (count++ == 0)
+        {
+            firstName = name;
+            firstReason = reason;
+        }
+    }
+};
+
+UnpackShortfall unpackEntries(Reader& reader, const fs::path& archive, const fs::path& target,
+                              Progress& progress)
+{
+    UnpackShortfall shortfall;
+    for (const RefusedEntry& refused : reader.refusedEntries())
+        shortfall.add(refused.name, refused.reason);
     const std::vector<Entry>& entries = reader.entries();
     const size_t count = entries.size();
     for (size_t k = 0; k < count; ++k)
@@ -65,23 +86,33 @@ void unpackEntries(Reader& reader, const fs::path& archive, const fs::path& targ
         const Entry& entry = entries[k];
         const fs::path destination = target / entry.path;
         if (!isSafeEntryPath(entry.path))
-            // NOLINTNEXTLINE(bugprone-branch-clone): the cases stay apart, each for its own reason
+        {
             AM_logFormatted("ERROR: could not copy file {}:{} to {}.", archive, entry.path,
                             destination);
+            shortfall.add(entry.path.string(), entryNameProblem(entry.path).value_or(""));
+        }
         else if (entry.isFolder)
         {
             boost::system::error_code ec;
             if (fs::is_directory(destination, ec))
                 AM_logFormatted("ERROR: could not create directory {}:{}.", archive, destination);
             else if (!fs::create_directory(destination, ec) || ec)
+            {
+                const std::string reason = ec ? ec.message() : std::string("not created");
                 AM_logFormatted("ERROR: could not create directory {}:{} - {}.", archive,
-                                destination, ec ? ec.message() : std::string("not created"));
+                                destination, reason);
+                shortfall.add(entry.path.string(), reason);
+            }
         }
         else if (!reader.extractFile(entry.path, destination))
+        {
             AM_logFormatted("ERROR: could not copy file {}:{} to {}.", archive, entry.path,
                             destination);
+            shortfall.add(entry.path.string(), reader.lastError());
+        }
         progress.setProgress(100.0f * static_cast<float>(k) / static_cast<float>(count));
     }
+    return shortfall;
 }
 
 // The item is not unpacked: the progress text says so and the box that tells
@@ -94,11 +125,29 @@ void tellUnpackFailure(PackThreadContext& context, Progress& progress, const std
     context.runOnGuiThread([text] { AM_Dialog("Could not Unpack", text, {"OK"}, 4); });
 }
 
+// Whether the target is a new folder beside the archive. The archive
+// itself, or "D/." or "D/.." from a name such as "..zip", is not: its
+// conflict question would put the archive, or the folder holding it, in
+// the trash.
+bool namesANewFolder(const fs::path& archive, const fs::path& target)
+{
+    const fs::path name = target.filename();
+    return target != archive && !name.empty() && name != "." && name != "..";
+}
+
 void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& context)
 {
     const auto& [archive, target] = item;
     const std::string stem = archive.stem().string();
     progress.setMessage(fmt::format("preparing unpacking '{}'", stem));
+    if (!namesANewFolder(archive, target))
+    {
+        AM_logFormatted("ERROR: unpack failed, source path '{}' gives no folder name.", archive);
+        tellUnpackFailure(context, progress, stem,
+                          fmt::format("'{}' has no name to give the folder it unpacks into.",
+                                      archive.filename().string()));
+        return;
+    }
     if (pathExists(target) && !resolveConflict(context, target, true))
     {
         AM_logFormatted("ERROR: unpack skipped, destination '{}' already exists.", target);
@@ -128,8 +177,20 @@ void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& con
     }
     progress.setMessage(fmt::format("unpacking '{}'", stem));
     AM_logFormatted("unpacking '{}' into '{}'.", archive, target);
-    unpackEntries(*reader, archive, target, progress);
-    progress.setMessage(fmt::format("soundset '{}' unpacked", stem));
+    const UnpackShortfall shortfall = unpackEntries(*reader, archive, target, progress);
+    if (shortfall.count == 0)
+    {
+        progress.setMessage(fmt::format("soundset '{}' unpacked", stem));
+        return;
+    }
+    // What was unpacked stays; the user learns what is missing from it.
+    progress.setMessage(fmt::format("soundset '{}' unpacked with errors", stem));
+    std::string text = fmt::format(
+        "{} of the files in '{}' were not unpacked. The first: '{}' - {}", shortfall.count,
+        archive.filename().string(), shortfall.firstName, shortfall.firstReason);
+    if (!text.ends_with('.'))
+        text += '.';
+    context.runOnGuiThread([text] { AM_Dialog("Unpack Incomplete", text, {"OK"}, 4); });
 }
 
 bool hasDotElement(const fs::path& path)
@@ -198,6 +259,15 @@ void packEntries(Reader& reader, Writer& writer, std::vector<AM_FileView::Handle
             fmt::format("could not write archive '{}'.", archivePath.string()));
 }
 
+// The verify report of a folder that failed here says "passed", so the
+// box is what tells the user that no archive was written.
+void tellPackFailure(PackThreadContext& context, Progress& progress, const std::string& stem,
+                     const std::string& text)
+{
+    progress.setMessage(fmt::format("packing '{}' failed", stem));
+    context.runOnGuiThread([text] { AM_Dialog("Could not Pack", text, {"OK"}, 4); });
+}
+
 void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThreadContext& context)
 {
     const auto& [source, target] = item;
@@ -242,6 +312,9 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
     {
         AM_logFormatted("ERROR: pack failed, writer could not create archive at '{}'.",
                         archivePath);
+        tellPackFailure(context, progress, stem,
+                        fmt::format("The soundset archive '{}' could not be created.",
+                                    archivePath.filename().string()));
         return;
     }
     progress.setMessage(fmt::format("packing '{}'", stem));
@@ -254,7 +327,9 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
         AM_logFormatted("ERROR: pack failed, {}.", e.what());
         // Dropped before the views go: libzip may still refer to them.
         writer->discard();
-        progress.setMessage(fmt::format("packing '{}' failed", stem));
+        tellPackFailure(context, progress, stem,
+                        fmt::format("The soundset archive '{}' was not written: {}",
+                                    archivePath.filename().string(), e.what()));
         return;
     }
     progress.setMessage(fmt::format("soundset '{}' packed", stem));
@@ -265,8 +340,15 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
 fs::path unpackTarget(const fs::path& archive)
 {
     fs::path target = archive;
-    target.replace_extension();
-    target.replace_extension();
+    // A name that is all extension (".zip", the ".a" of ".a.zip") is kept
+    // as it stands, as a hidden file's name.
+    for (int removed = 0; removed < 2; ++removed)
+    {
+        const fs::path stem = target.stem();
+        if (stem.empty() || stem == "." || stem == "..")
+            break;
+        target.replace_extension();
+    }
     return target;
 }
 

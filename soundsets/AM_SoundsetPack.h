@@ -24,7 +24,9 @@ namespace AM_FileArchive
 using WorkItem = std::pair<boost::filesystem::path, boost::filesystem::path>;
 
 // The folder an archive unpacks into: its path without its last two
-// extensions ("D/Alpha.beta.zip" gives "D/Alpha").
+// extensions ("D/Alpha.beta.zip" gives "D/Alpha"). What is left of a name
+// that begins with "." is kept: "D/.a.zip" gives "D/.a", and "D/.zip"
+// stays "D/.zip", which names no folder to unpack into.
 boost::filesystem::path unpackTarget(const boost::filesystem::path& archive);
 
 // Thread: worker. Asks, on the user-interface thread, what to do with an

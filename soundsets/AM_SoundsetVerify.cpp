@@ -118,6 +118,9 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
     else
         error(fmt::format("soundset has no key '{}'.", "sub_product"));
     progress.setMessage("verifying files");
+    // What the reader did not list would be missing from a packed archive.
+    for (const RefusedEntry& refused : reader.refusedEntries())
+        error(fmt::format("'{}' left out: {}.", refused.name, refused.reason));
     const std::vector<Entry>& entries = reader.entries();
     const size_t count = entries.size();
     for (size_t k = 0; k < count; ++k)
@@ -510,7 +513,10 @@ bool verifySoundset(const std::vector<fs::path>& paths, Progress& progress,
         {
             try
             {
-                SoundsetCheck(*reader, report, context).run(progress, !path.has_extension());
+                // A folder is told from an archive by its kind, not its name:
+                // "Alpha 1.2" is a folder all the same.
+                SoundsetCheck(*reader, report, context)
+                    .run(progress, getArchiveKind(path) == kFolderArchive);
             }
             catch (const std::exception& e)
             {

@@ -297,6 +297,23 @@ TEST_F(Receiver, ClosingTheEditorAnswersSkipAndFinishesTheJob)
     EXPECT_TRUE(editor.modules.empty());
 }
 
+// The drag check of a folder reads its configuration, not every file in it:
+// a walk would be seen in the log by the entries it leaves out.
+TEST_F(Receiver, AFolderDragReadsOnlyTheConfiguration)
+{
+    qxr_test::writeFile(work.file("Beta/config.json"), qxr_test::soundsetConfig("Beta"));
+    qxr_test::writeFile(work.file("Beta/Documentation/line\nbreak.txt"), "text");
+    stdfs::create_symlink(work.file("Beta/config.json"), work.file("Beta/Documentation/link.txt"));
+    LogCapture log;
+    for (const bool modifier : {false, true})
+    {
+        target.dragEntered(folders({work.file("Beta")}, modifier));
+        EXPECT_EQ(response(folders({work.file("Beta")}, modifier)),
+                  modifier ? "pack 'Beta' / 7" : "install 'Beta' / 7");
+    }
+    EXPECT_FALSE(log.contains("is left out")) << log.text();
+}
+
 TEST_F(Receiver, UnpackAndPackDropsStartTheirJobs)
 {
     const std::string alpha =

@@ -299,6 +299,30 @@ TEST_F(VerifyConfig, MissingFileInZipAndFolder)
     }
 }
 
+// A description padded to megabytes (a few hundred compressed bytes in a
+// zip) is refused unread, in a zip and in a folder alike.
+TEST_F(VerifyConfig, AHugeConfigIsRefusedUnread)
+{
+    std::string config = qxr_test::soundsetConfig("Alpha");
+    config.insert(1, std::string(size_t(2) << 20, ' '));
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Huge.zip"), {{"config.json", config}}));
+    qxr_test::writeFile(dir.file("Huge/config.json"), config);
+    for (const char* name : {"Huge.zip", "Huge"})
+    {
+        LogCapture log;
+        std::unique_ptr<Reader> r = createReader(dir.file(name));
+        ASSERT_TRUE(r->open(dir.file(name), false, keepAllEntries()));
+        EXPECT_FALSE(r->hasValue("title")) << name;
+        EXPECT_TRUE(log.contains("Error: config file malformed - it is larger than 1048576 bytes"))
+            << name;
+        VerifyReport report;
+        verifyConfig(*r, report);
+        EXPECT_EQ(report.errors, std::vector<std::string>{"config: file malformed: 'it is larger "
+                                                          "than 1048576 bytes'"})
+            << name;
+    }
+}
+
 using Compatibility = ConfigFixture;
 
 TEST_F(Compatibility, MainProductVersionAndSubProductDecideInThatOrder)

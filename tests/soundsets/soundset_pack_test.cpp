@@ -116,9 +116,15 @@ TEST_F(Unpack, ExtractsIntoAFolderNamedWithoutTwoExtensions)
     EXPECT_TRUE(log.contains("ERROR: could not copy file " + dir.file("Alpha.beta.zip") +
                              ":Missing/a.txt to " + dir.file("Alpha/Missing/a.txt") + "."));
     EXPECT_FALSE(stdfs::exists(dir.file("escape.txt")));
-    EXPECT_TRUE(hasMessage("soundset 'Alpha.beta' unpacked"));
+    // What did not reach the folder is told, not shown as a success.
+    EXPECT_TRUE(hasMessage("soundset 'Alpha.beta' unpacked with errors"));
+    EXPECT_FALSE(hasMessage("soundset 'Alpha.beta' unpacked"));
     EXPECT_TRUE(progress->isCancelled());
-    EXPECT_TRUE(dialogs.questions().empty());
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_EQ(dialogs.questions()[0].message.title, "Unpack Incomplete");
+    EXPECT_EQ(dialogs.questions()[0].message.text,
+              "2 of the files in 'Alpha.beta.zip' were not unpacked. The first: '../escape.txt' "
+              "- name could reach outside a destination folder.");
 }
 
 // An archive that cannot be opened when its unpack runs (cut short since it
@@ -140,6 +146,29 @@ TEST_F(Unpack, AnArchiveThatDoesNotOpenIsReportedAndTheOthersAreUnpacked)
                                      "' could not be opened: "))
         << box.text;
     EXPECT_TRUE(hasMessage("unpacking 'Cut' failed"));
+}
+
+// A name that is all extension gives no folder beside the archive: the
+// folder holding the archive, or the one above it, is never taken for the
+// existing output and put in the trash.
+TEST_F(Unpack, AnArchiveNamedAllExtensionLeavesItsFolderAlone)
+{
+    EXPECT_EQ(unpackTarget("D/.a.zip"), bfs::path("D/.a"));
+    const std::string keep = dir.file("Outer/Keep");
+    qxr_test::writeFile(keep + "/mine.txt", "mine");
+    dialogs.answerButton(AM_Platform::kButtonOk); // "Replace", were it asked
+    for (const std::string name : {".zip", "..zip", ".vexo-soundset", "...zip"})
+    {
+        ASSERT_TRUE(qxr_test::writeZip(keep + "/" + name, {{"a.txt", "a"}})) << name;
+        LogCapture log;
+        unpack({keep + "/" + name});
+        EXPECT_EQ(qxr_test::readFile(keep + "/mine.txt"), "mine") << name;
+        EXPECT_TRUE(stdfs::is_regular_file(keep + "/" + name)) << name;
+        ASSERT_FALSE(dialogs.questions().empty()) << name;
+        const AM_Platform::MessageQuestion box = dialogs.questions().back().message;
+        EXPECT_EQ(box.title, "Could not Unpack") << name;
+        EXPECT_EQ(box.text, "'" + name + "' has no name to give the folder it unpacks into.");
+    }
 }
 
 TEST_F(Unpack, AnExistingFolderIsReplacedOrSkippedAsAnsweredOnce)
@@ -237,6 +266,12 @@ TEST_F(Pack, AFailedWriteDiscardsTheArchiveAndSaysSo)
         EXPECT_TRUE(hasMessage("packing 'Alpha' failed")) << files;
         EXPECT_FALSE(hasMessage("soundset 'Alpha' packed")) << files;
         EXPECT_TRUE(log.contains("ERROR: pack failed, could not write archive")) << files;
+        ASSERT_FALSE(dialogs.questions().empty()) << files;
+        const AM_Platform::MessageQuestion box = dialogs.questions().back().message;
+        EXPECT_EQ(box.title, "Could not Pack") << files;
+        EXPECT_TRUE(box.text.starts_with(
+            "The soundset archive 'Alpha.vexo-soundset' was not written: could not write archive"))
+            << box.text;
         std::vector<std::string> left;
         for (const auto& entry : stdfs::directory_iterator(dir.path()))
             if (entry.path().filename().string().starts_with("Alpha.vexo-soundset"))

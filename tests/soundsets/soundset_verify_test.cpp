@@ -244,12 +244,48 @@ TEST_F(Verify, ExceptionsEndTheChecksOfOnePath)
 
 TEST_F(Verify, ZipArchivesJudgeDotFilesByTheirFolder)
 {
+    // A folder passes over ".DS_Store" whatever its name.
+    for (const std::string name : {"Plain", "Alpha 1.2"})
+    {
+        const VerifyReport& report = verify(
+            {folder({{"Presets/QuintarXR/Bank/a.qxp", preset()}, {"Presets/.DS_Store", "finder"}},
+                    "", name)});
+        EXPECT_TRUE(report.errors.empty()) << name << ": " << report.errors.front();
+    }
+
     ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.zip"),
                                    {{"config.json", qxr_test::soundsetConfig("Alpha")},
                                     {"Presets/QuintarXR/Bank/a.qxp", preset()},
                                     {".DS_Store", "finder"}}));
     const VerifyReport& report = verify({dir.file("Alpha.zip")});
     EXPECT_TRUE(has(report.errors, "'.DS_Store' file not recognized"));
+}
+
+// Entries the reader leaves out would be missing from the packed archive,
+// so they fail the check with the reason instead of passing unseen.
+TEST_F(Verify, EntriesTheReaderLeavesOutAreProblems)
+{
+    const std::string root = folder(
+        {{"Presets/QuintarXR/Bank/a.qxp", preset()}, {"Documentation/line\nbreak.txt", "text"}});
+    stdfs::create_symlink(root + "/Presets/QuintarXR/Bank/a.qxp",
+                          root + "/Presets/QuintarXR/Bank/b.qxp");
+    const VerifyReport& folderReport = verify({root});
+    EXPECT_FALSE(passed);
+    EXPECT_TRUE(has(folderReport.errors, "'Documentation/line\\x0Abreak.txt' left out: name "
+                                         "holds a control character."));
+    EXPECT_TRUE(
+        has(folderReport.errors, "'Presets/QuintarXR/Bank/b.qxp' left out: symbolic link."));
+
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Beta.zip"),
+                                   {{"config.json", qxr_test::soundsetConfig("Beta")},
+                                    {"Presets/QuintarXR/Bank/a.qxp", preset()},
+                                    {"../up.txt", "x"},
+                                    {"Presets/QuintarXR/Bank/c.qxp", "a.qxp", false, true}}));
+    const VerifyReport& zipReport = verify({dir.file("Beta.zip")});
+    EXPECT_FALSE(passed);
+    EXPECT_TRUE(has(zipReport.errors,
+                    "'../up.txt' left out: name could reach outside a destination folder."));
+    EXPECT_TRUE(has(zipReport.errors, "'Presets/QuintarXR/Bank/c.qxp' left out: symbolic link."));
 }
 
 TEST_F(Verify, ContentKeysAndDuplicateNames)
