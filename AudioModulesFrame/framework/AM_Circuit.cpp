@@ -328,6 +328,11 @@ void AM_CircuitObject::applySwitch(AM_RunRecord* record, uint32_t value, bool re
     }
     if (value == 1)
     {
+        // A module switched on again before its fade out ended is still
+        // heard: it keeps its state (a reset would cut a delay's echoes with
+        // a click) and the fade turns back. A module that was fully bypassed
+        // is reset here and again as its fade in starts.
+        const bool stillHeard = record->fading && record->fadePosition < 1.0f;
         record->storeStateFlags(record->stateFlags | 1u);
         if (record->fading && record->fadePosition == 0.0f)
         {
@@ -341,6 +346,8 @@ void AM_CircuitObject::applySwitch(AM_RunRecord* record, uint32_t value, bool re
             record->fading = 1;
         }
         record->fadeTowardBypass = 0;
+        if (stillHeard)
+            return;
     }
     // Any other value leaves the switch as it is and only resets the module.
     if (resetModule && record->module)

@@ -270,7 +270,7 @@ TEST(CircuitProcess, RecordsGetTheChunkAndTheInheritedByte)
     EXPECT_EQ(state->afterState, reinterpret_cast<const uint8_t*>(state) + sizeof *state);
 }
 
-TEST(CircuitSwitches, OffStartsAFadeAndOnReversesItAndResets)
+TEST(CircuitSwitches, OffStartsAFadeAndOnReversesItResettingOnlyABypassedModule)
 {
     Rig rig;
     TestModule* module = rig.add("Osc: Osc", switched());
@@ -297,7 +297,8 @@ TEST(CircuitSwitches, OffStartsAFadeAndOnReversesItAndResets)
     EXPECT_EQ(record.fadePosition, 0.3f);
     EXPECT_EQ(record.fadeTowardBypass, 0);
     EXPECT_EQ(record.fadeStart, 44u);
-    EXPECT_EQ(module->resets, resetsBefore + 1);
+    // Still heard while it faded out: its state goes on.
+    EXPECT_EQ(module->resets, resetsBefore);
 
     // A fade that has already arrived where the switch now points stops.
     record.stateFlags &= ~1u;
@@ -306,18 +307,19 @@ TEST(CircuitSwitches, OffStartsAFadeAndOnReversesItAndResets)
     rig.owner.setParameterValue(0, 1.0f, false);
     EXPECT_EQ(record.fading, 0);
     EXPECT_EQ(record.fadeTowardBypass, 0);
-    EXPECT_EQ(module->resets, resetsBefore + 2);
+    EXPECT_EQ(module->resets, resetsBefore);
     record.fading = 1;
     record.fadePosition = 1.0f;
     rig.owner.setParameterValue(0, 0.0f, false);
     EXPECT_EQ(record.fading, 0);
     EXPECT_EQ(record.fadeTowardBypass, 1);
 
-    // Switching on a fully bypassed module fades in from 1.
+    // Switching on a fully bypassed module resets it and fades in from 1.
     rig.owner.setParameterValue(0, 1.0f, false);
     EXPECT_EQ(record.fading, 1);
     EXPECT_EQ(record.fadePosition, 1.0f);
     EXPECT_EQ(record.fadeTowardBypass, 0);
+    EXPECT_EQ(module->resets, resetsBefore + 1);
 
     // The same value again changes nothing.
     const int resets = module->resets;

@@ -851,6 +851,48 @@ TEST(ProductRender, TheDelayEchoesTheLeftTapAfterItsSixteenths)
     EXPECT_LT(peak(rig.recordedRight, onset, onset + 24000 - 600), 1e-4f);
 }
 
+// The delay switched off and on again before its fade out ended (after one
+// block of it, or before it began): its echoes go on as if it had never been
+// switched (a reset cut them with a click).
+TEST(ProductRender, TheDelaySwitchedBackOnWhileFadingOutKeepsItsEchoes)
+{
+    constexpr uint32_t kBlock = 64;
+    auto ringing = [](ProductRig& rig)
+    {
+        rig.set("Delay1", "FeedB", 60.0f);
+        rig.noteOn(60.0f, 127.0f);
+        rig.play(24000, kBlock);
+        rig.noteOff(60.0f);
+        rig.play(24000, kBlock);
+    };
+    for (const uint32_t fadingOut : {kBlock, 0u})
+    {
+        SCOPED_TRACE(fadingOut);
+        ProductRig steady;
+        ringing(steady);
+        ProductRig toggled;
+        ringing(toggled);
+        const int32_t active = toggled.id("main", "#Delay1");
+        ASSERT_GE(active, 0);
+        const size_t from = toggled.recordedLeft.size();
+        toggled.manager->setParameterValue(active, 0.0f, false);
+        toggled.play(fadingOut, kBlock);
+        toggled.manager->setParameterValue(active, 1.0f, false);
+        toggled.play(48000, kBlock);
+        steady.play(fadingOut + 48000, kBlock);
+
+        const float echoes = peak(steady.recordedLeft, from, steady.recordedLeft.size());
+        ASSERT_GT(echoes, 0.005f);
+        float largest = 0.0f;
+        for (size_t i = from; i < steady.recordedLeft.size(); ++i)
+            largest =
+                std::max({largest, std::fabs(toggled.recordedLeft[i] - steady.recordedLeft[i]),
+                          std::fabs(toggled.recordedRight[i] - steady.recordedRight[i])});
+        // Only the few samples of cross-fade toward the dry signal differ.
+        EXPECT_LT(largest, 0.02f * echoes);
+    }
+}
+
 TEST(ProductRender, AChordRendersWithoutAllocating)
 {
     ProductRig rig;
