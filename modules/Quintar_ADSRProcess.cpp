@@ -155,6 +155,10 @@ float triggerVelocity(Quintar_ADSRVoice* s, bool external)
     return velocity;
 }
 
+// The largest float below 1: the slowest coefficient, which still moves a
+// level toward its target where 1 would hold it.
+constexpr float kSlowestCoefficient = 1.0f - 0x1p-24f;
+
 // The segment coefficient for a block of phase time `time` (the rate
 // modulated), kept in the voice while time and rate stay the same.
 float blockCoefficient(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, float time,
@@ -176,7 +180,11 @@ float blockCoefficient(const Quintar_ADSRParams* p, Quintar_ADSRVoice* s, float 
         const float logOnePercent = std::log(0.01f);
         s->coefficientTime = r;
         s->coefficientRate = sampleRate;
-        s->coefficient = std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate));
+        // A segment long enough in samples rounds the coefficient up to 1,
+        // which would hold the level where it stands for good; the float
+        // just below 1 still moves it.
+        s->coefficient = std::min(std::exp(4.0f * logOnePercent / (r * 0.01f * sampleRate)),
+                                  kSlowestCoefficient);
     }
     return s->coefficient;
 }

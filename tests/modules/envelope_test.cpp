@@ -465,6 +465,58 @@ TEST(Envelope, RateAndLevelModulation)
     EXPECT_EQ(levels[2], levels[0]);
 }
 
+// The slowest segments: a time lengthened by rate modulation and the snappy
+// curve to the point where the per-value coefficient would round to 1 in
+// single precision (at a high rate, or at 48 kHz under a negative output
+// from level modulation) must still move the level, not hold it for good (a
+// note that never rose, or a release that never ended).
+TEST(Envelope, TheSlowestSegmentsStillMove)
+{
+    const struct
+    {
+        const char* name;
+        double rateHz;
+        int32_t stage;
+        float levelSource; // level modulation 100 from this value; 0: none
+    } cases[] = {
+        {"attack at 384 kHz", 384000.0, Quintar_ADSR::kAttackStage, 0.0f},
+        {"attack at 768 kHz", 768000.0, Quintar_ADSR::kAttackStage, 0.0f},
+        {"release under a negative output at 48 kHz", 48000.0, Quintar_ADSR::kReleaseStage, -1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EnvelopeRig rig;
+        rig.owner.context.setSampleRate(c.rateHz);
+        Quintar_ADSRParams& p = rig.params();
+        p.Attack = c.stage == Quintar_ADSR::kAttackStage ? 100.0f : 0.0f;
+        p.Release = 100.0f;
+        p.SnappyMode = 1;
+        p.RateMod = 100.0f;
+        p.RateModSource = kModLane;
+        rig.owner.fillLane(kModLane, 1.0f);
+        if (c.levelSource != 0.0f)
+        {
+            p.LevelMod = 100.0f;
+            p.LevelModSource = kModLane + 1;
+            rig.owner.fillLane(kModLane + 1, c.levelSource);
+        }
+        rig.gate(0, AM_GateEvent::kStart);
+        if (c.stage == Quintar_ADSR::kReleaseStage)
+        {
+            rig.render(0, 1);
+            rig.gate(0, AM_GateEvent::kRelease);
+        }
+        const float before = rig.voiceState(0).level;
+        rig.render(0, 64);
+        EXPECT_EQ(rig.voiceState(0).stage, c.stage);
+        if (c.stage == Quintar_ADSR::kAttackStage)
+            EXPECT_GT(rig.voiceState(0).level, before);
+        else
+            EXPECT_LT(rig.voiceState(0).level, before);
+    }
+}
+
 TEST(Envelope, TriggerSelectsModeAndSource)
 {
     EnvelopeRig rig;
