@@ -110,10 +110,10 @@ void AM_AGG_Context::flushRect(const AM_Rect& region, bool trusted)
     const double s = scale;
     const double tw = targetRect.w;
     const double th = targetRect.h;
-    const double x = std::max(0.0, s * region.x);
-    const double y = std::max(0.0, s * region.y);
-    double w = s * region.w;
-    double h = s * region.h;
+    const double x = std::max(0.0, snappedToPixel(s * region.x));
+    const double y = std::max(0.0, snappedToPixel(s * region.y));
+    double w = snappedToPixel(s * region.w);
+    double h = snappedToPixel(s * region.h);
     if (x + w > tw)
         w = tw - x;
     if (y + h > th)
@@ -185,10 +185,10 @@ void AM_AGG_Context::setColour(float r, float g, float b, float a)
 void AM_AGG_Context::setRendererClip(const AM_Rect& r)
 {
     const double s = scale;
-    const int x1 = whole(s * r.x);
-    const int y1 = whole(s * r.y);
-    const int x2 = whole(std::ceil(s * r.x + s * r.w));
-    const int y2 = whole(std::ceil(s * r.y + s * r.h));
+    const int x1 = whole(snappedToPixel(s * r.x));
+    const int y1 = whole(snappedToPixel(s * r.y));
+    const int x2 = whole(std::ceil(snappedToPixel(s * r.x + s * r.w)));
+    const int y2 = whole(std::ceil(snappedToPixel(s * r.y + s * r.h)));
     // AGG's box includes its right and bottom edges; the clip's are the
     // first pixels outside it.
     agg->base.clip_box(x1, y1, x2 - 1, y2 - 1);

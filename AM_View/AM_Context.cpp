@@ -233,12 +233,22 @@ AM_Context::DeviceClip AM_Context::deviceClip() const
             return 1000000000;
         return static_cast<int>(v);
     };
+    const double s = scale;
     DeviceClip c;
-    c.left = whole(clip.x * scale);
-    c.top = whole(clip.y * scale);
-    c.right = whole(std::ceil((clip.x + clip.w) * scale));
-    c.bottom = whole(std::ceil((clip.y + clip.h) * scale));
+    c.left = whole(static_cast<float>(snappedToPixel(clip.x * s)));
+    c.top = whole(static_cast<float>(snappedToPixel(clip.y * s)));
+    c.right = whole(static_cast<float>(std::ceil(snappedToPixel((clip.x + clip.w) * s))));
+    c.bottom = whole(static_cast<float>(std::ceil(snappedToPixel((clip.y + clip.h) * s))));
     return c;
+}
+
+double AM_Context::snappedToPixel(double deviceCoordinate)
+{
+    // Far below anything a drawing can show, far above the error of a float
+    // coordinate of a few thousand pixels times a scale.
+    constexpr double kSlack = 1.0 / 256.0;
+    const double edge = std::round(deviceCoordinate);
+    return std::fabs(deviceCoordinate - edge) < kSlack ? edge : deviceCoordinate;
 }
 
 void AM_Context::setName(const char* newName)

@@ -243,6 +243,13 @@ protected:
         int left, top, right, bottom;
     };
     DeviceClip deviceClip() const;
+    // A device coordinate (control units times the scale) that lies within
+    // a small fraction of a pixel of a pixel edge, taken as that edge. The
+    // view manager paints rectangles of whole device pixels that it has
+    // turned into control units through 1 / scale; without this, float and
+    // double products of such an edge land on either side of it, and paths,
+    // fills and presenting would each round to a different pixel.
+    static double snappedToPixel(double deviceCoordinate);
     // Whether a fill has a buffer and points to work on, with the points'
     // box; a missing paint is logged ("PaintColour is NULL") and replaced by
     // ownColour.

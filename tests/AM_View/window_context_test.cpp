@@ -2,6 +2,7 @@
 // a headless window, and the lines, ring segments and frames drawn through
 // AGG with the context's own blend rule.
 #include "AM_View/AM_AGG_ViewGraphic.h"
+#include "AM_View/AM_ViewMan.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,45 @@ TEST(WindowContext, TheClipsRightAndBottomEdgesAreNotDrawn)
     context.drawLine({0, 5}, {20, 5}, 20.0f);
     EXPECT_TRUE(zeroOutside(context, [](int x, int y) { return x < 10 && y < 10; }));
     EXPECT_EQ(pixelOf(context, 9, 9)[3], 255);
+}
+
+// A band of whole device pixels in control units, made as the view manager
+// makes its paint rectangles: the device edges times 1 / scale.
+AM_Rect deviceBand(float scale, int left, int top, int right, int bottom)
+{
+    const float inverse = 1.0f / scale;
+    return {static_cast<float>(left) * inverse, static_cast<float>(top) * inverse,
+            static_cast<float>(right - left) * inverse, static_cast<float>(bottom - top) * inverse};
+}
+
+// Each editor size: at 120 % the band from device row 79 starts at
+// 65.8333 units, which a double product puts just above row 79 and a float
+// one on it; paths then painted row 78 where fills did not.
+TEST(WindowContext, AClipOfWholeDevicePixelsHoldsForPathsAndFillsAtEverySize)
+{
+    constexpr int kLeft = 13, kTop = 79, kRight = 257, kBottom = 102;
+    for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
+    {
+        const float s = AM_ViewMan::getGuiScaleFactor(k);
+        for (const bool path : {true, false})
+        {
+            AM_AGG_Context context(10, 10);
+            context.setScale(s, 300.0f, 120.0f);
+            context.setClipRect(deviceBand(s, kLeft, kTop, kRight, kBottom));
+            context.setColour(0xFFFFFFFFu);
+            if (path)
+                context.drawLine({0, 60}, {400, 60}, 240.0f);
+            else
+                context.fillRect({0, 0, 400, 200});
+            const auto inside = [](int x, int y)
+            { return x >= kLeft && x < kRight && y >= kTop && y < kBottom; };
+            EXPECT_TRUE(zeroOutside(context, inside))
+                << AM_ViewMan::getGuiScaleName(k) << (path ? " path" : " fill");
+            for (const auto& [x, y] : {std::pair{kLeft, kTop}, std::pair{kRight - 1, kBottom - 1}})
+                EXPECT_EQ(pixelOf(context, x, y)[3], 255)
+                    << AM_ViewMan::getGuiScaleName(k) << (path ? " path" : " fill");
+        }
+    }
 }
 
 TEST(WindowContext, ArcsAreAliasedDiscsOrAntiAliasedRingSegments)
@@ -239,6 +279,26 @@ TEST(Presenting, RegionsAreClippedToTheBufferWithoutAlerts)
     EXPECT_EQ(rig.shown(0, 49), 0x33);
     EXPECT_FALSE(log.contains("ALERT"));
     EXPECT_FALSE(log.contains("Warning"));
+}
+
+TEST(Presenting, ABandOfWholeDevicePixelsIsShownExactlyAtEverySize)
+{
+    constexpr int kTop = 79, kBottom = 102;
+    for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
+    {
+        const float s = AM_ViewMan::getGuiScaleFactor(k);
+        AM_AGG_Context context(10, 10);
+        context.setScale(s, 40.0f, 120.0f);
+        AM_Platform::HeadlessWindow window(40, 120);
+        context.setWindow(&window);
+        context.setColour(0x336699FFu);
+        context.fillRect({0, 0, 100, 200});
+        context.beginPaint();
+        context.flushRect(deviceBand(s, 0, kTop, 40, kBottom), false);
+        for (int y = kTop - 2; y < kBottom + 2; ++y)
+            EXPECT_EQ(window.pixel(20, y)[2], y >= kTop && y < kBottom ? 0x33 : 0)
+                << AM_ViewMan::getGuiScaleName(k) << " row " << y;
+    }
 }
 
 TEST(Presenting, AnUntrustedRegionPastTheBufferIsReported)
