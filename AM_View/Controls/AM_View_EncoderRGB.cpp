@@ -28,6 +28,13 @@ AM_Rect inset(const AM_Rect& r, float by)
     return {r.x + by, r.y + by, r.w - 2.0f * by, r.h - 2.0f * by};
 }
 
+// A step count onto the ring of steps 0 to 23.
+int32_t wrapped(int32_t step)
+{
+    constexpr int32_t n = AM_View_EncoderRGB::kSteps;
+    return (step % n + n) % n;
+}
+
 } // namespace
 
 AM_View_EncoderRGB::AM_View_EncoderRGB(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -50,8 +57,12 @@ void AM_View_EncoderRGB::setParameterValue(int32_t i, const void* value)
     if (value)
     {
         const float v = *static_cast<const float*>(value);
-        if (i == kPositionPort)
-            position = static_cast<int32_t>(std::lround(v));
+        // A value from outside the steps (a host's, or not a number) is
+        // taken onto the ring, or ignored: the wheel's wrap works on steps
+        // 0 to 23 only.
+        if (i == kPositionPort && std::isfinite(v))
+            position = wrapped(
+                static_cast<int32_t>(std::lround(std::fmod(v, static_cast<float>(kSteps)))));
         else if (i == kRedPort)
             red = v;
         else if (i == kGreenPort)
@@ -111,7 +122,7 @@ void AM_View_EncoderRGB::mouseUp(const AM_Point& point, uint32_t modifiers)
 void AM_View_EncoderRGB::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     (void)modifiers;
-    position = ((position + delta) % kSteps + kSteps) % kSteps;
+    position = wrapped(position + delta % kSteps);
     const auto value = static_cast<float>(position);
     AM_STD::log("AM_View_EncoderRGB::mouseWheel %f", value);
     changeParameterValue(kPositionPort, &value);

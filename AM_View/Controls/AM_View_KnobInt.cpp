@@ -6,6 +6,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -32,6 +33,8 @@ constexpr uint32_t kSecondary = 2;
 constexpr uint32_t kControlKey = 4;
 constexpr int32_t kValueCommand = 23;
 constexpr int32_t kNoneValue = 65535;
+// Whole numbers beyond this are no values of a switch (and no int32_t).
+constexpr float kLargestValue = 1.0e9f;
 
 using AM_View_ControlMenus::kResends;
 
@@ -83,9 +86,22 @@ void AM_View_KnobInt::setParameterValue(int32_t i, const void* newValue)
     AM_ViewControl::setParameterValue(i, newValue);
     if (!newValue)
         return;
+    // The engine's value, not the one passed: a host's value outside the
+    // range (or not a number) is what the engine clamped or refused.
+    const ParamInfo* parameter = getParamInfo(kValuePort);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const auto* current = parameter && provider
+                              ? static_cast<const float*>(provider->getValuePointer(
+                                    static_cast<int32_t>(parameter->ParamID)))
+                              : nullptr;
+    const float v = std::floor(
+        convertValue(kValuePort, 1, current ? *current : *static_cast<const float*>(newValue)) +
+        0.5f);
+    if (!(std::fabs(v) < kLargestValue))
+        return;
     const int32_t shown = value;
-    value = static_cast<int32_t>(
-        std::floor(convertValue(kValuePort, 1, *static_cast<const float*>(newValue)) + 0.5f));
+    value = static_cast<int32_t>(v);
     if (value != shown)
         showValueText();
 }

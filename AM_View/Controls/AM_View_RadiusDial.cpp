@@ -97,10 +97,22 @@ float AM_View_RadiusDial::wrapAngle(float v) const
 {
     if (angleMaximum <= 0.0f)
         return v;
-    while (v > angleMaximum)
-        v -= angleMaximum;
-    while (v < 0.0f)
-        v += angleMaximum;
+    // A value without a place on the dial (a host's infinity) starts from 0.
+    if (!std::isfinite(v))
+        return 0.0f;
+    // The remainder, not a loop of subtractions: far from the range a
+    // subtraction no longer changes the value. An exact multiple above the
+    // range stays at the maximum, one below it at 0.
+    if (v > angleMaximum)
+    {
+        v = std::fmod(v, angleMaximum);
+        return v == 0.0f ? angleMaximum : v;
+    }
+    if (v < 0.0f)
+    {
+        const float r = std::fmod(v, angleMaximum);
+        return r < 0.0f ? r + angleMaximum : 0.0f;
+    }
     return v;
 }
 

@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +36,8 @@ constexpr int32_t kIgnoredMenuValue = 200;
 constexpr int32_t kOffsetCommand = 1;
 // No value is ever 1000 here: the first write of a recording always happens.
 constexpr float kNothingWritten = 1000.0f;
+// A step counter beyond this is no counter of steps.
+constexpr float kStepLimit = 1.0e9f;
 
 float clampTo(float v, float low, float high)
 {
@@ -126,6 +129,9 @@ void AM_View_Rec_Knob::mouseDoubleClick(const AM_Point& point, uint32_t modifier
 {
     (void)point;
     (void)modifiers;
+    // The view manager closes the record after the double click: the reset
+    // is one step of the history.
+    recordParameterUndo(getParamInfo(kValuePort));
     changeParameterValue(kValuePort, &defaultValue);
 }
 
@@ -142,6 +148,7 @@ bool AM_View_Rec_Knob::mouseDown(const AM_Point& point, uint32_t modifiers)
         fine = 0;
         lastWrittenValue = kNothingWritten;
         lastWrittenStep = -1;
+        recordStepsUndo();
         invalidate();
         return true;
     }
@@ -198,6 +205,51 @@ void AM_View_Rec_Knob::timer()
     recordStep();
 }
 
+const ParamInfo* AM_View_Rec_Knob::stepParameter(int32_t atStep, int64_t* index)
+{
+    const ParamInfo* first = getParamInfo(kRecParamPort);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!first || !provider)
+        return nullptr;
+    // The offset comes from the skin and the step from the engine: the
+    // target is written only when it is a parameter of step 0's module.
+    const int64_t target = static_cast<int64_t>(first->ParamID) +
+                           static_cast<int64_t>(atStep) * static_cast<int64_t>(recParamOffset);
+    if (index)
+        *index = target;
+    const ParamInfo* written = target >= 0 && target < provider->getNumParameters(false)
+                                   ? provider->getParamInfo(static_cast<int32_t>(target), false)
+                                   : nullptr;
+    return written && written->moduleIndex == first->moduleIndex ? written : nullptr;
+}
+
+void AM_View_Rec_Knob::recordStepsUndo()
+{
+    // The press's record holds the control's own ports, step 0's parameter
+    // among them; the other steps the counter can reach join it, so that
+    // one undo takes back the whole recording.
+    const ParamInfo* first = getParamInfo(kRecParamPort);
+    const ParamInfo* counter = getParamInfo(kRecStepPort);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!first || !counter || !provider || recParamOffset == 0 ||
+        !(counter->maxValue >= counter->minValue) || std::fabs(counter->minValue) >= kStepLimit ||
+        std::fabs(counter->maxValue) >= kStepLimit)
+        return;
+    const auto lowest = static_cast<int64_t>(std::trunc(counter->minValue));
+    const auto highest = static_cast<int64_t>(std::trunc(counter->maxValue));
+    // Each step has a parameter of its own: no more steps than parameters
+    // can have a target.
+    const int64_t last = std::min<int64_t>(highest, lowest + provider->getNumParameters(false));
+    for (int64_t s = lowest; s <= last; ++s)
+    {
+        const ParamInfo* target = stepParameter(static_cast<int32_t>(s), nullptr);
+        if (target && target != first)
+            recordParameterUndo(target);
+    }
+}
+
 void AM_View_Rec_Knob::recordStep()
 {
     const ParamInfo* first = getParamInfo(kRecParamPort);
@@ -209,14 +261,9 @@ void AM_View_Rec_Knob::recordStep()
         return;
     lastWrittenStep = step;
     lastWrittenValue = recordValue;
-    // The offset comes from the skin and the step from the engine: the
-    // target is written only when it is a parameter of step 0's module.
-    const int64_t target = static_cast<int64_t>(first->ParamID) +
-                           static_cast<int64_t>(step) * static_cast<int64_t>(recParamOffset);
-    const ParamInfo* written = target >= 0 && target < provider->getNumParameters(false)
-                                   ? provider->getParamInfo(static_cast<int32_t>(target), false)
-                                   : nullptr;
-    if (!written || written->moduleIndex != first->moduleIndex)
+    int64_t target = 0;
+    const ParamInfo* written = stepParameter(step, &target);
+    if (!written)
     {
         AM_STD::log("Rec_Knob %s: step %d with offset %d targets parameter %.0f outside the "
                     "module of %s, not written",

@@ -63,6 +63,14 @@ public:
     void setRecParamOffset(int32_t offset) { recParamOffset = offset; }
 
 private:
+    // The parameter step `atStep` writes, or null when the target lies
+    // outside the table or outside step 0's module; `index` gets the
+    // target's index either way.
+    const ParamInfo* stepParameter(int32_t atStep, int64_t* index);
+    // Adds the parameters of the steps the counter can reach to the open
+    // undo record.
+    void recordStepsUndo();
+
     float minimum = 0.0f;
     float maximum = 100.0f;
     float defaultValue = 50.0f;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -78,7 +80,11 @@ TEST_F(Encoders, TheWheelWrapsThePositionAroundTwentyFourSteps)
         int32_t steps;
         int32_t to;
     };
-    for (const Row& row : {Row{22, 3, 1}, Row{1, -2, 23}, Row{0, -1, 23}, Row{5, 24, 5}})
+    // The last rows are values a host may send: past the steps, they lie on
+    // the ring all the same.
+    for (const Row& row :
+         {Row{22, 3, 1}, Row{1, -2, 23}, Row{0, -1, 23}, Row{5, 24, 5}, Row{30, 1, 7},
+          Row{-5, 1, 20}, Row{2147483648.0f, -1, 7}, Row{-3.0e9f, 1, 1}})
     {
         encoder->setParameterValue(AM_View_EncoderRGB::kPositionPort, &row.from);
         provider.edits.clear();
@@ -87,6 +93,10 @@ TEST_F(Encoders, TheWheelWrapsThePositionAroundTwentyFourSteps)
         ASSERT_EQ(provider.edits.size(), 1u);
         EXPECT_EQ(provider.edits[0], "Pos=" + std::to_string(static_cast<float>(row.to)));
     }
+    const float notANumber = std::nanf("");
+    encoder->setParameterValue(AM_View_EncoderRGB::kPositionPort, &notANumber);
+    encoder->mouseWheel(1, 0);
+    EXPECT_EQ(encoder->getPosition(), 2) << "not a number leaves the position where it was";
 }
 
 TEST_F(Encoders, APlainClickSendsOneThenZeroOnReleaseAndAgainThreeTicksLater)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -137,6 +138,51 @@ TEST_F(RecKnobs, APlainDragChangesTheValueAndTheOffsetLineIsAlwaysWritten)
     EXPECT_EQ(k.getRecParamOffset(), 7);
 }
 
+TEST_F(RecKnobs, ADoubleClickResetIsOneStepOfTheUndoHistory)
+{
+    AM_View_Rec_Knob& k = knob();
+    const float before = 80.0f;
+    provider.setValue(provider.findParameter("Seq", "P0")->ParamID, before);
+    k.setParameterValue(AM_View_Rec_Knob::kValuePort, &before);
+    viewMan->handleDoubleClick({24, 24}, 0);
+    ASSERT_FLOAT_EQ(provider.value("Seq", "P0"), 0.0f) << "the parameter's default";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value("Seq", "P0"), 80.0f);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value("Seq", "P0"), 0.0f);
+}
+
+TEST_F(RecKnobs, OneUndoTakesBackEveryStepARecordingWrote)
+{
+    knob();
+    AM_Point press{24, 24};
+    viewMan->handleMouseDown(press, 0); // a plain drag first: a step of its own
+    viewMan->handleMouseDrag({24, 14});
+    viewMan->handleMouseUp({24, 14});
+    ASSERT_FLOAT_EQ(provider.value("Seq", "P0"), 5.0f);
+
+    press = {24, 24};
+    viewMan->handleMouseDown(press, kAlt);
+    viewMan->handleMouseDrag({24, 4});        // 10 units
+    for (const float at : {0.0f, 1.0f, 3.0f}) // steps 1, 2 and 4
+    {
+        counterAt(at);
+        viewMan->getCurrentControl()->timer();
+    }
+    viewMan->handleMouseUp({24, 4});
+    const char* const written[] = {"P104", "P108", "P116"};
+    for (const char* name : written)
+        ASSERT_FLOAT_EQ(provider.value("Seq", name), 10.0f) << name;
+
+    viewMan->undo();
+    for (const char* name : written)
+        EXPECT_FLOAT_EQ(provider.value("Seq", name), 0.0f) << name;
+    EXPECT_FLOAT_EQ(provider.value("Seq", "P0"), 5.0f) << "the plain drag is the next step";
+    viewMan->redo();
+    for (const char* name : written)
+        EXPECT_FLOAT_EQ(provider.value("Seq", name), 10.0f) << name;
+}
+
 // A ball or meter of its own size that notes where it is painted.
 class SizedGraphic : public AM_Graphic
 {
@@ -194,6 +240,20 @@ TEST_F(RadiusDials, TheAngleWrapsInsteadOfClampingAndTheWheelDoesNothing)
     provider.edits.clear();
     d.mouseWheel(1, 0);
     EXPECT_TRUE(provider.edits.empty());
+}
+
+TEST_F(RadiusDials, AnAngleFarOutsideTheRangeWrapsOntoTheDial)
+{
+    AM_View_RadiusDial& d = dial();
+    for (const float from : {1.0e30f, -1.0e30f, std::numeric_limits<float>::infinity(), 730.0f})
+    {
+        d.setParameterValue(0, &from); // as the host sends it
+        ASSERT_TRUE(d.mouseDown({2, 2}, 0));
+        d.mouseUp({2, -3}, 0); // 10 degrees
+        const float at = provider.value(angle);
+        EXPECT_TRUE(at >= 0.0f && at <= 360.0f) << from << " gave " << at;
+    }
+    EXPECT_FLOAT_EQ(provider.value(angle), 20.0f);
 }
 
 TEST_F(RadiusDials, DraggingTheBallPastTheEdgeKeepsTheRadiusAtItsMaximum)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -130,6 +131,27 @@ TEST_F(RotarySwitches, ItsLabelShowsTheValueAfterEveryChangeFromTheEditorOrTheHo
     EXPECT_STREQ(label->getText(), "Noise") << "a change from the host";
     k.mouseWheel(-1, 0);
     EXPECT_STREQ(label->getText(), "Sine") << "the wheel";
+}
+
+TEST_F(RotarySwitches, AHostValueOutsideTheRangeShowsTheEnginesValue)
+{
+    AM_View_KnobInt& k = knob(octave);
+    struct Row
+    {
+        float sent; // what the host sends
+        float kept; // what the engine keeps of it
+        int32_t wheel;
+        float then;
+    };
+    for (const Row& row :
+         {Row{1.0e10f, 10, -1, 9}, Row{std::nanf(""), 3, -1, 2}, Row{-50, 0, 1, 1}})
+    {
+        provider.setValue(octave, row.kept);
+        provider.extern_setParameter(octave, &row.sent, false);
+        k.mouseWheel(row.wheel, 0);
+        EXPECT_FLOAT_EQ(provider.value(octave), row.then) << row.sent;
+        viewMan->endUndo();
+    }
 }
 
 TEST_F(RotarySwitches, TheGraphicValueSpansThePartOfTheTurnGiven)
