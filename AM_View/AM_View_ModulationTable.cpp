@@ -327,6 +327,9 @@ const std::vector<ModulationTableRow>& AM_View_ModulationTable::candidateSource(
 
 void AM_View_ModulationTable::updateRows()
 {
+    // The selection belongs to a routing, not to a place in the list.
+    const ModulationTableRow* selected = rowAt(currentAbsoluteRow);
+    const uint32_t selectedID = selected ? selected->selector->ParamID : 0;
     bool changed = false;
     for (auto it = rows.begin(); it != rows.end();)
     {
@@ -363,8 +366,26 @@ void AM_View_ModulationTable::updateRows()
         rows.push_back(candidate);
         changed = true;
     }
+    if (selected)
+        followSelection(selectedID);
     if (changed)
         invalidate();
+}
+
+// Rows taken out before the selected one move it up; it is dropped with its
+// own row, and when it moves off this table.
+void AM_View_ModulationTable::followSelection(uint32_t selectorID)
+{
+    const auto found =
+        std::find_if(rows.begin(), rows.end(),
+                     [selectorID](const auto& row) { return row.selector->ParamID == selectorID; });
+    const auto index = static_cast<int32_t>(found - rows.begin());
+    if (index == currentAbsoluteRow)
+        return;
+    const int32_t visible = index - firstVisibleRow - getChainRowOffset();
+    const bool shown = found != rows.end() && visible >= 0 && visible < maxDisplayedRows;
+    setCurrentRowLocal(shown ? visible : -1);
+    invalidate();
 }
 
 ModulationTableRow* AM_View_ModulationTable::rowAt(int32_t dataRow)

@@ -89,6 +89,8 @@ private:
                             std::vector<TableToolbarButton*> tableButtons);
     void buildSourceNames();
     const std::vector<ModulationTableRow>& candidateSource();
+    // Moves the selection to the row of that selector after rows changed.
+    void followSelection(uint32_t selectorID);
 
     int32_t watchedModSource = -1;
     std::vector<ModulationTableRow> candidates;

@@ -378,13 +378,21 @@ bool AM_View_PresetTagger::writeAdd(int64_t tag)
 void AM_View_PresetTagger::writeRemove(int64_t tag)
 {
     ModulePresetList* list = library();
-    if (!list || !list->currentPresetID || !list->hasReadyDatabase())
+    if (!list || !list->currentPresetID)
         return;
-    AM_Presets::Database::Impl& impl = list->getDatabase()->impl();
-    const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(*list->currentPresetID);
+    std::unique_ptr<AM_Presets::PresetEntry> entry;
+    if (list->hasReadyDatabase())
+        entry = list->getDatabase()->impl().presetEntry(*list->currentPresetID);
+    // The preset keeps the tag, so the cell keeps showing it.
     if (!entry || entry->extension != ".qxp")
+    {
+        add(tag);
+        AM_STD::log("PresetTagger: tag %d not cleared - the preset is not a native preset of a "
+                    "ready library",
+                    static_cast<int32_t>(tag));
         return;
-    if (impl.removeTag(*list->currentPresetID, tag))
+    }
+    if (list->getDatabase()->impl().removeTag(*list->currentPresetID, tag))
         afterWrite(tag);
 }
 

@@ -284,6 +284,35 @@ TEST_F(ModulationTables, DeletingARowClearsItsSelectorAndTheChainKeepsItsLastPag
     EXPECT_EQ(top.getPage(), 0) << "the chain shows its new last page";
 }
 
+TEST_F(ModulationTables, TheSelectionStaysWithItsRoutingWhenRowsGo)
+{
+    for (int32_t selector : {pitch, shape, cutoff})
+        provider.setValue(selector, 1);
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("watchedModSource", 1, "LFO");
+    ASSERT_EQ(t.getRowCount(), 3);
+    auto selectorOf = [&t](int32_t row)
+    { return t.rowAt(row) ? static_cast<int32_t>(t.rowAt(row)->selector->ParamID) : -1; };
+    ASSERT_EQ(selectorOf(2), cutoff);
+    drag(t, cell(t, 1, 2), cell(t, 1, 2));
+    ASSERT_EQ(t.getCurrentAbsoluteRow(), 2);
+
+    // A row above it leaves the source elsewhere in the patch.
+    provider.setValue(pitch, 0);
+    t.refreshRows();
+    ASSERT_EQ(t.getRowCount(), 2);
+    EXPECT_EQ(selectorOf(t.getCurrentAbsoluteRow()), cutoff);
+    EXPECT_EQ(t.getCurrentRow(), 1);
+
+    // Deleting the selected row leaves no row selected, not the one after it.
+    drag(t, cell(t, 1, 0), cell(t, 1, 0));
+    t.mouseDown(cell(t, 3, 0), 0);
+    t.mouseUp(cell(t, 3, 0), 0);
+    ASSERT_EQ(t.getRowCount(), 1);
+    EXPECT_EQ(t.getCurrentAbsoluteRow(), -1);
+    EXPECT_EQ(t.getCurrentRow(), -1);
+}
+
 TEST_F(ModulationTables, TheModSourceMenuChoosesTheWatchedSource)
 {
     AM_View_ModulationTable& t = modTable();

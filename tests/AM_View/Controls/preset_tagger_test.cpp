@@ -159,13 +159,25 @@ TEST_F(PresetTagger, AnEleventhCategoryTagIsRefusedWithABox)
 TEST_F(PresetTagger, NothingIsWrittenWhileTheLibraryIsNotReady)
 {
     tagger->setTagGroup("Features");
-    const std::string before = presetText();
+    const int64_t mono = tagNamed("Features", "Mono");
+    std::string before = presetText();
     setDatabaseState(2);
     pressCell(0, 0);
     setDatabaseState(6);
-    EXPECT_FALSE(stored(tagNamed("Features", "Mono")));
+    EXPECT_FALSE(stored(mono));
     EXPECT_TRUE(tagger->getPresetTags().empty());
     EXPECT_EQ(presetText(), before) << "the preset file is untouched";
+
+    // A tag the preset carries stays shown when it cannot be cleared.
+    pressCell(0, 0);
+    ASSERT_TRUE(stored(mono));
+    before = presetText();
+    setDatabaseState(2);
+    pressCell(0, 0);
+    setDatabaseState(6);
+    EXPECT_TRUE(stored(mono));
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{mono});
+    EXPECT_EQ(presetText(), before);
 }
 
 TEST_F(PresetTagger, TheFlatListLaysItsCellsInsideTheControl)
