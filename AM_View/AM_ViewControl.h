@@ -122,6 +122,9 @@ public:
     virtual float getMinValue(int32_t i);
     virtual float getMaxValue(int32_t i);
     virtual ParamInfo* getParamInfo(int32_t i);
+    // The engine's current value of the float parameter on port i, read
+    // through the editor's provider; null without a parameter or provider.
+    const float* engineFloat(int32_t i);
     virtual int32_t getListenerPortCount() const { return listenerCount; }
     // Null for an index outside the listener ports.
     virtual const PortDefinition* getListenerPort(int32_t k) const;

@@ -2,6 +2,7 @@
 // value flow in both directions, listener links and the rebase of ports.
 #include "AM_View/AM_ViewControl.h"
 
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -212,6 +213,15 @@ float AM_ViewControl::getMaxValue(int32_t i)
         return 0.0f;
     }
     return port->parameter ? port->parameter->maxValue : 1.0f;
+}
+
+const float* AM_ViewControl::engineFloat(int32_t i)
+{
+    const ParamInfo* parameter = getParamInfo(i);
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    return parameter && provider ? static_cast<const float*>(provider->getValuePointer(
+                                       static_cast<int32_t>(parameter->ParamID)))
+                                 : nullptr;
 }
 
 ParamInfo* AM_ViewControl::getParamInfo(int32_t i)

@@ -129,17 +129,10 @@ const char* AM_View_Knob::currentMenuText() const
 
 void AM_View_Knob::setParameterValue(int32_t i, const void* newValue)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     if (i == kValuePort)
     {
         AM_View_ModClient::setParameterValue(i, newValue);
-        const ParamInfo* parameter = getParamInfo(kValuePort);
-        const auto* current = parameter && provider
-                                  ? static_cast<const float*>(provider->getValuePointer(
-                                        static_cast<int32_t>(parameter->ParamID)))
-                                  : nullptr;
-        if (current)
+        if (const float* current = engineFloat(kValuePort))
             value = convertValue(kValuePort, 1, *current);
         return;
     }

@@ -6,7 +6,6 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
-#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -88,13 +87,7 @@ void AM_View_KnobInt::setParameterValue(int32_t i, const void* newValue)
         return;
     // The engine's value, not the one passed: a host's value outside the
     // range (or not a number) is what the engine clamped or refused.
-    const ParamInfo* parameter = getParamInfo(kValuePort);
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    const auto* current = parameter && provider
-                              ? static_cast<const float*>(provider->getValuePointer(
-                                    static_cast<int32_t>(parameter->ParamID)))
-                              : nullptr;
+    const float* current = engineFloat(kValuePort);
     const float v = std::floor(
         convertValue(kValuePort, 1, current ? *current : *static_cast<const float*>(newValue)) +
         0.5f);

@@ -172,13 +172,7 @@ void AM_View_Meter::updateModule(float v)
 
 void AM_View_Meter::pollValue()
 {
-    const ParamInfo* parameter = getParamInfo(kValuePort);
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    const auto* current = parameter && provider
-                              ? static_cast<const float*>(provider->getValuePointer(
-                                    static_cast<int32_t>(parameter->ParamID)))
-                              : nullptr;
+    const float* current = engineFloat(kValuePort);
     if (!current)
         return;
     const float v = *current;
