@@ -115,14 +115,21 @@ UnpackShortfall unpackEntries(Reader& reader, const fs::path& archive, const fs:
     return shortfall;
 }
 
-// The item is not unpacked: the progress text says so and the box that tells
-// the user why is handed to the user-interface thread (none once the editor
-// closed).
+// The progress text gives the outcome, and the box that says what happened
+// is handed to the user-interface thread (none once the editor closed).
+void tellUser(PackThreadContext& context, Progress& progress, const std::string& outcome,
+              const char* title, const std::string& text)
+{
+    progress.setMessage(outcome);
+    context.runOnGuiThread([title, text] { AM_Dialog(title, text, {"OK"}, 4); });
+}
+
+// The item is not unpacked.
 void tellUnpackFailure(PackThreadContext& context, Progress& progress, const std::string& stem,
                        const std::string& text)
 {
-    progress.setMessage(fmt::format("unpacking '{}' failed", stem));
-    context.runOnGuiThread([text] { AM_Dialog("Could not Unpack", text, {"OK"}, 4); });
+    tellUser(context, progress, fmt::format("unpacking '{}' failed", stem), "Could not Unpack",
+             text);
 }
 
 // Whether the target is a new folder beside the archive. The archive
@@ -184,13 +191,13 @@ void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& con
         return;
     }
     // What was unpacked stays; the user learns what is missing from it.
-    progress.setMessage(fmt::format("soundset '{}' unpacked with errors", stem));
     std::string text = fmt::format(
         "{} of the files in '{}' were not unpacked. The first: '{}' - {}", shortfall.count,
         archive.filename().string(), shortfall.firstName, shortfall.firstReason);
     if (!text.ends_with('.'))
         text += '.';
-    context.runOnGuiThread([text] { AM_Dialog("Unpack Incomplete", text, {"OK"}, 4); });
+    tellUser(context, progress, fmt::format("soundset '{}' unpacked with errors", stem),
+             "Unpack Incomplete", text);
 }
 
 bool hasDotElement(const fs::path& path)
@@ -264,8 +271,7 @@ void packEntries(Reader& reader, Writer& writer, std::vector<AM_FileView::Handle
 void tellPackFailure(PackThreadContext& context, Progress& progress, const std::string& stem,
                      const std::string& text)
 {
-    progress.setMessage(fmt::format("packing '{}' failed", stem));
-    context.runOnGuiThread([text] { AM_Dialog("Could not Pack", text, {"OK"}, 4); });
+    tellUser(context, progress, fmt::format("packing '{}' failed", stem), "Could not Pack", text);
 }
 
 void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThreadContext& context)
