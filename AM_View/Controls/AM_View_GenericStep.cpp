@@ -121,6 +121,11 @@ void AM_View_GenericStep::setParameterValue(int32_t i, const void* value)
             const auto bytes = std::clamp(static_cast<int32_t>(info->maxValue), 0, kMaxBlockBytes);
             std::memcpy(row.values, value, static_cast<size_t>(bytes));
             row.clampValues();
+            // A block from the engine or the host (a preset loaded while the
+            // button is held) is also what a line or alt-draw gesture puts
+            // back outside its range; the editor's own sends pass the row
+            // itself and do not come here.
+            std::memcpy(row.pressCopy, row.values, static_cast<size_t>(bytes));
         }
     }
     else if (i == kNumStepsPort && value)

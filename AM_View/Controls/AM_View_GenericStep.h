@@ -65,9 +65,9 @@ public:
     // comes from the table); "NumSteps" learns whether its value is a table
     // index.
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
-    // "Steps" copies at most 512 bytes and clamps the values; "NumSteps"
-    // ignores table indices outside 0 .. 17 and keeps the count within
-    // 1 .. 128.
+    // "Steps" copies at most 512 bytes into the steps and their press copy
+    // and clamps the values; "NumSteps" ignores table indices outside
+    // 0 .. 17 and keeps the count within 1 .. 128.
     void setParameterValue(int32_t i, const void* value) override;
     // "Steps": hands the block to the provider and shows the readout.
     void sendParameterValue(int32_t i, const void* value) override;

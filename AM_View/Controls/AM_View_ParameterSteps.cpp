@@ -102,7 +102,15 @@ void AM_View_ParameterSteps::setParameterValue(int32_t i, const void* value)
     if (isStepPort(i) && value)
         if (const ParamInfo* info = getParamInfo(i))
         {
-            stepRow().values[i - kFirstStepPort] = toStep(*info, *static_cast<const float*>(value));
+            AM_StepRow& row = stepRow();
+            const int32_t k = i - kFirstStepPort;
+            row.values[k] = toStep(*info, *static_cast<const float*>(value));
+            // A value from the engine or the host (a preset loaded while the
+            // button is held) is also what a line or alt-draw gesture puts
+            // back outside its range; the echo of the editor's own sends is
+            // not.
+            if (!sendingSteps)
+                row.pressCopy[k] = row.values[k];
             invalidate();
         }
     AM_View_GenericStep::setParameterValue(i, value);
@@ -127,6 +135,7 @@ void AM_View_ParameterSteps::sendSteps()
 {
     // Only the steps that moved: a drag over one step sends one value.
     const AM_StepRow& row = stepRow();
+    sendingSteps = true;
     for (int32_t k = 0; k < row.stepCount && k < kStepPortCount; ++k)
     {
         const int32_t port = kFirstStepPort + k;
@@ -139,6 +148,7 @@ void AM_View_ParameterSteps::sendSteps()
         if (convertValue(port, 0, value) != bound->value)
             changeParameterValue(port, &value);
     }
+    sendingSteps = false;
     showEditedStepReadout();
 }
 

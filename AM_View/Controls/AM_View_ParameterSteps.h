@@ -24,7 +24,8 @@ public:
     const char* getTypeName() const override { return "ParameterSteps"; }
     // A step port sets the step count to the last bound step.
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
-    // A step port's value, in its parameter's units, becomes its step.
+    // A step port's value, in its parameter's units, becomes its step (and
+    // its press copy, unless it is the echo of the editor's own send).
     void setParameterValue(int32_t i, const void* value) override;
     // The steps beyond the bound ones repeat the row before a command runs,
     // so that a command reading a neighbour past the last step (Soften)
@@ -45,4 +46,8 @@ protected:
 
 private:
     void recountSteps();
+
+    // Set while sendSteps hands the steps out, so that their echo is told
+    // apart from values of the engine or the host.
+    bool sendingSteps = false;
 };

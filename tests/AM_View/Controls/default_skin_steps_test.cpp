@@ -262,6 +262,52 @@ TEST_F(StepsSkin, MenuCommandsReshapeTheLayerInTheEngine)
         EXPECT_NEAR(engineValue(5, k), engineValue(2, k), 0.01f) << k;
 }
 
+TEST_F(StepsSkin, StepsLoadedDuringAGestureStayWhereTheGestureDoesNotReach)
+{
+    // A preset loaded while the button is held: the line, the alt-draw and
+    // a drawing with a selection put back the loaded steps where they no
+    // longer reach, not the steps from before the load. Before the load, a
+    // step the gesture leaves gets back the value it had at the press (the
+    // editor's own sends are not taken for loaded steps).
+    const auto load = [&](float v)
+    {
+        for (int32_t k = 1; k <= 16; ++k)
+            engine->setParameterValue(id("Seq1", ("V4_" + std::to_string(k)).c_str()), v, false);
+        provider().refreshAllControls();
+    };
+    AM_View_ParameterSteps& editor = layer(4);
+    const struct
+    {
+        const char* name;
+        uint32_t modifiers;
+        const char* selection; // chosen from the menu first, or none
+    } cases[] = {{"line", 4, nullptr}, {"erase", 8, nullptr}, {"draw", 0, "Select every 2nd"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        load(-20.0f);
+        if (c.selection)
+        {
+            menus().choices.push_back(c.selection);
+            gesture(editor, {at(editor, 0, 0)}, 2);
+        }
+        ASSERT_TRUE(editor.beginDrag(at(editor, 2, -1.0f), c.modifiers));
+        editor.dragTo(at(editor, 6, 1.0f), c.modifiers);
+        editor.dragTo(at(editor, 4, 1.0f), c.modifiers);
+        EXPECT_NEAR(engineValue(4, 6), -20.0f, 0.01f);
+        load(30.0f);
+        editor.dragTo(at(editor, 6, 1.0f), c.modifiers);
+        editor.endDrag(at(editor, 3, 1.0f), c.modifiers);
+        for (int32_t k : {1, 2, 6, 8, 12, 16})
+            EXPECT_NEAR(engineValue(4, k), 30.0f, 0.01f) << k;
+        if (c.selection)
+        {
+            menus().choices.push_back("Deselect");
+            gesture(editor, {at(editor, 0, 0)}, 2);
+        }
+    }
+}
+
 TEST_F(StepsSkin, SoftenTakesTheFirstStepAsTheLastStepsNeighbour)
 {
     // A flat layer stays flat, and a rising one pulls its last step towards

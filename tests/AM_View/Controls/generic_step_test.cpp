@@ -235,6 +235,23 @@ TEST_F(GenericStep, CtrlDragDrawsALineAndRestoresStepsOutsideIt)
     EXPECT_EQ(control.getDragMode(), Step::kDraw);
 }
 
+TEST_F(GenericStep, ABlockArrivingDuringALineDragStaysWhereTheLineNoLongerReaches)
+{
+    // The engine's block changes (a preset loaded) while the button is held:
+    // the steps the line leaves take the new block's values.
+    Step& control = editor();
+    set(num, 11);
+    setBlock({});
+    control.beginDrag(at(2, -1.0f), 4);
+    control.dragTo(at(8, 1.0f), 4);
+    setBlock(std::vector<float>(16, 0.25f));
+    control.endDrag(at(4, 1.0f), 4);
+    const std::vector<float> b = block();
+    EXPECT_FLOAT_EQ(b[3], 0.0f);
+    for (int32_t k : {0, 1, 5, 8, 15})
+        EXPECT_EQ(b[static_cast<size_t>(k)], 0.25f) << k;
+}
+
 TEST_F(GenericStep, ShiftSelectsAndDeselectsAndAClickOnAnUnselectedStepClears)
 {
     Step& control = editor();
