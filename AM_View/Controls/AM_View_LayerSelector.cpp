@@ -251,6 +251,9 @@ void AM_View_LayerSelector::restoreDefaultView()
 
 void AM_View_LayerSelector::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
+    // The second press may choose another layer (the cells move with a
+    // skipped selection): a step of the history of its own.
+    recordParameterUndo(getParamInfo(kValuePort));
     mouseDown(point, modifiers);
 }
 
@@ -295,6 +298,8 @@ void AM_View_LayerSelector::mouseWheel(int32_t delta, uint32_t)
         next = 0;
     else if (next < 0)
         next = lead->getLayerCount() - 1;
+    // Not wheel-driven: each notch is a step of the history.
+    recordParameterUndo(getParamInfo(kValuePort));
     switchPanes(next);
 }
 

@@ -108,6 +108,8 @@ void AM_View_MultiKnob::mouseDoubleClick(const AM_Point& point, uint32_t modifie
 {
     (void)point;
     (void)modifiers;
+    // The reset is a step of the history of its own, as a knob's is.
+    recordParameterUndo(getParamInfo(0));
     changeParameterValue(0, &defaultValue[0]);
 }
 
@@ -201,6 +203,9 @@ void AM_View_MultiKnob::mouseWheel(int32_t delta, uint32_t modifiers)
     const ParamInfo* parameter = getParamInfo(0);
     if (parameter && provider)
         provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), true);
+    // Not wheel-driven, so no wheel gesture records the change: each notch
+    // is a step of the history, closed after the wheel event.
+    recordParameterUndo(parameter);
     const AM_Point centre{bounds.x + bounds.w * 0.5f, bounds.y + bounds.h * 0.5f};
     const AM_Point moved{centre.x, centre.y - 2.0f * static_cast<float>(delta)};
     if (mouseDown(centre, 0))

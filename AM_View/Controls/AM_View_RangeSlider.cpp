@@ -75,6 +75,31 @@ void AM_View_RangeSlider::readClientRanges(iRangeSliderClient* client)
     minEnd = minWidth;
 }
 
+void AM_View_RangeSlider::readParameterRanges()
+{
+    const ParamInfo* low = getParamInfo(kMinPort);
+    const ParamInfo* high = getParamInfo(kMaxPort);
+    if (!low || !high)
+        return;
+    for (const iRangeSliderClient* client : clients)
+        if (client)
+            return;
+    minWidth = 0.0f;
+    rangeMin = low->minValue;
+    rangeMax = high->maxValue;
+    maxStart = rangeMax;
+    minEnd = rangeMin;
+    localMin = getLowValue();
+    localMax = getHighValue();
+}
+
+void AM_View_RangeSlider::connectParameterPort(int32_t i, ParamInfo* parameter)
+{
+    AM_ViewControl::connectParameterPort(i, parameter);
+    if (i == kMinPort || i == kMaxPort)
+        readParameterRanges();
+}
+
 bool AM_View_RangeSlider::hasClient(const iRangeSliderClient* client) const
 {
     return clients.has(client);
@@ -185,6 +210,12 @@ void AM_View_RangeSlider::setRange(float low, float high, const void* sender)
     invalidate();
 }
 
+void AM_View_RangeSlider::recordPortsUndo()
+{
+    for (int32_t port : {kMinPort, kMaxPort, kZoomPort, kScrollPort})
+        recordParameterUndo(getParamInfo(port));
+}
+
 void AM_View_RangeSlider::updateZoomScroll()
 {
     const ParamInfo* scrollParameter = getParamInfo(kScrollPort);
@@ -198,7 +229,7 @@ void AM_View_RangeSlider::updateZoomScroll()
     width = width < narrowest ? narrowest
                               : (width > extent - kSmallestWidth ? extent - kSmallestWidth : width);
     const float zoom = std::log2(extent / width);
-    const float position = localMin / (extent - width);
+    const float position = (localMin - rangeMin) / (extent - width);
     const float scroll = scrollParameter->minValue +
                          position * (scrollParameter->maxValue - scrollParameter->minValue);
     sendEnd(kZoomPort, zoom);
@@ -251,7 +282,7 @@ float AM_View_RangeSlider::valueFromPoint(const AM_Point& point) const
     const float l = travelLength();
     const float distance = vertical ? bounds.y + bounds.h - triangleHeight - point.y
                                     : point.x - bounds.x - triangleHeight;
-    return l > 0.0f ? (rangeMax - rangeMin) * distance / l : 0.0f;
+    return rangeMin + (l > 0.0f ? (rangeMax - rangeMin) * distance / l : 0.0f);
 }
 
 // ------------------------------------------------------------------- input
@@ -317,8 +348,11 @@ void AM_View_RangeSlider::mouseDrag(const AM_Point& point, uint32_t modifiers)
         }
         if (moveMin)
         {
+            // The other end as it stands now: a bound end may have been
+            // moved by the host since the last drag.
+            const float high = getHighValue();
             float low = dragStartMin + d;
-            low = low > localMax - minWidth ? localMax - minWidth : low;
+            low = low > high - minWidth ? high - minWidth : low;
             low = low > maxStart ? maxStart : low;
             sendEnd(kMinPort, low);
             localMin = low;
@@ -339,8 +373,9 @@ void AM_View_RangeSlider::mouseDrag(const AM_Point& point, uint32_t modifiers)
         }
         if (moveMax)
         {
+            const float low = getLowValue();
             float high = dragStartMax + d;
-            high = high < localMin + minWidth ? localMin + minWidth : high;
+            high = high < low + minWidth ? low + minWidth : high;
             high = high < minEnd ? minEnd : high;
             sendEnd(kMaxPort, high);
             localMax = high;
@@ -363,6 +398,7 @@ void AM_View_RangeSlider::mouseWheel(int32_t delta, uint32_t modifiers)
     if (pressed)
         return;
     fullRangeShown = 0;
+    recordPortsUndo();
     float d = (rangeMax - minEnd) * static_cast<float>(delta) * kWheelPercent;
     d *= (modifiers & kShift) != 0 ? kFineFactor : 1.0f;
     setRange(getLowValue() + d, getHighValue() + d, this);
@@ -372,6 +408,7 @@ void AM_View_RangeSlider::mouseWheel(int32_t delta, uint32_t modifiers)
 void AM_View_RangeSlider::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    recordPortsUndo();
     if (slidable && hitZone == kOutside && isSliding())
     {
         stopAutoSlide();

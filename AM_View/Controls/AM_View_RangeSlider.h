@@ -65,6 +65,9 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
 
     const char* getTypeName() const override { return "RangeSlider"; }
+    // With both ends bound and no client attached, the whole range is that
+    // of the two parameters.
+    void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
@@ -119,6 +122,10 @@ public:
 
 private:
     void readClientRanges(iRangeSliderClient* client);
+    void readParameterRanges();
+    // Opens a "Change Parameter" record for every bound port: the wheel and
+    // the double click change the ends outside a drag's records.
+    void recordPortsUndo();
     void tellClients(const void* except);
     void sendEnd(int32_t port, float v);
     float alongTravel(const AM_Point& point) const { return vertical ? point.y : point.x; }

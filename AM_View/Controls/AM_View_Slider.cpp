@@ -78,6 +78,19 @@ bool LayerSelectionExtension::setPane(AM_ViewControl* pane, int32_t index)
     return true;
 }
 
+void LayerSelectionExtension::forget(const AM_Object* pane)
+{
+    bool found = false;
+    for (AM_ViewControl*& slot : panes)
+        if (pane && slot && static_cast<const AM_Object*>(slot) == pane)
+        {
+            slot = nullptr;
+            found = true;
+        }
+    if (found)
+        update();
+}
+
 void LayerSelectionExtension::update()
 {
     int32_t fewest = 32;
@@ -132,9 +145,14 @@ void AM_View_Slider::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                                     void* pointer)
 {
     if (message == AM_ViewMsg::kLinkTarget)
+    {
         AM_View_ControlMenus::offerAsLinkTarget(this, sender, argument, pointer);
-    else
-        AM_View_ModClient::receiveMessage(sender, message, argument, pointer);
+        return;
+    }
+    // An attached pane that goes is let go, so that no value reaches it.
+    if (message == AM_ViewMsg::kGoingAway)
+        layerSelection.forget(sender);
+    AM_View_ModClient::receiveMessage(sender, message, argument, pointer);
 }
 
 // ------------------------------------------------------------------ ports

@@ -30,6 +30,8 @@ struct LayerSelectionExtension
     // Otherwise: null empties every slot, a pane already attached is
     // removed, a new one takes the first free slot (none: false).
     bool setPane(AM_ViewControl* pane, int32_t index);
+    // Clears every slot that holds the pane (one that goes) and recounts.
+    void forget(const AM_Object* pane);
     void update();
     void applyLayer();
 

@@ -71,6 +71,18 @@ AM_Rect valueBar(const AM_Rect& r, float v, float minimum, float range, bool hor
     return {r.x + 1.0f, top, w, height};
 }
 
+// The bar reflected inside the rectangle shrunk by one pixel, for a slider
+// whose maximum lies at the bottom or left.
+AM_Rect mirroredBar(const AM_Rect& r, const AM_Rect& bar, bool horizontal)
+{
+    AM_Rect out = bar;
+    if (horizontal)
+        out.x = 2.0f * (r.x + 1.0f) + (r.w - 2.0f) - (bar.x + bar.w);
+    else
+        out.y = 2.0f * (r.y + 1.0f) + (r.h - 2.0f) - (bar.y + bar.h);
+    return out;
+}
+
 } // namespace
 
 void AM_View_Slider::draw(AM_Context* context)
@@ -117,8 +129,10 @@ void AM_View_Slider::drawValueBar(AM_Context* context)
         minimum = getMinValue(kFeedbackPort);
         range = getMaxValue(kFeedbackPort) - minimum;
     }
+    const AM_Rect bar = valueBar(bounds, shown, minimum, range, !vertical);
     context->setPaint(colour);
-    context->fillRect(valueBar(bounds, shown, minimum, range, !vertical));
+    // The bar grows from the zero position towards the handle.
+    context->fillRect(upsideDown ? mirroredBar(bounds, bar, !vertical) : bar);
 }
 
 void AM_View_Slider::paintModulationDepth(AM_Context* context, float depth, AM_Colour* colourA,

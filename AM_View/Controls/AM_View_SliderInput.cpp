@@ -62,7 +62,9 @@ float AM_View_Slider::valueFromPoint(const AM_Point& point) const
     {
         const float t = oriented(
             travel.length > 0.0f ? (travel.coordinate - travel.origin) / travel.length : 0.0f);
-        return std::clamp(std::trunc((range + 1.0f) * t + minValue), minValue, maxValue);
+        // Rounded down, not toward zero, so that with a negative minimum
+        // every value still owns an equal share of the travel.
+        return std::clamp(std::floor((range + 1.0f) * t + minValue), minValue, maxValue);
     }
     float s = getGraphic(2) ? travel.handle : 0.0f;
     if (s == travel.length)
@@ -345,13 +347,16 @@ void AM_View_Slider::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     if (resetMatrixParameter(point, modifiers))
         return;
+    const ParamInfo* parameter = getParamInfo(kValuePort);
     if (isIterative())
     {
+        // The second click steps once more: a step of the history of its
+        // own, as the first click's drag record is.
+        recordParameterUndo(parameter);
         mouseDown(point, modifiers);
         return;
     }
     AM_ViewMan* viewMan = getViewMan();
-    const ParamInfo* parameter = getParamInfo(kValuePort);
     if (!parameter || !viewMan)
         return;
     recordParameterUndo(parameter);
@@ -364,7 +369,10 @@ void AM_View_Slider::mouseWheel(int32_t delta, uint32_t modifiers)
         return;
     const ParamInfo* parameter = getParamInfo(kValuePort);
     recordParameterUndo(parameter, true);
-    const bool fine = (modifiers & kShift) != 0 || (maxValue - minValue <= 1.0f && !valueTexts);
+    // An integer parameter has no hundredths: a fine step would move only
+    // the handle, never the parameter.
+    const bool fine =
+        !stepped && ((modifiers & kShift) != 0 || (maxValue - minValue <= 1.0f && !valueTexts));
     const float step = fine ? kFineStep : 1.0f;
     fineDrag = fine ? 1 : fineDrag;
     const bool up = (delta >= 0) != (upsideDown != 0);

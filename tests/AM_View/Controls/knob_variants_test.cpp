@@ -1,8 +1,8 @@
 // The multi knob and the control link over a fake engine: the multi knob's
-// press zones and menu strip, its reset, its arcs and MIDI-learn values;
-// the link's gestures with mirroring, the matrix spot that keeps the other
-// control out of a gesture, missing link names, the active ticks and its
-// script lines.
+// press zones and menu strip, its reset, its undo, its arcs and MIDI-learn
+// values; the link's gestures with mirroring, the matrix spot that keeps
+// the other control out of a gesture, missing link names, the active ticks
+// and its script lines.
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Knob.h"
@@ -107,6 +107,32 @@ TEST_F(KnobVariants, AMultiKnobPressChoosesItsPortByZone)
     provider.setValue(main, 70);
     k.mouseDoubleClick({90, 40}, 0);
     EXPECT_FLOAT_EQ(provider.value(main), 10.0f);
+}
+
+TEST_F(KnobVariants, AMultiKnobResetAndWheelNotchAreEachAStepOfTheHistory)
+{
+    multi();
+    const float start = 30.0f;
+    provider.setValue(main, start);
+    provider.extern_setParameter(main, &start, false);
+    // A drag of "Aux1", the step before.
+    AM_Point at{10, 40};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseDrag({10, 20});
+    viewMan->handleMouseUp({10, 20});
+    ASSERT_FLOAT_EQ(provider.value(aux1), 40.0f);
+
+    viewMan->handleDoubleClick({48, 40}, 0);
+    ASSERT_FLOAT_EQ(provider.value(main), 10.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(main), start) << "the reset is taken back";
+    EXPECT_FLOAT_EQ(provider.value(aux1), 40.0f) << "the drag before it stays";
+
+    viewMan->handleMouseWheel({48, 40}, 0, 1.0f);
+    ASSERT_FLOAT_EQ(provider.value(main), start + 4.0f) << "two pixels at wheel step 4";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(main), start) << "the notch is taken back";
+    EXPECT_FLOAT_EQ(provider.value(aux1), 40.0f);
 }
 
 TEST_F(KnobVariants, HalfTheMaximumDrawsAFortyFiveDegreeArc)

@@ -1,8 +1,9 @@
 // The layer selector over a fake engine with real panes: the cells a press
-// hits, skip-selected, the wheel, a parameter with a default entry and the
-// stored default view, the context popup and always-sync, attaching panes,
-// a selector without panes over named values, its script properties and
-// what it draws.
+// hits, skip-selected, the wheel, the undo of a bound selector's wheel and
+// double click, a parameter with a default entry and the stored default
+// view, the context popup and always-sync, attaching panes, a selector
+// without panes over named values, its script properties and what it
+// draws.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -94,6 +95,31 @@ TEST_F(LayerSelectors, TheWheelStepsThroughTheLayersAndWraps)
     EXPECT_EQ(pages.getCurrentLayer(), 0);
     s.mouseWheel(-1, 0);
     EXPECT_EQ(pages.getCurrentLayer(), 2);
+}
+
+TEST_F(LayerSelectors, ABoundSelectorsWheelAndDoubleClickAreEachAStepOfTheHistory)
+{
+    AM_View_Pane& pages = layeredPane(3, "Pages");
+    AM_View_LayerSelector& s = selector(&pages);
+    s.connectParameterPort(0, provider.getParamInfo(page, false));
+    s.scrolling = 1;
+    s.skipSelected = 1;
+    // Layer 0 shown, the cells are layers 1 and 2: a click on the second
+    // selects layer 2, and the same point then hits layer 1.
+    AM_Point at{150, 8};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    ASSERT_FLOAT_EQ(provider.value(page), 2);
+    viewMan->handleDoubleClick(at, 0);
+    ASSERT_FLOAT_EQ(provider.value(page), 1);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(page), 2) << "the double click is taken back";
+    EXPECT_EQ(pages.getCurrentLayer(), 2);
+
+    viewMan->handleMouseWheel(at, 0, 1.0f);
+    ASSERT_FLOAT_EQ(provider.value(page), 0) << "wrapped";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(page), 2) << "the notch is taken back";
 }
 
 TEST_F(LayerSelectors, ADefaultEntryAppliesTheStoredViewByName)

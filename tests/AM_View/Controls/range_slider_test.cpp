@@ -1,7 +1,8 @@
 // The range slider over a fake engine: clients and their ranges, handle
 // drags with the minimum width, moving the interval against the end, the
-// automatic slide, double clicks, the wheel, the zoom and scroll ports, and
-// bad clients in skin lines.
+// automatic slide, double clicks, the wheel, the zoom and scroll ports, bad
+// clients in skin lines, and the ends bound to two parameters (their range,
+// the host's moves, undo).
 #include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "support/LogCapture.h"
@@ -220,6 +221,106 @@ TEST_F(RangeSliders, ClientsAndSlidersForgetEachOtherWhenEitherGoes)
     EXPECT_FALSE(s.hasClient(client)) << "a client follows one slider";
     delete other;
     EXPECT_EQ(client->slider, nullptr);
+}
+
+// A range slider as a plain control: its two ends are two parameters, no
+// client is attached.
+class BoundRangeSliders : public RangeSliders
+{
+protected:
+    AM_View_RangeSlider& bound(float minimum, float maximum)
+    {
+        const int32_t module = provider.addModule("Split");
+        low = static_cast<int32_t>(
+            provider.addParameter(module, "Lo", AM_ParamType::kFloat, minimum, maximum, minimum)
+                .ParamID);
+        high = static_cast<int32_t>(
+            provider.addParameter(module, "Hi", AM_ParamType::kFloat, minimum, maximum, maximum)
+                .ParamID);
+        open();
+        AM_View_RangeSlider& s = add<AM_View_RangeSlider>({10, 10, 24, 112});
+        s.setEditMode(false);
+        s.connectParameterPort(AM_View_RangeSlider::kMinPort, provider.getParamInfo(low, false));
+        s.connectParameterPort(AM_View_RangeSlider::kMaxPort, provider.getParamInfo(high, false));
+        return s;
+    }
+    void hostSets(int32_t parameter, float v)
+    {
+        provider.setValue(parameter, v);
+        provider.extern_setParameter(parameter, &v, false);
+    }
+    // Presses the centre of the handle and drags it by dy pixels.
+    static void dragHandle(AM_View_RangeSlider& s, const AM_Rect& handle, float dy)
+    {
+        const AM_Point press{handle.x + handle.w * 0.5f, handle.y + handle.h * 0.5f};
+        ASSERT_TRUE(s.mouseDown(press, 0));
+        ASSERT_NE(s.getHitZone(), AM_View_RangeSlider::kOutside);
+        s.mouseDrag({press.x, press.y + dy}, 0);
+        s.mouseUp({press.x, press.y + dy}, 0);
+    }
+    int32_t low = 0, high = 0;
+};
+
+TEST_F(BoundRangeSliders, AHandleStopsAtTheOtherEndWhereTheHostLeftIt)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    hostSets(high, 30);
+    dragHandle(s, s.minHandleRect(), -80);
+    EXPECT_FLOAT_EQ(provider.value(low), 30) << "the minimum stops at the maximum of 30";
+
+    hostSets(low, 70);
+    hostSets(high, 90);
+    dragHandle(s, s.maxHandleRect(), 80);
+    EXPECT_FLOAT_EQ(provider.value(high), 70) << "the maximum stops at the minimum of 70";
+}
+
+TEST_F(BoundRangeSliders, TheTravelSpansTheParametersRange)
+{
+    const struct
+    {
+        float minimum, maximum;
+    } cases[] = {{0, 1}, {-50, 50}};
+    for (const auto& c : cases)
+    {
+        AM_View_RangeSlider& s = bound(c.minimum, c.maximum);
+        const float range = c.maximum - c.minimum;
+        // A quarter of the 100-pixel travel is a quarter of the range.
+        dragHandle(s, s.minHandleRect(), -25);
+        EXPECT_NEAR(provider.value(low), c.minimum + 0.25f * range, 1e-4f) << c.maximum;
+        dragHandle(s, s.maxHandleRect(), 50);
+        EXPECT_NEAR(provider.value(high), c.minimum + 0.5f * range, 1e-4f) << c.maximum;
+        s.mouseDoubleClick({20, s.intervalRect().y + 1}, 0);
+        EXPECT_FLOAT_EQ(provider.value(low), c.minimum) << "a double click shows it all";
+        EXPECT_FLOAT_EQ(provider.value(high), c.maximum);
+    }
+}
+
+TEST_F(BoundRangeSliders, TheWheelAndTheDoubleClickAreEachAStepOfTheHistory)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    hostSets(low, 20);
+    hostSets(high, 40);
+    // A drag of the maximum handle from 40 to 50, the step before.
+    const AM_Rect handle = s.maxHandleRect();
+    AM_Point press{handle.x + handle.w * 0.5f, handle.y + handle.h * 0.5f};
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({press.x, press.y - 10});
+    viewMan->handleMouseUp({press.x, press.y - 10});
+    ASSERT_FLOAT_EQ(provider.value(high), 50);
+
+    const AM_Point inside{20, s.intervalRect().y + s.intervalRect().h * 0.5f};
+    viewMan->handleDoubleClick(inside, 0);
+    ASSERT_FLOAT_EQ(provider.value(low), 0);
+    ASSERT_FLOAT_EQ(provider.value(high), 100);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(low), 20) << "the full range is taken back";
+    EXPECT_FLOAT_EQ(provider.value(high), 50) << "the drag before it stays";
+
+    viewMan->handleMouseWheel(inside, 0, 1.0f);
+    ASSERT_FLOAT_EQ(provider.value(low), 21);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(low), 20) << "the notch is taken back";
+    EXPECT_FLOAT_EQ(provider.value(high), 50);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The slider and the fader box over a fake engine: the pixel step, stepped
 // and handle mappings, the press's choice of straight, relative and fine
-// drags, hundredths, the iterative mode, snap points, layer selection,
-// return to zero, script lines, and the fader box's cells, highlight and
-// port values.
+// drags, hundredths, the iterative mode with its undo, snap points, layer
+// selection and panes that go, return to zero, the wheel, the value bar,
+// script lines, and the fader box's cells, highlight and port values.
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/MenuRig.h"
+#include "AM_View/TestContext.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@ protected:
         three = id(provider.addParameter(module, "Voice", AM_ParamType::kInteger, 0, 2, 0));
         snaps = id(provider.addParameter(module, "Snaps", AM_ParamType::kDataBlock, 0, 400, 0));
         hilite = id(provider.addParameter(module, "Step", AM_ParamType::kMeter, 0, 64, 0));
+        bipolar = id(provider.addParameter(module, "Trans", AM_ParamType::kInteger, -2, 2, 0));
         openMenus();
     }
     AM_View_Slider& slider(int32_t parameter, const AM_Rect& rect, bool vertical)
@@ -83,6 +86,7 @@ protected:
     int32_t three = 0;
     int32_t snaps = 0;
     int32_t hilite = 0;
+    int32_t bipolar = 0;
 };
 
 TEST_F(Sliders, ThePixelStepIsARoundNumberForTheTravel)
@@ -104,17 +108,44 @@ TEST_F(Sliders, ThePixelStepIsARoundNumberForTheTravel)
 
 TEST_F(Sliders, ASteppedSliderGivesEveryValueAnEqualShare)
 {
-    AM_View_Slider& s = slider(four, {0, 0, 100, 20}, false);
     const struct
     {
+        int32_t parameter;
         float x;
         float value;
-    } cases[] = {{0, 0}, {24, 0}, {25, 1}, {49, 1}, {50, 2}, {74, 2}, {75, 3}, {100, 3}};
+    } cases[] = {{four, 0, 0},     {four, 24, 0},     {four, 25, 1},     {four, 49, 1},
+                 {four, 50, 2},    {four, 74, 2},     {four, 75, 3},     {four, 100, 3},
+                 {bipolar, 0, -2}, {bipolar, 19, -2}, {bipolar, 20, -1}, {bipolar, 39, -1},
+                 {bipolar, 40, 0}, {bipolar, 59, 0},  {bipolar, 60, 1},  {bipolar, 79, 1},
+                 {bipolar, 80, 2}, {bipolar, 100, 2}};
+    AM_View_Slider& zeroUp = slider(four, {0, 0, 100, 20}, false);
+    AM_View_Slider& aroundZero = slider(bipolar, {0, 30, 100, 20}, false);
     for (const auto& c : cases)
     {
-        s.mouseDown({c.x, 10}, 0);
-        s.mouseUp({c.x, 10}, 0);
-        EXPECT_FLOAT_EQ(provider.value(four), c.value) << c.x;
+        AM_View_Slider& s = c.parameter == four ? zeroUp : aroundZero;
+        const AM_Point at{c.x, s.getRect()->y + 10};
+        s.mouseDown(at, 0);
+        s.mouseUp(at, 0);
+        EXPECT_FLOAT_EQ(provider.value(c.parameter), c.value) << c.x;
+    }
+}
+
+TEST_F(Sliders, TheWheelStepsAnIntegerByWholeValuesEvenWithShift)
+{
+    const struct
+    {
+        int32_t parameter;
+        uint32_t modifiers;
+        float step;
+    } cases[] = {{bipolar, kShift, 1}, {bipolar, 0, 1}, {midi, kShift, 0.01f}, {midi, 0, 1}};
+    for (const auto& c : cases)
+    {
+        AM_View_Slider& s = slider(c.parameter, {0, 0, 100, 20}, false);
+        set(c.parameter, 1);
+        s.mouseWheel(1, c.modifiers);
+        EXPECT_FLOAT_EQ(provider.value(c.parameter), 1 + c.step) << c.parameter;
+        EXPECT_FLOAT_EQ(s.getSliderValue(), provider.value(c.parameter))
+            << "the handle shows the parameter's value";
     }
 }
 
@@ -193,6 +224,22 @@ TEST_F(Sliders, TheIterativeModeStepsIntegerSlidersByClicks)
     EXPECT_FALSE(voices.isIterative());
 }
 
+TEST_F(Sliders, EachClickOfAnIterativeDoubleClickIsAStepOfTheHistory)
+{
+    AM_View_Slider& s = slider(three, {0, 0, 24, 103}, true);
+    s.notifyPreferenceChanged("Iterative Mode", "All");
+    AM_Point at{12, 50};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    viewMan->handleDoubleClick(at, 0);
+    ASSERT_FLOAT_EQ(provider.value(three), 2);
+    for (const float expected : {1.0f, 0.0f})
+    {
+        viewMan->undo();
+        EXPECT_FLOAT_EQ(provider.value(three), expected);
+    }
+}
+
 TEST_F(Sliders, SnapPointsPullTheValueToTheNearerPointOrTheEnd)
 {
     AM_View_Slider& s = slider(unit, {0, 0, 100, 20}, false);
@@ -239,6 +286,23 @@ TEST_F(Sliders, TheValueSelectsTheLayerOfTheAttachedPanes)
     EXPECT_EQ(s.getLayerSelection().maxLayer, 3);
 }
 
+TEST_F(Sliders, AnAttachedPaneThatGoesIsLetGo)
+{
+    auto* fourLayers = new qxr_test::TestPane(viewMan.get(), {200, 0, 50, 50}, 4);
+    auto* threeLayers = new qxr_test::TestPane(viewMan.get(), {200, 60, 50, 50}, 3);
+    pane->addChild(fourLayers, kAllLayers, false);
+    pane->addChild(threeLayers, kAllLayers, false);
+    AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
+    ASSERT_TRUE(s.getLayerSelection().setPane(fourLayers, -1));
+    ASSERT_TRUE(s.getLayerSelection().setPane(threeLayers, -1));
+    threeLayers->unlink();
+    delete threeLayers;
+    EXPECT_EQ(s.getLayerSelection().maxLayer, 3) << "the pane left counts no more";
+    const float top = 1.0f;
+    s.changeParameterValue(0, &top);
+    EXPECT_EQ(fourLayers->getCurrentLayer(), 3);
+}
+
 TEST_F(Sliders, ReturnToZeroRestoresTheDefaultAndIgnoresTheWheel)
 {
     AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
@@ -253,6 +317,34 @@ TEST_F(Sliders, ReturnToZeroRestoresTheDefaultAndIgnoresTheWheel)
     s.setWantRTZ(false);
     s.mouseWheel(1, 0);
     EXPECT_FLOAT_EQ(provider.value(unit), 0.26f) << "0..1: hundredths";
+}
+
+TEST_F(Sliders, TheValueBarGrowsFromTheEndOfTheMinimum)
+{
+    auto* red = new AM_Colour(viewMan.get(), nullptr, 0xFF0000FFu);
+    viewMan->addColour(red);
+    // A quarter of 0..1: about 25 of the 101 inner pixels, counted from the
+    // minimum's end.
+    const struct
+    {
+        bool vertical, upsideDown;
+        int nearEnd, farEnd; // a pixel inside the bar, one beyond it
+    } cases[] = {
+        {true, false, 100, 75}, {true, true, 2, 27}, {false, false, 2, 27}, {false, true, 100, 75}};
+    for (const auto& c : cases)
+    {
+        AM_View_Slider& s =
+            slider(unit, c.vertical ? AM_Rect{0, 0, 24, 103} : AM_Rect{0, 0, 103, 24}, c.vertical);
+        s.setProperty("order", 0, c.upsideDown ? "upsideDown" : "straight");
+        s.setColour(red, 2);
+        set(unit, 0.25f);
+        qxr_test::TestContext context(103, 103);
+        s.draw(&context);
+        const auto redAt = [&](int along)
+        { return (c.vertical ? context.at(12, along) : context.at(along, 12))[2]; };
+        EXPECT_EQ(redAt(c.nearEnd), 255) << c.vertical << c.upsideDown;
+        EXPECT_EQ(redAt(c.farEnd), 0) << c.vertical << c.upsideDown;
+    }
 }
 
 TEST_F(Sliders, ScriptLinesKeepDirectionOrderAndPanes)
