@@ -83,6 +83,10 @@ bool NKS_savePreset(const NKS_SavedPreset& preset, const NKS_Mapping& mapping,
 {
     try
     {
+        // A file without a state would load as nothing: it must not take the
+        // place of a file that holds one.
+        if (preset.stateText.empty())
+            throw std::runtime_error("the state of the plug-in is empty");
         RIFF::File riff(NKS_File::kForm);
         NKS_File::check(&riff);
         NKS_Data data;

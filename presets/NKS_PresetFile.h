@@ -45,10 +45,11 @@ struct NKS_SavedPreset
 // Writes the preset as an NKS file at path: the sound info from the state's
 // metadata block (NKS_PresetConverter), the controller pages from the
 // layout, "VST.magic", and "#pgm=" + name (line breaks made blanks) + line
-// feed + state as "PCHK", all at version 1. A converter failure is logged
-// ("NKS_PresetConverter::convert returned false with Preset %s") and the save goes on. False on any
-// failure, logged "Error while trying to write nks file! %s\n" (and for
-// libgig's errors "Error while trying to write nks file!\n" and
-// "RIFF::Exception: %s"); the file at path is then left as it was.
+// feed + state as "PCHK", all at version 1. An empty state is refused. A
+// converter failure is logged ("NKS_PresetConverter::convert returned false
+// with Preset %s") and the save goes on. False on any failure, logged
+// "Error while trying to write nks file! %s\n" (and for libgig's errors
+// "Error while trying to write nks file!\n" and "RIFF::Exception: %s"); the
+// file at path is then left as it was.
 bool NKS_savePreset(const NKS_SavedPreset& preset, const NKS_Mapping& mapping,
                     const AM_Tags::Description& tags, const std::string& path);

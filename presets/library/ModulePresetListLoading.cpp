@@ -230,13 +230,22 @@ bool ModulePresetList::handVst3PresetToEngine(const fs::path& path, const char* 
 
 bool ModulePresetList::loadNksPreset(const fs::path& path)
 {
-    if (!reportMissingFile(path, true))
-        return false;
-    NKS_Data data;
-    if (!NKS_readPresetFile(path.string(), pluginIDOf(engine().getProductDescriptor()), data))
-        return false;
-    return handToEngine(path, reinterpret_cast<const char*>(data.rawState.get()),
-                        data.rawStateSize);
+    // The NKS reader opens the file by its path; the mapping tells an empty
+    // or unreadable file from one that is no NKS file or a damaged one.
+    return readMapped(
+        *this, path, "exception while trying to load nksf: %s", FailureLine::errorOnly,
+        [&](const char*, size_t)
+        {
+            NKS_Data data;
+            if (!NKS_readPresetFile(path.string(), pluginIDOf(engine().getProductDescriptor()),
+                                    data))
+            {
+                reportRefusedFile(path, "it is not a readable NKS file");
+                return false;
+            }
+            return handToEngine(path, reinterpret_cast<const char*>(data.rawState.get()),
+                                data.rawStateSize);
+        });
 }
 
 bool ModulePresetList::loadTfxPreset(const fs::path& path)

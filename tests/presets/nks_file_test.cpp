@@ -154,7 +154,7 @@ TEST(NksFile, OddBodiesArePaddedAndAnEmptyStateIsTheVersionAlone)
     TempDir dir;
     Layout layout;
     for (const std::string_view state :
-         {std::string_view(""), std::string_view("x"), std::string_view("xy")})
+         {std::string_view("x"), std::string_view("xy"), std::string_view("xyz")})
     {
         NKS_SavedPreset saved = preset(layout, state);
         saved.name = "";
@@ -347,6 +347,7 @@ TEST(NksFile, AFailedSaveLeavesNothingBehind)
         std::vector<AM_ControllerLayoutPage> layout;
         std::string target;
         std::string message;
+        std::string_view state = kState;
     };
     AM_ControllerLayoutPageSection nine{"All", {}};
     for (int i = 0; i < 9; ++i)
@@ -359,10 +360,13 @@ TEST(NksFile, AFailedSaveLeavesNothingBehind)
          "exist\n"},
         {layout.pages, dir.file("no/such/folder/x.nksf"),
          "Error while trying to write nks file! can't write " + dir.file("no/such/folder/x.nksf")},
+        // An engine that gave no state: the file would load as nothing.
+        {layout.pages, path,
+         "Error while trying to write nks file! the state of the plug-in is empty\n", ""},
     };
     for (const Case& c : cases)
     {
-        NKS_SavedPreset saved = preset(layout);
+        NKS_SavedPreset saved = preset(layout, c.state);
         saved.layout = c.layout;
         LogCapture log;
         EXPECT_FALSE(save(saved, c.target));

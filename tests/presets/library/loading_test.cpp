@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 using qxr_test::LogCapture;
 namespace stdfs = std::filesystem;
@@ -50,6 +52,23 @@ struct Tfx
         return file + text;
     }
 };
+
+// Saves the state as the NKS file of the preset "Lead". This edition's
+// engine has no controller layout, which saving needs; a file from
+// elsewhere has one.
+bool saveNks(std::string_view state, const std::string& path)
+{
+    NKS_SavedPreset preset;
+    preset.name = "Lead";
+    preset.stateText = state;
+    preset.pluginID = 0x76515852;
+    preset.pluginName = "QuintarXR";
+    ParamInfo knob("Cut", "Cutoff", 1, 0.0f, 1.0f, 0.5f, "");
+    preset.layout = {AM_ControllerLayoutPage(
+        "Main",
+        {AM_ControllerLayoutPageSection("Filter", {AM_ControllerLayoutParameter("Cut", &knob)})})};
+    return NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), path);
+}
 
 class Loading : public qxr_test::LibraryTest
 {
@@ -212,20 +231,7 @@ TEST_F(Loading, NksFilesNeedTheirFormAndComeBackAsWritten)
     EXPECT_FALSE(list->loadPreset(boost::filesystem::path(file("Other.nksf", riff))));
     EXPECT_TRUE(log.contains("exception while trying to load nksf: Not a NKS file")) << log.text();
 
-    NKS_SavedPreset preset;
-    preset.name = "Lead";
-    preset.stateText = kText;
-    preset.pluginID = 0x76515852;
-    preset.pluginName = "QuintarXR";
-    // This edition's engine has no controller layout; a file from elsewhere
-    // has one.
-    ParamInfo knob("Cut", "Cutoff", 1, 0.0f, 1.0f, 0.5f, "");
-    preset.layout = {AM_ControllerLayoutPage(
-        "Main",
-        {AM_ControllerLayoutPageSection("Filter", {AM_ControllerLayoutParameter("Cut", &knob)})})};
-    ASSERT_TRUE(
-        NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), local("L.nksf")))
-        << log.text();
+    ASSERT_TRUE(saveNks(kText, local("L.nksf"))) << log.text();
     EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("L.nksf"))));
     EXPECT_EQ(given(), (std::vector<std::string>{"#pgm=Lead\n" + kText}));
 }
@@ -391,6 +397,51 @@ TEST_F(EngineLoading, ADamagedPresetFileIsRefusedWholeWithABoxThatSaysWhy)
     // Every value line stayed as it was (the file names went to the engine).
     const std::string after = face.getStateInfo("Presets");
     EXPECT_EQ(after.substr(0, after.find("$$$$")), before.substr(0, before.find("$$$$")));
+}
+
+// An NKS file that cannot be read, or whose state the engine refuses, is
+// refused with a box as every other preset file is; the sound stays.
+TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string state = face.getStateInfo("Presets");
+    ASSERT_TRUE(saveNks(state, local("Good.nksf")));
+    const std::string good = qxr_test::readFile(local("Good.nksf"));
+    std::string other = good;
+    other.replace(other.find("#AM=Quintar"), 11, "#AM=Elsewher");
+    std::string wave = good;
+    wave.replace(8, 4, "WAVE");
+    product.setParameterValue(swing, 12.0f, false);
+
+    struct Damaged
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Damaged files[] = {
+        {"Half.nksf", good.substr(0, good.size() / 2), "it is not a readable NKS file"},
+        {"Text.nksf", state, "it is not a readable NKS file"},
+        {"Wave.nksfx", wave, "it is not a readable NKS file"},
+        {"Empty.nksf", "", "it is empty"},
+        {"Other.nksf", other, "it is a state of \"Elsewher\""},
+    };
+    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
+    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    for (const Damaged& file : files)
+    {
+        ASSERT_TRUE(qxr_test::writeFile(local(file.name), file.bytes));
+        editor.takeLines();
+        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local(file.name)))) << file.name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 12.0f) << file.name;
+        const std::vector<std::string> lines = editor.takeLines();
+        const std::string box = "box 'Preset not loaded' 'The preset file " + local(file.name) +
+                                " was not loaded: " + file.why + ". The sound is unchanged.'";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), box), lines.end()) << file.name;
+    }
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Good.nksf"))));
+    EXPECT_EQ(product.getParameterValue(swing, false), 30.0f);
 }
 
 // A refused file leaves the current preset as it was, as it leaves the
