@@ -128,7 +128,8 @@ std::optional<fs::path> uniquePath(const fs::path& folder, const std::string& na
 }
 
 fs::path nextNumberedPath(const fs::path& folder, const std::string& name, int maxLength,
-                          const std::string& extension)
+                          const std::string& extension,
+                          const std::function<bool(const fs::path&)>& taken)
 {
     std::string base = name + " ";
     long long counter = 2;
@@ -175,7 +176,7 @@ fs::path nextNumberedPath(const fs::path& folder, const std::string& name, int m
             candidate = stem + number;
         }
         fs::path path = folder / (candidate + extension);
-        if (!occupied(path))
+        if (!(taken ? taken(path) : occupied(path)))
             return path;
     }
 }

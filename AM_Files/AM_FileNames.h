@@ -29,10 +29,12 @@ std::optional<boost::filesystem::path> uniquePath(const boost::filesystem::path&
 // with " 2" ("Bass" tries "Bass 2"). A candidate is kept shorter than
 // maxLength characters (UTF-8 characters, cut on their boundaries) by
 // shortening the name. When the number alone reaches maxLength the
-// candidate is the number alone; the search always ends.
-boost::filesystem::path nextNumberedPath(const boost::filesystem::path& folder,
-                                         const std::string& name, int maxLength,
-                                         const std::string& extension);
+// candidate is the number alone; the search always ends. A candidate is
+// free when nothing is at it, or, when taken is given, when taken says so.
+boost::filesystem::path
+nextNumberedPath(const boost::filesystem::path& folder, const std::string& name, int maxLength,
+                 const std::string& extension,
+                 const std::function<bool(const boost::filesystem::path&)>& taken = {});
 
 } // namespace AM_STD
 

@@ -10,12 +10,14 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/AM_LibraryFiles.h"
 #include "presets/library/AM_PresetCopyEngine.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/PresetFileFolder.h"
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
+#include <set>
 
 namespace fs = boost::filesystem;
 
@@ -32,6 +34,7 @@ constexpr int kErrorStyle = 4;
 struct Conversion
 {
     int64_t presetID = 0;
+    std::string name;
     fs::path target;
 };
 
@@ -47,9 +50,11 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
     const std::string state = engine().getStateInfo(kLibraryModule);
     const std::string stateName = currentName;
     const std::string stateExtension = currentExtension;
+    // Each preset once: one chosen twice would be written twice, the second
+    // time under a new name.
     std::vector<int64_t> ids;
     for (const PresetListItem* item : chosen)
-        if (item)
+        if (item && std::find(ids.begin(), ids.end(), item->entry().presetID) == ids.end())
             ids.push_back(item->entry().presetID);
     const std::string remembered = selectedFolderPath;
     const auto keepSelection = [&]
@@ -70,6 +75,14 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         return folder ? item : nullptr;
     };
 
+    // Two chosen presets that would write one file (one name in two
+    // formats, or one name in two folders for NKS, whose files all go into
+    // one folder) must not overwrite each other: the later one takes the
+    // next name that no earlier one of this run writes. A file that is
+    // there already is the question's business.
+    std::vector<Conversion> planned;
+    std::set<fs::path> claimed;
+    const auto isClaimed = [&](const fs::path& path) { return claimed.count(path) != 0; };
     std::vector<Conversion> existing;
     std::string extension;
     for (const int64_t id : ids)
@@ -78,7 +91,8 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         const PresetListItem* item = find(id, folder);
         if (!item)
             continue;
-        const PresetFileName target = makePresetFileName(item->entry().name, *folder, format);
+        std::string name = item->entry().name;
+        PresetFileName target = makePresetFileName(name, *folder, format);
         extension = target.extension;
         if (target.path.empty())
         {
@@ -86,8 +100,16 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
             AM_Dialog("Error", "Can't access NKS directory", {"OK"}, kErrorStyle);
             return;
         }
+        if (isClaimed(target.path))
+        {
+            name = fileStemOf(makeGenerationalName(target.path.parent_path(), name, maxNameLength,
+                                                   target.extension, isClaimed));
+            target = makePresetFileName(name, *folder, format);
+        }
+        claimed.insert(target.path);
+        planned.push_back({id, name, target.path});
         if (somethingAt(target.path))
-            existing.push_back({id, target.path});
+            existing.push_back(planned.back());
     }
 
     if (!existing.empty())
@@ -107,29 +129,27 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         if (answer != kReplace && answer != kSkip)
             return;
         if (answer == kSkip)
-            std::erase_if(ids,
-                          [&](int64_t id)
+            std::erase_if(planned,
+                          [&](const Conversion& c)
                           {
                               return std::any_of(existing.begin(), existing.end(),
-                                                 [id](const Conversion& c)
-                                                 { return c.presetID == id; });
+                                                 [&c](const Conversion& e)
+                                                 { return e.presetID == c.presetID; });
                           });
     }
 
     int32_t saved = 0;
-    for (const int64_t id : ids)
+    for (const Conversion& conversion : planned)
     {
         PresetFileFolder* folder = nullptr;
-        const PresetListItem* item = find(id, folder);
+        const PresetListItem* item = find(conversion.presetID, folder);
         if (!item)
             continue;
-        // The load and the save list the folder again: the item goes.
-        const std::string name = item->entry().name;
         // A preset that does not load is not converted: the save would write
         // the sound that was there before under its name.
         if (!loadPreset(item->getFullPath()))
             continue;
-        if (savePreset(name, true, true, folder))
+        if (savePreset(conversion.name, true, true, folder))
             ++saved;
     }
 

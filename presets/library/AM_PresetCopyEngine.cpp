@@ -17,6 +17,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace fs = boost::filesystem;
 
 namespace
@@ -40,6 +42,40 @@ fs::path withoutTrailingSeparator(const fs::path& path)
     if (text.size() > 1 && (text.back() == '/' || text.back() == '\\'))
         text.pop_back();
     return fs::path(text);
+}
+
+// The path as collect compares it: one spelling for "a//b", "a/./b" and
+// "a/b/".
+fs::path comparable(const fs::path& path)
+{
+    return withoutTrailingSeparator(path).lexically_normal();
+}
+
+// The sources without those that lie inside another source folder that
+// moves: what a moved folder holds moves with it, and moving it on its own
+// as well could only tear it out of the folder or fail. A folder dropped
+// onto its own place does not move and keeps nothing back.
+std::vector<fs::path> outermostSources(const std::vector<fs::path>& sources,
+                                       const fs::path& targetDirectory)
+{
+    std::vector<fs::path> moving;
+    for (const fs::path& source : sources)
+    {
+        boost::system::error_code ec;
+        if (fs::is_directory(source, ec) &&
+            comparable(source).parent_path() != comparable(targetDirectory))
+            moving.push_back(comparable(source));
+    }
+    std::vector<fs::path> outermost;
+    for (const fs::path& source : sources)
+    {
+        const fs::path path = comparable(source);
+        if (std::none_of(moving.begin(), moving.end(),
+                         [&](const fs::path& folder)
+                         { return path != folder && inside(path, folder); }))
+            outermost.push_back(source);
+    }
+    return outermost;
 }
 
 // The one question about every conflicting item; none when it was
@@ -119,6 +155,12 @@ void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::pat
         }
         else if (database && fs::is_regular_file(source, ec))
             item.presetID = database->impl().presetIDForFile(source);
+        // A path given twice is one item: a second copy or move of it could
+        // only fail, or make one more duplicate than was asked for.
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const PresetTransferItem& earlier)
+                        { return comparable(earlier.sourcePath) == comparable(source); }))
+            continue;
         item.sourcePath = source;
         item.targetPath = withoutTrailingSeparator(targetDirectory / source.filename());
         item.resultPath = item.targetPath;
@@ -422,7 +464,7 @@ void PresetTransfer::tellFailures(const fs::path& directory, bool moving) const
 bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target)
 {
     PresetTransfer transfer(*this);
-    transfer.collect(sources, target.getDirectory());
+    transfer.collect(outermostSources(sources, target.getDirectory()), target.getDirectory());
     // A copy: the move may rebuild the tree and with it the target folder.
     const fs::path directory = // NOLINT(performance-unnecessary-copy-initialization)
         target.getDirectory();

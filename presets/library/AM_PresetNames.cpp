@@ -16,12 +16,13 @@ std::string trimmedName(const std::string& text)
     return text.substr(first, last - first);
 }
 
-boost::filesystem::path makeGenerationalName(const boost::filesystem::path& folder,
-                                             const std::string& name, uint64_t maxNameLength,
-                                             const std::string& extension)
+boost::filesystem::path
+makeGenerationalName(const boost::filesystem::path& folder, const std::string& name,
+                     uint64_t maxNameLength, const std::string& extension,
+                     const std::function<bool(const boost::filesystem::path&)>& taken)
 {
     constexpr uint64_t kNoLimit = static_cast<uint64_t>(std::numeric_limits<int>::max());
     const uint64_t limit =
         maxNameLength == 0 || maxNameLength > kNoLimit ? kNoLimit : maxNameLength;
-    return AM_STD::nextNumberedPath(folder, name, static_cast<int>(limit), extension);
+    return AM_STD::nextNumberedPath(folder, name, static_cast<int>(limit), extension, taken);
 }

@@ -7,6 +7,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The text without white space (in the sense of the C locale) at both ends.
@@ -16,7 +17,9 @@ std::string trimmedName(const std::string& text);
 // blank and digits continues that counter with its zero-fill, any other name
 // goes on with " 2", " 3", ...; the name is shortened from its end so that
 // name and counter stay below maxNameLength characters. A maximum of 0 means
-// no limit.
-boost::filesystem::path makeGenerationalName(const boost::filesystem::path& folder,
-                                             const std::string& name, uint64_t maxNameLength,
-                                             const std::string& extension);
+// no limit. A name is free when nothing is at its path, or, when taken is
+// given, when taken says so.
+boost::filesystem::path
+makeGenerationalName(const boost::filesystem::path& folder, const std::string& name,
+                     uint64_t maxNameLength, const std::string& extension,
+                     const std::function<bool(const boost::filesystem::path&)>& taken = {});

@@ -12,6 +12,7 @@
 #include "presets/library/AM_PresetMetaRewrite.h"
 #include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderQueries.h"
+#include "presets/library/PresetMetaDataFolders.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
@@ -81,6 +82,19 @@ void renameLastElement(std::string& path, const std::string& oldValue, const std
     const size_t first = separator == std::string::npos ? 0 : separator + 1;
     if (path.compare(first, std::string::npos, oldValue) == 0)
         path.replace(first, std::string::npos, newValue);
+}
+
+// Whether the tree path names a folder other than the value folder of the
+// field and value: a disk folder (or any other) that happens to be named
+// like the value keeps its path when the value is renamed.
+bool namesOtherFolder(const ModulePresetList& list, const std::string& path, int32_t field,
+                      const std::string& value)
+{
+    const PresetFolder* folder =
+        list.getRoot() ? list.getRoot()->findChildByPath(path, false) : nullptr;
+    const auto* valueFolder = dynamic_cast<const PresetMetaDataFolder*>(folder);
+    return folder &&
+           !(valueFolder && valueFolder->getField() == field && valueFolder->getValue() == value);
 }
 
 void announceMetaDataChanged(AM_Presets::Database& database, int32_t field)
@@ -155,7 +169,8 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
         return false;
     }
     for (std::string* path : {&currentFolderPath, &selectedFolderPath, &currentPresetFolder})
-        renameLastElement(*path, oldValue, newValue);
+        if (!namesOtherFolder(*this, *path, field, oldValue))
+            renameLastElement(*path, oldValue, newValue);
     refreshBankParameter();
     announceMetaDataChanged(*database, field);
     return true;

@@ -96,6 +96,46 @@ TEST_F(BatchConversion, SkipConvertsOnlyThePresetsWithoutATargetAndReplaceAll)
         EXPECT_EQ(line.find("Preset Conversion"), std::string::npos) << "no summary: " << line;
 }
 
+// Two chosen presets whose conversions would land on one file (one name in
+// two formats here; every NKS conversion goes into the one NKS folder): the
+// later one takes the next name instead of overwriting the earlier one, and
+// a second run asks about both files before replacing them. A preset chosen
+// twice is converted once.
+TEST_F(BatchConversion, PresetsThatWouldWriteOneFileAreAllKept)
+{
+    const std::string vstText = "#AM=QuintarXR\n//v";
+    std::string lengthAndText;
+    qxr_test::putLittle(lengthAndText, vstText.size(), 4);
+    lengthAndText += vstText;
+    touch(local("Bass/A.qxp"), "#AM=QuintarXR\n//q");
+    ASSERT_TRUE(qxr_test::writeFile(local("Bass/A.vstpreset"),
+                                    qxr_test::vstPreset({{"Comp", lengthAndText}})));
+    library();
+    engine.onStateGiven = [this]() { engine.rackPatch = engine.states.back().bytes; };
+    const auto picked = [&]
+    {
+        item("\\Local\\Bass", "A.qxp");
+        return std::vector<const PresetListItem*>{
+            list->findItemByFullPath(local("Bass/A.qxp")),
+            list->findItemByFullPath(local("Bass/A.vstpreset"))};
+    };
+    ASSERT_NE(picked()[1], nullptr);
+    list->convertPresets(picked());
+    EXPECT_TRUE(dialogs.questions().empty()) << "nothing was there before";
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A.repatch")), "#AM=QuintarXR\n//q");
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A 2.repatch")), vstText);
+
+    // Again, with one of them chosen twice.
+    dialogs.answerButton(AM_Platform::kButtonOk); // "Replace" of two options
+    auto again = picked();
+    again.push_back(again.front());
+    list->convertPresets(again);
+    ASSERT_EQ(questionLines(), (std::vector<std::string>{"2 presets already exists. | 2 of 2 "
+                                                         "presets already exists.\nWhat to do?"}));
+    EXPECT_FALSE(stdfs::exists(local("Bass/A 3.repatch")));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A 2.repatch")), vstText);
+}
+
 // A preset the engine refuses is not converted: its target would hold the
 // sound that was there before under the refused preset's name.
 TEST_F(BatchConversion, APresetThatDoesNotLoadIsNotConverted)

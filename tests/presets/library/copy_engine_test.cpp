@@ -268,6 +268,31 @@ TEST_F(CopyEngine, ACopyThatFillsTheDiskTellsWhatIsMissing)
                                                 user() + "'.'"});
 }
 
+// A path dropped twice is one item: nothing is copied twice, and no second
+// move of what moved already is reported as a failure. A preset dropped
+// together with a folder that holds it moves inside that folder.
+TEST_F(CopyEngine, APathDroppedTwiceOrWithItsFolderIsTakenOnce)
+{
+    library();
+    const auto fat = idOf(local("Bass/Fat.qxp"));
+    EXPECT_TRUE(list->copyItemsTo({local("Pads/Pad.qxp"), local("Pads//Pad.qxp")}, userFolder()));
+    EXPECT_EQ(readFile(user("Pad.qxp")), "pad");
+    EXPECT_TRUE(list->copyItemsTo({local("Pads/Pad.qxp"), local("Pads/Pad.qxp")},
+                                  *fileFolder("\\Local\\Pads")));
+    EXPECT_TRUE(stdfs::exists(local("Pads/Pad 2.qxp")));
+    EXPECT_FALSE(stdfs::exists(local("Pads/Pad 3.qxp"))) << "one duplicate was asked for";
+    EXPECT_TRUE(
+        list->moveItemsTo({local("Pads/Pad 2.qxp"), local("Pads/Pad 2.qxp")}, userFolder()));
+    EXPECT_TRUE(stdfs::exists(user("Pad 2.qxp")));
+    EXPECT_TRUE(
+        list->moveItemsTo({local("Bass/"), local("Bass/Fat.qxp")}, *fileFolder("\\Local\\Pads")));
+    EXPECT_EQ(readFile(local("Pads/Bass/Fat.qxp")), "fat");
+    EXPECT_FALSE(stdfs::exists(local("Pads/Fat.qxp")));
+    EXPECT_EQ(idOf(local("Pads/Bass/Fat.qxp")), fat);
+    EXPECT_TRUE(questionLines().empty());
+    EXPECT_TRUE(boxes().empty());
+}
+
 // The preset that plays stays the current one where it went, so that
 // stepping on goes on from it.
 TEST_F(CopyEngine, TheCurrentPresetFollowsAMove)

@@ -5,6 +5,7 @@
 #include "TaggedLibraryRig.h"
 
 #include "presets/library/PresetCategorySupport.h"
+#include "presets/library/PresetMetaDataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,24 @@ TEST_F(MetaEdits, MergingIntoAnExistingValueAsksFirst)
         EXPECT_EQ(field(kAuthorFieldCode, "Pads/Pad.qxp"), c.merged ? "Bob" : "Ann") << c.what;
         EXPECT_EQ(file("Pads/Pad.qxp"), header(c.merged ? "Bob" : "Ann") + kBody) << c.what;
     }
+}
+
+// Only the value folder takes the new name: a disk folder that happens to
+// be named like the value stays where the browser and the current preset
+// are.
+TEST_F(MetaEdits, ABankRenameLeavesADiskFolderOfTheSameName)
+{
+    list->getRoot()->addChild(std::make_unique<PresetBankParentFolder>());
+    ASSERT_TRUE(list->assignMetaData(kBankFieldCode, {local("Bass/Deep.qxp")}, "Bass", true));
+    list->currentFolderPath = "\\Local\\Bass";
+    list->currentPresetFolder = "\\Local\\Bass";
+    list->selectedFolderPath = "\\Bank\\Bass";
+    ASSERT_NE(folderAt(*list, "\\Bank\\Bass"), nullptr);
+    EXPECT_TRUE(list->mergeMetaData(kBankFieldCode, "Bass", "Low End"));
+    EXPECT_EQ(field(kBankFieldCode, "Bass/Deep.qxp"), "Low End");
+    EXPECT_EQ(list->currentFolderPath, "\\Local\\Bass");
+    EXPECT_EQ(list->currentPresetFolder, "\\Local\\Bass");
+    EXPECT_EQ(list->selectedFolderPath, "\\Bank\\Low End");
 }
 
 TEST_F(MetaEdits, AValueGoesToEveryNativePresetBelowTheDroppedPaths)
