@@ -295,7 +295,7 @@ int main(int argc, char** argv)
         ProbeEngine engine(audioMan);
         engine.setPresetFormat(options.format);
         ProbeViewMan viewMan(engine, answers);
-        viewMan.paths[AM_PresetManagerImpl::kScriptsPath] = (data / "Scripts").string();
+        viewMan.paths[AM_PresetManagerImpl::kScriptsPath] = (data / "Data" / "Scripts").string();
         viewMan.echo = &printLine;
         auto list = AM_PresetManager::getInstance().createModulePresetList(
             viewMan, options.module, options.shortName, options.mode, 64);

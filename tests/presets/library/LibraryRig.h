@@ -246,10 +246,11 @@ protected:
         viewMan.tick();
         viewMan.tick();
     }
-    // The data folder's Scripts folder with the tags definition and NKS map.
+    // The data folder's "Data/Scripts" folder (where the product keeps it)
+    // with the tags definition and NKS map.
     std::string writeScripts()
     {
-        std::string scripts = dataFolder + "/Scripts";
+        std::string scripts = dataFolder + "/Data/Scripts";
         EXPECT_TRUE(writeFile(scripts + "/QuintarXR_Presets.tags", kExampleDefinition));
         EXPECT_TRUE(writeFile(scripts + "/QuintarXR.nksmap", kSynthMap));
         viewMan.paths[3] = scripts;

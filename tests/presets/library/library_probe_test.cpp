@@ -100,6 +100,21 @@ TEST_F(LibraryProbe, SavingKeepsOneBackupAfterFourSavesOver)
     EXPECT_EQ(readFile(user("Lead.qxp.bak")), third);
 }
 
+// The probe reads the tag definition where the data folder keeps it, so its
+// scans and header rewrites keep the presets' tags.
+TEST_F(LibraryProbe, TagsComeFromTheDataFoldersScripts)
+{
+    const stdfs::path scripts = stdfs::path(dataFolder) / "Data" / "Scripts";
+    stdfs::create_directories(scripts);
+    for (const char* file : {"QuintarXR_Presets.tags", "QuintarXR.nksmap"})
+        stdfs::copy_file(stdfs::path(QXR_FACTORY_DATA_DIR) / "Data" / "Scripts" / file,
+                         scripts / file);
+    touch(local("Pads/Lead.qxp"), kLoadable);
+    const auto run = probe({"tag", "\\Local\\Pads\\Lead.qxp", "Bass:Sub Bass"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(inOrder(linesOf(run.out), {"tagged 1"})) << run.out;
+}
+
 // A file the engine refuses leaves the sound, and the name of the sound the
 // state carries, as they were.
 TEST_F(LibraryProbe, ABrokenTfxLoadsNothingAndTheSoundKeepsItsName)

@@ -453,7 +453,7 @@ protected:
     {
         Navigation::SetUp();
         library();
-        const std::string scripts = dataFolder + "/Scripts";
+        const std::string scripts = dataFolder + "/Data/Scripts";
         auto shared = std::make_shared<AM_Presets::Database>(db().path());
         shared->addRootFolder("\\Local", local());
         shared->addRootFolder("\\User", user());
@@ -548,7 +548,7 @@ protected:
         Navigation::SetUp();
         touch(local("Pads/P3.qxp"));
         library();
-        secondView.paths[3] = dataFolder + "/Scripts";
+        secondView.paths[3] = dataFolder + "/Data/Scripts";
         second = manager->createModulePresetList(secondView, "Presets", "main", 0, 64);
         settle(*second);
         ASSERT_EQ(second->getDatabase(), list->getDatabase());
