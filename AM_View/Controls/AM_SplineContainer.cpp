@@ -25,6 +25,15 @@ float lerp(float a, float b, float t)
     return a + t * (b - a);
 }
 
+// The selection of the segment that two neighbours merge into: it starts at
+// the earlier one's start and ends at the later one's end, so it shows
+// those two points' selection and not that of the point between them.
+uint8_t mergedSelection(const SplineSegment& earlier, const SplineSegment& later)
+{
+    return static_cast<uint8_t>((earlier.selection & SplineSegment::kStartSelected) |
+                                (later.selection & SplineSegment::kEndSelected));
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ segment
@@ -264,6 +273,7 @@ bool SplineContainer::removePoint(int32_t n, int32_t p)
         SplineSegment& next = segments[static_cast<size_t>(s) + 1];
         next.x0 = ending.x0, next.y0 = ending.y0;
         next.x1 = ending.x1, next.y1 = ending.y1;
+        next.selection = mergedSelection(ending, next);
         deleteRecord(s);
         segments[static_cast<size_t>(s)].normalise();
         return true;
@@ -393,8 +403,7 @@ void mergeAt(Curve& c, size_t k)
     SplineSegment merged = c[k];
     merged.x0 = c[k - 1].x0, merged.y0 = c[k - 1].y0;
     merged.x1 = c[k - 1].x1, merged.y1 = c[k - 1].y1;
-    merged.selection = static_cast<uint8_t>((c[k - 1].selection & SplineSegment::kStartSelected) |
-                                            (c[k].selection & SplineSegment::kEndSelected));
+    merged.selection = mergedSelection(c[k - 1], c[k]);
     c[k - 1] = merged;
     c[k - 1].normalise();
     c.erase(c.begin() + static_cast<std::ptrdiff_t>(k));
@@ -452,6 +461,13 @@ void SplineContainer::moveSelectedPoints(int32_t n, float dx, float dy)
     }
     if (dx > 0.0f)
     {
+        // The last point keeps the curve's length, but follows in level.
+        if (endSelected(c, c.size()))
+        {
+            SplineSegment& s = c.back();
+            s.y3 += dy, s.y2 += dy;
+            s.normalise();
+        }
         // From the right, so that a point moved right lands among points
         // that have moved already.
         for (size_t k = c.size() - 1; k >= 1; --k)
@@ -497,6 +513,7 @@ void SplineContainer::moveSelectedPoints(int32_t n, float dx, float dy)
                 SplineSegment& right = c[k];
                 right.x0 = c[k - 1].x0, right.y0 = c[k - 1].y0;
                 right.x1 = c[k - 1].x1, right.y1 = c[k - 1].y1;
+                right.selection = mergedSelection(c[k - 1], right);
                 c.erase(c.begin() + static_cast<std::ptrdiff_t>(k) - 1);
                 c[k - 1].normalise();
                 continue;

@@ -332,8 +332,11 @@ void AM_UnorderedSplineEditor::zoomIn()
     const float g = f < 0.5f ? (2.0f * f) * (2.0f * f) / 2.0f
                              : 1.0f - (2.0f * (1.0f - f)) * (2.0f * (1.0f - f)) / 2.0f;
     const float share = (f + g) / 2.0f;
-    viewStart += share * w * kZoomCut;
-    viewEnd -= (1.0f - share) * w * kZoomCut;
+    // The window stops at its minimum width: narrower ones round to nothing
+    // after some dozen steps, and a window of width 0 never zooms out again.
+    const float cut = std::fmax(std::fmin(w * kZoomCut, w - getMinimumWidth()), 0.0f);
+    viewStart += share * cut;
+    viewEnd -= (1.0f - share) * cut;
 }
 
 // --------------------------------------------------------------- menu
@@ -388,6 +391,9 @@ bool AM_UnorderedSplineEditor::handleMenuCommand(const AM_Point& point, int32_t 
         {
             tool = h;
             handlesFlag = h == kToolHandles ? 1 : 0;
+            // A connected palette shows the new tool's check at once.
+            if (palette)
+                palette->layoutItems();
         }
         invalidate();
         return true;

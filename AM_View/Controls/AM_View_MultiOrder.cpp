@@ -233,10 +233,24 @@ void AM_View_MultiOrder::timer()
 
 // ---------------------------------------------------------------- mouse
 
+// The editor changes its waves and its selection for this control, whose
+// own ports carry none of them: the press's undo step keeps the editor's
+// parameters, as a press on the editor itself does. The step closes with
+// the press or at the release.
+void AM_View_MultiOrder::recordEditorUndo()
+{
+    if (!client)
+        return;
+    for (const int32_t port : {AM_View_Multipoint::kCurvePort, AM_View_Multipoint::kWavetablesPort,
+                               AM_View_Multipoint::kSelectPort})
+        recordParameterUndo(client->getParamInfo(port));
+}
+
 bool AM_View_MultiOrder::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     press = point;
     dragging = false;
+    recordEditorUndo();
     const int32_t hit = boxAt(point);
     if ((modifiers & kContext) != 0)
     {
@@ -249,8 +263,12 @@ bool AM_View_MultiOrder::mouseDown(const AM_Point& point, uint32_t modifiers)
     }
     if ((modifiers & kCtrl) != 0 && (modifiers & kAlt) != 0)
     {
+        // The copy's box shows it on a later tick, as after "Duplicate".
         if (hit >= 0 && client)
+        {
             client->copyWave(selectedWave, hit);
+            waveChanged(hit);
+        }
         return false;
     }
     anchorWave = selectedWave;

@@ -92,6 +92,8 @@ private:
     void flagBetween(int32_t a, int32_t b);
     void dropReordered();
     void openBoxMenu(const AM_Point& point);
+    // Opens undo records of the editor's waves and selection for the press.
+    void recordEditorUndo();
     bool runCommand(int32_t command);
     AM_View_Multipoint* findEditor(uintptr_t address) const;
 

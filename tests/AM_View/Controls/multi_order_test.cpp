@@ -1,8 +1,8 @@
 // The wave order control with a multipoint editor over a fake engine: the
 // boxes' layout and glide, one thumbnail per tick, selecting, reordering,
-// range morphs and the anchor countdown, Ctrl+Alt copies, the box menu, the
-// editor link by property and by the edit menu, either side deleted first,
-// and a picture.
+// range morphs and the anchor countdown, Ctrl+Alt copies, the box menu, undo
+// of the edits, the editor link by property and by the edit menu, either
+// side deleted first, and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/MultipointRig.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,10 @@ TEST_F(MultiOrder, CtrlAltCopiesAndTheBoxMenuActsOnTheTarget)
     ticks(o, 40);
     EXPECT_FALSE(o.mouseDown(centre(6), kCtrl | kAlt));
     EXPECT_FLOAT_EQ(marker(e, 6), 0.0f) << "wave 0 copied onto 6";
+    ticks(o, 2);
+    for (int32_t k = 0; k < 20; ++k)
+        EXPECT_FLOAT_EQ(o.getThumbnail(6)[k], o.getThumbnail(0)[k])
+            << "box 6 shows the copy, " << k;
     const size_t before = sendCount();
     o.mouseDown(centre(0), kCtrl | kAlt);
     EXPECT_EQ(sendCount(), before) << "a copy onto itself changes nothing";
@@ -221,6 +226,36 @@ TEST_F(MultiOrder, CtrlAltCopiesAndTheBoxMenuActsOnTheTarget)
     ASSERT_TRUE(choose(o, "Exchange"));
     EXPECT_EQ(marker(e, 3), 0.0f) << "the selected wave 0 moved to 3";
     EXPECT_EQ(marker(e, 2), third);
+}
+
+// Presses go through the control's drag as the view manager makes them; the
+// editor's waves come back with one undo step per edit.
+TEST_F(MultiOrder, EditsThroughTheBoxesAreUndoneInOneStepEach)
+{
+    MO& o = order();
+    MP& e = attached(o);
+    ticks(o, 40);
+    const MultipointWaveset start = sentCurve();
+    auto same = [](const MultipointWaveset& a, const MultipointWaveset& b)
+    { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    EXPECT_FALSE(o.beginDrag(centre(6), kCtrl | kAlt));
+    EXPECT_FLOAT_EQ(sentCurve().y[6][1], 0.0f) << "wave 0 copied onto 6";
+    viewMan->undo();
+    EXPECT_TRUE(same(sentCurve(), start)) << "the copy is undone";
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(sentCurve().y[6][1], 0.0f) << "and redone";
+    viewMan->undo();
+
+    ASSERT_TRUE(o.beginDrag(centre(2), kCtrl));
+    o.mouseDrag(centre(5), kCtrl);
+    o.endDrag(centre(5), kCtrl);
+    EXPECT_FLOAT_EQ(sentCurve().y[5][1], marker(e, 5));
+    EXPECT_FLOAT_EQ(sentCurve().y[5][1], start.y[2][1]) << "wave 2 moved to 5";
+    EXPECT_FLOAT_EQ(valueOf(select), 5.0f);
+    viewMan->undo();
+    EXPECT_TRUE(same(sentCurve(), start)) << "the reorder is undone";
+    EXPECT_FLOAT_EQ(valueOf(select), 0.0f) << "with the selection it made";
 }
 
 TEST_F(MultiOrder, ThePropertyLinksByNameAndRefusesOtherControls)

@@ -50,7 +50,8 @@ std::vector<float> pointXs(const SplineContainer& c)
     return xs;
 }
 
-// Every segment starts where the one before it ends.
+// Every segment starts where the one before it ends, and both show the
+// same selection for the point they share.
 void expectJoined(const SplineContainer& c)
 {
     const int32_t count = c.getNumSegments(0);
@@ -59,6 +60,9 @@ void expectJoined(const SplineContainer& c)
     {
         EXPECT_EQ(c.segment(i).x0, c.segment(i - 1).x3) << i;
         EXPECT_EQ(c.segment(i).y0, c.segment(i - 1).y3) << i;
+        EXPECT_EQ((c.segment(i).selection & SplineSegment::kStartSelected) != 0,
+                  (c.segment(i - 1).selection & SplineSegment::kEndSelected) != 0)
+            << "the selection of point " << i;
     }
     EXPECT_TRUE(c.segment(count - 1).isEndOfCurve());
     EXPECT_TRUE(c.segment(count).isTerminator());
@@ -125,9 +129,13 @@ TEST(SplineContainers, RemovingPointsMergesSegmentsOrRefusesTheEnds)
     EXPECT_TRUE(log.contains("Trying to remove Point 0 of curve"));
     EXPECT_FALSE(c.removePoint(0, 4));
     EXPECT_TRUE(log.contains("Trying to remove last Point of curve with fixed length"));
+    // The merged segment starts at point 1: it shows point 1's selection,
+    // not that of the point removed.
+    c.setPointSelected(0, 2, true);
     ASSERT_TRUE(c.removePoint(0, 2));
     EXPECT_EQ(pointXs(c), (std::vector<float>{0, 1, 3, 4}));
     expectJoined(c);
+    EXPECT_EQ(c.segment(1).selection, 0);
     ASSERT_TRUE(c.removePoint(0, 1));
     ASSERT_TRUE(c.removePoint(0, 1));
     EXPECT_EQ(c.getNumSegments(0), 1);
@@ -167,6 +175,16 @@ TEST(SplineContainers, MovedPointsStayInOrderOrLeaveTheCurve)
         for (size_t i = 0; i < xs.size(); ++i)
             EXPECT_NEAR(xs[i], row.xs[i], 1e-4f) << row.what << ", point " << i;
         expectJoined(c);
+    }
+    // The last point keeps its x on a drag to the right, but follows in
+    // level, as it does on a drag to the left.
+    for (const float dx : {-0.25f, 0.0f, 0.25f})
+    {
+        SplineContainer c = curveThrough({0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
+        c.setPointSelected(0, 4, true);
+        c.moveSelectedPoints(0, dx, 0.3f);
+        EXPECT_NEAR(c.segment(3).y3, 0.8f, 1e-6f) << dx;
+        EXPECT_EQ(c.getCurveLength(0), dx < 0.0f ? 4.0f + dx : 4.0f) << dx;
     }
     SplineContainer c = curveThrough({0.5f, 0.5f, 0.5f, 0.5f, 0.5f});
     c.setPointSelected(0, 0, true);
@@ -274,6 +292,8 @@ TEST_F(SplineWaves, TheMenuDeletesTheSelectedPoints)
     EXPECT_EQ(e.getCurves().getNumSegments(0), 1) << "the inner points go";
     EXPECT_TRUE(log.contains("Trying to remove end point from very last segment"));
     EXPECT_TRUE(e.getCurves().isPointSelected(0, 1)) << "a refused point stays selected";
+    EXPECT_FALSE(e.getCurves().isPointSelected(0, 0)) << "the start was never selected";
+    EXPECT_EQ(e.getCurves().segment(0).selection, SplineSegment::kEndSelected);
 }
 
 TEST_F(SplineWaves, APictureOfTheEditor)

@@ -444,6 +444,27 @@ TEST_F(UnoSplineEditors, TheWheelZoomsAboutThePointerAndKeepsTheRangeSliderInSte
     EXPECT_EQ(e.getMinimumWidth(), 0.01f);
 }
 
+// However far the wheel zooms in, the window keeps the width the editor
+// promises its slider, so zooming out brings the whole curve back.
+TEST_F(UnoSplineEditors, TheWheelStopsZoomingInAtTheMinimumWidth)
+{
+    AM_UnorderedSplineEditor& e = editor();
+    for (const float x : {110.0f, 15.0f, 205.0f})
+    {
+        for (int32_t k = 0; k < 200; ++k)
+            viewMan->handleMouseWheel({x, 60}, 0, 1.0f);
+        EXPECT_GE(e.getViewEnd() - e.getViewStart(), e.getMinimumWidth() * 0.999f) << x;
+        EXPECT_GE(e.getViewStart(), 0.0f) << x;
+        EXPECT_LE(e.getViewEnd(), 1.0f) << x;
+        const AM_Point knot = e.unitToPixel({0.5f, 1.0f}, 0.0f);
+        EXPECT_TRUE(std::isfinite(knot.x)) << x;
+        for (int32_t k = 0; k < 20; ++k)
+            viewMan->handleMouseWheel({x, 60}, 0, -1.0f);
+        EXPECT_EQ(e.getViewStart(), 0.0f) << x;
+        EXPECT_EQ(e.getViewEnd(), 1.0f) << x;
+    }
+}
+
 TEST_F(UnoSplineEditors, APaletteShowsTheToolsAndChoosesThem)
 {
     AM_UnorderedSplineEditor& e = editor();
@@ -480,6 +501,13 @@ TEST_F(UnoSplineEditors, APaletteShowsTheToolsAndChoosesThem)
     EXPECT_EQ(e.getTool(), AM_UnorderedSplineEditor::kToolQuadric);
     click(4);
     EXPECT_FALSE(e.handlesShown());
+    // A tool chosen from the menu shows in the palette at once.
+    for (const auto& [text, checked] : {std::pair{"edit S", 2}, std::pair{"edit Handles", 4}})
+    {
+        choose(e, text);
+        for (int32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(p.getItem(i).state, i == checked ? 1 : 0) << text << ", " << names[i];
+    }
 }
 
 TEST_F(UnoSplineEditors, TheClientsForgetAnEditorThatGoes)
