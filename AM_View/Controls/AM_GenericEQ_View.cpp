@@ -126,7 +126,7 @@ AM_View_GenericEQ_View::AM_View_GenericEQ_View(AM_ViewMan* viewMan, const AM_Rec
     handleH.fill(handleSize);
     useFallbackLayout();
     setupColoursAndGraphics(0, kPortCount, portTable(), 0, nullptr, 32, kColours, 1, kGraphics,
-                            false);
+                            true);
 }
 
 AM_ViewControl* AM_View_GenericEQ_View::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -182,6 +182,14 @@ const void* AM_View_GenericEQ_View::getPortValuePointer(int32_t i)
     return i >= 0 && i < kEditPorts ? value(i) : nullptr;
 }
 
+void AM_View_GenericEQ_View::timer()
+{
+    // Only a change redraws, so that a still meter curve costs no paint.
+    for (int32_t port = kEditPorts; port < 2 * kEditPorts; ++port)
+        if (const float* live = engineFloat(port); live && *live != *value(port))
+            setParameterValue(port, live);
+}
+
 void AM_View_GenericEQ_View::useFallbackLayout()
 {
     static const uint32_t kFallback[] = {kLowShelf, kPeak, kPeak, kPeak, kPeak, kHighShelf};
@@ -193,6 +201,7 @@ void AM_View_GenericEQ_View::setEQMode(int32_t mode)
 {
     if (!loaded || mode == currentMode)
         return;
+    const int32_t oldCount = bandCount;
     bool found = false;
     for (const auto& configuration : configurations)
         if (static_cast<int32_t>(configuration->getId()) == mode)
@@ -204,6 +213,13 @@ void AM_View_GenericEQ_View::setEQMode(int32_t mode)
         }
     if (!found)
         useFallbackLayout();
+    // A drag under way (the host changed the mode) keeps the output-gain
+    // handle, whose index is the band count; a band the layout no longer
+    // has is let go rather than driving a hidden band's parameters.
+    if (selection == oldCount)
+        selection = bandCount;
+    else if (selection >= bandCount)
+        selection = kNoSelection;
     currentMode = mode;
     invalidate();
 }
@@ -549,10 +565,12 @@ void AM_View_GenericEQ_View::dragStep(const AM_Point& point)
         change(port, std::clamp(*value(port) - dy, 0.0f, 100.0f));
         return;
     }
+    // The inverse of the hit box's centre, so that the grabbed spot stays
+    // under the pointer and a click without a move changes nothing.
     change(selection, std::clamp((point.x - x0() - anchor.x) * 0.5f / sx, 0.0f, 100.0f));
-    change(kBands + selection,
-           std::clamp(24.0f - (point.y - (bounds.y + 10.0f * sy) - anchor.y - 1.0f) * 0.5f / sy,
-                      -24.0f, 24.0f));
+    change(
+        kBands + selection,
+        std::clamp((bounds.y + bounds.h * 0.5f - (point.y - anchor.y)) * 0.5f / sy, -24.0f, 24.0f));
 }
 
 void AM_View_GenericEQ_View::mouseDrag(const AM_Point& point, uint32_t modifiers)

@@ -76,6 +76,9 @@ public:
     const char* getTypeName() const override { return "GenericEQ_View"; }
     void setParameterValue(int32_t i, const void* value) override;
     const void* getPortValuePointer(int32_t i) override;
+    // The engine pushes no meter values to the editor: each tick reads the
+    // meter ports' parameters and takes the values that changed.
+    void timer() override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;

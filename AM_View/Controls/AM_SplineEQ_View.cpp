@@ -206,6 +206,7 @@ AM_View_SplineEQ::AM_View_SplineEQ(AM_ViewMan* viewMan, const AM_Rect& rect)
     }
     setupColoursAndGraphics(0, kPortCount, portTable(), 0, nullptr, 27, kColours, 1, kGraphics,
                             false);
+    setWheelDriven(true);
 }
 
 AM_ViewControl* AM_View_SplineEQ::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -241,6 +242,11 @@ float AM_View_SplineEQ::frequencyOfX(float x) const
     return std::pow(2.0f, span * (w > 0.0f ? x / w : 0.0f) + fastLog2(kMinFrequencyHz));
 }
 
+float AM_View_SplineEQ::getGlobalGainOffset() const
+{
+    return -globalGainDb / (kMaxGainDb - kMinGainDb) * plotRect().h;
+}
+
 float AM_View_SplineEQ::yOfGain(float gainDb) const
 {
     const float h = plotRect().h;
@@ -253,7 +259,7 @@ void AM_View_SplineEQ::take(int32_t port, float v)
 {
     if (port == kGlobalGainPort)
     {
-        globalGainOffset = -v / 24.0f * plotRect().h;
+        globalGainDb = v;
         return;
     }
     if (port == kMorphPort)
@@ -322,7 +328,7 @@ void AM_View_SplineEQ::computeBandCurve(std::vector<AM_Point>& curve, AM_Point& 
     const AM_Rect plot = plotRect();
     const float hx = xOfFrequency(band.frequency);
     const float hy = yOfGain(band.gain);
-    handle = {plot.x + hx, plot.y + hy + globalGainOffset};
+    handle = {plot.x + hx, plot.y + hy + getGlobalGainOffset()};
     handles.push_back(handle);
     std::vector<float> positions = {hx, plot.w};
     for (int32_t i = 0; i < 200; ++i)
@@ -348,13 +354,24 @@ AM_View_SplineEQ::summedCurve(const std::vector<std::vector<AM_Point>>& curves) 
 {
     const AM_Rect plot = plotRect();
     std::vector<AM_Point> sum;
+    // Each band adds its point at the column, found by x: a band curve
+    // holds its first column twice (the first sample and the spline's value
+    // there), so its points are not one per index.
+    std::vector<size_t> at(curves.size(), 0);
     for (int32_t j = 0; static_cast<float>(j) < plot.w; ++j)
     {
+        const auto x = static_cast<float>(j);
         float s = 0.0f;
-        for (const std::vector<AM_Point>& curve : curves)
-            if (static_cast<size_t>(j) < curve.size())
-                s += plot.h * 0.5f - curve[static_cast<size_t>(j)].y;
-        sum.push_back({static_cast<float>(j), plot.h * 0.5f - s});
+        for (size_t c = 0; c < curves.size(); ++c)
+        {
+            const std::vector<AM_Point>& curve = curves[c];
+            size_t& k = at[c];
+            while (k + 1 < curve.size() && curve[k].x < x)
+                ++k;
+            if (k < curve.size())
+                s += plot.h * 0.5f - curve[k].y;
+        }
+        sum.push_back({x, plot.h * 0.5f - s});
     }
     trim(sum, plot.w);
     return sum;
@@ -369,7 +386,8 @@ void AM_View_SplineEQ::draw(AM_Context* context)
     const AM_Rect plot = plotRect();
     handles.clear();
     std::vector<std::vector<AM_Point>> curves;
-    const float cy = plot.y + plot.h * 0.5f + globalGainOffset;
+    const float offset = getGlobalGainOffset();
+    const float cy = plot.y + plot.h * 0.5f + offset;
     for (size_t i = 0; i < bands.size() && i < 4; ++i)
     {
         const bool hovered = static_cast<int32_t>(bands[i].index) == hoveredBand;
@@ -381,7 +399,7 @@ void AM_View_SplineEQ::draw(AM_Context* context)
         outline.reserve(curve.size() + 2);
         outline.push_back({plot.x, cy});
         for (const AM_Point& p : curve)
-            outline.push_back({plot.x + p.x, plot.y + p.y + globalGainOffset});
+            outline.push_back({plot.x + p.x, plot.y + p.y + offset});
         outline.push_back({plot.x + plot.w, cy});
         if (AM_Colour* fill = getColour((hovered ? kHoveredFill1 : kFill1) + slot))
         {
@@ -422,6 +440,14 @@ void AM_View_SplineEQ::draw(AM_Context* context)
                 r.y -= 20.0f;
             context->setFont(getFont());
             context->setFontSize(getFontSize());
+            // The context cuts a text to its box, and most labels are wider
+            // than the 20 units: the box grows about its centre to hold it.
+            const float textW = context->textWidth(std::string(label));
+            if (textW > r.w)
+            {
+                r.x -= (textW - r.w) * 0.5f;
+                r.w = textW;
+            }
             context->drawText(label, r, 1, 1);
         }
         context->fillCircle(at, kHandleRadius - 4.0f);
@@ -436,7 +462,7 @@ void AM_View_SplineEQ::draw(AM_Context* context)
     {
         std::vector<AM_Point> sum = summedCurve(curves);
         for (AM_Point& p : sum)
-            p = {plot.x + p.x, plot.y + p.y + globalGainOffset};
+            p = {plot.x + p.x, plot.y + p.y + offset};
         context->setPaint(mixed);
         if (sum.size() >= 2)
             context->drawPolylines(sum, 2.0f, false);
@@ -477,7 +503,8 @@ void AM_View_SplineEQ::mouseDrag(const AM_Point& point, uint32_t modifiers)
         return;
     const AM_Rect plot = plotRect();
     const float x = std::clamp(point.x - plot.x, 0.0f, std::max(plot.w, 0.0f));
-    const float y = std::clamp(point.y - plot.y - globalGainOffset, 0.0f, std::max(plot.h, 0.0f));
+    const float y =
+        std::clamp(point.y - plot.y - getGlobalGainOffset(), 0.0f, std::max(plot.h, 0.0f));
     Band& band = bands[static_cast<size_t>(draggedBand)];
     band.frequency = frequencyOfX(x);
     band.gain = plot.h > 0.0f ? kMinGainDb + 24.0f * (plot.h - y) / plot.h : 0.0f;
@@ -502,23 +529,45 @@ void AM_View_SplineEQ::mouseDoubleClick(const AM_Point& point, uint32_t modifier
         if (std::fabs(point.x - handles[i].x) <= kHandleRadius &&
             std::fabs(point.y - handles[i].y) <= kHandleRadius)
         {
+            // Recorded here: the press that began the double click has
+            // closed its records, and the view manager closes this one.
+            recordParameterUndo(getParamInfo(kPortBands + static_cast<int32_t>(i)));
             bands[i].gain = 0.0f;
             invalidate();
             change(kPortBands + static_cast<int32_t>(i), 0.0f);
         }
 }
 
+bool AM_View_SplineEQ::wheelBandHovered() const
+{
+    return hoveredBand >= 0 && hoveredBand < kPortBands &&
+           static_cast<size_t>(hoveredBand) < bands.size();
+}
+
+void AM_View_SplineEQ::beginWheelGesture()
+{
+    if (wheelBandHovered())
+        AM_ViewControl::beginWheelGesture();
+}
+
+bool AM_View_SplineEQ::wheelChangedValue() const
+{
+    return wheelBandHovered() && AM_ViewControl::wheelChangedValue();
+}
+
 void AM_View_SplineEQ::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     (void)modifiers;
-    if (hoveredBand < 0 || hoveredBand >= kPortBands ||
-        static_cast<size_t>(hoveredBand) >= bands.size())
+    if (!wheelBandHovered())
         return;
     Band& band = bands[static_cast<size_t>(hoveredBand)];
     const float v = std::clamp(valueOfQ(band.q) + static_cast<float>(delta), 0.0f, 100.0f);
     band.q = qOfValue(v);
     band.qValue = v;
     invalidate();
+    // Kept open over the turn's steps; the end of the wheel gesture closes
+    // it, so that redo gives the last step and not the first.
+    recordParameterUndo(getParamInfo(2 * kPortBands + hoveredBand), true);
     change(2 * kPortBands + hoveredBand, v);
 }
 

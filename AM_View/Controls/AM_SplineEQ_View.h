@@ -89,6 +89,10 @@ public:
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // The wheel changes a value only over a handle (its band's Q): only
+    // there does a turn open the base's wheel gesture with its undo record.
+    void beginWheelGesture() override;
+    bool wheelChangedValue() const override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void mouseMove(const AM_Point& previous, const AM_Point& point) override;
     void mouseLeave(const AM_Point& previous, const AM_Point& point) override;
@@ -106,7 +110,9 @@ public:
     const std::vector<AM_Point>& getHandles() const { return handles; }
     int32_t getHoveredBand() const { return hoveredBand; }
     bool isDragging() const { return dragging; }
-    float getGlobalGainOffset() const { return globalGainOffset; }
+    // The vertical shift of the whole display by the global gain, in pixels
+    // of the plot's current height; negative (up) for a positive gain.
+    float getGlobalGainOffset() const;
     AM_Rect plotRect() const;
     // The axes of the plot of the current size.
     float xOfFrequency(float frequencyHz) const;
@@ -115,6 +121,7 @@ public:
 
 private:
     int32_t hitHandle(const AM_Point& point) const;
+    bool wheelBandHovered() const;
     void change(int32_t port, float v);
     void take(int32_t port, float v);
     void applyDeferred();
@@ -122,7 +129,7 @@ private:
 
     std::vector<Band> bands;
     std::vector<AM_Point> handles;
-    float globalGainOffset = 0.0f;
+    float globalGainDb = 0.0f;
     float morph = 0.0f;
     int32_t hoveredBand = -1;
     bool hovering = false;

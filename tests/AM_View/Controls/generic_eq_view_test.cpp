@@ -1,7 +1,8 @@
 // The generic EQ view: the mode layouts by name, its band shapes, its ports
 // and fresh values, the configurations read from the mode parameter's value
-// names, the scaled geometry, handle drags, the double click, the menu with
-// its mode items, and a picture.
+// names, the scaled geometry, handle drags (also across a mode change), the
+// double click, the polled meter curve, the menu with its mode items, and a
+// picture.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
@@ -219,6 +220,38 @@ TEST_F(GenericEQ, AModeThatArrivedBeforeTheFirstDrawIsApplied)
     EXPECT_EQ(v.getBandType(0), kLowPass);
 }
 
+// The mode changed by the host in the middle of a drag: the output-gain
+// triangle keeps driving the output gain, and a band the new layout has not
+// is let go, so that no hidden band's parameters change.
+TEST_F(GenericEQ, AModeChangeDuringADragKeepsTheDraggedHandle)
+{
+    AM_View_GenericEQ_View& v = view(true);
+    store(v, 50, 0.0f);
+    drawOnce(v);
+    ASSERT_EQ(v.getBandCount(), 6);
+    const AM_Rect gainBox = v.gainHitBox();
+    const AM_Point onGain{gainBox.x + 10, gainBox.y + 10};
+    ASSERT_TRUE(v.beginDrag(onGain, 0));
+    ASSERT_EQ(v.getSelection(), 6);
+    store(v, 50, 1.0f);
+    ASSERT_EQ(v.getBandCount(), 4);
+    provider.edits.clear();
+    v.dragTo({onGain.x, onGain.y - 20}, 0);
+    EXPECT_FLOAT_EQ(provider.value(edit[24]), 10.0f);
+    ASSERT_EQ(provider.edits.size(), 1u) << "only the output gain";
+    v.endDrag({onGain.x, onGain.y - 20}, 0);
+
+    store(v, 50, 0.0f);
+    const AM_Rect box = v.bandHitBox(5);
+    ASSERT_TRUE(v.beginDrag({box.x + box.w * 0.5f, box.y + box.h * 0.5f}, 0));
+    ASSERT_EQ(v.getSelection(), 5);
+    store(v, 50, 1.0f);
+    provider.edits.clear();
+    v.dragTo({60, 30}, 0);
+    EXPECT_TRUE(provider.edits.empty()) << "band 6 is not in the layout any more";
+    v.endDrag({60, 30}, 0);
+}
+
 // A mode parameter with more values than ten names each of them.
 TEST_F(GenericEQ, AModeParameterWithManyValuesOffersThemAll)
 {
@@ -270,7 +303,7 @@ TEST_F(GenericEQ, HandlesDragFrequencyAndGainOrQAndTheOutputGain)
     EXPECT_EQ(v.getSelection(), 2);
     v.dragTo({132, 38.5f}, 0);
     EXPECT_FLOAT_EQ(provider.value(edit[2]), 60.0f);
-    EXPECT_FLOAT_EQ(provider.value(edit[10]), 24.0f - (38.5f - 10.0f - 0.0f - 1.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(provider.value(edit[10]), 10.0f) << "20 units up";
     v.endDrag({132, 38.5f}, 0);
     EXPECT_EQ(v.getSelection(), AM_View_GenericEQ_View::kNoSelection);
 
@@ -298,6 +331,29 @@ TEST_F(GenericEQ, HandlesDragFrequencyAndGainOrQAndTheOutputGain)
     EXPECT_EQ(v.gainHitBox().y, 58.0f - 10.0f - 48.0f);
 }
 
+// A press and release on a handle leaves its band where it is, at every
+// size of the view; a drag moves it by the pointer's travel (two units of
+// height per dB).
+TEST_F(GenericEQ, AClickOnAHandleChangesNothingAndADragFollowsThePointer)
+{
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+    {
+        AM_View_GenericEQ_View& v = view(false, {0, 0, 221 * scale, 117 * scale});
+        store(v, 3, 40.0f);
+        store(v, 11, 5.0f);
+        const AM_Rect box = v.bandHitBox(3);
+        const AM_Point grab{box.x + box.w * 0.5f + 1.0f, box.y + box.h * 0.5f - 1.0f};
+        ASSERT_TRUE(v.beginDrag(grab, 0));
+        v.endDrag(grab, 0);
+        EXPECT_FLOAT_EQ(v.getStoredValue(3), 40.0f) << "scale " << scale;
+        EXPECT_FLOAT_EQ(v.getStoredValue(11), 5.0f) << "scale " << scale;
+        ASSERT_TRUE(v.beginDrag(grab, 0));
+        v.dragTo({grab.x, grab.y - 20.0f * scale}, 0);
+        v.endDrag({grab.x, grab.y - 20.0f * scale}, 0);
+        EXPECT_FLOAT_EQ(v.getStoredValue(11), 15.0f) << "scale " << scale;
+    }
+}
+
 TEST_F(GenericEQ, ADoubleClickResetsTheGainInOneUndoStep)
 {
     AM_View_GenericEQ_View& v = view(false);
@@ -312,6 +368,31 @@ TEST_F(GenericEQ, ADoubleClickResetsTheGainInOneUndoStep)
     const size_t edits = provider.edits.size();
     v.mouseDoubleClick({2, 2}, 0);
     EXPECT_EQ(provider.edits.size(), edits) << "outside every band nothing happens";
+}
+
+// The module's meter values reach no control by themselves: the view polls
+// them on the editor's tick, and its meter curve follows what the module
+// applies.
+TEST_F(GenericEQ, TheMeterCurveFollowsTheModulesLiveValues)
+{
+    AM_View_GenericEQ_View& v = view(false);
+    v.setColour(colour("geqMeter", 0x40FF60FF), 3);
+    drawOnce(v);
+    ASSERT_EQ(v.getSumCurve().back().y, 58.0f) << "flat on the middle line";
+    // Band 2, a wide peak at the middle, and the output gain.
+    provider.setValue(meter[1], 50.0f);
+    provider.setValue(meter[9], 6.0f);
+    provider.setValue(meter[24], 5.0f);
+    viewMan->updateTimerChain();
+    for (int32_t tick = 0; tick < 2; ++tick)
+        viewMan->timer();
+    EXPECT_EQ(v.getStoredValue(26), 50.0f);
+    EXPECT_EQ(v.getStoredValue(34), 6.0f);
+    EXPECT_EQ(v.getStoredValue(49), 5.0f);
+    drawOnce(v);
+    const std::vector<AM_Point>& meterCurve = v.getSumCurve();
+    EXPECT_EQ(meterCurve.back().y, 58.0f - 10.0f) << "raised by twice the output gain";
+    EXPECT_NEAR(meterCurve[50].y, 58.0f - 10.0f - 12.0f, 1e-3f) << "the top of band 2's peak";
 }
 
 TEST_F(GenericEQ, TheMenuCopiesPastesClearsAndSwitchesModes)

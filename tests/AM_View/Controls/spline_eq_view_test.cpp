@@ -1,7 +1,7 @@
 // The spline EQ view: its conversions and band responses against known
 // filter values, its ports and bands, the handle gestures (drag, wheel,
-// double click, hover), values from the engine during a gesture, the
-// summed curve and a picture.
+// double click, hover) with their undo, the hover label, values from the
+// engine during a gesture, the summed curve and a picture.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/EQRig.h"
@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -197,6 +199,21 @@ TEST_F(SplineEQ, TheGlobalGainShiftsTheDisplayAndTheDragFollowsIt)
     v.endDrag({handle.x, handle.y + 10}, 0);
 }
 
+// The shift follows the view's size: a view that a layout or the skin
+// editor resizes after the value came still draws the zero line at the
+// global gain's level.
+TEST_F(SplineEQ, TheGlobalGainShiftFollowsTheViewsSize)
+{
+    AM_View_SplineEQ& v = view();
+    store(v, 24, 12.0f);
+    v.growBy(0, 0, 0, 117, false);
+    const AM_Rect plot = v.plotRect();
+    ASSERT_EQ(plot.h, 234.0f - 16.0f);
+    EXPECT_EQ(v.getGlobalGainOffset(), -plot.h / 2);
+    paint(v);
+    EXPECT_EQ(v.getHandles()[2].y, plot.y) << "a 0 dB handle h / 2 higher: at the top";
+}
+
 TEST_F(SplineEQ, TheWheelStepsTheQValueOfTheHoveredBand)
 {
     AM_View_SplineEQ& v = view();
@@ -232,6 +249,44 @@ TEST_F(SplineEQ, ADoubleClickResetsTheGainOfEveryHandleHit)
     EXPECT_EQ(provider.value(parameters[10]), 0.0f);
     EXPECT_EQ(v.getBands()[1].gain, 0.0f);
     EXPECT_EQ(v.getBands()[2].gain, 0.0f);
+}
+
+// The wheel's Q steps and a double click's gain reset, played through the
+// view manager as the editor's window delivers them, are each one step of
+// the undo history.
+TEST_F(SplineEQ, TheWheelAndTheDoubleClickAreUndoneAndRedone)
+{
+    AM_View_SplineEQ& v = view();
+    store(v, 9, 6.0f);
+    provider.setValue(parameters[9], 6.0f);
+    paint(v);
+    const AM_Point handle = v.getHandles()[1];
+    const float qBefore = provider.value(parameters[17]);
+    v.mouseMove({0, 0}, handle);
+    viewMan->handleMouseWheel(handle, 0, 1.0f);
+    viewMan->handleMouseWheel(handle, 0, 1.0f);
+    const float turned = provider.value(parameters[17]);
+    ASSERT_NEAR(turned, qBefore + 2.0f, 0.01f);
+    // The gesture closes 20 ticks after the last step.
+    for (int32_t tick = 0; tick < 25; ++tick)
+        viewMan->timer();
+
+    viewMan->handleDoubleClick(handle, 0);
+    ASSERT_EQ(provider.value(parameters[9]), 0.0f);
+
+    viewMan->undo();
+    EXPECT_EQ(provider.value(parameters[9]), 6.0f) << "the reset is undone";
+    EXPECT_EQ(provider.value(parameters[17]), turned) << "and not the wheel before it";
+    viewMan->undo();
+    EXPECT_NEAR(provider.value(parameters[17]), qBefore, 1e-4f) << "then the wheel";
+    viewMan->redo();
+    EXPECT_EQ(provider.value(parameters[17]), turned);
+    viewMan->redo();
+    EXPECT_EQ(provider.value(parameters[9]), 0.0f);
+    viewMan->undo();
+    v.mouseLeave(handle, {500, 500});
+    EXPECT_EQ(v.getBands()[1].gain, 6.0f) << "the display follows the undo";
+    EXPECT_NEAR(v.getBands()[1].q, qOfValue(turned), 1e-4f);
 }
 
 // A value that the engine sends while the pointer rests on a handle is kept
@@ -288,6 +343,86 @@ TEST_F(SplineEQ, ABandCurveHasAPointPerColumnAndPeaksAtItsHandle)
         curve.begin(), curve.end(), [](const AM_Point& a, const AM_Point& b) { return a.y < b.y; });
     EXPECT_NEAR(top->x, handle.x - plot.x, 1.0f);
     EXPECT_NEAR(top->y, 0.0f, 0.5f);
+}
+
+// The window context's text drawn, with the rectangle of each.
+class LabelContext : public AM_AGG_Context
+{
+public:
+    using AM_AGG_Context::AM_AGG_Context;
+    void drawText(const char* text, const AM_Rect& r, int align, int vertical) override
+    {
+        labels.emplace_back(text ? text : "", r);
+        AM_AGG_Context::drawText(text, r, align, vertical);
+    }
+    std::vector<std::pair<std::string, AM_Rect>> labels;
+};
+
+// The hovered handle's frequency label is shown whole, centred where the
+// handle's placement puts it: cut to its small box, 12000 Hz would read
+// "1200".
+TEST_F(SplineEQ, TheHoverLabelShowsTheWholeFrequency)
+{
+    AM_View_SplineEQ& v = view({0, 0, 331, 175});
+    store(v, 2, frequencyValueOf(150.0f));
+    store(v, 3, frequencyValueOf(12000.0f));
+    for (int32_t i = 0; i < 4; ++i)
+        v.setColour(colour(("lHover" + std::to_string(i)).c_str(), 0xFFFFFFFF), 15 + i);
+    paint(v);
+    for (const int32_t band : {2, 3})
+    {
+        v.mouseMove({0, 0}, v.getHandles()[static_cast<size_t>(band)]);
+        ASSERT_EQ(v.getHoveredBand(), band);
+        LabelContext context(331, 175);
+        context.setFontFolder(fonts.path);
+        v.draw(&context);
+        ASSERT_EQ(context.labels.size(), 1u);
+        const auto& [text, box] = context.labels.front();
+        const AM_Point h = v.getHandles()[static_cast<size_t>(band)];
+        const auto hz = static_cast<int32_t>(
+            std::floor(v.getBands()[static_cast<size_t>(band)].frequency + 0.5f));
+        EXPECT_EQ(text, std::to_string(hz) + " Hz");
+        EXPECT_GT(context.textWidth(text), 20.0f) << "wider than the 20-unit box";
+        EXPECT_EQ(context.truncateText(text.c_str(), box.w * context.getScale()), text)
+            << "the context shows the text whole";
+        // Right of and above the handle, or left of it near the right edge.
+        const float centreX =
+            h.x + 20.0f * (h.x + 40.0f > v.plotRect().x + v.plotRect().w ? -1 : 1);
+        EXPECT_FLOAT_EQ(box.x + box.w * 0.5f, centreX + 10.0f) << text;
+        EXPECT_FLOAT_EQ(box.h, 10.0f);
+    }
+}
+
+// The mixed curve is the sum of the band curves column by column: with one
+// band it is that band's curve, and two bands add at every column.
+TEST_F(SplineEQ, TheMixedCurveLiesOnTheSumOfTheBands)
+{
+    AM_View_SplineEQ& v = view();
+    store(v, 1, frequencyValueOf(1000.0f));
+    store(v, 9, 12.0f);
+    store(v, 17, 50.0f);
+    store(v, 11, -6.0f);
+    std::vector<AM_Point> bell, shelf;
+    AM_Point handle;
+    v.computeBandCurve(bell, handle, v.getBands()[1]);
+    v.computeBandCurve(shelf, handle, v.getBands()[3]);
+    const float h = v.plotRect().h;
+    // The band's point at the column, whatever its place in the list.
+    auto at = [](const std::vector<AM_Point>& curve, float x)
+    {
+        return std::find_if(curve.begin(), curve.end(), [x](const AM_Point& p) { return p.x == x; })
+            ->y;
+    };
+    float worstOne = 0.0f, worstTwo = 0.0f;
+    const std::vector<AM_Point> one = v.summedCurve({bell});
+    ASSERT_EQ(one.size(), static_cast<size_t>(std::ceil(v.plotRect().w)));
+    for (const AM_Point& p : one)
+        worstOne = std::max(worstOne, std::fabs(p.y - at(bell, p.x)));
+    for (const AM_Point& p : v.summedCurve({bell, shelf}))
+        worstTwo = std::max(worstTwo, std::fabs((h / 2 - p.y) - (h / 2 - at(bell, p.x)) -
+                                                (h / 2 - at(shelf, p.x))));
+    EXPECT_LT(worstOne, 1e-3f) << "pixels off the band's curve";
+    EXPECT_LT(worstTwo, 1e-3f) << "pixels off the sum";
 }
 
 TEST_F(SplineEQ, APictureOfTheView)
