@@ -410,7 +410,10 @@ void AM_View_PresetManager::textInputEnded(uintptr_t tag, bool cancelled)
         PresetFolder* folder = folderByTreePath(path);
         if (!folder)
             logText(fmt::format("Error: Could not find folder '{}' for rename folder", path));
-        else if (trimmed(text).empty() || text == folder->getNameRef())
+        // Cancelled, the buffer holds the folder's name, unless another
+        // instance's editor wrote the buffer (shared by every folder tree)
+        // while the input was open: a cancelled rename changes nothing.
+        else if (cancelled || trimmed(text).empty() || text == folder->getNameRef())
             AM_STD::log("zero length - preset folder rename discarted");
         else
             folder->rename(text);

@@ -301,7 +301,7 @@ void AM_View_PresetSelector::receiveMessage(AM_Object* sender, uint32_t message,
         case AM_ViewMsg::kTextInputDone:
             if (reinterpret_cast<uintptr_t>(pointer) == kRenameTag)
             {
-                finishRename();
+                finishRename(argument != 0);
                 return;
             }
             break;

@@ -238,7 +238,8 @@ private:
     // Input (AM_View_PresetSelectorInput.cpp).
     bool pressScrollBar(const AM_Point& point);
     void markRange(PresetListItem& pressed);
-    void finishRename();
+    // The end of a rename's text input; cancelled, the preset keeps its name.
+    void finishRename(bool cancelled);
     // Menus (AM_View_PresetSelectorMenus.cpp).
     void addMarkEntries(AM_Menu::Menu& menu, const PresetListItem* under,
                         const std::vector<boost::filesystem::path>& chosen, bool markable);

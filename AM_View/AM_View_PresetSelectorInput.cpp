@@ -266,15 +266,21 @@ void AM_View_PresetSelector::startPresetRename(const PresetListItem& item)
     viewMan->beginTextInput(this, kRenameBytes, buffer, reinterpret_cast<void*>(kRenameTag), false);
 }
 
-void AM_View_PresetSelector::finishRename()
+void AM_View_PresetSelector::finishRename(bool cancelled)
 {
-    const std::string text(renameBuffer(), strnlen(renameBuffer(), kRenameBytes));
-    AM_STD::log("rename preset '%s'", text.c_str());
     const boost::filesystem::path path = renamePath;
     renamePath.clear();
     // The list may have been relisted while the input was open: the item is
     // looked up again by its path, and the rename dropped when it is gone.
     PresetListItem* item = presetList ? presetList->findItemByFullPath(path) : nullptr;
+    // A cancelled input leaves the buffer as it was, but the preset lists of
+    // another instance's editor share it and may have written it since: a
+    // cancelled rename is read as the preset's own name.
+    const std::string text =
+        cancelled && item && item->hasEntry()
+            ? item->entry().name
+            : std::string(renameBuffer(), strnlen(renameBuffer(), kRenameBytes));
+    AM_STD::log("rename preset '%s'", text.c_str());
     if (!item || !item->hasEntry())
     {
         AM_STD::log("rename preset: '%s' is no longer listed - preset rename discarted",

@@ -73,6 +73,19 @@ AM_WireDragState& wireDragState()
     return state;
 }
 
+const AM_WireDragState& wireDragIn(const AM_ViewMan* viewMan)
+{
+    static const AM_WireDragState none;
+    const AM_WireDragState& drag = wireDragState();
+    return drag.editor == viewMan ? drag : none;
+}
+
+void forgetWireDrag(const AM_ViewMan* viewMan)
+{
+    if (wireDragState().editor == viewMan)
+        wireDragState() = {};
+}
+
 // ================================================================== socket
 
 AM_View_WireIn::AM_View_WireIn(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -99,6 +112,7 @@ AM_View_WireIn::~AM_View_WireIn()
         AM_STD::log("ALERT! Wire missmatch! 2 - %s", getName());
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);
+    forgetWireDrag(getViewMan());
     forgetMenuSocket(this);
     // Sockets chained through this one, those that know it as boss and the
     // boss's table must not keep a pointer to it. The live list, not the
@@ -448,7 +462,7 @@ void AM_View_WireIn::paintOverlay(AM_Context* context, const AM_Rect& clip)
         return;
     if (!source)
     {
-        if (!wireDragState().looseDrag || !isVisible(true))
+        if (!wireDragIn(getViewMan()).looseDrag || !isVisible(true))
             return;
     }
     else if (!isVisible(true) || !source->isVisible(true))
@@ -530,6 +544,7 @@ bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     AM_WireDragState& drag = wireDragState();
     drag.looseDrag = false;
+    drag.editor = getViewMan();
     draggingPlugged = false;
     pressTime = std::chrono::steady_clock::now();
     const ParamInfo* selector = getParamInfo(0);

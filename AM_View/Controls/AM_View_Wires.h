@@ -37,14 +37,22 @@ constexpr uint32_t kStopWorker = 199;
 constexpr uint32_t kBossCount = 99; // kCountWires's argument when the boss counts
 } // namespace AM_WireMsg
 
-// Process-wide drag state shared by every editor of the process.
+// The one cable drag of the process. It runs in the editor whose jack or
+// socket was pressed: the other editors' cables see no drag, and it ends
+// when a cable control of its editor goes (an editor closed during the drag
+// never sees the release).
 struct AM_WireDragState
 {
-    bool cableDrag = false; // a cable drag from a jack or a socket
-    bool looseDrag = false; // a socket without a cable is dragged
-    bool cloneDrag = false; // the drag copies a cable
+    bool cableDrag = false;             // a cable drag from a jack or a socket
+    bool looseDrag = false;             // a socket without a cable is dragged
+    bool cloneDrag = false;             // the drag copies a cable
+    const AM_ViewMan* editor = nullptr; // the editor it runs in
 };
 AM_WireDragState& wireDragState();
+// The drag as the cables of that editor see it: none for another editor's.
+const AM_WireDragState& wireDragIn(const AM_ViewMan* viewMan);
+// Ends the drag when it runs in that editor.
+void forgetWireDrag(const AM_ViewMan* viewMan);
 
 // The jack: a modulation source, named "Wire@" + the source's name.
 class AM_View_WireOut : public AM_ViewControl

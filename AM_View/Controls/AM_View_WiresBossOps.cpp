@@ -251,7 +251,7 @@ void AM_View_WireIn::takeSequenceText(const void* block)
                   static_cast<size_t>(bufferSize));
     if (!sequenceText[0])
         AM_STD::log("empty wire sequence set");
-    if (wireDragState().cableDrag)
+    if (wireDragIn(getViewMan()).cableDrag)
         removeOrphans();
     // The boss's own publication comes back here: applying an unchanged
     // text again would re-publish the colours, which come back too, and so
@@ -276,7 +276,7 @@ void AM_View_WireIn::takeColourMapText(const void* block)
             removePaintWireJobs(entry.socket);
     if (colourMap)
         colourMap->parse(colourMapText.data());
-    if (!wireDragState().cableDrag)
+    if (!wireDragIn(getViewMan()).cableDrag)
         resequencePending = true;
 }
 

@@ -27,6 +27,7 @@ AM_View_WireOut::~AM_View_WireOut()
 {
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);
+    forgetWireDrag(getViewMan());
     AM_View_WireIn::forgetJack(this);
 }
 
@@ -116,6 +117,7 @@ bool AM_View_WireOut::mouseDown(const AM_Point& point, uint32_t modifiers)
     start = centre();
     end = point;
     wireDragState().cableDrag = true;
+    wireDragState().editor = getViewMan();
     if (modifiers & 2u)
     {
         int32_t plugged = 0;

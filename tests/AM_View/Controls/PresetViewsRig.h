@@ -94,6 +94,47 @@ private:
     }
 };
 
+// An instance's engine with its editor, opened headless over the data
+// folder the user's setting names as a plug-in format opens it.
+struct InstanceEditor
+{
+    InstanceEditor() = default;
+    InstanceEditor(const InstanceEditor&) = delete;
+    InstanceEditor& operator=(const InstanceEditor&) = delete;
+    ~InstanceEditor() { close(); }
+
+    // False when the editor found no data folder.
+    bool open(AM_Platform::TimerService& timers)
+    {
+        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
+        engine->setTimerService(&timers);
+        engine->engage();
+        AM_Presets::installPresetLoading(*engine);
+        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), nullptr);
+        const bool found = editor.createViewMan(*provider, 1200, 600);
+        viewMan = editor.getViewMan();
+        window = std::make_unique<AM_Platform::HeadlessEditorWindow>(editor.getWidth(),
+                                                                     editor.getHeight());
+        viewMan->windowAttached(window.get());
+        return found;
+    }
+    void close()
+    {
+        if (viewMan)
+            viewMan->windowAttached(nullptr);
+        viewMan = nullptr;
+        editor.close();
+        provider.reset();
+        engine.reset();
+    }
+
+    std::unique_ptr<QuintarXR_AudioMan> engine;
+    std::unique_ptr<AM_Base_View_Interface> provider;
+    AM_FormatEditor editor;
+    AM_AGG_ViewMan* viewMan = nullptr;
+    std::unique_ptr<AM_Platform::HeadlessEditorWindow> window;
+};
+
 class PresetViewsRig : public ProductDataFolder
 {
 protected:
@@ -106,24 +147,11 @@ protected:
         fillDataFolder();
         AM_Platform::setDialogService(&dialogs);
         AM_View_Controls::install();
-        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
-        engine->setTimerService(&timers);
-        engine->engage();
-        AM_Presets::installPresetLoading(*engine);
-        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), nullptr);
-        ASSERT_TRUE(editor.createViewMan(*provider, 1200, 600));
-        viewMan = editor.getViewMan();
-        window = std::make_unique<AM_Platform::HeadlessEditorWindow>(editor.getWidth(),
-                                                                     editor.getHeight());
-        viewMan->windowAttached(window.get());
+        ASSERT_TRUE(own.open(timers));
     }
     void TearDown() override
     {
-        if (viewMan)
-            viewMan->windowAttached(nullptr);
-        editor.close();
-        provider.reset();
-        engine.reset();
+        own.close();
         AM_Platform::setDialogService(nullptr);
         ProductDataFolder::TearDown();
     }
@@ -141,30 +169,38 @@ protected:
             swing += 11;
         }
     }
-    ModulePresetList* library() { return provider->findModulePresetList("Presets"); }
-    // Lets the database's scan end and its state reach the list.
-    void settle()
+    // The "Presets" list of the rig's editor or of another instance's.
+    ModulePresetList* library() { return library(own); }
+    static ModulePresetList* library(InstanceEditor& instance)
     {
-        ModulePresetList* list = library();
+        return instance.provider->findModulePresetList("Presets");
+    }
+    // Lets the database's scan end and its state reach the list.
+    void settle() { settle(own); }
+    static void settle(InstanceEditor& instance)
+    {
+        ModulePresetList* list = library(instance);
         ASSERT_NE(list, nullptr);
         ASSERT_NE(list->getDatabase(), nullptr);
         while (list->getDatabase()->impl().isScanning())
             std::this_thread::yield();
-        viewMan->windowTick();
-        viewMan->windowTick();
+        instance.viewMan->windowTick();
+        instance.viewMan->windowTick();
         ASSERT_TRUE(list->hasReadyDatabase());
     }
     void setDatabaseState(int32_t state) { library()->getDatabase()->impl().setState(state); }
-    PresetFolder* folder(const char* treePath)
+    PresetFolder* folder(const char* treePath) { return folder(own, treePath); }
+    static PresetFolder* folder(InstanceEditor& instance, const char* treePath)
     {
-        return library()->getRoot()->findChildByPath(treePath, false);
+        return library(instance)->getRoot()->findChildByPath(treePath, false);
     }
-    void selectFolder(const char* treePath)
+    void selectFolder(const char* treePath) { selectFolder(own, treePath); }
+    static void selectFolder(InstanceEditor& instance, const char* treePath)
     {
-        PresetFolder* wanted = folder(treePath);
+        PresetFolder* wanted = folder(instance, treePath);
         ASSERT_NE(wanted, nullptr) << treePath;
-        library()->selectFolder(wanted, true);
-        viewMan->windowTick();
+        library(instance)->selectFolder(wanted, true);
+        instance.viewMan->windowTick();
     }
     std::vector<std::string> itemNames()
     {
@@ -183,8 +219,13 @@ protected:
     template <typename View>
     View& addView(const AM_Rect& rect)
     {
-        auto* view = new View(viewMan, rect);
-        viewMan->getRootPane()->addChild(view, kAllLayers, false);
+        return addView<View>(own, rect);
+    }
+    template <typename View>
+    static View& addView(InstanceEditor& instance, const AM_Rect& rect)
+    {
+        auto* view = new View(instance.viewMan, rect);
+        instance.viewMan->getRootPane()->addChild(view, kAllLayers, false);
         view->showForLayer(true, kAllLayers, false);
         return *view;
     }
@@ -204,10 +245,15 @@ protected:
     // button: OK (accepted) or Cancel.
     void answerTextInput(const char* text, bool accept = true)
     {
-        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        answerTextInput(own, text, accept);
+    }
+    static void answerTextInput(InstanceEditor& instance, const char* text, bool accept = true)
+    {
+        AM_AGG_EditorDialog* dialog = instance.viewMan->getCurrentDialog();
         ASSERT_NE(dialog, nullptr) << "a text input is open";
         AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, text);
-        viewMan->dialogCommand(accept ? AM_AGG_EditorDialog::kOk : AM_AGG_EditorDialog::kCancel);
+        instance.viewMan->dialogCommand(accept ? AM_AGG_EditorDialog::kOk
+                                               : AM_AGG_EditorDialog::kCancel);
     }
     // A colour the test owns, for a slot of a view.
     AM_Colour* colour(uint32_t rgba)
@@ -219,11 +265,11 @@ protected:
     AM_Platform::ScriptedDialogService dialogs;
     AM_Platform::ManualTimerService timers;
     std::vector<std::unique_ptr<AM_Colour>> colours;
-    std::unique_ptr<QuintarXR_AudioMan> engine;
-    std::unique_ptr<AM_Base_View_Interface> provider;
-    AM_FormatEditor editor;
-    AM_AGG_ViewMan* viewMan = nullptr;
-    std::unique_ptr<AM_Platform::HeadlessEditorWindow> window;
+    InstanceEditor own;
+    std::unique_ptr<QuintarXR_AudioMan>& engine = own.engine;
+    std::unique_ptr<AM_Base_View_Interface>& provider = own.provider;
+    AM_FormatEditor& editor = own.editor;
+    AM_AGG_ViewMan*& viewMan = own.viewMan;
     FontsFolder fonts;
 };
 

@@ -236,6 +236,43 @@ TEST_F(PresetManager, RenameTakesTheNameAndACancelOrAVanishedFolderChangesNothin
     EXPECT_TRUE(fs::is_directory(dataFolder + "/Presets/QuintarXR/Plucked"));
 }
 
+// Two instances' editors name folders at once through the text buffer that
+// all folder trees share: a cancelled rename keeps its folder whatever the
+// other editor put in the buffer meanwhile.
+TEST_F(PresetManager, AFolderRenameCancelledWhileAnotherEditorTypesKeepsTheName)
+{
+    auto& tree = addTree({0, 0, 200, 160});
+    qxr_test::InstanceEditor other;
+    ASSERT_TRUE(other.open(timers));
+    settle(other);
+    other.viewMan->setMenuPresenter(&menu);
+    auto& otherTree = addView<AM_View_PresetManager>(other, {0, 0, 200, 160});
+    otherTree.receiveMessage(nullptr, AM_ViewMsg::kViewInitialized, 0, nullptr);
+    const std::string local = dataFolder + "/Presets/QuintarXR/";
+    const auto command = [&](AM_View_PresetManager& in, const char* folderName, const char* pick)
+    {
+        menu.pick = pick;
+        in.mouseDown(nameOf(in, folderName), 2);
+    };
+
+    // The other editor's new folder is named while this rename is open.
+    command(tree, "Strings", "Rename ...");
+    command(otherTree, "Pads", "Create New...");
+    answerTextInput("Typed", false);
+    answerTextInput(other, "Typed", false);
+    EXPECT_TRUE(fs::is_directory(local + "Strings"));
+    EXPECT_FALSE(fs::exists(local + "new"));
+
+    // This editor names a new folder while the other one's rename is open.
+    command(otherTree, "Strings", "Rename ...");
+    command(tree, "Pads", "Create New...");
+    answerTextInput("Soft");
+    answerTextInput(other, "Typed", false);
+    EXPECT_TRUE(fs::is_directory(local + "Pads/Soft"));
+    EXPECT_TRUE(fs::is_directory(local + "Strings"));
+    EXPECT_FALSE(fs::exists(local + "Soft"));
+}
+
 TEST_F(PresetManager, ARenameOfALongNameEndsTheTextRightAfterIt)
 {
     auto& tree = addTree({0, 0, 200, 160});

@@ -295,6 +295,42 @@ TEST_F(PresetSelector, RenameTakesTheTypedNameAndRefusesBlankOrSameNames)
     EXPECT_FALSE(std::filesystem::exists(dataFolder + "/Presets/QuintarXR/Pads/Beta.qxp"));
 }
 
+// Two instances' editors rename at once, each through the rename buffer
+// that all preset lists share: a cancelled rename keeps its preset's name
+// whatever the other editor's rename put in the buffer meanwhile.
+TEST_F(PresetSelector, ARenameCancelledWhileAnotherEditorRenamesKeepsTheName)
+{
+    auto& list = addList({0, 0, 200, 160});
+    qxr_test::InstanceEditor other;
+    ASSERT_TRUE(other.open(timers));
+    settle(other);
+    selectFolder(other, "\\Local\\Strings");
+    auto& otherList = addView<AM_View_PresetSelector>(other, {0, 0, 200, 160});
+    otherList.attachList();
+    const auto item = [](ModulePresetList* presets, const char* name) -> PresetListItem&
+    {
+        for (PresetListItem& entry : presets->getItems())
+            if (entry.entry().name == name)
+                return entry;
+        ADD_FAILURE() << name << " is not listed";
+        return presets->getItems().front();
+    };
+    const std::string presets = dataFolder + "/Presets/QuintarXR/";
+
+    list.startPresetRename(item(library(), "Alpha"));
+    otherList.startPresetRename(item(library(other), "Delta"));
+    answerTextInput("Typed", false);
+    EXPECT_TRUE(std::filesystem::exists(presets + "Pads/Alpha.qxp"));
+    EXPECT_FALSE(std::filesystem::exists(presets + "Pads/Delta.qxp"));
+
+    list.startPresetRename(item(library(), "Beta"));
+    answerTextInput("Bravo");
+    answerTextInput(other, "Typed", false);
+    EXPECT_TRUE(std::filesystem::exists(presets + "Pads/Bravo.qxp"));
+    EXPECT_TRUE(std::filesystem::exists(presets + "Strings/Delta.qxp"));
+    EXPECT_FALSE(std::filesystem::exists(presets + "Strings/Bravo.qxp"));
+}
+
 TEST_F(PresetSelector, ARenameWhoseItemWasRelistedAwayIsDropped)
 {
     auto& list = addList({0, 0, 200, 160});

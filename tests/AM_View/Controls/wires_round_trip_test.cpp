@@ -73,11 +73,7 @@ public:
         sockets[0]->connectParameterPort(2, parameter("Cmap"));
         pane->sendMessage(0, AM_ViewMsg::kViewInitialized, 0, nullptr);
     }
-    ~CableEditor()
-    {
-        wireDragState() = {};
-        viewMan->beforeDelete();
-    }
+    ~CableEditor() { viewMan->beforeDelete(); }
     CableEditor(const CableEditor&) = delete;
     CableEditor& operator=(const CableEditor&) = delete;
 
@@ -265,6 +261,38 @@ TEST_F(WiresRoundTrip, CablesKeepTheColoursTheyShowWhenTheEditorOpensAgain)
         EXPECT_EQ(s->getColour(3), paletteOf(reopened, shown[i])) << s->getName();
     }
     EXPECT_EQ(parse(reopened.dump()), closed);
+}
+
+// Two instances' editors: a cable held in one, or left held there when the
+// editor closed during the drag, is no drag of the other, whose preset load
+// chains and colours its cables as the preset has them.
+TEST_F(WiresRoundTrip, ACableHeldInAnotherEditorLeavesAPresetLoadAlone)
+{
+    std::string stored;
+    {
+        CableEditor editor(fonts.path);
+        editor.drag(*editor.lfo, *editor.sockets[0], 0);
+        editor.drag(*editor.sockets[1], *editor.sockets[0], 0);
+        editor.drag(*editor.env, *editor.sockets[3], 0);
+        editor.tick();
+        ASSERT_EQ(editor.sockets[1]->getVia(), editor.sockets[0]);
+        stored = editor.dump();
+    }
+    for (const bool closedDuringDrag : {false, true})
+    {
+        SCOPED_TRACE(closedDuringDrag ? "closed during the drag" : "held");
+        auto other = std::make_unique<CableEditor>(fonts.path);
+        other->lfo->mouseDown(CableEditor::centre(*other->lfo), 0);
+        other->lfo->mouseDrag({150, 150}, 0);
+        if (closedDuringDrag)
+            other.reset();
+
+        CableEditor editor(fonts.path);
+        editor.load(parse(stored));
+        EXPECT_EQ(editor.sockets[1]->getVia(), editor.sockets[0]);
+        EXPECT_EQ(editor.sockets[1]->getSource(), editor.lfo);
+        EXPECT_EQ(editor.dump(), stored);
+    }
 }
 
 TEST_F(WiresRoundTrip, ALoadedChainTextWithACycleIsCutWhereItWouldClose)
