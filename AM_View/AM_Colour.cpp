@@ -5,8 +5,10 @@
 #include "AM_View/AM_ViewMessages.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -28,10 +30,16 @@ uint32_t byteOf(float scaled)
     return static_cast<uint32_t>(scaled);
 }
 
-// A channel float as its byte: × 255, cut toward zero.
+// A thousandth of a byte step: float error, not a colour. A channel that
+// went from its byte through hue, saturation and value and back lands a few
+// millionths of a step below the byte it came from.
+constexpr float kByteNoise = 1.0e-3f;
+
+// A channel float as its byte: × 255, cut toward zero once float error is
+// taken up.
 uint32_t channelByte(float channel)
 {
-    return byteOf(channel * 255.0f);
+    return byteOf(channel * 255.0f + kByteNoise);
 }
 
 float clamp01(float v)
@@ -114,6 +122,39 @@ void AM_Colour::makeUniqueName(AM_ViewMan* owner, const char* base)
         AM_STD::sprintv(candidate, "%s %d", base, next);
     }
     setName(candidate);
+}
+
+void AM_Colour::takeFreeNames(AM_ViewMan* owner)
+{
+    if (!owner)
+        return;
+    const auto takenByOther = [&](const char* candidate)
+    {
+        const AM_Colour* found = owner->findColour(candidate);
+        return found && found != this;
+    };
+    if (takenByOther(getName()))
+    {
+        const std::string base = getName();
+        char candidate[kNameBytes];
+        for (int32_t next = 2; next < kMaxNameTries; ++next)
+        {
+            char suffix[16];
+            AM_STD::sprintv(suffix, " %d", next);
+            const size_t keep =
+                AM_STD::utf8PrefixLength(base.c_str(), kNameBytes - 1 - std::strlen(suffix));
+            AM_STD::sprintv(candidate, "%s%s", base.substr(0, keep).c_str(), suffix);
+            if (!takenByOther(candidate))
+            {
+                AM_STD::log("Colour '%s' already exists!", base.c_str());
+                setName(candidate);
+                break;
+            }
+        }
+    }
+    for (AM_Tree* node = firstChild; node; node = node->getNext())
+        if (auto* stop = dynamic_cast<AM_Colour*>(node))
+            stop->takeFreeNames(owner);
 }
 
 void AM_Colour::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
@@ -391,17 +432,20 @@ void AM_Colour::writeScript(std::string* script) const
         return;
     // The texts are names of at most 31 characters; numbers add at most 60.
     char line[3 * kNameBytes + 96];
+    // Names as the other skin lines write them, so that a quote or a comment
+    // start in a name cannot end the value early or swallow what follows.
+    const std::string name = AM_STD::quotableText(getName());
     // "%.6f": six decimals, as the skin format writes locations.
     if (element)
     {
-        const char* parentName = parent ? parent->getName() : "";
+        const std::string parentName = AM_STD::quotableText(parent ? parent->getName() : "");
         AM_STD::sprintv(line, "\n\nCOL_ELEMENT name='%s' parent='%s' rgba='%x' location='%.6f'",
-                        getName(), parentName, getRGBA(), static_cast<double>(location));
+                        name.c_str(), parentName.c_str(), getRGBA(), static_cast<double>(location));
     }
     else if (location == 0.0f)
-        AM_STD::sprintv(line, "\n\nCOLOUR name='%s' rgba='%x'", getName(), getRGBA());
+        AM_STD::sprintv(line, "\n\nCOLOUR name='%s' rgba='%x'", name.c_str(), getRGBA());
     else
-        AM_STD::sprintv(line, "\n\nCOLOUR name='%s' rgba='%x' location='%.6f'", getName(),
+        AM_STD::sprintv(line, "\n\nCOLOUR name='%s' rgba='%x' location='%.6f'", name.c_str(),
                         getRGBA(), static_cast<double>(location));
     script->append(line);
 }

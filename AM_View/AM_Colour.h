@@ -89,6 +89,11 @@ public:
     void setElement(bool on) { element = on; }
     // Appends an element as the last child.
     void addElement(AM_Colour* stop);
+    // Before the colour enters the owner's list: when another colour of the
+    // owner has its name (or an element's), that one becomes "<name> 2" (3,
+    // ...: the first free number, the name cut to make room), since the skin
+    // lines find colours by name and would merge the two.
+    void takeFreeNames(AM_ViewMan* owner);
 
     float getHue() const { return hue; }
     float getSaturation() const { return saturation; }

@@ -2,6 +2,7 @@
 // control base.
 #include "AM_View/AM_UndoObject.h"
 
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -442,6 +443,52 @@ size_t propertyBytes(const AM_View_Property& property)
 }
 
 } // namespace
+
+AM_Colour_Undo::AM_Colour_Undo(AM_Colour* edited, AM_ViewMan* viewMan, const char* name)
+    : AM_UndoObject(name, viewMan), colour(edited)
+{
+}
+
+void AM_Colour_Undo::capture(float (&fields)[kFields]) const
+{
+    for (uint32_t k = 0; k < kFields; ++k)
+        fields[k] = colour ? *colour->componentField(k) : 0.0f;
+}
+
+void AM_Colour_Undo::restore(const float (&fields)[kFields])
+{
+    if (!colour)
+        return;
+    for (uint32_t k = 0; k < kFields; ++k)
+        *colour->componentField(k) = fields[k];
+    if (AM_ViewMan* viewMan = getOwnerViewMan())
+    {
+        viewMan->sendMessage(0, AM_ViewMsg::kColourChanged, 0, colour);
+        // Any control may paint with the colour.
+        viewMan->invalidateRect(nullptr);
+    }
+}
+
+void AM_Colour_Undo::begin()
+{
+    capture(before);
+}
+
+bool AM_Colour_Undo::end()
+{
+    capture(after);
+    return std::memcmp(before, after, sizeof before) != 0;
+}
+
+void AM_Colour_Undo::undo()
+{
+    restore(before);
+}
+
+void AM_Colour_Undo::redo()
+{
+    restore(after);
+}
 
 AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const char* name)
     : AM_UndoObject(name, changed ? changed->getViewMan() : nullptr), control(changed)

@@ -214,6 +214,31 @@ private:
     AM_ViewControl* previousAfter = nullptr;
 };
 
+// A skin colour or gradient stop edited in the skin editor (a component
+// field's drag, wheel or paste): its channels, hue, saturation, value and
+// location. Undo and redo tell every colour view of the colour and redraw
+// the editor. Colours live as long as the view manager, which drops its
+// records first.
+class AM_Colour_Undo : public AM_UndoObject
+{
+public:
+    AM_Colour_Undo(AM_Colour* colour, AM_ViewMan* viewMan, const char* name);
+    void begin() override;
+    // True when any field of the colour changed.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    static constexpr uint32_t kFields = 8; // AM_Colour::componentField 0..7
+    void capture(float (&fields)[kFields]) const;
+    void restore(const float (&fields)[kFields]);
+
+    AM_Colour* colour;
+    float before[kFields] = {};
+    float after[kFields] = {};
+};
+
 // The skin editor's change of one control's looks and bindings: its colour
 // and graphic slots, the parameters of its ports, its name, its layer mask
 // and its property values, captured when the record opens and when it

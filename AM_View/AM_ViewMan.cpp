@@ -21,6 +21,7 @@
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace
@@ -46,10 +47,29 @@ constexpr int32_t kElementLocation = 28;
 struct ColourAttributes
 {
     const char* name = nullptr;
+    // Present and readable; 0 is a colour too (transparent black).
+    bool hasRgba = false;
     uint32_t rgba = 0;
     bool hasLocation = false;
     float location = 0.0f;
 };
+
+// A colour word as the skin writes it: hexadecimal digits only (blanks
+// around them allowed). The number reader takes any text, reading "zz" as 0.
+bool isHexWord(const char* text)
+{
+    if (!text)
+        return false;
+    while (*text == ' ')
+        ++text;
+    const char* digits = text;
+    while (std::isxdigit(static_cast<unsigned char>(*text)))
+        ++text;
+    const bool some = text != digits;
+    while (*text == ' ')
+        ++text;
+    return some && *text == 0;
+}
 
 ColourAttributes readAttributes(AM_ScriptLine& line, int32_t nameRow, int32_t rgbaRow,
                                 int32_t locationRow)
@@ -57,8 +77,11 @@ ColourAttributes readAttributes(AM_ScriptLine& line, int32_t nameRow, int32_t rg
     ColourAttributes attributes;
     int32_t count = 0;
     attributes.name = line.getAttribute(nameRow, count);
-    if (line.getAttribute(rgbaRow, count) && count > 0)
+    if (isHexWord(line.getAttribute(rgbaRow, count)) && count > 0)
+    {
+        attributes.hasRgba = true;
         attributes.rgba = line.hexValues[0];
+    }
     if (line.getAttribute(locationRow, count) && count > 0)
     {
         attributes.hasLocation = true;
@@ -364,7 +387,7 @@ bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)
     const ColourAttributes a =
         element ? readAttributes(line, kElementName, kElementRgba, kElementLocation)
                 : readAttributes(line, kColourName, kColourRgba, kColourLocation);
-    if (!a.name || a.name[0] == 0 || a.rgba == 0)
+    if (!a.name || a.name[0] == 0 || !a.hasRgba)
     {
         AM_STD::log("ERROR: %s line without a name or a colour ignored", keyword);
         return false;
@@ -382,6 +405,14 @@ bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)
         }
     }
     AM_Colour* colour = findColour(a.name);
+    // A line updates a colour only in its own place (the list, or under the
+    // same parent); taking over another would move it out of its gradient or
+    // the list when the skin is written again.
+    if (colour && colour->getParent() != parent)
+    {
+        AM_STD::log("ERROR: %s %s names a colour of another place, ignored", keyword, a.name);
+        return false;
+    }
     if (colour)
         colour->setRGBA(a.rgba);
     else

@@ -443,10 +443,12 @@ public:
     void setForceTransparency(bool on) { forcedTransparency.store(on); }
     // Reads one COLOUR or COL_ELEMENT line: an existing colour of the name
     // takes the word, otherwise a new one is made (an element as the last
-    // child of its parent). Lines without a name or with a zero word, and
-    // elements without their parent, are logged and ignored. A colour made
-    // by a script that is not editable is not saved back. Returns whether
-    // the line was taken.
+    // child of its parent). Lines without a name or without a readable word
+    // (0, transparent black, is a word), elements without their parent and
+    // lines naming a colour of another place (a top-level colour, or an
+    // element of another gradient) are logged and ignored. A colour made by
+    // a script that is not editable is not saved back. Returns whether the
+    // line was taken.
     bool readColourLine(AM_ScriptLine& line, bool editable = true);
     // The colour section of the skin: every colour's line, in list order.
     void writeColours(std::string& script) const;

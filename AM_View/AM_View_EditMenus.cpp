@@ -327,7 +327,15 @@ void AM_View_EditMenus::recordTargetChange()
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan || !targetControl)
         return;
-    auto* record = new AM_ViewControl_SkinUndo(targetControl, "edit field");
+    // A component field changes the colour, not the control it tells.
+    auto* colour = menuMode == k_EditmenuMode_ColourComponent
+                       ? static_cast<AM_Colour*>(referencePointer)
+                       : nullptr;
+    AM_UndoObject* record = nullptr;
+    if (colour)
+        record = new AM_Colour_Undo(colour, viewMan, "edit colour");
+    else
+        record = new AM_ViewControl_SkinUndo(targetControl, "edit field");
     viewMan->beginUndo(record);
     openRecord = record;
 }
@@ -359,17 +367,19 @@ void AM_View_EditMenus::commitValue()
         {
             value = value > maximum ? maximum : value;
             value = value < 0 ? 0 : value;
-            if (boundComponent)
+            // The field shows hue in whole degrees and the rest in 255 steps:
+            // a value it shows already (a drag without a step, a wheel turn
+            // past the end) leaves the exact component, and red, green and
+            // blue are rebuilt only from a changed hue, saturation or value.
+            bool changed = false;
+            if (boundComponent && value != shownComponent())
             {
-                const float scaled =
+                *boundComponent =
                     static_cast<float>(value) * (component == kHue ? 1.0f : 1.0f / kComponentScale);
-                if (scaled != *boundComponent)
-                {
-                    *boundComponent = scaled;
-                    invalidate();
-                }
+                changed = true;
+                invalidate();
             }
-            if (hsvComponent && referencePointer)
+            if (changed && hsvComponent && referencePointer)
                 static_cast<AM_Colour*>(referencePointer)->hsvToRgb();
             if (targetControl)
                 targetControl->mouseWheel(0, 0);
@@ -457,6 +467,8 @@ bool AM_View_EditMenus::mouseDown(const AM_Point& point, uint32_t modifiers)
                 return viewMan->showMenu(this, AM_MenuType_ControlMenu);
             }
             dragPoint = point;
+            // The drag is one change; the release closes the record.
+            recordTargetChange();
             return true;
         case k_EditmenuMode_Layer:
             if (targetControl)
@@ -701,11 +713,18 @@ bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuCon
             if (high == kCommandPaste && g_colourClipboard.full)
             {
                 AM_STD::log("paste");
+                recordTargetChange();
                 const float* rgba = g_colourClipboard.rgba;
                 colour->setRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
                 colour->rgbToHsv();
                 if (targetControl)
+                {
                     targetControl->invalidate();
+                    // As after every change of the field: a colour editor
+                    // re-reads its colour and tells its listened controls.
+                    targetControl->mouseWheel(0, 0);
+                }
+                closeTargetChange();
                 return true;
             }
         }

@@ -136,6 +136,10 @@ void AM_View_ColourView::listenerValueChanged(int32_t k, const void* value)
         return;
     if (float* field = channel(*editColour, k))
         *field = *static_cast<const float*>(value);
+    // The hue, saturation and value fields rebuild red, green and blue from
+    // the working fields: those follow, or their next step undoes this one.
+    if (k < 3)
+        editColour->rgbToHsv();
     AM_STD::log("changing ColourProperty of %s", editColour->getName());
     sendMessage(0, AM_ViewMsg::kColourChanged, 0, editColour);
     publishInfo();
@@ -198,6 +202,9 @@ void AM_View_ColourView::receiveSelect(AM_Object* sender, int32_t value, AM_Colo
     if (!colour->isSavedToScript() && listensToRed() && mainEditor)
         return;
     editColour = colour;
+    // The hue, saturation and value fields edit the working fields, which
+    // only a conversion fills.
+    updateHsv();
     showName();
     validateColourChange();
     invalidate();
@@ -228,6 +235,16 @@ void AM_View_ColourView::finishColourRename(uint32_t aborted)
     if (renameBuffer[0] == 0)
     {
         AM_STD::log("ColourView: empty name, %s keeps its name", target->getName());
+        return;
+    }
+    // The skin lines find colours by name: a second colour of a name would
+    // merge with the first when the skin is read back.
+    AM_ViewMan* viewMan = getViewMan();
+    const AM_Colour* named = viewMan ? viewMan->findColour(renameBuffer) : nullptr;
+    if (named && named != target)
+    {
+        AM_STD::log("ColourView: a colour named %s exists, %s keeps its name", renameBuffer,
+                    target->getName());
         return;
     }
     target->setName(renameBuffer);

@@ -222,6 +222,7 @@ void AM_View_ColourView::duplicate()
         return;
     AM_STD::log("DUPLICATED COLOUR");
     auto* copy = new AM_Colour(*editColour, viewMan);
+    copy->takeFreeNames(viewMan);
     editColour = copy;
     AM_STD::log("-> %s", copy->getName());
     showName();
@@ -261,6 +262,9 @@ void AM_View_ColourView::mouseWheel(int32_t delta, uint32_t)
         updateHsv();
         validateColourChange();
         editColour = chosen;
+        // A step back reaches a colour before the ones worked out above; the
+        // hue, saturation and value fields must not edit stale numbers.
+        updateHsv();
     }
     showName();
     validateColourChange();

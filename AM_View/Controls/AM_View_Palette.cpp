@@ -75,7 +75,13 @@ void AM_View_Palette::layoutItems()
     iPaletteClient* client = clients.first();
     const AM_View_PaletteItem* list = client ? client->getPaletteItems() : nullptr;
     if (!list)
+    {
+        // The client went (or has no list): its items must not stay drawn.
+        if (itemCount != 0)
+            invalidate();
+        itemCount = 0;
         return;
+    }
     const float size = vertical ? bounds.w : bounds.h;
     AM_Rect place{bounds.x, bounds.y, size, size};
     bool changed = false;

@@ -125,6 +125,31 @@ TEST(ColourMaths, HsvConversionsShiftsAndTints)
     EXPECT_FLOAT_EQ(grey.alpha, 0.7f);
 }
 
+TEST(ColourMaths, EveryByteColourKeepsItsWordThroughHsvAndBack)
+{
+    // The HSV fields of the colour editor rebuild red, green and blue on
+    // every step; a colour whose HSV did not change keeps its word.
+    int32_t changed = 0;
+    std::string first;
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 7)
+            {
+                const uint32_t word = static_cast<uint32_t>(r << 24 | g << 16 | b << 8 | 0xFF);
+                AM_Colour colour(nullptr, "C", word);
+                colour.rgbToHsv();
+                colour.hsvToRgb();
+                if (colour.getRGBA() == word)
+                    continue;
+                if (changed++ == 0)
+                    first = std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b);
+            }
+    EXPECT_EQ(changed, 0) << "first: " << first;
+    AM_Colour half;
+    half.setRGBAf(0.5f, 0.999f, 0.0039f, 0.5f);
+    EXPECT_EQ(half.getRGBA(), 0x7FFE007Fu) << "otherwise still cut toward zero";
+}
+
 TEST(ColourMaths, PixelsAlphaAndTransparency)
 {
     AM_Colour colour;
@@ -172,6 +197,28 @@ TEST(ColourNames, AutomaticNamesSkipTakenOnesAndCountEveryNamedColour)
     EXPECT_STREQ(AM_Colour().getName(), "plain colour");
     AM_Colour unnamed(nullptr, nullptr, 0xFFu);
     EXPECT_EQ(std::string(unnamed.getName()), "Colour " + std::to_string(counter + 3));
+}
+
+TEST(ColourNames, ATakenNameGetsTheFirstFreeNumberWithinTheNameSize)
+{
+    AM_ViewMan viewMan;
+    const std::string full(31, 'x');
+    for (const char* name : {"Sky", "Sky 2", full.c_str()})
+        viewMan.addColour(new AM_Colour(&viewMan, name, 0xFFu));
+    AM_Colour sky(&viewMan, "Sky");
+    sky.addElement(new AM_Colour(&viewMan, "Sky 2"));
+    sky.takeFreeNames(&viewMan);
+    EXPECT_STREQ(sky.getName(), "Sky 3");
+    EXPECT_STREQ(sky.getElement(1)->getName(), "Sky 2 2") << "elements too";
+    AM_Colour cut(&viewMan, full.c_str());
+    cut.takeFreeNames(&viewMan);
+    EXPECT_EQ(std::string(cut.getName()), std::string(29, 'x') + " 2");
+    AM_Colour free(&viewMan, "Free");
+    free.takeFreeNames(&viewMan);
+    EXPECT_STREQ(free.getName(), "Free");
+    AM_Colour* listed = viewMan.findColour("Sky");
+    listed->takeFreeNames(&viewMan);
+    EXPECT_STREQ(listed->getName(), "Sky") << "a colour does not clash with itself";
 }
 
 TEST(ColourNames, ACopyNamesItselfAndCopiesTheElements)
@@ -264,11 +311,63 @@ TEST(ColourLines, WrittenSkinsReadBackToTheSameColours)
     EXPECT_EQ(target.findColour(nullptr), target.findColour("Back"));
 }
 
+// Reads every line of a skin text, as the skin interpreter walks it.
+void readSkin(AM_ViewMan& viewMan, const std::string& skin)
+{
+    AM_ScriptLine line;
+    int32_t cursor = 0;
+    const auto length = static_cast<int32_t>(skin.size());
+    while (cursor < length)
+    {
+        const int32_t before = cursor;
+        line.read(cursor, skin.c_str(), length);
+        if (cursor <= before)
+            break;
+        viewMan.readColourLine(line);
+    }
+}
+
+TEST(ColourLines, TransparentBlackAndAnyNameTheEditorTakesReadBack)
+{
+    // A fade to fully transparent black is written with the word 0; a rename
+    // may put quotes and slashes into names, which the lines must survive.
+    AM_ViewMan source;
+    auto* fade = new AM_Colour(&source, "Dusk's glow", 0xFF8000FFu);
+    fade->addElement(stop("Out // clear", 0x00000000u, 1.0f));
+    source.addColour(fade);
+    source.addColour(new AM_Colour(&source, "Clear", 0x00000000u));
+    source.addColour(new AM_Colour(&source, "a/*b", 0x10203040u));
+    std::string skin;
+    source.writeColours(skin);
+
+    AM_ViewMan target;
+    readSkin(target, skin);
+    const AM_Colour* read = target.findColour("Dusks glow");
+    ASSERT_NE(read, nullptr) << skin;
+    EXPECT_EQ(read->getRGBA(), 0xFF8000FFu);
+    ASSERT_EQ(read->getNumElements(), 2) << skin;
+    const AM_Colour* out = dynamic_cast<const AM_Colour*>(read->getFirstChild());
+    EXPECT_STREQ(out->getName(), "Out / clear");
+    EXPECT_EQ(out->getRGBA(), 0u);
+    EXPECT_TRUE(out->isElement());
+    EXPECT_FLOAT_EQ(out->getLocation(), 1.0f);
+    ASSERT_NE(target.findColour("Clear"), nullptr) << skin;
+    EXPECT_EQ(target.findColour("Clear")->getRGBA(), 0u);
+    ASSERT_NE(target.findColour("a/b"), nullptr) << skin;
+    EXPECT_EQ(target.findColour("a/b")->getRGBA(), 0x10203040u);
+
+    // The text read back writes the same text again.
+    std::string again;
+    target.writeColours(again);
+    EXPECT_EQ(again, skin);
+}
+
 TEST(ColourLines, LinesWithoutNameWordOrParentAreIgnored)
 {
     AM_ViewMan viewMan;
     LogCapture log;
-    EXPECT_FALSE(readLine(viewMan, "COLOUR name='A' rgba='0'"));
+    EXPECT_FALSE(readLine(viewMan, "COLOUR name='A'"));
+    EXPECT_FALSE(readLine(viewMan, "COLOUR name='A' rgba='zz'"));
     EXPECT_FALSE(readLine(viewMan, "COLOUR rgba='ff'"));
     EXPECT_FALSE(readLine(viewMan, "COL_ELEMENT name='E' parent='None' rgba='ff'"));
     EXPECT_FALSE(readLine(viewMan, "GRAPHIC name='A'"));
@@ -279,6 +378,31 @@ TEST(ColourLines, LinesWithoutNameWordOrParentAreIgnored)
     EXPECT_EQ(viewMan.findColour("A")->getRGBA(), 0xFF0000FFu); // updated, not doubled
     EXPECT_EQ(viewMan.findColour("A")->getNext(), nullptr);
     EXPECT_FLOAT_EQ(viewMan.findColour("A")->getLocation(), 0.25f);
+}
+
+TEST(ColourLines, AnElementLineNeverTakesOverAColourOfAnotherPlace)
+{
+    AM_ViewMan viewMan;
+    LogCapture log;
+    readSkin(viewMan, "COLOUR name='Sun' rgba='f0c020ff'\n"
+                      "COLOUR name='Ramp' rgba='ff0000ff'\n"
+                      "COL_ELEMENT name='End' parent='Ramp' rgba='0000ffff' location='1.0'\n"
+                      "COLOUR name='Sky' rgba='3080e0ff'\n"
+                      "COL_ELEMENT name='Sun' parent='Ramp' rgba='ff' location='0.5'\n"
+                      "COL_ELEMENT name='End' parent='Sky' rgba='ff' location='0.5'\n"
+                      "COLOUR name='End' rgba='ff'\n");
+    const AM_Colour* sun = viewMan.findColour("Sun");
+    EXPECT_FALSE(sun->isElement());
+    EXPECT_EQ(sun->getRGBA(), 0xF0C020FFu);
+    EXPECT_EQ(viewMan.findColour("Ramp")->getNumElements(), 2);
+    EXPECT_EQ(viewMan.findColour("End")->getRGBA(), 0x0000FFFFu);
+    EXPECT_FALSE(viewMan.findColour("Sky")->isGradient());
+
+    // The same lines read again update the colours in their places.
+    readSkin(viewMan, "COL_ELEMENT name='End' parent='Ramp' rgba='00ff00ff' location='0.75'");
+    EXPECT_EQ(viewMan.findColour("End")->getRGBA(), 0x00FF00FFu);
+    EXPECT_FLOAT_EQ(viewMan.findColour("End")->getLocation(), 0.75f);
+    EXPECT_EQ(viewMan.findColour("Ramp")->getNumElements(), 2);
 }
 
 TEST(ColourLines, MessageThirtyNineWritesOnlyColoursSavedToScripts)

@@ -410,7 +410,8 @@ TEST_F(SkinScript, ColourDefaultAndVPropertyLines)
           "V_PROPERTY name='ObjectInstance' id='0' value='500'\n"
           "V_PROPERTY name='Author' id='0' value='Someone'\n"
           "V_PROPERTY name='Preference' id='0' value='AllViews:KeyControl:NO'\n");
-    EXPECT_EQ(viewMan().findColour("zero"), nullptr);
+    ASSERT_NE(viewMan().findColour("zero"), nullptr) << "transparent black is a colour";
+    EXPECT_EQ(viewMan().findColour("zero")->getRGBA(), 0u);
     EXPECT_EQ(viewMan().findColour("none"), nullptr);
     EXPECT_EQ(viewMan().findColour("red")->getRGBA(), 0xFF0001FFu) << "an existing colour";
     EXPECT_TRUE(log.contains("value NULL"));

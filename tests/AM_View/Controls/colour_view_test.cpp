@@ -2,7 +2,8 @@
 // skin's colour list, the main editor's grid of component fields cloned
 // from "*i*ColSlider_1_1", the info record, the wheel, the messages between
 // colour views, the rename through the real "Enter Text" dialog, its script
-// lines, drawing, and the new gradient written with the skin and read back.
+// lines, drawing, the grid's edits with their undo and redo, and gradients
+// written with the skin and read back.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_AGG_ViewMan.h"
@@ -230,6 +231,58 @@ TEST_F(ColourViewTest, AGradientOfThreeElementsBindsThreeRowsAndHidesTheRest)
     EXPECT_EQ(field(1, 1)->getMenuMode(), k_EditmenuMode_ColourComponent);
 }
 
+TEST_F(ColourViewTest, DragsWheelTurnsAndPastesOfTheFieldsAreUndoneAndRedone)
+{
+    load(kEditorSkin);
+    menu("create new Gradient");
+    AM_Colour* stop = view().getEditColour()->getElement(1); // opaque black at 1
+    AM_View_EditMenus* red = field(1, 1);
+    const auto drag = [&](float dx)
+    {
+        ASSERT_TRUE(red->mouseDown({70, 5}, 0));
+        red->mouseDrag({70 + dx, 5}, 0);
+        viewMan().endUndo(); // the release
+    };
+    const auto context = [&](AM_View_EditMenus* f, const char* choice)
+    {
+        menus().choices.emplace_back(choice);
+        f->mouseDown({70, 5}, 2);
+    };
+    drag(10);
+    context(red, "copy");
+    field(1, 5)->mouseWheel(-51, 0);
+    drag(20);
+    context(red, "paste");
+    const struct
+    {
+        uint32_t rgba;
+        float location;
+    } states[] = {{0x000000FFu, 1.0f},
+                  {0x0A0000FFu, 1.0f},
+                  {0x0A0000FFu, 204.0f / 255.0f},
+                  {0x1E0000FFu, 204.0f / 255.0f},
+                  {0x0A0000FFu, 204.0f / 255.0f}};
+    const auto expect = [&](size_t i, const char* step)
+    {
+        EXPECT_EQ(stop->getRGBA(), states[i].rgba) << step << " " << i;
+        EXPECT_FLOAT_EQ(stop->getLocation(), states[i].location) << step << " " << i;
+    };
+    expect(4, "edited");
+    for (size_t i = 4; i-- > 0;)
+    {
+        viewMan().clearDirtyRegion();
+        viewMan().undo();
+        expect(i, "undo");
+        EXPECT_TRUE(viewMan().isDirty()) << "the editor redraws";
+    }
+    EXPECT_FALSE(viewMan().canUndo());
+    for (size_t i = 1; i <= 4; ++i)
+    {
+        viewMan().redo();
+        expect(i, "redo");
+    }
+}
+
 TEST_F(ColourViewTest, WithoutATemplateNoFieldsAreBound)
 {
     load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
@@ -325,6 +378,78 @@ TEST_F(ColourViewTest, ListenedControlsFollowAndEditTheChannels)
     EXPECT_FALSE(view().isHsv());
 }
 
+TEST_F(ColourViewTest, APasteIsShownLikeAnyOtherEditOfTheField)
+{
+    load(kEditorSkin);
+    parse("CONTROL type='Slider' name='red' bounds='300 0 24 100' parent='Main'\n"
+          "LISTENER control='cv' port='Red' listento='red' extport='Slider Value'\n");
+    menu("Sky");
+    menus().choices.emplace_back("copy");
+    field(1, 1)->mouseDown({70, 5}, 2);
+    menu("Sun");
+    menus().choices.emplace_back("paste");
+    field(1, 1)->mouseDown({70, 5}, 2);
+    EXPECT_EQ(viewMan().findColour("Sun")->getRGBA(), 0x3080E0FFu);
+    EXPECT_EQ(info(), "RGBA: 3080E0FF");
+    EXPECT_NEAR(dynamic_cast<AM_View_Slider*>(control("red"))->getSliderValue(), 0x30 / 255.0f,
+                0.01f);
+}
+
+TEST_F(ColourViewTest, AChannelSetByAListenedControlStaysWhenHsvFieldsEditNext)
+{
+    load(kEditorSkin);
+    parse("CONTROL type='Slider' name='red' bounds='300 0 24 100' parent='Main'\n"
+          "LISTENER control='cv' port='Red' listento='red' extport='Slider Value'\n");
+    menu("Sun");
+    view().mouseDown({5, 5}, 0);
+    ASSERT_TRUE(view().isHsv());
+    const float red = 0.25f;
+    dynamic_cast<AM_View_Slider*>(control("red"))->changeParameterValue(0, &red);
+    AM_View_EditMenus* value = field(1, 3);
+    value->timer();
+    value->mouseWheel(-1, 0);
+    const AM_Colour* sun = viewMan().findColour("Sun");
+    EXPECT_NEAR(sun->getRed(), 0.25f, 0.01f) << "the value step keeps the new red";
+    EXPECT_NEAR(sun->getGreen(), 0.75f, 0.01f);
+}
+
+TEST_F(ColourViewTest, AnHsvFieldDragWithoutAStepLeavesTheColourWord)
+{
+    load(kEditorSkin);
+    menu("Sky");
+    view().mouseDown({5, 5}, 0);
+    ASSERT_TRUE(view().isHsv());
+    const AM_Colour* sky = viewMan().findColour("Sky");
+    for (int k = 1; k <= 3; ++k)
+    {
+        AM_View_EditMenus* f = field(1, k);
+        ASSERT_TRUE(f->mouseDown({70, 5}, 0));
+        f->mouseDrag({70, 9}, 0); // straight down: no step
+        viewMan().endUndo();
+        EXPECT_EQ(sky->getRGBA(), 0x3080E0FFu) << k;
+    }
+}
+
+TEST_F(ColourViewTest, AColourTakenByTheWheelOrForAnAskerGetsFreshHsvFields)
+{
+    load(kEditorSkin);
+    menu("Sun");
+    view().mouseDown({5, 5}, 0); // works out Sun's HSV and that of the colours after it
+    ASSERT_TRUE(view().isHsv());
+    AM_Colour* ramp = viewMan().findColour("Ramp");
+    view().mouseWheel(-1, 0);
+    ASSERT_EQ(view().getEditColour(), ramp);
+    field(1, 2)->mouseWheel(1, 0); // saturation of the stop, already full
+    EXPECT_EQ(ramp->getElement(1)->getRGBA(), 0x0000FFFFu);
+
+    AM_Colour* sky = viewMan().findColour("Sky");
+    view().receiveMessage(nullptr, AM_ColourViewMsg::kSelectColour, 0, sky);
+    ASSERT_EQ(view().getEditColour(), sky);
+    field(1, 2)->mouseWheel(1, 0);
+    EXPECT_NEAR(sky->getBlue(), 0xE0 / 255.0f, 0.01f) << "a saturation step keeps the value";
+    EXPECT_NEAR(sky->getHue(), 212.7f, 0.5f);
+}
+
 TEST_F(ColourViewTest, ScriptLinesNameTheColourAndTheMainEditor)
 {
     load(kEditorSkin);
@@ -398,6 +523,36 @@ TEST_F(ColourViewTest, ANewGradientIsWrittenWithTheSkinAndReadBack)
     EXPECT_EQ(element->getRGBA(), 0x000000FFu);
 }
 
+TEST_F(ColourViewTest, TwoDuplicatesOfAGradientAreBothWrittenAndReadBack)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
+    menu("Ramp");
+    menu("Duplicate Ramp");
+    AM_Colour* first = view().getEditColour();
+    first->getElement(1)->setRGBA(0x00FF00FFu);
+    menu("Ramp");
+    menu("Duplicate Ramp");
+    AM_Colour* second = view().getEditColour();
+    second->getElement(1)->setRGBA(0xFF00FFFFu);
+    EXPECT_STREQ(first->getName(), "Copy of Ramp");
+    EXPECT_STRNE(second->getName(), first->getName());
+    EXPECT_STRNE(second->getElement(1)->getName(), first->getElement(1)->getName());
+    EXPECT_EQ(viewMan().findColour(second->getName()), second);
+
+    const std::string skin = written();
+    qxr_test::Editor& other = open();
+    other.viewMan->setUpTopControl({0, 0, 800, 600});
+    other.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+    for (AM_Colour* copy : {first, second})
+    {
+        const AM_Colour* read = other.viewMan->findColour(copy->getName());
+        ASSERT_NE(read, nullptr) << copy->getName();
+        ASSERT_EQ(read->numChildren(), 1) << copy->getName();
+        const auto* element = dynamic_cast<const AM_Colour*>(read->getFirstChild());
+        EXPECT_EQ(element->getRGBA(), copy->getElement(1)->getRGBA()) << copy->getName();
+    }
+}
+
 // The rename through the drawing view manager's "Enter Text" dialog.
 class ColourViewRename : public qxr_test::EditorRig
 {
@@ -431,7 +586,7 @@ protected:
     AM_View_ColourView* view = nullptr;
 };
 
-TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundary)
+TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundaryAndIsFree)
 {
     const struct
     {
@@ -441,6 +596,9 @@ TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundary)
     } table[] = {
         {"Evening", AM_AGG_EditorDialog::kOk, "Evening"},
         {"Nope", AM_AGG_EditorDialog::kCancel, "Evening"},
+        // Another colour's name: the skin could not tell the two apart.
+        {"Sun", AM_AGG_EditorDialog::kOk, "Evening"},
+        {"RampEnd", AM_AGG_EditorDialog::kOk, "Evening"},
         {std::string(40, 'x'), AM_AGG_EditorDialog::kOk, std::string(31, 'x')},
         // 30 ASCII bytes and a two-byte letter: the letter does not fit.
         {std::string(30, 'a') + "\xC3\xA4" + "b", AM_AGG_EditorDialog::kOk, std::string(30, 'a')},

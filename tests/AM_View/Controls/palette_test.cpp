@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -162,6 +163,32 @@ TEST_F(Palettes, ClientsAndPalettesForgetEachOtherWhenEitherGoes)
     other->setClient(&kept, true);
     delete other;
     EXPECT_EQ(kept.palette, nullptr);
+}
+
+TEST_F(Palettes, AfterItsClientGoesThePaletteShowsNoItems)
+{
+    AM_View_Palette& p = palette();
+    qxr_test::TestContext context(400, 300);
+    auto gone = std::make_unique<PaletteUser>(viewMan.get(), AM_Rect{0, 0, 5, 5});
+    PaletteUser& detached = user("detached");
+    const struct
+    {
+        const char* how;
+        iPaletteClient* client;
+        std::function<void()> leave;
+    } rows[] = {{"detached", &detached, [&] { p.setClient(&detached, false); }},
+                {"destroyed", gone.get(), [&] { gone.reset(); }}};
+    for (const auto& row : rows)
+    {
+        p.setClient(row.client, true);
+        p.draw(&context);
+        ASSERT_EQ(p.getItemCount(), 3) << row.how;
+        row.leave();
+        const uint32_t before = p.getInvalidationCount();
+        p.draw(&context);
+        EXPECT_EQ(p.getItemCount(), 0) << row.how;
+        EXPECT_GT(p.getInvalidationCount(), before) << row.how << ": the old items are wiped";
+    }
 }
 
 TEST_F(Palettes, ScriptLinesNameTheClientsThatAlreadyExist)
