@@ -14,6 +14,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +37,28 @@ float* channelOf(const AudioBusBuffers& bus, int32_t index)
     if (!bus.channelBuffers32 || index < 0 || index >= bus.numChannels)
         return nullptr;
     return bus.channelBuffers32[index];
+}
+
+// Clears the output channels the engine does not write before it renders.
+// The engine writes only the channels it has, each one once; a host that
+// hands a wider bus than it was given (or a second channel to a mono bus)
+// would otherwise hear whatever its buffers held in the rest. A channel that
+// is also a handed input (a host processing in place) is left for the
+// engine to read.
+void clearOutputChannels(const AudioBusBuffers& output, const AM_ProcessContext& context,
+                         int32_t written, int32_t samples)
+{
+    for (int32_t c = 0; c < output.numChannels; ++c)
+    {
+        float* channel = channelOf(output, c);
+        if (!channel || (c < written && c < kHostChannels && context.hostOutputs[c] == channel))
+            continue;
+        bool read = false;
+        for (int32_t i = 0; i < kHostChannels && !read; ++i)
+            read = context.hostInputs[i] == channel || context.hostSideChains[i] == channel;
+        if (!read)
+            std::fill_n(channel, samples, 0.0f);
+    }
 }
 
 // The bus's silence flags after a block of samples: the bit of every
@@ -372,6 +395,9 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
             setUpMultichannelBuffers(data);
         else
             setUpStereoBuffers(data);
+        clearOutputChannels(data.outputs[0], *context,
+                            static_cast<int32_t>(audioMan->getProductDescriptor()->channelsPerBus),
+                            data.numSamples);
     }
     // The host's bypass switch: the input delayed by the latency the host
     // was told, switched in and out without a click.

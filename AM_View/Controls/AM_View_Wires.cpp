@@ -248,6 +248,8 @@ void AM_View_WireIn::setParameterValue(int32_t i, const void* newValue)
     if (naturalAndReady())
         startWireCacheUpdater();
     updateWirePath(true);
+    if (boss)
+        boss->redrawChainedThrough(this);
     if (value != 0 && source)
     {
         AM_Colour* colour = paletteColour(getViewMan(), colourIndex);
@@ -408,7 +410,9 @@ void AM_View_WireIn::updateWirePath(bool recompute)
     {
         if (!recompute)
             return;
-        start = via ? centreOf(*via->getRect()) : source->centre();
+        // A chain holds only while both ends carry the same source: a value
+        // changed by the host or an undo step leaves the cable at its jack.
+        start = via && via->value == value ? centreOf(*via->getRect()) : source->centre();
         end = centreOf(bounds);
         computeWirePath(path, start, end, pathCount);
         return;

@@ -215,6 +215,9 @@ private:
     void takeColourMapText(const void* block);
     void removeOrphans();
     void publish();
+    // The sockets chained through anchor draw their cables again, after the
+    // anchor's value changed outside a cable edit.
+    void redrawChainedThrough(AM_View_WireIn* anchor);
     void unplug(bool withUndo);
     void setPortValue(float v);
     void setColourIndex(int32_t index);

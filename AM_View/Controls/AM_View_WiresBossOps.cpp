@@ -212,6 +212,20 @@ void AM_View_WireIn::publish()
     sendText(*this, 1, sequenceText);
 }
 
+void AM_View_WireIn::redrawChainedThrough(AM_View_WireIn* anchor)
+{
+    for (const WireTableEntry& entry : table)
+        if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
+            c && c != anchor && c->via == anchor)
+        {
+            c->invalidateWire();
+            c->updateWirePath(true);
+            if (c->naturalAndReady())
+                c->startWireCacheUpdater();
+            c->invalidateWire();
+        }
+}
+
 void AM_View_WireIn::storeWireColour(AM_View_WireIn* w)
 {
     if (!colourMap || !w)

@@ -929,3 +929,68 @@ TEST(Vst3Process, ARoundedIntegerValueTellsTheHostItsValuesChanged)
     ASSERT_EQ(instance.handler.restarts.size(), 2u);
     EXPECT_EQ(instance.handler.restarts[1], kParamValuesChanged);
 }
+
+// A host may hand more output channels than the bus has, or two to a bus
+// it made mono. The engine writes only its own channels: the rest kept
+// whatever the host's buffers held, heard as noise and flagged as sound.
+TEST(Vst3Process, OutputChannelsBeyondTheBusAreClearedAndFlaggedSilent)
+{
+    struct Case
+    {
+        const char* name;
+        int32 inputChannels;
+        int32 outputChannels;
+        bool monoBus;
+        int32 firstCleared;
+    };
+    const Case cases[] = {
+        {"stereo bus, four channels", 0, 4, false, 2},
+        {"multichannel input, four channels", 4, 4, false, 2},
+        {"mono bus, two channels", 0, 2, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Instance instance;
+        instance.setup();
+        if (c.monoBus)
+        {
+            SpeakerArrangement mono = SpeakerArr::kMono;
+            ASSERT_EQ(instance.processor->setBusArrangements(nullptr, 0, &mono, 1), kResultOk);
+        }
+        std::vector<std::vector<float>> outs(4, std::vector<float>(512));
+        std::vector<std::vector<float>> ins(4, std::vector<float>(512, 0.0f));
+        float* outPointers[4] = {outs[0].data(), outs[1].data(), outs[2].data(), outs[3].data()};
+        float* inPointers[4] = {ins[0].data(), ins[1].data(), ins[2].data(), ins[3].data()};
+        AudioBusBuffers output{};
+        output.numChannels = c.outputChannels;
+        output.channelBuffers32 = outPointers;
+        AudioBusBuffers input{};
+        input.numChannels = c.inputChannels;
+        input.channelBuffers32 = inPointers;
+        instance.events.noteOn(0, 60, 1.0f);
+        for (int block = 0; block < 4; ++block)
+        {
+            // Another track's samples left in the host's buffers.
+            for (auto& channel : outs)
+                std::fill(channel.begin(), channel.end(), 0.7f);
+            output.silenceFlags = 0;
+            ASSERT_EQ(
+                instance.process(512, &output, 1, nullptr, c.inputChannels ? &input : nullptr),
+                kResultOk);
+            instance.events.events.clear();
+        }
+        EXPECT_TRUE(std::any_of(outs[0].begin(), outs[0].end(),
+                                [](float v) { return v != 0.0f && v != 0.7f; }))
+            << "the note sounds";
+        EXPECT_EQ(output.silenceFlags & 1u, 0u);
+        for (int32 ch = c.firstCleared; ch < c.outputChannels; ++ch)
+        {
+            EXPECT_TRUE(std::all_of(outs[static_cast<size_t>(ch)].begin(),
+                                    outs[static_cast<size_t>(ch)].end(),
+                                    [](float v) { return v == 0.0f; }))
+                << "channel " << ch;
+            EXPECT_NE(output.silenceFlags & (uint64{1} << ch), 0u) << "channel " << ch;
+        }
+    }
+}

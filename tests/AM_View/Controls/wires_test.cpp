@@ -1046,3 +1046,33 @@ TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
 }
 
 } // namespace
+
+// A host automation or undo step changes a selector without a cable edit:
+// a cable chained through a socket that now carries another source was
+// still drawn from that socket, as if plugged into the other source.
+TEST_F(Wires, ChainedCableIsDrawnFromItsJackWhileTheTwoSourcesDiffer)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *a);
+    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+    b->mouseUp(centre(*a), 0);
+    ASSERT_EQ(b->getVia(), a);
+    // The end of the cable away from the socket (a path may run either way).
+    const auto startOf = [](AM_View_WireIn& socket)
+    {
+        const AM_Point* path = nullptr;
+        int n = 0;
+        socket.getPath(path, n);
+        if (n <= 0)
+            return AM_Point{-1, -1};
+        return path[0] == centre(socket) ? path[n - 1] : path[0];
+    };
+    ASSERT_EQ(startOf(*b), centre(*a));
+    setValue(*a, 2.0f); // the anchor moves to Env
+    EXPECT_EQ(startOf(*b), centre(*lfo));
+    setValue(*a, 1.0f); // undone: stacked on the anchor again
+    EXPECT_EQ(startOf(*b), centre(*a));
+    setValue(*b, 2.0f); // the chained socket moves to Env
+    EXPECT_EQ(startOf(*b), centre(*env));
+}
