@@ -5,6 +5,8 @@
 
 #include "AM_View/AM_Context.h"
 
+#include <utf8cpp/utf8.h>
+
 namespace
 {
 
@@ -51,6 +53,38 @@ void AM_AGG_TextField::type(const std::string& utf8)
     // musician sees the limit while typing rather than a name cut later.
     const size_t room = maxBytes > text.size() ? maxBytes - text.size() : 0;
     text.append(utf8, 0, AM_STD::utf8PrefixLength(utf8.c_str(), room));
+}
+
+void AM_AGG_TextField::paste(const std::string& text)
+{
+    constexpr int kWindows1252 = 2;
+    const std::string utf8 = utf8::is_valid(text.begin(), text.end())
+                                 ? text
+                                 : AM_STD::codePageToUTF8(text, kWindows1252);
+    std::string typed;
+    for (size_t i = 0; i < utf8.size(); ++i)
+    {
+        const char c = utf8[i];
+        if (c == '\r' || c == '\n')
+        {
+            if (!multiLine)
+                break;
+            // A pair in either order is one line break.
+            if (i + 1 < utf8.size() && (utf8[i + 1] == '\r' || utf8[i + 1] == '\n') &&
+                utf8[i + 1] != c)
+                ++i;
+            typed += "\r\n";
+        }
+        else if (c == '\t')
+        {
+            typed += ' ';
+        }
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+        {
+            typed += c;
+        }
+    }
+    type(typed);
 }
 
 void AM_AGG_TextField::backspace()
@@ -224,6 +258,12 @@ void AM_AGG_EditorDialog::typeText(const std::string& utf8)
 {
     if (Item* focused = findItem(focus))
         focused->field.type(utf8);
+}
+
+void AM_AGG_EditorDialog::pasteText(const std::string& text)
+{
+    if (Item* focused = findItem(focus))
+        focused->field.paste(text);
 }
 
 int32_t AM_AGG_EditorDialog::click(const AM_Point& point)

@@ -29,6 +29,11 @@ struct AM_AGG_TextField
     uint32_t textColour = 0x000000FFu; // 0xRRGGBBAA of the text and the caret
 
     void type(const std::string& utf8);
+    // Text from the clipboard, typed as one piece: a one-line field takes
+    // its first line, a multi-line one each line break as the field's own;
+    // tabs become blanks and other control characters are left out. Text
+    // that is not UTF-8 is read as Windows-1252 (Latin-1 on the clipboard).
+    void paste(const std::string& text);
     void backspace();
     // Paints the field in the rectangle: the background colour (0xRRGGBBAA),
     // a frame, the text in its colour, and a caret when it has the focus.
@@ -92,6 +97,8 @@ public:
     // Tab moves to the next field. Returns the button pressed, else 0.
     int32_t key(int32_t code);
     void typeText(const std::string& utf8);
+    // Clipboard text for the focused field (AM_AGG_TextField::paste).
+    void pasteText(const std::string& text);
     // A click in editor coordinates: a button answers its id, a field takes
     // the focus (0).
     int32_t click(const AM_Point& point);

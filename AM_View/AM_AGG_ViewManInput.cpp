@@ -242,9 +242,15 @@ void AM_AGG_ViewMan::handleMouseUp(AM_Point point)
 
 bool AM_AGG_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
 {
+    // Control+V pastes the clipboard's text into the open field, as the
+    // system's own edit fields do.
+    const bool paste =
+        (modifiers & AM_Platform::Modifier::kControl) != 0 && (key == 'V' || key == 'v');
     if (inPlaceOpen)
     {
-        if (key == kKeyReturn)
+        if (paste)
+            inPlace.paste(pasteTextFromClipboard());
+        else if (key == kKeyReturn)
             commitTextInput();
         else if (key == kKeyEscape)
             cancelTextInput();
@@ -255,7 +261,9 @@ bool AM_AGG_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
     }
     if (currentDialog)
     {
-        const int32_t button = currentDialog->key(key);
+        if (paste)
+            currentDialog->pasteText(pasteTextFromClipboard());
+        const int32_t button = paste ? 0 : currentDialog->key(key);
         invalidateRect(&currentDialog->getBounds());
         if (button)
             dialogCommand(button);

@@ -257,8 +257,10 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
         return kKeyNotHandled;
     AM_STD::log("WM_KEYDOWN %d", code);
     // Of the modifiers only Alt goes with a key: Alt+U and Alt+R are undo
-    // and redo.
-    client->windowKey(code, modifierBits(event.state) & AM_Platform::Modifier::kAlt);
+    // and redo. An open text input gets Control as well, for its Control+V.
+    const uint32_t passed = AM_Platform::Modifier::kAlt |
+                            (client->windowTakesText() ? AM_Platform::Modifier::kControl : 0u);
+    client->windowKey(code, modifierBits(event.state) & passed);
     return 0;
 }
 

@@ -378,6 +378,80 @@ TEST_F(AggRig, TheInPlaceFieldCommitsOnReturnFocusLossOrAClickAndAbortsOnEscape)
     EXPECT_FALSE(editor().areEventsBlocked());
 }
 
+// Control+V in a field types the clipboard's text, as a system edit field
+// does: over the whole selected text, within the target's limit; a one-line
+// field takes the first line only, a multi-line one keeps the breaks; tabs
+// are blanks and Latin-1 text from an older program arrives as its letters.
+TEST_F(AggRig, ControlVPastesTheClipboardIntoTheOpenField)
+{
+    constexpr uint32_t kControl = AM_Platform::Modifier::kControl;
+    struct Case
+    {
+        const char* clipboard;
+        bool multiLine;
+        const char* stored; // in a buffer of 8 bytes
+    };
+    for (const Case& c : {Case{"Warm Pad", false, "Warm Pa"},
+                          Case{"first\r\nsecond", false, "first"}, Case{"a\tb\001c", false, "a bc"},
+                          Case{"Caf\xE9", false, "Caf\u00e9"}, Case{"a\nb\r\nc", true, "a\nb\nc"}})
+    {
+        SCOPED_TRACE(c.clipboard);
+        ASSERT_TRUE(editor().copyTextToClipboard(c.clipboard));
+        char text[8] = "old";
+        editor().beginTextInput(probe, sizeof text, text, text, c.multiLine);
+        EXPECT_TRUE(editor().windowKey('V', kControl));
+        editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+        EXPECT_STREQ(text, c.stored) << "in the dialog";
+        if (c.multiLine)
+            continue;
+
+        char name[8] = "old";
+        editor().startTextInput(probe, sizeof name, name, name);
+        editor().windowKey('V', kControl);
+        editor().windowKey(13, 0);
+        EXPECT_STREQ(name, c.stored) << "in place";
+    }
+    // The paste goes after what was typed; without Control, V pastes nothing.
+    editor().copyTextToClipboard("Pad");
+    char name[8] = "old";
+    editor().startTextInput(probe, sizeof name, name, name);
+    editor().windowText("My ");
+    editor().windowKey('V', kControl);
+    editor().windowKey('V', 0);
+    editor().windowKey(13, 0);
+    EXPECT_STREQ(name, "My Pad");
+}
+
+// A control whose text is being edited can go while the field or the dialog
+// is open (a panel rebuilt behind it): the commit then writes nowhere, and
+// the editor takes events again.
+TEST_F(AggRig, ATextInputWhoseControlWentCommitsIntoNothing)
+{
+    struct Owner : Probe
+    {
+        using Probe::Probe;
+        char text[32] = "old";
+    };
+    for (const bool inPlace : {true, false})
+    {
+        SCOPED_TRACE(inPlace ? "in place" : "dialog");
+        auto* owner = new Owner(&editor(), {10, 10, 60, 20});
+        editor().getRootView()->addChild(owner, kAllLayers, false);
+        if (inPlace)
+            editor().startTextInput(owner, sizeof owner->text, owner->text, nullptr);
+        else
+            editor().beginTextInput(owner, sizeof owner->text, owner->text, nullptr, false);
+        owner->unlink();
+        delete owner;
+        editor().windowText("typed after the control went");
+        editor().windowKey(13, 0);
+        EXPECT_EQ(editor().getTextInputBuffer(), nullptr);
+        EXPECT_FALSE(editor().areEventsBlocked());
+        EXPECT_EQ(editor().getCurrentDialog(), nullptr);
+        EXPECT_EQ(editor().getInPlaceField(), nullptr);
+    }
+}
+
 // ------------------------------------------------------------ presets
 
 TEST_F(AggRig, TheSaveDialogOffersUntitledAndTheStoredAuthorAndCleansTheAuthor)

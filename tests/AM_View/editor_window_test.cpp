@@ -477,6 +477,19 @@ TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
     EXPECT_FALSE(editor().areEventsBlocked());
 }
 
+// Control+V over the window pastes the clipboard's text into the field; the
+// key itself types nothing.
+TEST_F(EditorOnX11, ControlVInTheFieldPastesTheClipboard)
+{
+    NEED_XVFB(server);
+    ASSERT_TRUE(editor().copyTextToClipboard("Bright Lead"));
+    char text[32] = "old";
+    editor().startTextInput(target, sizeof text, text, text);
+    press(XKeysymToKeycode(reader, XK_v), ControlMask);
+    key(XK_Return);
+    EXPECT_STREQ(text, "Bright Lead");
+}
+
 // A musician with another keyboard layout types its letters: Cyrillic and
 // Greek symbols, a symbol that carries its Unicode character, and a Latin-1
 // one (with Shift, its capital) reach the field as UTF-8. The layout comes
