@@ -578,6 +578,13 @@ void AM_ParaMan::coreSideEffect(int32_t local, float* value)
     }
 }
 
+bool AM_ParaMan::isMetaDepth(int32_t id)
+{
+    const int32_t local = id - getParameterBase();
+    return local >= layout.firstTarget() && local < layout.firstUsage() &&
+           (local - layout.firstTarget()) % AM_Core::kTargetParts != 0;
+}
+
 void AM_ParaMan::metaTargetChanged(int32_t local, float* value)
 {
     const int32_t n = local - layout.firstTarget();

@@ -235,6 +235,13 @@ bool AM_ParaMan::checkSet(int32_t id, float* value)
     return true;
 }
 
+bool AM_ParaMan::checkWaitingSet(int32_t id, float* value)
+{
+    if (header && table && id >= 0 && id < header->count && !std::isnan(*value) && isMetaDepth(id))
+        return true;
+    return checkSet(id, value);
+}
+
 bool AM_ParaMan::setIsImmediate(bool immediate) const
 {
     return immediate || loading.load(std::memory_order_relaxed) ||
@@ -256,7 +263,7 @@ void AM_ParaMan::setParam(int32_t id, float value, float sampleRate, bool immedi
             // A set is being applied on another thread before the first
             // callback: keep this one for the callback, which waits for it.
             float checked = value;
-            if (!checkSet(id, &checked))
+            if (!checkWaitingSet(id, &checked))
                 return;
             if (deferredCount < kDeferredRoom)
                 deferred[deferredCount++] = {id, checked, immediate};
@@ -272,7 +279,7 @@ void AM_ParaMan::setParam(int32_t id, float value, float sampleRate, bool immedi
     if (runDirect([&]() { applySet(id, value, sampleRate, immediate); }))
         return;
     float checked = value;
-    if (!checkSet(id, &checked))
+    if (!checkWaitingSet(id, &checked))
         return;
     const bool now = immediate || loading.load(std::memory_order_relaxed) ||
                      stateInfoLevel.load(std::memory_order_relaxed) > 0 ||

@@ -367,6 +367,10 @@ private:
     // Checks an ID and a value as the set path does (with its log lines);
     // false when the set stops. The value comes back clamped.
     bool checkSet(int32_t id, float* value);
+    // checkSet for a set that waits for the callback. A depth of a
+    // metaparameter target is only refused there, not clamped: its range
+    // follows the target, which a set waiting before it may still change.
+    bool checkWaitingSet(int32_t id, float* value);
     bool setIsImmediate(bool immediate) const;
     void writeStorage(int32_t id, float value);
     void tellModule(int32_t id, float* value, float sampleRate);
@@ -417,6 +421,7 @@ private:
     void* fixedParameterPointer(int32_t fixed);
     void coreSideEffect(int32_t localIndex, float* value);
     void metaTargetChanged(int32_t localIndex, float* value);
+    bool isMetaDepth(int32_t id);
     void matrixTargetChanged(int32_t localIndex, float* value);
     void runMidiLearnCommand();
     void* levelBytes();

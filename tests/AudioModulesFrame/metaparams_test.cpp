@@ -127,6 +127,59 @@ TEST(Metaparameters, AttachingATargetSizesTheDepthsToItsRange)
     EXPECT_EQ(meta.owner.value(meta.targetId(0, 1, 1)), 20.0f);
 }
 
+// While the callback runs, the editor's and a preset's sets wait for it: a
+// depth set after a new target takes the range of that target, not of the
+// one the slot had when the set was made.
+TEST(Metaparameters, DepthsWaitingBehindANewTargetTakeItsRange)
+{
+    struct Target
+    {
+        const char* module;
+        const char* parameter;
+    };
+    const Target rate{"Lfo", "Rate"};  // 0 to 20
+    const Target cutoff{"VCF", "Cut"}; // 0 to 127
+    const struct
+    {
+        Target from;
+        Target to;
+        float positive;
+        float negative;
+        float expectedPositive;
+        float expectedNegative;
+    } cases[] = {
+        {rate, cutoff, 60, -90, 60, -90},
+        {cutoff, rate, 15, -5, 15, -5},
+        {cutoff, rate, 60, -90, 20, -20},
+    };
+    for (const auto& c : cases)
+    {
+        MetaPatch meta;
+        const int32_t from = meta.owner.idOf(c.from.module, c.from.parameter);
+        const int32_t to = meta.owner.idOf(c.to.module, c.to.parameter);
+        auto callback = [&]()
+        {
+            AM_STD::AudioThreadScope audio;
+            meta.block();
+        };
+        meta.set(meta.targetId(0, 0, 0), static_cast<float>(from));
+        callback();
+        AM_ParaMan& manager = *meta.owner.paraMan;
+        manager.setParam(meta.targetId(0, 0, 0), static_cast<float>(to), 44100.0f, false);
+        manager.setParam(meta.targetId(0, 0, 1), c.positive, 44100.0f, false);
+        manager.setParam(meta.targetId(0, 0, 2), c.negative, 44100.0f, false);
+        callback();
+        const AM_MetaTargetRecord* record = manager.getMetaTargetRecord(0, 0);
+        EXPECT_EQ(record->target, to) << c.from.parameter << " -> " << c.to.parameter;
+        EXPECT_EQ(record->positiveDepth, c.expectedPositive)
+            << c.from.parameter << " -> " << c.to.parameter;
+        EXPECT_EQ(record->negativeDepth, c.expectedNegative)
+            << c.from.parameter << " -> " << c.to.parameter;
+        EXPECT_EQ(meta.owner.value(meta.targetId(0, 0, 1)), c.expectedPositive)
+            << c.from.parameter << " -> " << c.to.parameter;
+    }
+}
+
 TEST(Metaparameters, DetachingResetsTheTargetAndResyncsTheOthers)
 {
     MetaPatch meta;

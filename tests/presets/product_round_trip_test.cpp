@@ -3,6 +3,8 @@
 // written again is the same text, also through a ".qxp" file.
 #include "CodecProduct.h"
 
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -75,4 +77,52 @@ TEST(ProductRoundTrip, APresetWithoutDataBlocksResetsTheTuningTableAndTheMapperS
         plain[static_cast<size_t>(key)] = static_cast<float>(key);
     EXPECT_EQ(floats(tuning), plain);
     EXPECT_EQ(floats(steps), drawnSteps);
+}
+
+// A song state loaded while the instance plays waits for the callback. With
+// the product's two XY axes of two slots each, a state that moves a slot to
+// a target of a wider range brings back its depths as they were saved, and
+// the host is given them again.
+TEST(ProductRoundTrip, AStateLoadedWhilePlayingKeepsTheDepthsOfItsXYTargets)
+{
+    CodecProduct product;
+    product.setParaManSizes(2, 2);
+    product.engage();
+    AM_ProcessContext* context = product.getProcessContext();
+    std::vector<float> left(256);
+    std::vector<float> right(256);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    auto render = [&]()
+    {
+        AM_STD::AudioThreadScope audio;
+        context->numSamples = 256;
+        product.renderMultiChannel();
+    };
+    const int32_t glide = product.findParameterID("VCC", "Porta");   // 0 to 100
+    const int32_t glide2 = product.findParameterID("VCC", "Porta2"); // -100 to 100
+    ASSERT_GE(glide, 0);
+    ASSERT_GE(glide2, 0);
+    const std::string state = product.state();
+    const std::string slot = "MT11=none:assigned\nML11=50\nMR11=-50\n";
+    const size_t at = state.find(slot);
+    ASSERT_NE(at, std::string::npos);
+    auto withSlot = [&](const char* lines)
+    { return std::string(state).replace(at, slot.size(), lines); };
+
+    render();
+    product.load(withSlot("MT11=VCC:Porta\nML11=80\nMR11=-60\n"), 1);
+    render();
+    const AM_MetaTargetRecord* record = product.getParaMan()->getMetaTargetRecord(0, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->target, glide);
+    EXPECT_EQ(record->positiveDepth, 80.0f);
+
+    const std::string wider = withSlot("MT11=VCC:Porta2\nML11=150\nMR11=-120\n");
+    product.load(wider, 1);
+    render();
+    EXPECT_EQ(record->target, glide2);
+    EXPECT_EQ(record->positiveDepth, 150.0f);
+    EXPECT_EQ(record->negativeDepth, -120.0f);
+    EXPECT_NE(product.state().find("MT11=VCC:Porta2\nML11=150\nMR11=-120\n"), std::string::npos);
 }
