@@ -564,6 +564,9 @@ public:
     static constexpr int32_t kInjectScript = 9;
     // Includes nest at most this deep.
     static constexpr int32_t kMaxScriptDepth = 16;
+    // A control read from a script has fewer ancestors than this: the tree's
+    // walks recurse once per level.
+    static constexpr int32_t kMaxControlDepth = 256;
 
     virtual void setScriptPath(int32_t kind, const std::string& path);
     virtual void clearScriptPath(int32_t kind);

@@ -82,14 +82,20 @@ AM_ViewControl* containerOf(AM_ViewControl* control)
     return control;
 }
 
+// The number of controls from this one up to the top of its tree.
+int32_t levelsUp(const AM_ViewControl* control)
+{
+    int32_t levels = 0;
+    for (; control; control = control->getParentControl())
+        ++levels;
+    return levels;
+}
+
 AM_ViewControl* findControl(AM_ViewControl* under, const char* name)
 {
     return under ? dynamic_cast<AM_ViewControl*>(under->findDescendant(name)) : nullptr;
 }
 
-// Whether the bounds lie on whole pixels: the sum of how far x and y lie
-// above their floors and how far the right and bottom edges lie below their
-// ceilings is 0.
 // The control a line addresses: the current control when it has the name,
 // else the first of that name below `under`.
 AM_ViewControl* addressed(const char* name, AM_ViewControl* under)
@@ -99,6 +105,9 @@ AM_ViewControl* addressed(const char* name, AM_ViewControl* under)
     return findControl(under, name);
 }
 
+// Whether the bounds lie on whole pixels: the sum of how far x and y lie
+// above their floors and how far the right and bottom edges lie below their
+// ceilings is 0.
 bool onWholePixels(const AM_Rect& r)
 {
     const float offBy = std::floor(r.x) - r.x + std::floor(r.y) - r.y +
@@ -372,6 +381,8 @@ void AM_ViewMan::parseSetup(const char* text, int32_t length, bool editable)
     while (cursor < length)
     {
         const int32_t before = cursor;
+        // A number the line leaves out reads 0, not the previous line's.
+        line.clear();
         line.read(cursor, text, length);
         if (cursor <= before)
             break;
@@ -458,6 +469,13 @@ void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
         AM_STD::log("CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it",
                     control->getName(), parentName ? parentName : "");
         parent = editRoot;
+    }
+    if (levelsUp(parent) >= kMaxControlDepth)
+    {
+        AM_STD::log("ERROR: control %s would nest deeper than %d controls; not created",
+                    control->getName(), kMaxControlDepth);
+        delete control;
+        return;
     }
     if (parent->getViewMan() != this)
         AM_STD::log("NOT SAME VIEWMAN - newParent->getViewMan() != this");

@@ -63,7 +63,8 @@ TEST_F(SkinScript, LinesSplitAtBlanksAndEqualsAndSkipCommentsAndNonKeywords)
 {
     auto* listener = new DotListener(&viewMan(), {});
     viewMan().getRootView()->addChild(listener, kAllLayers, false);
-    parse("CONTROL type=Knob name=k2 bounds='1 2 3' parent=root // a comment\r\n"
+    parse("CONTROL type=Knob name=k1 bounds='7 8 9 9' parent=root\n"
+          "CONTROL type=Knob name=k2 bounds='1 2 3' parent=root // a comment\r\n"
           "/* CONTROL type='Knob' name='hidden'\n still a comment */\n"
           "1 CONTROL type='Knob' name='digit'\n"
           ".dot one two\n"
@@ -71,7 +72,8 @@ TEST_F(SkinScript, LinesSplitAtBlanksAndEqualsAndSkipCommentsAndNonKeywords)
           "CONTROL type='Knob' name='last' bounds='0 0 10 10' parent='root'");
     AM_ViewControl* k2 = control("k2");
     ASSERT_NE(k2, nullptr);
-    EXPECT_EQ(*k2->getRect(), (AM_Rect{1, 2, 3, 0})) << "missing numbers read 0";
+    EXPECT_EQ(*k2->getRect(), (AM_Rect{1, 2, 3, 0}))
+        << "a missing number reads 0, not the line before's";
     EXPECT_EQ(control("hidden"), nullptr);
     EXPECT_EQ(control("digit"), nullptr);
     EXPECT_EQ(control("nothing"), nullptr);
@@ -113,6 +115,36 @@ TEST_F(SkinScript, ControlLinesFindTheirParentOrFallBackToTheTopControl)
     EXPECT_EQ(control("k5"), nullptr);
     EXPECT_TRUE(k1->isEditable());
     EXPECT_NE(k1->getStateFlags() & AM_ControlState::kEditMode, 0u);
+}
+
+TEST_F(SkinScript, ControlsNestingTooDeepAreRefusedAndTheScriptGoesOn)
+{
+    // Each pane names the one before as its parent; p0 has the root view and
+    // the top control above it.
+    const int32_t limit = AM_ViewMan::kMaxControlDepth;
+    const auto pane = [](int32_t i) { return "p" + std::to_string(i); };
+    std::string text;
+    for (int32_t i = 0; i < limit + 40; ++i)
+        text += "CONTROL type='Pane' name='" + pane(i) + "' bounds='0 0 10 10' parent='" +
+                (i == 0 ? std::string("root") : pane(i - 1)) + "'\n";
+    text += "CONTROL type='Knob' name='after' parent='root'\n";
+    LogCapture log;
+    parse(text);
+    EXPECT_TRUE(log.contains("ERROR: control " + pane(limit - 2) +
+                             " would nest deeper than 256 controls; not created"));
+    ASSERT_NE(control(pane(limit - 3).c_str()), nullptr);
+    EXPECT_EQ(control(pane(limit - 2).c_str()), nullptr);
+    for (int32_t i = 0; i < limit + 40; ++i)
+    {
+        int32_t ancestors = 0;
+        AM_ViewControl* c = control(pane(i).c_str());
+        for (AM_ViewControl* up = c ? c->getParentControl() : nullptr; up;
+             up = up->getParentControl())
+            ++ancestors;
+        EXPECT_LT(ancestors, limit) << pane(i);
+    }
+    ASSERT_NE(control("after"), nullptr);
+    EXPECT_EQ(control("after")->getParentControl(), viewMan().getRootView());
 }
 
 TEST_F(SkinScript, AParentOfAnotherViewManagerIsReported)
