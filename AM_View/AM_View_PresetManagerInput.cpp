@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_PresetManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "platform/AM_Process.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
@@ -57,6 +58,14 @@ std::string trimmed(const std::string& text)
         return {};
     const size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
+}
+
+// The start of a folder's name that the rename box shows: at most 62 bytes,
+// never ending inside a character.
+std::string renameBoxText(const std::string& name)
+{
+    return name.substr(
+        0, AM_STD::utf8PrefixLength(name.c_str(), AM_View_PresetManager::kTextBytes - 2));
 }
 
 } // namespace
@@ -337,11 +346,9 @@ void AM_View_PresetManager::runFolderCommand(int32_t code, PresetFolder* folder,
             if (!folder)
                 break;
             pendingPath = folder->getTreePath();
-            // At most 62 characters, terminated right after them.
-            const std::string& name = folder->getNameRef();
-            const size_t length = std::min<size_t>(name.size(), kTextBytes - 2);
-            std::memcpy(textBuffer(), name.data(), length);
-            textBuffer()[length] = '\0';
+            // Terminated right after the name's start.
+            const std::string shown = renameBoxText(folder->getNameRef());
+            std::memcpy(textBuffer(), shown.c_str(), shown.size() + 1);
             beginInput(kRenameTag);
             break;
         }
@@ -412,8 +419,11 @@ void AM_View_PresetManager::textInputEnded(uintptr_t tag, bool cancelled)
             logText(fmt::format("Error: Could not find folder '{}' for rename folder", path));
         // Cancelled, the buffer holds the folder's name, unless another
         // instance's editor wrote the buffer (shared by every folder tree)
-        // while the input was open: a cancelled rename changes nothing.
-        else if (cancelled || trimmed(text).empty() || text == folder->getNameRef())
+        // while the input was open: a cancelled rename changes nothing. A
+        // long name accepted as the box showed it is no new name either: it
+        // stays whole.
+        else if (cancelled || trimmed(text).empty() || text == folder->getNameRef() ||
+                 text == renameBoxText(folder->getNameRef()))
             AM_STD::log("zero length - preset folder rename discarted");
         else
             folder->rename(text);

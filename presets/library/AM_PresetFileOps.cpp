@@ -125,14 +125,28 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
                                         const fs::path& newPath, const std::string& newTreePath,
                                         bool isFolder)
 {
+    // Copies: the old path may be the very directory of a folder that
+    // changes below.
+    const std::string from = oldPath.string();
+    const std::string to = newPath.string();
     for (ModulePresetList* list : listsSharingDatabase())
     {
         if (isFolder)
         {
             list->moveTreePaths(oldTreePath, newTreePath);
             for (fs::path& marked : list->markedPaths)
-                if (const auto moved = rebased(marked.string(), oldPath.string(), newPath.string()))
+                if (const auto moved = rebased(marked.string(), from, to))
                     marked = *moved;
+            // The folders that still stand for the old directories take the
+            // new ones, so that the tree read next keeps them open.
+            list->visitAll(
+                [&](PresetFolder& folder)
+                {
+                    if (auto* fileFolder = dynamic_cast<PresetFileFolder*>(&folder))
+                        if (const auto moved =
+                                rebased(fileFolder->getDirectory().string(), from, to))
+                            fileFolder->setDirectory(*moved);
+                });
             continue;
         }
         if (sameTreePath(list->currentPresetFolder, oldTreePath) &&

@@ -32,6 +32,9 @@ public:
     PresetFileFolder(std::string name, const boost::filesystem::path& directory);
 
     const boost::filesystem::path& getDirectory() const { return directory; }
+    // The directory was renamed on disk: the folder stands for its new path
+    // until the tree is read again.
+    void setDirectory(const boost::filesystem::path& moved) { directory = moved; }
     // Something is at the directory path (a plain file counts too).
     bool directoryExists() const;
 

@@ -313,6 +313,17 @@ private:
     size_t total = 0;
 };
 
+// The entry's path without "." elements: some archivers begin every name
+// with "./", which names no folder of its own. Empty for the entry "./".
+fs::path entryPathOf(const AM_FileArchive::Entry& entry)
+{
+    fs::path path;
+    for (const fs::path& element : entry.path)
+        if (element != ".")
+            path /= element;
+    return path;
+}
+
 bool isLeftOut(const fs::path& path)
 {
     return AM_FileArchive::isSkippedEntry(path) ||
@@ -328,7 +339,8 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
     size_t presets = 0;
     for (const AM_FileArchive::Entry& entry : reader.entries())
     {
-        if (entry.isFolder || isLeftOut(entry.path))
+        const fs::path path = entryPathOf(entry);
+        if (entry.isFolder || path.empty() || isLeftOut(path))
             continue;
         const AM_FileView::Handle bytes = reader.getFile(entry.path);
         if (!bytes)
@@ -361,11 +373,11 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
             case AM_Parser::kFits:
             case AM_Parser::kAcceptedNonPreset:
                 ++presets;
-                for (fs::path up = entry.path.parent_path(); !up.empty(); up = up.parent_path())
+                for (fs::path up = path.parent_path(); !up.empty(); up = up.parent_path())
                     plan.foldersToCreate.insert(up);
                 break;
             case AM_Parser::kNotUnderstood:
-                plan.filesToSkip.insert(entry.path);
+                plan.filesToSkip.insert(path);
                 break;
             default:
                 break;
@@ -457,17 +469,18 @@ bool Unpacker::unpackAll()
     for (size_t index = 0; index < entries.size(); ++index)
     {
         const AM_FileArchive::Entry& entry = entries[index];
-        if (!AM_FileArchive::isSafeEntryPath(entry.path))
+        const fs::path path = entryPathOf(entry);
+        if (!AM_FileArchive::isSafeEntryPath(entry.path) || path.empty())
             continue;
-        if (isLeftOut(entry.path))
+        if (isLeftOut(path))
         {
-            if (AM_FileArchive::isSkippedEntry(entry.path))
-                AM_logFormatted("Skipping {}", entry.path.string());
+            if (AM_FileArchive::isSkippedEntry(path))
+                AM_logFormatted("Skipping {}", path.string());
             continue;
         }
-        const auto [first, rest] = AM_FilesystemSupport::splitFirstElement(entry.path);
-        const bool ok = entry.isFolder ? unpackFolder(entry.path, first, rest)
-                                       : unpackFile(index, entry.path, first, rest);
+        const auto [first, rest] = AM_FilesystemSupport::splitFirstElement(path);
+        const bool ok =
+            entry.isFolder ? unpackFolder(path, first, rest) : unpackFile(index, path, first, rest);
         if (!ok)
             return false;
     }

@@ -288,6 +288,33 @@ TEST_F(PresetManager, ARenameOfALongNameEndsTheTextRightAfterIt)
     answerTextInput(longName.c_str(), false);
 }
 
+TEST_F(PresetManager, ANameLongerThanTheRenameBoxStaysWhenTheBoxIsAcceptedUnchanged)
+{
+    auto& tree = addTree({0, 0, 200, 160});
+    // 70 plain bytes, and a name whose 62nd byte lies inside a character.
+    const std::string plain(70, 'P');
+    const std::string accented = std::string(61, 'a') + "\xC3\xA9 Pads";
+    for (const std::string& name : {plain, accented})
+    {
+        SCOPED_TRACE(name);
+        const std::string directory = dataFolder + "/Presets/QuintarXR/" + name;
+        fs::create_directories(directory);
+        library()->rescanLibrary();
+        settle();
+        menu.pick = "Rename ...";
+        tree.mouseDown(nameOf(tree, name.c_str()), 2);
+        const std::string shown = AM_View_PresetManager::textBuffer();
+        EXPECT_EQ(name.compare(0, shown.size(), shown), 0) << "the box shows the name's start";
+        EXPECT_LE(shown.size(), 62u);
+        viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
+        EXPECT_TRUE(fs::is_directory(directory)) << "the folder keeps its name";
+        EXPECT_FALSE(fs::exists(dataFolder + "/Presets/QuintarXR/" + shown));
+        EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr) << "no error box";
+        EXPECT_EQ(viewMan->getQueuedModalBoxCount(), 0u) << "no error box";
+        fs::remove_all(directory);
+    }
+}
+
 TEST_F(PresetManager, OpenInExplorerHandsTheDirectoryOverAsOneArgument)
 {
     auto& tree = addTree({0, 0, 200, 160});

@@ -153,6 +153,24 @@ TEST_F(FileOperations, RenamingAFolderMovesItsRowsAndTheSelectionBelowIt)
     EXPECT_TRUE(stdfs::exists(local("Pads/Pad.qxp")));
 }
 
+TEST_F(FileOperations, TheRenamedSelectedFolderStaysSelectedAndOpen)
+{
+    library();
+    PresetFileFolder* bass = fileFolder("\\Local\\Bass");
+    bass->setExpanded(true);
+    list->selectFolder(bass, true);
+    EXPECT_TRUE(list->renameFolder(*bass, "Low End"));
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Low End");
+    PresetFolder* renamed = list->getSelectedFolder();
+    ASSERT_EQ(renamed, fileFolder("\\Local\\Low End"));
+    EXPECT_TRUE(renamed->isExpanded()) << "the folder stays open under its new name";
+    std::vector<std::string> names;
+    for (const PresetListItem& item : list->getItems())
+        names.push_back(item.getFullPath().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Deep.qxp", "Fat.qxp"}));
+}
+
 TEST_F(FileOperations, CreatingAFolderSelectsItAndRefusesWhatExists)
 {
     library();

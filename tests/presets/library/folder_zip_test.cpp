@@ -284,6 +284,18 @@ TEST_F(FolderZip, HostileNamesAreNeverWrittenOutsideTheTarget)
     EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"Ok.qxp"}));
 }
 
+// Some archivers begin every name with "./": such an archive unpacks as if
+// the prefix were not there (it is no hidden name to leave out).
+TEST_F(FolderZip, NamesBeginningWithTheCurrentFolderUnpackIntoTheTarget)
+{
+    const std::string archive = out("dotted.zip");
+    writeZip(archive, {{"./Bass/", ""}, {"./Bass/A.qxp", kFits}, {"./Top.qxp", kFits}});
+    EXPECT_EQ(unpack(archive), (std::vector<std::string>{"Bass", "Top.qxp"}));
+    EXPECT_EQ(readFile(target("Bass/A.qxp")), kFits);
+    EXPECT_EQ(readFile(target("Top.qxp")), kFits);
+    EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"Bass", "Top.qxp"}));
+}
+
 // Python's zipfile and "zip -D" write no folder entries: the folders are
 // made from the entries' paths, taken top names get the next counter, and
 // what is left out is told.
