@@ -238,6 +238,10 @@ bool AM_AudioMan::setMidiProgram(int32_t program, char* nameOut)
         loader.unlock();
         presetLoading.fetch_sub(1, std::memory_order_seq_cst);
     }
+    // Another sound plays, as after a loaded state: a save that waits for
+    // the user's answer must not store it under the name of the one before.
+    if (applied)
+        stateLoads.fetch_add(1, std::memory_order_acq_rel);
     if (applied && nameOut)
     {
         std::memcpy(nameOut, found->name, sizeof found->name);
@@ -273,7 +277,12 @@ bool AM_AudioMan::loadPreset(const std::filesystem::path& path)
         }
         if (text.size() > static_cast<size_t>(INT32_MAX))
             throw std::runtime_error("the file is too large");
-        setStateInfo(text.data(), static_cast<int32_t>(text.size()), 0);
+        // Checked as any preset file is: a broken or foreign state loads
+        // nothing, and the instance would keep the sound it had before.
+        const std::string refused =
+            setPresetFileState(text.data(), static_cast<int32_t>(text.size()), 0);
+        if (!refused.empty())
+            throw std::runtime_error(refused);
         return true;
     }
     catch (const std::exception& error)

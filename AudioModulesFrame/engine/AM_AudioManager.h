@@ -620,8 +620,9 @@ public:
     // Thread: not audio. Loads one preset file by its extension: ".qxp" whole,
     // ".fxp" the chunk of its program header, ".nksf" and ".nksfx" the state
     // of the NKS file. False, after "ERROR: Could not load preset at '{}' -
-    // {}", when the file is missing or broken; false without a line for any
-    // other extension.
+    // {}", when the file is missing or broken or its state is refused (as
+    // setPresetFileState refuses it); false without a line for any other
+    // extension.
     virtual bool loadPreset(const std::filesystem::path& path);
     // Thread: the caller's (not audio). Appends the instance's controller
     // layout (layout kind, knobs per page) for NKS controller pages. This
@@ -683,8 +684,9 @@ public:
     virtual void importStateInfo();
     // Thread: any. True while a state text is being applied.
     bool isPresetLoading() const { return presetLoading.load(std::memory_order_acquire) > 0; }
-    // Thread: any. How many states setHostState and setPresetFileState have
-    // loaded: a change tells a reader that the sound was replaced meanwhile.
+    // Thread: any. How many states setHostState and setPresetFileState and
+    // MIDI programs have loaded: a change tells a reader that the sound was
+    // replaced meanwhile.
     uint32_t getStateLoadCount() const { return stateLoads.load(std::memory_order_acquire); }
 
     // ------------------------------------------------------ rendering

@@ -383,6 +383,39 @@ TEST(EditorHostAudio, TheEditorShowsTheProgramAMidiProgramChangeLoads)
     EXPECT_TRUE(fifth == panels("again.png")) << "the same program, the same panels";
 }
 
+// Saving under the name of another preset asks first. A MIDI program that
+// replaces the sound while the question waits withdraws the save, as a
+// loaded state does: the answer must not store that program under the
+// name and the words the dialog showed.
+TEST(EditorHostAudio, AProgramChangeWhileAskedToOverwriteWithdrawsTheSave)
+{
+    qxr_test::EditorHostSession session;
+    if (!session.ready())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    qxr_test::installFactoryBank(session.dataFolder);
+    const std::string kept = session.dataFolder + "/UserPresets/QuintarXR/Kept.qxp";
+    const EditorHostFormat format = qxr_test::editorHostFormats().front();
+    for (const bool programChange : {false, true})
+    {
+        SCOPED_TRACE(programChange ? "a program change meanwhile" : "no program change");
+        const std::string before = "#AM=Quintar\n#cm=PCore\nSwing=7\n";
+        qxr_test::writeFile(kept, before);
+        // Load the next preset, save it as "Kept", answer "Overwrite".
+        const auto run = session.run(
+            format, "editor_host_overwrite",
+            std::string("idle 20; click 362 20; idle 10; click 400 18; idle 10; click 619 249; "
+                        "key ctrl+a; type Kept; idle 4; click 619 531; idle 10; ") +
+                (programChange ? "midi C0,05; idle 20; " : "") + "click 619 410; idle 10",
+            {"--audio", "--block", "256"});
+        ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+        const std::string saved = qxr_test::readFile(kept);
+        if (programChange)
+            EXPECT_EQ(saved, before) << "the file is kept";
+        else
+            EXPECT_NE(saved, before) << "the answer saves";
+    }
+}
+
 // Stepping through the presets while a chord sounds, as a musician looks
 // for a sound, and the host saving its session meanwhile: each step loads
 // and each save reads while the audio side renders, which the engine

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,45 @@ TEST_F(Vst2MidiPrograms, EveryIndexNamesTheProgramThatPlaysNotAnotherOfTheBank)
     for (const VstInt32 index : {0, 1, static_cast<VstInt32>(files.size())})
         EXPECT_EQ(indexed(index), plugin.programName()) << index;
     EXPECT_EQ(plugin.programName(), "initialize");
+}
+
+// A preset of the folder that this patch cannot load keeps its program
+// number without a sound: its program change leaves the sound that plays,
+// never the one of the preset loaded before it.
+TEST_F(Vst2MidiPrograms, AProgramWhosePresetIsRefusedChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"another product's preset", "b.qxp", "#AM=Other\n#cm=PCore\nSwing=20\n"},
+        {"a preset naming no module of the patch", "b.qxp", "#AM=Quintar\n#cm=Nope\nSwing=20\n"},
+        {"a program file around such a chunk", "b.fxp",
+         qxr_test::programFile("#AM=Quintar\n#cm=Nope\nSwing=20\n")},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(midiPrograms());
+        qxr_test::writeFile(midiPrograms() + "/a.qxp", qxr_test::swingPreset(10));
+        qxr_test::writeFile(midiPrograms() + "/" + c.file, c.bytes);
+        qxr_test::writeFile(midiPrograms() + "/c.qxp", qxr_test::swingPreset(30));
+        vst_test::ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        plugin.start(48000.0f, 256);
+        AM_AudioMan& engine = plugin.engine();
+        const int32_t swing = engine.findParameterID("PCore", "Swing");
+        char name[AM_AudioMan::kProgramNameBytes] = {};
+        EXPECT_FALSE(engine.getMidiProgramName(1, name)) << c.what << ": " << name;
+        EXPECT_FALSE(engine.setMidiProgram(1, nullptr)) << c.what;
+        EXPECT_EQ(engine.getParameterValue(swing, false), 0.0f) << c.what;
+        // The programs after it keep their numbers and sounds.
+        EXPECT_TRUE(engine.setMidiProgram(2, name)) << c.what;
+        EXPECT_STREQ(name, "0:2 c") << c.what;
+        EXPECT_EQ(engine.getParameterValue(swing, false), 30.0f) << c.what;
+    }
 }
 
 TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)

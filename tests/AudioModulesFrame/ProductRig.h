@@ -81,6 +81,12 @@ public:
         loads.push_back(Load{std::string(text, static_cast<size_t>(length)), mode,
                              manager.developerLinesAllowed()});
     }
+    // Every text that is not empty is sound.
+    std::string checkStateInfo(AM_ParaMan&, const char* text, int32_t length,
+                               AM_StateOrigin) override
+    {
+        return text && length > 0 ? std::string() : std::string("it is empty");
+    }
     // The snapshot is the text loaded last with its end record (4 zero
     // bytes); none before a load.
     void* createBinaryState(AM_ParaMan&, int32_t* size) override

@@ -390,14 +390,15 @@ TEST(NksFile, TheProgramLineHoldsTheNameOnOneLine)
     EXPECT_EQ(chunks[3].second.substr(4), "#pgm=Two Lines \nstate");
 }
 
-// An audio manager that keeps the states handed to it.
+// An audio manager that keeps the states handed to it, and takes them all.
 class StateSink : public AM_AudioMan
 {
 public:
     StateSink() : AM_AudioMan(nullptr, 10) { setNksChunkReader(&NKS_readPluginChunk); }
-    void setStateInfo(const char* text, int32_t length, int32_t mode) override
+    std::string setPresetFileState(const char* text, int32_t length, int32_t mode) override
     {
         states.emplace_back(std::string(text, static_cast<size_t>(length)), mode);
+        return {};
     }
     std::vector<std::pair<std::string, int32_t>> states;
 };
