@@ -3,6 +3,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_FormatEngine.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_String.h"
 
 #include <cmath>
@@ -190,17 +191,32 @@ int formatIntegerPart(char* at, double integer)
             at[i] = reversed[n - 1 - i];
         return n;
     }
-    // Beyond 64 bits the digits come from repeated division.
-    char reversed[320];
-    int n = 0;
-    while (integer >= 1.0 && n < 310)
+    // Beyond 64 bits the value is its 53-bit mantissa times a power of two,
+    // multiplied out exactly in limbs of nine decimal digits.
+    constexpr uint32_t kLimb = 1000000000u;
+    int exponent = 0;
+    uint64_t mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(integer, &exponent), 53));
+    uint32_t limbs[36];
+    int used = 0;
+    for (; mantissa; mantissa /= kLimb)
+        limbs[used++] = static_cast<uint32_t>(mantissa % kLimb);
+    for (int shift = exponent - 53; shift > 0;)
     {
-        const double digit = std::fmod(integer, 10.0);
-        reversed[n++] = static_cast<char>('0' + static_cast<int>(digit));
-        integer = std::floor(integer / 10.0);
+        const int step = shift < 32 ? shift : 32;
+        uint64_t carry = 0;
+        for (int l = 0; l < used; ++l)
+        {
+            const uint64_t v = (static_cast<uint64_t>(limbs[l]) << step) + carry;
+            limbs[l] = static_cast<uint32_t>(v % kLimb);
+            carry = v / kLimb;
+        }
+        for (; carry; carry /= kLimb)
+            limbs[used++] = static_cast<uint32_t>(carry % kLimb);
+        shift -= step;
     }
-    for (int i = 0; i < n; ++i)
-        at[i] = reversed[n - 1 - i];
+    int n = formatUnsigned(at, limbs[used - 1]);
+    for (int l = used - 2; l >= 0; --l)
+        n += formatInt(at + n, static_cast<int32_t>(limbs[l]), 9);
     return n;
 }
 
@@ -298,17 +314,33 @@ struct BufferOutput
     char* target;
     size_t size;
     size_t written = 0;
+    bool cut = false;
+    char firstDropped = 0;
 
     void put(char c)
     {
         if (written + 1 < size)
             target[written++] = c;
+        else if (!cut)
+        {
+            cut = true;
+            firstDropped = c;
+        }
     }
     void putText(char c) { put(c); }
     void terminate()
     {
-        if (size > 0)
-            target[written] = 0;
+        if (size == 0)
+            return;
+        // A result cut to the buffer ends before a character it could not
+        // hold whole: names and labels never carry a broken UTF-8 sequence.
+        // The first byte that did not fit shows whether the cut split one.
+        if (cut && firstDropped != 0)
+        {
+            target[written] = firstDropped;
+            written = utf8PrefixLength(target, written);
+        }
+        target[written] = 0;
     }
 };
 

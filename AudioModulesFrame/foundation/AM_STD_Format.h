@@ -19,17 +19,21 @@ extern const char* const noteNames[12];
 // Highest precision of "%.Nf"; larger precisions are written with this many
 // decimals (a double holds no more significant digits anyway).
 constexpr int kMaxDecimals = 400;
+// The longest text of formatDouble: a sign, the 309 integer digits of the
+// largest double, a carry digit, the point and kMaxDecimals decimals.
+constexpr int kMaxDoubleChars = kMaxDecimals + 312;
 
 // Number writers: write at `at`, no terminating zero, return the count.
 int formatInt(char* at, int32_t value, int minDigits);
 int formatUnsigned(char* at, uint32_t value);
 // Writes `decimals` decimals, rounding the last one half to even; with no
 // decimals the value is truncated toward zero. NaN and infinities are written
-// as "NaN", "inf" and "-inf". Needs room for decimals + 24 characters.
+// as "NaN", "inf" and "-inf". Needs room for kMaxDoubleChars characters.
 int formatDouble(char* at, double value, int decimals);
 
-// Formats into a buffer of `size` bytes; the result is cut to fit and always
-// zero-terminated (when size > 0). Returns the characters written.
+// Formats into a buffer of `size` bytes; the result is cut to fit (before a
+// UTF-8 character that would not fit whole) and always zero-terminated (when
+// size > 0). Returns the characters written.
 int sprintvEngineN(char* target, size_t size, const char* format, ArgList& args);
 // Unbounded form: the caller's buffer must hold the whole result.
 int sprintvEngine(char* target, const char* format, ArgList& args);

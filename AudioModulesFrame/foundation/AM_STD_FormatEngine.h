@@ -54,7 +54,7 @@ void putChars(Out& out, const char* chars, int count)
 template <typename Out>
 void putDouble(Out& out, double value, int decimals, Dialect dialect)
 {
-    char number[kMaxDecimals + 32];
+    char number[kMaxDoubleChars];
     putChars(out, number,
              dialect == Dialect::Log ? formatLogDouble(number, value, decimals, "printfdouble")
                                      : formatDouble(number, value, decimals));

@@ -208,6 +208,11 @@ TEST_F(Racks, LayerLinesNameUnitsAndRefuseIdsBeyond31)
     const std::string longName(40, 'n');
     rack->setProperty("layer", 7, longName.c_str());
     EXPECT_EQ(std::string(rack->getLayerName(7)), std::string(31, 'n'));
+    // 30 bytes and a two-byte "ä" across the 31st: the name keeps whole
+    // characters, and so does the skin line written from it.
+    const std::string umlautName = std::string(30, 'n') + "\xC3\xA4rger";
+    rack->setProperty("layer", 6, umlautName.c_str());
+    EXPECT_EQ(std::string(rack->getLayerName(6)), std::string(30, 'n'));
 
     AM_ViewControl* added = unit(10);
     EXPECT_EQ(rack->getLayerCount(), 9);
@@ -217,6 +222,8 @@ TEST_F(Racks, LayerLinesNameUnitsAndRefuseIdsBeyond31)
     rack->outputControl(&script);
     EXPECT_NE(script.find("name='layer' id='5' value='Env'"), std::string::npos);
     EXPECT_NE(script.find("name='layer' id='8' value='RackUnit 9'"), std::string::npos);
+    EXPECT_NE(script.find("name='layer' id='6' value='" + std::string(30, 'n') + "'"),
+              std::string::npos);
     EXPECT_EQ(script.find("movable"), std::string::npos);
     rack->setProperty("movable", 0, "YES");
     rack->setProperty("allowSwapping", 0, "NO");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -47,16 +48,19 @@ TEST_P(FormatDouble, WritesDecimalsWithHalfToEvenOnTheLastDigit)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatDouble,
-    testing::Values(DoubleCase{0.125, 2, "0.12"}, DoubleCase{0.375, 2, "0.38"},
-                    DoubleCase{9.999, 2, "10.00"}, DoubleCase{-9.999, 2, "-10.00"},
-                    DoubleCase{0.4, 0, "0"}, DoubleCase{2.7, 0, "2"}, DoubleCase{-2.7, 0, "-2"},
-                    DoubleCase{0.5, 10, "0.5000000000"}, DoubleCase{1.5, 1, "1.5"},
-                    DoubleCase{123.456, 3, "123.456"}, DoubleCase{0.05, 1, "0.0"},
-                    DoubleCase{0.15, 1, "0.2"}, DoubleCase{99.995, 2, "100.00"},
-                    DoubleCase{1.0 / 3.0, 9, "0.333333333"},
-                    DoubleCase{4294967296.5, 1, "4294967296.5"},
-                    DoubleCase{1e20, 0, "100000000000000000000"}, DoubleCase{NAN, 2, "NaN"},
-                    DoubleCase{INFINITY, 2, "inf"}, DoubleCase{-INFINITY, 2, "-inf"}),
+    testing::Values(
+        DoubleCase{0.125, 2, "0.12"}, DoubleCase{0.375, 2, "0.38"}, DoubleCase{9.999, 2, "10.00"},
+        DoubleCase{-9.999, 2, "-10.00"}, DoubleCase{0.4, 0, "0"}, DoubleCase{2.7, 0, "2"},
+        DoubleCase{-2.7, 0, "-2"}, DoubleCase{0.5, 10, "0.5000000000"}, DoubleCase{1.5, 1, "1.5"},
+        DoubleCase{123.456, 3, "123.456"}, DoubleCase{0.05, 1, "0.0"}, DoubleCase{0.15, 1, "0.2"},
+        DoubleCase{99.995, 2, "100.00"}, DoubleCase{1.0 / 3.0, 9, "0.333333333"},
+        DoubleCase{4294967296.5, 1, "4294967296.5"}, DoubleCase{1e20, 0, "100000000000000000000"},
+        // Beyond 64 bits every digit is still the value's own.
+        DoubleCase{18446744073709551616.0, 0, "18446744073709551616"},
+        DoubleCase{static_cast<double>(1e38f), 2, "99999996802856924650656260769173209088.00"},
+        DoubleCase{-static_cast<double>(FLT_MAX), 0, "-340282346638528859811704183484516925440"},
+        DoubleCase{NAN, 2, "NaN"}, DoubleCase{INFINITY, 2, "inf"},
+        DoubleCase{-INFINITY, 2, "-inf"}),
     [](const testing::TestParamInfo<DoubleCase>& info)
     { return "Case" + std::to_string(info.index); });
 
@@ -141,6 +145,35 @@ TEST(Sprintv, BoundedEntryCutsAndTerminates)
     char small[5];
     EXPECT_EQ(AM_STD::sprintv(small, "%s", "outside text"), 4);
     EXPECT_STREQ(small, "outs");
+}
+
+TEST(Sprintv, BoundedEntryNeverSplitsACharacter)
+{
+    // "ö" and "ß" take two bytes each, the emoji four.
+    struct Case
+    {
+        size_t size;
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c : {Case{3, "Größe", "Gr"}, Case{4, "Größe", "Gr"}, Case{5, "Größe", "Grö"},
+                          Case{6, "Größe", "Grö"}, Case{7, "Größe", "Größ"}, Case{4, "🎹", ""},
+                          Case{6, "a🎹b", "a🎹"}})
+    {
+        char buffer[16];
+        const int n = AM_STD::sprintvN(buffer, c.size, "%s", c.text);
+        EXPECT_STREQ(buffer, c.expected) << c.size << " bytes of " << c.text;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected))) << c.size;
+    }
+}
+
+TEST(Sprintv, LongestDoubleFitsTheConversion)
+{
+    static char buffer[1024];
+    const int n = AM_STD::sprintv(buffer, "%.400f", -DBL_MAX);
+    EXPECT_EQ(n, 1 + 309 + 1 + 400);
+    EXPECT_EQ(std::string(buffer, 8), "-1797693");
+    EXPECT_EQ(std::string(buffer + 311, 400), std::string(400, '0'));
 }
 
 TEST(Sprintv, WideStringConversion)
