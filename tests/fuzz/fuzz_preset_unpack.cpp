@@ -119,17 +119,21 @@ std::multiset<std::pair<std::string, std::string>> expectedFiles(const std::stri
     for (size_t index = 0; index < entries.size(); ++index)
     {
         const AM_FileArchive::Entry& entry = entries[index];
-        if (entry.isFolder || isLeftOut(entry.path))
+        // "." elements ("./Bass/A.qxp") name no folder of their own.
+        boost::filesystem::path path;
+        for (const boost::filesystem::path& element : entry.path)
+            if (element != ".")
+                path /= element;
+        if (entry.isFolder || path.empty() || isLeftOut(path))
             continue;
         const AM_FileView::Handle view = reader.getEntryFile(index);
         if (!view)
             continue;
         const std::string bytes(AM_FileView::data(view), AM_FileView::size(view));
         AM_Parser::TypeScanResult result;
-        AM_Parser::scanFileType(result, entry.path.string(), bytes, "QuintarXR", "main", false,
-                                true);
+        AM_Parser::scanFileType(result, path.string(), bytes, "QuintarXR", "main", false, true);
         if (result.code == AM_Parser::kFits || result.code == AM_Parser::kAcceptedNonPreset)
-            files.insert({restOf(entry.path.string()), bytes});
+            files.insert({restOf(path.string()), bytes});
     }
     return files;
 }

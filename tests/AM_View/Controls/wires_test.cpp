@@ -83,6 +83,17 @@ protected:
         jack.mouseDrag({150, 150}, 0);
         jack.mouseUp(centre(socket), 0);
     }
+    // The boss connected and the view ready: the LFO plugged into a, and a
+    // cable from b dropped on a, so that b is chained through a.
+    void chainBThroughA()
+    {
+        connectBoss();
+        viewReady();
+        plug(*lfo, *a);
+        ASSERT_TRUE(b->mouseDown(centre(*b), 0));
+        b->mouseUp(centre(*a), 0);
+        ASSERT_EQ(b->getVia(), a);
+    }
     void setValue(AM_View_WireIn& socket, float v) { socket.setParameterValue(0, &v); }
     float engineValue(const char* name) { return provider.value("Osc", name); }
     int32_t undoRecords()
@@ -758,12 +769,7 @@ TEST_F(WireLifetimes, SocketMadeAfterTheCountIsSkippedAndRegistersOnTheNextViewR
 
 TEST_F(WireLifetimes, DestroyedSocketsAndJacksLeaveNoPointersBehind)
 {
-    connectBoss();
-    viewReady();
-    plug(*lfo, *a);
-    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
-    b->mouseUp(centre(*a), 0);
-    ASSERT_EQ(b->getVia(), a);
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
     const std::string bKey = b->getKey();
     b->unlink(); // out of the tree first: a control deletes its next sibling
     delete b;
@@ -1052,12 +1058,7 @@ TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
 // still drawn from that socket, as if plugged into the other source.
 TEST_F(Wires, ChainedCableIsDrawnFromItsJackWhileTheTwoSourcesDiffer)
 {
-    connectBoss();
-    viewReady();
-    plug(*lfo, *a);
-    ASSERT_TRUE(b->mouseDown(centre(*b), 0));
-    b->mouseUp(centre(*a), 0);
-    ASSERT_EQ(b->getVia(), a);
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
     // The end of the cable away from the socket (a path may run either way).
     const auto startOf = [](AM_View_WireIn& socket)
     {

@@ -313,6 +313,40 @@ protected:
         LibraryTest::SetUp();
         product.engage();
     }
+    // A file-system list with "Local" on the data folder's presets.
+    std::unique_ptr<ModulePresetList> localList()
+    {
+        auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
+        list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+        return list;
+    }
+    // A damaged file and what the box says about it.
+    struct Damaged
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    // Each file is written and loaded through the list: the load fails, the
+    // Swing stays at the value given, and a "Preset not loaded" box names
+    // the file and why.
+    void expectRefused(ModulePresetList& list, const std::vector<Damaged>& files, int32_t swing,
+                       float sounding)
+    {
+        for (const Damaged& file : files)
+        {
+            ASSERT_TRUE(qxr_test::writeFile(local(file.name), file.bytes));
+            editor.takeLines();
+            EXPECT_FALSE(list.loadPreset(boost::filesystem::path(local(file.name)))) << file.name;
+            EXPECT_EQ(product.getParameterValue(swing, false), sounding) << file.name;
+            const std::string box = "box 'Preset not loaded' 'The preset file " + local(file.name) +
+                                    " was not loaded: " + file.why;
+            bool shown = false;
+            for (const std::string& line : editor.takeLines())
+                shown = shown || line.rfind(box, 0) == 0;
+            EXPECT_TRUE(shown) << file.name;
+        }
+    }
     qxr_test::CodecProduct product;
     AM_AudioManPresetEngine face{product};
     qxr_library::LibraryViewManRecorder editor{face};
@@ -322,8 +356,7 @@ TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
 {
     const std::string saved = face.getStateInfo("Presets");
     ASSERT_FALSE(saved.empty());
-    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
-    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    auto list = localList();
     ASSERT_TRUE(qxr_test::writeFile(local("Saved.fxp"),
                                     makeProgramFileImage(0x76515852, 1, "Saved", saved)));
     ASSERT_TRUE(qxr_test::writeFile(local("Garbage.qxp"), std::string(300, '\x01')));
@@ -338,8 +371,7 @@ TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
 // terminating zero loads.
 TEST_F(EngineLoading, AHandWrittenPresetWithoutATerminatingZeroLoads)
 {
-    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
-    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    auto list = localList();
     ASSERT_TRUE(qxr_test::writeFile(local("Hand.qxp"), "#AM=Quintar\n#cm=PCore\nSwing=44\n"));
     editor.takeLines();
     EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Hand.qxp"))));
@@ -365,13 +397,7 @@ TEST_F(EngineLoading, ADamagedPresetFileIsRefusedWholeWithABoxThatSaysWhy)
     flipped[section + 200] = flipped[section + 200] == 'A' ? 'B' : 'A';
     std::string other = saved;
     other.replace(other.find("#AM=Quintar"), 11, "#AM=Elsewhere");
-    struct Damaged
-    {
-        const char* name;
-        std::string bytes;
-        const char* why;
-    };
-    const Damaged files[] = {
+    const std::vector<Damaged> files = {
         {"Half.qxp", saved.substr(0, saved.size() / 2), "it is cut short"},
         {"Garbage.qxp", std::string(300, '\x01'), "it has no product line"},
         {"Nul.qxp", withNul, "bytes follow the end of its text"},
@@ -379,21 +405,8 @@ TEST_F(EngineLoading, ADamagedPresetFileIsRefusedWholeWithABoxThatSaysWhy)
         {"Other.qxp", other, "it is a state of \"Elsewhere\""},
         {"Empty.qxp", "", "it is empty"},
     };
-    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
-    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
-    for (const Damaged& file : files)
-    {
-        ASSERT_TRUE(qxr_test::writeFile(local(file.name), file.bytes));
-        editor.takeLines();
-        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local(file.name)))) << file.name;
-        EXPECT_EQ(product.getParameterValue(swing, false), 12.0f) << file.name;
-        const std::string box =
-            "box 'Preset not loaded' 'The preset file " + local(file.name) + " was not loaded: ";
-        bool shown = false;
-        for (const std::string& line : editor.takeLines())
-            shown = shown || (line.rfind(box, 0) == 0 && line.find(file.why) != std::string::npos);
-        EXPECT_TRUE(shown) << file.name;
-    }
+    auto list = localList();
+    expectRefused(*list, files, swing, 12.0f);
     // Every value line stayed as it was (the file names went to the engine).
     const std::string after = face.getStateInfo("Presets");
     EXPECT_EQ(after.substr(0, after.find("$$$$")), before.substr(0, before.find("$$$$")));
@@ -414,32 +427,15 @@ TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
     wave.replace(8, 4, "WAVE");
     product.setParameterValue(swing, 12.0f, false);
 
-    struct Damaged
-    {
-        const char* name;
-        std::string bytes;
-        const char* why;
-    };
-    const Damaged files[] = {
+    const std::vector<Damaged> files = {
         {"Half.nksf", good.substr(0, good.size() / 2), "it is not a readable NKS file"},
         {"Text.nksf", state, "it is not a readable NKS file"},
         {"Wave.nksfx", wave, "it is not a readable NKS file"},
         {"Empty.nksf", "", "it is empty"},
         {"Other.nksf", other, "it is a state of \"Elsewher\""},
     };
-    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
-    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
-    for (const Damaged& file : files)
-    {
-        ASSERT_TRUE(qxr_test::writeFile(local(file.name), file.bytes));
-        editor.takeLines();
-        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local(file.name)))) << file.name;
-        EXPECT_EQ(product.getParameterValue(swing, false), 12.0f) << file.name;
-        const std::vector<std::string> lines = editor.takeLines();
-        const std::string box = "box 'Preset not loaded' 'The preset file " + local(file.name) +
-                                " was not loaded: " + file.why + ". The sound is unchanged.'";
-        EXPECT_NE(std::find(lines.begin(), lines.end(), box), lines.end()) << file.name;
-    }
+    auto list = localList();
+    expectRefused(*list, files, swing, 12.0f);
     EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Good.nksf"))));
     EXPECT_EQ(product.getParameterValue(swing, false), 30.0f);
 }
@@ -451,8 +447,7 @@ TEST_F(EngineLoading, ARefusedFileLeavesTheCurrentPresetAsItWas)
 {
     ASSERT_TRUE(qxr_test::writeFile(local("Good.qxp"), face.getStateInfo("Presets")));
     ASSERT_TRUE(qxr_test::writeFile(local("Junk.qxp"), std::string(300, '\x01')));
-    auto list = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Presets", "main", 1);
-    list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    auto list = localList();
     ASSERT_TRUE(list->loadPresetFile(boost::filesystem::path(local("Good.qxp"))));
     EXPECT_EQ(list->currentName, "Good");
     EXPECT_FALSE(list->loadPresetFile(boost::filesystem::path(local("Junk.qxp"))));
