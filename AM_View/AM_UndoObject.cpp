@@ -10,6 +10,7 @@
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -477,7 +478,7 @@ void AM_Colour_Undo::begin()
 bool AM_Colour_Undo::end()
 {
     capture(after);
-    return std::memcmp(before, after, sizeof before) != 0;
+    return !std::equal(std::begin(before), std::end(before), std::begin(after));
 }
 
 void AM_Colour_Undo::undo()

@@ -127,7 +127,9 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
 {
     // Copies: the old path may be the very directory of a folder that
     // changes below.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string from = oldPath.string();
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string to = newPath.string();
     for (ModulePresetList* list : listsSharingDatabase())
     {
