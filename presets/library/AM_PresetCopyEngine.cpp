@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <set>
 
 namespace fs = boost::filesystem;
 
@@ -141,26 +142,28 @@ PresetTransfer::PresetTransfer(ModulePresetList& owner) : list(owner)
 
 void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::path& targetDirectory)
 {
+    // A path given twice is one item: a second copy or move of it could
+    // only fail, or make one more duplicate than was asked for.
+    std::set<fs::path> taken;
+    for (const PresetTransferItem& earlier : items)
+        taken.insert(comparable(earlier.sourcePath));
     for (const fs::path& given : sources)
     {
         PresetTransferItem item;
         fs::path source = withoutTrailingSeparator(given);
         boost::system::error_code ec;
-        if (fs::is_directory(source, ec))
+        const bool folder = fs::is_directory(source, ec);
+        if (folder && source.filename() == ".")
+            source = source.parent_path();
+        if (!taken.insert(comparable(source)).second)
+            continue;
+        if (folder)
         {
-            if (source.filename() == ".")
-                source = source.parent_path();
             item.isFolder = 1;
             item.cachedFolder = database && database->impl().isCachedFolder(source);
         }
         else if (database && fs::is_regular_file(source, ec))
             item.presetID = database->impl().presetIDForFile(source);
-        // A path given twice is one item: a second copy or move of it could
-        // only fail, or make one more duplicate than was asked for.
-        if (std::any_of(items.begin(), items.end(),
-                        [&](const PresetTransferItem& earlier)
-                        { return comparable(earlier.sourcePath) == comparable(source); }))
-            continue;
         item.sourcePath = source;
         item.targetPath = withoutTrailingSeparator(targetDirectory / source.filename());
         item.resultPath = item.targetPath;
