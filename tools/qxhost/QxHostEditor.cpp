@@ -43,6 +43,8 @@ constexpr int kPassIntervalMs = 10;
 // Passes of the host's loop after each input event, and idle periods
 // before a screenshot (the editor's 25 ms timer has run out and it drew).
 constexpr uint64_t kSettlePasses = 2;
+// The audio side's periods a settle waits for.
+constexpr int64_t kSettlePeriods = 2;
 constexpr int kShotPasses = 4;
 // A host call that lasts this long, with no popup shown, runs a loop of
 // the plug-in's own.
@@ -411,11 +413,29 @@ private:
     // second round trip, delivered what it made of it); then the host's
     // loop runs two passes. While a popup of the plug-in's is shown, the
     // plug-in's own loop inside a host call takes the events instead; a
-    // host call that lasts long holds another such loop.
+    // host call that lasts long holds another such loop. With an audio
+    // side, two of its periods follow, and two passes more: what the
+    // editor sent the engine (a trigger, a randomisation) is applied and
+    // shown however slowly a loaded machine runs the audio thread.
     void settle()
     {
         XSync(input, False);
         XSync(input, False);
+        if (!settlePasses())
+            return;
+        const int64_t before = host.audioPeriods();
+        if (before < 0)
+            return;
+        const auto deadline = Clock::now() + std::chrono::seconds(kHeldHostSeconds);
+        while (host.audioPeriods() < before + kSettlePeriods && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        settlePasses();
+    }
+
+    // Waits for two passes of the host's loop; false when a popup or a
+    // long host call holds the events instead.
+    bool settlePasses()
+    {
         std::unique_lock<std::mutex> hold(mutex);
         const uint64_t target = passes + kSettlePasses;
         const auto deadline = Clock::now() + std::chrono::seconds(kHeldHostSeconds);
@@ -424,9 +444,10 @@ private:
             watchPopups();
             if (!popups.empty() || (inCall && Clock::now() - callStart.load() >
                                                   std::chrono::milliseconds(kHeldCallMs)))
-                return;
+                return false;
             changed.wait_for(hold, std::chrono::milliseconds(kPassIntervalMs));
         }
+        return true;
     }
 
     void pace(int periods)
@@ -451,14 +472,18 @@ private:
         settle();
     }
 
-    void keyEvent(const char* name, bool down)
+    // settleAfter false sends the event alone: a key held while the host
+    // settles would be repeated by the server once its repeat delay passed
+    // (a loaded machine takes that long), and one press became many.
+    void keyEvent(const char* name, bool down, bool settleAfter = true)
     {
         const KeySym symbol = XStringToKeysym(name);
         const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(input, symbol);
         if (code == 0)
             throw ScriptError{std::string("no key for ") + name};
         XTestFakeKeyEvent(input, code, down ? True : False, CurrentTime);
-        settle();
+        if (settleAfter)
+            settle();
     }
 
     // Splits "ctrl+alt+x" into the modifiers' X key names and the key ("x");
@@ -497,7 +522,8 @@ private:
         const std::string rest = splitModifiers(combination, held);
         for (const std::string& modifier : held)
             keyEvent(modifier.c_str(), true);
-        keyEvent(rest.c_str(), true);
+        // Down and up together: a tap, which the server never repeats.
+        keyEvent(rest.c_str(), true, false);
         keyEvent(rest.c_str(), false);
         for (auto it = held.rbegin(); it != held.rend(); ++it)
             keyEvent(it->c_str(), false);

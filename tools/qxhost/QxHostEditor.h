@@ -47,6 +47,9 @@ public:
     // The largest output sample (absolute) since the last call; negative
     // for a host without an audio side.
     virtual double takeOutputPeak() { return -1.0; }
+    // Thread: any. The periods the audio side has run; negative for a host
+    // without one.
+    virtual int64_t audioPeriods() const { return -1; }
     // Thread: the host's. The size of the state the host takes as it saves
     // its session; negative for a host that does not ask here.
     virtual long saveState() { return -1; }

@@ -912,6 +912,8 @@ public:
         return true;
     }
     double takePeak() { return static_cast<double>(peak.exchange(0.0f)); }
+    // Thread: any. The periods run so far.
+    int64_t periods() const { return ran.load(std::memory_order_acquire); }
 
 private:
     static constexpr int kQueued = 64;
@@ -960,6 +962,7 @@ private:
             plugin.effect->processReplacing(plugin.effect, in.pointers.data(), out.pointers.data(),
                                             block);
             position += block;
+            ran.fetch_add(1, std::memory_order_release);
             float largest = 0.0f;
             for (const auto& buffer : out.buffers)
                 for (float v : buffer)
@@ -985,6 +988,7 @@ private:
     Message messages[kQueued] = {};
     int waiting = 0;
     std::atomic<float> peak{0.0f};
+    std::atomic<int64_t> ran{0};
 };
 
 // The editor through the binary interface, as a plain Xlib host shows it.
@@ -1028,6 +1032,7 @@ public:
         return true;
     }
     double takeOutputPeak() override { return audio ? audio->takePeak() : -1.0; }
+    int64_t audioPeriods() const override { return audio ? audio->periods() : -1; }
     long saveState() override
     {
         saved = plugin.chunk(false);
