@@ -6,6 +6,7 @@
 #include "platform/AM_X11Window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ namespace
 
 using AM_Platform::WindowEvent;
 
-constexpr int kMaxDepth = 16;
+constexpr size_t kMaxDepth = 16;
 // How long the menu's loop waits for events, and, while another client
 // holds the pointer, before it tries to take the grab again.
 constexpr int kWaitMs = 100;
@@ -29,6 +30,8 @@ constexpr unsigned long kKeyEscape = 0xFF1B;
 constexpr unsigned long kKeyReturn = 0xFF0D;
 constexpr unsigned long kKeyUp = 0xFF52;
 constexpr unsigned long kKeyDown = 0xFF54;
+constexpr unsigned long kKeyLeft = 0xFF51;
+constexpr unsigned long kKeyRight = 0xFF53;
 
 constexpr uint32_t kPanel = 0xF0F0F0FFu;
 constexpr uint32_t kFrame = 0x404040FFu;
@@ -122,6 +125,103 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
     context.flushRect({0, 0, width, height});
 }
 
+// Narrows the columns of a popup wider than the area to share its width
+// (down to kMinWidth each): the rows' texts are cut at their column's edge.
+void fitColumns(AM_X11PopupMenu::Layout& layout, const AM_Platform::ScreenRect& area)
+{
+    if (area.valid && layout.columns() > 0 && layout.width() > area.width)
+        layout.columnWidth = std::max(AM_X11PopupMenu::kMinWidth, area.width / layout.columns());
+}
+
+bool contains(const AM_Platform::ScreenRect& r, int x, int y)
+{
+    return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+}
+
+// Lights the next row after `from` (round to the start) that can be chosen
+// and that `accept`s; false, and nothing lit anew, when there is none.
+template <typename Accept>
+bool lightNext(OpenMenu& menu, int from, int step, Accept accept)
+{
+    const int count = static_cast<int>(menu.items.size());
+    for (int n = 0, row = from; n < count; ++n)
+    {
+        row = (row + step + count) % count;
+        const AM_PopupMenuItem& item = menu.items[static_cast<size_t>(row)];
+        if (selectable(item) && accept(item))
+        {
+            menu.highlighted = row;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a row's shown text starts with the typed text: ASCII letters in
+// either case, any other character as it is.
+bool startsWith(const std::string& text, const std::string& typed)
+{
+    if (typed.empty() || text.size() < typed.size())
+        return false;
+    for (size_t i = 0; i < typed.size(); ++i)
+    {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(typed[i]);
+        if (a != b && (a >= 0x80 || b >= 0x80 || std::tolower(a) != std::tolower(b)))
+            return false;
+    }
+    return true;
+}
+
+enum class KeyAction
+{
+    kNone,
+    kClose,
+    kPick,
+    kMoved,
+};
+
+// What a key does in an open popup: Escape (and Left in a submenu) closes
+// it, Return (and Right on a submenu's row) picks the lit row, the arrows
+// Up and Down and a typed character light another row.
+KeyAction keyAction(OpenMenu& menu, const WindowEvent& e, bool isSubMenu)
+{
+    const auto lit = [&]() -> const AM_PopupMenuItem* {
+        return menu.highlighted >= 0 ? &menu.items[static_cast<size_t>(menu.highlighted)] : nullptr;
+    };
+    switch (e.keySym)
+    {
+        case kKeyEscape:
+            return KeyAction::kClose;
+        case kKeyLeft:
+            return isSubMenu ? KeyAction::kClose : KeyAction::kNone;
+        case kKeyReturn:
+            return KeyAction::kPick;
+        case kKeyRight:
+            return lit() && lit()->isSubMenu ? KeyAction::kPick : KeyAction::kNone;
+        case kKeyUp:
+        case kKeyDown:
+        {
+            const int step = e.keySym == kKeyDown ? 1 : -1;
+            // With no row lit yet, Down starts at the first row and Up at
+            // the last.
+            const int from = menu.highlighted >= 0 ? menu.highlighted
+                             : step > 0            ? -1
+                                                   : static_cast<int>(menu.items.size());
+            lightNext(menu, from, step, [](const AM_PopupMenuItem&) { return true; });
+            return KeyAction::kMoved;
+        }
+        default:
+            break;
+    }
+    if (e.text.empty() || static_cast<unsigned char>(e.text[0]) < 0x20)
+        return KeyAction::kNone;
+    const bool moved = lightNext(menu, menu.highlighted, 1,
+                                 [&](const AM_PopupMenuItem& item)
+                                 { return startsWith(shownText(item.text), e.text); });
+    return moved ? KeyAction::kMoved : KeyAction::kNone;
+}
+
 } // namespace
 
 AM_X11PopupMenu::AM_X11PopupMenu(AM_Platform::X11ChildWindow& editorWindow) : owner(editorWindow) {}
@@ -176,14 +276,16 @@ int32_t AM_X11PopupMenu::choose(const std::vector<AM_PopupMenuItem>& items, cons
     int y = 0;
     if (items.empty() || !owner.toScreen(static_cast<int>(at.x), static_cast<int>(at.y), x, y))
         return 0;
-    return run(items, x, y, 0, -1);
+    std::vector<AM_Platform::ScreenRect> open;
+    return run(items, x, y, -1, open).chosen;
 }
 
-int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY,
-                             int depth, int parentLeft)
+AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items,
+                                              int screenX, int screenY, int parentLeft,
+                                              std::vector<AM_Platform::ScreenRect>& open)
 {
-    if (depth > kMaxDepth)
-        return 0;
+    if (open.size() > kMaxDepth)
+        return {};
     auto context = std::make_unique<AM_AGG_Context>(1, 1);
     context->setFontSize(kFontSize);
     float widest = 0.0f;
@@ -193,7 +295,8 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
     OpenMenu menu{items, layoutFor(int(items.size()),
                                    std::max(kMinWidth, int(std::ceil(widest)) + kTextIndent + 24),
                                    area.valid ? area.height : 0)};
-    const Layout& layout = menu.layout;
+    Layout& layout = menu.layout;
+    fitColumns(layout, area);
     placeInside(area, layout.width(), layout.height(), parentLeft, screenX, screenY);
     std::string error;
     auto popup = AM_Platform::X11ChildWindow::createPopup(
@@ -201,14 +304,14 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
     if (!popup)
     {
         AM_STD::log("ERROR: the popup menu cannot be shown: %s", error.c_str());
-        return 0;
+        return {};
     }
     context = std::make_unique<AM_AGG_Context>(0UL);
     context->setTargetRect({0, 0, float(layout.width()), float(layout.height())});
     context->setWindow(popup.get());
+    const AM_Platform::ScreenRect here{screenX, screenY, layout.width(), layout.height(), true};
     bool grabbed = false;
-    const auto inside = [&](const WindowEvent& e)
-    { return e.x >= 0 && e.y >= 0 && e.x < layout.width() && e.y < layout.height(); };
+    Outcome outcome;
     const auto pick = [&](int row)
     {
         if (row < 0 || !selectable(items[static_cast<size_t>(row)]))
@@ -216,18 +319,20 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
         const AM_PopupMenuItem& item = items[static_cast<size_t>(row)];
         if (!item.isSubMenu)
         {
-            menu.chosen = item.command;
+            outcome.chosen = item.command;
             menu.done = true;
             return;
         }
         // Only one client holds the grab: the submenu takes it over.
         popup->grabInput(false);
         const int columnLeft = screenX + layout.rowLeft(row);
-        const int32_t inner = run(item.children, columnLeft + layout.columnWidth - 4,
-                                  screenY + layout.rowTop(row), depth + 1, columnLeft);
-        if (inner != 0)
+        open.push_back(here);
+        const Outcome inner = run(item.children, columnLeft + layout.columnWidth - 4,
+                                  screenY + layout.rowTop(row), columnLeft, open);
+        open.pop_back();
+        if (inner.chosen != 0 || inner.closeAll)
         {
-            menu.chosen = inner;
+            outcome = inner;
             menu.done = true;
             return;
         }
@@ -236,13 +341,15 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
     popup->setEventHandler(
         [&](const WindowEvent& e)
         {
+            const bool inside =
+                e.x >= 0 && e.y >= 0 && e.x < layout.width() && e.y < layout.height();
             switch (e.kind)
             {
                 case WindowEvent::kExpose:
                     paint(*context, menu);
                     break;
                 case WindowEvent::kMotion:
-                    if (const int row = inside(e) ? layout.rowAt(e.x, e.y) : -1;
+                    if (const int row = inside ? layout.rowAt(e.x, e.y) : -1;
                         row != menu.highlighted)
                     {
                         menu.highlighted = row;
@@ -250,37 +357,35 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
                     }
                     break;
                 case WindowEvent::kButtonPress:
-                    if (!inside(e) && e.button != kWheelUp && e.button != kWheelDown)
+                    // A press on a parent closes this submenu only; one
+                    // outside every open menu closes them all.
+                    if (!inside && e.button != kWheelUp && e.button != kWheelDown)
+                    {
                         menu.done = true;
+                        outcome.closeAll =
+                            std::none_of(open.begin(), open.end(),
+                                         [&](const AM_Platform::ScreenRect& r)
+                                         { return contains(r, screenX + e.x, screenY + e.y); });
+                    }
                     break;
                 case WindowEvent::kButtonRelease:
-                    if (inside(e))
+                    if (inside)
                         pick(layout.rowAt(e.x, e.y));
                     break;
                 case WindowEvent::kKeyPress:
-                    if (e.keySym == kKeyEscape)
-                        menu.done = true;
-                    else if (e.keySym == kKeyReturn)
-                        pick(menu.highlighted);
-                    else if (e.keySym == kKeyUp || e.keySym == kKeyDown)
+                    switch (keyAction(menu, e, !open.empty()))
                     {
-                        const int step = e.keySym == kKeyDown ? 1 : -1;
-                        const int count = static_cast<int>(items.size());
-                        // With no row lit yet, Down starts at the first row
-                        // and Up at the last.
-                        const int from = menu.highlighted >= 0 ? menu.highlighted
-                                         : step > 0            ? -1
-                                                               : count;
-                        for (int n = 0, row = from; n < count; ++n)
-                        {
-                            row = (row + step + count) % count;
-                            if (selectable(items[static_cast<size_t>(row)]))
-                            {
-                                menu.highlighted = row;
-                                break;
-                            }
-                        }
-                        paint(*context, menu);
+                        case KeyAction::kClose:
+                            menu.done = true;
+                            break;
+                        case KeyAction::kPick:
+                            pick(menu.highlighted);
+                            break;
+                        case KeyAction::kMoved:
+                            paint(*context, menu);
+                            break;
+                        case KeyAction::kNone:
+                            break;
                     }
                     break;
                 default:
@@ -299,5 +404,5 @@ int32_t AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items, int scr
             popup->processEvents();
     }
     popup->grabInput(false);
-    return menu.chosen;
+    return outcome;
 }

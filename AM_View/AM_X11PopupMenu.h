@@ -3,8 +3,9 @@
 // it is open, as a system popup menu behaves. A submenu opens a popup of
 // its own to the right of its row. Every popup stays on the monitor of the
 // editor's window: moved left or up as far as it must, a submenu that does
-// not fit on the right opens on the left of its row, and a menu taller than
-// the monitor lays its rows out in columns.
+// not fit on the right opens on the left of its row, a menu taller than
+// the monitor lays its rows out in columns, and columns wider than the
+// monitor are narrowed to share its width, their texts cut.
 //
 // Thread: user interface; choose returns once the menu is closed.
 #pragma once
@@ -29,9 +30,10 @@ public:
     // Menus open on the display of the editor's window, at points of it.
     explicit AM_X11PopupMenu(AM_Platform::X11ChildWindow& editorWindow);
 
-    // A release on an enabled row chooses it; a press outside the menu,
+    // A release on an enabled row chooses it; a press outside the menus,
     // Escape, or a window that cannot be made answers 0. Return chooses the
-    // row under the pointer (or picked with the arrow keys).
+    // row under the pointer (or lit with the arrow keys or a typed letter);
+    // Right opens a lit submenu, Left and Escape close a submenu.
     int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point& at) override;
 
     // Where a popup's rows lie: in columns of at most perColumn rows, row i
@@ -61,8 +63,17 @@ public:
                             int parentLeft, int& x, int& y);
 
 private:
-    int32_t run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY, int depth,
-                int parentLeft);
+    // How a popup closed: the command chosen (0 for none), and whether the
+    // menus it opened from close with it (a press outside all of them).
+    struct Outcome
+    {
+        int32_t chosen = 0;
+        bool closeAll = false;
+    };
+    // Shows one popup of the menu at (screenX, screenY) and runs it until it
+    // closes; `open` holds where its parents lie, the outermost first.
+    Outcome run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY,
+                int parentLeft, std::vector<AM_Platform::ScreenRect>& open);
 
     AM_Platform::X11ChildWindow& owner;
 };

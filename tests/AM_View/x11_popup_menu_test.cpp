@@ -1,0 +1,256 @@
+// The popup menu under Xvfb as a user plays it: submenus opened and closed
+// with the arrow keys, presses outside the open menus, letters that jump to
+// rows, and rows wider than the screen.
+#include "AM_View/AM_X11PopupMenu.h"
+#include "AM_View/PopupPlayer.h"
+#include "AM_View/XvfbServer.h"
+#include "platform/AM_X11Window.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::placeOf;
+using qxr_test::PopupPlayer;
+using qxr_test::rowY;
+using qxr_test::Xvfb;
+
+#define NEED_XVFB(server)                                                                          \
+    if (!(server).running())                                                                       \
+    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
+
+// Waits up to two seconds for an event that `wanted` accepts.
+template <typename Wanted>
+bool awaitEvent(Display* d, Wanted wanted)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        while (XPending(d) > 0)
+        {
+            XEvent event{};
+            XNextEvent(d, &event);
+            if (wanted(event))
+                return true;
+        }
+        pollfd wait{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&wait, 1, 20);
+    }
+    return false;
+}
+
+// The next popup window mapped on the screen, 0 when none comes.
+Window nextPopup(Display* d)
+{
+    Window mapped = 0;
+    awaitEvent(d,
+               [&](const XEvent& event)
+               {
+                   if (event.type == MapNotify && event.xmap.override_redirect)
+                       mapped = event.xmap.window;
+                   return mapped != 0;
+               });
+    return mapped;
+}
+
+// Whether the window goes away within two seconds.
+bool closes(Display* d, Window w)
+{
+    return awaitEvent(d,
+                      [&](const XEvent& event)
+                      {
+                          return (event.type == UnmapNotify && event.xunmap.window == w) ||
+                                 (event.type == DestroyNotify && event.xdestroywindow.window == w);
+                      });
+}
+
+void key(Display* d, Window w, KeySym symbol)
+{
+    PopupPlayer::send(d, w, KeyPress, 0, 0, symbol);
+}
+
+AM_PopupMenuItem row(const std::string& text, int32_t command, bool disabled = false)
+{
+    AM_PopupMenuItem item;
+    item.text = text;
+    item.command = command;
+    item.disabled = disabled;
+    return item;
+}
+
+AM_PopupMenuItem subMenu(const std::string& text, std::vector<AM_PopupMenuItem> children)
+{
+    AM_PopupMenuItem item;
+    item.text = text;
+    item.isSubMenu = true;
+    item.children = std::move(children);
+    return item;
+}
+
+class X11PopupMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.running())
+            return;
+        std::string error;
+        editorWindow = AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error);
+        ASSERT_TRUE(editorWindow) << error;
+        menus = std::make_unique<AM_X11PopupMenu>(*editorWindow);
+    }
+
+    Xvfb server{"640x480x24"};
+    std::unique_ptr<AM_Platform::X11ChildWindow> editorWindow;
+    std::unique_ptr<AM_X11PopupMenu> menus;
+};
+
+// Right opens the lit submenu and Left closes it again, its parent still
+// open, as Return and Escape do.
+TEST_F(X11PopupMenuTest, RightAndLeftOpenAndCloseSubmenus)
+{
+    NEED_XVFB(server);
+    const std::vector<AM_PopupMenuItem> items = {
+        row("First", 4), subMenu("More", {row("Inner", 5)}), row("Last", 6)};
+    for (const int32_t chosen : {5, 6})
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               key(d, w, XK_Down);
+                               key(d, w, XK_Right); // not a submenu: nothing
+                               key(d, w, XK_Down);
+                               key(d, w, XK_Right);
+                               const Window more = nextPopup(d);
+                               if (more == 0)
+                               {
+                                   key(d, w, XK_Escape);
+                                   return;
+                               }
+                               key(d, more, chosen == 5 ? XK_Down : XK_Left);
+                               key(d, chosen == 5 ? more : w, chosen == 5 ? XK_Return : XK_Down);
+                               if (chosen == 6)
+                                   key(d, w, XK_Return);
+                               if (!closes(d, w))
+                                   key(d, w, XK_Escape);
+                           });
+        EXPECT_EQ(menus->choose(items, {10, 10}), chosen);
+    }
+}
+
+// A press outside every open menu closes them all, as it closes a menu
+// without submenus; a press on the parent closes only the submenu, and the
+// parent's row under the release is chosen.
+TEST_F(X11PopupMenuTest, APressOutsideEveryMenuClosesThemAll)
+{
+    NEED_XVFB(server);
+    const std::vector<AM_PopupMenuItem> items = {subMenu("More", {row("Inner", 5)}),
+                                                 row("Other", 3)};
+    bool outerClosed = false;
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, ButtonRelease, 20, rowY(0));
+                               const Window inner = nextPopup(d);
+                               PopupPlayer::send(d, inner, ButtonPress, 400, 300);
+                               outerClosed = closes(d, w);
+                               if (!outerClosed)
+                                   key(d, w, XK_Escape);
+                           });
+        EXPECT_EQ(menus->choose(items, {10, 10}), 0);
+    }
+    EXPECT_TRUE(outerClosed) << "the parent stayed open after a press outside it";
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               PopupPlayer::send(d, w, ButtonRelease, 20, rowY(0));
+                               const Window inner = nextPopup(d);
+                               const AM_Platform::ScreenRect outer = placeOf(d, w);
+                               const AM_Platform::ScreenRect sub = placeOf(d, inner);
+                               PopupPlayer::send(d, inner, ButtonPress, outer.x - sub.x + 20,
+                                                 outer.y - sub.y + rowY(1));
+                               PopupPlayer::send(d, w, ButtonRelease, 20, rowY(1));
+                           });
+        EXPECT_EQ(menus->choose(items, {10, 10}), 3);
+    }
+}
+
+// A typed letter lights the next row that can be chosen whose text starts
+// with it, in either case, from the lit row on and round to the top.
+TEST_F(X11PopupMenuTest, ALetterLightsTheNextRowThatStartsWithIt)
+{
+    NEED_XVFB(server);
+    const std::vector<AM_PopupMenuItem> items = {row("apple", 1), row("Banana", 2),
+                                                 row("Bx", 3, true), row("blueberry", 4),
+                                                 row("Cherry", 5)};
+    struct Case
+    {
+        std::vector<KeySym> typed;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {{XK_b}, 2},
+        {{XK_b, XK_b}, 4},
+        {{XK_b, XK_b, XK_b}, 2},
+        {{XK_C}, 5},
+        {{XK_Down, XK_Down, XK_a}, 1},
+        {{XK_z}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   for (const KeySym typed : c.typed)
+                                       key(d, w, typed);
+                                   key(d, w, XK_Return);
+                                   if (c.chosen == 0 || !closes(d, w))
+                                       key(d, w, XK_Escape);
+                               });
+            EXPECT_EQ(menus->choose(items, {10, 10}), c.chosen) << c.typed.size();
+        }
+    }
+}
+
+// A row whose text is wider than the screen is cut to the screen, so the
+// popup and its submenu arrow stay on it; in columns as well.
+TEST_F(X11PopupMenuTest, ARowWiderThanTheScreenIsCutToIt)
+{
+    NEED_XVFB(server);
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "Long text \xC3\xA4 ";
+    for (const size_t count : {size_t(1), size_t(60)})
+    {
+        std::vector<AM_PopupMenuItem> items;
+        for (size_t i = 0; i < count; ++i)
+            items.push_back(row(longText + std::to_string(i), int32_t(i) + 1));
+        AM_Platform::ScreenRect placed;
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   placed = placeOf(d, w);
+                                   key(d, w, XK_Escape);
+                               });
+            EXPECT_EQ(menus->choose(items, {300, 10}), 0);
+        }
+        EXPECT_TRUE(qxr_test::onScreen(placed, 640, 480))
+            << count << ": " << placed.x << "," << placed.y << " " << placed.width << "x"
+            << placed.height;
+    }
+}
+
+} // namespace
