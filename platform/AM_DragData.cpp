@@ -1,6 +1,10 @@
 // The drag data object and the text/uri-list codec.
 #include "platform/AM_DragData.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 
 namespace AM_Platform
@@ -28,18 +32,47 @@ int hexDigit(char c)
     return -1;
 }
 
-// The path of one file: URI, or nothing.
+bool sameHostName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y)
+                      {
+                          return std::tolower(static_cast<unsigned char>(x)) ==
+                                 std::tolower(static_cast<unsigned char>(y));
+                      });
+}
+
+// Whether the host of a file: URI names this machine: none, "localhost",
+// or the machine's own name (file managers that write the host put that
+// one in). Host names compare without regard to case.
+bool isLocalHost(const std::string& host)
+{
+    if (host.empty() || sameHostName(host, "localhost"))
+        return true;
+    char own[256] = {};
+    if (gethostname(own, sizeof own - 1) != 0 || own[0] == 0)
+        return false;
+    return sameHostName(host, own);
+}
+
+// The path of one file: URI, or nothing. Takes "file:///path",
+// "file://host/path" for this machine's host, and the short "file:/path".
 std::optional<std::string> pathOfUri(const std::string& uri)
 {
-    static const std::string kScheme = "file://";
+    static const std::string kScheme = "file:";
     if (uri.compare(0, kScheme.size(), kScheme) != 0)
         return std::nullopt;
     std::string rest = uri.substr(kScheme.size());
-    static const std::string kLocalHost = "localhost";
-    if (rest.compare(0, kLocalHost.size(), kLocalHost) == 0)
-        rest.erase(0, kLocalHost.size());
+    if (rest.compare(0, 2, "//") == 0)
+    {
+        const size_t slash = rest.find('/', 2);
+        if (slash == std::string::npos || !isLocalHost(rest.substr(2, slash - 2)))
+            return std::nullopt; // another host, or no path
+        rest.erase(0, slash);
+    }
     if (rest.empty() || rest.front() != '/')
-        return std::nullopt; // another host, or no path
+        return std::nullopt; // a relative path
     std::string path;
     path.reserve(rest.size());
     for (size_t i = 0; i < rest.size(); ++i)

@@ -111,10 +111,11 @@ public:
 };
 
 // The files of a text/uri-list: one URI per line (CR LF or LF), lines
-// beginning with "#" ignored. Only local file: URIs ("file:///path" or
-// "file://localhost/path") are taken, with %XX escapes decoded; a URI with
-// another scheme or host, a bad escape, an encoded zero byte or a path that
-// is not absolute is skipped.
+// beginning with "#" ignored. Only local file: URIs ("file:///path",
+// "file://localhost/path", "file://<this machine's host name>/path" or
+// "file:/path") are taken, with %XX escapes decoded; a URI with another
+// scheme or host, a bad escape, an encoded zero byte or a path that is not
+// absolute is skipped.
 std::vector<std::string> pathsFromUriList(const std::string& uriList);
 // The text/uri-list of absolute paths: "file://" URIs, each line ended by
 // CR LF, every byte outside the unreserved set and "/" escaped.

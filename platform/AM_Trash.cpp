@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,16 +177,37 @@ std::string deletionDate()
     return text;
 }
 
+// The name in the trash: stem, counter (".2" and on) and extension, with
+// the stem cut (never inside a UTF-8 character) so that the name and its
+// record's ".trashinfo" fit a file name of NAME_MAX bytes. The record keeps
+// the whole original path, so a restore gets the full name back.
+std::string trashName(const std::string& stem, int counter, const std::string& extension)
+{
+    constexpr size_t kMostBytes = NAME_MAX - (sizeof ".trashinfo" - 1);
+    const std::string suffix = (counter == 1 ? "" : "." + std::to_string(counter)) + extension;
+    if (stem.size() + suffix.size() <= kMostBytes)
+        return stem + suffix;
+    size_t keep = kMostBytes > suffix.size() ? kMostBytes - suffix.size() : 0;
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+        --keep;
+    return stem.substr(0, keep) + suffix;
+}
+
 // Reserves a free name by creating its .trashinfo record exclusively.
 bool reserveName(const std::string& trash, const std::string& wanted, const std::string& record,
                  std::string& name, std::string& infoPath)
 {
-    const size_t dot = wanted.find('.', 1);
+    size_t dot = wanted.find('.', 1);
+    // A long tail after the first dot is no extension to keep whole.
+    if (dot != std::string::npos && wanted.size() - dot > 32)
+        dot = wanted.find_last_of('.');
+    if (dot == 0 || (dot != std::string::npos && wanted.size() - dot > 32))
+        dot = std::string::npos;
     const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : wanted.substr(dot);
     for (int counter = 1; counter < 100000; ++counter)
     {
-        name = counter == 1 ? wanted : stem + "." + std::to_string(counter) + extension;
+        name = trashName(stem, counter, extension);
         struct stat st
         {
         };
@@ -309,6 +331,18 @@ TrashPlace placeFor(const std::string& source, const std::string& homeTrash)
     return {trash, full.substr(top == "/" ? 1 : top.size() + 1)};
 }
 
+// Whether the folder (its lstat in `folder`) is the top of a mount: its
+// parent lies on another device, or is the folder itself (the root).
+bool isMountTop(const std::string& path, const struct stat& folder)
+{
+    struct stat parent
+    {
+    };
+    if (stat((path + "/..").c_str(), &parent) != 0)
+        return false;
+    return parent.st_dev != folder.st_dev || parent.st_ino == folder.st_ino;
+}
+
 } // namespace
 
 std::string trashFolder()
@@ -333,6 +367,13 @@ bool moveToTrash(const std::string& path, std::string& error)
     if (homeTrash.empty() || name.empty() || name == "/" || name == "." || name == "..")
     {
         error = path + ": cannot be moved to the trash";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode) && isMountTop(source, st))
+    {
+        // Its files cannot be moved as one: a copy across would empty the
+        // mounted file system.
+        error = path + ": is the top of a mounted file system and cannot be moved to the trash";
         return false;
     }
     const TrashPlace place = placeFor(source, homeTrash);

@@ -3,6 +3,7 @@
 #include "platform/AM_X11Window.h"
 
 #include "platform/AM_X11Errors.h"
+#include "platform/AM_X11Selection.h"
 #include "platform/AM_Xdnd.h"
 
 #include <X11/Xatom.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <poll.h>
 #include <string>
@@ -24,6 +26,7 @@
 #include <sys/shm.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace AM_Platform
 {
@@ -328,8 +331,11 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
     attributes.colormap = x->colormap;
+    // PropertyChangeMask: a large clipboard text comes in pieces, each told
+    // by a change of the transfer property.
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | KeyPressMask | FocusChangeMask;
+                            ButtonReleaseMask | PointerMotionMask | KeyPressMask | FocusChangeMask |
+                            PropertyChangeMask;
     // A popup lies over every other window and no window manager moves it.
     attributes.override_redirect = popup ? True : False;
     x->window = XCreateWindow(
@@ -430,6 +436,14 @@ X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection) : x(std::
 
 X11ChildWindow::~X11ChildWindow()
 {
+    // The hand-over is a courtesy: nothing it meets stops the window's end.
+    try
+    {
+        handOverClipboard();
+    }
+    catch (...)
+    {
+    }
     if (timer >= 0)
         ::close(timer);
 }
@@ -493,6 +507,13 @@ void X11ChildWindow::dispatch(void* raw)
     if (event.type == SelectionClear && event.xselectionclear.selection == x->clipboard)
     {
         ownClipboard.reset();
+        return;
+    }
+    if (event.type == DestroyNotify && event.xdestroywindow.window != x->window)
+    {
+        // The source of a drag over the window went without a leave.
+        if (x->dropTarget)
+            x->dropTarget->windowDestroyed(event.xdestroywindow.window);
         return;
     }
     if (event.xany.window != x->window)
@@ -567,26 +588,106 @@ void X11ChildWindow::answerSelectionRequest(void* raw)
     reply.xselection.time = request.time;
     reply.xselection.property = 0;
     const Atom property = request.property ? request.property : request.target;
+    const Atom multiple = XInternAtom(x->display, "MULTIPLE", False);
     if (request.selection == x->clipboard && ownClipboard)
     {
-        if (request.target == x->targets)
+        if (request.target == multiple && request.property)
         {
-            const Atom offered[] = {x->targets, x->utf8, XA_STRING};
-            XChangeProperty(x->display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(offered), 3);
-            reply.xselection.property = property;
+            if (answerMultiple(request.requestor, request.property))
+                reply.xselection.property = request.property;
         }
-        else if (request.target == x->utf8 || request.target == XA_STRING)
-        {
-            XChangeProperty(x->display, request.requestor, property, request.target, 8,
-                            PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(ownClipboard->data()),
-                            static_cast<int>(ownClipboard->size()));
+        else if (convertOwnClipboard(request.requestor, request.target, property))
             reply.xselection.property = property;
-        }
     }
     XSendEvent(x->display, request.requestor, False, 0, &reply);
     XFlush(x->display);
+}
+
+bool X11ChildWindow::convertOwnClipboard(unsigned long requestor, unsigned long target,
+                                         unsigned long property)
+{
+    if (target == x->targets)
+    {
+        const Atom multiple = XInternAtom(x->display, "MULTIPLE", False);
+        const Atom offered[] = {x->targets, multiple, x->utf8, XA_STRING};
+        XChangeProperty(x->display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 4);
+        return true;
+    }
+    if (target != x->utf8 && target != XA_STRING)
+        return false;
+    const std::string text = target == XA_STRING ? latin1Of(*ownClipboard) : *ownClipboard;
+    XChangeProperty(x->display, requestor, property, target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    return true;
+}
+
+bool X11ChildWindow::answerMultiple(unsigned long requestor, unsigned long property)
+{
+    // The property holds pairs of a target and the property to put it in;
+    // a pair that cannot be converted gets None for its property.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    constexpr long kMostPairs = 64;
+    if (XGetWindowProperty(x->display, requestor, property, 0, kMostPairs * 2, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success)
+        return false;
+    std::vector<Atom> pairs;
+    if (data && format == 32)
+    {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        pairs.assign(atoms, atoms + (count & ~1UL));
+    }
+    if (data)
+        XFree(data);
+    if (pairs.empty())
+        return false;
+    for (size_t i = 0; i < pairs.size(); i += 2)
+        if (!pairs[i + 1] || !convertOwnClipboard(requestor, pairs[i], pairs[i + 1]))
+            pairs[i + 1] = 0;
+    XChangeProperty(x->display, requestor, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()),
+                    static_cast<int>(pairs.size()));
+    return true;
+}
+
+void X11ChildWindow::handOverClipboard()
+{
+    // A text copied here outlives the window only through a clipboard
+    // manager: it is asked to save the clipboard (SAVE_TARGETS), and served
+    // until it answers, at most a second.
+    if (!x || !x->display || x->gone || !ownClipboard ||
+        XGetSelectionOwner(x->display, x->clipboard) != x->window)
+        return;
+    const Atom manager = XInternAtom(x->display, "CLIPBOARD_MANAGER", False);
+    if (XGetSelectionOwner(x->display, manager) == 0)
+        return;
+    const Atom saved[] = {x->utf8, XA_STRING};
+    XChangeProperty(x->display, x->window, x->transfer, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(saved), 2);
+    XConvertSelection(x->display, manager, XInternAtom(x->display, "SAVE_TARGETS", False),
+                      x->transfer, x->window, CurrentTime);
+    XFlush(x->display);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto wanted = [manager](const XEvent& e)
+    {
+        return e.type == SelectionRequest ||
+               (e.type == SelectionNotify && e.xselection.selection == manager);
+    };
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        XEvent event;
+        if (left.count() <= 0 || !waitForEvent(x->display, event, left, wanted) ||
+            event.type == SelectionNotify)
+            return;
+        answerSelectionRequest(&event);
+    }
 }
 
 bool X11ChildWindow::setText(const std::string& text)
@@ -606,39 +707,42 @@ std::optional<std::string> X11ChildWindow::getText()
         return ownClipboard;
     if (owner == 0)
         return std::nullopt;
+    bool refused = false;
+    std::optional<std::string> text = convertClipboard(x->utf8, refused);
+    // An older owner that has no UTF8_STRING may still have STRING, which
+    // holds Latin-1.
+    if (!text && refused)
+    {
+        text = convertClipboard(XA_STRING, refused);
+        if (text && !utf8::is_valid(text->begin(), text->end()))
+            text = utf8OfLatin1(*text);
+    }
+    return text;
+}
+
+std::optional<std::string> X11ChildWindow::convertClipboard(unsigned long target, bool& refused)
+{
+    refused = false;
     XDeleteProperty(x->display, x->window, x->transfer);
-    XConvertSelection(x->display, x->clipboard, x->utf8, x->transfer, x->window, CurrentTime);
+    XConvertSelection(x->display, x->clipboard, target, x->transfer, x->window, CurrentTime);
     XFlush(x->display);
     // The answer arrives as an event; other events wait in the queue.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     XEvent event;
-    while (!XCheckTypedWindowEvent(x->display, x->window, SelectionNotify, &event))
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
-        pollfd wait{ConnectionNumber(x->display), POLLIN, 0};
-        ::poll(&wait, 1, static_cast<int>(left.count()));
-        XSync(x->display, False);
-    }
+    if (!waitForEvent(x->display, event, std::chrono::seconds(1),
+                      [window = x->window](const XEvent& e)
+                      { return e.type == SelectionNotify && e.xselection.requestor == window; }))
+        return std::nullopt;
     if (event.xselection.property == 0)
+    {
+        refused = true;
         return std::nullopt;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const long longs = static_cast<long>(kMaxClipboardBytes / 4);
-    if (XGetWindowProperty(x->display, x->window, x->transfer, 0, longs, True, AnyPropertyType,
-                           &type, &format, &items, &remaining, &data) != Success)
+    }
+    std::optional<SelectionData> data = readSelectionProperty(
+        x->display, x->window, x->transfer, kMaxClipboardBytes, std::chrono::seconds(1));
+    // Text of either kind is taken: some owners answer one for the other.
+    if (!data || (data->type != x->utf8 && data->type != XA_STRING))
         return std::nullopt;
-    std::optional<std::string> text;
-    if (data && format == 8 && (type == x->utf8 || type == XA_STRING) && remaining == 0)
-        text = std::string(reinterpret_cast<const char*>(data), items);
-    if (data)
-        XFree(data);
-    return text;
+    return std::move(data->bytes);
 }
 
 void X11ChildWindow::runDragLoop(DragData& data, uint32_t effects)

@@ -84,8 +84,10 @@ public:
     DragSourceWindow* dragSource() override { return this; }
 
     // The CLIPBOARD selection as UTF-8: setting takes the selection and
-    // serves it to other clients from processEvents; reading asks the owner
-    // and waits for its answer at most a second.
+    // serves it to other clients from processEvents (as Latin-1 to those
+    // that ask for STRING); reading asks the owner for UTF8_STRING, else for
+    // STRING (read as Latin-1), takes a large text in pieces (INCR) up to
+    // kMaxClipboardBytes, and waits at most a second for each answer.
     bool setText(const std::string& text) override;
     std::optional<std::string> getText() override;
     // The drag of the data's files to whatever window under the pointer
@@ -156,6 +158,17 @@ private:
 
     void dispatch(void* event);
     void answerSelectionRequest(void* event);
+    // Puts the own clipboard text, converted to `target`, into the
+    // requestor's property (all X ids); false for a target not offered.
+    bool convertOwnClipboard(unsigned long requestor, unsigned long target, unsigned long property);
+    // A MULTIPLE request: the pairs of targets and properties it lists.
+    bool answerMultiple(unsigned long requestor, unsigned long property);
+    // Before the window goes: a clipboard manager that runs is asked to
+    // keep the text this window owns (SAVE_TARGETS).
+    void handOverClipboard();
+    // The clipboard's text as the owner converts it to `target` (an Atom);
+    // `refused` tells that the owner answered without it.
+    std::optional<std::string> convertClipboard(unsigned long target, bool& refused);
 
     std::unique_ptr<Connection> x;
     std::function<void(int, int, int, int)> onExpose;

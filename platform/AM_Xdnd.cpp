@@ -1,13 +1,18 @@
 // The XDND protocol: the drop target of a window, and the outgoing drag.
 #include "platform/AM_Xdnd.h"
 
+#include "platform/AM_X11Selection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <mutex>
 #include <poll.h>
+#include <vector>
 
 namespace AM_Platform
 {
@@ -46,6 +51,10 @@ struct Outgoing
     const DragData* data = nullptr;
 };
 Outgoing g_outgoing;
+
+// The drop targets of this process, for the drags between its windows.
+std::mutex g_targetsMutex;
+std::vector<XdndTarget*> g_targets;
 
 int millisecondsUntil(Clock::time_point deadline)
 {
@@ -185,6 +194,26 @@ Atom XdndAtoms::preferredAction(uint32_t effects, unsigned keyMask) const
 XdndTarget::XdndTarget(Display* connection, Window own, const XdndAtoms& names)
     : display(connection), window(own), atoms(names)
 {
+    const std::lock_guard<std::mutex> hold(g_targetsMutex);
+    g_targets.push_back(this);
+}
+
+XdndTarget::~XdndTarget()
+{
+    const std::lock_guard<std::mutex> hold(g_targetsMutex);
+    g_targets.erase(std::remove(g_targets.begin(), g_targets.end(), this), g_targets.end());
+}
+
+XdndTarget* XdndTarget::otherLocalTarget(Display* from, Window to)
+{
+    // A window of the same server (the same display name) on another
+    // connection of this process.
+    const std::lock_guard<std::mutex> hold(g_targetsMutex);
+    for (XdndTarget* target : g_targets)
+        if (target->window == to && target->display != from &&
+            std::strcmp(DisplayString(target->display), DisplayString(from)) == 0)
+            return target;
+    return nullptr;
 }
 
 void XdndTarget::advertise()
@@ -235,6 +264,7 @@ void XdndTarget::begin(const XClientMessageEvent& message)
         return;
     source = static_cast<Window>(message.data.l[0]);
     version = std::min(theirs, kXdndVersion);
+    watchSource(true);
     std::vector<long> types;
     if (message.data.l[1] & kManyTypes)
         types = longProperty(display, source, atoms.typeList, XA_ATOM, kMaxTypes);
@@ -337,8 +367,31 @@ Atom XdndTarget::reported(uint32_t effect) const
     return atoms.actionOf(effect);
 }
 
+void XdndTarget::watchSource(bool watch)
+{
+    // The window's own drag is not watched: the mask would replace the
+    // window's own events. Event masks are per connection, so this one
+    // leaves the source's client as it was; a source already gone answers
+    // with an error that the connection's error handler notes.
+    if (source == 0 || source == window)
+        return;
+    XSelectInput(display, source, watch ? StructureNotifyMask : NoEventMask);
+    XFlush(display);
+}
+
+void XdndTarget::windowDestroyed(Window destroyed)
+{
+    if (destroyed == 0 || destroyed != source)
+        return;
+    if (entered && handler)
+        handler->DragLeave();
+    source = 0; // nothing is left to stop watching
+    reset();
+}
+
 void XdndTarget::reset()
 {
+    watchSource(false);
     source = 0;
     askedAction = 0;
     version = 0;
@@ -383,20 +436,13 @@ std::optional<std::string> XdndTarget::fetchUriList(Time time)
     }
     if (event.xselection.property == 0)
         return std::nullopt;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* bytes = nullptr;
-    std::optional<std::string> text;
-    if (XGetWindowProperty(display, window, atoms.transfer, 0,
-                           static_cast<long>(kMaxUriListBytes / 4), True, AnyPropertyType, &type,
-                           &format, &count, &after, &bytes) == Success &&
-        bytes && format == 8 && type != atoms.incr && after == 0)
-        text = std::string(reinterpret_cast<const char*>(bytes), count);
-    if (bytes)
-        XFree(bytes);
-    return text;
+    // A long list (many files) may come in pieces.
+    std::optional<SelectionData> list =
+        readSelectionProperty(display, window, atoms.transfer, kMaxUriListBytes,
+                              std::chrono::duration_cast<std::chrono::milliseconds>(kDataWait));
+    if (!list)
+        return std::nullopt;
+    return std::move(list->bytes);
 }
 
 // ------------------------------------------------------------ source
@@ -509,6 +555,21 @@ OutgoingDrag::Found OutgoingDrag::findTarget(int rootX, int rootY) const
 void OutgoingDrag::sendToTarget(Atom type, long l1, long l2, long l3, long l4)
 {
     const long l[5] = {static_cast<long>(window), l1, l2, l3, l4};
+    // A window of this process on another connection would hear of the
+    // drag only once the drag ended and its connection is read again: its
+    // target takes the message now. Its answers come over the server.
+    if (XdndTarget* local = XdndTarget::otherLocalTarget(display, target.sendTo))
+    {
+        XClientMessageEvent message{};
+        message.type = ClientMessage;
+        message.window = target.window;
+        message.message_type = type;
+        message.format = 32;
+        for (int i = 0; i < 5; ++i)
+            message.data.l[i] = l[i];
+        local->handleMessage(message);
+        return;
+    }
     sendMessage(display, target.sendTo, target.window, type, l);
 }
 

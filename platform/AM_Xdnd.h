@@ -62,7 +62,10 @@ constexpr size_t kMaxUriListBytes = size_t(1) << 20;
 class XdndTarget
 {
 public:
+    // The target is known to the process's outgoing drags from its
+    // construction to its destruction (see runXdndDrag).
     XdndTarget(Display* display, Window window, const XdndAtoms& atoms);
+    ~XdndTarget();
     XdndTarget(const XdndTarget&) = delete;
     XdndTarget& operator=(const XdndTarget&) = delete;
 
@@ -75,6 +78,14 @@ public:
     // was one (also when it came from a source that is not the current one
     // and was ignored), false for any other event.
     bool handleMessage(const XClientMessageEvent& message);
+    // A window of another client was destroyed: when it is the source of
+    // the drag that runs, the drag ends as if the source had left (a source
+    // that crashes sends no XdndLeave). The window's connection hears of the
+    // destruction because begin() watches the source for it.
+    void windowDestroyed(Window destroyed);
+    // The target of the window `to` when it is a window of this process on
+    // the same server but another connection than `from`; null otherwise.
+    static XdndTarget* otherLocalTarget(Display* from, Window to);
     // While the window's own drag runs, the keys of its latest pointer event
     // (its X mask): a drop on the window takes those, not the keys of the
     // moment it is handled, when Control may already be let go. None when
@@ -87,6 +98,8 @@ private:
     void leave();
     void drop(const XClientMessageEvent& message);
     void reset();
+    // Watches the source's window for its destruction, or stops watching.
+    void watchSource(bool watch);
     void answer(Atom type, long accepted, Atom action);
     // The files of the drag from the selection's owner, asked with the time
     // of the message; nothing when it does not answer within a second.
@@ -118,7 +131,10 @@ private:
 // pointer and the keyboard are grabbed until the button is released or
 // Escape is pressed; the window under the pointer that takes drops (the
 // deepest one along the way down from the root, or its proxy) hears of
-// the drag, the window itself through its own target. Events that are not
+// the drag, the window itself through its own target, another window of
+// this process (a second editor, on a connection of its own that nobody
+// reads while the drag holds the thread) through its target directly.
+// Events that are not
 // the drag's go to otherEvent. Answers the DropEffect the target performed,
 // none when the drag was cancelled or refused.
 uint32_t runXdndDrag(Display* display, Window window, const XdndAtoms& atoms, XdndTarget& own,

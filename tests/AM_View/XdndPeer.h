@@ -45,14 +45,17 @@ public:
 
     // Drags the uri-list to the root point and drops it there, offering
     // the action; the outcome is ready once the target finished (or after
-    // ten seconds without an answer).
+    // ten seconds without an answer). With `vanish` the peer goes (its
+    // window and its connection) once the first status came, with neither
+    // a leave nor a drop, as a source that crashes does.
     std::future<Outcome> drop(int rootX, int rootY, const std::string& uriList,
-                              const char* action = "XdndActionCopy")
+                              const char* action = "XdndActionCopy", bool vanish = false)
     {
         std::promise<Outcome> promise;
         std::future<Outcome> outcome = promise.get_future();
-        worker = std::thread([=, this, promise = std::move(promise)]() mutable
-                             { promise.set_value(runSource(rootX, rootY, uriList, action)); });
+        worker =
+            std::thread([=, this, promise = std::move(promise)]() mutable
+                        { promise.set_value(runSource(rootX, rootY, uriList, action, vanish)); });
         return outcome;
     }
 
@@ -146,7 +149,45 @@ private:
         }
     }
 
-    Outcome runSource(int x, int y, const std::string& uriList, const char* action)
+    // A list longer than this goes in pieces of this size (INCR), as
+    // toolkits hand over large data.
+    static constexpr size_t kPiece = 1 << 16;
+
+    static void sendInPieces(Display* d, const XSelectionRequestEvent& r, XEvent& reply,
+                             const std::string& data)
+    {
+        const Atom uri = atom(d, "text/uri-list");
+        XSelectInput(d, r.requestor, PropertyChangeMask);
+        const long size = static_cast<long>(data.size());
+        XChangeProperty(d, r.requestor, r.property, atom(d, "INCR"), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        XSendEvent(d, r.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+        for (size_t at = 0;; at += kPiece)
+        {
+            // The requestor deletes the property for the next piece.
+            XEvent event{};
+            bool deleted = false;
+            const auto deadline = Clock::now() + std::chrono::seconds(5);
+            while (!deleted && next(d, event, deadline))
+                deleted = event.type == PropertyNotify && event.xproperty.window == r.requestor &&
+                          event.xproperty.atom == r.property &&
+                          event.xproperty.state == PropertyDelete;
+            if (!deleted)
+                break;
+            const size_t n = at < data.size() ? std::min(kPiece, data.size() - at) : 0;
+            XChangeProperty(d, r.requestor, r.property, uri, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(data.data() + at),
+                            static_cast<int>(n));
+            XFlush(d);
+            if (n == 0)
+                break;
+        }
+        XSelectInput(d, r.requestor, NoEventMask);
+        XFlush(d);
+    }
+
+    Outcome runSource(int x, int y, const std::string& uriList, const char* action, bool vanish)
     {
         Outcome out;
         Display* d = XOpenDisplay(name.c_str());
@@ -176,6 +217,13 @@ private:
                 reply.xselection.selection = r.selection;
                 reply.xselection.target = r.target;
                 reply.xselection.time = r.time;
+                if (r.target == uri && uriList.size() > kPiece)
+                {
+                    reply.xselection.property = r.property;
+                    ++out.dataRequests;
+                    sendInPieces(d, r, reply, uriList);
+                    continue;
+                }
                 if (r.target == uri)
                 {
                     XChangeProperty(d, r.requestor, r.property, uri, 8, PropModeReplace,
@@ -194,6 +242,8 @@ private:
                 out.accepted = (event.xclient.data.l[1] & 1) != 0;
                 out.statusAction = nameOf(d, static_cast<Atom>(event.xclient.data.l[4]));
                 dropped = true;
+                if (vanish)
+                    break;
                 if (out.accepted)
                     send(d, out.target, atom(d, "XdndDrop"), static_cast<long>(own), 0, CurrentTime,
                          0, 0);

@@ -69,8 +69,12 @@ public:
         dropModifiers = session.getCore().modifiers;
         return true;
     }
+    void dragEntered(AM_DragDrop::Session&) override { ++entered; }
+    void dragLeft(AM_DragDrop::Session&) override { ++left; }
     std::vector<std::pair<AM_Clipboard::Type, AM_Clipboard::Paths>> dropped;
     uint32_t dropModifiers = 0;
+    int entered = 0;
+    int left = 0;
     uint32_t wanted = AM_DragDrop::Effect::kCopy;
 };
 
@@ -230,6 +234,57 @@ TEST_F(XdndDrops, APresetFileDroppedByAnotherClientReachesTheReceiverUnderIt)
     EXPECT_EQ(tray->dropped.size(), 1u);
 }
 
+// A source that goes in the middle of its drag (it crashed, or its window
+// closed) sends no leave: the editor ends the drag itself when the source's
+// window is destroyed, so the receiver under the pointer lets go of it.
+TEST_F(XdndDrops, ADragWhoseSourceVanishesEndsInTheEditor)
+{
+    NEED_XVFB(server);
+    const std::string preset = work.file("Gone.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(preset, kPreset));
+    XdndPeer peer(server.display());
+    std::future<XdndPeer::Outcome> dropping =
+        peer.drop(150, 250, uriOf(preset), "XdndActionCopy", true);
+    const XdndPeer::Outcome outcome = pumpUntil(dropping);
+    ASSERT_TRUE(outcome.accepted) << "the drag was over the tray";
+    EXPECT_EQ(tray->entered, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (tray->left == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd wait{window->connectionFd(), POLLIN, 0};
+        ::poll(&wait, 1, 20);
+        window->runLoopStep();
+    }
+    EXPECT_EQ(tray->left, 1);
+    EXPECT_EQ(editor().getDragCore().state, AM_DragDrop::SessionCore::kNoDrag);
+    EXPECT_TRUE(tray->dropped.empty());
+}
+
+// A drop of a whole library (thousands of presets) comes as a uri-list too
+// long for one property: the source hands it over in pieces, and every
+// file arrives.
+TEST_F(XdndDrops, ALongListOfFilesInPiecesArrivesWhole)
+{
+    NEED_XVFB(server);
+    std::string list;
+    AM_Clipboard::Paths expected;
+    for (int i = 0; list.size() < 300000; ++i)
+    {
+        const std::string path =
+            work.file("Imported Library Lead Sound Number " + std::to_string(i) + " \xC3\xA4.qxp");
+        ASSERT_TRUE(qxr_test::writeFile(path, kPreset));
+        expected.emplace_back(path);
+        list += AM_Platform::uriListFromPaths({path});
+    }
+    XdndPeer peer(server.display());
+    std::future<XdndPeer::Outcome> dropping = peer.drop(150, 250, list);
+    const XdndPeer::Outcome outcome = pumpUntil(dropping);
+    EXPECT_TRUE(outcome.finishedAccepted);
+    ASSERT_EQ(tray->dropped.size(), 1u);
+    EXPECT_EQ(tray->dropped[0].second.size(), expected.size());
+    EXPECT_TRUE(tray->dropped[0].second == expected);
+}
+
 TEST_F(XdndDrops, AMoveIsAnsweredOnlyWhenTheSourceAskedForOne)
 {
     NEED_XVFB(server);
@@ -311,6 +366,65 @@ TEST_F(XdndDrops, APresetDraggedOutOfTheEditorArrivesAsAUriListAndAMoveIsReporte
         EXPECT_FALSE(editor().isTracking()) << "the drag took the release";
         EXPECT_FALSE(window->isCapturing());
     }
+}
+
+// Notes the drags that another window of this process takes.
+class Recorder : public AM_Platform::DropTargetHandler
+{
+public:
+    void DragEnter(AM_Platform::DragData* data, uint32_t, int32_t, int32_t,
+                   uint32_t& effect) override
+    {
+        files = data ? data->files : std::vector<std::string>();
+        effect = AM_Platform::DropEffect::kCopy;
+    }
+    void DragOver(uint32_t, int32_t, int32_t, uint32_t& effect) override
+    {
+        effect = AM_Platform::DropEffect::kCopy;
+    }
+    void DragLeave() override {}
+    void Drop(AM_Platform::DragData*, uint32_t, int32_t, int32_t, uint32_t& effect) override
+    {
+        ++drops;
+        effect = AM_Platform::DropEffect::kCopy;
+    }
+    std::vector<std::string> files;
+    int drops = 0;
+};
+
+// Two editors of one host share its one thread: a preset dragged from one
+// to the other's window arrives there, although the second window's
+// connection is not read while the drag runs.
+TEST_F(XdndDrops, APresetDraggedToAnotherWindowOfTheProcessArrives)
+{
+    NEED_XVFB(server);
+    shelf->preset = work.file("Shared Lead.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
+    std::string error;
+    auto other = AM_Platform::X11ChildWindow::create(server.display(), 0, 200, 200, error, "other");
+    ASSERT_TRUE(other) << error;
+    Recorder recorder;
+    other->setDropTarget(&recorder);
+    Display* mover = XOpenDisplay(server.display());
+    ASSERT_NE(mover, nullptr);
+    XMoveWindow(mover, static_cast<Window>(other->windowId()), 800, 100);
+    XSync(mover, False);
+    XCloseDisplay(mover);
+    other->processEvents();
+
+    dragWithPointer({{320, 220}, {700, 200}, {850, 150}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder.drops == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd wait{window->connectionFd(), POLLIN, 0};
+        ::poll(&wait, 1, 20);
+        window->runLoopStep();
+        other->processEvents();
+    }
+    EXPECT_EQ(recorder.drops, 1);
+    EXPECT_EQ(recorder.files, (std::vector<std::string>{shelf->preset}));
+    EXPECT_FALSE(editor().isTracking()) << "the drag took the release";
+    other->setDropTarget(nullptr);
 }
 
 // A drag inside the editor with Control held (a copy, to the preset lists)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
+
 namespace
 {
 
@@ -19,6 +23,25 @@ TEST(UriList, LocalFileUrisBecomePaths)
     EXPECT_EQ(
         pathsFromUriList(list),
         (std::vector<std::string>{"/home/u/Lead Synth.qxp", "/tmp/b.qxp", "/tmp/\xC3\xA4.qxp"}));
+}
+
+// File managers that write the host put this machine's own name in (in
+// any case), and some write the short form without a host part.
+TEST(UriList, ThisMachinesHostNameAndTheShortFormAreLocal)
+{
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    ASSERT_NE(host[0], 0);
+    std::string upper = host;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string list = "file://" + std::string(host) + "/tmp/My%20Pad.qxp\r\n" + "file://" +
+                             upper + "/tmp/b.qxp\r\n" + "file:/tmp/c%C3%A4.qxp\r\n" +
+                             "file://LocalHost/tmp/d.qxp\r\n" + "file://" + host +
+                             "x/tmp/e.qxp\r\n";
+    EXPECT_EQ(pathsFromUriList(list),
+              (std::vector<std::string>{"/tmp/My Pad.qxp", "/tmp/b.qxp", "/tmp/c\xC3\xA4.qxp",
+                                        "/tmp/d.qxp"}));
 }
 
 TEST(UriList, ForeignHostileAndBrokenUrisAreSkipped)

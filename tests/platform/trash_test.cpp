@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 using qxr_test::readFile;
 using qxr_test::TempDir;
@@ -59,6 +62,46 @@ TEST_F(Trash, SecondEntryOfTheSameNameGetsAFreeName)
     EXPECT_TRUE(stdfs::exists(trash() + "/info/Bass.2.qxp.trashinfo"));
 }
 
+// A name too long to take ".trashinfo" behind it still goes to the trash,
+// under a shorter name (never cut inside a character); its record keeps
+// the whole original path.
+TEST_F(Trash, ANameTooLongForItsRecordIsShortenedInTheTrash)
+{
+    std::string error;
+    const std::string umlauts = std::string(40, 'U') +
+                                []
+    {
+        std::string a;
+        for (int i = 0; i < 103; ++i)
+            a += "\xC3\xA4";
+        return a;
+    }() + ".qxp";
+    for (const std::string& name : {std::string(250, 'L') + ".qxp", umlauts, umlauts})
+    {
+        ASSERT_TRUE(writeFile(work.file(name), name.substr(0, 3)));
+        ASSERT_TRUE(AM_Platform::moveToTrash(work.file(name), error)) << error;
+        EXPECT_FALSE(stdfs::exists(work.file(name)));
+    }
+    std::vector<std::string> records;
+    for (const auto& entry : stdfs::directory_iterator(trash() + "/info"))
+    {
+        const std::string info = entry.path().filename().string();
+        EXPECT_LE(info.size(), 255u);
+        const std::string inTrash = info.substr(0, info.size() - 10);
+        EXPECT_TRUE(stdfs::exists(trash() + "/files/" + inTrash)) << inTrash;
+        EXPECT_NE(inTrash.find(".qxp"), std::string::npos) << "the extension stays";
+        EXPECT_EQ(std::count(inTrash.begin(), inTrash.end(), '\xC3'),
+                  std::count(inTrash.begin(), inTrash.end(), '\xA4'))
+            << "a character cut in two";
+        records.push_back(readFile(entry.path().string()));
+    }
+    ASSERT_EQ(records.size(), 3u) << "the second of two equal names is numbered";
+    const std::string longPath = "Path=" + work.path() + "/" + std::string(250, 'L') + ".qxp\n";
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&](const std::string& r)
+                            { return r.find(longPath) != std::string::npos; }));
+}
+
 TEST_F(Trash, MissingEntryFailsWithoutARecord)
 {
     std::string error;
@@ -66,6 +109,47 @@ TEST_F(Trash, MissingEntryFailsWithoutARecord)
     EXPECT_NE(error.find("missing"), std::string::npos);
     EXPECT_FALSE(stdfs::exists(trash() + "/info/missing.trashinfo"));
     EXPECT_FALSE(AM_Platform::moveToTrash(trash(), error));
+}
+
+// A file system of the test's own, mounted at a folder (needs the right
+// to mount; empty path when there is none).
+struct TestMount
+{
+    explicit TestMount(const std::string& at) : path(at)
+    {
+        stdfs::create_directories(at);
+        if (mount("none", at.c_str(), "tmpfs", 0, "size=1m") != 0)
+            path.clear();
+    }
+    ~TestMount()
+    {
+        if (!path.empty())
+            umount2(path.c_str(), MNT_DETACH);
+    }
+    TestMount(const TestMount&) = delete;
+    TestMount& operator=(const TestMount&) = delete;
+    std::string path;
+};
+
+// The top folder of a mounted drive (a preset library on a stick) is not
+// moved: where its mount has no trash, the move would be a copy into the
+// home trash followed by emptying the drive.
+TEST_F(Trash, TheTopOfAMountedFileSystemStaysWhereItIs)
+{
+    TestMount parent(work.file("Media"));
+    if (parent.path.empty())
+        GTEST_SKIP() << "no right to mount a file system";
+    TestMount drive(parent.path + "/Drive");
+    ASSERT_FALSE(drive.path.empty());
+    ASSERT_TRUE(writeFile(drive.path + "/Lead.qxp", "lead"));
+    // The parent's own trash cannot be made.
+    ASSERT_TRUE(writeFile(parent.path + "/.Trash-" + std::to_string(getuid()), ""));
+    std::string error;
+    EXPECT_FALSE(AM_Platform::moveToTrash(drive.path, error));
+    EXPECT_NE(error.find("mounted file system"), std::string::npos) << error;
+    EXPECT_EQ(readFile(drive.path + "/Lead.qxp"), "lead");
+    EXPECT_FALSE(stdfs::exists(trash() + "/files/Drive"));
+    EXPECT_FALSE(AM_Platform::moveToTrash("/", error));
 }
 
 // An entry on another mount goes to that mount's own trash, its record

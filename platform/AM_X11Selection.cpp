@@ -1,0 +1,135 @@
+// Helpers of the X11 selections: waiting for one event, and the Latin-1
+// that the STRING target holds.
+#include "platform/AM_X11Selection.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <poll.h>
+
+namespace AM_Platform
+{
+
+bool waitForEvent(Display* display, XEvent& event, std::chrono::milliseconds wait,
+                  const std::function<bool(const XEvent&)>& match)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto matches = [](Display*, XEvent* e, XPointer argument) -> Bool
+    { return (*reinterpret_cast<const std::function<bool(const XEvent&)>*>(argument))(*e); };
+    while (!XCheckIfEvent(
+        display, &event, matches,
+        reinterpret_cast<XPointer>(const_cast<std::function<bool(const XEvent&)>*>(&match))))
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        // Wait for bytes from the server, then read them into the queue.
+        pollfd ready{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(left.count()));
+        XSync(display, False);
+    }
+    return true;
+}
+
+namespace
+{
+
+// One read of the property, deleted when it was read whole; `room` bytes at
+// most are taken.
+struct Piece
+{
+    bool read = false; // false: the request failed
+    Atom type = 0;     // 0: the property was not there
+    int format = 0;
+    bool whole = false; // all of it fitted into room
+    std::string bytes;
+};
+
+Piece readPiece(Display* display, Window window, Atom property, size_t room)
+{
+    Piece piece;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const long longs = static_cast<long>(room / 4 + 1);
+    piece.read =
+        XGetWindowProperty(display, window, property, 0, longs, True, AnyPropertyType, &piece.type,
+                           &piece.format, &items, &remaining, &data) == Success;
+    piece.whole = piece.read && remaining == 0 && items <= room;
+    if (data && piece.format == 8 && piece.whole)
+        piece.bytes.assign(reinterpret_cast<const char*>(data), items);
+    if (data)
+        XFree(data);
+    return piece;
+}
+
+std::optional<SelectionData> receivePieces(Display* display, Window window, Atom property,
+                                           size_t maxBytes, std::chrono::milliseconds wait)
+{
+    SelectionData out;
+    const auto newValue = [window, property](const XEvent& e)
+    {
+        return e.type == PropertyNotify && e.xproperty.window == window &&
+               e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+    };
+    for (;;)
+    {
+        XEvent event;
+        if (!waitForEvent(display, event, wait, newValue))
+            return std::nullopt;
+        const Piece piece = readPiece(display, window, property, maxBytes - out.bytes.size());
+        if (!piece.read)
+            return std::nullopt;
+        if (piece.type == 0)
+            continue; // gone before it was read (a notice of an earlier value)
+        if (piece.format != 8 || !piece.whole || (out.type && piece.type != out.type))
+            return std::nullopt; // a piece of another kind, or one too many
+        out.type = piece.type;
+        if (piece.bytes.empty())
+            return out;
+        out.bytes += piece.bytes;
+    }
+}
+
+} // namespace
+
+std::optional<SelectionData> readSelectionProperty(Display* display, Window window, Atom property,
+                                                   size_t maxBytes, std::chrono::milliseconds wait)
+{
+    const Piece first = readPiece(display, window, property, maxBytes);
+    // Deleting the INCR property, as the read above did, asks for the
+    // first piece.
+    if (first.read && first.type == XInternAtom(display, "INCR", False))
+        return receivePieces(display, window, property, maxBytes, wait);
+    if (!first.read || first.type == 0 || first.format != 8 || !first.whole)
+        return std::nullopt;
+    return SelectionData{first.bytes, first.type};
+}
+
+std::string latin1Of(const std::string& text)
+{
+    if (!utf8::is_valid(text.begin(), text.end()))
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (auto at = text.begin(); at != text.end();)
+    {
+        const uint32_t code = utf8::next(at, text.end());
+        out += code <= 0xFF ? static_cast<char>(code) : '?';
+    }
+    return out;
+}
+
+std::string utf8OfLatin1(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text)
+        utf8::append(static_cast<unsigned char>(c), std::back_inserter(out));
+    return out;
+}
+
+} // namespace AM_Platform

@@ -1,0 +1,48 @@
+// Helpers of the X11 selections (the clipboard and its hand-over): waiting
+// for one event of the connection, and the Latin-1 text of the STRING
+// target.
+//
+// Thread: the one thread of the connection.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace AM_Platform
+{
+
+// Waits up to `wait` for an event that `match` takes, and takes it out of
+// the queue; the other events stay queued in their order. False when none
+// came in time.
+bool waitForEvent(Display* display, XEvent& event, std::chrono::milliseconds wait,
+                  const std::function<bool(const XEvent&)>& match);
+
+// The bytes of a selection's answer, and their type.
+struct SelectionData
+{
+    std::string bytes;
+    Atom type = 0;
+};
+
+// Reads (and deletes) the answer that a selection owner left in the
+// window's property: 8-bit data of any type, at most maxBytes. An INCR
+// answer is taken piece by piece, each piece asked for by deleting the last
+// and awaited at most `wait` (the window must select PropertyChangeMask),
+// until the empty piece. Nothing for data of another format, more than
+// maxBytes, or an owner that stops halfway.
+std::optional<SelectionData> readSelectionProperty(Display* display, Window window, Atom property,
+                                                   size_t maxBytes, std::chrono::milliseconds wait);
+
+// The UTF-8 text as Latin-1, what STRING holds: a character Latin-1 does
+// not have becomes "?"; bytes that are no UTF-8 go as they are.
+std::string latin1Of(const std::string& text);
+
+// Latin-1 text as UTF-8.
+std::string utf8OfLatin1(const std::string& text);
+
+} // namespace AM_Platform
