@@ -66,8 +66,25 @@ bool isSafeEntryPath(const fs::path& name)
     return true;
 }
 
+fs::path plainEntryPath(const fs::path& name)
+{
+    fs::path plain;
+    for (const fs::path& element : name)
+        if (element != ".")
+            plain /= element;
+    return plain;
+}
+
 namespace
 {
+
+// "." itself, "./a", "a/./b" and "a/." (a trailing separator reads as "a/."
+// too).
+bool hasCurrentFolderElement(const std::string& name)
+{
+    return name == "." || name.starts_with("./") || name.ends_with("/.") || name.ends_with("/") ||
+           name.find("/./") != std::string::npos;
+}
 
 bool isControlCharacter(char c)
 {
@@ -109,8 +126,13 @@ void Reader::startListing()
 bool Reader::acceptEntry(Entry entry, const std::string& storedName)
 {
     std::optional<std::string> problem = entryNameProblem(entry.path);
-    // "a/b", "a//b", "a/./b" and "a\\b" all name one file below a folder.
-    const std::string normal = entry.path.lexically_normal().string();
+    // "a/" and "a/." name a folder: as a file the entry would take the place
+    // of the folder its siblings need.
+    if (!problem && !entry.isFolder && entry.path.filename_is_dot())
+        problem = "name of a folder holds data";
+    // "a/b", "a//b", "a/./b", "./a/b" and "a\\b" all name one file below a
+    // folder.
+    const std::string normal = plainEntryPath(entry.path).lexically_normal().string();
     if (!problem && listedNames.count(normal) != 0)
         problem = "name listed twice in the archive";
     if (problem)
@@ -130,6 +152,14 @@ const Entry* Reader::findEntry(const fs::path& name) const
 {
     for (const Entry& entry : entryList)
         if (entry.path == name)
+            return &entry;
+    // Only a name not listed as it stands is looked for in its plain form,
+    // among the entries that have "." elements at all.
+    const fs::path plain = plainEntryPath(name);
+    if (plain.empty())
+        return nullptr;
+    for (const Entry& entry : entryList)
+        if (hasCurrentFolderElement(entry.path.string()) && plainEntryPath(entry.path) == plain)
             return &entry;
     return nullptr;
 }

@@ -81,6 +81,11 @@ EntryFilter keepAllEntries();
 // no root, no ".." element.
 bool isSafeEntryPath(const boost::filesystem::path& name);
 
+// Thread: any. The entry's path without "." elements: some archivers begin
+// every name with "./", which names no folder of its own. Empty for the
+// entry "./" itself.
+boost::filesystem::path plainEntryPath(const boost::filesystem::path& name);
+
 // Thread: any. Why a name may not be an entry: it could reach outside a
 // folder, holds a control character (a line break), or none for a fit name.
 std::optional<std::string> entryNameProblem(const boost::filesystem::path& name);
@@ -112,8 +117,9 @@ public:
     virtual bool close() = 0;
     virtual boost::filesystem::path path() const { return archivePath; }
     virtual const std::vector<Entry>& entries() const { return entryList; }
-    // The entry whose path equals the name, or null. Names are unique in
-    // the list.
+    // The entry whose path equals the name, "." elements left aside on both
+    // sides ("./config.json" is found as "config.json"), or null. Names are
+    // unique in the list in that form too.
     virtual const Entry* findEntry(const boost::filesystem::path& name) const;
     // The whole content of the named entry; null when it cannot be had (the
     // folder reader answers a missing name with an empty view instead).

@@ -8,6 +8,7 @@
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_FindDirectory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "soundsets/AM_InstallRecord.h"
 #include "soundsets/AM_SoundsetConfig.h"
 
@@ -24,6 +25,10 @@ namespace AM_FileArchive
 
 namespace
 {
+
+// A folder name holds 255 bytes; a backup folder's name keeps room for a
+// counter.
+constexpr size_t kBackupNameBytes = 200;
 
 std::vector<fs::path> elementsOf(const fs::path& path)
 {
@@ -233,7 +238,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             .value_or(std::vector<std::string>{});
     InstallFileMap fileMap;
     for (const RefusedEntry& refused : reader.refusedEntries())
-        if (!isSkippedEntry(refused.name))
+        if (!isSkippedEntry(plainEntryPath(refused.name)))
         {
             const std::string text =
                 fmt::format("'{}' in '{}' was not installed: {}.", refused.name,
@@ -245,20 +250,24 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
     for (size_t index = 0; index < entries.size(); ++index)
     {
         const Entry& entry = entries[index];
-        if (isSkippedEntry(entry.path))
+        // "./Presets/..." installs as "Presets/...": a "." element is no
+        // hidden name, and the entry "./" itself names no file.
+        const fs::path path = plainEntryPath(entry.path);
+        if (path.empty())
+            continue;
+        if (isSkippedEntry(path))
         {
             if (!quiet)
                 AM_logFormatted("note: skipping {} by name filter.", entry.path);
             continue;
         }
-        const fs::path extension = entry.path.extension();
+        const fs::path extension = path.extension();
         if (extension == ".plist" || extension == ".xml")
             continue;
-        const std::optional<MappedEntry> mapped =
-            mapEntryPath(map, entry.path, subProducts, installNks);
+        const std::optional<MappedEntry> mapped = mapEntryPath(map, path, subProducts, installNks);
         if (!mapped)
             continue;
-        const std::vector<fs::path> elements = elementsOf(entry.path);
+        const std::vector<fs::path> elements = elementsOf(path);
         if (elements[0] == "Modules" && elements.size() > 1)
             context.installedModules.insert(elements[1].string());
         const fs::path target = mapped->destination / mapped->relativePath;
@@ -277,8 +286,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             continue;
         }
         InstallFileAction action{
-            entry.path, mapped->destination, mapped->relativePath, entry.isFolder, false, false,
-            index};
+            path, mapped->destination, mapped->relativePath, entry.isFolder, false, false, index};
         if (entry.isFolder)
         {
             if (pathExists(target))
@@ -368,6 +376,22 @@ bool ensureParentFolder(const InstallFileAction& action, const fs::path& target,
     return true;
 }
 
+// The reader's reason for a failed extraction, told of the target: the
+// hidden temporary is no name the user knows, and a folder reader's reason
+// is the system's text alone ("File too large").
+std::string extractionFailureText(std::string reason, const fs::path& temporary,
+                                  const fs::path& target)
+{
+    const std::string& hidden = temporary.string();
+    const std::string& shown = target.string();
+    for (size_t at = reason.find(hidden); at != std::string::npos;
+         at = reason.find(hidden, at + shown.size()))
+        reason.replace(at, hidden.size(), shown);
+    if (reason.find(shown) != std::string::npos)
+        return reason;
+    return fmt::format("Could not write file '{}': {}", shown, reason);
+}
+
 // Extracts the entry to a new hidden file beside the target and checks it
 // against the archive's size and checksum: its path, or none (counted, and
 // nothing left behind).
@@ -386,7 +410,7 @@ std::optional<fs::path> extractVerified(const InstallFileAction& action, const f
     }
     if (!reader.extractEntry(action.entryIndex, *temporary))
     {
-        countError(context, reader.lastError());
+        countError(context, extractionFailureText(reader.lastError(), *temporary, target));
         return std::nullopt;
     }
     const Entry& entry = reader.entries()[action.entryIndex];
@@ -405,10 +429,22 @@ std::optional<fs::path> extractVerified(const InstallFileAction& action, const f
     return temporary;
 }
 
+// Whether the file at the target is a regular file with the entry's size and
+// checksum.
+bool holdsEntryBytes(const fs::path& target, const Entry& entry)
+{
+    boost::system::error_code ec;
+    if (!entry.crc || !fs::is_regular_file(target, ec) || fs::file_size(target, ec) != entry.size ||
+        ec)
+        return false;
+    return fileCrc32(target) == *entry.crc;
+}
+
 // Writes the action's file at the target: a new one, or, with a backup path,
 // in place of the old one, which moves to the backup path. True when the new
-// file is in place. A failed move of the old file throws (it stops the
-// install) after the temporary is removed.
+// file is in place; false, with nothing counted, for a new file that another
+// soundset of the install wrote with the same bytes. A failed move of the
+// old file throws (it stops the install) after the temporary is removed.
 bool installFile(const InstallFileAction& action, const fs::path& target,
                  const std::optional<fs::path>& backup, Reader& reader,
                  InstallThreadContext& context, bool quiet)
@@ -442,6 +478,14 @@ bool installFile(const InstallFileAction& action, const fs::path& target,
     fs::remove(*temporary, ec);
     if (backup && !pathExists(target))
         fs::rename(*backup, target, ec);
+    // Another soundset of the same install wrote the very same bytes there
+    // already: the file is as this one wants it.
+    if (!backup && holdsEntryBytes(target, reader.entries()[action.entryIndex]))
+    {
+        if (!quiet)
+            AM_logFormatted("skipping identical file {}.", target);
+        return false;
+    }
     const std::string text =
         pathExists(target) && !backup
             ? fmt::format("Destination file '{}' already exists.", target.string())
@@ -497,10 +541,14 @@ std::optional<fs::path> makeBackupFolder(const fs::path& root, const std::string
                                          const std::string& title, const InstallClock& clock)
 {
     const std::tm local = clock.localTime(clock.now());
-    // The title is cleaned so that the name stays one folder below the root.
-    const std::string name = sanitizeFileName(
+    // The title is cleaned so that the name stays one folder below the root,
+    // and a long one is cut (never inside a character) so that the name fits
+    // a folder name with room for the counter of a taken one.
+    const std::string full = sanitizeFileName(
         fmt::format("Y{}M{}D{}h{}m{}s{}-{}-{}", local.tm_year + 1900, local.tm_mon + 1,
                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, word, title));
+    const std::string name =
+        sanitizeFileName(full.substr(0, AM_STD::utf8PrefixLength(full.c_str(), kBackupNameBytes)));
     auto folder = AM_STD::uniquePath(
         root, name, [&name](int counter) { return name + "-" + std::to_string(counter); }, 2);
     if (!folder)

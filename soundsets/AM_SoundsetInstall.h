@@ -71,18 +71,20 @@ std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const boost::files
                                         bool installNks);
 
 // ".json" files, paths with an element beginning with "." (other than "..",
-// which the reader refuses) and everything below "__MACOSX".
+// which the reader refuses) and everything below "__MACOSX". Entry names are
+// asked about in their form without "." elements (plainEntryPath): "./a" is
+// no hidden file.
 bool isSkippedEntry(const boost::filesystem::path& entry);
 
 struct InstallFileAction
 {
-    boost::filesystem::path sourceEntry;
+    boost::filesystem::path sourceEntry; // the entry's path without "." elements
     boost::filesystem::path destination;
     boost::filesystem::path relativePath;
     bool isFolder = false;
     bool exists = false;
     bool identical = false;
-    size_t entryIndex = 0; // of sourceEntry in the reader's entries()
+    size_t entryIndex = 0; // of the entry in the reader's entries()
 };
 
 struct InstallFileMap

@@ -313,17 +313,6 @@ private:
     size_t total = 0;
 };
 
-// The entry's path without "." elements: some archivers begin every name
-// with "./", which names no folder of its own. Empty for the entry "./".
-fs::path entryPathOf(const AM_FileArchive::Entry& entry)
-{
-    fs::path path;
-    for (const fs::path& element : entry.path)
-        if (element != ".")
-            path /= element;
-    return path;
-}
-
 bool isLeftOut(const fs::path& path)
 {
     return AM_FileArchive::isSkippedEntry(path) ||
@@ -339,7 +328,7 @@ bool planUnpack(AM_FileArchive::Reader& reader, const std::string& productName,
     size_t presets = 0;
     for (const AM_FileArchive::Entry& entry : reader.entries())
     {
-        const fs::path path = entryPathOf(entry);
+        const fs::path path = AM_FileArchive::plainEntryPath(entry.path);
         if (entry.isFolder || path.empty() || isLeftOut(path))
             continue;
         const AM_FileView::Handle bytes = reader.getFile(entry.path);
@@ -469,7 +458,7 @@ bool Unpacker::unpackAll()
     for (size_t index = 0; index < entries.size(); ++index)
     {
         const AM_FileArchive::Entry& entry = entries[index];
-        const fs::path path = entryPathOf(entry);
+        const fs::path path = AM_FileArchive::plainEntryPath(entry.path);
         if (!AM_FileArchive::isSafeEntryPath(entry.path) || path.empty())
             continue;
         if (isLeftOut(path))
@@ -660,7 +649,7 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
     std::vector<fs::path> created;
     LeftOutFiles leftOut;
     for (const AM_FileArchive::RefusedEntry& refused : reader->refusedEntries())
-        if (!AM_FileArchive::isSkippedEntry(refused.name))
+        if (!AM_FileArchive::isSkippedEntry(AM_FileArchive::plainEntryPath(refused.name)))
             leftOut.add(refused.reason);
     bool ok = false;
     try

@@ -117,6 +117,10 @@ TEST_F(Receiver, FeedbackTellsWhatADropWouldDo)
                 "\"sub_product\": \"Else\"}");
     qxr_test::writeFile(work.file("Beta/config.json"), qxr_test::soundsetConfig("Beta"));
     qxr_test::writeFile(work.file("Plain/readme.txt"), "no soundset");
+    // Names that all begin with "./", its config's too.
+    const std::string dotted = work.file("Dotted.vexo-soundset");
+    ASSERT_TRUE(qxr_test::writeZip(dotted, {{"./config.json", qxr_test::soundsetConfig("Dotted")},
+                                            {"./Presets/QuintarXR/x.qxp", "x"}}));
     LogCapture quiet;
     const struct
     {
@@ -128,6 +132,7 @@ TEST_F(Receiver, FeedbackTellsWhatADropWouldDo)
         {folders({work.file("Beta")}), "install 'Beta' / 7"},
         {folders({work.file("Beta")}, true), "pack 'Beta' / 7"},
         {archives({other}), "'Other' not compatible / 0"},
+        {archives({dotted}), "install 'Dotted' / 7"},
         {folders({work.file("Plain")}), "Not Allowed / 0"},
         {ArchiveDrag{}, "Not Allowed / 0"},
     };

@@ -3,6 +3,7 @@
 // archives that must not write anything they should not.
 #include "soundsets/AM_SoundsetInstall.h"
 
+#include "AM_Files/AM_FileNames.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presetdb/AM_Sqlite.h"
 #include "soundsets/AM_InstallRecord.h"
@@ -453,6 +454,88 @@ TEST_F(Install, FromAFolderAndFromSeveralArchivesAtOnce)
     EXPECT_TRUE(stdfs::exists(data("Soundsets/Beta.json")));
 }
 
+// Two soundsets of one install that ship the same file: the same bytes are
+// no error (the file is there as both want it), other bytes are, and the
+// first soundset's file stays.
+TEST_F(Install, SoundsetsInstalledTogetherMayShipTheSameFile)
+{
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Presets/QuintarXR/Shared/init.qxp", kPreset},
+                                       {"Presets/QuintarXR/Shared/lead.qxp", kPreset}});
+    const std::string gamma = archive("Gamma.vexo-soundset", "Gamma",
+                                      {{"Presets/QuintarXR/Shared/init.qxp", kPreset},
+                                       {"Presets/QuintarXR/Shared/lead.qxp", "other bytes"}});
+    LogCapture log;
+    auto context = install({alpha, gamma});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Shared/init.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Shared/lead.qxp"), kPreset);
+    EXPECT_EQ(context->errorCount, 1u);
+    EXPECT_EQ(context->firstError,
+              "Destination file '" + presetFolder() + "/Shared/lead.qxp' already exists.");
+    EXPECT_EQ(context->newPresetFiles,
+              (std::vector<bfs::path>{presetFolder() + "/Shared/init.qxp",
+                                      presetFolder() + "/Shared/lead.qxp"}));
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Shared"),
+              (std::vector<std::string>{"init.qxp", "lead.qxp"}));
+}
+
+// Some archivers begin every name with "./" (and some write "a/./b"): the
+// soundset installs as if the "." elements were not there, its config is
+// found, and its hidden files still stay out.
+TEST_F(Install, NamesBeginningWithTheCurrentFolderInstallLikeTheirPlainForm)
+{
+    const std::string dotted = work.file("Dotted.vexo-soundset");
+    ASSERT_TRUE(qxr_test::writeZip(dotted, {{"./", "", true},
+                                            {"./config.json", qxr_test::soundsetConfig("Dotted")},
+                                            {"./Presets/", "", true},
+                                            {"./Presets/QuintarXR/Bank/", "", true},
+                                            {"./Presets/QuintarXR/Bank/x.qxp", kPreset},
+                                            {"./Presets/./QuintarXR/Bank/y.qxp", kPreset},
+                                            {"./Presets/QuintarXR/.hidden/h.qxp", "h"},
+                                            {"./Documentation/Dotted.pdf", "pdf"}}));
+    LogCapture log;
+    auto context = install({dotted});
+    EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/y.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(data("Documentation/Dotted.pdf")), "pdf");
+    EXPECT_FALSE(stdfs::exists(presetFolder() + "/.hidden"));
+    EXPECT_EQ(context->installedTitles, std::vector<std::string>{"Dotted"});
+    EXPECT_EQ(context->newPresetFiles, (std::vector<bfs::path>{presetFolder() + "/Bank/x.qxp",
+                                                               presetFolder() + "/Bank/y.qxp"}));
+    EXPECT_EQ(progress->message(), "soundsets installed");
+    EXPECT_TRUE(stdfs::exists(data("Soundsets/Dotted.json")));
+
+    // An edited preset of it is backed up at its plain path.
+    const std::string installed = presetFolder() + "/Bank/x.qxp";
+    qxr_test::writeFile(installed, "edited by the user");
+    nowSeconds += 3600;
+    stdfs::last_write_time(installed, stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    auto again = install({dotted});
+    EXPECT_EQ(qxr_test::readFile(installed), kPreset);
+    EXPECT_EQ(qxr_test::readFile(
+                  data("Backups/Y2024M3D5h14m7s9-install-Dotted/Presets/QuintarXR/Bank/x.qxp")),
+              "edited by the user");
+    EXPECT_EQ(again->replacedPresetFiles, std::vector<bfs::path>{installed});
+
+    // Without its "." elements a name may repeat an earlier one, and a name
+    // ending in a separator names a folder even when the entry holds bytes:
+    // both are refused and told, and the rest installs.
+    const std::string twice = archive("Twice.vexo-soundset", "Twice",
+                                      {{"Presets/QuintarXR/Bank/z.qxp", kPreset},
+                                       {"./Presets/QuintarXR/Bank/z.qxp", "other bytes"},
+                                       {"Presets/QuintarXR/Keys/", "bytes"},
+                                       {"Presets/QuintarXR/Keys/k.qxp", kPreset}});
+    auto refused = install({twice});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/z.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Keys/k.qxp"), kPreset);
+    EXPECT_EQ(refused->errorCount, 2u);
+    EXPECT_EQ(refused->firstError, "'./Presets/QuintarXR/Bank/z.qxp' in 'Twice.vexo-soundset' was "
+                                   "not installed: name listed twice in the archive.");
+    EXPECT_TRUE(log.contains("'Presets/QuintarXR/Keys/' in 'Twice.vexo-soundset' was not "
+                             "installed: name of a folder holds data."));
+}
+
 TEST_F(Install, PerFileFailuresAreCountedAndTheRestIsInstalled)
 {
     // A file where the install needs a folder.
@@ -473,6 +556,38 @@ TEST_F(Install, PerFileFailuresAreCountedAndTheRestIsInstalled)
     EXPECT_EQ(completions, 1);
 }
 
+// A file that does not fit on the disk is named in the report by the path
+// the user would have found it at, from a zip as from a folder; the rest is
+// installed and nothing is left beside it.
+TEST_F(Install, AFileThatDoesNotFitIsReportedByItsOwnName)
+{
+    const std::string big = std::string(kPreset) + std::string(64 << 10, ' ');
+    const std::string zip = archive("Zipped.vexo-soundset", "Zipped",
+                                    {{"Presets/QuintarXR/Zipped/big.qxp", big},
+                                     {"Presets/QuintarXR/Zipped/small.qxp", kPreset}});
+    const std::string folder = work.file("Folder");
+    qxr_test::writeFile(folder + "/config.json", qxr_test::soundsetConfig("Folder"));
+    qxr_test::writeFile(folder + "/Presets/QuintarXR/Folder/big.qxp", big);
+    qxr_test::writeFile(folder + "/Presets/QuintarXR/Folder/small.qxp", kPreset);
+    for (const auto& [path, bank] : {std::pair{zip, "Zipped"}, std::pair{folder, "Folder"}})
+    {
+        SCOPED_TRACE(bank);
+        LogCapture log;
+        std::shared_ptr<InstallThreadContext> context;
+        {
+            const qxr_test::FileSizeLimit full(32 << 10);
+            context = install({path});
+        }
+        const std::string target = presetFolder() + "/" + bank;
+        EXPECT_EQ(context->errorCount, 1u);
+        EXPECT_NE(context->firstError.find("'" + target + "/big.qxp'"), std::string::npos)
+            << context->firstError;
+        EXPECT_EQ(context->firstError.find(".qxr.install"), std::string::npos)
+            << context->firstError;
+        EXPECT_EQ(qxr_test::folderEntries(target), std::vector<std::string>{"small.qxp"});
+    }
+}
+
 TEST_F(Install, HostileTitlesStayInsideTheirFolders)
 {
     const std::string evil =
@@ -489,6 +604,45 @@ TEST_F(Install, HostileTitlesStayInsideTheirFolders)
     EXPECT_EQ(outsideDataFolder(), std::vector<std::string>{});
     EXPECT_FALSE(stdfs::exists(root.file("Evil.json")));
     EXPECT_FALSE(stdfs::exists(data("Evil.json")));
+}
+
+// A title too long for a folder name still gets its backup folder, named by
+// the title's start (never cut inside a character), so that an update
+// replaces the edited preset rather than failing it.
+TEST_F(Install, ALongTitleStillBacksUpTheEditedPresets)
+{
+    // The second title's cut falls inside an "\xC3\xA9".
+    std::string accented(174, 'A');
+    for (int i = 0; i < 50; ++i)
+        accented += "\xC3\xA9";
+    const std::string cases[] = {std::string(300, 'L'), accented};
+    int round = 0;
+    for (const std::string& title : cases)
+    {
+        SCOPED_TRACE(title.substr(0, 1));
+        const std::string bank = "Bank" + std::to_string(++round);
+        const std::string path = archive("Long" + std::to_string(round) + ".vexo-soundset", title,
+                                         {{"Presets/QuintarXR/" + bank + "/x.qxp", kPreset}});
+        install({path});
+        const std::string installed = presetFolder() + "/" + bank + "/x.qxp";
+        qxr_test::writeFile(installed, "edited");
+        stdfs::last_write_time(installed,
+                               stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+        nowSeconds += 3600;
+        LogCapture log;
+        auto context = install({path});
+        EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+        EXPECT_TRUE(context->modifiedFilesFound);
+        EXPECT_EQ(qxr_test::readFile(installed), kPreset);
+        std::vector<std::string> backups;
+        for (const std::string& name : qxr_test::folderEntries(data("Backups")))
+            if (stdfs::exists(data("Backups/" + name + "/Presets/QuintarXR/" + bank + "/x.qxp")))
+                backups.push_back(name);
+        ASSERT_EQ(backups.size(), 1u);
+        const std::string prefix = "Y2024M3D5h14m7s9-install-" + title.substr(0, 100);
+        EXPECT_EQ(backups[0].compare(0, prefix.size(), prefix), 0) << backups[0];
+        EXPECT_TRUE(isValidFileName(backups[0])) << backups[0];
+    }
 }
 
 TEST_F(Install, ASingleActionEndsAtOneHundredPercent)

@@ -294,6 +294,18 @@ TEST_F(FolderZip, NamesBeginningWithTheCurrentFolderUnpackIntoTheTarget)
     EXPECT_EQ(readFile(target("Bass/A.qxp")), kFits);
     EXPECT_EQ(readFile(target("Top.qxp")), kFits);
     EXPECT_EQ(qxr_test::folderEntries(target()), (std::vector<std::string>{"Bass", "Top.qxp"}));
+    EXPECT_TRUE(boxTexts().empty());
+
+    // Without the prefix a name may repeat an earlier one: it is refused and
+    // told like any name listed twice.
+    const std::string twice = out("twice.zip");
+    writeZip(twice, {{"Lead/A.qxp", kFits}, {"./Lead/A.qxp", "#AM=QuintarXR\n#cm=main\n#nm=2\n"}});
+    EXPECT_EQ(unpack(twice), std::vector<std::string>{"Lead"});
+    EXPECT_EQ(qxr_test::folderEntries(target("Lead")), std::vector<std::string>{"A.qxp"});
+    EXPECT_EQ(readFile(target("Lead/A.qxp")), kFits);
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{"Import Error | 1 file of the ZIP archive was "
+                                       "left out:\nname listed twice in the archive: 1"});
 }
 
 // Python's zipfile and "zip -D" write no folder entries: the folders are
