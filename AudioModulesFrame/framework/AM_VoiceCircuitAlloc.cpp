@@ -213,6 +213,11 @@ int32_t AM_VoiceCircuit::monoVoiceFor(int32_t channel)
     }
     if (s.continuousEnv && isMonoMode())
     {
+        // A start of this chunk is not cancelled with continuing envelopes:
+        // a later note of the chunk takes the same voice, or the notes of
+        // a chord would each start a voice of their own.
+        if (channelVoice[channel] >= 0)
+            return channelVoice[channel];
         Census census;
         takeVoiceCensus(census);
         const int32_t fading = census.states[voiceData::scheduleFastRelease].newest;
@@ -611,9 +616,18 @@ void AM_VoiceCircuit::checkStuckVoice(int32_t v)
     voiceData& d = voice(v);
     if (d.playing < 1 || keyCounter[guardedKey(d) & 127] != 0)
         return;
-    // A duo voice sounds two keys: it is stuck only when neither is down.
-    if (settings().internalMode == kDuo && keyCounter[guardedKey(d, true) & 127] != 0)
-        return;
+    // A duo voice sounds two keys: it is stuck only when neither is down,
+    // and only when no key of its channel is down either, since its keys
+    // move to the lowest and the highest key down when it is processed
+    // (both outer keys of three let go in one chunk).
+    if (settings().internalMode == kDuo)
+    {
+        const int32_t channel = d.state == voiceData::startScheduled ? d.pendingChannel : d.channel;
+        int32_t lowest = 0;
+        int32_t highest = 0;
+        if (keyCounter[guardedKey(d, true) & 127] != 0 || keyRange(channel, &lowest, &highest))
+            return;
+    }
     if (d.state == voiceData::startScheduled)
     {
         if (!d.releasePending)

@@ -221,8 +221,28 @@ void AM_VoiceCircuit::releaseDeferred(int32_t channel, int32_t offset, bool thro
     compactHeldNotes();
 }
 
+// The channel's keys, pedal and held notes are let go first, so that each
+// note-off releases the voice on the note it sounds: in the one-voice modes
+// a key still down would otherwise take the voice over (a new note started,
+// or a legato voice moved to that key, just as the panic ended it).
 void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
 {
+    ChannelData& ch = channels[channel];
+    for (HeldNote& entry : ring)
+        if (entry.channel == channel)
+            entry.velocity = 0.0f;
+    // Only this channel's keys: the keys and the pedal of the other
+    // channels still hold their notes.
+    for (int32_t key = 0; key < kKeys; ++key)
+    {
+        const int32_t left = ch.keysDown[key];
+        keyCounter[key] = static_cast<uint8_t>(keyCounter[key] > left ? keyCounter[key] - left : 0);
+    }
+    ch.sustain = 0;
+    ch.keysDownTotal = 0;
+    std::memset(ch.keysDown, 0, sizeof ch.keysDown);
+    std::memset(ch.deferred, 0, sizeof ch.deferred);
+    updateKeyPressed();
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
         const voiceData& d = voice(v);
@@ -237,29 +257,7 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
         if (key2 != key1)
             handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key2), 0.0f, offset);
     }
-    // The ring changes while its notes are released: take them first.
-    float notes[kRingSize];
-    int32_t count = 0;
-    for (const HeldNote& entry : ring)
-        if (entry.channel == channel && entry.velocity > 0.0f)
-            notes[count++] = entry.note;
-    for (int32_t i = 0; i < count; ++i)
-        handleEvent(AM_MidiEventType::kNote, channel, notes[i], 0.0f, offset);
-    handleEvent(AM_MidiEventType::kSustain, channel, 64.0f, 0.0f, offset);
-    // Keys the ring no longer knew of (it overwrote them) are cleared too,
-    // on this channel only: the keys and the pedal of the other channels
-    // still hold their notes.
-    ChannelData& ch = channels[channel];
-    for (int32_t key = 0; key < kKeys; ++key)
-    {
-        const int32_t left = ch.keysDown[key];
-        keyCounter[key] = static_cast<uint8_t>(keyCounter[key] > left ? keyCounter[key] - left : 0);
-    }
-    ch.sustain = 0;
-    ch.keysDownTotal = 0;
-    std::memset(ch.keysDown, 0, sizeof ch.keysDown);
-    std::memset(ch.deferred, 0, sizeof ch.deferred);
-    updateKeyPressed();
+    compactHeldNotes();
 }
 
 // ------------------------------------------------------------ held notes

@@ -451,6 +451,33 @@ TEST(MonoModes, DuoPlaysOnTheKeyLeftDownAndReleasesAfterTheLast)
     }
 }
 
+// Duo with three keys down: letting go of both outer keys in one chunk
+// leaves the voice on the key between (the stuck-voice guard saw neither of
+// the voice's two keys down and released it).
+TEST(MonoModes, DuoPlaysOnTheMiddleKeyWhenBothOuterKeysGoInOneChunk)
+{
+    for (const int32_t secondOffset : {0, 31})
+    {
+        SCOPED_TRACE(secondOffset);
+        VoiceRig rig;
+        rig.set(kMode, 3.0f);
+        rig.set(kDrift, 0.0f);
+        play(rig, {60, 63, 64});
+        ASSERT_EQ(rig.voice(0).state, voiceData::held);
+        ASSERT_EQ(rig.voice(0).key2, 64);
+        rig.noteOff(60, 7);
+        rig.noteOff(64, secondOffset);
+        rig.renderSamples(64 * 3);
+        EXPECT_EQ(rig.voice(0).state, voiceData::held);
+        EXPECT_EQ(rig.voice(0).key1, 63);
+        EXPECT_EQ(rig.voice(0).key2, 63);
+        EXPECT_EQ(rig.gatesSince(0), "0:1");
+        rig.noteOff(63);
+        rig.render();
+        EXPECT_EQ(rig.gatesSince(0), "0:1 0:0");
+    }
+}
+
 TEST(ContinuousEnvelopes, AReusedSoundingVoiceStartsWithKindThreeAndNoFade)
 {
     VoiceRig rig;
@@ -462,6 +489,38 @@ TEST(ContinuousEnvelopes, AReusedSoundingVoiceStartsWithKindThreeAndNoFade)
     rig.render();
     EXPECT_EQ(rig.gatesSince(gates), "1:3");
     EXPECT_EQ(rig.voice(1).key1, 65);
+}
+
+// Mono with continuing envelopes: the notes of a chord that come in one
+// chunk take the one voice the first of them took, so the last sounds
+// alone (each took a voice of its own and the chord sounded, taking even
+// another channel's voice), and letting go of it returns to the next.
+TEST(ContinuousEnvelopes, MonoPlaysAChordInOneChunkOnOneVoice)
+{
+    for (const int32_t secondOffset : {0, 40})
+    {
+        SCOPED_TRACE(secondOffset);
+        VoiceRig rig;
+        rig.set(kVoices, 0.0f); // two voices
+        rig.set(kMode, 1.0f);
+        rig.set(kContinuousEnv, 1.0f);
+        rig.noteOn(72, 100.0f, 0, 1);
+        rig.render();
+        rig.noteOn(60);
+        rig.noteOn(64, 100.0f, secondOffset);
+        rig.noteOn(67, 100.0f, secondOffset);
+        rig.render();
+        EXPECT_EQ(rig.gatesSince(0), "0:1 1:1");
+        EXPECT_EQ(rig.voice(0).key1, 72);
+        EXPECT_EQ(rig.voice(0).channel, 1);
+        EXPECT_EQ(rig.voice(1).key1, 67);
+        EXPECT_EQ(rig.sounding(), 2);
+        rig.noteOff(67);
+        rig.render();
+        EXPECT_EQ(rig.gatesSince(2), "1:3");
+        EXPECT_EQ(rig.voice(1).key1, 64);
+        EXPECT_EQ(rig.voice(0).state, voiceData::held);
+    }
 }
 
 TEST(StackedVoices, ANoteSoundsOnEveryVoiceOfItsCluster)

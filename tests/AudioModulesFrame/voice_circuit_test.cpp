@@ -398,6 +398,55 @@ TEST(VoiceCircuitEvents, AllNotesOffReleasesTheChannelsNotesAndClearsTheKeys)
     EXPECT_EQ(rig.voice(2).state, voiceData::held);
 }
 
+// All notes off in a one-voice mode with several keys down releases the
+// voice on the note it sounds: no held key takes the voice over (a panic
+// started a short new note in mono, and moved a legato voice to the other
+// key), and a duo voice goes with the keys between its two.
+TEST(VoiceCircuitEvents, AllNotesOffInTheMonoModesReleasesTheSoundingNote)
+{
+    const struct
+    {
+        int32_t mode;
+        int32_t priority;
+        bool pedal;
+        std::vector<float> keys;
+        int32_t key1, key2; // what the releasing voice sounds
+    } rows[] = {
+        {1, 0, false, {60, 64}, 64, 64}, {1, 0, true, {60, 64}, 64, 64},
+        {1, 2, false, {60, 67}, 67, 67}, {2, 0, false, {60, 64}, 64, 64},
+        {2, 1, true, {64, 60}, 60, 60},  {3, 0, false, {60, 64, 67}, 60, 67},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " priority " << row.priority
+                                        << " pedal " << row.pedal);
+        VoiceRig rig;
+        rig.set(kMode, static_cast<float>(row.mode));
+        rig.set(kPriority, static_cast<float>(row.priority));
+        if (row.pedal)
+            rig.event(AM_MidiEventType::kSustain, 0, 64.0f, 127.0f);
+        for (const float key : row.keys)
+        {
+            rig.noteOn(key);
+            rig.render();
+        }
+        int32_t sounding = -1;
+        for (int32_t v = 0; v < 8; ++v)
+            if (rig.voice(v).state == voiceData::held)
+                sounding = v;
+        ASSERT_GE(sounding, 0);
+        const size_t gates = rig.module->gateCount;
+        rig.event(AM_MidiEventType::kAllNotesOff, 0, 123.0f, 0.0f);
+        rig.render();
+        EXPECT_EQ(rig.gatesSince(gates), std::to_string(sounding) + ":0");
+        EXPECT_EQ(rig.voice(sounding).key1, row.key1);
+        EXPECT_EQ(rig.voice(sounding).key2, row.key2);
+        rig.renderSamples(64 * 40);
+        EXPECT_EQ(rig.sounding(), 0);
+        EXPECT_EQ(rig.gatesSince(gates), std::to_string(sounding) + ":0");
+    }
+}
+
 // All notes off on one channel leaves another channel's notes, those its
 // pedal holds too, and its pedal up still releases them.
 TEST(VoiceCircuitEvents, AllNotesOffLeavesTheOtherChannelsKeysAndPedal)
