@@ -131,6 +131,22 @@ void AM_ModMapper::allocateTapMaps()
     }
 }
 
+const AM_ModMapper::Steps& AM_ModMapper::defaultSteps()
+{
+    // The process-wide generator is where other instances, the voices and
+    // the editor left it; a generator of its own from the load state gives
+    // the same table in every instance and every session.
+    static const Steps steps = []()
+    {
+        Steps drawn{};
+        AM_NoiseGenerator generator;
+        for (float& step : drawn)
+            step = 2.0f * (generator.next() - 1.0f) - 1.0f;
+        return drawn;
+    }();
+    return steps;
+}
+
 float AM_ModMapper::drawBipolar()
 {
     return 2.0f * AM_processNoise() - 1.0f;
@@ -284,18 +300,14 @@ void AM_ModMapper::setup(AM_ProcessContext* context)
         p->usageMask = mask;
     }
     randomizeSteps();
-    if (p)
-        std::memcpy(drawnSteps, p->Steps, sizeof drawnSteps);
 }
 
-bool AM_ModMapper::setParameterComplexDefault(int32_t localIndex)
+const void* AM_ModMapper::getParameterComplexDefault(int32_t localIndex, uint32_t* bytes)
 {
-    AM_ModMapperParams* p = getMapperParams();
-    if (localIndex != kStps || !p)
-        return false;
-    std::memcpy(p->Steps, drawnSteps, sizeof drawnSteps);
-    setParameter(kStps, 0.0f, 0.0f);
-    return true;
+    const bool steps = localIndex == kStps;
+    if (bytes)
+        *bytes = steps ? static_cast<uint32_t>(sizeof(Steps)) : 0u;
+    return steps ? defaultSteps().data() : nullptr;
 }
 
 void AM_ModMapper::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity,

@@ -26,6 +26,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -120,6 +121,12 @@ public:
     // mapper's generator, in order) and sets the comparison copies to 2.0.
     // Thread: the engaging thread or the editor's.
     void randomizeSteps();
+    using Steps = std::array<float, kSteps>;
+    // The steps a preset without a steps block returns to: those the
+    // process-wide generator gives its first draws from its load state (the
+    // steps the first set-up of a process draws, which the product's
+    // initial preset holds), alike in every instance. Thread: any.
+    static const Steps& defaultSteps();
     // The module action: kind 2 randomises the steps and answers true; every
     // other kind answers false. Thread: the editor's.
     bool moduleAction(int32_t kind);
@@ -138,9 +145,8 @@ public:
     // differs from the last one. Thread: wherever the parameter manager
     // applies a set.
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
-    // "Stps" goes back to the steps drawn at set-up (counted as a change, so
-    // the tap maps follow); other rows are not blocks.
-    bool setParameterComplexDefault(int32_t localIndex) override;
+    // "Stps": defaultSteps (512 bytes); null for the other rows.
+    const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Points the block at the live tap maps, sets the shared note counter to
     // N - 1 (so the next note-on of a run yields step 0) and every voice's
@@ -283,8 +289,6 @@ private:
     std::unique_ptr<AM_FFT> ownFFT;
     AM_STD::Mutex mutex;
     float stepCopies[kSteps] = {};
-    // The steps set-up drew: the default a preset without steps returns to.
-    float drawnSteps[kSteps] = {};
     float runMeter = 0.0f;
     uint64_t meterTime = 0;
     uint32_t noteCounter = 0;

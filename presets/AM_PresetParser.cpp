@@ -688,6 +688,13 @@ void TextReader::readBlock(int32_t id, const ParamInfo& info, const std::string&
         AM_STD::log("CHUNK IS NULL - %s %s\n", patch.moduleName(currentModule), info.longName);
         return;
     }
+    // A size of 0 would ask the parameter manager for the whole block, read
+    // past the record's end.
+    if (bytes <= 0)
+    {
+        AM_STD::log("CHUNK IS EMPTY - %s %s\n", patch.moduleName(currentModule), info.longName);
+        return;
+    }
     manager.setParameterValueComplex(id, data, static_cast<uint32_t>(bytes));
 }
 

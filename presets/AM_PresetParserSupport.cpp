@@ -442,8 +442,17 @@ void PatchView::setDefault(int32_t id, float sampleRate)
             return;
         case AM_ParamType::kDataBlock:
             if (AM_AudioObject* module = moduleObject(descriptor.moduleIndex))
+            {
+                uint32_t bytes = 0;
+                if (const void* block =
+                        module->getParameterComplexDefault(descriptor.localIndex, &bytes))
+                {
+                    manager.setParameterValueComplex(id, block, bytes);
+                    return;
+                }
                 if (module->setParameterComplexDefault(descriptor.localIndex))
                     return;
+            }
             if (descriptor.type == AM_ParamType::kTextBlock)
             {
                 manager.setParameterValueComplex(id, "", 1);

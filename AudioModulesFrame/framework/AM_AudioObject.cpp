@@ -514,6 +514,13 @@ bool AM_AudioObject::setParameterComplexDefault(int32_t)
     return false;
 }
 
+const void* AM_AudioObject::getParameterComplexDefault(int32_t, uint32_t* bytes)
+{
+    if (bytes)
+        *bytes = 0;
+    return nullptr;
+}
+
 void AM_AudioObject::updateParameter(int32_t localIndex, float* value, float sampleRate)
 {
     if (value)

@@ -227,6 +227,12 @@ public:
     // default, for a full preset that does not carry it; true when the
     // module did so (the base does not: false).
     virtual bool setParameterComplexDefault(int32_t localIndex);
+    // Thread: any. The default of a data-block parameter as bytes that the
+    // loader sets like a preset's block (so that, while the instance plays,
+    // it waits for the audio thread in order with the other sets), with
+    // their count in *bytes; null when the module has no such default (the
+    // base), and the loader then asks setParameterComplexDefault.
+    virtual const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes);
     // Thread: wherever the parameter manager applies a set. How the parameter
     // manager tells the module of a change: the base calls setParameter with
     // *value. A module whose parameter names another parameter (a parameter

@@ -4,7 +4,12 @@
 #include "CodecProduct.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "ObjectLibrary/AM_ModMapper.h"
+#include "presets/AM_BinaryChunk.h"
+#include "presets/AM_ChunkTextCodec.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -47,8 +52,8 @@ TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
 }
 
 // Data blocks belong to the preset: a full preset that lacks them brings
-// back the defaults (the plain tuning table, the steps the mapper drew when
-// the instance was set up), not what the previous preset left.
+// back the defaults (the plain tuning table, the steps the initial preset
+// starts with), not what the previous preset left.
 TEST(ProductRoundTrip, APresetWithoutDataBlocksResetsTheTuningTableAndTheMapperSteps)
 {
     CodecProduct product;
@@ -77,6 +82,42 @@ TEST(ProductRoundTrip, APresetWithoutDataBlocksResetsTheTuningTableAndTheMapperS
         plain[static_cast<size_t>(key)] = static_cast<float>(key);
     EXPECT_EQ(floats(tuning), plain);
     EXPECT_EQ(floats(steps), drawnSteps);
+}
+
+// Instances of one process share the noise generator (scripts, the editor
+// and the voices draw from it too), so each draws other steps at set-up.
+// The steps a preset without a steps block returns to are still the same in
+// every instance, and they are the steps the initial preset starts with:
+// the preset sounds alike in every instance and in every session.
+TEST(ProductRoundTrip, EveryInstanceReturnsToTheSameStepsWhenAPresetHasNone)
+{
+    const std::string plain = "#AM=Quintar\n#cm=VCC\nVoices=3\n";
+    auto stepsOf = [](CodecProduct& product)
+    {
+        const int32_t id = product.findParameterID("MMap1", "Stps");
+        const auto* block = static_cast<const float*>(product.getParameterValueComplex(id));
+        return block ? std::vector<float>(block, block + 128) : std::vector<float>();
+    };
+    CodecProduct first;
+    first.engage();
+    const std::vector<float> initial = stepsOf(first);
+    ASSERT_EQ(initial.size(), 128u);
+    for (int32_t i = 0; i < 50; ++i)
+        AM_processNoise();
+    CodecProduct second;
+    second.engage();
+    EXPECT_EQ(stepsOf(second), initial);
+
+    first.load(plain, 0);
+    second.load(plain, 0);
+    EXPECT_EQ(stepsOf(first), initial);
+    EXPECT_EQ(stepsOf(second), initial);
+    // And a state saved from each reads back to the same text in a third.
+    CodecProduct third;
+    third.engage();
+    third.load(second.state(), 1);
+    EXPECT_EQ(third.state(), second.state());
+    EXPECT_EQ(first.state(), second.state());
 }
 
 // A song state loaded while the instance plays waits for the callback. With
@@ -125,4 +166,71 @@ TEST(ProductRoundTrip, AStateLoadedWhilePlayingKeepsTheDepthsOfItsXYTargets)
     EXPECT_EQ(record->positiveDepth, 150.0f);
     EXPECT_EQ(record->negativeDepth, -120.0f);
     EXPECT_NE(product.state().find("MT11=VCC:Porta2\nML11=150\nMR11=-120\n"), std::string::npos);
+}
+
+// Steps edited while the instance plays wait for the next callback. A preset
+// without a steps block loaded before that callback still ends with the
+// default steps: the default goes over the same way, after the edit.
+TEST(ProductRoundTrip, APresetWithoutStepsLoadedRightAfterAnEditWhilePlayingEndsOnTheDefault)
+{
+    CodecProduct product;
+    product.engage();
+    AM_ProcessContext* context = product.getProcessContext();
+    std::vector<float> left(256);
+    std::vector<float> right(256);
+    context->hostOutputs[0] = left.data();
+    context->hostOutputs[1] = right.data();
+    auto render = [&]()
+    {
+        AM_STD::AudioThreadScope audio;
+        context->numSamples = 256;
+        product.renderMultiChannel();
+    };
+    const int32_t steps = product.findParameterID("MMap1", "Stps");
+    auto floats = [&]()
+    {
+        const auto* block = static_cast<const float*>(product.getParameterValueComplex(steps));
+        return std::vector<float>(block, block + 128);
+    };
+    const std::vector<float> initial = floats();
+    render();
+    const std::vector<float> flat(128, 0.25f);
+    product.setParameterValueComplex(steps, flat.data(), 512);
+    product.load("#AM=Quintar\n#cm=VCC\nVoices=3\n", 0);
+    render();
+    EXPECT_EQ(floats(), initial);
+    // And the curve the oscillator voice reads follows them.
+    auto* mapper =
+        static_cast<AM_ModMapper*>(AM_AudioObject::findByShortName(product.getMainLoop(), "MMap1"));
+    ASSERT_NE(mapper, nullptr);
+    render();
+    EXPECT_EQ(mapper->getTapMaps()[0], initial[0]);
+    EXPECT_EQ(mapper->getTapMaps()[AM_ModMapper::kMapPoints - 1], initial[127]);
+}
+
+// A damaged preset whose steps line names an empty record: the steps keep
+// their values (nothing is read past the record, where the bytes of an
+// earlier preset or of nothing lie), and the log says why.
+TEST(ProductRoundTrip, AStepsRecordWithoutDataIsRefused)
+{
+    CodecProduct product;
+    product.engage();
+    std::vector<uint8_t> records(2 * AM_BinaryChunk::kHeaderBytes + 8);
+    size_t at = writeBinaryChunk(records.data(), 8, 0.0f, 0.0f, nullptr);
+    at += writeBinaryChunk(records.data() + at, 0, 0.0f, 0.0f, nullptr);
+    ASSERT_EQ(at, records.size());
+    const std::string text = "#AM=Quintar\n#cm=MMap1\nStps=1\n\n$$$$" +
+                             std::to_string(records.size()) + "\n" +
+                             encodeBinaryText(records.data(), records.size()) + "\n";
+    const int32_t steps = product.findParameterID("MMap1", "Stps");
+    auto floats = [&]()
+    {
+        const auto* block = static_cast<const float*>(product.getParameterValueComplex(steps));
+        return std::vector<float>(block, block + 128);
+    };
+    const std::vector<float> before = floats();
+    qxr_test::LogCapture log;
+    product.load(text, 0);
+    EXPECT_EQ(floats(), before);
+    EXPECT_TRUE(log.contains("CHUNK IS EMPTY")) << log.text();
 }
