@@ -450,8 +450,6 @@ void PatchView::setDefault(int32_t id, float sampleRate)
                     manager.setParameterValueComplex(id, block, bytes);
                     return;
                 }
-                if (module->setParameterComplexDefault(descriptor.localIndex))
-                    return;
             }
             if (descriptor.type == AM_ParamType::kTextBlock)
             {

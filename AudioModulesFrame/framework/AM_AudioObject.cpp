@@ -509,11 +509,6 @@ void AM_AudioObject::setParameterComplex(int32_t, const void*, uint32_t) {}
 
 void AM_AudioObject::onDataBlockQueued(int32_t, const void*) {}
 
-bool AM_AudioObject::setParameterComplexDefault(int32_t)
-{
-    return false;
-}
-
 const void* AM_AudioObject::getParameterComplexDefault(int32_t, uint32_t* bytes)
 {
     if (bytes)

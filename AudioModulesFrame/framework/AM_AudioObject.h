@@ -223,15 +223,11 @@ public:
     // may prepare there what the block will need on the audio thread (the
     // base does nothing).
     virtual void onDataBlockQueued(int32_t localIndex, const void* block);
-    // Thread: the loading thread. Resets a data-block parameter to its
-    // default, for a full preset that does not carry it; true when the
-    // module did so (the base does not: false).
-    virtual bool setParameterComplexDefault(int32_t localIndex);
-    // Thread: any. The default of a data-block parameter as bytes that the
-    // loader sets like a preset's block (so that, while the instance plays,
-    // it waits for the audio thread in order with the other sets), with
-    // their count in *bytes; null when the module has no such default (the
-    // base), and the loader then asks setParameterComplexDefault.
+    // Thread: any. The default of a data-block parameter, for a full preset
+    // that does not carry it, as bytes that the loader sets like a preset's
+    // block (so that, while the instance plays, it waits for the audio
+    // thread in order with the other sets), with their count in *bytes;
+    // null when the module has no such default (the base).
     virtual const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes);
     // Thread: wherever the parameter manager applies a set. How the parameter
     // manager tells the module of a change: the base calls setParameter with

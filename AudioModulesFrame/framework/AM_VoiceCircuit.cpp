@@ -11,6 +11,7 @@
 
 #include "platform/AM_TuningMaster.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -385,17 +386,22 @@ void AM_VoiceCircuit::setParameterComplex(int32_t localIndex, const void* bytes,
             own->settings.tuningTable[key] = static_cast<float>(key);
 }
 
-bool AM_VoiceCircuit::setParameterComplexDefault(int32_t localIndex)
+const void* AM_VoiceCircuit::getParameterComplexDefault(int32_t localIndex, uint32_t* bytes)
 {
     const int32_t k = ownIndex(localIndex);
     if (k < 0)
-        return AM_CircuitObject::setParameterComplexDefault(localIndex);
-    OwnData* own = data();
-    if (!own || k != kTuningTable)
-        return false;
-    for (int32_t key = 0; key < kKeys; ++key)
-        own->settings.tuningTable[key] = static_cast<float>(key);
-    return true;
+        return AM_CircuitObject::getParameterComplexDefault(localIndex, bytes);
+    static const std::array<float, kKeys> plain = []()
+    {
+        std::array<float, kKeys> table{};
+        for (int32_t key = 0; key < kKeys; ++key)
+            table[static_cast<size_t>(key)] = static_cast<float>(key);
+        return table;
+    }();
+    const bool table = k == kTuningTable;
+    if (bytes)
+        *bytes = table ? static_cast<uint32_t>(sizeof plain) : 0u;
+    return table ? plain.data() : nullptr;
 }
 
 // Writes the default of every own record (also of those a reduced

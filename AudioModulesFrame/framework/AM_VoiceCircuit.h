@@ -217,8 +217,8 @@ public:
     // on it: the voice configuration, InternalVel, the internal wheels.
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
     void setParameterComplex(int32_t localIndex, const void* data, uint32_t size) override;
-    // The tuning table goes back to the plain table 0 .. 127.
-    bool setParameterComplexDefault(int32_t localIndex) override;
+    // The tuning table's default: the plain table 0 .. 127.
+    const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Voices idle and silent (voices fading out keep fading), the ring and
     // the gated mask cleared, message 31 sent; looks up the "ModWheel" lane.

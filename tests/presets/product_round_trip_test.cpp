@@ -168,10 +168,10 @@ TEST(ProductRoundTrip, AStateLoadedWhilePlayingKeepsTheDepthsOfItsXYTargets)
     EXPECT_NE(product.state().find("MT11=VCC:Porta2\nML11=150\nMR11=-120\n"), std::string::npos);
 }
 
-// Steps edited while the instance plays wait for the next callback. A preset
-// without a steps block loaded before that callback still ends with the
-// default steps: the default goes over the same way, after the edit.
-TEST(ProductRoundTrip, APresetWithoutStepsLoadedRightAfterAnEditWhilePlayingEndsOnTheDefault)
+// Steps and a tuning table edited while the instance plays wait for the
+// next callback. A preset without those blocks loaded before that callback
+// still ends with the defaults: they go over the same way, after the edits.
+TEST(ProductRoundTrip, APresetWithoutBlocksLoadedRightAfterEditsWhilePlayingEndsOnTheDefaults)
 {
     CodecProduct product;
     product.engage();
@@ -192,13 +192,28 @@ TEST(ProductRoundTrip, APresetWithoutStepsLoadedRightAfterAnEditWhilePlayingEnds
         const auto* block = static_cast<const float*>(product.getParameterValueComplex(steps));
         return std::vector<float>(block, block + 128);
     };
+    const int32_t tuning = product.findParameterID("VCC", "MTunT");
+    auto table = [&]()
+    {
+        const auto* block = static_cast<const float*>(product.getParameterValueComplex(tuning));
+        return std::vector<float>(block, block + 128);
+    };
     const std::vector<float> initial = floats();
+    std::vector<float> plain(128);
+    std::vector<float> detuned(128);
+    for (size_t key = 0; key < 128; ++key)
+    {
+        plain[key] = static_cast<float>(key);
+        detuned[key] = static_cast<float>(key) + 0.5f;
+    }
     render();
     const std::vector<float> flat(128, 0.25f);
     product.setParameterValueComplex(steps, flat.data(), 512);
+    product.setParameterValueComplex(tuning, detuned.data(), 512);
     product.load("#AM=Quintar\n#cm=VCC\nVoices=3\n", 0);
     render();
     EXPECT_EQ(floats(), initial);
+    EXPECT_EQ(table(), plain);
     // And the curve the oscillator voice reads follows them.
     auto* mapper =
         static_cast<AM_ModMapper*>(AM_AudioObject::findByShortName(product.getMainLoop(), "MMap1"));
