@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
 
 #include <algorithm>
@@ -130,14 +131,18 @@ void AM_Shape::writeScript(std::string* script)
     if (!script)
         return;
     AM_Graphic::writeScript(script);
+    // Names as the colour and property lines write them, so that a colour
+    // whose name holds a quote is found again under the name its own line
+    // gives it.
+    const std::string name = AM_STD::quotableText(getName());
     for (int i = 0; i < numColours() && i < AM_ShapeKind::kColourSlots; ++i)
         if (colours[i])
-            AM_ScriptText::append(*script,
-                                  "\nGR_PROPERTY graphic='%s' name='colour' id='%d' value='%s'",
-                                  getName(), i, colours[i]->getName());
+            AM_ScriptText::append(
+                *script, "\nGR_PROPERTY graphic='%s' name='colour' id='%d' value='%s'",
+                name.c_str(), i, AM_STD::quotableText(colours[i]->getName()).c_str());
     for (const ScriptField& f : scriptFields())
         AM_ScriptText::append(*script, "\nGR_PROPERTY graphic='%s' name='%s' id='%d' value='%.2f'",
-                              getName(), f.key, f.id, static_cast<double>(*f.field));
+                              name.c_str(), f.key, f.id, static_cast<double>(*f.field));
 }
 
 void AM_Shape::readProperty(const char* propertyName, int32_t id, const char* value)

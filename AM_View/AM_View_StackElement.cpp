@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
 
 #include <atomic>
@@ -166,14 +167,20 @@ int AM_View_StackElement::subtreeHeight() const
 void AM_View_StackElement::writeCommonLines(std::string& script, const char* stackName,
                                             int32_t elementId, const char* kindName)
 {
+    // The names go into quoted values as the property lines write them (a
+    // folder's name is typed by the user): the kind line, the Parent line
+    // and the Name line then agree, and a child finds its folder again.
+    const std::string stack = AM_STD::quotableText(stackName);
     AM_ScriptText::append(script, "\n%s %s='%s' name='%s' id='%d' value='%s'", "GR_PROPERTY",
-                          "graphic", stackName, kindName, elementId, name);
+                          "graphic", stack.c_str(), kindName, elementId,
+                          AM_STD::quotableText(name).c_str());
     if (auto* up = dynamic_cast<AM_View_StackElement*>(parent))
         AM_ScriptText::append(script, "\nGR_PROPERTY graphic='%s' name='Parent' id='%d' value='%s'",
-                              stackName, elementId, up->getName());
+                              stack.c_str(), elementId,
+                              AM_STD::quotableText(up->getName()).c_str());
     AM_ScriptText::append(
         script, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%.2f %.2f %.2f %.2f'",
-        stackName, elementId, static_cast<double>(bounds.x), static_cast<double>(bounds.y),
+        stack.c_str(), elementId, static_cast<double>(bounds.x), static_cast<double>(bounds.y),
         static_cast<double>(bounds.w), static_cast<double>(bounds.h));
     AM_View_Property::writeProperties(script, *this, stackName, elementId);
 }

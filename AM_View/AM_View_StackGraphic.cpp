@@ -29,6 +29,38 @@ void forEachElement(AM_View_StackElement* first,
     }
 }
 
+// The folder the element being read belongs in, by the name of its Parent
+// line. Elements are written depth first, each after its parent, so the
+// parent is the element placed last or one of its ancestors: the nearest of
+// those with the name is taken, and folders that share a name keep their
+// own children. A hand-written skin may name any earlier folder; the first
+// of that name, depth first, is taken then. Images hold no elements.
+AM_View_StackElement* parentFolderNamed(AM_View_StackElement* root,
+                                        const AM_View_StackElement* reading, const char* name)
+{
+    const auto fits = [&](const AM_View_StackElement* e)
+    { return e->isFolder() && std::strcmp(e->getName(), name) == 0; };
+    AM_View_StackElement* last = root;
+    for (AM_View_StackElement* child = last->firstChildElement(); child;
+         child = last->firstChildElement())
+    {
+        while (child->nextElement())
+            child = child->nextElement();
+        last = child;
+    }
+    for (AM_Tree* node = last; node; node = node->getParent())
+        if (auto* e = dynamic_cast<AM_View_StackElement*>(node); e && fits(e) && !reading->holds(e))
+            return e;
+    AM_View_StackElement* found = nullptr;
+    forEachElement(root,
+                   [&](AM_View_StackElement& e)
+                   {
+                       if (!found && fits(&e))
+                           found = &e;
+                   });
+    return found;
+}
+
 int depthOf(const AM_View_StackElement* element)
 {
     int depth = 0;
@@ -221,7 +253,7 @@ void AM_View_StackGraphic::readParent(const char* value)
         AM_STD::log("ALERT! Stack Element %s Parent %s without Stack", current->getName(), value);
         return;
     }
-    auto* found = dynamic_cast<AM_View_StackElement*>(root->findByName(value));
+    AM_View_StackElement* found = parentFolderNamed(root, current, value);
     if (!found)
     {
         AM_STD::log("%s", root->getName());

@@ -316,6 +316,12 @@ void AM_ViewGraphicControl::outputControl(std::string* out)
                           blendModeNames[static_cast<size_t>(blendModeIndex)].c_str());
 }
 
+void AM_ViewGraphicControl::cloned(AM_ViewControl* copy)
+{
+    if (auto* editor = dynamic_cast<AM_ViewGraphicControl*>(copy))
+        editor->blendModeIndex = blendModeIndex;
+}
+
 void AM_ViewGraphicControl::outputProperties(std::string* out)
 {
     AM_ViewControl::outputProperties(out);

@@ -97,6 +97,9 @@ public:
     void outputControl(std::string* out) override;
     // The base's lines, then "clientNodeView" when a node view is attached.
     void outputProperties(std::string* out) override;
+    // A copy made in the skin editor takes the blend mode; the node view
+    // stays with this control (it shows one editor's stack).
+    void cloned(AM_ViewControl* copy) override;
 
     // Makes the stack the edited one (null: none): its elements report to
     // this control, it takes the control's frame and the node view shows

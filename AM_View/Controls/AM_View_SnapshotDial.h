@@ -55,6 +55,9 @@ public:
     void draw(AM_Context* context) override;
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // A copy made in the skin editor takes the snapshot parameters, their
+    // aliases and AutoSelect, which the skin keeps with the control.
+    void cloned(AM_ViewControl* copy) override;
 
     // The number of snapshot parameter j in the snapshot; 0 when P[j] is
     // below 1.
@@ -96,6 +99,8 @@ private:
     int32_t parameters[kMaxParameters];
     int32_t aliases[kMaxParameters];
     float scrapBook[kMaxParameters] = {};
+    // Per entry: the copy found the parameter in the copied snapshot.
+    uint8_t scrapBookHolds[kMaxParameters] = {};
     uint8_t scrapBookFilled = 0;
     uint32_t menuSnapshot = 0;
     uint32_t interpolationTarget = 0;

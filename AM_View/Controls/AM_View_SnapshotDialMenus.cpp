@@ -14,6 +14,7 @@
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -63,7 +64,8 @@ void AM_View_SnapshotDial::copySnapshot()
     for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
     {
         const int32_t p = aliasedParameter(j, static_cast<int32_t>(menuSnapshot));
-        if (!isCopyable(*face, p))
+        scrapBookHolds[j] = isCopyable(*face, p) ? 1 : 0;
+        if (!scrapBookHolds[j])
             continue;
         scrapBook[j] = valueOf(*face, p);
         AM_STD::log("scrapBook[ %d ] = %f", j, static_cast<double>(scrapBook[j]));
@@ -80,8 +82,10 @@ void AM_View_SnapshotDial::pasteSnapshot()
     AM_STD::log("paste Snapshotdial");
     for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
     {
+        // A parameter the copied snapshot did not have (no alias) gets
+        // nothing rather than a stale entry.
         const int32_t p = aliasedParameter(j, static_cast<int32_t>(menuSnapshot));
-        if (!isCopyable(*face, p))
+        if (!scrapBookHolds[j] || !isCopyable(*face, p))
             continue;
         AM_STD::log("setting %d to %f", p, static_cast<double>(scrapBook[j]));
         write(*face, p, scrapBook[j]);
@@ -121,7 +125,9 @@ void AM_View_SnapshotDial::interpolate(bool clockwise)
             const int32_t a = aliasedParameter(j, from % n);
             const int32_t b = aliasedParameter(j, to % n);
             const int32_t q = aliasedParameter(j, k % n);
-            if (!isCopyable(*face, q))
+            // Both ends must exist: a parameter without alias has only its
+            // snapshot 0, and is not filled from values it does not have.
+            if (!isCopyable(*face, q) || !isCopyable(*face, a) || !isCopyable(*face, b))
                 continue;
             const float va = valueOf(*face, a);
             write(*face, q, va + (valueOf(*face, b) - va) * t);
@@ -299,6 +305,17 @@ void AM_View_SnapshotDial::outputControl(std::string* out)
     for (int32_t j = 0; j < parameterCount; ++j)
         if (line("s_parameter", j, parameters[j]) && aliases[j] > 0)
             line("s_offset", j, aliases[j]);
+}
+
+void AM_View_SnapshotDial::cloned(AM_ViewControl* copy)
+{
+    auto* dial = dynamic_cast<AM_View_SnapshotDial*>(copy);
+    if (!dial)
+        return;
+    std::copy(std::begin(parameters), std::end(parameters), std::begin(dial->parameters));
+    std::copy(std::begin(aliases), std::end(aliases), std::begin(dial->aliases));
+    dial->parameterCount = parameterCount;
+    dial->autoSelect = autoSelect;
 }
 
 void AM_View_SnapshotDial::setProperty(const char* name, int32_t id, const char* value)

@@ -261,12 +261,27 @@ void AM_View_Sticker::selectImageByName(const char* name)
     }
 }
 
-void AM_View_Sticker::sendImageName(const std::string& fileName)
+void AM_View_Sticker::sendImageName(const std::string& fileName, bool asUndoStep)
 {
     char block[kImageNameBytes] = {};
     std::copy_n(fileName.data(), std::min<size_t>(fileName.size(), kImageNameBytes - 1), block);
-    if (getParamInfo(kImagePort))
+    if (!getParamInfo(kImagePort))
+        return;
+    if (asUndoStep)
+        changeAsUndoStep(kImagePort, block);
+    else
         changeParameterValue(kImagePort, reinterpret_cast<const float*>(block));
+}
+
+void AM_View_Sticker::changeAsUndoStep(int32_t port, const void* value)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan)
+        viewMan->endOpenWheelGesture();
+    recordParameterUndo(getParamInfo(port));
+    changeParameterValue(port, static_cast<const float*>(value));
+    if (viewMan)
+        viewMan->endUndo();
 }
 
 std::string AM_View_Sticker::imageLabel(const std::string& fileName)
@@ -315,7 +330,7 @@ void AM_View_Sticker::draw(AM_Context* context)
         {
             selectedImage = lastFrameCount - 1;
             if (AM_PngGraphic* image = imageAt(selectedImage))
-                sendImageName(image->getFileName());
+                sendImageName(image->getFileName(), false);
         }
         const float at = lastFrameCount > 1 ? static_cast<float>(selectedImage) /
                                                   static_cast<float>(lastFrameCount - 1)

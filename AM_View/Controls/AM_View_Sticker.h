@@ -93,7 +93,12 @@ private:
     AM_PngGraphic* imageAt(int32_t i) const;
     static bool loads(AM_PngGraphic* image);
     void selectImageByName(const char* name);
-    void sendImageName(const std::string& fileName);
+    // The name through port 1; as one step of the undo history when the
+    // user chose it.
+    void sendImageName(const std::string& fileName, bool asUndoStep);
+    // A user change of a port made in one go (a text typed, an image
+    // chosen): one step of the undo history, as a drag or a typed value is.
+    void changeAsUndoStep(int32_t port, const void* value);
     void sendPosition(float x, float y);
     // x and y relative to the pane become absolute bounds.
     void placeAt(float x, float y);

@@ -3,6 +3,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_MultiFrameGraphic.h"
 #include "AM_View/AM_PngGraphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_Sticker.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
@@ -92,7 +93,7 @@ void AM_View_Sticker::receiveMessage(AM_Object* sender, uint32_t message, uint32
                     std::min(strnlen(edited, room), static_cast<size_t>(textCapacity - 1)));
         if (!isLong)
             setText(block.data());
-        changeParameterValue(kTextPort, reinterpret_cast<const float*>(block.data()));
+        changeAsUndoStep(kTextPort, block.data());
         return;
     }
     if (message == AM_ViewMsg::kRefresh)
@@ -198,7 +199,7 @@ void AM_View_Sticker::mouseWheel(int32_t delta, uint32_t modifiers)
             return;
         if (AM_PngGraphic* image = imageAt(index); loads(image))
         {
-            sendImageName(image->getFileName());
+            sendImageName(image->getFileName(), false);
             selectedImage = index;
             invalidate();
             return;
@@ -289,7 +290,7 @@ void AM_View_Sticker::chooseImage(int32_t i)
                     image->getFileName().c_str());
         return;
     }
-    sendImageName(image->getFileName());
+    sendImageName(image->getFileName(), true);
     selectedImage = i;
     invalidate();
 }
@@ -326,6 +327,13 @@ bool AM_View_Sticker::handleMenuCommand(const AM_Point& point, int32_t menuConte
         (entry->command & 0xFFFF) != AM_EditMenuCmd_ControlSpecific)
         return AM_FontControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     const int32_t index = entry->command >> 16;
+    // The options and the alignment are the inspector's properties too:
+    // changed from this menu they are one step of the skin editor's undo
+    // history, as they are from the inspector.
+    AM_ViewMan* viewMan = getViewMan();
+    const bool skinEdit = index >= kToggleMovable && index <= kAlignLeft + 2 && viewMan;
+    if (skinEdit)
+        viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "sticker option"));
     switch (index)
     {
         case kToggleMovable:
@@ -350,6 +358,8 @@ bool AM_View_Sticker::handleMenuCommand(const AM_Point& point, int32_t menuConte
                 chooseImage(index - kFirstImage);
             break;
     }
+    if (skinEdit)
+        viewMan->endUndo();
     invalidate();
     return true;
 }

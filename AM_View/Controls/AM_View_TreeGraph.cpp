@@ -6,6 +6,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -274,6 +275,11 @@ void AM_View_TreeGraph::mouseUp(const AM_Point& point, uint32_t)
     {
         const float rows = (dragY - (bounds.y + header)) / static_cast<float>(rowHeight);
         const float f = rows - std::floor(rows);
+        AM_ViewMan* viewMan = getViewMan();
+        // A new order of the siblings is one step of the skin editor's undo
+        // history, as front and back from the control menu are.
+        if (target != dragged && viewMan)
+            viewMan->beginUndo(new AM_ViewControl_OrderUndo(dragged, "reorder"));
         if (target == dragged)
             AM_STD::log("on same!");
         else if (f >= 0.5f)
@@ -292,6 +298,8 @@ void AM_View_TreeGraph::mouseUp(const AM_Point& point, uint32_t)
             AM_STD::log("inserting before %s", target->getName());
             dragged->insertBefore(target);
         }
+        if (target != dragged && viewMan)
+            viewMan->endUndo();
     }
     paintMode = k_TreeViewPaintMode_Hide;
     draggedControl = nullptr;

@@ -272,6 +272,87 @@ TEST(Stacks, AWrittenStackReadsBackToTheSameTree)
     EXPECT_EQ(readImage->getBlendMode(), 9);
 }
 
+TEST(Stacks, FoldersSharingANameOrAnImagesNameReadBackIntoTheirOwnPlaces)
+{
+    // Two sibling folders both named "Lights", each with its own image, and
+    // a folder named after the graphic of an image placed before it.
+    StackFixture f;
+    AM_View_StackFolder* root = f.rootFolder();
+    root->addChild(f.image(f.red, {1, 1, 5, 5}));
+    for (AM_Graphic* inside : {static_cast<AM_Graphic*>(f.red), static_cast<AM_Graphic*>(f.blue)})
+    {
+        auto* folder = new AM_View_StackFolder();
+        folder->setName(inside == f.red ? "Red" : "Lights");
+        root->addChild(folder);
+        folder->addChild(f.image(inside, {10, 10, 20, 20}));
+    }
+    auto* second = new AM_View_StackFolder();
+    second->setName("Lights");
+    root->addChild(second);
+    second->addChild(f.image(f.red, {30, 30, 8, 8}));
+    std::string skin;
+    f.viewMan.writeGraphics(skin);
+
+    AM_ViewMan target;
+    target.addGraphic(new SolidGraphic(&target, "Red", 0xFF0000FFu));
+    target.addGraphic(new SolidGraphic(&target, "Blue", 0x0000FFFFu));
+    qxr_test::readGraphicLines(target, skin);
+    auto* read = dynamic_cast<AM_View_StackGraphic*>(target.findGraphic(f.stack->getName()));
+    ASSERT_NE(read, nullptr);
+    std::string again;
+    read->writeScriptLate(&again);
+    std::string original;
+    f.stack->writeScriptLate(&original);
+    EXPECT_EQ(again, original);
+    const AM_View_StackElement* image = read->getRoot()->firstChildElement();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->firstChildElement(), nullptr) << "an image holds no elements";
+
+    // The folder "Red" lies over the first "Lights": its red square shows.
+    read->prepareLayers({0, 0, 60, 60});
+    AM_AGG_Context picture(60, 60);
+    read->paint(&picture, {0, 0, 60, 60}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/stack_same_names.png",
+                                   picture.getPixels(), picture.getWidth(), picture.getHeight()));
+    EXPECT_EQ(at(picture, 15, 15), (Pixel{0, 0, 255, 255}));
+    // The second "Lights" folder's red square, composited through two
+    // layers (a step of rounding).
+    EXPECT_GE(at(picture, 33, 33)[2], 250) << "the second folder's square";
+    EXPECT_EQ(at(picture, 33, 33)[0], 0);
+}
+
+TEST(Stacks, AFolderNamedWithAQuoteKeepsItsChildrenThroughASkinRoundTrip)
+{
+    // A folder renamed in the node view to a name with a quote and a line
+    // end, holding an image.
+    StackFixture f;
+    AM_View_StackFolder* root = f.rootFolder();
+    auto* folder = new AM_View_StackFolder();
+    folder->setName("Bob's\nlights");
+    root->addChild(folder);
+    folder->addChild(f.image(f.red, {10, 20, 30, 40}));
+    std::string skin;
+    f.viewMan.writeGraphics(skin);
+    EXPECT_EQ(skin.find("Bob's"), std::string::npos) << skin;
+
+    AM_ViewMan target;
+    target.addGraphic(new SolidGraphic(&target, "Red", 0xFF0000FFu));
+    LogCapture log;
+    qxr_test::readGraphicLines(target, skin);
+    EXPECT_FALSE(log.contains("ALERT")) << log.text();
+    auto* read = dynamic_cast<AM_View_StackGraphic*>(target.findGraphic(f.stack->getName()));
+    ASSERT_NE(read, nullptr);
+    const AM_View_StackElement* readFolder = read->getRoot()->firstChildElement();
+    ASSERT_NE(readFolder, nullptr);
+    EXPECT_STREQ(readFolder->getName(), "Bobs lights");
+    ASSERT_NE(readFolder->firstChildElement(), nullptr) << "the image stays in its folder";
+    std::string again;
+    read->writeScriptLate(&again);
+    std::string original;
+    f.stack->writeScriptLate(&original);
+    EXPECT_EQ(again, original);
+}
+
 // Reads element lines of the stack "S" into a fresh stack.
 struct Reader
 {

@@ -188,6 +188,25 @@ TEST_F(SnapshotDial, InterpolationFillsTheSnapshotsBetweenInEitherDirection)
     EXPECT_TRUE(log.contains("two adjacent steps, nothing to interpolate"));
 }
 
+TEST_F(SnapshotDial, AParameterWithoutAliasKeepsItsValueThroughInterpolationAndPaste)
+{
+    // V2 has no alias: only its snapshot 0 exists, as V2 itself.
+    Dial& d = dial();
+    d.setProperty("s_parameter", 2, "Snap:V2");
+    d.mouseDown(ring(6), 0);
+    d.mouseDown(ring(1), kMenuFlag);
+    chooseOwn(d, Dial::kInterpolateBack); // writes snapshots 7 and 0
+    EXPECT_FLOAT_EQ(v(2), 2.0f) << "nothing to interpolate it from";
+    EXPECT_FLOAT_EQ(v(0), v(24) + (v(4) - v(24)) * 2.0f / 3.0f) << "V0 is interpolated";
+
+    d.mouseDown(ring(3), kMenuFlag);
+    chooseOwn(d, Dial::kCopy); // snapshot 3 of V2 does not exist
+    d.mouseDown(ring(0), kMenuFlag);
+    chooseOwn(d, Dial::kPaste);
+    EXPECT_FLOAT_EQ(v(2), 2.0f) << "nothing was copied for it";
+    EXPECT_FLOAT_EQ(v(0), 12.0f) << "V0 of snapshot 3 (V12) is pasted";
+}
+
 TEST_F(SnapshotDial, TheSkinEditCommandsAddAliasAndRemoveParameters)
 {
     Dial& d = dial(false);

@@ -2,7 +2,8 @@
 // bounded text copies, placement from the position parameters inside the
 // pane, drags that send pane-relative positions, the image strip with a
 // broken PNG, the image menu and its labels, the custom folder that only
-// opens inside the images folder, and the script keys.
+// opens inside the images folder, the script keys, and the undo steps of
+// typed texts and chosen images.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_MultiFrameGraphic.h"
@@ -172,6 +173,59 @@ TEST_F(Stickers, ShortTextsEditOnOneLineAndLongOnesInAMultiLineDialog)
     AM_View_Sticker& locked = sticker(shortText);
     locked.mouseDoubleClick({}, 0);
     EXPECT_EQ(views().dialogs.size(), 2u) << "text editing is off by default";
+}
+
+TEST_F(Stickers, TypedTextsAndImagesChosenFromTheMenuAreEachOneUndoStep)
+{
+    AM_View_Sticker& note = sticker(shortText);
+    note.setProperty("textEditable", 0, "YES");
+    strip(note);
+    const auto type = [&](const char* text)
+    {
+        note.mouseDoubleClick({}, 0);
+        std::snprintf(views().dialogs.back().buffer, 32, "%s", text);
+        note.receiveMessage(nullptr, AM_ViewMsg::kTextInputDone, 0, nullptr);
+    };
+    type("first");
+    type("second");
+    const int32_t moonItem =
+        AM_menuCommand(AM_View_Sticker::kFirstImage + 2, AM_EditMenuCmd_ControlSpecific);
+    AM_MenuEntry moon;
+    moon.command = moonItem;
+    note.handleMenuCommand({}, AM_MenuType_EditMenu, 3, &moon);
+    ASSERT_NE(imageValue().find("03_Moon.png"), std::string::npos);
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "every step is closed";
+
+    viewMan->undo();
+    EXPECT_EQ(imageValue(), "") << "the image goes back";
+    EXPECT_EQ(provider.text(shortText), "second");
+    viewMan->undo();
+    EXPECT_EQ(provider.text(shortText), "first");
+    EXPECT_STREQ(note.getText(), "first") << "the sticker shows the text undone";
+    viewMan->redo();
+    EXPECT_EQ(provider.text(shortText), "second");
+}
+
+TEST_F(Stickers, OptionsAndAlignmentChosenFromTheSkinEditorsMenuAreUndone)
+{
+    AM_View_Sticker& s = sticker();
+    const auto choose = [&](int32_t item)
+    {
+        AM_MenuEntry entry;
+        entry.command = AM_menuCommand(item, AM_EditMenuCmd_ControlSpecific);
+        s.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+    };
+    choose(AM_View_Sticker::kToggleMovable);
+    choose(AM_View_Sticker::kAlignLeft + 2);
+    ASSERT_EQ(s.movable, 1);
+    ASSERT_EQ(s.getFontAlignment(), 2u);
+    viewMan->undo();
+    EXPECT_EQ(s.getFontAlignment(), 1u) << "back to centred";
+    EXPECT_EQ(s.movable, 1);
+    viewMan->undo();
+    EXPECT_EQ(s.movable, 0);
+    viewMan->redo();
+    EXPECT_EQ(s.movable, 1);
 }
 
 TEST_F(Stickers, TextBlocksWithoutTerminatorAreCopiedWithinTheCapacity)

@@ -169,6 +169,21 @@ TEST_F(TreeGraphs, DroppingOnALowerHalfPutsTheControlAfterAndAnUpperHalfBefore)
     }
 }
 
+TEST_F(TreeGraphs, AReorderByDragIsOneUndoStep)
+{
+    tree->setRootControl(mainPane);
+    const std::string before = siblings(mainPane);
+    drag({kNameX, upperHalf(0)}, {kNameX, lowerHalf(1)});
+    const std::string after = siblings(mainPane);
+    ASSERT_NE(after, before);
+    EXPECT_EQ(viewMan().getPendingUndo(), nullptr);
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(siblings(mainPane), before);
+    viewMan().redo();
+    EXPECT_EQ(siblings(mainPane), after);
+}
+
 TEST_F(TreeGraphs, TheEndOfAParentRowEntersItAndTheHeaderGoesUpALevel)
 {
     tree->setRootControl(mainPane);
