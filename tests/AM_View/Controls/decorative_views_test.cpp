@@ -96,6 +96,21 @@ protected:
         EXPECT_TRUE(made && std::strcmp(made->getTypeName(), type) == 0) << type;
         return made;
     }
+    // A fresh editor that has read the skin.
+    qxr_test::Editor& readInto(const std::string& skin)
+    {
+        qxr_test::Editor& fresh = open();
+        fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
+        fresh.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        return fresh;
+    }
+    // What a fresh editor writes after it read the skin: the skin itself.
+    void expectWrittenAgain(const std::string& skin)
+    {
+        std::string again;
+        readInto(skin).viewMan->writeSetup(again);
+        EXPECT_EQ(again, skin);
+    }
     int placed = 0;
 };
 
@@ -120,13 +135,7 @@ TEST_F(DecorativeViews, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
                               awayFromDefault(list[static_cast<size_t>(i)]).c_str());
         std::string saved;
         first.viewMan->writeSetup(saved);
-
-        qxr_test::Editor& fresh = open();
-        fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
-        fresh.viewMan->parseSetup(saved.c_str(), static_cast<int32_t>(saved.size()), true);
-        std::string again;
-        fresh.viewMan->writeSetup(again);
-        EXPECT_EQ(again, saved);
+        expectWrittenAgain(saved);
     }
 }
 
@@ -201,12 +210,7 @@ TEST_F(DecorativeViews, AStackBuiltInTheStackEditorSurvivesASaveAndARead)
     editor->mouseUp({10, 310}, 0);
     const std::string saved = written();
     EXPECT_NE(saved.find("name='Opacity' id='2' value='70.00'"), std::string::npos) << saved;
-    qxr_test::Editor& fresh = open();
-    fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
-    fresh.viewMan->parseSetup(saved.c_str(), static_cast<int32_t>(saved.size()), true);
-    std::string again;
-    fresh.viewMan->writeSetup(again);
-    EXPECT_EQ(again, saved);
+    expectWrittenAgain(saved);
 }
 
 TEST_F(DecorativeViews, DegenerateSizesDrawResizeAndTakePresses)
@@ -352,12 +356,7 @@ TEST_F(DecorativeViews, ShapesAdjustedInTheShapeLabSurviveASaveAndARead)
             shape->adjustParam(i, static_cast<float>(3 + i));
     }
     const std::string saved = written();
-    qxr_test::Editor& fresh = open();
-    fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
-    fresh.viewMan->parseSetup(saved.c_str(), static_cast<int32_t>(saved.size()), true);
-    std::string again;
-    fresh.viewMan->writeSetup(again);
-    EXPECT_EQ(again, saved);
+    expectWrittenAgain(saved);
 }
 
 TEST_F(DecorativeViews, AShapeKeepsAColourWhoseNameHasAQuoteThroughASaveAndARead)
@@ -370,9 +369,7 @@ TEST_F(DecorativeViews, AShapeKeepsAColourWhoseNameHasAQuoteThroughASaveAndARead
     ASSERT_NE(shape, nullptr);
     shape->setColour(1, ink);
     const std::string saved = written();
-    qxr_test::Editor& fresh = open();
-    fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
-    fresh.viewMan->parseSetup(saved.c_str(), static_cast<int32_t>(saved.size()), true);
+    qxr_test::Editor& fresh = readInto(saved);
     auto* read = dynamic_cast<AM_Shape*>(fresh.viewMan->findGraphic("dial"));
     ASSERT_NE(read, nullptr);
     ASSERT_NE(read->getColour(1), nullptr) << saved;
