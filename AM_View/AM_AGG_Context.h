@@ -165,6 +165,8 @@ private:
     float textWeight = 0.9f;
     float textFlatness = 0.1f;
     int textFlag = 0;
+    // The file of the font set last (empty for the default font).
+    std::string fontFile;
     bool fontLoaded = false;
     bool fontLoadedOutline = false;
     int loads = 0;

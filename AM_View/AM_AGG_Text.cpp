@@ -5,6 +5,7 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_Pipeline.h"
 #include "AM_View/AM_Font.h"
+#include "AM_View/AM_TextCharacters.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
@@ -74,7 +75,7 @@ void walkGlyphs(FontCache& cache, const char* text, bool kerning, double& x, dou
     for (const char* p = text; *p;)
     {
         int length = 0;
-        const uint32_t code = AM_STD::decodeUTF8(p, &length);
+        const uint32_t code = AM_TextCharacters::next(p, nullptr, &length);
         if (length <= 0)
             break;
         p += length;
@@ -133,12 +134,17 @@ void AM_AGG_Context::setTextParameters(float gamma, float weight, float flatness
 
 void AM_AGG_Context::setFont(AM_Font* newFont)
 {
-    if (newFont == font)
+    // The font list is deleted with the last text control and built anew,
+    // and a new font may be made where an old one was: the file decides
+    // whether the font is the one loaded, and the context keeps its own copy
+    // of it, so that a later load never reads a deleted font.
+    if (newFont && !newFont->hasNarrowPath())
+        newFont->makeNarrowPath();
+    if (newFont == font && (newFont ? newFont->getNarrowPath() == fontFile : fontFile.empty()))
         return;
     font = newFont;
+    fontFile = newFont ? newFont->getNarrowPath() : std::string();
     fontLoaded = false;
-    if (font && !font->hasNarrowPath())
-        font->makeNarrowPath();
 }
 
 void AM_AGG_Context::setFontSize(float size)
@@ -178,7 +184,7 @@ bool AM_AGG_Context::loadFont()
             defaultFont = fontFolderPath() + "/Vera.ttf";
         AM_STD::log("using VERA!");
     }
-    const std::string& file = font && font->hasNarrowPath() ? font->getNarrowPath() : defaultFont;
+    const std::string& file = fontFile.empty() ? defaultFont : fontFile;
     fontLoaded = !file.empty() && agg->engine.load_font(file.c_str(), 0, kind);
     if (fontLoaded)
         return true;
@@ -300,7 +306,15 @@ AM_Point AM_AGG_Context::textPen(const char* text, const AM_Rect& r, int align, 
         x = (r.w - std::trunc(tw)) * 0.5f + rx;
     else if (align == 2)
         x = rx + r.w - std::trunc(tw);
-    const float y = verticalCentre ? (r.h + g_lastFontSize) * 0.5f + ry : ry + g_lastFontSize;
+    // The line is taken as one font size above its baseline: "top" (0) puts
+    // that at the rectangle's top, "bottom" (2) at its foot, and any other
+    // non-zero value centres it.
+    constexpr int kBottom = 2;
+    float y = ry + g_lastFontSize;
+    if (verticalCentre == kBottom)
+        y = ry + r.h;
+    else if (verticalCentre != 0)
+        y = (r.h + g_lastFontSize) * 0.5f + ry;
     return {static_cast<float>(AM_math::saturatedInt(scale * x)),
             static_cast<float>(AM_math::saturatedInt(scale * y))};
 }

@@ -132,6 +132,9 @@ public:
     // drawText, only while the context has no pixel buffer.
     virtual void drawTextNoBuffer(const char* text, const AM_Rect& r, int align,
                                   int verticalCentre);
+    // One line in r: align 0 left, 1 centred, 2 right (others as 0);
+    // verticalCentre 0 top, 2 bottom, any other value centred (the values
+    // of a font control's vertical alignment).
     virtual void drawText(const char* text, const AM_Rect& r, int align, int verticalCentre);
     // The text cut to the width in pixels with "..." in the middle, in the
     // context's text scratch (overwritten by the next call; at most 255

@@ -1,10 +1,16 @@
 // Fitting text into boxes: cutting with an ellipsis in the middle,
 // shortening from the left, and word wrapping into a rectangle. Widths come
-// from the context's textWidth; characters are UTF-8 code points.
+// from the context's textWidth. Texts are cut only between the characters a
+// reader sees: a letter with its combining marks (saved preset names are
+// decomposed) or an emoji sequence is one character, and a byte outside a
+// whole UTF-8 sequence is a character of its own, as drawn.
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_TextCharacters.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
+
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cstring>
@@ -16,18 +22,36 @@ namespace
 constexpr int kMaxLines = 2000;
 constexpr int kMaxLineCharacters = 127;
 
+// The bytes of the character (grapheme cluster) at `at`: at least one
+// before the end of the text, none at it.
+size_t characterLength(std::string_view text, size_t at)
+{
+    const char* end = text.data() + text.size();
+    if (at >= text.size())
+        return 0;
+    int length = 0;
+    auto previous =
+        static_cast<utf8proc_int32_t>(AM_TextCharacters::next(text.data() + at, end, &length));
+    size_t used = static_cast<size_t>(std::max(length, 1));
+    utf8proc_int32_t state = 0;
+    while (at + used < text.size())
+    {
+        const auto code = static_cast<utf8proc_int32_t>(
+            AM_TextCharacters::next(text.data() + at + used, end, &length));
+        if (length <= 0 || utf8proc_grapheme_break_stateful(previous, code, &state))
+            break;
+        previous = code;
+        used += static_cast<size_t>(length);
+    }
+    return used;
+}
+
 // The byte offsets at which the characters of the text start, and its end.
 std::vector<size_t> characterStarts(std::string_view text)
 {
     std::vector<size_t> starts;
-    size_t at = 0;
-    while (at < text.size())
-    {
+    for (size_t at = 0; at < text.size(); at += characterLength(text, at))
         starts.push_back(at);
-        int length = 0;
-        AM_STD::decodeUTF8(text.data() + at, &length, text.data() + text.size());
-        at += static_cast<size_t>(std::max(length, 1));
-    }
     starts.push_back(text.size());
     return starts;
 }
@@ -70,9 +94,7 @@ std::string& AM_Context::abbreviateLeft(std::string& result, const char* text, f
     result = working;
     while (textWidth(result.c_str()) - 8.0f > pixelWidth && !working.empty())
     {
-        int length = 0;
-        AM_STD::decodeUTF8(working.c_str(), &length, working.c_str() + working.size());
-        working.erase(0, static_cast<size_t>(std::max(length, 1)));
+        working.erase(0, characterLength(working, 0));
         result = "..." + working;
     }
     return result;
@@ -113,9 +135,7 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
                 size_t cut = start;
                 for (size_t probe = start; probe < at;)
                 {
-                    int length = 0;
-                    AM_STD::decodeUTF8(text.data() + probe, &length, text.data() + text.size());
-                    probe += static_cast<size_t>(std::max(length, 1));
+                    probe = std::min(probe + characterLength(text, probe), at);
                     if (cut != start && !fits(text.substr(start, probe - start)))
                         break;
                     cut = probe;
@@ -134,9 +154,7 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
         }
         if (characters == kMaxLineCharacters)
             return {start, at, at, false};
-        int length = 0;
-        AM_STD::decodeUTF8(text.data() + at, &length, text.data() + text.size());
-        at += static_cast<size_t>(std::max(length, 1));
+        at += characterLength(text, at);
         ++characters;
     }
 }

@@ -3,9 +3,11 @@
 
 #include <filesystem>
 
-AM_Font::AM_Font(std::string fontPath) : AM_GuiObject(nullptr), path(std::move(fontPath))
+AM_Font::AM_Font(std::string fontPath)
+    : AM_GuiObject(nullptr), path(std::move(fontPath)),
+      fileName(std::filesystem::path(path).stem().string())
 {
-    setName(std::filesystem::path(path).stem().string());
+    setName(fileName);
     for (int code = kFirstMappedCode; code < kGlyphMapEntries; ++code)
         glyphMap[code] = static_cast<uint16_t>(code - kFirstMappedCode);
 }

@@ -29,6 +29,10 @@ public:
     AM_Font& operator=(const AM_Font&) = delete;
 
     const std::string& getPath() const { return path; }
+    // The file's name without its extension, whole: the name that skin
+    // scripts store, since two files may agree in the 31 characters of the
+    // object's name.
+    const std::string& getFileName() const { return fileName; }
     // The copy the font engine loads, made once on first use; its length is
     // not limited.
     bool hasNarrowPath() const { return narrowMade; }
@@ -52,6 +56,7 @@ public:
 
 private:
     std::string path;
+    std::string fileName;
     std::string narrowPath;
     bool narrowMade = false;
     int narrowCopies = 0;

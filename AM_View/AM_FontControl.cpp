@@ -3,6 +3,7 @@
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
@@ -130,6 +131,11 @@ AM_Font* AM_FontControl::findFont(const char* fontName)
 {
     if (!g_firstFont || !fontName)
         return nullptr;
+    for (AM_Tree* node = g_firstFont; node; node = node->getNext())
+        if (auto* font = dynamic_cast<AM_Font*>(node); font && font->getFileName() == fontName)
+            return font;
+    // Scripts written before the whole file name was stored name the font
+    // by its object name.
     return dynamic_cast<AM_Font*>(g_firstFont->findDescendant(fontName));
 }
 
@@ -180,7 +186,7 @@ void AM_FontControl::outputProperties(std::string* out)
     if (out && font)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='font' id='0' value='%s'",
                               AM_STD::quotableText(getName()).c_str(),
-                              AM_STD::quotableText(font->getName()).c_str());
+                              AM_STD::quotableText(font->getFileName().c_str()).c_str());
     AM_ViewControl::outputProperties(out);
 }
 
@@ -242,8 +248,9 @@ void AM_FontControl::addFontMenus(int32_t parentMenu)
             continue;
         AM_STD::log("inserting %s", listed->getName());
         const uint32_t flags = kCheckable | (listed == font ? kChecked : 0u);
-        viewMan->addMenuItem(fonts, AM_menuCommand(0, kFontCommand), listed->getName(), this, flags,
-                             reinterpret_cast<uintptr_t>(listed));
+        // The whole file name: two fonts may agree in their object names.
+        viewMan->addMenuItem(fonts, AM_menuCommand(0, kFontCommand), listed->getFileName().c_str(),
+                             this, flags, reinterpret_cast<uintptr_t>(listed));
     }
     const int32_t sizes = viewMan->addSubMenu(parentMenu, "Font Size", this, false);
     for (const SizeEntry& entry : kSizes)
@@ -258,18 +265,32 @@ bool AM_FontControl::handleFontCommand(const AM_MenuEntry* entry)
 {
     if (!entry || (entry->command & 0xFFFF) != kFontCommand)
         return false;
-    if ((entry->command >> 16) == kFontSizeItem)
+    const bool size = (entry->command >> 16) == kFontSizeItem;
+    beginTextUndo(size ? "font size" : "font");
+    if (size)
     {
         const auto chosen = static_cast<float>(entry->data);
         setFontSize(chosen);
         AM_STD::log("oi, %s FontSize %f - %f", getName(), static_cast<double>(fontSize),
                     static_cast<double>(chosen));
-        invalidate();
-        return false;
     }
-    setFont(reinterpret_cast<AM_Font*>(static_cast<uintptr_t>(entry->data)));
+    else
+        setFont(reinterpret_cast<AM_Font*>(static_cast<uintptr_t>(entry->data)));
+    endTextUndo();
     invalidate();
-    return true;
+    return !size;
+}
+
+void AM_FontControl::beginTextUndo(const char* name)
+{
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, name));
+}
+
+void AM_FontControl::endTextUndo()
+{
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->endUndo();
 }
 
 bool AM_FontControl::stepFontSizeByKey(int32_t key)
@@ -277,10 +298,12 @@ bool AM_FontControl::stepFontSizeByKey(int32_t key)
     constexpr float kSmallestSize = 3.0f;
     if ((getStateFlags() & AM_ControlState::kEditMode) == 0 || (key != '+' && key != '-'))
         return false;
+    beginTextUndo("font size");
     if (key == '+')
         setFontSize(getFontSize() + 1.0f);
     else if (getFontSize() > kSmallestSize)
         setFontSize(getFontSize() - 1.0f);
+    endTextUndo();
     invalidate();
     return true;
 }

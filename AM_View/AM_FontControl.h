@@ -40,7 +40,8 @@ public:
     static void discoverFonts(const std::string& folder, int32_t depth);
     // The first font of the list (the others are its siblings), or null.
     static AM_Font* getFontList();
-    // The font of exactly that name, or null.
+    // The font whose file name (without its extension) is exactly that
+    // name, else the font of exactly that object name, or null.
     static AM_Font* findFont(const char* fontName);
     // Deletes every font of the list.
     static void clearFontList();
@@ -65,7 +66,8 @@ public:
     // for an empty value) and logs "%s - Font unavailable: %s" when there is
     // none; every property then goes on to the base.
     void setProperty(const char* name, int32_t id, const char* value) override;
-    // The "font" line when a font is set, then the base's lines.
+    // The "font" line (the font's whole file name) when a font is set,
+    // then the base's lines.
     void outputProperties(std::string* out) override;
     // The four font descriptors; derived controls put theirs after them.
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
@@ -84,8 +86,8 @@ public:
     // manager's open menu table.
     void addFontMenus(int32_t parentMenu);
     // A chosen entry of those submenus: a font is set and handled (true); a
-    // size is set and left to the base as well (false). Other commands are
-    // not touched (false).
+    // size is set and left to the base as well (false); either is one step
+    // of the history. Other commands are not touched (false).
     bool handleFontCommand(const AM_MenuEntry* entry);
 
 protected:
@@ -93,6 +95,11 @@ protected:
     // it is above 3; both redraw and answer true. Other keys: false.
     bool stepFontSizeByKey(int32_t key);
     static int32_t toIndex(uint32_t alignment) { return static_cast<int32_t>(alignment); }
+    // Opens and closes one step of the editor's history around a change of
+    // the control's font or font values; a change that changes nothing
+    // leaves no step.
+    void beginTextUndo(const char* name);
+    void endTextUndo();
 
     AM_Font* font = nullptr;
     int32_t fontAlignment = 1;

@@ -2,6 +2,7 @@
 // shared by the flexible children in proportion to their weights.
 #include "AM_View/AM_Layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace AM_Layout
@@ -26,10 +27,16 @@ bool isFlexible(AM_ViewControl* child, bool alongAxis, bool vertical)
     return (vertically ? policy->getResizeTypeV() : policy->getResizeTypeH()) == Value::kFlexible;
 }
 
+// The child's weight within the range its descriptor offers: a script may
+// hold any number, and weights of 0 or below (or no number) would share the
+// free space out as heights that are no numbers.
 float weightOf(AM_ViewControl* child, bool vertical)
 {
+    constexpr float kLightest = 1.0f;
+    constexpr float kHeaviest = 1000.0f;
     const ResizePolicy* policy = policyOf(child);
-    return vertical ? policy->getWeightV() : policy->getWeightH();
+    const float weight = vertical ? policy->getWeightV() : policy->getWeightH();
+    return weight >= kLightest ? std::min(weight, kHeaviest) : kLightest;
 }
 
 } // namespace

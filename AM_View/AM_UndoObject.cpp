@@ -3,6 +3,7 @@
 #include "AM_View/AM_UndoObject.h"
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -499,7 +500,8 @@ AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const 
 bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
     return colours == other.colours && graphics == other.graphics && ports == other.ports &&
-           name == other.name && layerMask == other.layerMask && properties == other.properties;
+           name == other.name && layerMask == other.layerMask && properties == other.properties &&
+           font == other.font;
 }
 
 void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
@@ -523,6 +525,8 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
         const size_t size = bytes ? propertyBytes(records[i]) : 0;
         snapshot.properties.emplace_back(bytes, bytes + size);
     }
+    if (const auto* text = dynamic_cast<const AM_FontControl*>(control))
+        snapshot.font = text->getFont();
 }
 
 void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
@@ -550,6 +554,9 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
         std::memcpy(records[i].value, bytes.data(), bytes.size());
         control->propertyChanged(records[i].name);
     }
+    if (auto* text = dynamic_cast<AM_FontControl*>(control);
+        text && text->getFont() != snapshot.font)
+        text->setFont(snapshot.font);
     control->invalidate();
 }
 

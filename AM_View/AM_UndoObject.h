@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class AM_Font;
 class AM_Colour;
 class AM_Graphic;
 class AM_ViewControl;
@@ -240,9 +241,9 @@ private:
 };
 
 // The skin editor's change of one control's looks and bindings: its colour
-// and graphic slots, the parameters of its ports, its name, its layer mask
-// and its property values, captured when the record opens and when it
-// closes.
+// and graphic slots, the parameters of its ports, its name, its layer mask,
+// its property values and, for a text control, its font, captured when the
+// record opens and when it closes.
 class AM_ViewControl_SkinUndo : public AM_UndoObject
 {
 public:
@@ -262,6 +263,7 @@ private:
         std::string name;
         uint32_t layerMask = 0;
         std::vector<std::vector<uint8_t>> properties;
+        AM_Font* font = nullptr;
         bool operator==(const Snapshot& other) const;
     };
     void capture(Snapshot& snapshot) const;

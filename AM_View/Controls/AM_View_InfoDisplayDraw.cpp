@@ -117,7 +117,9 @@ void AM_View_InfoDisplay::fitStatusText(AM_Context* context, const AM_Rect& text
             continue;
         statusVAlign = attempt.align;
         context->setFontSize(attempt.size);
-        if (context->textWidth(statusText.c_str()) < text.w)
+        // Measured in logical units, as the rectangle is: the size does not
+        // depend on the editor's scale.
+        if (context->textWidth(statusText) < text.w)
         {
             statusFontSize = attempt.size;
             context->setFontSize(fontSize);

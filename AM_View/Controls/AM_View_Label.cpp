@@ -470,7 +470,9 @@ bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext
         case kAlignLeft:
         case kAlignCenter:
         case kAlignRight:
+            beginTextUndo("align");
             setFontAlignment(static_cast<uint32_t>((entry->command >> 16) - kAlignLeft));
+            endTextUndo();
             break;
         case kHasShadow:
             hasShadow = hasShadow ? 0 : 1;

@@ -108,6 +108,11 @@ public:
 
 private:
     void dropCaches();
+    // Drops the cached abbreviation and lines when the label's width, font,
+    // font size or the context's scale differ from those they were made
+    // for: a label resized in the skin editor or by a layout, or given
+    // another size, cuts and wraps its text anew.
+    void dropStaleCaches(const AM_Context& context);
     // The long-text buffer with room for at least capacity bytes.
     void reserveLongText(int32_t capacity);
     // The display string cut with "..." moving left until it fits.
@@ -120,6 +125,15 @@ private:
     char text[kTextBytes] = {};
     std::string abbreviatedText;
     std::vector<std::string> lines;
+    struct CacheKey
+    {
+        float width = 0.0f;
+        float fontSize = 0.0f;
+        float scale = 0.0f;
+        AM_Font* font = nullptr;
+        bool operator==(const CacheKey&) const = default;
+    };
+    CacheKey cachedFor;
     uint8_t userEdit = 1;
     uint8_t parentLabel = 0;
     uint8_t textLocked = 0;

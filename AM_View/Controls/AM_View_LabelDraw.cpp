@@ -63,9 +63,21 @@ uint32_t AM_View_Label::getTotalDrawCount()
     return g_labelDraws;
 }
 
+void AM_View_Label::dropStaleCaches(const AM_Context& context)
+{
+    const CacheKey now{bounds.w, fontSize, context.getScale(), font};
+    if (now == cachedFor)
+        return;
+    dropCaches();
+    cachedFor = now;
+}
+
 void AM_View_Label::layoutLines(AM_Context* context)
 {
-    if (!multiLine || !lines.empty() || !context)
+    if (!multiLine || !context)
+        return;
+    dropStaleCaches(*context);
+    if (!lines.empty())
         return;
     context->setFontSize(fontSize);
     const float scale = context->getScale() > 0.0f ? context->getScale() : 1.0f;
@@ -144,6 +156,7 @@ void AM_View_Label::draw(AM_Context* context)
         return;
     context->setFont(font);
     context->setFontSize(fontSize);
+    dropStaleCaches(*context);
     ++drawCount;
     ++g_labelDraws;
     if (AM_Graphic* background = getGraphic(0))

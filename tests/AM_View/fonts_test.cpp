@@ -171,6 +171,49 @@ TEST_F(Fonts, AnUnknownFontIsLoggedAndTheDefaultKept)
     EXPECT_EQ(lines.find("FontVOffset"), std::string::npos) << "defaults are not written";
 }
 
+TEST_F(Fonts, FontsWhoseNamesAgreeInTheirFirst31CharactersStayApartInScripts)
+{
+    const std::string plain = "IBMPlexSansCondensed-ExtraLight";
+    const std::string italic = plain + "Italic";
+    add(plain + ".ttf");
+    add(italic + ".ttf");
+    TextControl holder(&viewMan(), {}); // builds the font list
+    AM_Font* italicFont = nullptr;
+    AM_Font* plainFont = nullptr;
+    for (AM_Tree* node = AM_FontControl::getFontList(); node; node = node->getNext())
+    {
+        auto* font = dynamic_cast<AM_Font*>(node);
+        (font->getPath().find("Italic") != std::string::npos ? italicFont : plainFont) = font;
+    }
+    ASSERT_TRUE(italicFont && plainFont);
+
+    for (AM_Font* chosen : {italicFont, plainFont})
+    {
+        TextControl text(&viewMan(), {});
+        text.setName("Title");
+        text.setFont(chosen);
+        std::string lines;
+        text.outputProperties(&lines);
+        const std::string key = "name='font' id='0' value='";
+        const size_t at = lines.find(key);
+        ASSERT_NE(at, std::string::npos);
+        const std::string value =
+            lines.substr(at + key.size(), lines.find('\'', at + key.size()) - at - key.size());
+        TextControl read(&viewMan(), {});
+        read.setProperty("font", 0, value.c_str());
+        EXPECT_EQ(read.getFont(), chosen) << value;
+    }
+
+    viewMan().beginMenu(&holder, {}, 0x7FFFFFFF);
+    holder.addFontMenus(0);
+    std::set<std::string> entries;
+    for (int32_t i = 1; i <= viewMan().getLastMenuEntry(); ++i)
+        if (viewMan().getMenuEntry(i)->command == AM_FontControl::kFontCommand)
+            entries.insert(viewMan().getMenuEntry(i)->text);
+    viewMan().endMenu();
+    EXPECT_EQ(entries, (std::set<std::string>{plain, italic})) << "the menu tells them apart";
+}
+
 TEST_F(Fonts, TheSubmenusListTheFontsAndFifteenSizesWithTheCurrentOnesTicked)
 {
     add("A.ttf");
@@ -212,6 +255,41 @@ TEST_F(Fonts, TheSubmenusListTheFontsAndFifteenSizesWithTheCurrentOnesTicked)
     EXPECT_TRUE(text.handleFontCommand(font));
     EXPECT_EQ(text.getFont(), AM_FontControl::findFont("A"));
     viewMan().endMenu();
+}
+
+TEST_F(Fonts, FontAndSizeChoicesAreEachAStepOfTheHistory)
+{
+    add("A.ttf");
+    add("B.ttf");
+    TextControl text(&viewMan(), {});
+    AM_Font* a = AM_FontControl::findFont("A");
+    AM_Font* b = AM_FontControl::findFont("B");
+    text.setFont(a);
+    AM_MenuEntry font;
+    font.command = AM_menuCommand(0, AM_FontControl::kFontCommand);
+    font.data = reinterpret_cast<uintptr_t>(b);
+    AM_MenuEntry size;
+    size.command = AM_menuCommand(AM_FontControl::kFontSizeItem, AM_FontControl::kFontCommand);
+    size.data = 22;
+
+    text.handleFontCommand(&font);
+    text.handleFontCommand(&size);
+    ASSERT_EQ(text.getFont(), b);
+    ASSERT_FLOAT_EQ(text.getFontSize(), 22.0f);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(text.getFontSize(), 9.0f);
+    EXPECT_EQ(text.getFont(), b);
+    viewMan().undo();
+    EXPECT_EQ(text.getFont(), a);
+    viewMan().redo();
+    EXPECT_EQ(text.getFont(), b);
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(text.getFontSize(), 22.0f);
+
+    // A choice that changes nothing leaves no step behind.
+    text.handleFontCommand(&size);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(text.getFontSize(), 9.0f);
 }
 
 TEST_F(Fonts, ClonesTakeTheFontAndItsValues)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -91,6 +92,34 @@ TEST_F(Layouts, OnEqualWeightsTheLaterChildTakesTheRemainder)
     lay(stack);
     EXPECT_FLOAT_EQ(first.getRect()->h, 50);
     EXPECT_FLOAT_EQ(second.getRect()->h, 51);
+}
+
+TEST_F(Layouts, WeightsOutsideTheirRangeInAScriptShareAsTheNearestWeight)
+{
+    // A hand-written script may give weights the skin editor never offers;
+    // weights of 0 gave every flexible child a height that is no number.
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        float firstHeight;
+    };
+    for (const Case& c : {Case{"0", "0", 50}, Case{"-100", "100", 1}, Case{"5000", "1000", 50},
+                          Case{"nan", "100", 1}})
+    {
+        auto& stack = add<Stack>(*pane, {0, 0, 100, 101});
+        auto& first = add<Stack>(stack, {0, 0, 10, 1});
+        auto& second = add<Stack>(stack, {0, 0, 10, 1});
+        for (auto [child, weight] : {std::pair{&first, c.first}, std::pair{&second, c.second}})
+        {
+            child->setProperty("Resize Type V", 0, "Flexible");
+            child->setProperty("Weight V", 0, weight);
+        }
+        lay(stack);
+        EXPECT_FLOAT_EQ(first.getRect()->h, c.firstHeight) << c.first << " " << c.second;
+        EXPECT_FLOAT_EQ(first.getRect()->h + second.getRect()->h, 101)
+            << c.first << " " << c.second;
+    }
 }
 
 TEST_F(Layouts, CrossAxisAlignmentRoundsHalvesAwayFromZero)

@@ -67,6 +67,49 @@ TEST(TruncateText, LongTextsAreBoundedAndCutBetweenCharacters)
     EXPECT_EQ(cut.size() % 2, 1u);        // whole two-byte characters around "..."
 }
 
+TEST(TruncateText, BytesThatAreNoUtf8AreOneCharacterEachInCutsAndWraps)
+{
+    // A Latin-1 "\xE9" swallowed the two characters after it as if it began
+    // a three-byte sequence, so cuts and line breaks missed them.
+    FixedWidthContext context;
+    EXPECT_EQ(context.truncateText("abcdefghijklmnopq\xE9st", 96), std::string("abcde...st"));
+    FixedWidthContext wrap(200, 200);
+    wrap.drawTextInRect("ab\xE9 cd", {0, 0, 40, 100}, 0, 10);
+    EXPECT_EQ(wrap.lines, (std::vector<std::string>{"ab\xE9", "cd"}));
+}
+
+TEST(TruncateText, ALetterAndItsCombiningMarksStayTogether)
+{
+    // Saved preset names are decomposed: an accent is a mark of its own
+    // after its letter. A cut between them left the accent on the
+    // ellipsis's last dot, or the letter without its accent.
+    FixedWidthContext context;
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abcdefghijklmnopqre\xCC\x81t", "abcd...e\xCC\x81t"},
+        {"abce\xCC\x81"
+         "fghijklmnopqrstu",
+         "abce\xCC\x81...tu"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(context.truncateText(c.text.c_str(), 96), c.expected) << c.text;
+    std::string result;
+    EXPECT_EQ(context.abbreviateLeft(result,
+                                     "abcde\xCC\x81"
+                                     "fg",
+                                     52),
+              "...fg");
+    FixedWidthContext wrap(200, 200);
+    wrap.drawTextInRect("ae\xCC\x81"
+                        "b",
+                        {0, 0, 10, 100}, 0, 10);
+    EXPECT_EQ(wrap.lines, (std::vector<std::string>{"a", "e\xCC\x81", "b"}));
+}
+
 TEST(AbbreviateLeft, KeepsTheEndOfTheText)
 {
     FixedWidthContext context;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -95,6 +98,34 @@ TEST(Text, OutlineChangesReloadOnceAndFontsAreCopiedOnce)
     EXPECT_FLOAT_EQ(rig.context.textWidth("x"), 0.0f); // no such file
 }
 
+TEST(Text, AFontGoneWithItsListIsNeverReadAndANewOneAtItsPlaceIsLoaded)
+{
+    // The font list is deleted with the last text control and built anew
+    // for the next skin, whose fonts may be made where the old ones were.
+    FontRig rig;
+    std::filesystem::copy_file(QXR_DEJAVU_SANS_MONO, rig.fonts + "/Mono.ttf");
+    rig.context.setFontSize(12.0f);
+    std::optional<AM_Font> font;
+    font.emplace(rig.fonts + "/Vera.ttf");
+    rig.context.setFont(&*font);
+    const float sans = rig.context.textWidth("iii");
+    font.emplace(rig.fonts + "/Mono.ttf");
+    rig.context.setFont(&*font);
+    EXPECT_GT(rig.context.textWidth("iii"), sans * 1.5f) << "the new font's own file";
+
+    auto gone = std::make_unique<AM_Font>(rig.fonts + "/Vera.ttf");
+    rig.context.setFont(gone.get());
+    EXPECT_GT(rig.context.textWidth("iii"), 0.0f);
+    gone.reset();
+    // A change of the text mode reloads the font: from the file the context
+    // took, not from the deleted font.
+    const bool outline = rig.context.isOutlineText();
+    rig.context.setOutlineText(!outline);
+    EXPECT_GT(rig.context.textWidth("iii"), 0.0f);
+    rig.context.setOutlineText(outline);
+    EXPECT_FLOAT_EQ(rig.context.textWidth("iii"), sans);
+}
+
 TEST(Text, EngineSizesFollowTheOutlineModeAndTheScale)
 {
     FontRig rig;
@@ -125,11 +156,14 @@ TEST(Text, ThePenFollowsTheAlignmentAndTheBaseline)
     const AM_Rect r = {4, 2, 100, 20};
     for (const Case& c : {Case{0, 0, 4, 12}, Case{7, 0, 4, 12},
                           Case{1, 1, std::trunc((100 - std::trunc(tw)) * 0.5f + 4), 17},
-                          Case{2, 1, 4 + 100 - std::trunc(tw), 17}})
+                          Case{2, 1, 4 + 100 - std::trunc(tw), 17},
+                          // "bottom": the baseline on the rectangle's foot, as
+                          // "top" puts it one font size below its top.
+                          Case{0, 2, 4, 22}})
     {
         const AM_Point pen = rig.context.textPen("Hi", r, c.align, c.verticalCentre);
         EXPECT_FLOAT_EQ(pen.x, c.x) << c.align;
-        EXPECT_FLOAT_EQ(pen.y, c.y) << c.align;
+        EXPECT_FLOAT_EQ(pen.y, c.y) << c.align << " " << c.verticalCentre;
     }
 }
 
@@ -233,6 +267,30 @@ TEST(Text, MissingGlyphsAreSkippedAndBrokenUtf8Reported)
     log.clear();
     rig.context.textWidth("a\xC3");
     EXPECT_TRUE(log.contains("not a UTF-8"));
+}
+
+TEST(Text, BytesThatAreNoUtf8AreDrawnAsLatin1WithoutSwallowingTheLettersAfterThem)
+{
+    FontRig rig;
+    rig.context.setFontSize(12.0f);
+    const char* latin1 = "Caf\xE9 Noir";
+    const char* utf8 = "Caf\xC3\xA9 Noir";
+    EXPECT_FLOAT_EQ(rig.context.textWidth(latin1), rig.context.textWidth(utf8));
+    EXPECT_FLOAT_EQ(rig.context.textWidth("a\xC3 b"), rig.context.textWidth("a\xC3\x83 b"));
+    EXPECT_FLOAT_EQ(rig.context.textWidth("a\xC3"), rig.context.textWidth("a"))
+        << "a character cut by the end of the text shows nothing";
+
+    AM_AGG_Context other(120, 40);
+    for (AM_AGG_Context* c : {&rig.context, &other})
+    {
+        c->setFontSize(12.0f);
+        c->setColour(0xFFFFFFFFu);
+    }
+    rig.context.drawText(latin1, {0, 0, 120, 20}, 0, 0);
+    other.drawText(utf8, {0, 0, 120, 20}, 0, 0);
+    const size_t bytes = static_cast<size_t>(120) * 40 * 4;
+    EXPECT_TRUE(
+        std::equal(rig.context.getPixels(), rig.context.getPixels() + bytes, other.getPixels()));
 }
 
 TEST(Text, TheLastFontSizeOfAnyContextIsTheSizeOfAll)

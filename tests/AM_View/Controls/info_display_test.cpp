@@ -253,6 +253,31 @@ TEST_F(InfoDisplays, TheStatusSizeFollowsTheTextLength)
     }
 }
 
+TEST_F(InfoDisplays, TheStatusSizeIsTheSameAtEveryScaleOfTheEditor)
+{
+    // Ten logical units a character, so 15 pixels at 150 %.
+    class ScaledMeasure : public qxr_test::MeasuringContext
+    {
+    public:
+        using MeasuringContext::MeasuringContext;
+        using MeasuringContext::textWidth;
+        float textWidth(const char* text) override
+        {
+            return MeasuringContext::textWidth(text) * getScale();
+        }
+    };
+    open();
+    for (const float scale : {1.0f, 1.5f})
+    {
+        AM_View_InfoDisplay& d = display({10, 10, 304, 24});
+        status(d, std::string(20, 'x').c_str());
+        ScaledMeasure context(600, 450);
+        context.setScale(scale);
+        d.draw(&context);
+        EXPECT_FLOAT_EQ(d.getStatusFontSize(), 1.6f * d.getFontSize()) << scale;
+    }
+}
+
 // The rows of the display's rectangle in which its text put ink, drawn with
 // DejaVu Sans as the editor draws it: white on black, the frame in the
 // background's colour.

@@ -156,6 +156,28 @@ TEST_F(Labels, NewTextIsLaidOutAgain)
     EXPECT_EQ(context.drawn, std::vector<std::string>{"dd"});
 }
 
+TEST_F(Labels, AResizedLabelCutsAndWrapsItsTextForItsNewWidth)
+{
+    AM_View_Label& left = label({0, 0, 100, 12});
+    left.setProperty("text truncation", 0, "left");
+    left.setText("/presets/Bass/Sub");
+    AM_View_Label& wrapped = label({0, 20, 60, 12});
+    wrapped.multiLine = 1;
+    wrapped.lineHeight = 14;
+    wrapped.setText("aa bb cc");
+    for (const float width : {100.0f, 400.0f})
+    {
+        left.setRectDirect({0, 0, width, 12});
+        wrapped.setRectDirect({0, 20, width - 40, 12});
+        MeasuringContext context(500, 100);
+        left.draw(&context);
+        wrapped.draw(&context);
+        const bool wide = width > 100.0f;
+        EXPECT_EQ(context.drawn.front(), wide ? "/presets/Bass/Sub" : "...ss/Sub") << width;
+        EXPECT_EQ(wrapped.getLines().size(), wide ? 1u : 2u) << width;
+    }
+}
+
 TEST_F(Labels, PlusAndMinusChangeTheFontSizeInEditModeOnly)
 {
     AM_View_Label& l = label();
@@ -278,6 +300,27 @@ TEST_F(Labels, TheEditMenuHoldsTheFontMenusAndTheLabelsSwitches)
     EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &other));
     EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 0, nullptr));
     viewMan->endMenu();
+}
+
+TEST_F(Labels, AlignmentChoicesAndSizeKeysAreEachAStepOfTheHistory)
+{
+    AM_View_Label& l = label();
+    l.setFontSize(9);
+    AM_MenuEntry right;
+    right.command = AM_menuCommand(5, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &right));
+    EXPECT_TRUE(l.enterValueText('+', 0));
+    ASSERT_EQ(l.getFontAlignment(), 2u);
+    ASSERT_FLOAT_EQ(l.getFontSize(), 10);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(l.getFontSize(), 9);
+    EXPECT_EQ(l.getFontAlignment(), 2u);
+    viewMan->undo();
+    EXPECT_EQ(l.getFontAlignment(), 1u);
+    viewMan->redo();
+    viewMan->redo();
+    EXPECT_EQ(l.getFontAlignment(), 2u);
+    EXPECT_FLOAT_EQ(l.getFontSize(), 10);
 }
 
 TEST_F(Labels, AClickThroughLabelIsHitInTheSkinEditorOnly)
