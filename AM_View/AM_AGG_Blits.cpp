@@ -21,10 +21,14 @@ namespace
 {
 
 constexpr double kPi = 3.14159265358979323846;
+// Positions and sizes of the blits are held within ±2^28 pixels, beyond
+// every buffer (no context has more pixels): a rectangle far outside still
+// draws nothing, and the sums and multiples the blits form stay within int.
+constexpr int kFarPixels = 1 << 28;
 
 int whole(double v)
 {
-    return AM_math::saturatedInt(v);
+    return std::clamp(AM_math::saturatedInt(v), -kFarPixels, kFarPixels);
 }
 
 // The image of a graphic, or null (logged) when it has no pixels.
@@ -75,16 +79,23 @@ AM_AGG_Context::Cuts AM_AGG_Context::clipCuts(const AM_Rect& r) const
             std::max(0.0f, r.x + r.w - (c.x + c.w)), std::max(0.0f, r.y + r.h - (c.y + c.h))};
 }
 
+AM_Rect AM_AGG_Context::placed(const AM_Rect& r) const
+{
+    if (!(scale > 0.0f))
+        return r;
+    return {r.x + originX / scale, r.y + originY / scale, r.w, r.h};
+}
+
 void AM_AGG_Context::copyGraphic(AM_AGG_Graphic* graphic, const AM_Rect& r)
 {
     if (const AM_PixelMap* image = imageOf(graphic))
-        copyOrBlend(*image, r, false);
+        copyOrBlend(*image, placed(r), false);
 }
 
 void AM_AGG_Context::blendGraphic(AM_AGG_Graphic* graphic, const AM_Rect& r)
 {
     if (const AM_PixelMap* image = imageOf(graphic))
-        copyOrBlend(*image, r, true);
+        copyOrBlend(*image, placed(r), true);
 }
 
 void AM_AGG_Context::copyOrBlend(const AM_PixelMap& image, const AM_Rect& r, bool blend)
@@ -147,7 +158,16 @@ void AM_AGG_Context::renderImage(const AM_PixelMap& image, const double matrix[6
     using ImageFormat = agg::pixfmt_bgra32;
     using Interpolator = agg::span_interpolator_linear<agg::trans_affine>;
     using Filter = agg::span_image_filter_rgba_bilinear_clip<ImageFormat, Interpolator>;
-    if (!(area[2] > area[0]) || !(area[3] > area[1]))
+    // AGG makes the spans of the whole rectangle before the renderer clips
+    // them: a rectangle far larger than the buffer is cut to the clip box
+    // first (a rectangle cut by a rectangle keeps the coverage of every
+    // pixel inside), so that its cost is that of the pixels drawn.
+    const agg::rect_i& box = agg->base.clip_box();
+    const double left = std::max(area[0], static_cast<double>(box.x1));
+    const double top = std::max(area[1], static_cast<double>(box.y1));
+    const double right = std::min(area[2], static_cast<double>(box.x2) + 1.0);
+    const double bottom = std::min(area[3], static_cast<double>(box.y2) + 1.0);
+    if (!(right > left) || !(bottom > top))
         return;
     agg::rendering_buffer source(const_cast<uint8_t*>(image.bytes.data()),
                                  static_cast<unsigned>(image.width),
@@ -158,10 +178,10 @@ void AM_AGG_Context::renderImage(const AM_PixelMap& image, const double matrix[6
     Filter filter(sourceFormat, agg::rgba8(255, 255, 255, 0), interpolator);
     agg::span_allocator<agg::rgba8> spans;
     agg->rasteriser.reset();
-    agg->rasteriser.move_to_d(area[0], area[1]);
-    agg->rasteriser.line_to_d(area[2], area[1]);
-    agg->rasteriser.line_to_d(area[2], area[3]);
-    agg->rasteriser.line_to_d(area[0], area[3]);
+    agg->rasteriser.move_to_d(left, top);
+    agg->rasteriser.line_to_d(right, top);
+    agg->rasteriser.line_to_d(right, bottom);
+    agg->rasteriser.line_to_d(left, bottom);
     agg->rasteriser.close_polygon();
     if (opacity >= 256)
     {
@@ -173,11 +193,12 @@ void AM_AGG_Context::renderImage(const AM_PixelMap& image, const double matrix[6
     agg::render_scanlines_aa(agg->rasteriser, agg->lines, agg->base, spans, faded);
 }
 
-void AM_AGG_Context::drawGraphicScaled(AM_AGG_Graphic* graphic, const AM_Rect& r)
+void AM_AGG_Context::drawGraphicScaled(AM_AGG_Graphic* graphic, const AM_Rect& where)
 {
     const AM_PixelMap* image = imageOf(graphic);
     if (!image || !pixels)
         return;
+    const AM_Rect r = placed(where);
     const double s = scale;
     const double X = std::floor((r.x - targetRect.x) * s + 0.5);
     const double Y = std::floor((r.y - targetRect.y) * s + 0.5);
@@ -213,8 +234,8 @@ bool AM_AGG_Context::unroundedArea(const AM_Rect& r, double& X, double& Y, doubl
                                    double& H) const
 {
     const double s = scale;
-    X = (r.x - targetRect.x) * s;
-    Y = (r.y - targetRect.y) * s;
+    X = (r.x - targetRect.x) * s + originX;
+    Y = (r.y - targetRect.y) * s + originY;
     W = s * r.w;
     H = s * r.h;
     return pixels && W > 0.0 && H > 0.0;
@@ -256,11 +277,12 @@ void AM_AGG_Context::drawPixelMapScaled(const AM_PixelMap* map, const AM_Rect& r
     renderImage(*map, matrix, area, 256);
 }
 
-void AM_AGG_Context::copyGraphicDoubled(AM_AGG_Graphic* graphic, const AM_Rect& r)
+void AM_AGG_Context::copyGraphicDoubled(AM_AGG_Graphic* graphic, const AM_Rect& where)
 {
     const AM_PixelMap* image = imageOf(graphic);
     if (!image || !pixels)
         return;
+    const AM_Rect r = placed(where);
     const Cuts cut = clipCuts(r);
     const int X0 = 2 * whole(r.x + cut.left);
     const int Y0 = 2 * whole(r.y + cut.top);
@@ -292,11 +314,12 @@ void AM_AGG_Context::copyGraphicDoubled(AM_AGG_Graphic* graphic, const AM_Rect& 
     }
 }
 
-void AM_AGG_Context::copyGraphicFiveHalves(AM_AGG_Graphic* graphic, const AM_Rect& r)
+void AM_AGG_Context::copyGraphicFiveHalves(AM_AGG_Graphic* graphic, const AM_Rect& where)
 {
     const AM_PixelMap* image = imageOf(graphic);
     if (!image || !pixels)
         return;
+    const AM_Rect r = placed(where);
     const Cuts cut = clipCuts(r);
     const int x0 = whole(r.x + cut.left) & ~1;
     const int y0 = whole(r.y + cut.top) & ~1;

@@ -6,6 +6,8 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
 
+#include <agg_conv_clip_polygon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,10 +18,33 @@ namespace
 constexpr float kPi = 3.1415927f;
 // Larger targets are refused: no editor comes near 2^28 pixels.
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
+constexpr int kFarPixels = 1 << 28;
+// The largest radius whose square fits an int.
+constexpr int kLargestSquaredRadius = 46340;
 
 int whole(double v)
 {
     return AM_math::saturatedInt(v);
+}
+
+// Hands a shape to the rasteriser cut to the renderer's clip box with a
+// margin. AGG turns coordinates into 24.8 fixed-point integers before it
+// clips, so a shape reaching millions of pixels away (a line to an extreme
+// data value) overflowed them; cut in doubles first, the shape keeps every
+// pixel it covers inside the box.
+template <typename Rasteriser, typename Source>
+void addClipped(Rasteriser& rasteriser, Source& source, const agg::rect_i& box)
+{
+    constexpr double kMargin = 4.0;
+    agg::conv_clip_polygon<Source> clipped(source);
+    clipped.clip_box(box.x1 - kMargin, box.y1 - kMargin, box.x2 + 1.0 + kMargin,
+                     box.y2 + 1.0 + kMargin);
+    rasteriser.add_path(clipped);
+}
+
+bool finite(double a, double b, double c, double d)
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
 } // namespace
@@ -199,13 +224,19 @@ void AM_AGG_Context::drawLine(const AM_Point& a, const AM_Point& b, float lineWi
     if (!pixels)
         return;
     const double s = scale;
+    const double ax = s * (a.x - targetRect.x) + originX;
+    const double ay = s * (a.y - targetRect.y) + originY;
+    const double bx = s * (b.x - targetRect.x) + originX;
+    const double by = s * (b.y - targetRect.y) + originY;
+    if (!finite(ax, ay, bx, by) || !std::isfinite(lineWidth * s))
+        return;
     setRendererClip(clip);
     agg->path.remove_all();
     agg->rasteriser.reset();
-    agg->path.move_to(s * (a.x - targetRect.x), s * (a.y - targetRect.y));
-    agg->path.line_to(s * (b.x - targetRect.x), s * (b.y - targetRect.y));
+    agg->path.move_to(ax, ay);
+    agg->path.line_to(bx, by);
     agg->stroke.width(lineWidth * s);
-    agg->rasteriser.add_path(agg->stroke);
+    addClipped(agg->rasteriser, agg->stroke, agg->base.clip_box());
     agg->solid.color(aggBytes(aggColour));
     agg::render_scanlines(agg->rasteriser, agg->lines, agg->solid);
 }
@@ -215,21 +246,39 @@ void AM_AGG_Context::drawArc(const AM_Point& centre, float r1, float r2, float a
     if (!pixels)
         return;
     const double s = scale;
-    const double cx = s * centre.x - s * targetRect.x;
-    const double cy = s * centre.y - s * targetRect.y;
+    const double cx = s * centre.x - s * targetRect.x + originX;
+    const double cy = s * centre.y - s * targetRect.y + originY;
     const auto at = [&](double theta, double radius)
     {
         return std::pair<double, double>(cx + std::sin(theta) * radius * s,
                                          cy - std::cos(theta) * radius * s);
     };
+    if (!finite(cx, cy, r1 * s, r2 * s) || !std::isfinite(a1) || !std::isfinite(a2))
+        return;
     setRendererClip(clip);
     if (r1 == 0.0f && std::fabs(a1 - a2) >= 359.6f)
     {
-        // The whole disc, not anti-aliased.
-        agg->primitives.fill_color(aggBytes(aggColour));
+        // The whole disc, not anti-aliased. AGG's ellipse squares the
+        // radius in int: a disc over the whole clip box fills the box (the
+        // same pixels), and one too large to square goes on as a ring of
+        // inner radius 0 below.
+        const agg::rect_i& box = agg->base.clip_box();
         const int radius = whole(r2 * s);
-        agg->primitives.solid_ellipse(whole(cx), whole(cy), radius, radius);
-        return;
+        const double reach =
+            std::hypot(std::max(std::fabs(box.x1 - cx), std::fabs(box.x2 + 1 - cx)),
+                       std::max(std::fabs(box.y1 - cy), std::fabs(box.y2 + 1 - cy)));
+        if (radius >= reach)
+        {
+            agg->base.blend_bar(box.x1, box.y1, box.x2, box.y2, aggBytes(aggColour),
+                                agg::cover_full);
+            return;
+        }
+        if (radius <= kLargestSquaredRadius)
+        {
+            agg->primitives.fill_color(aggBytes(aggColour));
+            agg->primitives.solid_ellipse(whole(cx), whole(cy), radius, radius);
+            return;
+        }
     }
     agg->path.remove_all();
     const double t1 = a1 * kPi / 180.0f;
@@ -254,7 +303,7 @@ void AM_AGG_Context::drawArc(const AM_Point& centre, float r1, float r2, float a
     if (agg::is_vertex(agg->path.last_vertex(&lastX, &lastY)))
         agg->path.close_polygon();
     agg->rasteriser.reset();
-    agg->rasteriser.add_path(agg->path);
+    addClipped(agg->rasteriser, agg->path, agg->base.clip_box());
     agg->solid.color(aggBytes(aggColour));
     agg::render_scanlines(agg->rasteriser, agg->lines, agg->solid);
 }
@@ -272,10 +321,13 @@ void AM_AGG_Context::frameRectPixels(const AM_Rect& r)
     setRendererClip(clip);
     const agg::rgba8 colour = aggBytes(aggColour);
     agg->primitives.line_color(colour);
-    const int x1 = whole((r.x - targetRect.x) * s);
-    const int y1 = whole((r.y - targetRect.y) * s);
-    const int x2 = whole(s * r.w + (r.x - targetRect.x) * s);
-    const int y2 = whole(s * r.h + (r.y - targetRect.y) * s);
+    // Held within ±2^28 pixels, beyond every buffer, so that the ends'
+    // neighbours stay within int.
+    const auto edge = [](double v) { return std::clamp(whole(v), -kFarPixels, kFarPixels); };
+    const int x1 = edge((r.x - targetRect.x) * s + originX);
+    const int y1 = edge((r.y - targetRect.y) * s + originY);
+    const int x2 = edge(s * r.w + (r.x - targetRect.x) * s + originX);
+    const int y2 = edge(s * r.h + (r.y - targetRect.y) * s + originY);
     agg->base.blend_hline(x1, y1, x2 - 1, colour, agg::cover_full);
     agg->base.blend_vline(x2, y1, y2 - 1, colour, agg::cover_full);
     agg->base.blend_hline(x1 + 1, y2, x2, colour, agg::cover_full);

@@ -87,9 +87,11 @@ public:
     virtual void toDeviceRect(const AM_Rect& in, AM_Rect& out);
 
     // Image blits of bitmap graphics (straight alpha) into the buffer, under
-    // the clip, the rectangle in logical units. A graphic without pixels is
-    // logged ("Graphic is NULL") and not drawn; nothing is ever read or
-    // written outside the image or the buffer.
+    // the clip, the rectangle in logical units moved by the origin as the
+    // fills are (so a cached pane's children land where its fills do; the
+    // lines, rings, frames and text of this context follow the origin too).
+    // A graphic without pixels is logged ("Graphic is NULL") and not drawn;
+    // nothing is ever read or written outside the image or the buffer.
     // Scaled to r, turned by angle degrees about its centre, with opacity
     // alpha; bilinear.
     virtual void drawGraphicTransformed(AM_AGG_Graphic* graphic, const AM_Rect& r, float angle,
@@ -136,6 +138,9 @@ private:
         float left, top, right, bottom;
     };
     Cuts clipCuts(const AM_Rect& r) const;
+    // r moved by the origin (device pixels, as the fills apply it), in
+    // logical units: where the buffer holds it.
+    AM_Rect placed(const AM_Rect& r) const;
     void copyOrBlend(const AM_PixelMap& image, const AM_Rect& r, bool blend);
     // Renders the image through the buffer-to-image matrix over the area
     // (device pixels), each alpha × opacity / 256.

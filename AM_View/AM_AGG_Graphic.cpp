@@ -103,6 +103,8 @@ bool AM_AGG_Graphic::reload(bool withSiblings)
     if (!isLoaded())
         return AM_PngGraphic::reload(withSiblings);
     releasePixelMap();
+    // The copies were scaled from the pixels that go.
+    dropScaledCopies();
     bool failed = loadPng("", screenGamma());
     sendMessage(AM_GraphicKind::kControls, AM_GraphicMsg::kRedraw, 0, this);
     failed |= AM_PngGraphic::reload(withSiblings);
@@ -133,7 +135,9 @@ void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
         load();
     const int tw = AM_math::saturatedInt(std::ceil(window->getScale() * r.w));
     const float imageWidth = getWidth();
-    if (tw == AM_math::saturatedInt(imageWidth) || !(imageWidth > 0.0f) || tw <= 0)
+    // Without pixels no copy is made (it would stay blank once the file
+    // loads); the direct blit logs the missing image.
+    if (!isLoaded() || tw == AM_math::saturatedInt(imageWidth) || !(imageWidth > 0.0f) || tw <= 0)
     {
         window->drawGraphicScaled(this, r);
         return;
@@ -206,7 +210,7 @@ bool AM_AGG_Graphic::loadPng(const char* label, float gamma)
     } counted(label);
     if (pixelMap())
         return false;
-    const AM_PixelMap* pixels = AM_PixelMapCache::acquire(filePath, getFileName());
+    const AM_PixelMap* pixels = AM_PixelMapCache::acquire(filePath, getFileName(), gamma);
     if (!pixels)
     {
         AM_ImageLoader::Result decoded =
@@ -216,7 +220,8 @@ bool AM_AGG_Graphic::loadPng(const char* label, float gamma)
             reportFailure(decoded);
             return true;
         }
-        pixels = AM_PixelMapCache::insert(filePath, getFileName(), std::move(decoded.pixels));
+        pixels =
+            AM_PixelMapCache::insert(filePath, getFileName(), gamma, std::move(decoded.pixels));
     }
     publish(pixels);
     return false;
@@ -227,9 +232,11 @@ bool AM_AGG_Graphic::installDecoded(AM_ImageLoader::Result& decoded)
     std::lock_guard<AM_STD::Mutex> guard(AM_PixelMapCache::lock());
     if (pixelMap())
         return false;
-    const AM_PixelMap* pixels = AM_PixelMapCache::acquire(filePath, getFileName());
+    const AM_PixelMap* pixels =
+        AM_PixelMapCache::acquire(filePath, getFileName(), decoded.screenGamma);
     if (!pixels && decoded.pixels)
-        pixels = AM_PixelMapCache::insert(filePath, getFileName(), std::move(decoded.pixels));
+        pixels = AM_PixelMapCache::insert(filePath, getFileName(), decoded.screenGamma,
+                                          std::move(decoded.pixels));
     if (!pixels)
     {
         // A shared job's file failed with the job that decoded it, which

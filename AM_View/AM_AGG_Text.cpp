@@ -299,8 +299,9 @@ AM_Point AM_AGG_Context::textPen(const char* text, const AM_Rect& r, int align, 
 {
     prepareText(true);
     const float tw = fontLoaded ? measure(text ? text : "") / scale : 0.0f;
-    const float rx = r.x - targetRect.x;
-    const float ry = r.y - targetRect.y;
+    const AM_Rect at = placed(r);
+    const float rx = at.x - targetRect.x;
+    const float ry = at.y - targetRect.y;
     float x = rx;
     if (align == 1)
         x = (r.w - std::trunc(tw)) * 0.5f + rx;
@@ -323,7 +324,8 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, int align, int
 {
     if (!text || !pixels)
         return;
-    const AM_Rect moved = {r.x - targetRect.x, r.y - targetRect.y, r.w, r.h};
+    const AM_Rect at = placed(r);
+    const AM_Rect moved = {at.x - targetRect.x, at.y - targetRect.y, r.w, r.h};
     if (!(moved.x + moved.w >= clip.x && clip.x + clip.w >= moved.x &&
           moved.y + moved.h >= clip.y && clip.y + clip.h >= moved.y))
         return;

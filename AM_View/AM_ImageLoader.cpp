@@ -57,6 +57,7 @@ AM_ImageLoader::Result AM_ImageLoader::decode(const Job& job)
 {
     Result result;
     result.graphic = job.graphic;
+    result.screenGamma = job.screenGamma;
     std::vector<uint8_t> bytes;
     const bool read = AM_PngReader::readFile(job.filePath, bytes, result.opened);
     if (!result.opened)
@@ -96,13 +97,15 @@ void AM_ImageLoader::run(std::vector<Job> jobs, const std::string& threadName, T
             const Job& job = jobs[next];
             bool decodedBefore = false;
             for (size_t k = 0; k < next && !decodedBefore; ++k)
-                decodedBefore =
-                    jobs[k].filePath == job.filePath && jobs[k].fileName == job.fileName;
+                decodedBefore = jobs[k].filePath == job.filePath &&
+                                jobs[k].fileName == job.fileName &&
+                                jobs[k].screenGamma == job.screenGamma;
             Result result;
             if (decodedBefore)
             {
                 result.graphic = job.graphic;
                 result.shared = true;
+                result.screenGamma = job.screenGamma;
             }
             else
             {

@@ -60,6 +60,8 @@ public:
         bool opened = true;
         bool shared = false;
         std::string error;
+        // The display gamma the pixels were decoded for.
+        float screenGamma = 2.2f;
     };
 
     AM_ImageLoader() = default;

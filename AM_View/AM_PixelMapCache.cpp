@@ -12,6 +12,7 @@ struct Entry
 {
     std::string path;
     std::string fileName;
+    float screenGamma = 0.0f;
     std::unique_ptr<AM_PixelMap> map;
     uint32_t uses = 0;
     std::unique_ptr<Entry> next;
@@ -39,10 +40,10 @@ AM_STD::Mutex& lock()
     return *imageLock;
 }
 
-const AM_PixelMap* acquire(const std::string& path, const std::string& fileName)
+const AM_PixelMap* acquire(const std::string& path, const std::string& fileName, float screenGamma)
 {
     for (Entry* e = head().get(); e; e = e->next.get())
-        if (e->path == path && e->fileName == fileName)
+        if (e->path == path && e->fileName == fileName && e->screenGamma == screenGamma)
         {
             ++e->uses;
             return e->map.get();
@@ -50,13 +51,13 @@ const AM_PixelMap* acquire(const std::string& path, const std::string& fileName)
     return nullptr;
 }
 
-const AM_PixelMap* insert(const std::string& path, const std::string& fileName,
+const AM_PixelMap* insert(const std::string& path, const std::string& fileName, float screenGamma,
                           std::unique_ptr<AM_PixelMap> map)
 {
     if (++g_inserting > 1)
         AM_STD::log("ALERT! addToPixMapCache pixMapsing > 1 %s %s", path.c_str(), fileName.c_str());
     for (Entry* e = head().get(); e; e = e->next.get())
-        if (e->path == path && e->fileName == fileName)
+        if (e->path == path && e->fileName == fileName && e->screenGamma == screenGamma)
         {
             AM_STD::log("ALERT! addToPixMapCache already has %s %s", path.c_str(),
                         fileName.c_str());
@@ -65,6 +66,7 @@ const AM_PixelMap* insert(const std::string& path, const std::string& fileName,
     auto entry = std::make_unique<Entry>();
     entry->path = path;
     entry->fileName = fileName;
+    entry->screenGamma = screenGamma;
     entry->map = std::move(map);
     entry->uses = 1;
     entry->next = std::move(head());
@@ -96,10 +98,11 @@ int entryCount()
 
 uint32_t useCount(const std::string& path, const std::string& fileName)
 {
+    uint32_t uses = 0;
     for (Entry* e = head().get(); e; e = e->next.get())
         if (e->path == path && e->fileName == fileName)
-            return e->uses;
-    return 0;
+            uses += e->uses;
+    return uses;
 }
 
 } // namespace AM_PixelMapCache

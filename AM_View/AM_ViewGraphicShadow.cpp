@@ -118,6 +118,10 @@ void AM_View_Shadow::smearMask(AM_Context* context, float turns)
     if (!context || !context->getPixels())
         return;
     matchMask(context->getWidth(), context->getHeight());
+    // A buffer without area has no mask to walk (a parent of width or
+    // height 0).
+    if (mask.empty())
+        return;
     for (int y = 0; y < maskHeight; ++y)
         for (int x = 0; x < maskWidth; ++x)
             mask[static_cast<size_t>(y) * maskWidth + x] = pixelOf(context, x, y)[3];
@@ -162,6 +166,8 @@ void AM_View_Shadow::smearMask(AM_Context* context, float turns)
 
 void AM_View_Shadow::blurMask(float coefficient, float gain)
 {
+    if (mask.empty())
+        return;
     const ptrdiff_t pitch = maskWidth;
     for (int y = 0; y < maskHeight; ++y)
     {

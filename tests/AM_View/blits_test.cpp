@@ -180,6 +180,50 @@ TEST(Blits, FiveHalvesFollowsItsPattern)
     EXPECT_EQ(at(context, 5, 0), (Pixel{0, 0, 0, 0}));
 }
 
+TEST(Blits, RectanglesFarOutsideTheBufferDrawNothing)
+{
+    // Positions a skin or a zoom can reach but no buffer holds: every blit
+    // stays within the buffer and its integer arithmetic, at every scale.
+    Bitmap image(7, 5);
+    const AM_Rect far[] = {{1e30f, 1e30f, 7, 5},
+                           {-1e30f, -1e30f, 7, 5},
+                           {-3e9f, 5, 7, 5},
+                           {5, 3e9f, 7, 5},
+                           {2e9f, -2e9f, 1e9f, 1e9f}};
+    for (float scale : {1.0f, 1.5f, 2.0f, 2.5f})
+        for (const AM_Rect& r : far)
+        {
+            AM_AGG_Context context(50, 30);
+            context.setScale(scale);
+            context.copyGraphic(image.graphic.get(), r);
+            context.blendGraphic(image.graphic.get(), r);
+            context.drawGraphicScaled(image.graphic.get(), r);
+            context.drawGraphicTransformed(image.graphic.get(), r, 30.0f, 0.5f);
+            context.drawPixelMapScaled(&image.map(), r);
+            context.copyGraphicDoubled(image.graphic.get(), r);
+            context.copyGraphicFiveHalves(image.graphic.get(), r);
+            const uint8_t* p = context.getPixels();
+            EXPECT_TRUE(std::all_of(p, p + 50 * 30 * 4, [](uint8_t b) { return b == 0; }))
+                << scale << " " << r.x << "," << r.y;
+        }
+}
+
+TEST(Blits, AnImageStretchedFarPastTheBufferDrawsOnlyWhatTheClipShows)
+{
+    // Scaled across a million pixels each way (a zoomed background): only
+    // the buffer's pixels are worked out, and each shows the image.
+    TempDir dir;
+    AM_ViewMan viewMan;
+    qxr_test::writeTestPng(dir, "plain.png",
+                           qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
+    AM_AGG_Graphic plain(&viewMan, dir.file("plain.png"), "plain.png", 0);
+    ASSERT_TRUE(plain.load());
+    AM_AGG_Context context(50, 30);
+    context.drawGraphicScaled(&plain, {-1e6f, -1e6f, 2e6f, 2e6f});
+    for (auto [x, y] : {std::pair{0, 0}, {49, 29}, {25, 15}})
+        EXPECT_EQ(at(context, x, y), (Pixel{0x99, 0x66, 0x33, 0xFF})) << x << "," << y;
+}
+
 TEST(ScaledCopies, SixteenWidthsAreKeptAndTheSeventeenthDrawnDirectly)
 {
     Bitmap image(20, 10);
@@ -208,6 +252,45 @@ TEST(ScaledCopies, AtScaleTwoTheCopyHasTheDevicesWidth)
     EXPECT_EQ(image.graphic->scaledCopyCount(), 1);
     EXPECT_EQ(at(context, 20, 10)[3], 255);
     EXPECT_EQ(at(context, 39, 19)[3] > 0, true);
+}
+
+TEST(ScaledCopies, ACopyShowsTheImageAsDecodedLast)
+{
+    // At 150 % every bitmap is drawn through a copy: a new Graphics Gamma
+    // decodes the file again, and the copies must show the new pixels. A
+    // file that could not be read makes no copy that would stay blank once
+    // it can.
+    TempDir dir;
+    AM_ViewMan viewMan;
+    const std::vector<uint32_t> grey(200, 0x808080FFu);
+    qxr_test::writeTestPng(dir, "grey.png", qxr_test::rgbaImage(20, 10, grey));
+    AM_Graphic* made = viewMan.createPngGraphic(dir.path(), "grey.png", 0);
+    viewMan.addGraphic(made);
+    auto* image = static_cast<AM_AGG_Graphic*>(made);
+    AM_AGG_Context context(60, 30);
+    context.setScale(1.5f);
+    const auto shownGrey = [&]
+    {
+        context.clear();
+        image->paintSimple(&context, {0, 0, 20, 10}, 0.0f);
+        return at(context, 15, 7)[1];
+    };
+    viewMan.setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, false);
+    EXPECT_EQ(shownGrey(), 0x80);
+    EXPECT_EQ(image->scaledCopyCount(), 1);
+    viewMan.setPreference("AllViews", "Graphics Gamma", "darker", 0, 1, false);
+    image->reload(true);
+    EXPECT_LT(shownGrey(), 0x80);
+
+    AM_Graphic* late = viewMan.createPngGraphic(dir.path(), "late.png", 0);
+    viewMan.addGraphic(late);
+    auto* lateImage = static_cast<AM_AGG_Graphic*>(late);
+    lateImage->paintSimple(&context, {0, 0, 20, 10}, 0.0f);
+    EXPECT_EQ(lateImage->scaledCopyCount(), 0);
+    qxr_test::writeTestPng(dir, "late.png", qxr_test::rgbaImage(20, 10, grey));
+    context.clear();
+    lateImage->paintSimple(&context, {0, 0, 20, 10}, 0.0f);
+    EXPECT_EQ(at(context, 15, 7)[3], 0xFF);
 }
 
 // Bitmaps of a few files, all used, in a view manager's list.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -420,6 +421,28 @@ TEST_F(FilterRig, AnAlphaOfZeroLeavesNoDropShadowAndNoPixelsLogsTheLine)
     LogCapture log;
     shadow.paintShadow(&empty, {0, 0, 16, 16});
     EXPECT_TRUE(log.contains("AM_View_Shadow::paintShadow without OffScreenContext"));
+}
+
+TEST_F(FilterRig, FiltersInAPaneWithoutAreaDoNothing)
+{
+    // A pane dragged to no width or height in the skin editor keeps a
+    // buffer without pixels to walk; its filters leave it alone.
+    for (AM_Rect r : {AM_Rect{10, 10, 0, 40}, AM_Rect{10, 10, 40, 0}, AM_Rect{10, 10, 0.5f, 40}})
+    {
+        AM_View_Pane& flat = pane(r);
+        auto& shadow = filter<AM_View_Shadow>(flat, "Shadow");
+        shadow.highLight = 1.0f;
+        shadow.shade = 1.0f;
+        filter<AM_View_BumpFilter>(flat, "BumpFilter");
+        filter<AM_View_PNoise>(flat, "PNoise");
+        filter<AM_View_StandardFilter>(flat, "StandardFilter").gauss = 4.0f;
+        AM_AGG_Context target(100, 100);
+        paint(flat, target);
+        EXPECT_TRUE(shadow.getMask().empty());
+        const uint8_t* p = target.getPixels();
+        EXPECT_TRUE(std::all_of(p, p + 100 * 100 * 4, [](uint8_t b) { return b == 0; }));
+        flat.showForLayer(false, kAllLayers, false);
+    }
 }
 
 TEST_F(FilterRig, AHighlightBelowOneAddsNoPaintButItsArithmeticLowersBytesOfHalfAndMore)

@@ -3,14 +3,17 @@
 // the flags and type names of the script, compositing through the pane's
 // buffer and its surfaces, and the mouse of movable and rack panes.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TickRig.h"
+#include "GraphicsTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,21 @@ public:
     }
     uint32_t colour;
     std::vector<AM_Context*> paintedInto;
+};
+
+// A control that draws through the given function.
+class Painter : public AM_ViewControl
+{
+public:
+    Painter(AM_ViewMan* viewMan, const AM_Rect& rect, std::function<void(AM_Context*)> how)
+        : AM_ViewControl(viewMan, rect), paintWith(std::move(how))
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "Painter"; }
+    void draw(AM_Context* context) override { paintWith(context); }
+    std::function<void(AM_Context*)> paintWith;
 };
 
 // Answers a display-only layer parameter's value as the test sets it.
@@ -342,6 +360,80 @@ TEST_F(PaneCompositing, ARaisedOpaquePaneCoversWhatLiesInside)
     EXPECT_FALSE(raised.coversRect({90, 90, 20, 20})) << "not inside";
     raised.setColour(viewMan().findColour("trans red"), 0);
     EXPECT_FALSE(raised.coversRect({10, 10, 10, 10}));
+}
+
+TEST_F(PaneCompositing, ACachedPaneAwayFromTheCornerShowsItsImagesLinesAndTextWhereItsFillsGo)
+{
+    // A skin's cached pane at (100, 100) paints its children into a buffer
+    // whose origin is minus the pane's position; its children's images,
+    // AGG lines, rings, frames and text must land as in a pane at (0, 0).
+    qxr_test::TempDir dir;
+    std::vector<uint32_t> words;
+    for (int i = 0; i < 12 * 8; ++i)
+        words.push_back(i % 3 ? 0x20C040FFu : 0xC0408080u);
+    qxr_test::writeTestPng(dir, "chip.png", qxr_test::rgbaImage(12, 8, words));
+    AM_AGG_Graphic chip(&viewMan(), dir.file("chip.png"), "chip.png", 0);
+    ASSERT_TRUE(chip.load());
+    const auto add = [&](AM_View_Pane& p, std::function<void(AM_Context*)> how)
+    { p.addChild(new Painter(&viewMan(), *p.getRect(), std::move(how)), 0x1, false); };
+    const auto build = [&](float corner) -> AM_View_Pane&
+    {
+        AM_View_Pane& p = pane({corner, corner, 100, 100});
+        p.setProperty("useOffscreen", 0, "YES");
+        const float c = corner;
+        add(p,
+            [c](AM_Context* k)
+            {
+                k->setColour(0x3050FFFFu);
+                k->fillRect({c + 2, c + 2, 10, 6});
+            });
+        add(p, [&chip, c](AM_Context* k) { chip.paintSimple(k, {c + 20, c + 4, 12, 8}, 1); });
+        add(p, [&chip, c](AM_Context* k) { chip.paintSimple(k, {c + 40, c + 4, 30, 20}, 1); });
+        add(p,
+            [&chip, c](AM_Context* k) {
+                chip.paint(k, {c + 74, c + 4, 20, 14}, 1.0f, 30.0f, 0.8f, nullptr, nullptr);
+            });
+        add(p,
+            [c](AM_Context* k)
+            {
+                k->setColour(0xFFFFFFFFu);
+                k->drawLine({c + 4, c + 40}, {c + 40, c + 60}, 2.0f);
+                k->drawArc({c + 70, c + 50}, 8.0f, 14.0f, -120.0f, 120.0f);
+                static_cast<AM_AGG_Context*>(k)->frameRectPixels({c + 4, c + 70, 20, 12});
+                k->setFontSize(12.0f);
+                k->drawText("Gain", {c + 40, c + 70, 50, 20}, 0, 1);
+            });
+        p.showForLayer(true, kAllLayers, false);
+        return p;
+    };
+    const auto block = [this](int corner)
+    {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                out.push_back(pixel(corner + x, corner + y));
+        return out;
+    };
+    AM_View_Pane& atCorner = build(0);
+    paint(atCorner);
+    const std::vector<uint32_t> expected = block(0);
+    atCorner.showForLayer(false, kAllLayers, false);
+    AM_View_Pane& away = build(100);
+    paint(away);
+    const std::vector<uint32_t> got = block(100);
+    // Every part was drawn at the corner: the fill, the copied, stretched
+    // and turned image, the line, the ring, the frame and the text.
+    for (auto [x, y] : {std::pair{5, 5}, {25, 8}, {55, 14}, {84, 11}, {22, 51}, {70, 38}, {4, 76}})
+        EXPECT_NE(expected[static_cast<size_t>(y) * 100 + x] & 0xFFu, 0u) << x << "," << y;
+    int text = 0;
+    for (int y = 70; y < 90; ++y)
+        for (int x = 40; x < 90; ++x)
+            text += (expected[static_cast<size_t>(y) * 100 + x] & 0xFFu) != 0 ? 1 : 0;
+    EXPECT_GT(text, 20);
+    int differing = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        differing += got[i] != expected[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 // --------------------------------------------------------------- the mouse

@@ -309,6 +309,34 @@ TEST(PngGraphics, GraphicsOfOneFileShareOneMap)
     EXPECT_TRUE(otherName.isLoaded());
 }
 
+TEST(PngGraphics, EditorsOfOneFileTakeANewGammaTogether)
+{
+    // Two instances' editors share the decoded file; a new Graphics Gamma
+    // reloads the bitmaps of both, and both must show it (each reload took
+    // the other editor's map of the old gamma back from the cache).
+    TempDir dir;
+    const std::string path = qxr_test::writeTestPng(
+        dir, "g.png", qxr_test::rgbaImage(2, 2, std::vector<uint32_t>(4, 0x808080FFu)));
+    AM_ViewMan first;
+    AM_ViewMan second;
+    AM_AGG_Graphic a(&first, path, "g.png", 0);
+    AM_AGG_Graphic b(&second, path, "g.png", 0);
+    for (AM_ViewMan* editor : {&first, &second})
+        editor->setPreference("AllViews", "Graphics Gamma", "neutral", 0, 1, false);
+    ASSERT_TRUE(a.load());
+    ASSERT_TRUE(b.load());
+    EXPECT_EQ(a.pixelMap(), b.pixelMap());
+    EXPECT_EQ(pixelOf(*a.pixelMap(), 0, 0)[1], 0x80);
+    for (AM_ViewMan* editor : {&first, &second})
+        editor->setPreference("AllViews", "Graphics Gamma", "darker", 0, 1, false);
+    EXPECT_FALSE(a.reload(false));
+    EXPECT_FALSE(b.reload(false));
+    EXPECT_LT(pixelOf(*a.pixelMap(), 0, 0)[1], 0x80);
+    EXPECT_EQ(a.pixelMap(), b.pixelMap());
+    std::lock_guard<AM_STD::Mutex> guard(AM_PixelMapCache::lock());
+    EXPECT_EQ(AM_PixelMapCache::useCount(path, "g.png"), 2u);
+}
+
 TEST(PngGraphics, LongPathsAndNamesNeverShareAMap)
 {
     TempDir dir;

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -206,6 +209,53 @@ TEST(WindowContext, OnePixelFramesCoverBothEndsOfTheirRange)
             EXPECT_EQ(pixelOf(context, x, y), (std::vector<int>{0, 255, 0, 255})) << x << "," << y;
         }
     EXPECT_TRUE(zeroOutside(context, onFrame));
+}
+
+TEST(WindowContext, LinesAndRingsReachingFarOutsideDrawTheirPartInside)
+{
+    // A line to an extreme data value lies millions of pixels away: what
+    // shows is what a line ending just past the buffer shows; not-a-number
+    // ends draw nothing, and a one-pixel frame that far stays in its range.
+    const auto drawn = [](const std::function<void(AM_AGG_Context&)>& draw)
+    {
+        AM_AGG_Context c(60, 40);
+        c.setColour(0xFFFFFFFFu);
+        draw(c);
+        return std::vector<uint8_t>(c.getPixels(), c.getPixels() + 60 * 40 * 4);
+    };
+    const auto blank = drawn([](AM_AGG_Context&) {});
+    for (float far : {1e7f, 3e9f, 1e30f})
+    {
+        EXPECT_EQ(drawn(
+                      [far](AM_AGG_Context& c) {
+                          c.drawLine({10, 10}, {far, 10}, 2.0f);
+                      }),
+                  drawn(
+                      [](AM_AGG_Context& c) {
+                          c.drawLine({10, 10}, {80, 10}, 2.0f);
+                      }))
+            << far;
+        EXPECT_NE(drawn(
+                      [far](AM_AGG_Context& c) {
+                          c.drawArc({30, 20}, 10.0f, far, 80, 100);
+                      }),
+                  blank)
+            << far;
+        drawn([far](AM_AGG_Context& c) { c.frameRectPixels({-far, 5, 2 * far, 10}); });
+        // A disc over the whole buffer.
+        const auto whole = drawn([far](AM_AGG_Context& c) { c.drawArc({30, 20}, 0, far, 0, 360); });
+        EXPECT_TRUE(std::all_of(whole.begin(), whole.end(), [](uint8_t b) { return b == 255; }))
+            << far;
+    }
+    // Too large for AGG's ellipse, crossing the buffer: its edge still
+    // shows (as a ring of inner radius 0).
+    const auto edge = drawn([](AM_AGG_Context& c) { c.drawArc({30, 100020}, 0, 100000, 0, 360); });
+    EXPECT_EQ(edge[(5 * 60 + 30) * 4 + 3], 0);
+    EXPECT_EQ(edge[(35 * 60 + 30) * 4 + 3], 255);
+    const float nan = std::nanf("");
+    EXPECT_EQ(drawn([nan](AM_AGG_Context& c) { c.drawLine({10, 10}, {nan, 10}, 2.0f); }), blank);
+    EXPECT_EQ(drawn([nan](AM_AGG_Context& c) { c.drawArc({nan, 20}, 2.0f, 9.0f, 0, 90); }), blank);
+    drawn([nan](AM_AGG_Context& c) { c.frameRectPixels({nan, 5, 10, nan}); });
 }
 
 TEST(WindowContext, DeviceRectanglesRoundOnlyWhenScaled)
