@@ -27,7 +27,6 @@ namespace fs = boost::filesystem;
 namespace
 {
 
-constexpr uint32_t kControlHeld = 4;
 constexpr const char* kRecycleError = "Move to Recycle Bin Error";
 // The failures one box names; the rest are counted.
 constexpr size_t kFailuresNamed = 8;

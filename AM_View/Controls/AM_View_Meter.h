@@ -52,7 +52,7 @@ public:
     void draw(AM_Context* context) override;
     // A copy made in the skin editor: a running light's copy becomes the
     // next light of its chain.
-    void cloned(AM_ViewControl* copy);
+    void cloned(AM_ViewControl* copy) override;
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
 
