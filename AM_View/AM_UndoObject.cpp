@@ -332,9 +332,16 @@ AM_ViewControl_DeleteUndo::AM_ViewControl_DeleteUndo(AM_ViewControl* control, co
 AM_ViewControl_DeleteUndo::~AM_ViewControl_DeleteUndo()
 {
     // The control is out of the tree while a deletion is applied, or while
-    // an arrival is undone; then the record owns it.
+    // an arrival is undone; then the record owns it. It and its children
+    // still listen to the preferences they registered for, which outlive
+    // this editor when another one of the product is open: they stop
+    // before they go (out of the tree the control has no siblings).
     if (isDone() != added)
+    {
+        if (control)
+            control->unregisterPreferenceListeners(true);
         delete control;
+    }
 }
 
 void AM_ViewControl_DeleteUndo::takeOut()

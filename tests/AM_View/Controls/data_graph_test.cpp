@@ -5,6 +5,7 @@
 // source drops and the wheel.
 #include "AM_View/Controls/DataGraphRig.h"
 #include "AM_View/TickRig.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -335,6 +336,39 @@ TEST_F(DataGraphs, ThePreferenceRowOutlivesEveryGraphAndDefaultsToGlow)
     viewMan->setUserPreference("DataGraph", "Graph Mode", "wind", 0, 1);
     EXPECT_TRUE(log.contains("notifyPreferenceChanged " + std::string(second.getName()) +
                              " DataGraph, Graph Mode"))
+        << log.text();
+    EXPECT_EQ(AM_View_DataGraph::getGraphMode(), AM_View_DataGraph::kWind);
+}
+
+// A graph deleted in the skin editor lives on in its undo step; once the
+// step is dropped (the history flushed, as closing one of two editors does
+// while the other keeps the preferences) a change of the preference reaches
+// only the graphs that are left.
+TEST_F(DataGraphs, AGraphWhoseDeletionStepIsDroppedHearsNoMorePreferenceChanges)
+{
+    open();
+    nameProduct();
+    AM_View_DataGraph& kept = graph({0, 100, 200, 100});
+    std::vector<const AM_PrefDefault*> offered;
+    kept.registerPreferenceListeners(false, offered);
+    const std::string keptName = kept.getName();
+    for (int round = 0; round < 3; ++round)
+    {
+        AM_View_DataGraph& gone = graph();
+        gone.registerPreferenceListeners(false, offered);
+        gone.deleteControl();
+        viewMan->endUndo();
+        viewMan->flushUndoHistory();
+    }
+    const AM_PrefRec* record =
+        viewMan->getPreferencesView()->getSetupPreferences("DataGraph", "Graph Mode", 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ui.listeners,
+              std::vector<AM_View_IPreferenceListener*>{static_cast<AM_ViewControl*>(&kept)})
+        << "the record keeps no listener of a deleted graph";
+    LogCapture log;
+    viewMan->setUserPreference("DataGraph", "Graph Mode", "wind", 0, 1);
+    EXPECT_TRUE(log.contains("notifyPreferenceChanged " + keptName + " DataGraph, Graph Mode"))
         << log.text();
     EXPECT_EQ(AM_View_DataGraph::getGraphMode(), AM_View_DataGraph::kWind);
 }
