@@ -401,6 +401,11 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
         coverWithErrorPane(error, shown);
     if (!editorSession)
         fitToMainPane(&editorRect);
+    // The theme's controls listen to the preferences as the first skin's
+    // did at opening; selectTheme took the old ones off the lists.
+    std::vector<const AM_PrefDefault*> offered;
+    if (rootPane)
+        rootPane->registerPreferenceListeners(true, offered);
     if (editRoot)
     {
         editRoot->showForLayer(true, kFirstLayer, false);

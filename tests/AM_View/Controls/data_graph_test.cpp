@@ -7,6 +7,7 @@
 #include "AM_View/TickRig.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -371,6 +372,42 @@ TEST_F(DataGraphs, AGraphWhoseDeletionStepIsDroppedHearsNoMorePreferenceChanges)
     EXPECT_TRUE(log.contains("notifyPreferenceChanged " + keptName + " DataGraph, Graph Mode"))
         << log.text();
     EXPECT_EQ(AM_View_DataGraph::getGraphMode(), AM_View_DataGraph::kWind);
+}
+
+// A theme chosen in the editor replaces the skin's controls: the new
+// skin's graphs hear the preference as the first skin's did, and the
+// controls that went hear nothing.
+TEST_F(DataGraphs, TheGraphsOfAChosenThemeHearThePreference)
+{
+    open();
+    nameProduct();
+    viewMan->setUpTopControl({0, 0, 1200, 600});
+    qxr_test::TempDir folder;
+    for (const char* theme : {"Day", "Night"})
+    {
+        const std::string script = folder.file(std::string(theme) + "/Scripts/QuintarXR.txt");
+        ASSERT_TRUE(qxr_test::writeFile(script, std::string("CONTROL type='DataGraph' name='") +
+                                                    theme +
+                                                    "Graph' bounds='0 0 200 100' parent='root'\n"));
+        viewMan->addTheme(script, theme, theme[0] == 'D' ? 1 : 2, false);
+    }
+    for (int32_t theme : {0, 1})
+    {
+        viewMan->selectTheme(theme);
+        ASSERT_NE(viewMan->loadTheme(theme), nullptr);
+    }
+    auto* night =
+        dynamic_cast<AM_View_DataGraph*>(viewMan->getRootPane()->findDescendant("NightGraph"));
+    ASSERT_NE(night, nullptr);
+    const AM_PrefRec* record =
+        viewMan->getPreferencesView()->getSetupPreferences("DataGraph", "Graph Mode", 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ui.listeners,
+              std::vector<AM_View_IPreferenceListener*>{static_cast<AM_ViewControl*>(night)});
+    LogCapture log;
+    viewMan->setUserPreference("DataGraph", "Graph Mode", "wind", 0, 1);
+    EXPECT_TRUE(log.contains("notifyPreferenceChanged NightGraph DataGraph, Graph Mode"))
+        << log.text();
 }
 
 TEST_F(DataGraphs, SourcesFillAPortHoldingZeroFirstThenGoRoundRobin)
