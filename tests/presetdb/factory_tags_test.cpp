@@ -144,8 +144,73 @@ TEST_F(FactoryTags, AScanOfTheInstalledBankGivesEachPresetItsTags)
         const auto meta = database.impl().presetMetaData(*id);
         ASSERT_NE(meta, nullptr);
         EXPECT_EQ(meta->bank, "Factory");
-        EXPECT_GE(meta->tags.size(), 2u) << "a category and character words at least";
+        // The browser lists the preset under exactly the tags its text names.
+        const std::string text = readAll(file);
+        const Description& tags = database.impl().tagModel();
+        std::set<int64_t> named;
+        for (const auto& [key, group] : {std::pair{"Categories:", "Categories"},
+                                         {"Features:", "Features"},
+                                         {"Character:", "Character"}})
+        {
+            const TagGroup* found = tags.findGroupByName(group, AM_Tags::sameName);
+            ASSERT_NE(found, nullptr) << group;
+            for (int64_t id : tags.tagIDsFromText(metaValue(text, key), *found))
+                named.insert(id);
+        }
+        std::set<int64_t> listed;
+        for (const auto& [group, ids] : meta->tags)
+            listed.insert(ids.begin(), ids.end());
+        EXPECT_GE(listed.size(), 2u) << "a category and character words at least";
+        EXPECT_EQ(listed, named);
     }
+}
+
+// Every line of the NKS map names a category, feature or character word
+// that the tag definition holds, and every sub-category has its NKS type.
+TEST_F(FactoryTags, TheNksMapNamesOnlyTagsOfTheDefinition)
+{
+    const TagGroup& categories = group("Categories");
+    const TagGroup& features = group("Features");
+    const TagGroup& character = group("Character");
+    std::set<std::string> mapped;
+    std::istringstream lines(readAll(kScripts / "QuintarXR.nksmap"));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, ',');)
+        {
+            const size_t first = field.find_first_not_of(" \t\r");
+            const size_t last = field.find_last_not_of(" \t\r");
+            field = first == std::string::npos ? "" : field.substr(first, last - first + 1);
+            if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+                field = field.substr(1, field.size() - 2);
+            fields.push_back(field);
+        }
+        if (fields.size() < 2)
+            continue;
+        SCOPED_TRACE(line);
+        if (fields[0] == "Category" && fields.size() >= 4)
+        {
+            const std::string item =
+                fields[1] == fields[2] ? fields[1] : fields[1] + ":" + fields[2];
+            EXPECT_EQ(model.tagIDsFromText(item, categories).size(), 1u);
+            mapped.insert(item);
+        }
+        else if (fields[0] == "Feature" || fields[0] == "Character")
+        {
+            const TagGroup& words = fields[0] == "Feature" ? features : character;
+            EXPECT_EQ(model.tagIDsFromText(fields[1], words).size(), 1u);
+        }
+    }
+    for (const TagGroup& kind : model.groups)
+        if (kind.parentID == categories.tagGroupID)
+            for (const auto& tag : kind.tags)
+            {
+                const std::string item =
+                    tag.name == kind.name ? kind.name : kind.name + ":" + tag.name;
+                EXPECT_EQ(mapped.count(item), 1u) << "no NKS type for " << item;
+            }
 }
 
 } // namespace

@@ -1,11 +1,18 @@
-// Every preset of the factory bank, each a test of its own, in a fresh
-// instance: the preset loads
-// (its metadata reaches the engine) and a held note, then its release,
-// sounds: every sample finite, the note clearly audible and never at or
-// beyond full scale.
+// Every preset of the factory bank, as a musician first meets it, each a
+// test of its own in a fresh instance at 44.1 and 96 kHz: the preset loads
+// without a warning or an error in the log (its metadata reaches the
+// engine); a note sounds; a chord of all eight voices at full velocity
+// stays below full scale; every sample is finite and none is subnormal;
+// and after the release the sound falls silent within twelve seconds. A
+// saved preset loads back to the same state, and the bank's names are
+// unique and fit a host's program list.
 #include "ReferenceRenders.h"
 
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+
 #include "support/FactoryBank.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,95 +20,317 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
 
+namespace fs = std::filesystem;
 using qxr_test::reference::ProductPlayer;
 
-constexpr double kRate = 48000.0;
 constexpr uint32_t kBlock = 256;
-// Half a second at 120 bpm is a beat: the note is held for two beats (eight
-// steps of a sequenced sound) and its release heard for one.
-constexpr uint32_t kHeldBlocks = 188;
-constexpr uint32_t kReleaseBlocks = 94;
 // An RMS over the note of -50 dB full scale is far above any leftover and
 // below the quietest sound of the bank.
 constexpr double kAudibleRms = 0.00316;
+// Silence: every sample of a tenth of a second below -100 dB full scale.
+constexpr float kSilentLevel = 1e-5f;
+constexpr double kSilentSeconds = 0.1;
+// The longest release (echoes included) that still counts as ending: the
+// longest pads and drones of the bank fall silent in about ten seconds; a
+// sound that rings on past this holds every later note up.
+constexpr double kLongestTailSeconds = 12.0;
+// The chord: as many notes as the presets have voices, over two octaves.
+constexpr std::initializer_list<uint8_t> kChord = {36, 43, 48, 52, 55, 60, 64, 67};
 
 struct Heard
 {
     bool finite = true;
+    size_t denormals = 0;
     float peak = 0.0f;
     double rms = 0.0;
+    // The seconds from the start of the stretch to the start of the silence
+    // that ended it, or a negative value when it did not fall silent.
+    double silentAfterSeconds = -1.0;
 };
 
-Heard playNote(ProductPlayer& player)
+struct Player
 {
-    Heard heard;
-    double sum = 0.0;
-    size_t count = 0;
-    const uint8_t on[3] = {0x90, 48, 100};
-    const uint8_t off[3] = {0x80, 48, 0};
-    for (uint32_t block = 0; block < kHeldBlocks + kReleaseBlocks; ++block)
-    {
-        if (block == 0)
-            player.manager->receiveMidiBytes(on, 0);
-        if (block == kHeldBlocks)
-            player.manager->receiveMidiBytes(off, 0);
-        player.context->numSamples = kBlock;
-        player.manager->render();
-        for (uint32_t i = 0; i < kBlock; ++i)
-            for (float v : {player.left[i], player.right[i]})
-            {
-                heard.finite = heard.finite && std::isfinite(v);
-                heard.peak = std::max(heard.peak, std::fabs(v));
-                sum += static_cast<double>(v) * v;
-                ++count;
-            }
-    }
-    heard.rms = std::sqrt(sum / static_cast<double>(count));
-    return heard;
-}
+    explicit Player(double rate) : rateHz(rate), product(rate) {}
 
-std::string coreText(ProductPlayer& player, const char* name)
+    void send(std::initializer_list<uint8_t> keys, uint8_t status, uint8_t velocity)
+    {
+        for (uint8_t key : keys)
+        {
+            const uint8_t bytes[3] = {status, key, velocity};
+            product.manager->receiveMidiBytes(bytes, 0);
+        }
+    }
+
+    // Plays for up to `seconds`; with `untilSilent` it stops at the first
+    // silence of kSilentSeconds.
+    Heard listen(double seconds, bool untilSilent)
+    {
+        Heard heard;
+        double sum = 0.0;
+        size_t count = 0;
+        const auto silentRun = static_cast<size_t>(kSilentSeconds * rateHz);
+        size_t quiet = 0;
+        const auto total = static_cast<size_t>(seconds * rateHz);
+        for (size_t at = 0; at < total; at += kBlock)
+        {
+            product.context->numSamples = kBlock;
+            product.manager->render();
+            for (uint32_t i = 0; i < kBlock; ++i)
+            {
+                float loudest = 0.0f;
+                for (float v : {product.left[i], product.right[i]})
+                {
+                    heard.finite = heard.finite && std::isfinite(v);
+                    if (std::fpclassify(v) == FP_SUBNORMAL)
+                        ++heard.denormals;
+                    loudest = std::max(loudest, std::fabs(v));
+                    sum += static_cast<double>(v) * v;
+                    ++count;
+                }
+                heard.peak = std::max(heard.peak, loudest);
+                quiet = loudest < kSilentLevel ? quiet + 1 : 0;
+                if (quiet == silentRun && heard.silentAfterSeconds < 0.0)
+                    heard.silentAfterSeconds = static_cast<double>(at + i + 1 - silentRun) / rateHz;
+            }
+            if (untilSilent && heard.silentAfterSeconds >= 0.0)
+                break;
+        }
+        heard.rms = count ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+        return heard;
+    }
+
+    double rateHz;
+    ProductPlayer product;
+};
+
+std::string coreText(AM_AudioMan& manager, const char* name)
 {
-    const int32_t id = player.id("PCore", name);
-    const auto* text = static_cast<const char*>(player.manager->getParameterValueComplex(id));
-    const ParamInfo* info = player.manager->getParamInfo(id, false);
+    const int32_t id = manager.findParameterID("PCore", name);
+    const auto* text = static_cast<const char*>(manager.getParameterValueComplex(id));
+    const ParamInfo* info = manager.getParamInfo(id, false);
     return text && info ? std::string(text, strnlen(text, static_cast<size_t>(info->maxValue)))
                         : std::string();
 }
 
-class FactoryPreset : public ::testing::TestWithParam<std::filesystem::path>
+std::string stateText(AM_AudioMan& manager)
+{
+    int32_t size = 0;
+    const char* text = manager.getStateInfo(&size, 0, nullptr);
+    return text ? std::string(text, strnlen(text, static_cast<size_t>(size))) : std::string();
+}
+
+// The warnings and errors among the log's messages.
+std::string complaints(const qxr_test::LogCapture& log)
+{
+    std::string found;
+    for (const std::string& piece : log.pieces())
+        if (AM_STD::levelOfText(piece) <= AM_STD::LogLevel::warning)
+            found += piece;
+    return found;
+}
+
+std::string testName(const fs::path& file)
+{
+    std::string name = file.stem().string();
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+    return name;
+}
+
+struct Case
+{
+    fs::path file;
+    double rateHz;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.file.filename() << " at " << c.rateHz << " Hz";
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const fs::path& file : qxr_test::factoryPresetFiles())
+        for (double rate : {44100.0, 96000.0})
+            cases.push_back({file, rate});
+    return cases;
+}
+
+class FactoryPreset : public ::testing::TestWithParam<Case>
 {
 };
 
-TEST(FactoryBank, HoldsAtLeast32Presets)
+class FactoryPresetFile : public ::testing::TestWithParam<fs::path>
 {
-    EXPECT_GE(qxr_test::factoryPresetFiles().size(), 32u);
+};
+
+TEST(FactoryBank, HoldsAtLeast32PresetsWithUniqueNamesThatFitAProgramList)
+{
+    const auto files = qxr_test::factoryPresetFiles();
+    EXPECT_GE(files.size(), 32u);
+    std::set<std::string> folded;
+    for (const fs::path& file : files)
+    {
+        const std::string name = file.stem().string();
+        std::string lower = name;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(folded.insert(lower).second) << "a second preset named " << name;
+        // A VST2 program name holds 23 characters; "0:NN " goes before it in
+        // the program lists of the other faces.
+        EXPECT_LE(name.size(), 23u) << name;
+        EXPECT_FALSE(name.empty() || name.front() == ' ' || name.back() == ' ') << name;
+        EXPECT_TRUE(
+            std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+            << name;
+    }
 }
 
-TEST_P(FactoryPreset, PlaysAFiniteAudibleUnclippedNote)
+TEST_P(FactoryPreset, LoadsQuietlyAndPlaysANoteAndAChordCleanly)
 {
-    ProductPlayer player(kRate);
-    ASSERT_NE(player.context, nullptr);
-    ASSERT_TRUE(player.manager->loadPreset(GetParam()));
-    EXPECT_EQ(coreText(player, "MetaB"), "Factory") << "the preset was loaded";
-    const Heard heard = playNote(player);
-    EXPECT_TRUE(heard.finite);
-    EXPECT_GT(heard.rms, kAudibleRms);
-    EXPECT_LT(heard.peak, 1.0f);
+    Player player(GetParam().rateHz);
+    ASSERT_NE(player.product.context, nullptr);
+    AM_AudioMan& manager = *player.product.manager;
+    qxr_test::LogCapture log;
+    ASSERT_TRUE(manager.loadPreset(GetParam().file));
+    EXPECT_EQ(coreText(manager, "MetaB"), "Factory") << "the preset was loaded";
+
+    // One note, held for a second, then its release.
+    player.send({48}, 0x90, 100);
+    const Heard note = player.listen(1.0, false);
+    player.send({48}, 0x80, 0);
+    EXPECT_TRUE(note.finite);
+    EXPECT_GT(note.rms, kAudibleRms);
+    const Heard noteTail = player.listen(kLongestTailSeconds, true);
+    EXPECT_GE(noteTail.silentAfterSeconds, 0.0) << "the note rings past its release";
+
+    // A chord of every voice at full velocity, then its release.
+    player.send(kChord, 0x90, 127);
+    const Heard loud = player.listen(1.5, false);
+    player.send(kChord, 0x80, 0);
+    const Heard tail = player.listen(kLongestTailSeconds, true);
+    EXPECT_TRUE(loud.finite && tail.finite && noteTail.finite);
+    EXPECT_LT(std::max(loud.peak, tail.peak), 1.0f) << "the chord clips";
+    EXPECT_GE(tail.silentAfterSeconds, 0.0)
+        << "the chord still sounds " << kLongestTailSeconds << " s after its release";
+    EXPECT_EQ(note.denormals + noteTail.denormals + loud.denormals + tail.denormals, 0u);
+    EXPECT_EQ(complaints(log), "");
 }
 
-// One test per preset, named after its file.
-INSTANTIATE_TEST_SUITE_P(Bank, FactoryPreset, ::testing::ValuesIn(qxr_test::factoryPresetFiles()),
-                         [](const ::testing::TestParamInfo<std::filesystem::path>& info)
-                         {
-                             std::string name = info.param.stem().string();
-                             std::erase_if(name, [](char c) { return !std::isalnum(c); });
-                             return name;
+// A preset saved as the engine writes it and loaded into a fresh instance
+// gives the same state.
+TEST_P(FactoryPresetFile, SavesAndLoadsBackToTheSameState)
+{
+    qxr_test::TempDir dir;
+    const fs::path saved = fs::path(dir.path()) / GetParam().filename();
+    std::string first;
+    {
+        ProductPlayer player(48000.0);
+        ASSERT_TRUE(player.manager->loadPreset(GetParam()));
+        first = stateText(*player.manager);
+    }
+    ASSERT_FALSE(first.empty());
+    std::ofstream(saved, std::ios::binary) << first;
+    ProductPlayer again(48000.0);
+    ASSERT_TRUE(again.manager->loadPreset(saved));
+    EXPECT_EQ(stateText(*again.manager), first);
+}
+
+// The quoted value after a key of the preset's metadata block, or empty.
+std::string metaValueOf(const std::string& text, const char* key)
+{
+    const size_t at = text.find(key);
+    const size_t open = at == std::string::npos ? at : text.find('\'', at);
+    const size_t close = open == std::string::npos ? open : text.find('\'', open + 1);
+    return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+// The left channel of a held note, with the mod wheel at a position first.
+std::vector<float> heldNote(const fs::path& file, uint8_t wheel, uint8_t velocity)
+{
+    Player player(48000.0);
+    std::vector<float> heard;
+    if (!player.product.context || !player.product.manager->loadPreset(file))
+        return heard;
+    const uint8_t controller[3] = {0xB0, 1, wheel};
+    player.product.manager->receiveMidiBytes(controller, 0);
+    player.send({48}, 0x90, velocity);
+    for (int block = 0; block < 300; ++block)
+    {
+        player.product.context->numSamples = kBlock;
+        player.product.manager->render();
+        heard.insert(heard.end(), player.product.left.begin(),
+                     player.product.left.begin() + kBlock);
+    }
+    return heard;
+}
+
+// A control that a preset's text tells the musician to use, and two ways of
+// playing the same note that differ only in it.
+struct Control
+{
+    const char* name;
+    std::vector<const char*> words;
+    uint8_t wheel[2];
+    uint8_t velocity[2];
+};
+
+// A preset whose text names the mod wheel or lists velocity among its
+// features answers it: a held note played both ways differs clearly.
+TEST_P(FactoryPresetFile, TheControlsItsTextNamesMoveTheSound)
+{
+    std::ifstream in(GetParam(), std::ios::binary);
+    std::ostringstream file;
+    file << in.rdbuf();
+    const std::string text = file.str();
+    const std::string meta = text.substr(0, text.find("*/"));
+    const std::string features = metaValueOf(text, "Features:");
+    const Control controls[] = {
+        {"the mod wheel", {"Mod Wheel", "wheel"}, {0, 127}, {100, 100}},
+        {"velocity", {}, {0, 0}, {30, 127}},
+    };
+    for (const Control& control : controls)
+    {
+        const bool named = control.words.empty()
+                               ? features.find("Velocity") != std::string::npos
+                               : std::any_of(control.words.begin(), control.words.end(),
+                                             [&](const char* word)
+                                             { return meta.find(word) != std::string::npos; });
+        if (!named)
+            continue;
+        SCOPED_TRACE(control.name);
+        const std::vector<float> one = heldNote(GetParam(), control.wheel[0], control.velocity[0]);
+        const std::vector<float> two = heldNote(GetParam(), control.wheel[1], control.velocity[1]);
+        ASSERT_EQ(one.size(), two.size());
+        ASSERT_FALSE(one.empty());
+        double difference = 0.0, level = 0.0;
+        for (size_t i = 0; i < one.size(); ++i)
+        {
+            difference += static_cast<double>(two[i] - one[i]) * (two[i] - one[i]);
+            level += static_cast<double>(two[i]) * two[i];
+        }
+        EXPECT_GT(difference, 0.01 * level) << control.name << " changes nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bank, FactoryPreset, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return testName(info.param.file) +
+                                    (info.param.rateHz < 50000.0 ? "At44k" : "At96k");
                          });
+
+INSTANTIATE_TEST_SUITE_P(Bank, FactoryPresetFile,
+                         ::testing::ValuesIn(qxr_test::factoryPresetFiles()),
+                         [](const ::testing::TestParamInfo<fs::path>& info)
+                         { return testName(info.param); });
 
 } // namespace

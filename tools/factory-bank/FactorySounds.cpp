@@ -22,6 +22,9 @@ constexpr float kSaw = 0, kSquare = 1, kPulse2 = 3, kHalfSaw = 4, kResI = 5, kRe
                 kResIII = 7;
 constexpr float kPoly = 0, kMono = 1, kLegato = 2;
 constexpr float kEightVoices = 5;
+// The mod wheel in the list of modulation sources (not the oscillator
+// sources).
+constexpr float kModulationByWheel = 1;
 // Envelope trigger: the steps of the sequencer.
 constexpr float kTriggerSequencer = 3;
 
@@ -62,6 +65,13 @@ Settings envelope(const char* env, float attack, float decay, float sustain, flo
         {env, "Atk", attack}, {env, "Dec", decay}, {env, "Sus", sustain}, {env, "Rel", release}};
 }
 
+// How far the key's velocity scales both envelopes (0 to 100): a soft key
+// plays quieter and, through envelope 2, darker; full velocity as without.
+Settings touch(float amount)
+{
+    return {{"ENV1", "Vel", amount}, {"ENV2", "Vel", amount}};
+}
+
 Settings voices(float mode, float count, float glide)
 {
     return {{"VCC", "Mode", mode}, {"VCC", "Voices", count}, {"VCC", "Porta", glide}};
@@ -74,6 +84,14 @@ Settings echo(float left, float right, float level, float feedback, float tone)
             {"Delay1", "HP", 20}};
 }
 
+// The voices' output level (0 to 100, linear; the initial preset's is 30).
+// A sound whose chord of every voice at full velocity would reach full scale
+// sets it lower.
+Settings outputLevel(float volume)
+{
+    return {{"VCA1", "Vol", volume}};
+}
+
 Settings dry()
 {
     return {{"Delay1", "SVol", 0}, {"Delay1", "CVol", 0}, {"Delay1", "FeedB", 0}};
@@ -82,6 +100,14 @@ Settings dry()
 Settings vibrato(float depth)
 {
     return {{"PhsIV", "VtoD", depth}};
+}
+
+// How much of LFO 1's depth the mod wheel holds (0 to 100): at 100 the
+// wheel down stops the LFO's modulation, at 50 it halves it; the wheel up
+// gives the whole depth.
+Settings wheelDepth(float share)
+{
+    return {{"LFO1", "DMS1", kModulationByWheel}, {"LFO1", "DMD1", share}};
 }
 
 // Sixteen steps of layer 1 of the sequencer, each a number of semitones,
@@ -112,15 +138,14 @@ const std::vector<Sound>& factorySounds()
     static const std::vector<Sound> sounds = {
         // ---------------------------------------------------------- basses
         {"Round Sub", "Bass:Sub Bass", "Mono, Legato", "Warm, Dark, Clean",
-         "A sine-like sub bass with a soft attack.",
-         "Low notes; the mod wheel adds a little drive.",
+         "A sine-like sub bass with a soft attack.", "Low notes and long bass lines under a mix.",
          join({oscillator("Osc1", kSaw, 10, 70), oscillator("Osc2", kSquare, 0, 0),
                voices(kLegato, kEightVoices, 0), envelope("ENV1", 2, 40, 100, 12), dry()})},
         {"Rubber Bass", "Bass:Synth Bass", "Mono, Velocity", "Warm, Short",
          "Two detuned saws through a plucked low-pass.", "Play staccato lines an octave low.",
          join({oscillator("Osc1", kSaw, 100, 60), oscillator("Osc2", kSaw, 100, 50), detuned(0, 8),
                filtered(45, 35, 55, 30), envelope("ENV2", 0, 28, 10, 12),
-               envelope("ENV1", 0, 40, 70, 10), voices(kMono, kEightVoices, 0), dry()})},
+               envelope("ENV1", 0, 40, 70, 10), touch(50), voices(kMono, kEightVoices, 0), dry()})},
         {"Acid Glide", "Bass:Acid Bass", "Mono, Glide, Legato", "Bright, Hard, Moving",
          "A resonant square with a snappy filter and glide between tied notes.",
          "Overlap notes to slide; raise the resonance for more squelch.",
@@ -144,7 +169,7 @@ const std::vector<Sound>& factorySounds()
          join({oscillator("Osc1", kSaw, 100, 55), oscillator("Osc2", kSaw, 100, 50), detuned(0, 12),
                filtered(95, 25, 30, 50), envelope("ENV2", 0, 50, 60, 20),
                envelope("ENV1", 1, 50, 90, 15), voices(kLegato, kEightVoices, 12), vibrato(10),
-               echo(6, 8, 18, 25, 60)})},
+               wheelDepth(100), echo(6, 8, 18, 25, 60)})},
         {"Square Whistle", "Lead:Mono Lead", "Mono, Legato", "Soft, Clean",
          "A soft square lead with a slow vibrato.", "High melodies over a mix.",
          join({oscillator("Osc1", kSquare, 60, 60), oscillator("Osc2", kSaw, 0, 0),
@@ -171,8 +196,8 @@ const std::vector<Sound>& factorySounds()
          "Saws with a swelling filter, brassy chords.", "Chords and stabs.",
          join({oscillator("Osc1", kSaw, 100, 50), oscillator("Osc2", kSaw, 100, 45), detuned(0, 9),
                filtered(55, 15, 50, 50), envelope("ENV2", 12, 50, 55, 20),
-               envelope("ENV1", 6, 50, 90, 20), voices(kPoly, kEightVoices, 0),
-               echo(6, 8, 12, 20, 50)})},
+               envelope("ENV1", 6, 50, 90, 20), touch(50), voices(kPoly, kEightVoices, 0),
+               outputLevel(22), echo(6, 8, 12, 20, 50)})},
         {"Glass Lead", "Lead:Poly Lead", "Poly", "Bright, Cold, Clean",
          "A resonant impulse wave, thin and glassy.", "Top lines and counter melodies.",
          join({oscillator("Osc1", kResI, 80, 55), oscillator("Osc2", kSquare, 40, 30),
@@ -229,7 +254,7 @@ const std::vector<Sound>& factorySounds()
          "A soft bell-like tone that decays like an electric piano.", "Chords and comping.",
          join({oscillator("Osc1", kSaw, 35, 60), oscillator("Osc2", kSquare, 20, 20),
                detuned(12, 2), filtered(90, 5, 30, 60), envelope("ENV2", 0, 55, 20, 30),
-               envelope("ENV1", 0, 70, 20, 30), voices(kPoly, kEightVoices, 0),
+               envelope("ENV1", 0, 70, 20, 30), touch(50), voices(kPoly, kEightVoices, 0),
                echo(6, 8, 10, 15, 40)})},
         {"Drawbar Organ", "Keys:Organ", "Poly", "Warm, Static",
          "Square and octave saw, on as long as the key is held.", "Chords; no decay.",
@@ -249,7 +274,7 @@ const std::vector<Sound>& factorySounds()
          "A pulse that snaps shut, funky and short.", "Rhythmic chords.",
          join({oscillator("Osc1", kPulse2, 90, 60), oscillator("Osc2", kSaw, 0, 0),
                filtered(60, 30, 60, 50), envelope("ENV2", 0, 25, 0, 10),
-               envelope("ENV1", 0, 35, 0, 10), voices(kPoly, kEightVoices, 0), dry()})},
+               envelope("ENV1", 0, 35, 0, 10), touch(50), voices(kPoly, kEightVoices, 0), dry()})},
         // ---------------------------------------------------------- plucks
         {"Harp Pluck", "Pluck:Soft Pluck", "Poly", "Soft, Short",
          "A saw plucked through a closing filter.", "Arpeggios and broken chords.",
@@ -261,7 +286,7 @@ const std::vector<Sound>& factorySounds()
          "A bright square pick with a quick decay.", "Fast riffs.",
          join({oscillator("Osc1", kSquare, 100, 55), oscillator("Osc2", kSaw, 100, 40),
                detuned(0, 7), filtered(55, 40, 75, 40), envelope("ENV2", 0, 20, 0, 10),
-               envelope("ENV1", 0, 30, 0, 10), voices(kPoly, kEightVoices, 0), dry()})},
+               envelope("ENV1", 0, 30, 0, 10), touch(50), voices(kPoly, kEightVoices, 0), dry()})},
         {"Marimba Drop", "Pluck:Soft Pluck", "Poly", "Warm, Short", "A round wooden pluck.",
          "Melodies with space between the notes.",
          join({oscillator("Osc1", kSaw, 15, 65),
@@ -329,6 +354,7 @@ const std::vector<Sound>& factorySounds()
                 {"Filt1", "FMDpt2", 35},
                 {"LFO1", "Sync", 6},
                 {"LFO1", "Trig", 1}},
+               wheelDepth(50),
                envelope("ENV2", 0, 50, 50, 15),
                envelope("ENV1", 0, 50, 100, 10),
                voices(kMono, kEightVoices, 0),
@@ -358,6 +384,7 @@ const std::vector<Sound>& factorySounds()
                 {"PhsIV", "OutSrc1", S::kBP1}},
                envelope("ENV1", 40, 60, 90, 50),
                voices(kPoly, kEightVoices, 0),
+               outputLevel(18),
                echo(8, 12, 20, 40, 50)})},
         {"Dark Drone", "Effect:Drone", "Poly", "Dark, Long, Moving",
          "Low ring-modulated oscillators, slowly moving.", "One held low note.",
@@ -375,7 +402,7 @@ const std::vector<Sound>& factorySounds()
                 {"PhsIV", "OutSrc1", S::kLowpass1}},
                envelope("ENV1", 45, 60, 100, 55),
                voices(kPoly, kEightVoices, 0),
-               {{"VCA1", "Vol", 55}},
+               outputLevel(55),
                echo(12, 16, 25, 50, 40)})},
         {"Laser Riser", "Effect:Riser", "Mono", "Bright, Moving",
          "A resonant sweep that climbs while the key is held.", "Builds and transitions.",
