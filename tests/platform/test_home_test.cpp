@@ -24,7 +24,11 @@ TEST(TestHomePlanted, DISABLED_LeavesByExit)
 
 TEST(TestHome, AChildThatLeavesByExitLeavesItsHomeInsideItsParents)
 {
-    const std::string parent = std::getenv("HOME");
+    // The program's own home, which main made: a test before this one in
+    // the same run may have pointed HOME elsewhere.
+    const char* own = std::getenv("QXR_TEST_HOME");
+    ASSERT_NE(own, nullptr);
+    const std::string parent = own;
     const std::string program = qxr_test::ownProgram();
     ASSERT_FALSE(program.empty());
     const qxr_test::ProcessResult run = qxr_test::runProcess(
