@@ -37,16 +37,28 @@ void listCode(const M* m, int32_t from)
 }
 
 // The position after the next "?>" from position on, or the end of the
-// text: where the reader goes on after a script that failed.
-int32_t endOfScript(const M* m, int32_t position)
+// text: where the reader goes on after a script that failed. The line ends
+// passed over are counted into the machine's line (a CR LF or LF CR pair as
+// one, as the compiler counts them), so that the reader's line count and
+// the line of a later script's error stay right.
+int32_t endOfScript(M* m, int32_t position)
 {
-    for (int32_t p = position < 0 ? 0 : position; p < m->textLength && m->text[p]; ++p)
-        if (m->text[p] == '?' && p + 1 < m->textLength && m->text[p + 1] == '>')
+    int32_t p = position < 0 ? 0 : position;
+    while (p < m->textLength && m->text[p])
+    {
+        const char c = m->text[p];
+        const char n = p + 1 < m->textLength ? m->text[p + 1] : '\0';
+        if (c == '?' && n == '>')
             return p + 2;
-    int32_t end = position < 0 ? 0 : position;
-    while (end < m->textLength && m->text[end])
-        ++end;
-    return end;
+        ++p;
+        if (c == '\n' || c == '\r')
+        {
+            ++m->line;
+            if ((c == '\n' && n == '\r') || (c == '\r' && n == '\n'))
+                ++p;
+        }
+    }
+    return p;
 }
 
 // Takes back what a failed compile made: its instructions and the

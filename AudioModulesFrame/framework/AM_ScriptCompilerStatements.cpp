@@ -132,7 +132,9 @@ int32_t AM_ScriptCompiler::forCondition(uint8_t* conditionRegister)
 int32_t AM_ScriptCompiler::forBodyAndStep()
 {
     // The third part runs after the body: it is passed over now and read
-    // again then, with its closing parenthesis taken as a semicolon.
+    // again then, with its closing parenthesis taken as a semicolon. Its
+    // line ends count on the way over, so that the body's lines and what
+    // follows the loop keep their numbers.
     const int32_t stepStart = m->textPosition;
     const uint32_t stepLine = m->line;
     int32_t depth = 0;
@@ -147,6 +149,13 @@ int32_t AM_ScriptCompiler::forBodyAndStep()
             ++depth;
         else if (c == ')' && depth-- == 0)
             break;
+        else if (c == '\n' || c == '\r')
+        {
+            ++m->line;
+            const char n = ahead(1);
+            if ((c == '\n' && n == '\r') || (c == '\r' && n == '\n'))
+                ++m->textPosition;
+        }
     }
     const int32_t stepEnd = m->textPosition;
     ++m->textPosition;

@@ -260,6 +260,10 @@ TEST(ScriptCompiler, LexicalRules)
         {"int z; z = (1 ?> 2);", -50, 1},
         {"int z; z = 1 + { 2 };", -37, 1},
         {"}", -38, 1},
+        // Line ends in a for statement's third part count for its body and
+        // for what follows the loop.
+        {"int i; float x;\nfor (i = 0; i < 3; i = i\n + 1)\n{ x = 1; }\n\nx = 1.2.3;", -7, 6},
+        {"int i;\r\nfor (i = 0; i < 3; i++\r\n\r\n)\r\n i = 1.2.3;", -7, 5},
     };
     for (const auto& e : errors)
     {

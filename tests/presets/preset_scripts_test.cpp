@@ -62,6 +62,23 @@ TEST(PresetScripts, TheLineCountGoesOnThroughScripts)
     EXPECT_TRUE(log.contains("Error in Line 7: Code -7\n"));
 }
 
+// The lines a failed script is passed over by still count, with LF, CR LF
+// and a lone CR alike: a later error names its own line.
+TEST(PresetScripts, TheLinesOfAFailedScriptStillCount)
+{
+    for (const char* end : {"\n", "\r\n", "\r"})
+    {
+        const std::string nl = end;
+        LoaderRig rig;
+        LogCapture log;
+        rig.load("#defaults=no\n<? float b; b = 1.2.3;" + nl + nl + " b = 2;" + nl + " ?>\n" +
+                 "<? float c;\n c = 1.2.3; ?>\n");
+        EXPECT_TRUE(log.contains("Error in Line 2: Code -7\n")) << log.text();
+        EXPECT_TRUE(log.contains("start Compile in line 6\n")) << log.text();
+        EXPECT_TRUE(log.contains("Error in Line 7: Code -7\n")) << log.text();
+    }
+}
+
 TEST(PresetScripts, AnEndlessScriptStopsAndTheLoadGoesOn)
 {
     LoaderRig rig;
