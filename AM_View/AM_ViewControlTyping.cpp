@@ -161,7 +161,10 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     const auto apply = [this, info](float v)
     {
         if (owner)
+        {
             owner->endOpenWheelGesture();
+            owner->endKeyStep();
+        }
         recordParameterUndo(info);
         changeParameterValue(0, &v);
         if (owner)
@@ -239,8 +242,23 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         const float step = (!isInteger && (modifiers & kShift) != 0) ? 0.01f
                            : (modifiers & kControl) != 0             ? 10.0f
                                                                      : 1.0f;
-        apply(key == '+' ? std::min(*current + step, info->maxValue)
-                         : std::max(*current - step, info->minValue));
+        const float v = key == '+' ? std::min(*current + step, info->maxValue)
+                                   : std::max(*current - step, info->minValue);
+        // A held key repeats: the steps of one run are one undo record.
+        if (!owner)
+            apply(v);
+        else
+        {
+            if (!owner->isKeyStepOpenOn(this))
+            {
+                owner->endOpenWheelGesture();
+                owner->endKeyStep();
+                recordParameterUndo(info);
+            }
+            float stepped = v;
+            changeParameterValue(0, &stepped);
+            owner->continueKeyStep(this);
+        }
         return false;
     }
     // A comma is the decimal point too, unless the number holds a point.

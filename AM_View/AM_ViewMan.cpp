@@ -305,7 +305,7 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
               &AM_ViewControl::setNextInDisplayChain);
     for (AM_ViewControl** held :
          {&rootPane, &currentControl, &defaultKeyReceiver, &wheelGestureControl, &hoverControl,
-          &menuOwner, &rootView, &editRoot, &navigationAnchor})
+          &menuOwner, &rootView, &editRoot, &navigationAnchor, &keyStepControl})
         if (*held == control)
             *held = nullptr;
     removeFromOverlayList(control);

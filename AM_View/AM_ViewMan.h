@@ -327,6 +327,20 @@ public:
     // Ends an open wheel gesture now: the host's gesture and its undo
     // record are closed.
     void endOpenWheelGesture();
+    // A run of '+' and '-' steps on one control, held or repeated, is one
+    // undo record, like a run of wheel notches: each step renews the run,
+    // which ends 20 ticks after the last one, or at once with another key,
+    // a press, a wheel turn, a focus change or an undo step.
+    // A run is open while its record is still the pending one: a record
+    // closed by anything else ends the run.
+    bool isKeyStepOpenOn(const AM_ViewControl* control) const
+    {
+        return control && keyStepControl == control && pendingUndo && pendingUndo == keyStepRecord;
+    }
+    // Renews the run of the control, whose record is the pending one.
+    void continueKeyStep(AM_ViewControl* control);
+    // Closes the open run's undo record; nothing without a run.
+    void endKeyStep();
 
     // ------------------------------------- mouse (AM_ViewManMouse.cpp)
     // Window pixels to control coordinates: less the window offset, times
@@ -1031,6 +1045,9 @@ private:
     std::unique_ptr<AM_View_IModalMessageBox> currentModalBox;
     int32_t pendingThemeLoad = -1;
     int32_t wheelGestureTicks = 0;
+    AM_ViewControl* keyStepControl = nullptr;
+    const AM_UndoObject* keyStepRecord = nullptr;
+    int32_t keyStepTicks = 0;
     std::vector<AM_TimerClient*> timerClients;
     std::vector<AM_TimerClient*> pendingTimerRemovals;
     uint8_t iteratingTimerClients = 0;

@@ -164,6 +164,9 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
         AM_STD::log("no key events while mousing please!\n");
         return false;
     }
+    // Only a further step continues a run of steps (one undo record).
+    if (key != '+' && key != '-')
+        endKeyStep();
     // The window gives a letter key as its capital; a typed one comes small.
     if ((modifiers & kAlt) != 0 && (key == 'r' || key == 'u' || key == 'R' || key == 'U'))
     {
@@ -176,7 +179,7 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
     if (productDescriptor.skinEditorAvailable)
     {
         const bool used = runSkinEditorKey(key, modifiers);
-        if (pendingUndo && !moveUndoOpen)
+        if (pendingUndo && !moveUndoOpen && !keyStepControl)
             endUndo();
         draw(nullptr);
         return used;

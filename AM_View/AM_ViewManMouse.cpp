@@ -48,6 +48,7 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
         return;
     const AM_EventFlag guard(inEvent);
     lastModifiers = modifiers;
+    endKeyStep();
     const AM_Point point = convertPoint(windowPoint);
     lastMousePoint = point;
     const auto steps = static_cast<int32_t>(std::trunc(amount));
@@ -92,6 +93,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     lastMousePoint = point;
     lastModifiers = modifiers;
     endOpenWheelGesture();
+    endKeyStep();
     if (excludedRect.w > 0.0f && excludedRect.h > 0.0f && excludedRect.contains(point))
         return false;
     if (pendingThemeLoad >= 0)
@@ -159,6 +161,8 @@ void AM_ViewMan::setCurrentControl(AM_ViewControl* control)
 {
     AM_ViewControl* old = currentControl;
     currentControl = nullptr;
+    if (control != old)
+        endKeyStep();
     if (pendingUndo && (moveUndoOpen || keepUndoOpen))
         endUndo();
     if (rootPane)

@@ -80,6 +80,8 @@ void AM_ViewMan::timer()
         }
         if (wheelGestureControl && --wheelGestureTicks <= 0)
             endOpenWheelGesture();
+        if (keyStepControl && --keyStepTicks <= 0)
+            endKeyStep();
         if (timerChainDirty)
         {
             updateTimerChain();
@@ -192,6 +194,25 @@ void AM_ViewMan::endOpenWheelGesture()
     wheelGestureTicks = 0;
     if (open)
         open->endWheelGesture();
+}
+
+void AM_ViewMan::continueKeyStep(AM_ViewControl* control)
+{
+    keyStepControl = control;
+    keyStepRecord = pendingUndo;
+    keyStepTicks = kWheelGestureTicks;
+}
+
+void AM_ViewMan::endKeyStep()
+{
+    if (!keyStepControl)
+        return;
+    const bool ownRecord = pendingUndo && pendingUndo == keyStepRecord;
+    keyStepControl = nullptr;
+    keyStepRecord = nullptr;
+    keyStepTicks = 0;
+    if (ownRecord)
+        endUndo();
 }
 
 // The blocker pane is searched in the whole tree and added to the root

@@ -78,6 +78,7 @@ void AM_ViewMan::stepHistory(bool forward)
     // it back rather than the change before it, which the wheel's later
     // close would then have dropped from the history.
     endOpenWheelGesture();
+    endKeyStep();
     if (moveUndoOpen)
         endUndo();
     AM_UndoObject* record = nullptr;

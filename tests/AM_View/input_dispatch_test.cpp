@@ -353,6 +353,63 @@ TEST_F(InputDispatch, TypedDigitsApplyOnEnterAndTheSignsStep)
     EXPECT_NEAR(provider.value(static_cast<int32_t>(level.ParamID)), 0.49f, 1e-5);
 }
 
+// A held '+' or '-' repeats: the run of steps on one control is one step of
+// the history, as a run of wheel notches is, closed when the keys pause, by
+// another key or by a press.
+TEST_F(InputDispatch, AHeldSignKeyIsOneUndoStepPerRun)
+{
+    ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 10);
+    ParamInfo& other = parameter("Other", AM_ParamType::kFloat, 0, 10);
+    DragKnob& k = knob({10, 10, 40, 40}, &level);
+    knob({100, 10, 40, 40}, &other);
+    vm().setKeyControlEnabled(true);
+    vm().setCurrentControl(&k);
+    const auto id = static_cast<int32_t>(level.ParamID);
+    const auto records = [this]
+    {
+        int n = 0;
+        for (AM_UndoObject* r = vm().getUndoHistory(); r; r = r->getNextRecord())
+            ++n;
+        return n;
+    };
+
+    for (int i = 0; i < 15; ++i)
+        vm().handleKeyEvent('+', 0);
+    EXPECT_EQ(provider.value(id), 10.0f) << "one step per repeat, held at the maximum";
+    // A record closed by something else ends the run: later steps get their own.
+    vm().endUndo();
+    vm().handleKeyEvent('-', 0);
+    vm().handleKeyEvent('-', 0);
+    for (int tick = 0; tick < AM_ViewMan::kWheelGestureTicks; ++tick)
+        vm().timer();
+    EXPECT_EQ(records(), 2) << "a run is one record once the keys pause";
+
+    // A second run, closed by a press: undo takes it back, then the first.
+    vm().handleKeyEvent('-', 0);
+    vm().handleKeyEvent('-', 0);
+    press(500, 500);
+    EXPECT_EQ(records(), 3);
+    EXPECT_TRUE(vm().handleKeyEvent('u', kAlt));
+    EXPECT_EQ(provider.value(id), 8.0f);
+    EXPECT_TRUE(vm().handleKeyEvent('u', kAlt));
+    EXPECT_EQ(provider.value(id), 10.0f);
+    EXPECT_TRUE(vm().handleKeyEvent('u', kAlt));
+    EXPECT_EQ(provider.value(id), 0.0f);
+
+    // Moving the focus ends a run: the steps on the next knob are their own.
+    vm().setCurrentControl(&k);
+    vm().handleKeyEvent('+', 0);
+    EXPECT_TRUE(vm().handleKeyEvent(kRight, 0));
+    EXPECT_NE(vm().getCurrentControl(), &k);
+    vm().handleKeyEvent('+', 0);
+    vm().handleKeyEvent(13, 0);
+    EXPECT_EQ(records(), 2) << "the undone records went; two new runs came";
+    EXPECT_EQ(provider.value(static_cast<int32_t>(other.ParamID)), 1.0f);
+    EXPECT_TRUE(vm().handleKeyEvent('u', kAlt));
+    EXPECT_EQ(provider.value(static_cast<int32_t>(other.ParamID)), 0.0f);
+    EXPECT_EQ(provider.value(id), 1.0f) << "the first knob's run is a step of its own";
+}
+
 TEST_F(InputDispatch, ACommaTypedIntoANumberIsItsDecimalPoint)
 {
     ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 100);
