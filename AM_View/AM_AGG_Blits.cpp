@@ -21,11 +21,9 @@ namespace
 {
 
 constexpr double kPi = 3.14159265358979323846;
-// Positions and sizes of the blits are held within ±2^28 pixels, beyond
-// every buffer (no context has more pixels): a rectangle far outside still
-// draws nothing, and the sums and multiples the blits form stay within int.
-constexpr int kFarPixels = 1 << 28;
-
+// Positions and sizes of the blits are held within kFarPixels: a rectangle
+// far outside still draws nothing, and the sums and multiples the blits
+// form stay within int.
 int whole(double v)
 {
     return std::clamp(AM_math::saturatedInt(v), -kFarPixels, kFarPixels);

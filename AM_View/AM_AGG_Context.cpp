@@ -18,7 +18,6 @@ namespace
 constexpr float kPi = 3.1415927f;
 // Larger targets are refused: no editor comes near 2^28 pixels.
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
-constexpr int kFarPixels = 1 << 28;
 // The largest radius whose square fits an int.
 constexpr int kLargestSquaredRadius = 46340;
 

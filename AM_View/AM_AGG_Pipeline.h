@@ -21,6 +21,11 @@
 #include <agg_scanline_bin.h>
 #include <agg_scanline_u.h>
 
+// How far from the buffer pixel positions are held (±2^28, beyond every
+// buffer: no context has more pixels), so that a shape or blit far outside
+// still draws nothing and the sums formed from its ends stay within int.
+constexpr int kFarPixels = 1 << 28;
+
 // The blend of a colour c of alpha a at coverage k into a pixel: with
 // α = a × (k + 1) / 256, each colour byte d becomes d + (c - d) × α / 256
 // and the alpha byte A becomes A + α - A × α / 255 (rounded as (α A + 255)

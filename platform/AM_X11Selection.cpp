@@ -34,6 +34,18 @@ bool waitForEvent(Display* display, XEvent& event, std::chrono::milliseconds wai
     return true;
 }
 
+XEvent selectionNotifyFor(const XSelectionRequestEvent& request)
+{
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = 0;
+    return reply;
+}
+
 namespace
 {
 

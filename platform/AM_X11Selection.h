@@ -1,6 +1,6 @@
-// Helpers of the X11 selections (the clipboard and its hand-over): waiting
-// for one event of the connection, and the Latin-1 text of the STRING
-// target.
+// Helpers of the X11 selections (the clipboard, its hand-over and drags):
+// waiting for one event of the connection, the answer to a request, and the
+// Latin-1 text of the STRING target.
 //
 // Thread: the one thread of the connection.
 #pragma once
@@ -21,6 +21,10 @@ namespace AM_Platform
 // came in time.
 bool waitForEvent(Display* display, XEvent& event, std::chrono::milliseconds wait,
                   const std::function<bool(const XEvent&)>& match);
+
+// The SelectionNotify that answers the request, as a refusal (no
+// property); the owner sets the property it converted into.
+XEvent selectionNotifyFor(const XSelectionRequestEvent& request);
 
 // The bytes of a selection's answer, and their type.
 struct SelectionData

@@ -580,13 +580,7 @@ void X11ChildWindow::dispatch(void* raw)
 void X11ChildWindow::answerSelectionRequest(void* raw)
 {
     const XSelectionRequestEvent& request = static_cast<XEvent*>(raw)->xselectionrequest;
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
-    reply.xselection.property = 0;
+    XEvent reply = selectionNotifyFor(request);
     const Atom property = request.property ? request.property : request.target;
     const Atom multiple = XInternAtom(x->display, "MULTIPLE", False);
     if (request.selection == x->clipboard && ownClipboard)

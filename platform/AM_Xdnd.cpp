@@ -412,34 +412,20 @@ std::optional<std::string> XdndTarget::fetchUriList(Time time)
     XConvertSelection(display, atoms.selection, atoms.uriList, atoms.transfer, window,
                       time ? time : CurrentTime);
     XFlush(display);
-    const auto deadline = Clock::now() + kDataWait;
-    struct Wanted
-    {
-        Window window;
-        Atom selection;
-    } wanted{window, atoms.selection};
-    const auto isAnswer = [](Display*, XEvent* event, XPointer argument) -> Bool
-    {
-        const auto* w = reinterpret_cast<const Wanted*>(argument);
-        return event->type == SelectionNotify && event->xselection.requestor == w->window &&
-               event->xselection.selection == w->selection;
-    };
     XEvent event{};
-    while (!XCheckIfEvent(display, &event, isAnswer, reinterpret_cast<XPointer>(&wanted)))
-    {
-        const int left = millisecondsUntil(deadline);
-        if (left <= 0)
-            return std::nullopt;
-        pollfd wait{ConnectionNumber(display), POLLIN, 0};
-        ::poll(&wait, 1, left);
-        XSync(display, False);
-    }
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kDataWait);
+    if (!waitForEvent(display, event, wait,
+                      [own = window, selection = atoms.selection](const XEvent& e)
+                      {
+                          return e.type == SelectionNotify && e.xselection.requestor == own &&
+                                 e.xselection.selection == selection;
+                      }))
+        return std::nullopt;
     if (event.xselection.property == 0)
         return std::nullopt;
     // A long list (many files) may come in pieces.
     std::optional<SelectionData> list =
-        readSelectionProperty(display, window, atoms.transfer, kMaxUriListBytes,
-                              std::chrono::duration_cast<std::chrono::milliseconds>(kDataWait));
+        readSelectionProperty(display, window, atoms.transfer, kMaxUriListBytes, wait);
     if (!list)
         return std::nullopt;
     return std::move(list->bytes);
@@ -668,12 +654,7 @@ void OutgoingDrag::finished(const XClientMessageEvent& message)
 
 void OutgoingDrag::answerRequest(const XSelectionRequestEvent& request)
 {
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = request.requestor;
-    reply.xselection.selection = request.selection;
-    reply.xselection.target = request.target;
-    reply.xselection.time = request.time;
+    XEvent reply = selectionNotifyFor(request);
     const Atom property = request.property ? request.property : request.target;
     if (request.target == atoms.targets)
     {

@@ -59,3 +59,8 @@ private:
 };
 
 } // namespace qxr_test
+
+// Skips a GoogleTest test whose Xvfb server did not start.
+#define NEED_XVFB(server)                                                                          \
+    if (!(server).running())                                                                       \
+    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"

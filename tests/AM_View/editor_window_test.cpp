@@ -45,10 +45,6 @@ using qxr_test::PopupPlayer;
 using qxr_test::rowY;
 using qxr_test::Xvfb;
 
-#define NEED_XVFB(server)                                                                          \
-    if (!(server).running())                                                                       \
-    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
-
 // Notes what the window tells the editor; presses are taken as told.
 class RecordingClient : public AM_Platform::WindowClient
 {

@@ -28,10 +28,6 @@ namespace
 using Clock = std::chrono::steady_clock;
 using qxr_test::Xvfb;
 
-#define NEED_XVFB(server)                                                                          \
-    if (!(server).running())                                                                       \
-    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
-
 Atom atom(Display* d, const char* name)
 {
     return XInternAtom(d, name, False);

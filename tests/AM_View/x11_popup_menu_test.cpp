@@ -24,10 +24,6 @@ using qxr_test::PopupPlayer;
 using qxr_test::rowY;
 using qxr_test::Xvfb;
 
-#define NEED_XVFB(server)                                                                          \
-    if (!(server).running())                                                                       \
-    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
-
 // Waits up to two seconds for an event that `wanted` accepts.
 template <typename Wanted>
 bool awaitEvent(Display* d, Wanted wanted)

@@ -22,10 +22,6 @@
 namespace
 {
 
-#define NEED_XVFB(server)                                                                          \
-    if (!(server).running())                                                                       \
-    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
-
 void expectSize(const AM_Platform::ScreenSize& size, int width, int height, const char* what)
 {
     EXPECT_TRUE(size.valid) << what;

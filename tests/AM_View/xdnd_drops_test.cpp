@@ -33,10 +33,6 @@ namespace
 using qxr_test::LogCapture;
 using qxr_test::XdndPeer;
 
-#define NEED_XVFB(server)                                                                          \
-    if (!(server).running())                                                                       \
-    GTEST_SKIP() << "Xvfb did not start: no X server to open windows on"
-
 const std::string kPreset = "/*@Meta\nAuthor:\n'me'\nBank:\n'B'\n*/\n#AM=QuintarXR\n#cm=main\n";
 
 // The uri-list of one plain path, as a file manager writes it.

@@ -20,6 +20,43 @@
 
 using qxr_test::CodecProduct;
 
+namespace
+{
+
+// The first 128 floats of a data-block parameter (the mapper's steps, the
+// tuning table); empty when the block is missing.
+std::vector<float> blockFloats(CodecProduct& product, int32_t id)
+{
+    const auto* block = static_cast<const float*>(product.getParameterValueComplex(id));
+    return block ? std::vector<float>(block, block + 128) : std::vector<float>();
+}
+
+// One 256-sample callback of an engaged product on the audio thread, into
+// output buffers of its own.
+class Callbacks
+{
+public:
+    explicit Callbacks(CodecProduct& engaged) : product(engaged)
+    {
+        AM_ProcessContext* context = product.getProcessContext();
+        context->hostOutputs[0] = left.data();
+        context->hostOutputs[1] = right.data();
+    }
+    void operator()()
+    {
+        AM_STD::AudioThreadScope audio;
+        product.getProcessContext()->numSamples = 256;
+        product.renderMultiChannel();
+    }
+
+private:
+    CodecProduct& product;
+    std::vector<float> left = std::vector<float>(256);
+    std::vector<float> right = std::vector<float>(256);
+};
+
+} // namespace
+
 TEST(ProductRoundTrip, StateWrittenReadAndWrittenAgainIsTheSame)
 {
     qxr_test::LogCapture log;
@@ -62,11 +99,7 @@ TEST(ProductRoundTrip, APresetWithoutDataBlocksResetsTheTuningTableAndTheMapperS
     const int32_t steps = product.findParameterID("MMap1", "Stps");
     ASSERT_GE(tuning, 0);
     ASSERT_GE(steps, 0);
-    auto floats = [&](int32_t id)
-    {
-        const auto* block = static_cast<const float*>(product.getParameterValueComplex(id));
-        return std::vector<float>(block, block + 128);
-    };
+    auto floats = [&](int32_t id) { return blockFloats(product, id); };
     const std::vector<float> drawnSteps = floats(steps);
     std::vector<float> detuned(128);
     std::vector<float> flat(128, 0.25f);
@@ -93,11 +126,7 @@ TEST(ProductRoundTrip, EveryInstanceReturnsToTheSameStepsWhenAPresetHasNone)
 {
     const std::string plain = "#AM=Quintar\n#cm=VCC\nVoices=3\n";
     auto stepsOf = [](CodecProduct& product)
-    {
-        const int32_t id = product.findParameterID("MMap1", "Stps");
-        const auto* block = static_cast<const float*>(product.getParameterValueComplex(id));
-        return block ? std::vector<float>(block, block + 128) : std::vector<float>();
-    };
+    { return blockFloats(product, product.findParameterID("MMap1", "Stps")); };
     CodecProduct first;
     first.engage();
     const std::vector<float> initial = stepsOf(first);
@@ -129,17 +158,7 @@ TEST(ProductRoundTrip, AStateLoadedWhilePlayingKeepsTheDepthsOfItsXYTargets)
     CodecProduct product;
     product.setParaManSizes(2, 2);
     product.engage();
-    AM_ProcessContext* context = product.getProcessContext();
-    std::vector<float> left(256);
-    std::vector<float> right(256);
-    context->hostOutputs[0] = left.data();
-    context->hostOutputs[1] = right.data();
-    auto render = [&]()
-    {
-        AM_STD::AudioThreadScope audio;
-        context->numSamples = 256;
-        product.renderMultiChannel();
-    };
+    Callbacks render(product);
     const int32_t glide = product.findParameterID("VCC", "Porta");   // 0 to 100
     const int32_t glide2 = product.findParameterID("VCC", "Porta2"); // -100 to 100
     ASSERT_GE(glide, 0);
@@ -175,29 +194,11 @@ TEST(ProductRoundTrip, APresetWithoutBlocksLoadedRightAfterEditsWhilePlayingEnds
 {
     CodecProduct product;
     product.engage();
-    AM_ProcessContext* context = product.getProcessContext();
-    std::vector<float> left(256);
-    std::vector<float> right(256);
-    context->hostOutputs[0] = left.data();
-    context->hostOutputs[1] = right.data();
-    auto render = [&]()
-    {
-        AM_STD::AudioThreadScope audio;
-        context->numSamples = 256;
-        product.renderMultiChannel();
-    };
+    Callbacks render(product);
     const int32_t steps = product.findParameterID("MMap1", "Stps");
-    auto floats = [&]()
-    {
-        const auto* block = static_cast<const float*>(product.getParameterValueComplex(steps));
-        return std::vector<float>(block, block + 128);
-    };
+    auto floats = [&]() { return blockFloats(product, steps); };
     const int32_t tuning = product.findParameterID("VCC", "MTunT");
-    auto table = [&]()
-    {
-        const auto* block = static_cast<const float*>(product.getParameterValueComplex(tuning));
-        return std::vector<float>(block, block + 128);
-    };
+    auto table = [&]() { return blockFloats(product, tuning); };
     const std::vector<float> initial = floats();
     std::vector<float> plain(128);
     std::vector<float> detuned(128);
@@ -238,11 +239,7 @@ TEST(ProductRoundTrip, AStepsRecordWithoutDataIsRefused)
                              std::to_string(records.size()) + "\n" +
                              encodeBinaryText(records.data(), records.size()) + "\n";
     const int32_t steps = product.findParameterID("MMap1", "Stps");
-    auto floats = [&]()
-    {
-        const auto* block = static_cast<const float*>(product.getParameterValueComplex(steps));
-        return std::vector<float>(block, block + 128);
-    };
+    auto floats = [&]() { return blockFloats(product, steps); };
     const std::vector<float> before = floats();
     qxr_test::LogCapture log;
     product.load(text, 0);

@@ -36,6 +36,10 @@ const char* const kTypes[] = {"ViewPrimitive", "ViewLight",    "Sticker",       
                               "RadiusDial",    "SnapshotDial", "Meter",         "GSwitch",
                               "EncoderRGB",    "Scale4",       "FaderBox16",    "GraphicsScene",
                               "NodeView",      "TreeGraph",    "ShapeEditView", "GraphicControl"};
+// Bounds a control may get in the skin editor: empty, one pixel, negative,
+// huge and thin.
+const char* const kDegenerateBounds[] = {"10 10 0 0", "10 10 1 1", "50 50 -20 -7",
+                                         "0 0 40000 30000", "5 5 2 300"};
 
 using Descriptors = std::array<AM_View_Property, iView_PropertyInterface::kMaxDescriptors>;
 
@@ -94,6 +98,17 @@ protected:
               "' parent='Main'\n");
         AM_ViewControl* made = control(name.c_str());
         EXPECT_TRUE(made && std::strcmp(made->getTypeName(), type) == 0) << type;
+        return made;
+    }
+    // A control placed as place does, shown on every layer and out of edit
+    // mode, as a user meets it.
+    AM_ViewControl* placeShown(const char* type, const char* bounds)
+    {
+        AM_ViewControl* made = place(type, bounds);
+        if (!made)
+            return nullptr;
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+        made->setEditMode(false);
         return made;
     }
     // A fresh editor that has read the skin.
@@ -215,16 +230,12 @@ TEST_F(DecorativeViews, AStackBuiltInTheStackEditorSurvivesASaveAndARead)
 
 TEST_F(DecorativeViews, DegenerateSizesDrawResizeAndTakePresses)
 {
-    const char* const sizes[] = {"10 10 0 0", "10 10 1 1", "50 50 -20 -7", "0 0 40000 30000",
-                                 "5 5 2 300"};
     for (const char* type : kTypes)
-        for (const char* bounds : sizes)
+        for (const char* bounds : kDegenerateBounds)
         {
             SCOPED_TRACE(std::string(type) + " " + bounds);
-            AM_ViewControl* c = place(type, bounds);
+            AM_ViewControl* c = placeShown(type, bounds);
             ASSERT_NE(c, nullptr);
-            viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-            c->setEditMode(false);
             qxr_test::TestContext target(200, 160);
             c->draw(&target);
             c->mouseDown({11, 11}, 0);
@@ -241,8 +252,6 @@ TEST_F(DecorativeViews, DegenerateSizesDrawResizeAndTakePresses)
 // in the tree graph.
 TEST_F(DecorativeViews, DegenerateSizesWithContentDrawResizeAndTakePresses)
 {
-    const char* const sizes[] = {"10 10 0 0", "10 10 1 1", "50 50 -20 -7", "0 0 40000 30000",
-                                 "5 5 2 300"};
     parse("GRAPHIC name='star' path='0' type='star shape'\n"
           "GRAPHIC name='ring' path='0' type='tick ring'\n");
     auto* stack = new AM_View_StackGraphic(&viewMan(), 0);
@@ -256,13 +265,11 @@ TEST_F(DecorativeViews, DegenerateSizesWithContentDrawResizeAndTakePresses)
     folder->addChild(image);
     for (const char* type :
          {"ShapeEditView", "GraphicControl", "NodeView", "CompositeView", "TreeGraph"})
-        for (const char* bounds : sizes)
+        for (const char* bounds : kDegenerateBounds)
         {
             SCOPED_TRACE(std::string(type) + " " + bounds);
-            AM_ViewControl* c = place(type, bounds);
+            AM_ViewControl* c = placeShown(type, bounds);
             ASSERT_NE(c, nullptr);
-            viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-            c->setEditMode(false);
             if (auto* lab = dynamic_cast<AM_View_ShapeView*>(c))
                 lab->showShape(dynamic_cast<AM_Shape*>(viewMan().findGraphic("star")));
             if (auto* editor = dynamic_cast<AM_ViewGraphicControl*>(c))
