@@ -31,6 +31,19 @@ bool sameKey(const AM_MidiEvent& a, const AM_MidiEvent& b)
     return a.type == AM_MidiEventType::kNote && a.id == b.id && a.field1 == b.field1;
 }
 
+// The main loop's own modules (the sequencer, the scope, the delay) start
+// again from silence, so that a host restarting its processing, or a preset
+// the fade brings in, hears no echo of what played before. The circuits
+// below the main loop keep their state (the voices and their notes), and so
+// does the parameter manager.
+void resetMainLoopModules(AM_MainLoopCircuit* mainLoop, const AM_ParaMan* paraMan)
+{
+    for (AM_AudioObject* module = mainLoop->getFirstChildObject(); module;
+         module = module->getNextObject())
+        if (!module->isCircuit() && module != paraMan)
+            module->reset();
+}
+
 } // namespace
 
 // ---------------------------------------------------------- entry
@@ -403,6 +416,7 @@ void AM_AudioMan::reset()
     if (mainLoop)
     {
         mainLoop->reset();
+        resetMainLoopModules(mainLoop, paraMan);
         lastMasterGain = mainLoop->getVolume() * 0.01f;
     }
     if (latencyReportMask == kReportOnResetNow)
