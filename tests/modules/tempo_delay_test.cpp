@@ -1,8 +1,8 @@
 // The tempo delay: its table and counter, tap times from the host tempo (and
 // from unusable tempos), the wow, the echo positions of the three taps, the
-// filtered feedback, the dry path, the reset, a play start, chunking, the
-// shortcut for silence at rest, the line in passes, and rendering without
-// allocating.
+// filtered feedback (finite at its top), the dry path, the reset, a play
+// start, chunking, the shortcut for silence at rest, the line in passes, and
+// rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -462,6 +462,34 @@ TEST(TempoDelay, FeedbackRepeatsTheCenterTap)
     const std::vector<float> single = run(0.0f);
     EXPECT_GT(energy(single, 5000, 8000), 0.01);
     EXPECT_LT(energy(single, 11000, 20000), 1e-12) << "FeedB 0: one echo only";
+}
+
+// Every level and the feedback at their top, the filters open and the
+// shortest loop: five seconds of full-scale noise, or of a square wave that
+// the loop repeats in step, build the echoes up at most by the input's level
+// on each of the 40 passes (a loop gain above 1 would grow them without
+// bound, to infinity and NaN), and the tail after them stays finite.
+TEST(TempoDelay, FullFeedbackUnderFullScaleInputStaysFinite)
+{
+    std::vector<float> square(5 * 48000);
+    for (size_t s = 0; s < square.size(); ++s)
+        square[s] = (s / 48) % 2 == 0 ? 1.0f : -1.0f;
+    for (const std::vector<float>& input : {noise(5 * 48000, 11), square})
+    {
+        DelayRig rig;
+        rig.isolate(100.0f, 100.0f, 100.0f, 100.0f);
+        rig.params().CDel = 1.0f;
+        const auto [left, right] = rig.render(input, input, input.size() + 48000);
+        float largest = 0.0f;
+        for (size_t s = 0; s < left.size(); ++s)
+        {
+            ASSERT_TRUE(std::isfinite(left[s]) && std::isfinite(right[s])) << "sample " << s;
+            largest = std::max({largest, std::fabs(left[s]), std::fabs(right[s])});
+        }
+        EXPECT_LT(largest, 100.0f);
+        for (const float z : {rig.state().lowPassState, rig.state().highPassOutput})
+            EXPECT_TRUE(std::isfinite(z));
+    }
 }
 
 // FeedB 0, CVol 0 and SVol 0 leave the dry signal, scaled by Dry.
