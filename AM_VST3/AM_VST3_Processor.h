@@ -352,6 +352,11 @@ private:
     static bool isControllerID(ParamID id) { return id >= kControllerBase && id < kControllerEnd; }
     void setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value);
     void applyControllerValue(int32_t k, ParamValue value, int32_t sampleOffset);
+    // The points before the last of a queue of a switch controller (a
+    // pedal) that move it across its middle, each at its offset. Audio
+    // thread.
+    void applySwitchMoves(ParamID id, Steinberg::Vst::IParamValueQueue& queue,
+                          Steinberg::int32 samples);
     void selectProgram(int32_t program);
     // Takes the host's choice of a program; true when it names another
     // program than the last choice, old set to the last choice's number.

@@ -32,6 +32,12 @@ bool isChannelCommand(int32_t controller)
            controller == kCtrlAllNotesOff;
 }
 
+// The switch controllers: sustain, portamento, sostenuto, soft pedal,
+// legato footswitch and hold 2, off below 64 and on from it.
+constexpr int32_t kFirstSwitch = 64;
+constexpr int32_t kLastSwitch = 69;
+constexpr float kSwitchOn = 64.0f;
+
 float* channelOf(const AudioBusBuffers& bus, int32_t index)
 {
     if (!bus.channelBuffers32 || index < 0 || index >= bus.numChannels)
@@ -115,9 +121,39 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
             continue;
         int32 offset = 0;
         ParamValue value = 0.0;
+        const ParamID id = queue->getParameterId();
+        if (isControllerID(id))
+            applySwitchMoves(id, *queue, samples);
         if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
-        applyParameterPoint(queue->getParameterId(), AM_offsetInBlock(offset, samples), value);
+        applyParameterPoint(id, AM_offsetInBlock(offset, samples), value);
+    }
+}
+
+// A value is the state a controller ends the block in, so the last point
+// stands for the rest; a pedal's moves are events, though: a lift and a
+// press again between two chords within one block must both reach the
+// engine, or the notes the lift should end ring on. Only moves across the
+// switch's middle count, so a host's drawn ramp costs no more events than
+// its crossings.
+void AM_VST3_Processor::applySwitchMoves(ParamID id, IParamValueQueue& queue, int32 samples)
+{
+    const auto k = static_cast<int32_t>(id - kControllerBase);
+    const int32_t controller = k / kMidiChannels;
+    if (controller < kFirstSwitch || controller > kLastSwitch)
+        return;
+    const int32 points = queue.getPointCount();
+    for (int32 p = 0; p + 1 < points; ++p)
+    {
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue.getPoint(p, offset, value) != kResultOk || !std::isfinite(value))
+            continue;
+        const float sent = controllerEvents[static_cast<size_t>(k)].load();
+        const bool on = static_cast<float>(VexoParameter::toSevenBit(value)) >= kSwitchOn;
+        if (std::isfinite(sent) && (sent >= kSwitchOn) == on)
+            continue;
+        applyControllerValue(k, value, AM_offsetInBlock(offset, samples));
     }
 }
 

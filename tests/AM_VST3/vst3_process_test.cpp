@@ -162,6 +162,51 @@ TEST(Vst3Process, ChannelCommandsActEveryTimeAndWhatTheyResetActsAgain)
     }
 }
 
+// A pianist lifts the sustain pedal and presses it again between two
+// chords; a host hands both moves as points of one block's queue. The lift
+// ends the notes the pedal held, and the pedal holds what comes after it;
+// an engine that took the last point alone kept the old chord ringing.
+TEST(Vst3Process, APedalLiftedAndPressedAgainInOneBlockReleasesTheNotesItHeld)
+{
+    Instance instance;
+    instance.setup();
+    const ParamID pedal = 200000 + 64 * 16 + 0;
+    float peak = 0.0f;
+    const auto run = [&](int32 blocks)
+    {
+        for (int32 b = 0; b < blocks; ++b)
+        {
+            ASSERT_EQ(instance.process(256), kResultOk);
+            instance.inChanges.clear();
+            instance.events.events.clear();
+            peak = 0.0f;
+            for (int32 i = 0; i < 256; ++i)
+                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+        }
+    };
+    instance.inChanges.set(pedal, 1.0);
+    instance.events.noteOn(0, 57, 0.9f);
+    run(20);
+    instance.events.noteOff(0, 57);
+    run(20);
+    ASSERT_GT(peak, 0.01f) << "the pedal holds the note";
+    int32 index = 0;
+    int32 point = 0;
+    auto* queue = instance.inChanges.addParameterData(pedal, index);
+    ASSERT_NE(queue, nullptr);
+    queue->addPoint(10, 0.0, point);
+    queue->addPoint(100, 1.0, point);
+    // Two seconds later, long past the release.
+    run(375);
+    EXPECT_LT(peak, 1.0e-4f);
+    // The pedal is down again: it holds the next note.
+    instance.events.noteOn(0, 60, 0.9f);
+    run(20);
+    instance.events.noteOff(0, 60);
+    run(100);
+    EXPECT_GT(peak, 0.01f);
+}
+
 TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
 {
     Instance instance;
