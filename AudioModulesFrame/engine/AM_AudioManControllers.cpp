@@ -271,13 +271,21 @@ void AM_MidiLearnSteps::detectPartner(AM_AudioMan& m, uint8_t channel, uint8_t c
     std::unique_lock<AM_STD::Mutex> lock(map->getLock(), std::try_to_lock);
     if (!lock.owns_lock())
         return;
+    // A pair is kept under its high-order controller, the one that sets the
+    // high seven bits: a learn on the low one of a pair (its partner arrived
+    // second) moves over to the high one.
+    const bool learntLow = distance == -kPartnerDistance && last.controller >= kPartnerDistance &&
+                           last.controller < 2 * kPartnerDistance;
     MidiAssign* records = map->getAssigns();
     for (uint32_t k = 0; k < map->getNumberOfMIDIassigns(); ++k)
     {
         MidiAssign& a = records[k];
-        if (sameLearn(a, last) && a.controllerType == last.controllerType &&
-            a.flags[0] == last.flags[0])
-            a.controllerType = MidiControllerType::kContinuous14bit;
+        if (!sameLearn(a, last) || a.controllerType != last.controllerType ||
+            a.flags[0] != last.flags[0])
+            continue;
+        a.controllerType = MidiControllerType::kContinuous14bit;
+        if (learntLow)
+            a.controller = controller;
     }
     m.learnTime = -1.0f;
     m.assignSavePending.store(true, std::memory_order_release);

@@ -416,6 +416,29 @@ TEST_F(Controllers, APartnerWithinTenMillisecondsMakesAFourteenBitPair)
     EXPECT_EQ(manager().getLearnTime(), -1.0f);
 }
 
+// A knob that sends its low seven bits first (or a host that hands the two
+// controllers in that order) is learnt on the low controller: the pair is
+// kept under its high-order controller all the same, so that each of the
+// two moves its own seven bits.
+TEST_F(Controllers, APairLearntOnItsLowControllerIsKeptUnderItsHighOne)
+{
+    core(AM_Core::kMidiType, Type::kContinuous7bit);
+    manager().learnParameter(id("Wide"));
+    cc(4, 39, 0);
+    cc(4, 7, 64);
+    ASSERT_EQ(map->getNumberOfMIDIassigns(), 1u);
+    EXPECT_EQ(map->getAssigns()[0].controller, 7);
+    EXPECT_EQ(map->getAssigns()[0].controllerType, Type::kContinuous14bit);
+    cc(4, 7, 100);
+    cc(4, 39, 50);
+    EXPECT_NEAR(value("Wide"), (100 * 128 + 50) * 200.0f / 16128.0f, 1e-3f);
+    cc(4, 7, 10);
+    EXPECT_NEAR(value("Wide"), (10 * 128 + 50) * 200.0f / 16128.0f, 1e-3f);
+    rig->tick();
+    EXPECT_NE(assignFile().find("5:7=Mod:Wide, normal, 0, Continuous14bit"), std::string::npos)
+        << assignFile();
+}
+
 TEST_F(Controllers, AssignmentsMoveTheirParameters)
 {
     assign(0, 20, "Lin", Mode::kNormal, Type::kContinuous7bit);
