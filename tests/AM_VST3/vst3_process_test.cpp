@@ -205,6 +205,21 @@ TEST(Vst3Process, APedalLiftedAndPressedAgainInOneBlockReleasesTheNotesItHeld)
     instance.events.noteOff(0, 60);
     run(100);
     EXPECT_GT(peak, 0.01f);
+
+    // A half-pedal ramp drawn up and down again, a point every sample:
+    // the engine hears the crossings of the middle, not every point.
+    RecordingAudioMan* engine = instance.recorder();
+    ASSERT_NE(engine, nullptr);
+    engine->controllers.clear();
+    queue = instance.inChanges.addParameterData(pedal, index);
+    for (int32 at = 0; at < 256; ++at)
+        queue->addPoint(at, std::fabs(at - 128) / 128.0, point);
+    run(1);
+    ASSERT_EQ(engine->controllers.size(), 3u);
+    EXPECT_LT(engine->controllers[0].value, 64);
+    EXPECT_GE(engine->controllers[1].value, 64);
+    EXPECT_GE(engine->controllers[2].value, 64) << "the last point";
+    EXPECT_EQ(engine->controllers[2].offset, 255);
 }
 
 TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
