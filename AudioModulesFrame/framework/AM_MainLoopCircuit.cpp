@@ -227,10 +227,13 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
         }
         else if (smoothing == 2)
         {
-            const float scale = (1.05f - std::fabs(d)) * 0.5f;
+            // The larger the jump, the faster the ramp, up to a distance of
+            // 1.05, which arrives at once. The bend spans -1 to 1: a swing
+            // past that distance counts as 1.05, or it would slow down again.
+            const float scale = (1.05f - std::fmin(std::fabs(d), 1.05f)) * 0.5f;
             const float divisor = scale * scale;
-            // A distance of exactly 1.05 would divide by zero: its ramp is
-            // infinitely fast, so it arrives at once.
+            // A distance of 1.05 would divide by zero: its ramp is infinitely
+            // fast, so it arrives at once.
             const float fresh = divisor > 0.0f ? d * 12.0f * sampleTime / divisor : d * 1e30f;
             if (std::fabs(fresh) > std::fabs(step))
                 step = fresh;

@@ -511,7 +511,10 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
             // A step left from a ramp the other way would move away.
             if ((step > 0.0f) != (distance > 0.0f))
                 step = 0.0f;
-            const float scale = (1.05f - std::fabs(distance)) * 0.5f;
+            // A bend's swing past a distance of 1.05 (the bend spans -1 to
+            // 1) arrives within the chunk, as a jump of 1.05 does, rather than
+            // slowing down again.
+            const float scale = (1.05f - std::fmin(std::fabs(distance), 1.05f)) * 0.5f;
             const float divisor = scale * scale;
             const float fresh = divisor > 0.0f
                                     ? distance * 12.0f * context->sampleRateInverse / divisor

@@ -125,6 +125,21 @@ TEST(MainLoop, ModeTwoArrivesAtOnceWhenTheRampWouldPassTheTarget)
     EXPECT_NEAR(rig.lane(kPitchWheel, 15), 1.0f + 16.0f * step, 1e-5f);
 }
 
+// The bend spans -1 to 1: a swing from one end to the other is the
+// largest jump a controller makes and arrives at once, as a jump from the
+// centre to an end does; it crept over some 75 ms instead.
+TEST(MainLoop, ModeTwoTakesAWholeBendSwingAtOnce)
+{
+    MainLoopRig rig;
+    rig.controller(AM_MidiEventType::kPitchBend, -1.0f);
+    rig.run();
+    ASSERT_EQ(rig.main->getController(kPitchWheel).current, -1.0f);
+    rig.controller(AM_MidiEventType::kPitchBend, 1.0f);
+    rig.run();
+    EXPECT_EQ(rig.lane(kPitchWheel, 15), 1.0f);
+    EXPECT_EQ(rig.main->getController(kPitchWheel).current, 1.0f);
+}
+
 TEST(MainLoop, ModeTwoNeverSlowsARunningRamp)
 {
     MainLoopRig rig;

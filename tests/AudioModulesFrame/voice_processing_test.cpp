@@ -263,6 +263,11 @@ TEST(VoiceControllers, EachVoiceRampsTheControllersOfItsChannel)
     rig.render();
     rig.render();
     EXPECT_EQ(rig.module->lastControllers[0][1], -1.0f);
+    // A swing from one end to the other arrives within the chunk, as a
+    // jump from the centre does.
+    rig.event(AM_MidiEventType::kPitchBend, 0, 0.0f, 1.0f);
+    rig.render();
+    EXPECT_EQ(rig.module->lastControllers[0][1], 1.0f);
 }
 
 // Samples from the start of the second note's glide to its end.
