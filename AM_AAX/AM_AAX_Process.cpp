@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_FloatMode.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
+#include "AudioModulesFrame/framework/AM_MidiEvent.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
 namespace
@@ -56,7 +57,11 @@ Transport readTransport(const AAX_ITransport* transport)
     return out;
 }
 
-void passMidi(AM_AudioMan* audioMan, AAX_IMIDINode* in, AAX_IMIDINode* out)
+// Each packet goes on to the MIDI out node unchanged and to the engine at its
+// place in the block: a stamp outside the block counts at its edge, since
+// the engine would keep a later one, and every event after it, for blocks
+// that may never reach it.
+void passMidi(AM_AudioMan* audioMan, AAX_IMIDINode* in, AAX_IMIDINode* out, int32_t samples)
 {
     AAX_CMidiStream* stream = in ? in->GetNodeBuffer() : nullptr;
     if (!stream || !stream->mBuffer)
@@ -67,7 +72,8 @@ void passMidi(AM_AudioMan* audioMan, AAX_IMIDINode* in, AAX_IMIDINode* out)
         if (out)
             out->PostMIDIPacket(packet);
         if (packet->mLength > 0)
-            audioMan->receiveMidiBytes(packet->mData, static_cast<int32_t>(packet->mTimestamp));
+            audioMan->receiveMidiBytes(
+                packet->mData, AM_offsetInBlock(static_cast<int32_t>(packet->mTimestamp), samples));
     }
 }
 
@@ -111,7 +117,7 @@ void processInstance(const AM_AAX_AlgorithmContext& instance, bool mono)
 
     AAX_ITransport* transport =
         instance.midiTransport ? instance.midiTransport->GetTransport() : nullptr;
-    passMidi(audioMan, instance.midiIn, instance.midiOut);
+    passMidi(audioMan, instance.midiIn, instance.midiOut, samples);
 
     const ProcessDescription* product = audioMan->getProductDescriptor();
     setBuffers(context, instance, mono, product->inputBusses > 1);

@@ -86,6 +86,30 @@ TEST(AaxProduct, InstancesComeAndGoAndRenderTheirNotesWithoutAllocating)
     EXPECT_EQ(AM_AAX_Parameters::liveInstanceCount(), 0);
 }
 
+// A packet stamped outside its block (beyond the buffer, or a negative
+// stamp read unsigned) counts at the block's edge, as on the other faces:
+// the engine keeps an event past its block for a later one and every event
+// after it as far, so the note played next would never sound.
+TEST(AaxProduct, APacketStampedOutsideItsBlockHoldsBackNoNoteAfterIt)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    for (const uint32_t stray : {512u, 100000u, 0xFFFFFFF0u})
+    {
+        SCOPED_TRACE(stray);
+        ProductInstance instance;
+        instance.driven.midiIn.addMessage(stray, 0xB0, 1, 10);
+        instance.driven.process(&AM_AAX::processStereo, 512);
+        instance.driven.midiIn.addMessage(0, 0x90, 60, 100);
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block)
+        {
+            instance.driven.process(&AM_AAX::processStereo, 512);
+            peak = std::max(peak, blockPeak(instance.driven, 512));
+        }
+        EXPECT_GT(peak, 0.01f) << "the note sounds";
+    }
+}
+
 // The engine's report of a changed data block queues the block for the
 // editor, which takes the queued numbers back through "updCplx" one at a
 // time, each once.
