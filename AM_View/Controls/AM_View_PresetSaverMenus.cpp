@@ -391,10 +391,12 @@ void AM_View_PresetSaver::loadListedPreset(uint64_t index)
     }
     const std::string name = item->entry().name;
     viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, this));
-    const bool loaded = list->loadPreset(*item);
-    viewMan->endUndo();
     // A preset that did not load (the list said why) leaves the sound as it
-    // was: the name stays that of the sound.
-    if (loaded)
+    // was: the name stays that of the sound. The name is set before the
+    // record closes: the list records the load too, and each record of the
+    // group gives back the state it took at its close, so a name set later
+    // would be lost again on redo while the preset's values came back.
+    if (list->loadPreset(*item))
         setPresetNameValue(name);
+    viewMan->endUndo();
 }

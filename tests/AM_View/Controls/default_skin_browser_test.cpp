@@ -701,6 +701,41 @@ TEST_F(DefaultSkinBrowser, TheVoicePanelsTuningBoxLoadsATuningFileAndShowsItsNam
     EXPECT_EQ(box->getPresetName(), "Quarter Sharp A");
 }
 
+// Choosing a tuning file is one step of the undo history: undo gives back
+// the table and the name that sounded before, redo the chosen file's table
+// together with its name.
+TEST_F(DefaultSkinBrowser, UndoAndRedoOfAChosenTuningKeepItsTableAndNameTogether)
+{
+    const std::string tunes = dataFolder + "/Tunefiles";
+    std::filesystem::create_directories(tunes);
+    std::ofstream(tunes + "/Quarter Sharp A.tun", std::ios::binary) << "[Tuning]\nnote 69=6950\n";
+    auto* box = dynamic_cast<AM_View_PresetSaver*>(find("VCC MTunN"));
+    ASSERT_NE(box, nullptr);
+    const auto* table = static_cast<const float*>(
+        engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunT")));
+    const auto* name = static_cast<const char*>(
+        engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunN")));
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(name, nullptr);
+
+    menu.pick = "Quarter Sharp A";
+    click("VCC MTunN");
+    ASSERT_FLOAT_EQ(table[69], 69.5f);
+    ASSERT_STREQ(name, "Quarter Sharp A");
+
+    viewMan->undo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.0f);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(box->getPresetName(), "");
+
+    viewMan->redo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.5f);
+    EXPECT_STREQ(name, "Quarter Sharp A") << "the table that sounds keeps its name";
+    EXPECT_EQ(box->getPresetName(), "Quarter Sharp A");
+}
+
 TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
 {
     auto* keyboard = dynamic_cast<AM_View_Keyboard*>(find(skin::kKeyboardName));
