@@ -31,9 +31,12 @@ const AM_SlotName kSaverColours[] = {"Background", "Border", "Text", "Background
 const AM_SlotName kSaverGraphics[] = {"PresetSaverBackground", "PresetSaverForeGround"};
 const uint32_t kNameTypes[] = {AM_ParamType::kInteger, AM_ParamType::kTextBlock};
 const uint32_t kFormatTypes[] = {AM_ParamType::kInteger, AM_ParamType::kFloat};
-const uint32_t kLockTypes[] = {AM_ParamType::kInteger, AM_ParamType::kMeta};
+// A tuning saver binds the tuning table (a number block) here, so that its
+// menu offers to lock the table against the patches loaded later.
+const uint32_t kLockTypes[] = {AM_ParamType::kInteger, AM_ParamType::kMeta,
+                               AM_ParamType::kNumberBlock};
 const AM_ViewPortDefinition kSaverPorts[] = {
-    {0, "MPreset", 2, kNameTypes}, {1, "Format", 2, kFormatTypes}, {2, "Lockable", 2, kLockTypes}};
+    {0, "MPreset", 2, kNameTypes}, {1, "Format", 2, kFormatTypes}, {2, "Lockable", 3, kLockTypes}};
 
 std::unique_ptr<AM_View_PresetSaver::CopiedSettings>& copied()
 {

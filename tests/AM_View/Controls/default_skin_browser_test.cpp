@@ -736,6 +736,37 @@ TEST_F(DefaultSkinBrowser, UndoAndRedoOfAChosenTuningKeepItsTableAndNameTogether
     EXPECT_EQ(box->getPresetName(), "Quarter Sharp A");
 }
 
+// The tuning box's menu locks the tuning: a patch loaded afterwards, which
+// carries a plain table of its own, leaves the chosen tuning sounding.
+TEST_F(DefaultSkinBrowser, TheTuningBoxLocksTheTuningAgainstPatchesLoadedLater)
+{
+    const std::string tunes = dataFolder + "/Tunefiles";
+    std::filesystem::create_directories(tunes);
+    std::ofstream(tunes + "/Quarter Sharp A.tun", std::ios::binary) << "[Tuning]\nnote 69=6950\n";
+    const auto* table = static_cast<const float*>(
+        engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunT")));
+    ASSERT_NE(table, nullptr);
+    const AM_Rect& box = *find("VCC MTunN")->getRect();
+    // Each press lies beside the one before: two at one point are a double
+    // click.
+    auto press = [&](const char* item, float dx)
+    {
+        menu.pick = item;
+        click(AM_Point{box.x + box.w / 2 + dx, box.y + box.h / 2});
+    };
+    const std::string patch = dataFolder + "/Presets/QuintarXR/Strings/Delta.qxp";
+    press("Quarter Sharp A", 0);
+    ASSERT_FLOAT_EQ(table[69], 69.5f);
+    ASSERT_TRUE(library()->loadPresetFile(patch));
+    ASSERT_FLOAT_EQ(table[69], 69.0f) << "an unlocked tuning goes with the patch";
+
+    press("Quarter Sharp A", 3);
+    press("Lock", 6);
+    ASSERT_EQ(std::count(menu.shown.begin(), menu.shown.end(), "Lock"), 1) << "the menu offers it";
+    ASSERT_TRUE(library()->loadPresetFile(patch));
+    EXPECT_FLOAT_EQ(table[69], 69.5f) << "the locked tuning still sounds";
+}
+
 TEST_F(DefaultSkinBrowser, TheKeyboardPlaysTheEngineAndShowsTheNotesItHolds)
 {
     auto* keyboard = dynamic_cast<AM_View_Keyboard*>(find(skin::kKeyboardName));
