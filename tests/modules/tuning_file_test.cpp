@@ -1,10 +1,14 @@
-// The tuning file reader and the table of a file's bytes.
+// The tuning file reader, the table of a file's bytes, and the pitches the
+// product's engine plays from such a table.
 #include "modules/AM_TuningFile.h"
 
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
+#include "ProductPatchRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +21,59 @@ std::vector<float> parse(const char* text)
     std::vector<float> table(kTuningNotes, -1.0f);
     AM_parseTuningFile(table.data(), text);
     return table;
+}
+
+constexpr double kRateHz = 48000.0;
+
+// The strongest frequency of x[from .. from + n) between lowHz and highHz,
+// Hann-windowed, on a grid of a two-hundredth of a semitone.
+double strongestHz(const std::vector<float>& x, size_t from, size_t n, double lowHz, double highHz)
+{
+    double best = 0.0;
+    double bestHz = 0.0;
+    for (double f = lowHz; f < highHz; f *= 1.00029)
+    {
+        const double c = 2.0 * std::cos(2.0 * M_PI * f / kRateHz);
+        double s1 = 0.0;
+        double s2 = 0.0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+            const double s0 = x[from + i] * window + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > best)
+        {
+            best = power;
+            bestHz = f;
+        }
+    }
+    return bestHz;
+}
+
+// The frequency a key plays in the product's engine, looked for within two
+// semitones of nearHz: with the table of a tuning file's text in force when
+// there is one, and the pitch wheel at bend (-1 .. 1) from before the note.
+double playedHz(const char* tuningText, float key, double nearHz, float bend = 0.0f)
+{
+    qxr_test::ProductRig rig(kRateHz);
+    if (tuningText)
+    {
+        float table[kTuningNotes];
+        AM_readTuningTable(table, tuningText, std::strlen(tuningText));
+        rig.set("VCC", "MTunS", 1.0f);
+        rig.manager->setParameterValueComplex(rig.id("VCC", "MTunT"), table, sizeof table);
+    }
+    rig.play(4096);
+    if (bend != 0.0f)
+        rig.manager->receiveMidiEvent(AM_MidiEventType::kPitchBend, 0, 0.0f, bend, 0);
+    rig.noteOn(key);
+    rig.play(16384 + 8192);
+    const double twoSemitones = std::pow(2.0, 2.0 / 12.0);
+    return strongestHz(rig.recordedLeft, 4096 + 8192, 16384, nearHz / twoSemitones,
+                       nearHz * twoSemitones);
 }
 
 } // namespace
@@ -74,4 +131,35 @@ TEST(TuningFile, AFilesTableIsTerminatedAndLimited)
     EXPECT_EQ(table[127], 127.0f);
     AM_readTuningTable(table.data(), nullptr, 0);
     EXPECT_EQ(table[1], 1.0f);
+}
+
+// A file's table through the engine: the notes it names play their cents,
+// the ones it leaves out stay in equal temperament, and the pitch wheel
+// bends on top of the tuned pitch.
+TEST(TuningFile, TheEnginePlaysTheTableOfAFile)
+{
+    const char* file = "; two notes retuned\r\n[Tuning]\r\nnote 69=6950\r\nnote 60=5925.5\r\n";
+    // The patch's defaults play a key an octave below its equal-tempered
+    // frequency.
+    const double plain69 = playedHz(nullptr, 69.0f, 220.0);
+    ASSERT_NEAR(plain69, 220.0, 1.0);
+    struct Case
+    {
+        float key;
+        float bend; // the default range is two semitones each way
+        double semitonesFrom69;
+    } cases[] = {
+        {69.0f, 0.0f, 0.5},
+        {60.0f, 0.0f, -9.745},
+        {64.0f, 0.0f, -5.0},
+        {69.0f, 1.0f, 2.5},
+    };
+    for (const Case& c : cases)
+    {
+        const double expected = plain69 * std::pow(2.0, c.semitonesFrom69 / 12.0);
+        // Within a tenth of a semitone, well apart from the untuned pitch.
+        const double hz = playedHz(file, c.key, expected, c.bend);
+        EXPECT_NEAR(std::log2(hz / expected) * 12.0, 0.0, 0.1)
+            << "key " << c.key << " bend " << c.bend;
+    }
 }
