@@ -50,6 +50,20 @@ int32_t roundToInt(float value)
     return static_cast<int32_t>(std::floor(value + 0.5f));
 }
 
+// The value in the parameter's own units, as its taper made it from the
+// host's normalized value in double precision. False for a parameter that
+// holds neither a float nor an integer.
+bool realValueOf(const AAX_IParameter& parameter, float* value)
+{
+    int32_t whole = 0;
+    if (parameter.GetValueAsFloat(value))
+        return true;
+    if (!parameter.GetValueAsInt32(&whole))
+        return false;
+    *value = static_cast<float>(whole);
+    return true;
+}
+
 // Host parameters are named "module:long name" only when the product's
 // naming flag is exactly 1.
 bool usesModulePrefixedNames(const ProcessDescription& product)
@@ -291,7 +305,16 @@ AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(const char* paramet
             else if (audioMan)
             {
                 const int32_t published = parseParamId(parameter->Identifier().Get());
-                audioMan->setParameterValueNormalized(published, static_cast<float>(value), true);
+                // The engine takes the parameter's own value: the normalized
+                // value the host read for 15 of 0..100, scaled back in single
+                // precision, gave 15.000001, so a value read and written back
+                // moved, and the saved state with it.
+                float real = 0.0f;
+                if (realValueOf(*parameter, &real))
+                    audioMan->setParameterValue(published, real, true);
+                else
+                    audioMan->setParameterValueNormalized(published, static_cast<float>(value),
+                                                          true);
                 countChange();
                 const ParamInfo* info = audioMan->getParamInfo(published, true);
                 if (info && (info->flags & AM_ParamFlag::kPresetName) != 0)

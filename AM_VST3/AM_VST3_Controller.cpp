@@ -224,11 +224,7 @@ ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valu
                          const ParamInfo* descriptor = publishedDescriptor(id);
                          if (!descriptor)
                              return 0.0;
-                         if (descriptor->maxValue == descriptor->minValue)
-                             return descriptor->minValue;
-                         return descriptor->minValue +
-                                (descriptor->maxValue - descriptor->minValue) *
-                                    static_cast<float>(valueNormalized);
+                         return VexoParameter::plainFor(*descriptor, valueNormalized);
                      });
 }
 
@@ -296,10 +292,7 @@ void AM_VST3_Processor::selectProgram(int32_t program)
 
 void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value)
 {
-    float plain = descriptor.minValue;
-    if (descriptor.maxValue != descriptor.minValue)
-        plain = descriptor.minValue +
-                (descriptor.maxValue - descriptor.minValue) * static_cast<float>(value);
+    const float plain = VexoParameter::plainFor(descriptor, value);
     // The engine rounds integer types to their steps.
     audioMan->setParameterValue(static_cast<int32_t>(id), plain, true);
     tellView(static_cast<int32_t>(id), plain, true);

@@ -3,6 +3,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 
 #include "AM_VST3/AM_VST3_Text.h"
+#include "AM_VST3/AM_VST3_VexoParameter.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -227,17 +228,10 @@ void AM_VST3_Processor::engineParameterChanged(int32_t index)
     if (published && !AM_STD::onAudioThread())
     {
         const ParamID id = descriptor->spare;
-        float normalized = 0.0f;
-        if (descriptor->maxValue != descriptor->minValue)
-            normalized =
-                (value - descriptor->minValue) / (descriptor->maxValue - descriptor->minValue);
         // The engine's own value, re-set with the view told; what the host
         // holds is not the engine's doing.
         if (const ParamInfo* info = publishedDescriptor(id))
-            setPublishedValue(id, *info,
-                              normalized < 0.0f   ? 0.0
-                              : normalized > 1.0f ? 1.0
-                                                  : normalized);
+            setPublishedValue(id, *info, VexoParameter::normalizedOf(*info, value));
         return;
     }
     if (published)

@@ -168,9 +168,7 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
         // would refuse it, and the editor must not show it as their value.
         if (!info || info->isDataBlock() || (info->type & 0xFF) == AM_ParamType::kMeter)
             return;
-        float plain = info->minValue;
-        if (info->maxValue != info->minValue)
-            plain = info->minValue + (info->maxValue - info->minValue) * static_cast<float>(v);
+        float plain = VexoParameter::plainFor(*info, v);
         // The engine keeps integer types on their steps; the host, which
         // holds the value it sent, is told at the next tick.
         if (published)

@@ -64,28 +64,43 @@ VexoParameter::VexoParameter(const ParamInfo& source) : descriptor(source)
     precision = 4;
 }
 
+// The engine holds single-precision values and the host double-precision
+// normalized ones: both ways are worked out in double precision, so that a
+// value read as normalized and written back is the value it was (15 of
+// 0..100 is 0.15 and 15 again; in single precision it came back as
+// 15.000001, and the saved state with it).
 ParamValue VexoParameter::toPlain(ParamValue value) const
 {
-    const float minimum = descriptor.minValue;
-    const float maximum = descriptor.maxValue;
-    if (maximum == minimum)
-        return minimum;
-    float plain = minimum + (maximum - minimum) * static_cast<float>(value);
+    double plain = plainFor(descriptor, value);
     if ((descriptor.type & 0xFF) == AM_ParamType::kInteger)
-        plain = std::floor(plain + 0.5f);
+        plain = std::floor(plain + 0.5);
     return plain;
 }
 
 ParamValue VexoParameter::toNormalized(ParamValue plain) const
 {
-    const float minimum = descriptor.minValue;
-    const float maximum = descriptor.maxValue;
+    return normalizedOf(descriptor, plain);
+}
+
+ParamValue VexoParameter::normalizedOf(const ParamInfo& descriptor, ParamValue plain)
+{
+    const double minimum = descriptor.minValue;
+    const double maximum = descriptor.maxValue;
     if (maximum == minimum)
         return 0.0;
-    const float v = (static_cast<float>(plain) - minimum) / (maximum - minimum);
-    if (!(v >= 0.0f))
+    const double v = (static_cast<float>(plain) - minimum) / (maximum - minimum);
+    if (!(v >= 0.0))
         return 0.0;
-    return v > 1.0f ? 1.0 : v;
+    return v > 1.0 ? 1.0 : v;
+}
+
+float VexoParameter::plainFor(const ParamInfo& descriptor, ParamValue value)
+{
+    const double minimum = descriptor.minValue;
+    const double maximum = descriptor.maxValue;
+    if (maximum == minimum)
+        return descriptor.minValue;
+    return static_cast<float>(minimum + (maximum - minimum) * value);
 }
 
 std::string VexoParameter::toString(ParamValue value) const

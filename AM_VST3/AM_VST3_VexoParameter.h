@@ -59,8 +59,9 @@ public:
     // unit (module + 1) and default, as the host sees them.
     explicit VexoParameter(const ParamInfo& descriptor);
 
-    // min + (max - min) x v in single precision (min when max = min); for
-    // integer parameters rounded half up.
+    // min + (max - min) x v (min when max = min); for integer parameters
+    // rounded half up. Both conversions work in double precision, so that
+    // a value converted to normalized and back is the value it was.
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
     // clamp((p - min) / (max - min), 0, 1); 0 when max = min.
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
@@ -68,6 +69,13 @@ public:
     std::string toString(Steinberg::Vst::ParamValue valueNormalized) const override;
 
     const ParamInfo& getDescriptor() const { return descriptor; }
+
+    // Thread: any. toNormalized of a descriptor's plain value.
+    static Steinberg::Vst::ParamValue normalizedOf(const ParamInfo& descriptor,
+                                                   Steinberg::Vst::ParamValue plainValue);
+    // Thread: any. The engine value of a host's normalized value v:
+    // min + (max - min) x v (min when max = min), not rounded.
+    static float plainFor(const ParamInfo& descriptor, Steinberg::Vst::ParamValue valueNormalized);
 
     // Thread: any. A normalized value as a 7-bit MIDI value: v x 127 rounded
     // half up, limited to 0..127 (NaN is 0).

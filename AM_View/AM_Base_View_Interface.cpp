@@ -131,9 +131,13 @@ void AM_Base_View_Interface::view_setParameter(int32_t index, const void* value)
     writeToEngine(index, value);
     if (toHost)
     {
-        const float range = info->maxValue - info->minValue;
+        // In double precision, as the host holds it: the value it plays
+        // back from its automation is then the value set here (15 of
+        // 0..100 is 0.15, not the 0.150000006 that came back as 15.000001).
+        const double minimum = info->minValue;
+        const double range = static_cast<double>(info->maxValue) - minimum;
         double normalised =
-            range != 0.0f ? (*static_cast<const float*>(value) - info->minValue) / range : 0.0;
+            range != 0.0 ? (*static_cast<const float*>(value) - minimum) / range : 0.0;
         normalised = normalised < 0.0 ? 0.0 : (normalised > 1.0 ? 1.0 : normalised);
         host->performEdit(engine->getPublishedIndex(index), normalised);
     }

@@ -61,6 +61,15 @@ bool roundsToInteger(const ParamInfo& info)
     return kind == AM_ParamType::kInteger || kind == AM_ParamType::kReference;
 }
 
+// The host's value of an engine value: (v - min) / (max - min), or the
+// minimum itself for a fixed range.
+float normalizedOf(const ParamInfo& info, float v)
+{
+    if (info.maxValue == info.minValue)
+        return info.minValue;
+    return (v - info.minValue) / (info.maxValue - info.minValue);
+}
+
 } // namespace
 
 // ------------------------------------------------------ parameters
@@ -100,9 +109,19 @@ void AM_VST_base::setParameter(VstInt32 index, float value)
         AM_STD::log("ALERT! AM_VST_base::setParameter %d ignores a value that is no number", index);
         return;
     }
-    float v = info->minValue + (info->maxValue - info->minValue) * value;
-    if (roundsToInteger(*info))
-        v = std::floor(v + 0.5f);
+    // A host that reads a value and writes it back (after a state load, or
+    // the engine's own change that comes back through here) sends the
+    // normalized value of the engine's value: that value stays as it is.
+    // Scaled back in single precision it could move by a step of the
+    // float (15 of 0..100 became 15.000001) and the saved state with it.
+    const float current = audioMan->getParameterValue(id, false);
+    float v = current;
+    if (value != normalizedOf(*info, current))
+    {
+        v = info->minValue + (info->maxValue - info->minValue) * value;
+        if (roundsToInteger(*info))
+            v = std::floor(v + 0.5f);
+    }
     audioMan->setParameterValue(id, v, false);
     tellView(id);
 }
@@ -161,10 +180,7 @@ float AM_VST_base::getParameter(VstInt32 index)
     const ParamInfo* info = hostParameter(index, &id);
     if (!info)
         return 0.0f;
-    const float v = audioMan->getParameterValue(id, false);
-    if (info->maxValue == info->minValue)
-        return info->minValue;
-    return (v - info->minValue) / (info->maxValue - info->minValue);
+    return normalizedOf(*info, audioMan->getParameterValue(id, false));
 }
 
 void AM_VST_base::getParameterName(VstInt32 index, char* text)

@@ -101,14 +101,15 @@ TEST_F(AaxParameters, AutomationReachesThePublishedParameterByItsHexIdentifier)
 {
     EXPECT_EQ(parameters->UpdateParameterNormalizedValue("1f", 0.75, 0), AAX_SUCCESS);
     EXPECT_EQ(parameters->UpdateParameterNormalizedValue("1F", 0.25, 0), AAX_SUCCESS);
-    ASSERT_EQ(fake->normalizedSets.size(), 2u);
-    for (const auto& set : fake->normalizedSets)
+    // The engine takes the values in the parameter's range of -1 .. 1.
+    ASSERT_EQ(fake->sets.size(), 2u);
+    for (const auto& set : fake->sets)
     {
         EXPECT_EQ(set.index, 31);
         EXPECT_TRUE(set.published);
     }
-    EXPECT_FLOAT_EQ(fake->normalizedSets[0].value, 0.75f);
-    EXPECT_FLOAT_EQ(fake->normalizedSets[1].value, 0.25f);
+    EXPECT_FLOAT_EQ(fake->sets[0].value, 0.5f);
+    EXPECT_FLOAT_EQ(fake->sets[1].value, -0.5f);
     EXPECT_NEAR(parameter("1f")->GetNormalizedValue(), 0.25, 1e-6);
     EXPECT_EQ(parameters->getChangeCount(), 2);
     int32_t changes = 0;
@@ -155,7 +156,8 @@ TEST_F(AaxParameters, BypassIsPostedByGenerateCoefficientsAndRetriedAfterAFailur
     EXPECT_EQ(parameters->GenerateCoefficients(), AAX_SUCCESS);
     EXPECT_TRUE(controller.packets.empty()) << "nothing changed";
     parameters->UpdateParameterNormalizedValue("MasterBypassID", 1.0, 0);
-    EXPECT_TRUE(fake->normalizedSets.empty()) << "the bypass never reaches the engine";
+    EXPECT_TRUE(fake->sets.empty() && fake->normalizedSets.empty())
+        << "the bypass never reaches the engine";
     EXPECT_EQ(parameters->getChangeCount(), 0);
     EXPECT_TRUE(parameters->isBypassChanged());
 

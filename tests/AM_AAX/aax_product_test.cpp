@@ -279,6 +279,41 @@ TEST(AaxProduct, TheHostsChunkStaysActiveUntilTheSoundChanges)
     viewMan->beforeDelete();
 }
 
+// The host reads each parameter's normalized value and writes it back, as
+// it does after a chunk load and for its automation: the engine's values
+// stay as they were, 15 of 0..100 stays 15, not 15.000001.
+TEST(AaxProduct, ValuesReadAndWrittenBackStayAsTheyWere)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    const AAX_CParameterManager& host = instance.parameters.ParameterManager();
+    for (const float fraction : {0.15f, 0.3f, 0.7f, 0.33f})
+    {
+        for (int32_t i = 0; i < audioMan->getNumParameters(true); ++i)
+        {
+            const ParamInfo* info = audioMan->getParamInfo(i, true);
+            ASSERT_NE(info, nullptr);
+            const float range = info->maxValue - info->minValue;
+            audioMan->setParameterValue(i, info->minValue + std::round(range * fraction), true);
+        }
+        instance.parameters.UpdateParametersInHost();
+        for (int32_t k = 1; k < host.NumParameters(); ++k)
+        {
+            const AAX_IParameter* parameter = host.GetParameter(k);
+            const int32_t published =
+                AM_AAX_Parameters::parseParamId(parameter->Identifier().Get());
+            const float before = audioMan->getParameterValue(published, true);
+            EXPECT_EQ(instance.parameters.UpdateParameterNormalizedValue(
+                          parameter->Identifier().Get(), parameter->GetNormalizedValue(), 0),
+                      AAX_SUCCESS);
+            EXPECT_EQ(audioMan->getParameterValue(published, true), before)
+                << parameter->Name().Get() << " at " << fraction;
+        }
+    }
+}
+
 using AaxProductPrograms = qxr_test::ProductDataFolder;
 
 // An editor's view that notes what reaches it, and on which thread.

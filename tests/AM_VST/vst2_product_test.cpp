@@ -429,6 +429,35 @@ TEST(Vst2Product, EveryShownTextTypedBackGivesItsValue)
     }
 }
 
+// A host that reads every value and writes it back, as hosts do after a
+// state load and with the engine's own changes, leaves the sound and its
+// saved state as they were: 15 of 0..100 stays 15, not 15.000001.
+TEST(Vst2Product, ValuesReadAndWrittenBackStayAsTheyWere)
+{
+    ProductPlugin plugin;
+    AEffect* e = plugin.effect;
+    AM_AudioMan& engine = plugin.engine();
+    for (const float fraction : {0.15f, 0.3f, 0.7f, 0.33f})
+    {
+        for (VstInt32 i = 0; i < e->numParams; ++i)
+        {
+            const ParamInfo* info = engine.getParamInfo(i, true);
+            ASSERT_NE(info, nullptr);
+            const float range = info->maxValue - info->minValue;
+            engine.setParameterValue(i, info->minValue + std::round(range * fraction), true);
+        }
+        const std::string saved = plugin.chunk(true);
+        for (VstInt32 i = 0; i < e->numParams; ++i)
+        {
+            const float before = engine.getParameterValue(i, true);
+            e->setParameter(e, i, e->getParameter(e, i));
+            EXPECT_EQ(engine.getParameterValue(i, true), before)
+                << engine.getParamInfo(i, true)->longName << " at " << fraction;
+        }
+        EXPECT_EQ(plugin.chunk(true), saved) << fraction;
+    }
+}
+
 // Typed as a musician types: a name in other letters with blanks around it,
 // a comma for the decimal point, units after the number, a number beyond
 // the range; text that names no value changes nothing.

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/LogCapture.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -287,6 +288,55 @@ TEST(Vst3Controller, EveryShownTextReadsBackAsItsValue)
         }
     }
     EXPECT_GT(lists, 0);
+}
+
+// A host that reads every value and writes it back, through the controller
+// or as a point of a block, leaves the sound and its saved state as they
+// were: 15 of 0..100 stays 15, not 15.000001.
+TEST(Vst3Controller, ValuesReadAndWrittenBackStayAsTheyWere)
+{
+    Instance instance;
+    instance.setup();
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const int32_t published = engine->getNumParameters(true);
+    for (const bool inBlock : {false, true})
+    {
+        for (const float fraction : {0.15f, 0.3f, 0.7f, 0.33f})
+        {
+            for (int32_t i = 0; i < published; ++i)
+            {
+                const ParamInfo* info = engine->getParamInfo(i, true);
+                ASSERT_NE(info, nullptr);
+                const float range = info->maxValue - info->minValue;
+                engine->setParameterValue(i, info->minValue + std::round(range * fraction), true);
+            }
+            const std::vector<char> saved = savedState(instance);
+            std::vector<float> before;
+            instance.inChanges.clear();
+            for (int32_t i = 0; i < published; ++i)
+            {
+                before.push_back(engine->getParameterValue(i, true));
+                const ParamValue read = c->getParamNormalized(static_cast<ParamID>(i));
+                if (inBlock)
+                    instance.inChanges.set(static_cast<ParamID>(i), read);
+                else
+                    c->setParamNormalized(static_cast<ParamID>(i), read);
+            }
+            if (inBlock)
+            {
+                ASSERT_EQ(instance.process(64), kResultOk);
+            }
+            instance.inChanges.clear();
+            for (int32_t i = 0; i < published; ++i)
+            {
+                EXPECT_EQ(engine->getParameterValue(i, true), before[static_cast<size_t>(i)])
+                    << engine->getParamInfo(i, true)->longName << " at " << fraction
+                    << (inBlock ? " in a block" : "");
+            }
+            EXPECT_EQ(savedState(instance), saved) << fraction << (inBlock ? " in a block" : "");
+        }
+    }
 }
 
 // Typed text as musicians type it: the name in another case with blanks,
