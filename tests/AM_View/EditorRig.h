@@ -34,6 +34,7 @@ struct RecordingHost : AM_View_HostEdits
     void performEdit(int32_t published, double normalised) override
     {
         calls.push_back("performEdit " + num(published) + " " + std::to_string(normalised));
+        performed.push_back(normalised);
     }
     void endEdit(int32_t published) override { calls.push_back("endEdit " + num(published)); }
     static std::string num(int32_t value) { return std::to_string(value); }
@@ -45,6 +46,8 @@ struct RecordingHost : AM_View_HostEdits
         return n;
     }
     std::vector<std::string> calls;
+    // The normalised values of the performEdit calls, in full.
+    std::vector<double> performed;
 };
 
 inline const uint32_t kValueTypes[] = {0, 1, 2};

@@ -159,6 +159,27 @@ TEST_F(Ports, AnEditReachesTheEngineTheHostAndEveryPort)
     EXPECT_EQ(viewMan().getValueHint(0)->shown, 1);
 }
 
+// The host records the edit's normalised value in double precision, as it
+// holds it: 15 of 0..100 is 0.15, which it plays back as 15, not the
+// single-precision 0.150000006 that came back as 15.000001.
+TEST_F(Ports, AnEditReachesTheHostAsTheNormalisedValueThatPlaysBackAsIt)
+{
+    TestKnob& editing = knobIn(*pane);
+    ParamInfo* info = descriptor("ENV1", "Rel");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->minValue, 0.0f);
+    ASSERT_EQ(info->maxValue, 100.0f);
+    editing.connectParameterPort(0, info);
+    for (const float value : {15.0f, 30.0f, 70.0f})
+    {
+        host.performed.clear();
+        editing.changeParameterValue(0, &value);
+        ASSERT_EQ(host.performed.size(), 1u);
+        EXPECT_EQ(host.performed[0], value / 100.0) << value;
+        EXPECT_EQ(static_cast<float>(100.0 * host.performed[0]), value);
+    }
+}
+
 TEST_F(Ports, AHostChangeByPublishedIndexReachesThePortsAndIsNotEchoed)
 {
     TestKnob& knob = knobIn(*pane);
