@@ -293,9 +293,12 @@ void AM_VST3_Processor::selectProgram(int32_t program)
 void AM_VST3_Processor::setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value)
 {
     const float plain = VexoParameter::plainFor(descriptor, value);
-    // The engine rounds integer types to their steps.
+    // The engine rounds integer types to their steps and keeps values within
+    // the range: the editor shows what it took, not the host's value (a
+    // switch sent 0.6 plays "On" and was shown "Off").
     audioMan->setParameterValue(static_cast<int32_t>(id), plain, true);
-    tellView(static_cast<int32_t>(id), plain, true);
+    tellView(static_cast<int32_t>(id), audioMan->getParameterValue(static_cast<int32_t>(id), true),
+             true);
 }
 
 tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)

@@ -70,9 +70,10 @@ public:
     tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
 
     IPlugView* getPlugView() override { return this; }
-    void extern_setParameter(int32_t index, const float*, bool published) override
+    void extern_setParameter(int32_t index, const float* value, bool published) override
     {
         updates.push_back({index, published});
+        values.push_back(value ? *value : -1.0f);
     }
     void presentPresetChanged() override { ++presetChanges; }
     void ownerClosing() override { closed = true; }
@@ -80,6 +81,7 @@ public:
     uint32 refs = 1;
     AM_VST3_Processor* owner = nullptr;
     std::vector<std::pair<int32_t, bool>> updates;
+    std::vector<float> values;
     int presetChanges = 0;
     bool closed = false;
     static inline int32_t width = 0;
@@ -436,6 +438,34 @@ TEST(Vst3Controller, SettingValuesReachesTheEngineAndTheView)
     instance.host.loop.fire();
     EXPECT_EQ(view->updates.size(), 2u);
     EXPECT_EQ(view->presetChanges, 2);
+    plugView->release();
+    AM_VST3_Processor::setViewFactory(nullptr);
+}
+
+// A host value between the steps of a named parameter, or beyond its range,
+// shows in the editor as the value the engine plays: the entry the engine
+// rounds to, not the one below it, and the end of the range.
+TEST(Vst3Controller, TheViewShowsTheValueTheEngineTookFromTheHost)
+{
+    AM_VST3_Processor::setViewFactory(&makeFakeView);
+    Instance instance;
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    const int32_t list = publishedListParameter(engine);
+    ASSERT_GE(list, 0);
+    const ParamInfo* info = engine->getParamInfo(list, true);
+    const double step = 1.0 / (info->maxValue - info->minValue);
+    IPlugView* plugView = c->createView("editor");
+    ASSERT_NE(plugView, nullptr);
+    FakeView* view = FakeView::last;
+    for (const double value : {0.6 * step, 1.5 * step, 1.2})
+    {
+        view->values.clear();
+        ASSERT_EQ(c->setParamNormalized(static_cast<ParamID>(list), value), kResultOk);
+        ASSERT_EQ(view->values.size(), 1u) << value;
+        EXPECT_EQ(view->values[0], engine->getParameterValue(list, true)) << value;
+    }
+    EXPECT_EQ(view->values[0], info->maxValue);
     plugView->release();
     AM_VST3_Processor::setViewFactory(nullptr);
 }
