@@ -481,6 +481,11 @@ private:
                          AM_ProcessContext* context, int32_t wheelLane);
     void writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                            AM_ProcessContext* context, const float* oldProgress);
+    // The activity words of the voice's own source lanes for the voice about
+    // to run its modules: 1 while it sounds (its gate fade not ended), else
+    // 0, as an envelope marks its lane. A mixer whose VCA is the "Gate"
+    // source ends the voice when its word is 0.
+    void markOwnLanesActive(bool audible, AM_ProcessContext* context);
     // writeVoiceSources for a stretch of `values` values from `start` that
     // lies inside the chunk, where the key follow reads none of the voice's
     // own lanes (out[k]: the lane of source k, null for none): every value

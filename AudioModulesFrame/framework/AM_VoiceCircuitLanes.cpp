@@ -591,6 +591,18 @@ void AM_VoiceCircuit::advanceGlide(voiceData& d, int32_t v, uint32_t blocks,
     }
 }
 
+void AM_VoiceCircuit::markOwnLanesActive(bool audible, AM_ProcessContext* context)
+{
+    uint32_t* activity = context->laneActivity;
+    if (!activity)
+        return;
+    const int32_t first = settings().firstLane;
+    const int32_t end =
+        std::min(first + ownLaneCount(), static_cast<int32_t>(context->modSourceCount));
+    for (int32_t l = std::max(first, 0); l < end; ++l)
+        activity[l] = audible ? 1u : 0u;
+}
+
 void AM_VoiceCircuit::writeVoiceSources(voiceData& d, uint32_t first, uint32_t blocks,
                                         AM_ProcessContext* context, const float* oldProgress)
 {

@@ -472,6 +472,7 @@ void AM_VoiceCircuit::processVoice(int32_t v, uint32_t first, uint32_t blocks, A
     }
     if (v < kContextVoices)
         context->voiceAudible[v] = audible ? 1 : 0;
+    markOwnLanesActive(audible, context);
 
     const ChildrenRun run = runChildren(v, first, blocks, record, context, idle, current, 0);
     if (run.deferredAt >= 0)
