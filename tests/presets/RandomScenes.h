@@ -107,7 +107,7 @@ inline const std::vector<RandomRange>& randomRanges()
         r.push_back({"MMap1", "Num", 0, 17, true});
         for (const char* vca : {"VCA1", "VCA2"})
         {
-            r.push_back({vca, "VCA", 1, 2, true});
+            r.push_back({vca, "VCA", 0, 2, true});
             r.push_back({vca, "ModSrc", 0, 21, true});
             r.push_back({vca, "ModDpt", -100, 100, false});
             r.push_back({vca, "PanSrc", 0, 21, true});
