@@ -99,6 +99,38 @@ TEST(Vst2Product, AnEventTimedPastTheBlockDoesNotHoldBackTheNotesAfterIt)
     }
 }
 
+// The sample of a 512-sample block at which a note sent for it at
+// deltaFrames 300 starts to sound, for a host that declared the block size
+// given and passes blocks of 512.
+int onsetOfNoteAt300(VstIntPtr declaredBlock)
+{
+    ProductPlugin plugin;
+    plugin.start(48000.0f, declaredBlock);
+    plugin.host.recordCalls = false;
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[] = {left.data(), right.data()};
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    sendNoteOn(plugin, 69, 0x90, 127, 300);
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    for (int i = 0; i < 512; ++i)
+        if (std::fabs(left[static_cast<size_t>(i)]) > 1e-6f)
+            return i;
+    return -1;
+}
+
+// A host that passes longer blocks than the block size it declared (or
+// declares none) heard its notes early: every event was moved inside the
+// declared size, a note at 300 of a 512 block sounded at 51, and at 4 with
+// a declared size of 0. It sounds where a host that declared 512 hears it.
+TEST(Vst2Product, NotesInBlocksLongerThanTheDeclaredSizeKeepTheirTime)
+{
+    const int expected = onsetOfNoteAt300(512);
+    ASSERT_GT(expected, 256);
+    for (const VstIntPtr declared : {VstIntPtr{64}, VstIntPtr{0}, VstIntPtr{-1}})
+        EXPECT_EQ(onsetOfNoteAt300(declared), expected) << declared;
+}
+
 // The song position the engine plays at, block by block, for a host that
 // plays from the song's start and answers every time request with the
 // record of the row, in the plain form of the transport (the full record in
