@@ -89,6 +89,31 @@ uint64 silentChannels(const AudioBusBuffers& bus, int32_t samples)
     return flags;
 }
 
+// Silences every 64-bit output channel of the block and flags it silent: a
+// host that sends 64-bit buffers though they were refused at set-up hears
+// nothing rather than whatever its buffers held.
+void silenceOutputs64(ProcessData& data)
+{
+    if (data.numSamples <= 0 || !data.outputs)
+        return;
+    for (int32 b = 0; b < data.numOutputs; ++b)
+    {
+        AudioBusBuffers& bus = data.outputs[b];
+        if (!bus.channelBuffers64)
+            continue;
+        uint64 flags = 0;
+        for (int32 c = 0; c < bus.numChannels; ++c)
+        {
+            if (!bus.channelBuffers64[c])
+                continue;
+            std::fill_n(bus.channelBuffers64[c], data.numSamples, 0.0);
+            if (c < 64)
+                flags |= uint64{1} << c;
+        }
+        bus.silenceFlags = flags;
+    }
+}
+
 } // namespace
 
 tresult AM_VST3_Processor::process12185(ProcessData& data)
@@ -408,8 +433,15 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
 {
     AM_ProcessContext* context = audioMan->getProcessContext();
     // 64-bit buffers were refused at set-up; a host that sends them anyway
-    // gets no samples written into them.
-    if (!context || data.numSamples < 0 || data.symbolicSampleSize != kSample32)
+    // gets silence and nothing is rendered. A size that is neither names no
+    // buffers that could be written.
+    if (data.symbolicSampleSize != kSample32)
+    {
+        if (data.symbolicSampleSize == kSample64)
+            silenceOutputs64(data);
+        return;
+    }
+    if (!context || data.numSamples < 0)
         return;
     if (data.numSamples == 0)
     {

@@ -843,6 +843,46 @@ TEST(Vst3Process, MissingOrEmptyOutputBusesRenderNothing)
     EXPECT_NEAR(instance.controller->getParamNormalized(0), 0.3, 0.01);
 }
 
+// A host that sends 64-bit buffers though set-up refused them heard what
+// its buffers held (another track's audio, or garbage): nothing was written
+// into them. They now carry silence, flagged silent; a later 32-bit block
+// plays the notes as usual.
+TEST(Vst3Process, SixtyFourBitBuffersAfterTheRefusalCarrySilence)
+{
+    Instance instance;
+    instance.setup();
+    instance.events.noteOn(0, 60, 1.0f);
+    std::vector<double> left(513, 7.0);
+    std::vector<double> right(513, 7.0);
+    double* channels[] = {left.data(), right.data()};
+    AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    bus.channelBuffers64 = channels;
+    ProcessData data{};
+    data.numSamples = 512;
+    data.symbolicSampleSize = kSample64;
+    data.outputs = &bus;
+    data.numOutputs = 1;
+    data.inputEvents = plug(&instance.events);
+    {
+        AM_STD::AudioThreadScope audio;
+        ASSERT_EQ(instance.processor->process(data), kResultOk);
+    }
+    EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 512, [](double v) { return v == 0.0; }));
+    EXPECT_TRUE(std::all_of(right.begin(), right.begin() + 512, [](double v) { return v == 0.0; }));
+    EXPECT_EQ(left[512], 7.0);
+    EXPECT_EQ(bus.silenceFlags, 3u);
+    Buffers buffers;
+    double peak = 0.0;
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_EQ(instance.process(512, &buffers.bus), kResultOk);
+        for (size_t s = 0; s < 512; ++s)
+            peak = std::max(peak, std::fabs(static_cast<double>(buffers.left[s])));
+    }
+    EXPECT_GT(peak, 0.01);
+}
+
 // A host may hand the output flags of an earlier block (or the inputs')
 // and skips a channel flagged silent: they were left as the host gave them,
 // so a sounding note could be taken for silence.
