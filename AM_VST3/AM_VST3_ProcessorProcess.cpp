@@ -432,29 +432,20 @@ void AM_VST3_Processor::setUpStereoBuffers(const ProcessData& data)
 void AM_VST3_Processor::renderBlock(ProcessData& data)
 {
     AM_ProcessContext* context = audioMan->getProcessContext();
-    // 64-bit buffers were refused at set-up; a host that sends them anyway
-    // gets silence and nothing is rendered. A size that is neither names no
-    // buffers that could be written.
-    if (data.symbolicSampleSize != kSample32)
-    {
-        if (data.symbolicSampleSize == kSample64)
-            silenceOutputs64(data);
-        return;
-    }
     if (!context || data.numSamples < 0)
         return;
-    if (data.numSamples == 0)
+    // The engine writes 32-bit buffers with a first output channel. Any
+    // other block (a parameter flush, a host that hands no output, 64-bit
+    // buffers though set-up refused them) renders into no buffers all the
+    // same: its notes start and end in their block rather than pile up and
+    // sound at once when the host hands buffers again. No stale pointer of
+    // an earlier block stays in the engine's reach.
+    const bool writable = data.numSamples > 0 && data.symbolicSampleSize == kSample32 &&
+                          data.outputs && data.numOutputs >= 1 &&
+                          data.outputs[0].numChannels >= 1 && data.outputs[0].channelBuffers32 &&
+                          data.outputs[0].channelBuffers32[0];
+    if (writable)
     {
-        // A parameter flush: the host's buffers may be absent, so no stale
-        // pointer of an earlier block stays in reach of the engine.
-        for (int32_t i = 0; i < kHostChannels; ++i)
-            context->hostInputs[i] = context->hostOutputs[i] = context->hostSideChains[i] = nullptr;
-    }
-    else
-    {
-        if (!data.outputs || data.numOutputs < 1 || data.outputs[0].numChannels < 1 ||
-            !data.outputs[0].channelBuffers32 || !data.outputs[0].channelBuffers32[0])
-            return;
         const bool multichannel =
             data.inputs && data.numInputs > 0 && data.inputs[0].numChannels >= 4;
         if (multichannel)
@@ -465,11 +456,18 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
                             static_cast<int32_t>(audioMan->getProductDescriptor()->channelsPerBus),
                             data.numSamples);
     }
+    else
+    {
+        for (int32_t i = 0; i < kHostChannels; ++i)
+            context->hostInputs[i] = context->hostOutputs[i] = context->hostSideChains[i] = nullptr;
+    }
     // The host's bypass switch: the input delayed by the latency the host
     // was told, switched in and out without a click.
     audioMan->renderOrBypass(audioMan->isBypassed());
-    if (data.numSamples > 0)
+    if (writable)
         data.outputs[0].silenceFlags = silentChannels(data.outputs[0], data.numSamples);
+    else if (data.symbolicSampleSize == kSample64)
+        silenceOutputs64(data);
     sendMeterValues(data.outputParameterChanges);
 }
 
