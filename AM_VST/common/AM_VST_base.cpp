@@ -435,7 +435,16 @@ void AM_VST_base::resume()
     AudioEffectX::resume();
     AM_STD::log("AM_VST_base::resume ()");
     if (audioMan)
+    {
         audioMan->reset();
+        // The engine starts afresh, and so does the host's play: a host that
+        // plays in the first block after the resume has started, even when
+        // it played in the last block before the suspend (one export right
+        // after another), so that block starts the engine's run as a start
+        // from standing does.
+        if (AM_ProcessContext* context = audioMan->getProcessContext())
+            context->hostPlaying = 0;
+    }
     resumed = 1;
     AM_STD::log("done AM_VST_base::resume ()");
 }

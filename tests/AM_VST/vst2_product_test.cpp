@@ -253,6 +253,19 @@ struct Bouncer
         }
         plugin.dispatch(effProcessEvents, 0, 0, &events);
     }
+    // The host plays on past the bounced blocks.
+    void playOn(int blocks)
+    {
+        VstTimeInfo& time = plugin.host.time;
+        time.flags |= kVstTransportPlaying;
+        for (int block = 0; block < blocks; ++block)
+        {
+            time.samplePos += kFrames;
+            time.ppqPos = time.samplePos / 48000.0 * 2.0;
+            time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
+            run();
+        }
+    }
     // The interleaved output of the playing blocks.
     std::vector<float> bounce()
     {
@@ -341,6 +354,23 @@ TEST(Vst2Product, OneInstanceBouncedAgainFromTheSongStartSoundsTheSame)
             EXPECT_LT(largest, 1e-6) << "-120 dB of full scale";
         }
     }
+}
+
+// A host that exports one region right after another suspends and resumes
+// the instance between them and plays on in the first block after the
+// resume as it did in the last one before it: that block starts the second
+// export, which sounds as the first (without the delay's feedback, whose
+// last echoes of the first would still differ far below hearing).
+TEST(Vst2Product, AnExportRightAfterAResumeSoundsAsTheFirstThoughTheHostNeverStood)
+{
+    Bouncer one;
+    one.plugin.effect->setParameter(one.plugin.effect, kDelayFeedback, 0.0f);
+    one.stand(3);
+    const std::vector<float> first = one.bounce();
+    one.playOn(600);
+    one.plugin.dispatch(effMainsChanged, 0, 0);
+    one.plugin.dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
 }
 
 // A delay switched off while the host played hears the next start all the
