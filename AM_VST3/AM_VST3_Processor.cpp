@@ -684,7 +684,15 @@ tresult AM_VST3_Processor::setupProcessing(ProcessSetup& setup)
                 audioMan->setRenderMode(
                     setup.processMode == kOffline || setup.processMode == kPrefetch ? 1 : 0);
                 if (AM_ProcessContext* context = audioMan->getProcessContext())
+                {
                     context->setSampleRate(setup.sampleRate);
+                    // The processing starts afresh, and so does the host's
+                    // play: a host that plays in the first block after the
+                    // set-up has started, even when it played in the last
+                    // block before it (one export right after another).
+                    context->hostPlaying = 0;
+                }
+                hostPlaying = false;
                 audioMan->reset();
             }
             storeProcessSetup(setup);
