@@ -118,7 +118,7 @@ private:
 // the bar start is stepped back to or before it; a standing position keeps
 // the current quarter and derives the bar start from it. Quarters per bar
 // that are not a positive finite number become 4.0 first, so a stopped host
-// with a broken time signature cannot divide by zero. Prints
-// "HostPlaying changed: ..." to standard output when playing starts.
+// with a broken time signature cannot divide by zero. When playing starts it
+// counts the start in hostPlayStarts and logs "HostPlaying changed: ...".
 void setCurrentQuarter(AM_ProcessContext* context, double inQuarter, double barStart,
                        uint8_t playing);
