@@ -227,6 +227,14 @@ public:
     // Thread: audio. A note start (kinds 1 and 3) of a voice, by Restart;
     // with the extended flag clear it only restarts the fade.
     void onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context);
+    // Thread: audio. At the first note start (kind 1) after the host started
+    // playing: the state of every voice that is not heard (and of the one
+    // starting) as after engage, with r0 and r1 drawn afresh, voice by
+    // voice. The free-running phases and random values then owe nothing to
+    // what played before, so that a render from one transport position
+    // gives the same values whatever the instance played or how long it
+    // stood (the voice circuit restarts the owner's generator at that note).
+    void startRunAfresh(int32_t voice, const AM_ProcessContext& context);
     // Thread: audio. Phase 0, latched symmetry cleared, r0 and r1 drawn,
     // fade, smoother and half-cycle flag restarted, then the gate forced to
     // (Symmetry > Phase).
@@ -460,6 +468,8 @@ private:
     int32_t pendingRestartVoice = -1;
     uint64_t sharedEndBlock = 0;
     uint32_t firstNoteFlag = 0;
+    // The context's count of the host's starts at the last note start.
+    uint32_t playStartsSeen = 0;
     bool squareStartsHigh = false;
     bool freeRunRestart = false;
     bool vectorTicks = true;

@@ -623,6 +623,8 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
         return;
     if (!context)
         context = ownerContext();
+    if (kind == AM_GateEvent::kStart && context)
+        startRunAfresh(voice, *context);
     const uint64_t block = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0;
     // Without the extended flag a note only restarts the fade; the phase
     // runs on (it restarts at bar counts instead).
@@ -665,6 +667,37 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
     }
     s->fadeLevel = 0.0f;
     s->blocksSinceStart = 0;
+}
+
+void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
+{
+    if (context.hostPlayStarts == playStartsSeen)
+        return;
+    playStartsSeen = context.hostPlayStarts;
+    bool anyHeard = false;
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        // A voice the context does not follow counts as heard.
+        const bool heard = v >= kContextVoices || context.voiceAudible[v] != 0;
+        anyHeard = anyHeard || (heard && v != voice);
+        if (v != voice && heard)
+            continue;
+        AM_LfoVoiceState* s = getVoiceState(v);
+        if (!s)
+            continue;
+        *s = AM_LfoVoiceState{};
+        s->random[0] = drawBipolar();
+        s->random[1] = drawBipolar();
+        s->latchedSymmetry = -1.0f;
+        s->latchedSwingSplit = -1.0;
+    }
+    // The shared LFO of the mode "single" lives in voice 0's state; it
+    // starts afresh only when no voice hears it.
+    if (!anyHeard)
+    {
+        pendingRestartVoice = -1;
+        sharedEndBlock = 0;
+    }
 }
 
 void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t voice)

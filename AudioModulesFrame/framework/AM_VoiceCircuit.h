@@ -390,11 +390,12 @@ private:
     void noteOn(int32_t channel, float note, float velocity, int32_t block);
     // At the first note after the host started playing, when no voice sounds
     // or waits to: the voices' ages, the current voice, the alternate value,
-    // the random source and the channels' last notes (where a glide starts)
-    // are as in a fresh instance, so that a render from one transport
-    // position takes the same voices (with their drift) in the same order,
-    // glides from the same pitch and draws the same values whatever the
-    // instance played before.
+    // the random source, the owner's generator of the modules' random values
+    // (the LFO's, which it draws at every cycle whether a note plays or not)
+    // and the channels' last notes (where a glide starts) are as in a fresh
+    // instance, so that a render from one transport position takes the same
+    // voices (with their drift) in the same order, glides from the same pitch
+    // and draws the same values whatever the instance played before.
     void startAllocationAfresh();
     // Each channel's last voice (none) and last pitch, as construction
     // leaves them.

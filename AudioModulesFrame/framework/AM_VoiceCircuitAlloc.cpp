@@ -481,6 +481,8 @@ void AM_VoiceCircuit::startAllocationAfresh()
     eventCounter = 0;
     alternateValue = 1.0f;
     noise = AM_NoiseGenerator{};
+    if (owner)
+        owner->getRandomGenerator() = AM_RandomGenerator{};
     // The current voice leads the chunk's list: the voices start (and send
     // their gates) in the order a fresh instance's do.
     currentVoice = 0;

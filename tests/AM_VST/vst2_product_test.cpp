@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "modules/Quintar_OscSourceList.h"
 #include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
@@ -371,6 +372,33 @@ TEST(Vst2Product, AnExportRightAfterAResumeSoundsAsTheFirstThoughTheHostNeverSto
     one.plugin.dispatch(effMainsChanged, 0, 0);
     one.plugin.dispatch(effMainsChanged, 0, 1);
     EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
+}
+
+// The LFO's random output, here the first oscillator's volume: its values
+// come from the instance's generator, which the LFO draws from at every
+// cycle whether a note plays or not. Each bounce draws the same values all
+// the same, however long the instance ran or stood before.
+TEST(Vst2Product, TheLfosRandomValuesAreTheSameInEveryBounce)
+{
+    const auto randomVolume = [](Bouncer& bouncer)
+    {
+        AM_AudioMan& engine = bouncer.plugin.engine();
+        bouncer.plugin.effect->setParameter(bouncer.plugin.effect, kDelayFeedback, 0.0f);
+        engine.setParameterValue(engine.findParameterID("Osc1", "VMSc"),
+                                 static_cast<float>(Quintar_OscSourceList::kLFO1Rnd), false);
+        engine.setParameterValue(engine.findParameterID("Osc1", "VMDpt"), 100.0f, false);
+    };
+    Bouncer one;
+    randomVolume(one);
+    one.stand(3);
+    const std::vector<float> first = one.bounce();
+    one.stand(600);
+    EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
+
+    Bouncer other;
+    randomVolume(other);
+    other.stand(40);
+    EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
 }
 
 // A delay switched off while the host played hears the next start all the
