@@ -560,12 +560,35 @@ const AM_String32* Quintar_Osc::getSourceNames()
 // ------------------------------------------------ gates and queries
 
 void Quintar_Osc::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
-                                   uint64_t)
+                                   uint64_t context)
 {
     if (!voice || !kind)
         return;
     const AM_GateEvent event = AM_GateEvent::decode(voice, kind, velocity, pitch);
+    const AM_ProcessContext* processContext =
+        context ? reinterpret_cast<const AM_ProcessContext*>(static_cast<uintptr_t>(context))
+                : (owner ? owner->getProcessContext() : nullptr);
+    if (event.kind == AM_GateEvent::kStart && processContext)
+        startSequencesAfresh(event.voice, *processContext);
     onGateEvent(event.voice, event.kind);
+}
+
+void Quintar_Osc::startSequencesAfresh(int32_t voice, const AM_ProcessContext& context)
+{
+    if (context.hostPlayStarts == sequencePlayStartsSeen)
+        return;
+    sequencePlayStartsSeen = context.hostPlayStarts;
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        // A voice the context does not follow counts as heard.
+        const bool heard = v >= kContextVoices || context.voiceAudible[v] != 0;
+        Quintar_OscVoiceState* state = getVoiceState(v);
+        if ((v != voice && heard) || !state)
+            continue;
+        for (double& phase : state->segmentPhase)
+            phase = 0.0;
+        state->snapshotPhase = 0.0;
+    }
 }
 
 void Quintar_Osc::onGateEvent(int32_t voice, int32_t kind)

@@ -203,6 +203,12 @@ public:
     // Thread: audio. A gate event of a voice: a start (kind 1) turns the
     // voice's four sequencer gates off and requests the voice's reset.
     void onGateEvent(int32_t voice, int32_t kind);
+    // Thread: audio. At the first note start after the host started playing:
+    // the sequencer of every voice that is not heard (and of the one
+    // starting) stands at its first step, as after engage. The mode "free"
+    // runs on from note to note; a render from one transport position then
+    // plays the same steps whatever the instance played before it.
+    void startSequencesAfresh(int32_t voice, const AM_ProcessContext& context);
 
     // The block and the state of a voice (null before memory is assigned or
     // for a voice out of range).
@@ -267,6 +273,8 @@ private:
     float stepLights[kSteps] = {};
     float stepValues[kStepValueRoom] = {};
     uint64_t displayBlockCounter = 0;
+    // The context's count of the host's starts at the last note start.
+    uint32_t sequencePlayStartsSeen = 0;
     float snapshotMeter = 0.0f;
     char wireColorMap[kTextBytes] = {};
     Quintar_OscBatch batch;

@@ -401,6 +401,30 @@ TEST(Vst2Product, TheLfosRandomValuesAreTheSameInEveryBounce)
     EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
 }
 
+// The step sequencer in the mode "free", here on the first oscillator's
+// volume: it runs on from note to note, and each bounce starts it at the
+// first step all the same.
+TEST(Vst2Product, TheFreeSequencerPlaysTheSameStepsInEveryBounce)
+{
+    Bouncer one;
+    AM_AudioMan& engine = one.plugin.engine();
+    one.plugin.effect->setParameter(one.plugin.effect, kDelayFeedback, 0.0f);
+    engine.setParameterValue(engine.findParameterID("Osc1", "VMSc"),
+                             static_cast<float>(Quintar_OscSourceList::kSeq4), false);
+    engine.setParameterValue(engine.findParameterID("Osc1", "VMDpt"), 100.0f, false);
+    engine.setParameterValue(engine.findParameterID("Seq1", "gate"), 0.0f, false);
+    for (int step = 1; step <= 16; ++step)
+    {
+        const std::string name = "V1_" + std::to_string(step);
+        engine.setParameterValue(engine.findParameterID("Seq1", name.c_str()),
+                                 step % 3 == 1 ? 100.0f : -50.0f, false);
+    }
+    one.stand(3);
+    const std::vector<float> first = one.bounce();
+    one.stand(600);
+    EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
+}
+
 // A delay switched off while the host played hears the next start all the
 // same: its echoes then sound as those of a delay that stood switched off
 // while the host stood.
