@@ -1,13 +1,23 @@
 // The VST3 processor with the real product following the host's transport:
-// exports of one region sound the same however the host came to them.
+// the context's fields from the host's, the engine's reset at a start, and
+// exports of one region that sound the same however the host came to them.
 #include "Vst3TestFixture.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -125,3 +135,135 @@ TEST(Vst3Transport, AnExportRightAfterASetUpSoundsAsTheFirstThoughTheHostNeverSt
 }
 
 } // namespace
+
+using namespace vst3test;
+
+TEST(Vst3Process, WithoutAContextTheEngineRunsAt120In44NotPlaying)
+{
+    Instance instance;
+    instance.setup();
+    AM_ProcessContext* context = instance.object->getAudioMan()->getProcessContext();
+    ASSERT_EQ(instance.process(64), kResultOk);
+    EXPECT_EQ(context->tempo, 120.0);
+    EXPECT_EQ(context->quartersPerBar, 4.0f);
+    EXPECT_EQ(context->hostPlaying, 0u);
+
+    ProcessContext host{};
+    host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+    host.tempo = 0.0;
+    host.timeSigNumerator = 3;
+    host.timeSigDenominator = 8;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    EXPECT_EQ(context->tempo, 120.0);
+    EXPECT_FLOAT_EQ(context->quartersPerBar, 1.5f);
+    host.tempo = 90.0;
+    host.timeSigDenominator = 0;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    EXPECT_EQ(context->tempo, 90.0);
+    EXPECT_EQ(context->quartersPerBar, 4.0f);
+}
+
+TEST(Vst3Process, EveryTransportFieldCountsOnlyWithItsValidBit)
+{
+    struct Row
+    {
+        uint32 valid;
+        double tempo;
+        float quartersPerBar;
+        double position;
+        double barStart;
+    };
+    const Row rows[] = {
+        {0, 120.0, 4.0f, 0.0, 0.0},
+        {ProcessContext::kTempoValid, 90.0, 4.0f, 0.0, 0.0},
+        {ProcessContext::kTimeSigValid, 120.0, 1.5f, 0.0, 0.0},
+        {ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid, 120.0, 4.0f,
+         9.0, 8.0},
+        {ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+             ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid,
+         90.0, 1.5f, 9.0, 8.0},
+    };
+    for (const Row& row : rows)
+    {
+        Instance instance;
+        instance.setup();
+        ProcessContext host{};
+        host.state = ProcessContext::kPlaying | row.valid;
+        host.tempo = 90.0;
+        host.timeSigNumerator = 3;
+        host.timeSigDenominator = 8;
+        host.projectTimeMusic = 9.0;
+        host.barPositionMusic = 8.0;
+        ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+        const AM_ProcessContext* context = instance.object->getAudioMan()->getProcessContext();
+        EXPECT_EQ(context->tempo, row.tempo) << row.valid;
+        EXPECT_FLOAT_EQ(context->quartersPerBar, row.quartersPerBar) << row.valid;
+        EXPECT_EQ(context->lastHostQuarter, row.position) << row.valid;
+        EXPECT_EQ(context->barStartQuarter, row.barStart) << row.valid;
+        EXPECT_EQ(context->hostPlaying, 1u) << row.valid;
+    }
+}
+
+TEST(Vst3Process, TransportStartResetsTheEngineOnceAndRaisesTheTransportChange)
+{
+    Instance instance;
+    instance.setup();
+    ProcessContext host{};
+    host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid;
+    host.tempo = 128.0;
+    host.timeSigNumerator = 4;
+    host.timeSigDenominator = 4;
+    // Blocks without a host context or with the transport standing change
+    // nothing.
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    EXPECT_FALSE(instance.object->getAudioMan()->isTransportChanged());
+    qxr_test::LogCapture log;
+    host.state |= ProcessContext::kPlaying | ProcessContext::kProjectTimeMusicValid;
+    for (int i = 0; i < 3; ++i)
+    {
+        host.projectTimeMusic = i * 0.1;
+        ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    }
+    size_t resets = 0;
+    for (const std::string& piece : log.pieces())
+        resets += piece.find("AM_AudioMan::reset()") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(resets, 1u);
+    EXPECT_EQ(instance.object->getAudioMan()->getProcessContext()->hostPlaying, 1u);
+    EXPECT_TRUE(instance.object->getAudioMan()->isTransportChanged());
+}
+
+// The transport lines the engine logs, with whether the thread that wrote
+// them out was rendering.
+struct PrintedLines
+{
+    static void record(const char* text)
+    {
+        if (std::string_view(text).rfind("HostPlaying", 0) != 0)
+            return;
+        std::lock_guard<AM_STD::Mutex> guard(lock);
+        lines.emplace_back(text, AM_STD::onAudioThread());
+    }
+    static AM_STD::Mutex lock;
+    static std::vector<std::pair<std::string, bool>> lines;
+};
+AM_STD::Mutex PrintedLines::lock;
+std::vector<std::pair<std::string, bool>> PrintedLines::lines;
+
+TEST(Vst3Process, TheTransportStartLineIsWrittenByTheLogWriterNotTheAudioThread)
+{
+    Instance instance;
+    instance.setup();
+    PrintedLines::lines.clear();
+    AM_STD::setDebugOutput(&PrintedLines::record);
+    ProcessContext host{};
+    host.state = ProcessContext::kPlaying;
+    ASSERT_EQ(instance.process(64, nullptr, 1, &host), kResultOk);
+    AM_STD::drainLogQueue();
+    AM_STD::setDebugOutput(nullptr);
+    ASSERT_EQ(PrintedLines::lines.size(), 1u);
+    EXPECT_EQ(PrintedLines::lines[0].first.rfind("HostPlaying changed: inQuarter: 0.000000, ", 0),
+              0u)
+        << PrintedLines::lines[0].first;
+    EXPECT_FALSE(PrintedLines::lines[0].second);
+}
