@@ -470,6 +470,8 @@ void AM_ViewMan::showNoGuiPane(const char* message, bool centre)
             link->setColour(nullptr, i);
         pane->addChild(link, kAllLayers, true);
         link->setProperty("ActionID", 1, kLinkCommandHex);
+        // The link's target is the page of the line it lies over.
+        link->setText(support.c_str());
     }
     if (centre && editRoot)
     {

@@ -84,6 +84,8 @@ public:
 
     // onText = offText = text, with the push-only switch and the command.
     void setupButton(uint32_t commandCode, const char* text, bool push);
+    // The text shown on and off; for the command "_lnk" the link target.
+    void setText(const char* text) override { onText = offText = text ? text : ""; }
     void attachPane(AM_ViewControl* pane);
     // Shows the client pane when the value is not 0, hides it otherwise.
     void applyToPane();

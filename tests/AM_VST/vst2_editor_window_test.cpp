@@ -1,12 +1,17 @@
 // The VST2 editor in a host's window under Xvfb: effEditOpen makes the
 // child of the host's parent, effEditIdle drives it, effEditClose takes it
-// down, and the editor opens again.
+// down, and the editor opens again; without a data folder it shows the
+// error pane, whose link opens the maker's support page.
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/XvfbServer.h"
 #include "ProductPlugin.h"
+#include "platform/AM_ConfigValues.h"
 #include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
+#include "soundsets/ProgramRecorder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,45 @@ TEST_F(Vst2EditorWindow, TheSizeAnsweredBeforeOpeningIsTheSizeTheEditorTakes)
         EXPECT_EQ(rectSize(), before) << "closed again";
     }
     EXPECT_EQ(AM_WindowsWindow::windowCount(), 0) << "measuring leaves no window";
+}
+
+// A user without a data folder sees the error pane; its link, the support
+// line under "click link below to open FAQ in web browser", opens the
+// support page that line names.
+TEST_F(Vst2EditorWindow, WithoutADataFolderTheErrorPanesLinkOpensTheSupportPage)
+{
+    qxr_test::TempDir config;
+    qxr_test::TempDir machine;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    const std::string userConfig = before ? before : "";
+    AM_setEnvironment("XDG_CONFIG_HOME", config.path().c_str());
+    AM_Platform::setMachineConfigRoot(machine.path());
+    ProductPlugin& rig = *plugin;
+    ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    AM_ViewControl* root = viewMan.getRootPane();
+    auto* link = root ? dynamic_cast<AM_ViewControl*>(root->findDescendant("link")) : nullptr;
+    ASSERT_NE(link, nullptr) << "the error pane";
+    EXPECT_EQ(viewMan.getNoGuiMessage(), "Installation Issue: No GUI resources");
+
+    const AM_Rect r = *link->getRect();
+    AM_Platform::WindowEvent press;
+    press.kind = AM_Platform::WindowEvent::kButtonPress;
+    press.button = 1;
+    press.x = static_cast<int>(r.x + r.w / 2);
+    press.y = static_cast<int>(r.y + r.h / 2);
+    AM_Platform::WindowEvent release = press;
+    release.kind = AM_Platform::WindowEvent::kButtonRelease;
+    qxr_test::ProgramRecorder programs;
+    AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+    window->handleEvent(press);
+    window->handleEvent(release);
+    ASSERT_EQ(programs.started.size(), 1u) << "the link opens a page";
+    EXPECT_EQ(programs.started[0],
+              (std::vector<std::string>{"xdg-open", "https://vexo.example/support"}));
+    rig.dispatch(effEditClose);
+    AM_Platform::setMachineConfigRoot("");
+    AM_setEnvironment("XDG_CONFIG_HOME", userConfig.c_str());
 }
 
 } // namespace
