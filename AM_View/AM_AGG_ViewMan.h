@@ -208,6 +208,9 @@ protected:
 private:
     void closeInPlace();
     void destroyDialog();
+    // Where a dialog is centred: the picture at the present scale, in the
+    // skin's units that dialogs are laid out and painted in.
+    AM_Rect dialogArea() const;
     void finishSavePreset(AM_AGG_EditorDialog& dialog);
     void scanImageFolder(const std::string& folder, uint32_t theme);
     void marginColour(uint8_t bgra[4]) const;

@@ -4,6 +4,7 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_ProgramKeys.h"
 
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
@@ -284,6 +285,18 @@ void AM_AGG_ViewMan::paintModalOverlays(AM_Context* target, const AM_Rect&)
 
 // ------------------------------------------------------- text inputs
 
+AM_Rect AM_AGG_ViewMan::dialogArea() const
+{
+    // The editor's rectangle holds pixels at the scale it opened at; the
+    // drawing buffer has the picture's pixels at the present one.
+    const float inverse = getInverseScale();
+    if (context->getWidth() > 0 && context->getHeight() > 0)
+        return {0.0f, 0.0f, static_cast<float>(context->getWidth()) * inverse,
+                static_cast<float>(context->getHeight()) * inverse};
+    const AM_Rect& opened = getEditorRect().w > 0.0f ? getEditorRect() : windowRect;
+    return {0.0f, 0.0f, opened.w * inverse, opened.h * inverse};
+}
+
 void AM_AGG_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, char* text,
                                     void* cookie, bool multiLine)
 {
@@ -296,9 +309,7 @@ void AM_AGG_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, 
     destroyDialog();
     currentDialog = AM_AGG_EditorDialog::create(multiLine ? AM_AGG_EditorDialog::kEnterTextMultiLine
                                                           : AM_AGG_EditorDialog::kEnterText);
-    currentDialog->centreIn(getEditorRect().w > 0.0f
-                                ? AM_Rect{0, 0, getEditorRect().w, getEditorRect().h}
-                                : windowRect);
+    currentDialog->centreIn(dialogArea());
     setEventsBlocked(true);
     ++openInputs;
     // The length is the size of the target's buffer; the shared buffer
@@ -433,7 +444,7 @@ void AM_AGG_ViewMan::showSavePresetDialog(const char* moduleName, const char* pr
     destroyDialog();
     setEventsBlocked(true);
     currentDialog = AM_AGG_EditorDialog::create(AM_AGG_EditorDialog::kSavePreset);
-    currentDialog->centreIn({0.0f, 0.0f, getEditorRect().w, getEditorRect().h});
+    currentDialog->centreIn(dialogArea());
     AM_AGG_EditorDialog* dialog = currentDialog.get();
     setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem,
                           presetName && *presetName ? presetName : "untitled");
@@ -538,7 +549,7 @@ int32_t AM_AGG_ViewMan::askOverwritePreset(const char* presetName,
         return AM_PresetExists::kCancel;
     }
     currentDialog = AM_AGG_EditorDialog::create(AM_AGG_EditorDialog::kPresetExists);
-    currentDialog->centreIn({0.0f, 0.0f, getEditorRect().w, getEditorRect().h});
+    currentDialog->centreIn(dialogArea());
     currentDialog->setLineText(0, presetName ? presetName : "");
     presetExistsAnswer = std::move(later);
     setEventsBlocked(true);

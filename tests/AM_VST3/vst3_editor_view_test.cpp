@@ -9,6 +9,7 @@
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_WindowsWindow.h"
@@ -460,6 +461,81 @@ TEST_F(Vst3EditorWindow, AFixedSizeIsAnsweredBeforeOpeningAndTheHostsExtraRoomIs
     EXPECT_EQ(shownPixel(client, window->windowId(), 2, 2), background) << "the skin itself";
 
     EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
+} // namespace
+
+namespace
+{
+
+// The Save button's dialog lies in the middle of the editor at every size
+// the editor opens at or is switched to (the dialog is laid out in the
+// skin's units, the editor's size is in pixels). A shot at 200 % goes to the
+// test's output folder.
+TEST_F(Vst3EditorWindow, TheSaveDialogIsCentredAtEverySize)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const ParamInfo* stored = engine.findParameter("PCore", "GScale");
+    ASSERT_NE(stored, nullptr);
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    struct Case
+    {
+        float stored;   // the "GScale" value the editor opens at
+        float switched; // the size chosen once it is open (0: none)
+    };
+    for (const Case& c : {Case{10, 0}, Case{-3, 0}, Case{0, 2.0f}, Case{10, 0.7f}})
+    {
+        SCOPED_TRACE(::testing::Message() << c.stored << " " << c.switched);
+        engine.setParameterValue(static_cast<int32_t>(stored->ParamID), c.stored, false);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        runLoop(frame, 8);
+        AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+        if (c.switched > 0)
+        {
+            viewMan.setScale(c.switched);
+            runLoop(frame, 2);
+        }
+        auto* save =
+            dynamic_cast<AM_ViewControl*>(viewMan.getRootPane()->findDescendant("Save Preset"));
+        ASSERT_NE(save, nullptr);
+        const AM_Rect r = *save->getRect();
+        const float scale = viewMan.getScale();
+        const AM_Point offset = viewMan.getWindowOffset();
+        AM_Platform::WindowEvent press;
+        press.kind = AM_Platform::WindowEvent::kButtonPress;
+        press.button = 1;
+        press.x = static_cast<int>((r.x + r.w / 2) * scale + offset.x);
+        press.y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
+        AM_Platform::WindowEvent release = press;
+        release.kind = AM_Platform::WindowEvent::kButtonRelease;
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        window->handleEvent(press);
+        window->handleEvent(release);
+        runLoop(frame, 2);
+        const AM_AGG_EditorDialog* dialog = viewMan.getCurrentDialog();
+        ASSERT_NE(dialog, nullptr) << "the Save button asks for the preset's name";
+        // The dialog's centre, in window pixels, is the picture's.
+        const AM_Rect b = dialog->getBounds();
+        AM_AGG_Context* context = viewMan.getDrawingContext();
+        EXPECT_NEAR((b.x + b.w / 2) * scale, context->getWidth() / 2.0f, 2.0f);
+        EXPECT_NEAR((b.y + b.h / 2) * scale, context->getHeight() / 2.0f, 2.0f);
+        if (c.stored == 10 && c.switched == 0)
+        {
+            viewMan.redrawAll();
+            runLoop(frame, 1);
+            EXPECT_TRUE(qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/save_dialog_200.png",
+                                           context->getPixels(), context->getWidth(),
+                                           context->getHeight()));
+        }
+        EXPECT_EQ(view->removed(), kResultOk);
+    }
     EXPECT_EQ(view->setFrame(nullptr), kResultOk);
     view->release();
 }
