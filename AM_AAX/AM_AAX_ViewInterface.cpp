@@ -4,6 +4,7 @@
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
+#include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -316,6 +317,11 @@ void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
     if (AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr)
         container->SetViewSize(
             AAX_Point{static_cast<float>(heightPx), static_cast<float>(widthPx)});
+    // The container sizes the host's window; the editor's own child window
+    // takes the new size itself, or the picture is cut at the old one.
+    AM_FormatEditor* editor = gui ? gui->getFormatEditor() : nullptr;
+    if (AM_WindowsWindow* window = editor ? editor->getWindow() : nullptr)
+        window->resizeHostFrames(widthPx, heightPx);
 }
 
 void AM_AAX_ViewInterface::getProductInfo(ProcessDescription& out)

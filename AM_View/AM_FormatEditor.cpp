@@ -3,6 +3,7 @@
 
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_SafeWrite.h"
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -128,12 +129,16 @@ AM_FormatEditor::Size AM_FormatEditor::measure(AM_View_Interface& owner, int32_t
     return size;
 }
 
+// The drawing buffer follows every later size (a scale or a theme chosen
+// in the open editor); the window rectangle keeps the size it opened at.
 int32_t AM_FormatEditor::getWidth() const
 {
-    return viewMan ? static_cast<int32_t>(viewMan->getWindowRect().w) : 0;
+    const AM_AGG_Context* context = viewMan ? viewMan->getDrawingContext() : nullptr;
+    return context ? context->getWidth() : 0;
 }
 
 int32_t AM_FormatEditor::getHeight() const
 {
-    return viewMan ? static_cast<int32_t>(viewMan->getWindowRect().h) : 0;
+    const AM_AGG_Context* context = viewMan ? viewMan->getDrawingContext() : nullptr;
+    return context ? context->getHeight() : 0;
 }

@@ -68,7 +68,8 @@ public:
 
     AM_AGG_ViewMan* getViewMan() const { return viewMan.get(); }
     AM_WindowsWindow* getWindow() const { return window.get(); }
-    // The size the skin gave the editor (pixels).
+    // The size the editor's picture has now (pixels): the skin's at the
+    // scale, as last chosen.
     int32_t getWidth() const;
     int32_t getHeight() const;
 

@@ -14,6 +14,7 @@
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -160,6 +161,48 @@ TEST_F(AaxEditorView, TheEditorOpensInTheHostsContainerAndAnswersItsSize)
         EXPECT_EQ(parameters->getViewInterface(), nullptr);
         EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
     }
+    gui.Uninitialize();
+}
+
+// A size chosen in the open editor: the host's container is asked for it,
+// the editor's window takes it, and the size the host reads back is it.
+TEST_F(AaxEditorView, ASizeChosenInTheOpenEditorIsTheWindowsAndTheOneAnswered)
+{
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(parameters.get()), AAX_SUCCESS);
+    qxr_test::Xvfb server("640x480x24");
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    AM_setEnvironment("DISPLAY", server.display());
+    std::string error;
+    auto parent =
+        AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error, "AAX test host");
+    ASSERT_NE(parent, nullptr) << error;
+    aax_host::RecordingViewContainer container;
+    container.window = parent->windowId();
+    ASSERT_EQ(gui.SetViewContainer(reinterpret_cast<::AAX_IViewContainer*>(
+                  static_cast<aax_host::AAX_IViewContainer*>(&container))),
+              AAX_SUCCESS);
+    AM_FormatEditor* editor = gui.getFormatEditor();
+    ASSERT_NE(editor, nullptr);
+    AAX_Point opened{};
+    ASSERT_EQ(gui.GetViewSize(&opened), AAX_SUCCESS);
+    for (const float scale : {1.5f, 0.7f})
+    {
+        SCOPED_TRACE(scale);
+        editor->getViewMan()->setScale(scale);
+        ASSERT_FALSE(container.sizes.empty());
+        const aax_host::AAX_Point asked = container.sizes.back();
+        EXPECT_FLOAT_EQ(asked.horz, std::floor(opened.horz * scale));
+        AM_WindowsWindow* window = editor->getWindow();
+        EXPECT_EQ(static_cast<float>(window->getWidth()), asked.horz);
+        EXPECT_EQ(static_cast<float>(window->getHeight()), asked.vert);
+        AAX_Point answered{};
+        ASSERT_EQ(gui.GetViewSize(&answered), AAX_SUCCESS);
+        EXPECT_EQ(answered.horz, asked.horz);
+        EXPECT_EQ(answered.vert, asked.vert);
+    }
+    ASSERT_EQ(gui.SetViewContainer(nullptr), AAX_SUCCESS);
     gui.Uninitialize();
 }
 
