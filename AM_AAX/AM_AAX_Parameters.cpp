@@ -397,6 +397,13 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
                 AM_STD::log("ALERT! AAX sample rate %f ignored", static_cast<double>(rate));
             else if (AM_ProcessContext* context = audioMan->getProcessContext())
                 context->setSampleRate(static_cast<double>(rate));
+            // The engine starts afresh, and so does the host's play: a host
+            // that plays in the first block after the reset has started,
+            // even when it played in the last block before it (one bounce
+            // right after another), so that block starts the engine's run
+            // as a start from standing does.
+            if (AM_ProcessContext* context = audioMan->getProcessContext())
+                context->hostPlaying = 0;
             return AAX_SUCCESS;
         });
 }
