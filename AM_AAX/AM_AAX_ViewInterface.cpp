@@ -180,6 +180,7 @@ void AM_AAX_ViewInterface::attachViewMan(AM_ViewMan* manager)
             selector = &info;
     }
     published.resize(static_cast<size_t>(tableSize));
+    requested.assign(descriptors.size(), std::nullopt);
     AM_STD::log("numAutomatable %d - numParams %d", automatable,
                 static_cast<int32_t>(descriptors.size()));
     setPublishedTable(published, automatable);
@@ -229,9 +230,31 @@ void AM_AAX_ViewInterface::view_setParameter(int32_t index, const void* value)
     else if (!identifier)
         effect->SetCustomData(static_cast<uint32_t>(index), sizeof(float), value);
     else
-        effect->SetParameterNormalizedValue(identifier,
-                                            normalise(*info, *static_cast<const float*>(value)));
+        requestHostValue(*info, identifier, *static_cast<const float*>(value));
     AM_View_Interface::view_setParameter(index, value);
+}
+
+void AM_AAX_ViewInterface::requestHostValue(const ParamInfo& info, const char* identifier,
+                                            float value)
+{
+    double before = 0.0;
+    const bool known = effect->GetParameterNormalizedValue(identifier, &before) == AAX_SUCCESS;
+    const bool asked =
+        effect->SetParameterNormalizedValue(identifier, normalise(info, value)) == AAX_SUCCESS;
+    // A host that applied the request at once needs no note of it.
+    double after = before;
+    const bool waiting = known && asked &&
+                         effect->GetParameterNormalizedValue(identifier, &after) == AAX_SUCCESS &&
+                         after == before;
+    if (info.ParamID < requested.size())
+        requested[info.ParamID] =
+            waiting ? std::optional<Requested>(Requested{value, before}) : std::nullopt;
+}
+
+void AM_AAX_ViewInterface::forgetRequests()
+{
+    for (auto& request : requested)
+        request.reset();
 }
 
 const void* AM_AAX_ViewInterface::getValuePointer(int32_t index)
@@ -254,11 +277,22 @@ const void* AM_AAX_ViewInterface::getValuePointer(int32_t index)
     if (const char* identifier = identifierOf(index))
     {
         double normalised = 0.0;
-        if (effect->GetParameterNormalizedValue(identifier, &normalised) == AAX_SUCCESS)
-            valueCache = info->maxValue == info->minValue
-                             ? info->minValue
-                             : static_cast<float>(info->minValue +
-                                                  (info->maxValue - info->minValue) * normalised);
+        if (effect->GetParameterNormalizedValue(identifier, &normalised) != AAX_SUCCESS)
+            return &valueCache;
+        if (info->ParamID < requested.size())
+        {
+            std::optional<Requested>& request = requested[info->ParamID];
+            if (request && request->hostValue == normalised)
+            {
+                valueCache = request->value;
+                return &valueCache;
+            }
+            request.reset();
+        }
+        valueCache = info->maxValue == info->minValue
+                         ? info->minValue
+                         : static_cast<float>(info->minValue +
+                                              (info->maxValue - info->minValue) * normalised);
         return &valueCache;
     }
     effect->GetCustomData(static_cast<uint32_t>(index), sizeof valueCache, &valueCache, &written);
@@ -344,6 +378,7 @@ void AM_AAX_ViewInterface::extern_setParameter(int32_t index, const float* value
 
 void AM_AAX_ViewInterface::presentPresetChanged()
 {
+    forgetRequests();
     postStoredPresetFile("AM_AAX_ViewInterface::presentPresetChanged() 1 %s", true);
 }
 
@@ -376,6 +411,7 @@ void AM_AAX_ViewInterface::setStateInfo(const void* data, int32_t size, const ch
     if (result != AAX_SUCCESS)
         AM_STD::log("setStateInfo: the effect refused the state (%d)", result);
     clearListModule(select);
+    forgetRequests();
     pushValuesToControls(kNotPushedAfterState);
 }
 
@@ -400,7 +436,10 @@ std::string AM_AAX_ViewInterface::loadPresetFileState(const void* data, int32_t 
         why = "the plug-in refused it";
     clearListModule(select);
     if (why.empty())
+    {
+        forgetRequests();
         pushValuesToControls(kNotPushedAfterState);
+    }
     return why;
 }
 

@@ -15,6 +15,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class AAX_IEffectParameters;
@@ -87,6 +88,11 @@ private:
     bool fetchBlock(uint32_t id, std::vector<uint8_t>& bytes, const char* sizeFailure,
                     const char* dataFailure);
     void registerWithEffect(bool on);
+    // Asks the host for a published parameter's value and notes the request
+    // while the host has not applied it.
+    void requestHostValue(const ParamInfo& info, const char* identifier, float value);
+    // After a state or preset load every control shows the engine's values.
+    void forgetRequests();
     const char* identifierOf(int32_t internal) const;
 
     AAX_IEffectParameters* effect;
@@ -98,6 +104,16 @@ private:
     std::vector<int32_t> published;   // published index → internal
     std::vector<int32_t> publishedOf; // internal → published, -1
     std::vector<uint8_t> dataBuffer;
+    // A value of a published parameter the editor asked the host for, with
+    // the host's normalised value when it was asked: the host applies the
+    // request in its own time, and until the host's value moves the control
+    // and the undo history see the value asked for.
+    struct Requested
+    {
+        float value;
+        double hostValue;
+    };
+    std::vector<std::optional<Requested>> requested; // internal → request
     float valueCache = 0.0f;
     bool registered = false;
 };
