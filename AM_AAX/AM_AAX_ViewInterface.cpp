@@ -234,9 +234,12 @@ void AM_AAX_ViewInterface::view_setParameter(int32_t index, const void* value)
     AM_View_Interface::view_setParameter(index, value);
 }
 
-void AM_AAX_ViewInterface::requestHostValue(const ParamInfo& info, const char* identifier,
-                                            float value)
+void AM_AAX_ViewInterface::requestHostValue(const ParamInfo& info, const char* shared, float value)
 {
+    // The identifier's buffer is shared by every instance: a host that
+    // answers within the request may fill it with another one.
+    char identifier[kIdentifierDigits + 1] = {};
+    AM_STD::sprintv(identifier, "%s", shared);
     double before = 0.0;
     const bool known = effect->GetParameterNormalizedValue(identifier, &before) == AAX_SUCCESS;
     const bool asked =
