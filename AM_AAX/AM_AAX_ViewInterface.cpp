@@ -465,6 +465,10 @@ bool AM_AAX_ViewInterface::parameterUpdated(const char* identifier)
     if ((info->type & 0xFF) == AM_ParamType::kMeter || (info->flags & kNoHostRefresh) != 0)
         return true;
     const auto internal = static_cast<int32_t>(info->ParamID);
+    // The host tells the value it holds now, also when it did not take the
+    // editor's request (its automation plays the parameter).
+    if (info->ParamID < requested.size())
+        requested[info->ParamID].reset();
     const void* value = getValuePointer(internal);
     AM_STD::log("ParameterUpdated %s: published parameter %d refreshed", identifier, index);
     if (value)

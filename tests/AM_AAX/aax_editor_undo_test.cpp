@@ -121,6 +121,14 @@ TEST(AaxEditorUndo, AnEditTheHostAppliesLaterIsOneStepOfTheHistory)
     instance.hostTurn();
     EXPECT_NEAR(engineValue(), before, 1e-4f);
 
+    // A host that does not take the edit (its automation plays the
+    // parameter) tells the editor its own value, which the control shows.
+    instance.provider.view_setParameter(internal, &edited);
+    instance.controller.queue.requests.clear();
+    instance.provider.parameterUpdated(
+        AM_AAX_Parameters::paramIdToString(instance.provider.publishedIndexOf(internal)));
+    EXPECT_NEAR(shown(), before, 1e-4f);
+
     // The host's own automation moves the parameter after an edit it has
     // not applied yet: the control follows the host.
     instance.provider.view_setParameter(internal, &edited);
