@@ -113,7 +113,10 @@ AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
 
 // The module and channel trigger modes: a note start only resets the
 // envelope to silence and leaves it idle, for the trigger source's gates
-// drive the stages; a stolen voice is not carried on.
+// drive the stages; a stolen voice is not carried on. A release ends a
+// phase that no gate of the trigger source started (the key started it
+// before the Trigger turned to this source): no falling gate of the source
+// would end it, and the note would hold on for good.
 void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
 {
     if (kind == AM_GateEvent::kStart)
@@ -129,6 +132,8 @@ void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
     else if (kind == AM_GateEvent::kRelease)
     {
         s->gate = 0;
+        if (s->externalTrigger == 0 && s->stage < Quintar_ADSR::kReleaseStage)
+            s->stage = Quintar_ADSR::kReleaseStage;
     }
     else if (kind == AM_GateEvent::kContinue)
     {
