@@ -170,7 +170,8 @@ bool AM_ViewControl_ParameterUndo::end()
     if (kept == Kept::Scalar)
     {
         newValue = current ? *static_cast<const float*>(current) : 0.0f;
-        return newValue != oldValue || std::isnan(newValue) || std::isnan(oldValue);
+        changed = newValue != oldValue || std::isnan(newValue) || std::isnan(oldValue);
+        return changed;
     }
     if (oldBytes.empty() || !current)
         return false;
@@ -185,6 +186,8 @@ void AM_ViewControl_ParameterUndo::apply(bool useOld)
 {
     AM_View_Interface* provider = providerOf(getOwnerViewMan());
     const auto index = parameter ? static_cast<int32_t>(parameter->ParamID) : -1;
+    if (kept == Kept::Scalar && !changed)
+        return;
     if (provider && kept == Kept::Scalar)
         provider->view_setParameter(index, useOld ? &oldValue : &newValue);
     const std::vector<uint8_t>& bytes = useOld ? oldBytes : newBytes;

@@ -78,7 +78,9 @@ public:
     // keep nothing and answer true.
     bool end() override;
     // The old (new) value goes out as a user edit does; the control is
-    // brought into view.
+    // brought into view. A scalar that end() found unchanged goes out not
+    // at all: a step of a control with several parameters gives back only
+    // those it changed, and leaves the others as later edits set them.
     void undo() override;
     void redo() override;
 
@@ -96,6 +98,8 @@ private:
     Kept kept = Kept::Nothing;
     float oldValue = 0.0f;
     float newValue = 0.0f;
+    // False once end() found the scalar unchanged.
+    bool changed = true;
     std::vector<uint8_t> oldBytes;
     std::vector<uint8_t> newBytes;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -136,6 +137,45 @@ TEST_F(SkinUndo, AWheelTurnStillOpenIsTheStepThatUndoTakesBack)
     viewMan().handleKeyEvent('u', kAlt);
     viewMan().handleKeyEvent('u', kAlt);
     EXPECT_NE(value("ENV1", "Rel"), release) << "then the drag";
+}
+
+// A drag of the decay handle changes the decay and the sustain only: its
+// step gives back those two and leaves the envelope's other times as the
+// host's automation set them after the drag.
+TEST_F(SkinUndo, AnEnvelopeHandleDragUndoneLeavesTheParametersItDidNotMove)
+{
+    auto& curve = find<Curve>("ENV1 Curve");
+    for (const auto& [parameter, v] :
+         {std::pair{"Atk", 20.0f}, std::pair{"Dec", 40.0f}, std::pair{"Sus", 50.0f},
+          std::pair{"Rel", 30.0f}, std::pair{"FR", 0.0f}})
+        automate("ENV1", parameter, v);
+    const AM_Point handle = curve.handlePoint(Curve::kDecayHandle);
+    AM_Point at{std::round(handle.x), std::round(handle.y)};
+    viewMan().handleMouseDown(at, 0);
+    viewMan().handleMouseDrag({at.x + 10, at.y - 10});
+    viewMan().handleMouseUp({at.x + 10, at.y - 10});
+    const float decay = value("ENV1", "Dec");
+    const float sustain = value("ENV1", "Sus");
+    ASSERT_NE(decay, 40.0f);
+    ASSERT_NE(sustain, 50.0f);
+    automate("ENV1", "Atk", 70);
+    automate("ENV1", "Rel", 80);
+    automate("ENV1", "FR", 25);
+    host.calls.clear();
+
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_NEAR(value("ENV1", "Dec"), 40, 1e-4) << "the drag is undone";
+    EXPECT_NEAR(value("ENV1", "Sus"), 50, 1e-4);
+    EXPECT_EQ(value("ENV1", "Atk"), 70) << "the attack is not the drag's";
+    EXPECT_EQ(value("ENV1", "Rel"), 80) << "nor the release";
+    EXPECT_EQ(value("ENV1", "FR"), 25) << "nor the fall-rise";
+    // The host hears the edits of the two parameters and of no other.
+    EXPECT_EQ(host.count("performEdit"), 2u);
+    viewMan().handleKeyEvent('r', kAlt);
+    EXPECT_EQ(value("ENV1", "Dec"), decay);
+    EXPECT_EQ(value("ENV1", "Sus"), sustain);
+    EXPECT_EQ(value("ENV1", "Atk"), 70);
+    EXPECT_EQ(value("ENV1", "Rel"), 80);
 }
 
 } // namespace
