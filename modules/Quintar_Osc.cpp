@@ -169,12 +169,6 @@ bool listsVoiceSources(int32_t localIndex)
     }
 }
 
-// The module's generator words, shared by all instances; both 0 at load.
-// Relaxed atomics: nothing relies on the sequence, but the words are read
-// and written from more than one thread.
-std::atomic<uint32_t> g_randomX{0};
-std::atomic<uint32_t> g_randomY{0};
-
 // The sequencer segment named by a "GateOn" mask, or -1.
 int32_t segmentOfMask(int32_t mask)
 {
@@ -228,25 +222,46 @@ int32_t Quintar_Osc::liveCount()
 
 float Quintar_Osc::drawRandom()
 {
-    const uint32_t y = g_randomY.load(std::memory_order_relaxed) + 859219139u;
-    const uint32_t x = (g_randomX.load(std::memory_order_relaxed) ^ 0x8C52Fu) + y;
-    g_randomY.store(y, std::memory_order_relaxed);
-    g_randomX.store(x, std::memory_order_relaxed);
+    const uint32_t y = randomY.load(std::memory_order_relaxed) + 859219139u;
+    const uint32_t x = (randomX.load(std::memory_order_relaxed) ^ 0x8C52Fu) + y;
+    randomY.store(y, std::memory_order_relaxed);
+    randomX.store(x, std::memory_order_relaxed);
     return std::bit_cast<float>((x & 0x7FFFFFu) | 0x3F800000u) - 1.0f;
 }
 
-void Quintar_Osc::getRandomWords(uint32_t* x, uint32_t* y)
+void Quintar_Osc::getRandomWords(uint32_t* x, uint32_t* y) const
 {
     if (x)
-        *x = g_randomX.load(std::memory_order_relaxed);
+        *x = randomX.load(std::memory_order_relaxed);
     if (y)
-        *y = g_randomY.load(std::memory_order_relaxed);
+        *y = randomY.load(std::memory_order_relaxed);
 }
 
 void Quintar_Osc::setRandomWords(uint32_t x, uint32_t y)
 {
-    g_randomX.store(x, std::memory_order_relaxed);
-    g_randomY.store(y, std::memory_order_relaxed);
+    randomX.store(x, std::memory_order_relaxed);
+    randomY.store(y, std::memory_order_relaxed);
+}
+
+void Quintar_Osc::getNoiseWords(uint32_t words[2]) const
+{
+    for (int32_t i = 0; i < 2; ++i)
+        words[i] = noiseWords[i].load(std::memory_order_relaxed);
+}
+
+void Quintar_Osc::setNoiseWords(const uint32_t words[2])
+{
+    for (int32_t i = 0; i < 2; ++i)
+        noiseWords[i].store(words[i], std::memory_order_relaxed);
+}
+
+void Quintar_Osc::drawCatchPhases()
+{
+    for (float& phase : catchPhases)
+    {
+        const float drawn = drawRandom();
+        phase = drawn >= 1.0f ? 0.0f : drawn;
+    }
 }
 
 Quintar_CutoffRow* Quintar_Osc::preShapeTable()
@@ -524,11 +539,7 @@ void Quintar_Osc::reset()
         // that set-up derived from it is brought up to date here.
         p->PressureBus = p->VelocitySource + 1;
     }
-    for (float& phase : catchPhases)
-    {
-        const float drawn = drawRandom();
-        phase = drawn >= 1.0f ? 0.0f : drawn;
-    }
+    drawCatchPhases();
     AM_ProcessContext* context = owner ? owner->getProcessContext() : nullptr;
     if (context && context->sampleRate > kCalibrationRate && calibrate(context->sampleRate))
         sendMessage(0, AM_Msg::kProcessChanged, 0, p);
@@ -569,7 +580,10 @@ void Quintar_Osc::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t veloc
         context ? reinterpret_cast<const AM_ProcessContext*>(static_cast<uintptr_t>(context))
                 : (owner ? owner->getProcessContext() : nullptr);
     if (event.kind == AM_GateEvent::kStart && processContext)
+    {
         startSequencesAfresh(event.voice, *processContext);
+        startVoicesAfresh(event.voice, *processContext);
+    }
     onGateEvent(event.voice, event.kind);
 }
 
@@ -589,6 +603,37 @@ void Quintar_Osc::startSequencesAfresh(int32_t voice, const AM_ProcessContext& c
             phase = 0.0;
         state->snapshotPhase = 0.0;
     }
+}
+
+void Quintar_Osc::startVoicesAfresh(int32_t voice, const AM_ProcessContext& context)
+{
+    if (context.hostPlayStarts == noisePlayStartsSeen)
+        return;
+    noisePlayStartsSeen = context.hostPlayStarts;
+    bool anyHeard = false;
+    for (int32_t v = 0; v < voices; ++v)
+    {
+        // A voice the context does not follow counts as heard.
+        const bool heard = v >= kContextVoices || context.voiceAudible[v] != 0;
+        anyHeard = anyHeard || (heard && v != voice);
+        Quintar_OscVoiceState* state = getVoiceState(v);
+        if ((v != voice && heard) || !state)
+            continue;
+        state->pinkAccumulator = 0.0f;
+        state->previousWhite = 0.0f;
+        std::fill(std::begin(state->pinkRows), std::end(state->pinkRows), 0.0f);
+        state->whiteRowCounter = 0;
+        state->sampleHoldTrigger = 0.0f;
+        // The batch loop's rows no longer hold what this voice carries on.
+        state->batchStamp = 0;
+    }
+    // A voice still heard goes on with the words it draws from.
+    if (anyHeard)
+        return;
+    setRandomWords(0, 0);
+    const uint32_t words[2] = {};
+    setNoiseWords(words);
+    drawCatchPhases();
 }
 
 void Quintar_Osc::onGateEvent(int32_t voice, int32_t kind)

@@ -209,6 +209,15 @@ public:
     // runs on from note to note; a render from one transport position then
     // plays the same steps whatever the instance played before it.
     void startSequencesAfresh(int32_t voice, const AM_ProcessContext& context);
+    // Thread: audio. At the first note start after the host started playing:
+    // every voice that is not heard (and the one starting) starts its pink
+    // noise and its sample-and-hold trigger history as after engage, and
+    // when none but the starting one is heard the instance's random and
+    // noise words start from 0 again and the catch phases are drawn from
+    // them as reset draws them. A render from one transport position then
+    // draws the same noise, phase starts and held values whatever the
+    // instance or another instance of the process played before it.
+    void startVoicesAfresh(int32_t voice, const AM_ProcessContext& context);
 
     // The block and the state of a voice (null before memory is assigned or
     // for a voice out of range).
@@ -245,11 +254,17 @@ public:
 
     // Objects of this class alive in the process.
     static int32_t liveCount();
-    // The module's shared random generator: a uniform value in [0, 1).
-    static float drawRandom();
-    // Its two words (x, y), both 0 at load; setting them repeats a sequence.
-    static void getRandomWords(uint32_t* x, uint32_t* y);
-    static void setRandomWords(uint32_t x, uint32_t y);
+    // The instance's random generator: a uniform value in [0, 1).
+    float drawRandom();
+    // Its two words (x, y), both 0 at construction; setting them repeats a
+    // sequence.
+    void getRandomWords(uint32_t* x, uint32_t* y) const;
+    void setRandomWords(uint32_t x, uint32_t y);
+    // The instance's white-noise word of each process function (calibrated
+    // first), both 0 at construction; a call takes its words from it.
+    std::atomic<uint32_t>& noiseWord(bool calibrated) { return noiseWords[calibrated ? 0 : 1]; }
+    void getNoiseWords(uint32_t words[2]) const;
+    void setNoiseWords(const uint32_t words[2]);
     // The process-wide pre-shape table and filter trace (every call of the
     // voice writes the trace: a plain object, no call and no guard).
     static Quintar_CutoffRow* preShapeTable();
@@ -265,6 +280,10 @@ private:
 
     static std::atomic<int32_t> s_liveCount;
 
+    // The four catch phases drawn from the random generator (a value of 1.0
+    // becomes 0).
+    void drawCatchPhases();
+
     char wireSequence[kTextBytes] = {};
     const float* tapMap[2] = {};
     const float* const* tapMapSource[2] = {};
@@ -275,6 +294,13 @@ private:
     uint64_t displayBlockCounter = 0;
     // The context's count of the host's starts at the last note start.
     uint32_t sequencePlayStartsSeen = 0;
+    uint32_t noisePlayStartsSeen = 0;
+    // The generator words. Relaxed atomics: reset draws on the engaging
+    // thread, the voices on the audio thread; only this instance's sequence
+    // matters, so another instance of the process never moves it.
+    std::atomic<uint32_t> randomX{0};
+    std::atomic<uint32_t> randomY{0};
+    std::atomic<uint32_t> noiseWords[2] = {};
     float snapshotMeter = 0.0f;
     char wireColorMap[kTextBytes] = {};
     Quintar_OscBatch batch;

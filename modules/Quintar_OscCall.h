@@ -315,11 +315,6 @@ const float* cosineTable(bool calibrated);
 // states whose carried state its rows hold).
 uint64_t takeBatchStamps(int32_t count);
 
-// The white-noise words of the two process functions (calibrated first);
-// setting them repeats a sequence (tests compare two runs of one voice).
-void getNoiseWords(uint32_t words[2]);
-void setNoiseWords(const uint32_t words[2]);
-
 // Whether a selector of the voice may name the source (the others read 0
 // and are stored back as 0).
 bool selectable(int32_t source);

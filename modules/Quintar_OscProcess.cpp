@@ -61,10 +61,9 @@ constexpr std::array<bool, Quintar_OscParams::kSelectorFields> makeBusPositions(
 }
 constexpr std::array<bool, Quintar_OscParams::kSelectorFields> kBusPositions = makeBusPositions();
 
-// The cosine table and noise word of each instance (0 calibrated, 1
-// analytic); the tables are built when the program loads.
+// The cosine table of each process function (0 calibrated, 1 analytic);
+// the tables are built when the program loads.
 alignas(16) float g_cosine[2][kWaveTableLength];
-std::atomic<uint32_t> g_whiteWord[2];
 // The next mark for a voice state; 0 marks none.
 std::atomic<uint64_t> g_nextBatchStamp{1};
 
@@ -150,7 +149,7 @@ void initialiseVoice(const SetUp& s, Call& call)
         float phase = 0.0f;
         if (p.PhaseReset[lane] == 0)
         {
-            phase = Quintar_Osc::drawRandom();
+            phase = call.osc->drawRandom();
             phase = phase >= 1.0f ? 0.0f : phase;
         }
         else if (p.PhaseReset[lane] == 2)
@@ -348,12 +347,12 @@ constexpr NoiseJump kNoiseJumps[kMaxBlocks] = {
     noiseJump(4 * kBlockSamples)};
 static_assert(kMaxBlocks == 4);
 
-// The call takes the instance's next 16 x blocks noise words; the instance's
-// word moves past them at once (the values are made where the samples need
-// them).
+// The call takes the instance's next 16 x blocks noise words of its process
+// function; the instance's word moves past them at once (the values are made
+// where the samples need them).
 void reserveNoise(Call& call)
 {
-    std::atomic<uint32_t>& word = g_whiteWord[call.calibrated ? 0 : 1];
+    std::atomic<uint32_t>& word = call.osc->noiseWord(call.calibrated);
     const uint32_t x = word.load(std::memory_order_relaxed);
     const NoiseJump& jump = kNoiseJumps[call.blocks - 1];
     call.noiseWord = x;
@@ -726,18 +725,6 @@ const float* cosineTable(bool calibrated)
 uint64_t takeBatchStamps(int32_t count)
 {
     return g_nextBatchStamp.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
-}
-
-void getNoiseWords(uint32_t words[2])
-{
-    for (int32_t i = 0; i < 2; ++i)
-        words[i] = g_whiteWord[i].load(std::memory_order_relaxed);
-}
-
-void setNoiseWords(const uint32_t words[2])
-{
-    for (int32_t i = 0; i < 2; ++i)
-        g_whiteWord[i].store(words[i], std::memory_order_relaxed);
 }
 
 bool selectable(int32_t source)

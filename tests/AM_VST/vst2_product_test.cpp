@@ -401,6 +401,71 @@ TEST(Vst2Product, TheLfosRandomValuesAreTheSameInEveryBounce)
     EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
 }
 
+// What a voice draws from its module's generators or carries from note to
+// note: the noise sources, the filter's faint noise (from which a filter at
+// full resonance starts ringing), the oscillator's "random" and "catch"
+// phase starts, and the sample-and-hold's trigger history. Each bounce
+// sounds as the first however long the instance ran or stood, and as the
+// bounce of another instance of the process.
+TEST(Vst2Product, TheVoicesNoiseAndPhaseStartsAreTheSameInEveryBounce)
+{
+    struct Setting
+    {
+        const char* module;
+        const char* parameter;
+        float value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Setting> settings;
+    };
+    namespace S = Quintar_OscSourceList;
+    const auto source = [](int32_t index) { return static_cast<float>(index); };
+    const std::vector<Case> cases = {
+        {"white noise", {{"PhsIV", "OutSrc1", source(S::kWhite)}}},
+        {"pink noise", {{"PhsIV", "OutSrc1", source(S::kPink)}}},
+        {"the filter's faint noise",
+         {{"PhsIV", "OutSrc1", source(S::kLowpass1)},
+          {"Filt1", "Cutoff", 80.0f},
+          {"Filt1", "Res", 100.0f}}},
+        {"random phase start", {{"Osc1", "Reset", 0.0f}}},
+        {"catch phase start", {{"Osc1", "Reset", 2.0f}}},
+        {"sample-and-hold trigger",
+         {{"PhsIV", "SHSrc1", source(S::kVelocity)},
+          {"PhsIV", "SHTrg1", source(S::kVelocity)},
+          {"Osc1", "VMSc", source(S::kSampleHold1)},
+          {"Osc1", "VMDpt", 100.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto set = [&c](Bouncer& bouncer)
+        {
+            AM_AudioMan& engine = bouncer.plugin.engine();
+            bouncer.plugin.effect->setParameter(bouncer.plugin.effect, kDelayFeedback, 0.0f);
+            for (const Setting& s : c.settings)
+                engine.setParameterValue(engine.findParameterID(s.module, s.parameter), s.value,
+                                         false);
+        };
+        Bouncer one;
+        set(one);
+        one.stand(3);
+        const std::vector<float> first = one.bounce();
+        double peak = 0.0;
+        for (const float v : first)
+            peak = std::max(peak, std::fabs(static_cast<double>(v)));
+        EXPECT_GT(peak, 0.001);
+        one.stand(600);
+        EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
+
+        Bouncer other;
+        set(other);
+        other.stand(40);
+        EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
+    }
+}
+
 // The step sequencer in the mode "free", here on the first oscillator's
 // volume: it runs on from note to note, and each bounce starts it at the
 // first step all the same.

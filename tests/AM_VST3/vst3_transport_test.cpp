@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "modules/Quintar_OscSourceList.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -75,23 +76,30 @@ struct Exporter
         for (int block = 0; block < blocks; ++block)
             run(nullptr);
     }
+    // One block of an export, interleaved into played: the first starts
+    // the host at the song's start.
+    void exportBlock(int block, std::vector<float>& played)
+    {
+        if (block == 0)
+        {
+            host.state |= ProcessContext::kPlaying;
+            host.projectTimeMusic = 0.0;
+        }
+        for (const int16 key : {48, 55, 64})
+        {
+            if (block == 0)
+                instance.events.noteOn(0, key, 0.8f);
+            if (block == kReleaseBlock)
+                instance.events.noteOff(0, key);
+        }
+        run(&played);
+    }
     // The interleaved output of the exported blocks.
     std::vector<float> exportFromStart()
     {
-        host.state |= ProcessContext::kPlaying;
-        host.projectTimeMusic = 0.0;
         std::vector<float> played;
         for (int block = 0; block < kExportBlocks; ++block)
-        {
-            for (const int16 key : {48, 55, 64})
-            {
-                if (block == 0)
-                    instance.events.noteOn(0, key, 0.8f);
-                if (block == kReleaseBlock)
-                    instance.events.noteOff(0, key);
-            }
-            run(&played);
-        }
+            exportBlock(block, played);
         return played;
     }
 
@@ -132,6 +140,41 @@ TEST(Vst3Transport, AnExportRightAfterASetUpSoundsAsTheFirstThoughTheHostNeverSt
     one.playOn(600);
     one.stand(3);
     EXPECT_EQ(firstDifference(first, one.exportFromStart()), first.size() / 2);
+}
+
+// Two instances of one session export together, the host calling one and
+// then the other for every block, with white noise on the output and the
+// oscillators starting at random phases: each draws from its own
+// generators, so each exports what it exports alone.
+TEST(Vst3Transport, TwoInstancesExportingTogetherEachSoundAsAlone)
+{
+    const auto noisy = [](Exporter& exporter)
+    {
+        AM_AudioMan& engine = *exporter.instance.object->getAudioMan();
+        engine.setParameterValue(engine.findParameterID("PhsIV", "OutSrc2"),
+                                 static_cast<float>(Quintar_OscSourceList::kWhite), false);
+        engine.setParameterValue(engine.findParameterID("Osc1", "Reset"), 0.0f, false);
+    };
+    Exporter alone;
+    noisy(alone);
+    alone.stand(3);
+    const std::vector<float> first = alone.exportFromStart();
+
+    Exporter a;
+    Exporter b;
+    noisy(a);
+    noisy(b);
+    a.stand(3);
+    b.stand(3);
+    std::vector<float> playedA;
+    std::vector<float> playedB;
+    for (int block = 0; block < Exporter::kExportBlocks; ++block)
+    {
+        a.exportBlock(block, playedA);
+        b.exportBlock(block, playedB);
+    }
+    EXPECT_EQ(firstDifference(first, playedA), first.size() / 2);
+    EXPECT_EQ(firstDifference(first, playedB), first.size() / 2);
 }
 
 } // namespace

@@ -187,8 +187,8 @@ Snapshot take(VoiceProcessRig& rig)
     s.memory.assign(rig.rig.block, rig.rig.block + memoryBytes(rig));
     for (int32_t L = 0; L < 4; ++L)
         s.catchPhases[L] = rig.rig.osc->getCatchPhase(L);
-    Quintar_Osc::getRandomWords(&s.randomWords[0], &s.randomWords[1]);
-    Quintar_OscVoice::getNoiseWords(s.noiseWords);
+    rig.rig.osc->getRandomWords(&s.randomWords[0], &s.randomWords[1]);
+    rig.rig.osc->getNoiseWords(s.noiseWords);
     return s;
 }
 
@@ -197,19 +197,19 @@ void restore(VoiceProcessRig& rig, const Snapshot& s)
     std::memcpy(rig.rig.block, s.memory.data(), s.memory.size());
     for (int32_t L = 0; L < 4; ++L)
         rig.rig.osc->setCatchPhase(L, s.catchPhases[L]);
-    Quintar_Osc::setRandomWords(s.randomWords[0], s.randomWords[1]);
-    Quintar_OscVoice::setNoiseWords(s.noiseWords);
+    rig.rig.osc->setRandomWords(s.randomWords[0], s.randomWords[1]);
+    rig.rig.osc->setNoiseWords(s.noiseWords);
 }
 
-// Starts the rig's voices on the patch from the given process-wide random
+// Starts the rig's voices on the patch from the given random
 // and noise words. The words are set before the reset, which draws the
 // catch phases from them: two rigs started one after the other this way
 // start alike, whatever the first one drew in between.
 void startVoices(VoiceProcessRig& rig, uint32_t randomX, uint32_t randomY,
                  const uint32_t (&noise)[2])
 {
-    Quintar_Osc::setRandomWords(randomX, randomY);
-    Quintar_OscVoice::setNoiseWords(noise);
+    rig.rig.osc->setRandomWords(randomX, randomY);
+    rig.rig.osc->setNoiseWords(noise);
     rig.rig.osc->reset();
     rig.chooseProcess();
 }

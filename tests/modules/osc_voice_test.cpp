@@ -228,7 +228,7 @@ TEST(OscVoice, ResetRequestsEveryVoiceAndCopiesTheTapMaps)
 TEST(OscVoice, ResetDrawsTheCatchPhasesFromTheModuleGenerator)
 {
     OscRig rig;
-    Quintar_Osc::setRandomWords(0, 0);
+    rig.osc->setRandomWords(0, 0);
     rig.osc->reset();
     uint32_t x = 0, y = 0;
     for (int32_t lane = 0; lane < 4; ++lane)
@@ -241,7 +241,7 @@ TEST(OscVoice, ResetDrawsTheCatchPhasesFromTheModuleGenerator)
         EXPECT_LT(rig.osc->getCatchPhase(lane), 1.0f);
     }
     uint32_t wordX = 0, wordY = 0;
-    Quintar_Osc::getRandomWords(&wordX, &wordY);
+    rig.osc->getRandomWords(&wordX, &wordY);
     EXPECT_EQ(wordX, x);
     EXPECT_EQ(wordY, y);
 }
