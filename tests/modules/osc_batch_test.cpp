@@ -201,8 +201,8 @@ void restore(VoiceProcessRig& rig, const Snapshot& s)
     rig.rig.osc->setNoiseWords(s.noiseWords);
 }
 
-// Starts the rig's voices on the patch from the given random
-// and noise words. The words are set before the reset, which draws the
+// Starts the rig's voices on the patch from the given random and noise
+// words of its module. The words are set before the reset, which draws the
 // catch phases from them: two rigs started one after the other this way
 // start alike, whatever the first one drew in between.
 void startVoices(VoiceProcessRig& rig, uint32_t randomX, uint32_t randomY,
