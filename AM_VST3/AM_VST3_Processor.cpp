@@ -20,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <unistd.h>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -451,7 +452,13 @@ void AM_VST3_Processor::onTimer()
 
 bool AM_VST3_Processor::onUiThread() const
 {
-    return !AM_STD::onAudioThread() && std::this_thread::get_id() == uiThread.load();
+    if (AM_STD::onAudioThread())
+        return false;
+    // Hosts may make and initialize an instance on a worker thread (a scan,
+    // a project load) and drive it from their main thread afterwards: a
+    // call on the process's main thread is a call on the user-interface
+    // thread, or what waits for the host would wait for that worker.
+    return std::this_thread::get_id() == uiThread.load() || ::gettid() == ::getpid();
 }
 
 void AM_VST3_Processor::sendRestart(int32_t flags)

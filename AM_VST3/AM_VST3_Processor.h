@@ -290,7 +290,8 @@ private:
         return result;
     }
     // Whether the calling thread is the host's user-interface thread (the
-    // thread of initialize and of the run loop) and not rendering.
+    // thread of initialize, of the run loop, or the process's main thread)
+    // and not rendering.
     bool onUiThread() const;
     // Thread: user interface, with the lock held. Tells the editor what
     // waits for it and takes the restart flags for finishDelivery; inactive

@@ -260,7 +260,10 @@ private:
 class Vst3Instance final : public Instance
 {
 public:
-    explicit Vst3Instance(Library& library) : host("QuintarXR threads test")
+    // hostRunLoop: whether the host's context offers its run loop (hosts
+    // that do not offer it there give it to the editor's frame only).
+    explicit Vst3Instance(Library& library, bool hostRunLoop = true)
+        : host("QuintarXR threads test", hostRunLoop)
     {
         IPluginFactory* factory = library.factory;
         PClassInfo info{};
@@ -364,6 +367,16 @@ public:
         MemoryStream stream;
         stream.bytes.assign(bytes.begin(), bytes.end());
         return component->setState(&stream) == kResultOk;
+    }
+    // The host's handler of edits and restarts.
+    void setHandler(IComponentHandler* handler) { controller->setComponentHandler(handler); }
+    // What a host does after loading a state into the component: hands it
+    // to the controller, which has the host read the values again.
+    bool tellController(const std::string& bytes)
+    {
+        MemoryStream stream;
+        stream.bytes.assign(bytes.begin(), bytes.end());
+        return controller->setComponentState(&stream) == kResultOk;
     }
 
 private:
@@ -618,6 +631,39 @@ TEST(PluginInstancesOnThreads, AnInstanceSoundsTheSameBesideABusyOne)
         for (size_t i = 0; i < alone.size(); ++i)
             differing += alone[i] != beside[i] ? 1 : 0;
         EXPECT_EQ(differing, 0u) << "of " << alone.size() << " samples";
+    }
+}
+
+// A host that makes an instance on a worker thread (a scan, a project
+// load) and then drives it from its main thread, without a run loop in its
+// context: what the instance has to tell the host (here, that its values
+// changed) reaches the host, on the main thread, at the end of the host's
+// call, as for an instance made on the main thread.
+TEST(PluginInstancesOnThreads, AnInstanceMadeOnAWorkerThreadTellsTheMainThreadOfItsChanges)
+{
+    ASSERT_TRUE(provideDataFolder());
+    Library library(true);
+    ASSERT_TRUE(library.loaded());
+    for (const bool onWorker : {false, true})
+    {
+        SCOPED_TRACE(onWorker ? "made on a worker thread" : "made on the main thread");
+        ComponentHandler handler;
+        std::unique_ptr<Vst3Instance> instance;
+        const auto makeIt = [&] { instance = std::make_unique<Vst3Instance>(library, false); };
+        if (onWorker)
+            std::thread(makeIt).join();
+        else
+            makeIt();
+        ASSERT_TRUE(instance->made());
+        instance->setHandler(&handler);
+        const std::string state = instance->saveState();
+        ASSERT_TRUE(instance->loadState(state));
+        ASSERT_TRUE(instance->tellController(state));
+        ASSERT_FALSE(handler.restarts.empty());
+        EXPECT_NE(handler.restarts.back() & ComponentHandler::kValuesChanged, 0);
+        for (const std::thread::id thread : handler.restartThreads)
+            EXPECT_EQ(thread, std::this_thread::get_id());
+        instance->setHandler(nullptr);
     }
 }
 
