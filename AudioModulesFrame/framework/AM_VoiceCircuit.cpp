@@ -331,10 +331,12 @@ void AM_VoiceCircuit::setParameter(int32_t localIndex, float value, float sample
         return;
     }
     value = clampTo(value, info->minValue, info->maxValue);
+    // A program change sets the value on the audio thread while the host
+    // and the editor read it on theirs.
     if (info->type == AM_ParamType::kInteger)
-        *static_cast<int32_t*>(storage) = AM_Relaxed::toInt(value);
+        AM_Relaxed::storeInt(storage, AM_Relaxed::toInt(value));
     else
-        *static_cast<float*>(storage) = value;
+        AM_Relaxed::storeFloat(storage, value);
 
     AM_VoiceSettings& s = settings();
     switch (k)

@@ -134,6 +134,8 @@ public:
     virtual void render(float* left, float* right, int32_t frames) = 0;
     // The host's display of a published parameter: its value and text.
     virtual std::string showParameter(int32_t published) = 0;
+    // How many parameters the instance publishes.
+    virtual int32_t parameterCount() = 0;
     virtual std::string saveState() = 0;
     virtual bool loadState(const std::string& bytes) = 0;
 };
@@ -215,6 +217,7 @@ public:
         dispatch(vst2::effGetParamDisplay, published, 0, text);
         return std::to_string(value) + text;
     }
+    int32_t parameterCount() override { return effect->numParams; }
     std::string saveState() override
     {
         void* data = nullptr;
@@ -355,6 +358,7 @@ public:
             shown += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
         return shown;
     }
+    int32_t parameterCount() override { return controller->getParameterCount(); }
     std::string saveState() override
     {
         MemoryStream stream;
@@ -664,6 +668,32 @@ TEST(PluginInstancesOnThreads, AnInstanceMadeOnAWorkerThreadTellsTheMainThreadOf
         for (const std::thread::id thread : handler.restartThreads)
             EXPECT_EQ(thread, std::this_thread::get_id());
         instance->setHandler(nullptr);
+    }
+}
+
+// A host reads every parameter it shows on its own thread (VST2
+// getParameter with effGetParamDisplay, VST3 getParamNormalized with its
+// text) while MIDI program changes on the audio thread set them all: no
+// value is written there in a way that the host's read races with.
+TEST(PluginInstancesOnThreads, AHostReadsEveryParameterWhileProgramChangesSetThem)
+{
+    ASSERT_TRUE(provideDataFolder());
+    Library library(true);
+    ASSERT_TRUE(library.loaded());
+    for (const Face face : {Face::vst2, Face::vst3})
+    {
+        SCOPED_TRACE(face == Face::vst2 ? "VST2" : "VST3");
+        Player player(make(library, face), 48000.0, 128);
+        ASSERT_TRUE(player.instance->made());
+        const int32_t count = player.instance->parameterCount();
+        ASSERT_GT(count, 100);
+        // The player sends a program change every 40 blocks.
+        player.play(200);
+        while (!player.finished.load())
+            for (int32_t published = 0; published < count; ++published)
+                EXPECT_FALSE(player.instance->showParameter(published).empty());
+        player.join();
+        EXPECT_FALSE(player.broken);
     }
 }
 
