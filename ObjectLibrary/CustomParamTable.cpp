@@ -12,6 +12,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -202,8 +203,15 @@ void CustomParamTable::readFile(const AM_ProductNames& product, AM_IParameterFin
                                        product.pluginName, AM_FolderCreate);
     if (!folder)
     {
-        AM_STD::log(
-            "Error(CustomParamTable::createCrossReference): Could not get App Support Dir.");
+        // Every instance of a process without the data folder meets this:
+        // the first one tells the user, the others the debug level.
+        static std::atomic<bool> reported{false};
+        constexpr const char* kNoSupport =
+            "Error(CustomParamTable::createCrossReference): Could not get App Support Dir.";
+        if (!reported.exchange(true, std::memory_order_relaxed))
+            AM_STD::log(kNoSupport);
+        else
+            AM_STD::logDebug(kNoSupport);
         return;
     }
     const std::string name = fileName(product);
