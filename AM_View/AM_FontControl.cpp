@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -64,8 +65,17 @@ AM_FontControl::AM_FontControl(AM_ViewMan* viewMan, const AM_Rect& rect)
             discoverFonts(*folder, 0);
         }
         else
-            AM_STD::log("ERROR(AM_FontControl::AM_FontControl): Could not create font list, no "
-                        "font path set.");
+        {
+            // Without the data folder every editor of the process meets
+            // this: the first one tells the user, later ones the debug level.
+            static std::atomic<bool> reported{false};
+            constexpr const char* kNoFonts = "ERROR(AM_FontControl::AM_FontControl): Could not "
+                                             "create font list, no font path set.";
+            if (!reported.exchange(true, std::memory_order_relaxed))
+                AM_STD::log(kNoFonts);
+            else
+                AM_STD::logDebug(kNoFonts);
+        }
     }
     ++g_fontControls;
 }

@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -189,7 +190,16 @@ void AM_ViewMan::initialize(AM_Rect& windowRect)
     if (const std::string* images = getScriptPath(kImagesFolder))
         loadImages(images, 0);
     else
-        AM_STD::log("ERROR(AM_ViewMan::initialize): image path not set.");
+    {
+        // Without the data folder every editor of the process meets this:
+        // the first one tells the user, later ones the debug level.
+        static std::atomic<bool> reported{false};
+        constexpr const char* kNoImages = "ERROR(AM_ViewMan::initialize): image path not set.";
+        if (!reported.exchange(true, std::memory_order_relaxed))
+            AM_STD::log(kNoImages);
+        else
+            AM_STD::logDebug(kNoImages);
+    }
     createDataFolders();
 
     editorRect = windowRect;

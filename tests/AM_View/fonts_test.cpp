@@ -4,11 +4,13 @@
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/EditorRig.h"
 #include "support/LogCapture.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -92,6 +94,29 @@ TEST_F(Fonts, WithoutAFontsFolderTheListIsEmptyAndTheErrorLogged)
     EXPECT_TRUE(log.contains("ERROR(AM_FontControl::AM_FontControl): Could not create font list, "
                              "no font path set."));
     EXPECT_EQ(AM_FontControl::getFontList(), nullptr);
+}
+
+// A first run: without the data folder every editor the user opens has no
+// fonts folder. The terminal says so once, not at every open; the debug
+// level hears every open.
+TEST_F(Fonts, AFirstRunNamesTheMissingFontsFolderOnceHoweverOftenTheEditorOpens)
+{
+    if (std::getenv(AM_STD::kLogLevelVariable))
+        GTEST_SKIP() << AM_STD::kLogLevelVariable << " sets the level";
+    const std::string line =
+        "ERROR(AM_FontControl::AM_FontControl): Could not create font list, no font path set.";
+    viewMan().clearScriptPath(AM_ViewMan::kFontsFolder);
+    {
+        qxr_test::StandardErrorCapture terminal;
+        for (int open = 0; open < 3; ++open)
+            TextControl text(&viewMan(), {});
+        const std::string shown = terminal.text();
+        // Once, or not at all when an earlier editor of this process said it.
+        EXPECT_LE(qxr_test::occurrences(shown, line), 1u) << shown;
+    }
+    LogCapture log;
+    TextControl text(&viewMan(), {});
+    EXPECT_EQ(qxr_test::occurrences(log.text(), line), 1u);
 }
 
 TEST_F(Fonts, ThePreferenceDefaultsAreStoredAndStoredValuesWin)

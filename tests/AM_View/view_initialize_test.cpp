@@ -6,6 +6,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TickRig.h"
 #include "support/LogCapture.h"
+#include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,34 @@ TEST_F(OpeningRig, WithoutAnImagesPathTheSkinLoadsWithoutImages)
     initialize();
     EXPECT_TRUE(log.contains("ERROR(AM_ViewMan::initialize): image path not set."));
     EXPECT_NE(control("Inner"), nullptr);
+}
+
+// A first run: without the data folder every editor the user opens lacks
+// its images. The terminal says so once, not at every open; the debug
+// level hears every open.
+TEST_F(OpeningRig, AFirstRunNamesTheMissingImagesOnceHoweverOftenTheEditorOpens)
+{
+    if (std::getenv(AM_STD::kLogLevelVariable))
+        GTEST_SKIP() << AM_STD::kLogLevelVariable << " sets the level";
+    const std::string images = "ERROR(AM_ViewMan::initialize): image path not set.";
+    const auto openAndClose = [this]()
+    {
+        qxr_test::Editor& opened = openAs<AM_AGG_ViewMan, ScaleProvider>();
+        AM_Rect rect{0, 0, 1300, 700};
+        opened.viewMan->initialize(rect);
+        opened.close();
+    };
+    {
+        qxr_test::StandardErrorCapture terminal;
+        for (int open = 0; open < 3; ++open)
+            openAndClose();
+        const std::string shown = terminal.text();
+        // Once, or not at all when an earlier editor of this process said it.
+        EXPECT_LE(qxr_test::occurrences(shown, images), 1u) << shown;
+    }
+    LogCapture log;
+    openAndClose();
+    EXPECT_EQ(qxr_test::occurrences(log.text(), images), 1u);
 }
 
 TEST_F(OpeningRig, TheMainPaneIsFittedToTheWindowAndTheAudioSideHearsOfIt)
