@@ -33,6 +33,7 @@ void AM_ParamSetQueue::release()
     count = 0;
     capacity = 0;
     lastOrdered = 0;
+    dropReported = false;
     head.store(0, std::memory_order_relaxed);
     tail.store(0, std::memory_order_relaxed);
 }
@@ -111,9 +112,17 @@ void AM_ParamSetQueue::push(int32_t id, float value, bool immediate, bool ordere
     {
         if (!ordered && merge(id, value, flags, true))
             return;
-        AM_STD::log("ALERT! AM_ParamSetQueue full, set of parameter %d dropped", id);
+        // A host that sets parameters for long without rendering meets this
+        // at every set: the first drop of a full spell warns, the others go
+        // to the debug level.
+        if (!dropReported)
+            AM_STD::log("ALERT! AM_ParamSetQueue full, set of parameter %d dropped", id);
+        else
+            AM_STD::logDebug("ALERT! AM_ParamSetQueue full, set of parameter %d dropped", id);
+        dropReported = true;
         return;
     }
+    dropReported = false;
     Slot& slot = slots[at % capacity];
     slot.id = id;
     slot.value.store(value, std::memory_order_relaxed);

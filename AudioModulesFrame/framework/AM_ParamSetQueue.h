@@ -40,7 +40,8 @@ public:
     // plain one merges into the newest waiting set of id when no ordered set
     // came after that one (and keeps "immediate" once any of them asked).
     // When every slot is taken a plain set still merges, an ordered one is
-    // dropped (logged).
+    // dropped (logged as a warning once until a set finds room again, then
+    // at the debug level).
     void push(int32_t id, float value, bool immediate, bool ordered = false);
     // Producer. The newest value that waits for id, if one does (a set that
     // drain has taken but not yet applied still waits).
@@ -101,6 +102,8 @@ private:
     void* memory = nullptr;
     // The producer's 1 + sequence number of the last ordered set (0: none).
     uint32_t lastOrdered = 0;
+    // The producer's: a drop was logged since the queue last had room.
+    bool dropReported = false;
     std::atomic<uint32_t> head{0};
     std::atomic<uint32_t> tail{0};
 };

@@ -1,7 +1,7 @@
-// A first run without the data folder, as a host with several instances of
-// the plug-in meets it: the log names the missing folder on the host's
-// terminal once, whatever the number of instances, and keeps every repeat
-// at the debug level.
+// What a host's terminal shows of the log at the default level, in the
+// situations a host meets again and again (many instances, a long run of
+// parameter sets): each line a user can act on once, every repeat at the
+// debug level.
 #include "ProductPlugin.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -43,7 +44,7 @@ void startInstances(int count)
     }
 }
 
-TEST(FirstRunLog, ManyInstancesNameTheMissingSupportFolderOnceAtTheDefaultLevel)
+TEST(TerminalLog, ManyInstancesNameTheMissingSupportFolderOnceAtTheDefaultLevel)
 {
     if (std::getenv(AM_STD::kLogLevelVariable))
         GTEST_SKIP() << AM_STD::kLogLevelVariable << " sets the level";
@@ -61,6 +62,39 @@ TEST(FirstRunLog, ManyInstancesNameTheMissingSupportFolderOnceAtTheDefaultLevel)
     qxr_test::LogCapture log;
     startInstances(2);
     EXPECT_EQ(occurrences(log.text(), kNoSupport), 2u) << log.text();
+}
+
+// A host that automates while it does not render (a stopped engine, a
+// validator's parameter fuzzing) fills the parameter queue; each set it
+// cannot keep is dropped, which the terminal says once, not at every set.
+TEST(TerminalLog, AHostSettingParametersWithoutRenderingWarnsOfTheFullQueueOnce)
+{
+    if (std::getenv(AM_STD::kLogLevelVariable))
+        GTEST_SKIP() << AM_STD::kLogLevelVariable << " sets the level";
+    const std::string full = "AM_ParamSetQueue full";
+    ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.start(48000.0f, 64);
+    std::vector<float> left(64);
+    std::vector<float> right(64);
+    float* outputs[] = {left.data(), right.data()};
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 64);
+    const auto automate = [&](int rounds)
+    {
+        for (int round = 0; round < rounds; ++round)
+            for (VstInt32 i = 0; i < plugin.effect->numParams; ++i)
+                plugin.effect->setParameter(plugin.effect, i, round % 2 ? 0.25f : 0.75f);
+    };
+    {
+        qxr_test::StandardErrorCapture terminal;
+        automate(400);
+        const std::string shown = terminal.text();
+        EXPECT_EQ(occurrences(shown, full), 1u) << shown.substr(0, 2000);
+    }
+    // The debug level hears every drop.
+    qxr_test::LogCapture log;
+    automate(2);
+    EXPECT_GT(occurrences(log.text(), full), 1u);
 }
 
 } // namespace
