@@ -69,12 +69,8 @@ AM_FontControl::AM_FontControl(AM_ViewMan* viewMan, const AM_Rect& rect)
             // Without the data folder every editor of the process meets
             // this: the first one tells the user, later ones the debug level.
             static std::atomic<bool> reported{false};
-            constexpr const char* kNoFonts = "ERROR(AM_FontControl::AM_FontControl): Could not "
-                                             "create font list, no font path set.";
-            if (!reported.exchange(true, std::memory_order_relaxed))
-                AM_STD::log(kNoFonts);
-            else
-                AM_STD::logDebug(kNoFonts);
+            AM_STD::logFirstThenDebug(reported, "ERROR(AM_FontControl::AM_FontControl): Could not "
+                                                "create font list, no font path set.");
         }
     }
     ++g_fontControls;

@@ -194,11 +194,7 @@ void AM_ViewMan::initialize(AM_Rect& windowRect)
         // Without the data folder every editor of the process meets this:
         // the first one tells the user, later ones the debug level.
         static std::atomic<bool> reported{false};
-        constexpr const char* kNoImages = "ERROR(AM_ViewMan::initialize): image path not set.";
-        if (!reported.exchange(true, std::memory_order_relaxed))
-            AM_STD::log(kNoImages);
-        else
-            AM_STD::logDebug(kNoImages);
+        AM_STD::logFirstThenDebug(reported, "ERROR(AM_ViewMan::initialize): image path not set.");
     }
     createDataFolders();
 

@@ -206,12 +206,9 @@ void CustomParamTable::readFile(const AM_ProductNames& product, AM_IParameterFin
         // Every instance of a process without the data folder meets this:
         // the first one tells the user, the others the debug level.
         static std::atomic<bool> reported{false};
-        constexpr const char* kNoSupport =
-            "Error(CustomParamTable::createCrossReference): Could not get App Support Dir.";
-        if (!reported.exchange(true, std::memory_order_relaxed))
-            AM_STD::log(kNoSupport);
-        else
-            AM_STD::logDebug(kNoSupport);
+        AM_STD::logFirstThenDebug(
+            reported,
+            "Error(CustomParamTable::createCrossReference): Could not get App Support Dir.");
         return;
     }
     const std::string name = fileName(product);

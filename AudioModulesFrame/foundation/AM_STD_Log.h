@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -94,6 +95,19 @@ template <typename... A>
 void logDebug(const char* format, const A&... args)
 {
     logAt(LogLevel::debug, format, args...);
+}
+
+// A line that every instance or editor of the process meets alike (a
+// missing data folder): the first time (reported still false) at the level
+// its text names, for the user to act on; every later time at the debug
+// level. Thread: any.
+template <typename... A>
+void logFirstThenDebug(std::atomic<bool>& reported, const char* format, const A&... args)
+{
+    if (!reported.exchange(true, std::memory_order_relaxed))
+        log(format, args...);
+    else
+        logDebug(format, args...);
 }
 
 // Opens folder/QuintarXR.log, for writing (truncating) or reading, and stores
