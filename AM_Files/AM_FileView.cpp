@@ -1,35 +1,87 @@
-// Memory-mapped and buffered file views.
+// File views read into memory, and buffered views.
 #include "AM_Files/AM_FileView.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <boost/filesystem.hpp>
 
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AM_FileView
 {
+
+namespace
+{
+
+// Closes the descriptor it owns.
+struct Descriptor
+{
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+std::system_error systemError(const char* what)
+{
+    return std::system_error(errno, std::generic_category(), what);
+}
+
+// The file's bytes, as many as it holds at the time of reading; throws on a
+// file that cannot be opened or read. The size taken before reading only
+// sizes the buffer: a file cut short meanwhile ends the read early.
+std::vector<char> readWholeFile(const boost::filesystem::path& path)
+{
+    Descriptor file;
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0)
+        throw systemError("cannot open the file");
+    struct stat status = {};
+    if (::fstat(file.fd, &status) != 0)
+        throw systemError("cannot read the file's status");
+    if (!S_ISREG(status.st_mode))
+        throw std::runtime_error("not a regular file");
+    std::vector<char> bytes(static_cast<size_t>(status.st_size));
+    size_t have = 0;
+    while (have < bytes.size())
+    {
+        const ssize_t got = ::read(file.fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw systemError("cannot read the file");
+        if (got == 0)
+            break;
+        have += static_cast<size_t>(got);
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+} // namespace
 
 bool FileMap::Impl::load(const boost::filesystem::path& path)
 {
     try
     {
-        // An empty file cannot be mapped; the mapping layer reports it like
-        // any other failure.
-        boost::system::error_code ec;
-        if (boost::filesystem::is_regular_file(path, ec) && boost::filesystem::is_empty(path, ec) &&
-            !ec)
+        bytes = readWholeFile(path);
+        // An empty file has no view, as before: callers take a null handle
+        // for "nothing to read".
+        if (bytes.empty())
             throw std::runtime_error("the file is empty");
-        mapping.open(path);
     }
     catch (const std::exception& e)
     {
+        bytes.clear();
         AM_logFormatted("ERROR: FileMap::Impl::load {} failed - {}.", path, e.what());
-        return false;
-    }
-    if (!mapping.is_open())
-    {
-        AM_logFormatted("ERROR: FileMap::Impl::load {} failed - is_open() returned false.", path);
         return false;
     }
     return true;
@@ -37,12 +89,12 @@ bool FileMap::Impl::load(const boost::filesystem::path& path)
 
 const char* FileMap::Impl::data() const
 {
-    return mapping.data();
+    return bytes.empty() ? nullptr : bytes.data();
 }
 
 size_t FileMap::Impl::size() const
 {
-    return mapping.size();
+    return bytes.size();
 }
 
 Buffered::Impl::Impl(std::vector<char> bytesIn)

@@ -1,12 +1,12 @@
-// Read-only byte views of whole files (memory-mapped) or of bytes already in
-// memory, behind one small interface.
+// Read-only byte views of whole files or of bytes already in memory, behind
+// one small interface.
 //
 // Thread: any. A view is never written, so several threads may read one at
-// once; its bytes stay valid while its handle lives.
+// once; its bytes stay valid and unchanged while its handle lives, whatever
+// other programs do to the file meanwhile.
 #pragma once
 
 #include <boost/filesystem/path.hpp>
-#include <boost/iostreams/device/mapped_file.hpp>
 
 #include <cstddef>
 #include <memory>
@@ -29,19 +29,23 @@ struct Buffer
 
 struct FileMap
 {
-    // A read-only mapping of a whole file.
+    // The bytes of a whole file, read into memory when it is loaded. A
+    // memory mapping would fault (SIGBUS, the host's end) when another
+    // program cuts the file short while it is read, and would show writes
+    // made into the file in place; a copy does neither.
     class Impl : public Buffer::Impl
     {
     public:
-        // Maps the whole file; false (with a log line beginning "ERROR:
-        // FileMap::Impl::load") when it cannot be mapped, an empty file
-        // included.
+        // Reads the whole file; false (with a log line beginning "ERROR:
+        // FileMap::Impl::load") when it cannot be read, an empty file
+        // included. A file that shrinks while it is read gives the bytes
+        // that were there.
         bool load(const boost::filesystem::path& path);
         const char* data() const override;
         size_t size() const override;
 
     private:
-        boost::iostreams::mapped_file_source mapping;
+        std::vector<char> bytes;
     };
 };
 

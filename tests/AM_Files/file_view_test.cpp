@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <cstring>
+#include <fstream>
 
 using qxr_test::LogCapture;
 using qxr_test::TempDir;
@@ -43,6 +46,42 @@ TEST(FileView, UnmappableFilesGiveNullAndALogLine)
         EXPECT_FALSE(AM_FileView::mapFile(t.file(name))) << name;
         EXPECT_EQ(log.text().rfind("ERROR: FileMap::Impl::load", 0), 0u) << log.text();
         EXPECT_TRUE(log.contains("failed - ")) << name;
+    }
+}
+
+// Another program may cut a file short or write into it while a view of it
+// is held (a sync tool, an editor saving in place): the view keeps the bytes
+// it was taken with, and reading them never faults.
+TEST(FileView, KeepsItsBytesWhenTheFileChangesUnderIt)
+{
+    const std::string content = std::string(3 * 4096 + 17, 'p') + "end";
+    const struct
+    {
+        const char* name;
+        void (*change)(const boost::filesystem::path&);
+    } kChanges[] = {
+        {"cut to nothing",
+         [](const boost::filesystem::path& p) { boost::filesystem::resize_file(p, 0); }},
+        {"cut to one page",
+         [](const boost::filesystem::path& p) { boost::filesystem::resize_file(p, 4096); }},
+        {"written in place",
+         [](const boost::filesystem::path& p)
+         {
+             std::fstream file(p.string(), std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(4096);
+             file << std::string(4096, 'X');
+         }},
+    };
+    for (const auto& change : kChanges)
+    {
+        TempDir t;
+        ASSERT_TRUE(writeFile(t.file("tuning.tun"), content));
+        const AM_FileView::Handle view = AM_FileView::mapFile(t.file("tuning.tun"));
+        ASSERT_TRUE(view) << change.name;
+        change.change(t.file("tuning.tun"));
+        ASSERT_EQ(AM_FileView::size(view), content.size()) << change.name;
+        EXPECT_EQ(std::string(AM_FileView::data(view), AM_FileView::size(view)), content)
+            << change.name;
     }
 }
 
