@@ -695,6 +695,17 @@ void TextReader::readBlock(int32_t id, const ParamInfo& info, const std::string&
         AM_STD::log("CHUNK IS EMPTY - %s %s\n", patch.moduleName(currentModule), info.longName);
         return;
     }
+    // Records are written with the whole block. A shorter one (a damaged
+    // file) would set only its first bytes and leave the rest of the last
+    // preset's block behind it. A text carries its own end and is checked
+    // by the parameter manager.
+    const uint32_t blockBytes = blockBytesOf(info);
+    if (info.dataBlockContent() != 6 && static_cast<uint32_t>(bytes) < blockBytes)
+    {
+        AM_STD::log("ALERT! CHUNK IS SHORT - %s %s (%d of %u bytes)\n",
+                    patch.moduleName(currentModule), info.longName, bytes, blockBytes);
+        return;
+    }
     manager.setParameterValueComplex(id, data, static_cast<uint32_t>(bytes));
 }
 

@@ -246,3 +246,28 @@ TEST(ProductRoundTrip, AStepsRecordWithoutDataIsRefused)
     EXPECT_EQ(floats(), before);
     EXPECT_TRUE(log.contains("CHUNK IS EMPTY")) << log.text();
 }
+
+// A damaged preset whose steps record holds fewer bytes than the block: the
+// steps are not made of the record's first values and the last preset's
+// rest. The record is refused as a whole, as a missing one is, and the log
+// says why.
+TEST(ProductRoundTrip, AStepsRecordShorterThanTheBlockIsRefused)
+{
+    CodecProduct product;
+    product.engage();
+    const int32_t steps = product.findParameterID("MMap1", "Stps");
+    auto floats = [&]() { return blockFloats(product, steps); };
+    const std::vector<float> earlier(128, 0.75f);
+    product.setParameterValueComplex(steps, earlier.data(), 512);
+    ASSERT_EQ(floats(), earlier);
+    const float two[] = {0.125f, 0.25f};
+    std::vector<uint8_t> records(AM_BinaryChunk::kHeaderBytes + sizeof two);
+    ASSERT_EQ(writeBinaryChunk(records.data(), sizeof two, 0.0f, 0.0f, two), records.size());
+    const std::string text = "#AM=Quintar\n#cm=MMap1\nStps=0\n\n$$$$" +
+                             std::to_string(records.size()) + "\n" +
+                             encodeBinaryText(records.data(), records.size()) + "\n";
+    qxr_test::LogCapture log;
+    product.load(text, 0);
+    EXPECT_EQ(floats(), earlier);
+    EXPECT_TRUE(log.contains("ALERT! CHUNK IS SHORT - ")) << log.text();
+}
