@@ -4,6 +4,7 @@
 // scanlines, and the FreeType font engine with its glyph cache.
 #pragma once
 
+#include "AM_Files/AM_FileView.h"
 #include "AM_View/AM_AGG_Context.h"
 
 #include <agg_conv_contour.h>
@@ -20,6 +21,10 @@
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_bin.h>
 #include <agg_scanline_u.h>
+
+#include <map>
+#include <memory>
+#include <string>
 
 // How far from the buffer pixel positions are held (±2^28, beyond every
 // buffer: no context has more pixels), so that a shape or blit far outside
@@ -59,6 +64,11 @@ struct AM_AggBlender : agg::conv_rgba_pre<agg::rgba8, agg::order_bgra>
     }
 };
 
+// The bytes of the font files an engine was given, by path. Its faces read
+// their glyphs from these bytes for as long as it lives, never from the
+// files, which other programs may cut short or rewrite meanwhile.
+using AM_AggFontFiles = std::map<std::string, std::shared_ptr<const AM_FileView::Buffer::Impl>>;
+
 struct AM_AGG_Context::Pipeline
 {
     using PixelFormat = agg::pixfmt_alpha_blend_rgba<AM_AggBlender, agg::rendering_buffer>;
@@ -84,6 +94,8 @@ struct AM_AGG_Context::Pipeline
     agg::rasterizer_scanline_aa<> rasteriser;
     agg::scanline_u8 lines;
     agg::scanline_u8 text;
+    // Before the engine: its faces are done before their bytes go.
+    AM_AggFontFiles fontFiles;
     FontEngine engine;
     FontCache cache;
     Curves curves;

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace
@@ -101,6 +102,56 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// A font file's bytes as they are now, shared by every context that loads
+// the file unchanged (same size and time of change); null when it is not a
+// regular file with bytes or cannot be read. Thread: any.
+std::shared_ptr<const AM_FileView::Buffer::Impl> currentFontBytes(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return nullptr;
+    struct Entry
+    {
+        off_t size = 0;
+        timespec changed{};
+        std::weak_ptr<const AM_FileView::Buffer::Impl> bytes;
+    };
+    static std::mutex lock;
+    static std::map<std::string, Entry> entries;
+    const std::lock_guard<std::mutex> guard(lock);
+    Entry& entry = entries[path];
+    if (entry.size == status.st_size && entry.changed.tv_sec == status.st_mtim.tv_sec &&
+        entry.changed.tv_nsec == status.st_mtim.tv_nsec)
+        if (auto bytes = entry.bytes.lock())
+            return bytes;
+    std::shared_ptr<const AM_FileView::Buffer::Impl> bytes = AM_FileView::mapFile(path);
+    if (bytes)
+        entry = Entry{status.st_size, status.st_mtim, bytes};
+    return bytes;
+}
+
+// Loads a font into the engine from the file's bytes in memory. FreeType
+// given only the path maps the file and reads glyphs from the mapping for
+// as long as the face lives; a file cut short meanwhile (a copy over it, a
+// sync tool) then faults at the next glyph not yet cached. The engine keeps
+// a face by path, so the bytes it was first given stay with it; a file
+// changed since another context read it is read anew.
+bool loadFontFile(agg::font_engine_freetype_int32& engine, AM_AggFontFiles& files,
+                  const std::string& path, agg::glyph_rendering kind)
+{
+    std::shared_ptr<const AM_FileView::Buffer::Impl>& held = files[path];
+    if (!held)
+        held = currentFontBytes(path);
+    if (held &&
+        engine.load_font(path.c_str(), 0, kind, held->data(), static_cast<long>(held->size())))
+        return true;
+    // Bytes no face took are not kept: the next try reads the file again.
+    files.erase(path);
+    return false;
+}
+
 } // namespace
 
 float AM_AGG_Context::lastFontSize()
@@ -170,7 +221,7 @@ bool AM_AGG_Context::loadFont()
     for (const std::string& folder : systemFolders())
     {
         const std::string candidate = folder + "/l_10646.ttf";
-        if (isFile(candidate) && agg->engine.load_font(candidate.c_str(), 0, kind))
+        if (isFile(candidate) && loadFontFile(agg->engine, agg->fontFiles, candidate, kind))
         {
             defaultFont = candidate;
             break;
@@ -185,7 +236,7 @@ bool AM_AGG_Context::loadFont()
         AM_STD::log("using VERA!");
     }
     const std::string& file = fontFile.empty() ? defaultFont : fontFile;
-    fontLoaded = !file.empty() && agg->engine.load_font(file.c_str(), 0, kind);
+    fontLoaded = !file.empty() && loadFontFile(agg->engine, agg->fontFiles, file, kind);
     if (fontLoaded)
         return true;
     // Without the data folder's fonts (an installation without its data
@@ -193,7 +244,7 @@ bool AM_AGG_Context::loadFont()
     for (const std::string& folder : systemFolders())
     {
         const std::string candidate = folder + "/" + kSystemFallbackFont;
-        if (isFile(candidate) && agg->engine.load_font(candidate.c_str(), 0, kind))
+        if (isFile(candidate) && loadFontFile(agg->engine, agg->fontFiles, candidate, kind))
         {
             AM_STD::log("no font at '%s': using %s", file.c_str(), candidate.c_str());
             fontLoaded = true;

@@ -192,6 +192,30 @@ TEST(Text, GlyphsAreAntiAliasedOutlinesOrMonochromeBitmaps)
     EXPECT_EQ(monoPartial, 0);
 }
 
+// A skin designer copies a new font over the one the editor shows (a copy
+// cuts the file to nothing, then writes it): glyphs not drawn before still
+// come from the font the context loaded, and drawing them never faults.
+TEST(Text, AFontFileRewrittenWhileShownKeepsDrawingTheLoadedFont)
+{
+    FontRig rig;
+    const std::string file = rig.fonts + "/Skin.ttf";
+    std::filesystem::copy_file(QXR_DEJAVU_SANS, file);
+    rig.context.setFontSize(12.0f);
+    AM_Font font(file);
+    rig.context.setFont(&font);
+    ASSERT_GT(rig.context.textWidth("i"), 0.0f);
+    ASSERT_TRUE(rig.context.isFontLoaded());
+    std::filesystem::resize_file(file, 0);
+    const char* const kUnseen = "abcdefghjklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const float width = rig.context.textWidth(kUnseen);
+    EXPECT_GT(width, 100.0f);
+    rig.context.drawText(kUnseen, {0, 0, 120, 40}, 0, 0);
+    // The file written again in full still draws the same.
+    std::filesystem::copy_file(QXR_DEJAVU_SANS, file,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FLOAT_EQ(rig.context.textWidth(kUnseen), width);
+}
+
 TEST(Text, AGalleryOfSizesModesAndAlignments)
 {
     FontRig rig;
