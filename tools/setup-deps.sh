@@ -12,7 +12,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev zlib1g-dev libpng-dev libfreetype-dev libagg-dev
-  libboost-dev libboost-filesystem-dev libboost-thread-dev libboost-iostreams-dev
+  libboost-dev libboost-filesystem-dev libboost-thread-dev
   libboost-date-time-dev libboost-system-dev
   libfmt-dev nlohmann-json3-dev libmsgpack-cxx-dev libgig-dev libzip-dev
   libutf8proc-dev libutfcpp-dev libkissfft-dev libhwy-dev libx11-dev libxext-dev libxrandr-dev libxtst-dev xvfb x11-utils
