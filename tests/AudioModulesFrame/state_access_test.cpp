@@ -6,6 +6,7 @@
 #include "BlockRig.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
+#include "support/StandardErrorCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -551,50 +552,6 @@ TEST(StateText, OverlappingCallsAreLogged)
     EXPECT_TRUE(log.contains("Call to deprecated method AM_AudioMan::importStateInfo()"));
 }
 
-// What standard error shows of the calls made while it lives, at the
-// default level: a host's terminal.
-class StandardErrorAtTheDefaultLevel
-{
-public:
-    StandardErrorAtTheDefaultLevel() : file(std::tmpfile())
-    {
-        std::fflush(stderr);
-        saved = ::dup(2);
-        ::dup2(::fileno(file), 2);
-        AM_STD::setLogThreshold(AM_STD::LogLevel::warning);
-    }
-    ~StandardErrorAtTheDefaultLevel()
-    {
-        restore();
-        std::fclose(file);
-    }
-    StandardErrorAtTheDefaultLevel(const StandardErrorAtTheDefaultLevel&) = delete;
-    StandardErrorAtTheDefaultLevel& operator=(const StandardErrorAtTheDefaultLevel&) = delete;
-    std::string text()
-    {
-        AM_STD::drainLogQueue();
-        restore();
-        std::string out;
-        std::rewind(file);
-        for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
-            out += static_cast<char>(c);
-        return out;
-    }
-
-private:
-    void restore()
-    {
-        if (saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(saved, 2);
-        ::close(saved);
-        saved = -1;
-    }
-    std::FILE* file;
-    int saved = -1;
-};
-
 // A host renders while it loads a preset or saves its session, on its
 // other thread: normal use, which the engine handles, so nothing of it
 // reaches a user's terminal.
@@ -606,7 +563,7 @@ TEST(StateText, OverlapsAHostMakesInNormalUseAreNoWarnings)
     BlockRig rig(true, &codec);
     rig.manager->reset();
     rig.render(64);
-    StandardErrorAtTheDefaultLevel terminal;
+    qxr_test::StandardErrorCapture terminal;
     codec.onLoad = [&]()
     {
         codec.onLoad = nullptr;
