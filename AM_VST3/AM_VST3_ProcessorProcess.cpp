@@ -201,7 +201,9 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
         if ((info->type & 0xFF) == AM_ParamType::kInteger)
             plain = std::floor(plain + 0.5f);
         audioMan->setParameterValue(static_cast<int32_t>(info->ParamID), plain, false);
-        queueViewUpdate(index, plain, published);
+        // The view shows what the engine took: a point beyond the range
+        // plays at its end.
+        queueViewUpdate(index, audioMan->getParameterValue(index, published), published);
         return;
     }
     if (isControllerID(id))

@@ -466,6 +466,20 @@ TEST(Vst3Controller, TheViewShowsTheValueTheEngineTookFromTheHost)
         EXPECT_EQ(view->values[0], engine->getParameterValue(list, true)) << value;
     }
     EXPECT_EQ(view->values[0], info->maxValue);
+    // The same for points of a block, beyond the range at either end: the
+    // view hears the value the engine keeps, on the timer.
+    instance.setup();
+    for (const double value : {1.5, -0.5})
+    {
+        view->values.clear();
+        instance.inChanges.clear();
+        instance.inChanges.set(static_cast<ParamID>(list), value);
+        ASSERT_EQ(instance.process(16), kResultOk);
+        instance.host.loop.fire();
+        ASSERT_EQ(view->values.size(), 1u) << value;
+        EXPECT_EQ(view->values[0], engine->getParameterValue(list, true)) << value;
+        EXPECT_EQ(view->values[0], value > 1.0 ? info->maxValue : info->minValue) << value;
+    }
     plugView->release();
     AM_VST3_Processor::setViewFactory(nullptr);
 }
