@@ -677,8 +677,7 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
     bool anyHeard = false;
     for (int32_t v = 0; v < voices; ++v)
     {
-        // A voice the context does not follow counts as heard.
-        const bool heard = v >= kContextVoices || context.voiceAudible[v] != 0;
+        const bool heard = context.voiceHeard(v);
         anyHeard = anyHeard || (heard && v != voice);
         if (v != voice && heard)
             continue;

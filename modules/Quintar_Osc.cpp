@@ -580,45 +580,26 @@ void Quintar_Osc::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t veloc
         context ? reinterpret_cast<const AM_ProcessContext*>(static_cast<uintptr_t>(context))
                 : (owner ? owner->getProcessContext() : nullptr);
     if (event.kind == AM_GateEvent::kStart && processContext)
-    {
-        startSequencesAfresh(event.voice, *processContext);
         startVoicesAfresh(event.voice, *processContext);
-    }
     onGateEvent(event.voice, event.kind);
 }
 
-void Quintar_Osc::startSequencesAfresh(int32_t voice, const AM_ProcessContext& context)
+void Quintar_Osc::startVoicesAfresh(int32_t voice, const AM_ProcessContext& context)
 {
-    if (context.hostPlayStarts == sequencePlayStartsSeen)
+    if (context.hostPlayStarts == playStartsSeen)
         return;
-    sequencePlayStartsSeen = context.hostPlayStarts;
+    playStartsSeen = context.hostPlayStarts;
+    bool anyHeard = false;
     for (int32_t v = 0; v < voices; ++v)
     {
-        // A voice the context does not follow counts as heard.
-        const bool heard = v >= kContextVoices || context.voiceAudible[v] != 0;
+        const bool heard = context.voiceHeard(v);
+        anyHeard = anyHeard || (heard && v != voice);
         Quintar_OscVoiceState* state = getVoiceState(v);
         if ((v != voice && heard) || !state)
             continue;
         for (double& phase : state->segmentPhase)
             phase = 0.0;
         state->snapshotPhase = 0.0;
-    }
-}
-
-void Quintar_Osc::startVoicesAfresh(int32_t voice, const AM_ProcessContext& context)
-{
-    if (context.hostPlayStarts == noisePlayStartsSeen)
-        return;
-    noisePlayStartsSeen = context.hostPlayStarts;
-    bool anyHeard = false;
-    for (int32_t v = 0; v < voices; ++v)
-    {
-        // A voice the context does not follow counts as heard.
-        const bool heard = v >= kContextVoices || context.voiceAudible[v] != 0;
-        anyHeard = anyHeard || (heard && v != voice);
-        Quintar_OscVoiceState* state = getVoiceState(v);
-        if ((v != voice && heard) || !state)
-            continue;
         state->pinkAccumulator = 0.0f;
         state->previousWhite = 0.0f;
         std::fill(std::begin(state->pinkRows), std::end(state->pinkRows), 0.0f);

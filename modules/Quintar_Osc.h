@@ -204,19 +204,15 @@ public:
     // voice's four sequencer gates off and requests the voice's reset.
     void onGateEvent(int32_t voice, int32_t kind);
     // Thread: audio. At the first note start after the host started playing:
-    // the sequencer of every voice that is not heard (and of the one
-    // starting) stands at its first step, as after engage. The mode "free"
-    // runs on from note to note; a render from one transport position then
-    // plays the same steps whatever the instance played before it.
-    void startSequencesAfresh(int32_t voice, const AM_ProcessContext& context);
-    // Thread: audio. At the first note start after the host started playing:
-    // every voice that is not heard (and the one starting) starts its pink
-    // noise and its sample-and-hold trigger history as after engage, and
-    // when none but the starting one is heard the instance's random and
-    // noise words start from 0 again and the catch phases are drawn from
+    // every voice that is not heard (and the one starting) starts its
+    // sequencer at its first step (the mode "free" runs on from note to
+    // note), and its pink noise and sample-and-hold trigger history, as after
+    // engage; when none but the starting one is heard the instance's random
+    // and noise words start from 0 again and the catch phases are drawn from
     // them as reset draws them. A render from one transport position then
-    // draws the same noise, phase starts and held values whatever the
-    // instance or another instance of the process played before it.
+    // plays the same steps and draws the same noise, phase starts and held
+    // values whatever the instance or another instance of the process played
+    // before it.
     void startVoicesAfresh(int32_t voice, const AM_ProcessContext& context);
 
     // The block and the state of a voice (null before memory is assigned or
@@ -293,8 +289,7 @@ private:
     float stepValues[kStepValueRoom] = {};
     uint64_t displayBlockCounter = 0;
     // The context's count of the host's starts at the last note start.
-    uint32_t sequencePlayStartsSeen = 0;
-    uint32_t noisePlayStartsSeen = 0;
+    uint32_t playStartsSeen = 0;
     // The generator words. Relaxed atomics: reset draws on the engaging
     // thread, the voices on the audio thread; only this instance's sequence
     // matters, so another instance of the process never moves it.

@@ -234,6 +234,9 @@ struct AM_ProcessContext
     int32_t currentKey = 60;
     int32_t currentVelocity = 0;
     int32_t voiceAudible[kContextVoices] = {};
+    // Whether voice v may be heard now; a voice beyond those the context
+    // follows counts as heard.
+    bool voiceHeard(int32_t v) const { return v >= kContextVoices || voiceAudible[v] != 0; }
     uint32_t shownVoice = 0;
     AM_GateEventChain* gateChain = nullptr;
 

@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -32,6 +34,33 @@ protected:
         provider->attachViewMan(nullptr);
         return provider;
     }
+};
+
+// The host's side of an opened editor: an Xvfb server, the host's window
+// on it and the view container that lends the window. open() is false when
+// the window could not be made (error says why); a test skips when the
+// server did not start.
+struct HostWindow
+{
+    bool open()
+    {
+        AM_setEnvironment("DISPLAY", server.display());
+        parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error,
+                                                     "AAX test host");
+        if (parent)
+            container.window = parent->windowId();
+        return parent != nullptr;
+    }
+    ::AAX_IViewContainer* lent()
+    {
+        return reinterpret_cast<::AAX_IViewContainer*>(
+            static_cast<aax_host::AAX_IViewContainer*>(&container));
+    }
+
+    qxr_test::Xvfb server{"640x480x24"};
+    std::string error;
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    aax_host::RecordingViewContainer container;
 };
 
 TEST_F(AaxEditorView, TheProviderLoadsThroughCustomDataAndRegistersByItsHandle)
@@ -121,19 +150,13 @@ TEST_F(AaxEditorView, TheEditorOpensInTheHostsContainerAndAnswersItsSize)
     EXPECT_EQ(size.horz, 300.0f);
     EXPECT_EQ(gui.ParameterUpdated("1f"), AAX_SUCCESS) << "nothing to refresh yet";
 
-    qxr_test::Xvfb server("640x480x24");
-    if (!server.running())
+    HostWindow host;
+    if (!host.server.running())
         GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    AM_setEnvironment("DISPLAY", server.display());
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error, "AAX test host");
-    ASSERT_NE(parent, nullptr) << error;
-    aax_host::RecordingViewContainer container;
-    container.window = parent->windowId();
+    ASSERT_TRUE(host.open()) << host.error;
+    aax_host::RecordingViewContainer& container = host.container;
     container.modifiers = 14;
-    auto* lent = reinterpret_cast<::AAX_IViewContainer*>(
-        static_cast<aax_host::AAX_IViewContainer*>(&container));
+    ::AAX_IViewContainer* lent = host.lent();
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
@@ -170,19 +193,12 @@ TEST_F(AaxEditorView, ASizeChosenInTheOpenEditorIsTheWindowsAndTheOneAnswered)
 {
     AM_AAX_EffectGUI_Win gui;
     ASSERT_EQ(gui.Initialize(parameters.get()), AAX_SUCCESS);
-    qxr_test::Xvfb server("640x480x24");
-    if (!server.running())
+    HostWindow host;
+    if (!host.server.running())
         GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    AM_setEnvironment("DISPLAY", server.display());
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error, "AAX test host");
-    ASSERT_NE(parent, nullptr) << error;
-    aax_host::RecordingViewContainer container;
-    container.window = parent->windowId();
-    ASSERT_EQ(gui.SetViewContainer(reinterpret_cast<::AAX_IViewContainer*>(
-                  static_cast<aax_host::AAX_IViewContainer*>(&container))),
-              AAX_SUCCESS);
+    ASSERT_TRUE(host.open()) << host.error;
+    aax_host::RecordingViewContainer& container = host.container;
+    ASSERT_EQ(gui.SetViewContainer(host.lent()), AAX_SUCCESS);
     AM_FormatEditor* editor = gui.getFormatEditor();
     ASSERT_NE(editor, nullptr);
     AAX_Point opened{};

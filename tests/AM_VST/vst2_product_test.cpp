@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,31 @@ size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() / 2;
 }
 
+// An instance made ready by set (the delay's feedback off), bounced from
+// the song start, then again after standing 600 blocks, and another
+// instance made ready alike bounced after standing 40: each later bounce
+// must be the first, which is returned.
+std::vector<float> expectEveryBounceAlike(const std::function<void(Bouncer&)>& set)
+{
+    const auto ready = [&set](Bouncer& bouncer)
+    {
+        bouncer.plugin.effect->setParameter(bouncer.plugin.effect, kDelayFeedback, 0.0f);
+        set(bouncer);
+    };
+    Bouncer one;
+    ready(one);
+    one.stand(3);
+    const std::vector<float> first = one.bounce();
+    one.stand(600);
+    EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
+
+    Bouncer other;
+    ready(other);
+    other.stand(40);
+    EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
+    return first;
+}
+
 TEST(Vst2Product, ABounceFromOneTransportStartGivesTheSameSamplesWhateverCameBefore)
 {
     Bouncer soon;
@@ -380,25 +406,14 @@ TEST(Vst2Product, AnExportRightAfterAResumeSoundsAsTheFirstThoughTheHostNeverSto
 // the same, however long the instance ran or stood before.
 TEST(Vst2Product, TheLfosRandomValuesAreTheSameInEveryBounce)
 {
-    const auto randomVolume = [](Bouncer& bouncer)
-    {
-        AM_AudioMan& engine = bouncer.plugin.engine();
-        bouncer.plugin.effect->setParameter(bouncer.plugin.effect, kDelayFeedback, 0.0f);
-        engine.setParameterValue(engine.findParameterID("Osc1", "VMSc"),
-                                 static_cast<float>(Quintar_OscSourceList::kLFO1Rnd), false);
-        engine.setParameterValue(engine.findParameterID("Osc1", "VMDpt"), 100.0f, false);
-    };
-    Bouncer one;
-    randomVolume(one);
-    one.stand(3);
-    const std::vector<float> first = one.bounce();
-    one.stand(600);
-    EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
-
-    Bouncer other;
-    randomVolume(other);
-    other.stand(40);
-    EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
+    expectEveryBounceAlike(
+        [](Bouncer& bouncer)
+        {
+            AM_AudioMan& engine = bouncer.plugin.engine();
+            engine.setParameterValue(engine.findParameterID("Osc1", "VMSc"),
+                                     static_cast<float>(Quintar_OscSourceList::kLFO1Rnd), false);
+            engine.setParameterValue(engine.findParameterID("Osc1", "VMDpt"), 100.0f, false);
+        });
 }
 
 // What a voice draws from its module's generators or carries from note to
@@ -440,29 +455,18 @@ TEST(Vst2Product, TheVoicesNoiseAndPhaseStartsAreTheSameInEveryBounce)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const auto set = [&c](Bouncer& bouncer)
-        {
-            AM_AudioMan& engine = bouncer.plugin.engine();
-            bouncer.plugin.effect->setParameter(bouncer.plugin.effect, kDelayFeedback, 0.0f);
-            for (const Setting& s : c.settings)
-                engine.setParameterValue(engine.findParameterID(s.module, s.parameter), s.value,
-                                         false);
-        };
-        Bouncer one;
-        set(one);
-        one.stand(3);
-        const std::vector<float> first = one.bounce();
+        const std::vector<float> first = expectEveryBounceAlike(
+            [&c](Bouncer& bouncer)
+            {
+                AM_AudioMan& engine = bouncer.plugin.engine();
+                for (const Setting& s : c.settings)
+                    engine.setParameterValue(engine.findParameterID(s.module, s.parameter), s.value,
+                                             false);
+            });
         double peak = 0.0;
         for (const float v : first)
             peak = std::max(peak, std::fabs(static_cast<double>(v)));
         EXPECT_GT(peak, 0.001);
-        one.stand(600);
-        EXPECT_EQ(firstDifference(first, one.bounce()), first.size() / 2);
-
-        Bouncer other;
-        set(other);
-        other.stand(40);
-        EXPECT_EQ(firstDifference(first, other.bounce()), first.size() / 2);
     }
 }
 

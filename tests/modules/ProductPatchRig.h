@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "modules/QuintarXR_AudioMan.h"
 
 #include <cstdint>
@@ -108,6 +109,19 @@ struct ProductRig
         manager->receiveMidiEvent(0, 0, key, velocity, offset);
     }
     void noteOff(float key, int32_t offset = 0) { manager->receiveMidiEvent(0, 0, key, 0, offset); }
+    // The voices of the patch's voice circuit that sound now, or -1 without
+    // the circuit.
+    int32_t soundingVoices()
+    {
+        auto* circuit =
+            dynamic_cast<AM_VoiceCircuit*>(manager->getModuleObject(manager->findModule("VCC")));
+        if (!circuit)
+            return -1;
+        int32_t sounding = 0;
+        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+            sounding += circuit->getVoice(v).playing != 0 ? 1 : 0;
+        return sounding;
+    }
 
     // Renders host blocks of blockSamples through the render entry until
     // samples were rendered; appends the output to the two recordings.

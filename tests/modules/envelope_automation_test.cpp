@@ -2,8 +2,6 @@
 // held notes, played through the render entry as a host plays it.
 #include "ProductPatchRig.h"
 
-#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,18 +10,6 @@ namespace
 {
 
 using qxr_test::ProductRig;
-
-int32_t soundingVoices(ProductRig& rig)
-{
-    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
-        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
-    if (!circuit)
-        return -1;
-    int32_t sounding = 0;
-    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
-        sounding += circuit->getVoice(v).playing != 0 ? 1 : 0;
-    return sounding;
-}
 
 // A key held while the Trigger of the envelope that shapes the voices turns
 // from the key's own gate (or the loop) to a trigger source that gives no
@@ -53,13 +39,13 @@ TEST(EnvelopeAutomation, ATriggerTurnedToAnotherSourceWhileAKeyIsHeldStillEndsTh
         rig.set("ENV1", "Rel", 15.0f);
         rig.noteOn(60.0f);
         rig.play(12000);
-        ASSERT_EQ(soundingVoices(rig), 1) << what;
+        ASSERT_EQ(rig.soundingVoices(), 1) << what;
         rig.set("ENV1", "Trig", c.to);
         rig.play(4800);
         rig.noteOff(60.0f);
         // Release 15: about 0.07 s to 1 %; two seconds are plenty.
         rig.play(96000);
-        EXPECT_EQ(soundingVoices(rig), 0) << what << ": the note ends after its release";
+        EXPECT_EQ(rig.soundingVoices(), 0) << what << ": the note ends after its release";
     }
 }
 

@@ -3,7 +3,6 @@
 #include "ProductPatchRig.h"
 
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
-#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +37,6 @@ float peakFrom(const std::vector<float>& samples, size_t from)
     return peak;
 }
 
-int32_t soundingVoices(ProductRig& rig)
-{
-    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
-        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
-    if (!circuit)
-        return -1;
-    int32_t sounding = 0;
-    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
-        sounding += circuit->getVoice(v).playing != 0 ? 1 : 0;
-    return sounding;
-}
-
 // "Gate", the first of the mixer's VCA sources, is the voice's own gate: the
 // notes keep their level while the keys are down and end with the short fade
 // after the release, as with the envelopes, at every rate.
@@ -69,7 +56,7 @@ TEST(RangeEnds, AGateVcaHoldsTheNotesWhileTheKeysAreDownAndEndsThemAfterTheRelea
             for (float key : {60.0f, 64.0f, 67.0f})
                 rig.noteOn(key);
             rig.play(static_cast<size_t>(rateHz * 0.5));
-            EXPECT_EQ(soundingVoices(rig), 3);
+            EXPECT_EQ(rig.soundingVoices(), 3);
             for (float key : {60.0f, 64.0f, 67.0f})
                 rig.noteOff(key);
             rig.play(static_cast<size_t>(rateHz * 0.3));
@@ -80,7 +67,7 @@ TEST(RangeEnds, AGateVcaHoldsTheNotesWhileTheKeysAreDownAndEndsThemAfterTheRelea
             EXPECT_NEAR(late, early, 0.1f * early); // held, not cut after its first chunk
             // The release fade lasts 111 blocks (37 ms at 48 kHz).
             EXPECT_LT(peakFrom(rig.recordedLeft, static_cast<size_t>(rateHz * 0.6)), 1e-4f);
-            EXPECT_EQ(soundingVoices(rig), 0);
+            EXPECT_EQ(rig.soundingVoices(), 0);
         }
     AM_FastPaths::setReference(false);
 }
