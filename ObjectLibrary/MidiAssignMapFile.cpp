@@ -67,6 +67,26 @@ void readPageLine(const char* line, MidiAssignPage* pages, uint32_t& index, uint
     count = index;
 }
 
+// Makes the file's bytes one text the line parser reads in full. A byte-order
+// mark that a text editor put before the first line would otherwise turn
+// that line into an assignment of no parameter on controller 0. A zero byte
+// (a file damaged by a crash or a copy) would end the text there, and the
+// next write would drop every line after it: each one becomes a line break,
+// and the damage is logged.
+void readableText(std::string& text, const fs::path& path)
+{
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    const size_t firstZero = text.find('\0');
+    if (text.compare(0, sizeof kByteOrderMark - 1, kByteOrderMark) == 0)
+        text.erase(0, sizeof kByteOrderMark - 1);
+    if (firstZero == std::string::npos)
+        return;
+    AM_logFormatted("ERROR: midiassign-file '{}' holds zero bytes from offset {}; the lines "
+                    "around them are read",
+                    path, firstZero);
+    std::replace(text.begin(), text.end(), '\0', '\n');
+}
+
 } // namespace
 
 std::optional<fs::path> MidiAssignMap::getMidiAssignFilePath(const std::string& makerName,
@@ -119,7 +139,8 @@ bool MidiAssignMap::readMidiAssignFile(const fs::path& path, MidiAssignMap* map,
         AM_STD::log("No midiassign-file");
         return false;
     }
-    const std::string text(AM_FileView::data(view), AM_FileView::size(view));
+    std::string text(AM_FileView::data(view), AM_FileView::size(view));
+    readableText(text, path);
     return parseMidiAssignText(text.c_str(), map, provider);
 }
 

@@ -294,6 +294,50 @@ TEST_F(MidiAssignFile, AMissingOrEmptyFileLeavesTheMapAsItWas)
     EXPECT_EQ(map.getNumberOfMIDIassigns(), 1u);
 }
 
+// Files as a text editor or a crash leaves them: what is read, and what the
+// next save writes, keeps every readable assignment.
+TEST_F(MidiAssignFile, ADamagedOrHandEditedFileKeepsItsReadableLinesThroughTheNextSave)
+{
+    const std::string cut = "1:74=VCF:Cut, normal, 0, Continuous7bit, Yes //Filter:Cutoff\n";
+    const std::string res = "2:75=VCF:Res, fine, 0, Continuous7bit, No //Filter:Resonance\n";
+    const std::string header = "// Global MidiCC Map\n\n\n";
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string zeros(3, '\0');
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string logged; // a part of the log, or "" for no error at all
+    };
+    const Case cases[] = {
+        {"a byte-order mark before the header", mark + header + cut + res, ""},
+        {"a byte-order mark before the first assignment", mark + cut + res, ""},
+        {"zero bytes between two lines", header + cut + zeros + res,
+         "holds zero bytes from offset " + std::to_string(header.size() + cut.size())},
+        {"zero bytes within a line's comment",
+         header + cut.substr(0, cut.size() - 4) + zeros + "\n" + res, "holds zero bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeFile(assignFile(), c.bytes));
+        MidiAssignMap map;
+        LogCapture log;
+        ASSERT_TRUE(MidiAssignMap::readMidiAssignFile(path(), &map, &rig.provider()));
+        ASSERT_TRUE(MidiAssignMap::writeMidiAssignFile(path(), &map, &rig.provider()));
+        EXPECT_EQ(readFile(assignFile()), header + cut + res);
+        if (c.logged.empty())
+        {
+            EXPECT_FALSE(log.contains("rror")) << log.text();
+        }
+        else
+        {
+            EXPECT_TRUE(log.contains("ERROR: midiassign-file '" + assignFile() + "' " + c.logged))
+                << log.text();
+        }
+    }
+}
+
 TEST_F(MidiAssignFile, WithoutADataFolderThereIsNoPath)
 {
     qxr_test::TempDir emptyConfig;
