@@ -279,6 +279,9 @@ bool AM_PreferencesAudio::editAndSave(const char* failureLine, AM_InterComObject
     MidiAssignMap::takeInMissingFromFile(*path, map, provider);
     if (!edit(*map))
         return false;
+    // After the edit, so that the record numbers the editor sent still name
+    // the records it saw.
+    MidiAssignMap::dropRemovedFromFile(*path, map, provider);
     if (!MidiAssignMap::writeMidiAssignFile(*path, map, provider))
     {
         map->restore(before);

@@ -90,7 +90,9 @@ public:
     // Thread: user interface. Runs one edit of the map as a read-merge-write
     // of the product's file under the file's lock (other processes write it
     // too): the assignments the file holds that the map lacks are taken in,
-    // edit changes the map (false: nothing to save), and the map is written.
+    // edit changes the map (false: nothing to save), the assignments that
+    // another process removed from the file since this map last read or
+    // wrote it are dropped, and the map is written.
     // A write that fails (or no file, no lock) logs failureLine, puts the map
     // back as it was and announces nothing; a written change is announced.
     // Returns whether the edit was saved. An edit that changes nothing saves

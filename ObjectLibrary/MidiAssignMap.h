@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,13 @@ public:
     // took; a missing file gives 0.
     static uint32_t takeInMissingFromFile(const boost::filesystem::path& path, MidiAssignMap* map,
                                           AM_IParameterProvider* provider);
+    // Thread: any. Removes the assignments that the file held when this map
+    // last read or wrote it and no longer holds, so that an edit saved next
+    // does not bring back what another process deleted or changed
+    // meanwhile. Returns how many it removed; a file that cannot be read
+    // removes nothing.
+    static uint32_t dropRemovedFromFile(const boost::filesystem::path& path, MidiAssignMap* map,
+                                        AM_IParameterProvider* provider);
 
     // Thread: any. The file's change counter, read under the change lock.
     static uint32_t getChangeCounter();
@@ -250,4 +258,7 @@ private:
     uint32_t pageCount = 0;
     char header[128] = {};
     uint32_t headerLength = 0;
+    // The assignment lines of the file as this map last read or wrote it;
+    // guarded by the file lock.
+    std::set<std::string> linesInFile;
 };

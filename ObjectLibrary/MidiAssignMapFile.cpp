@@ -141,7 +141,16 @@ bool MidiAssignMap::readMidiAssignFile(const fs::path& path, MidiAssignMap* map,
     }
     std::string text(AM_FileView::data(view), AM_FileView::size(view));
     readableText(text, path);
-    return parseMidiAssignText(text.c_str(), map, provider);
+    const bool parsed = parseMidiAssignText(text.c_str(), map, provider);
+    std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
+    map->linesInFile.clear();
+    char line[512];
+    for (uint32_t i = 0; i < map->assignCount; ++i)
+    {
+        formatAssignLine(line, sizeof line, map->assigns[i], provider);
+        map->linesInFile.insert(line);
+    }
+    return parsed;
 }
 
 bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map,
@@ -180,10 +189,12 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
     }
     if (!assignCopy.empty())
         AM_STD::log("// writing Controller List\n\n");
+    std::set<std::string> written;
     for (const MidiAssign& record : assignCopy)
     {
         formatAssignLine(line, sizeof line, record, provider);
         text += line;
+        written.insert(line);
     }
 
     if (!AM_SafeWrite::writeWholeFile(path, text))
@@ -191,6 +202,7 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
         AM_STD::log("Can't open midiAssignFile for writing");
         return false;
     }
+    map->linesInFile = std::move(written);
     std::lock_guard<AM_STD::Mutex> changeGuard(changeLock());
     ++changeCounter;
     return true;
@@ -240,6 +252,37 @@ uint32_t MidiAssignMap::takeInMissingFromFile(const fs::path& path, MidiAssignMa
         }
     }
     return taken;
+}
+
+uint32_t MidiAssignMap::dropRemovedFromFile(const fs::path& path, MidiAssignMap* map,
+                                            AM_IParameterProvider* provider)
+{
+    boost::system::error_code error;
+    if (!map || !provider || !fs::is_regular_file(path, error))
+        return 0;
+    MidiAssignMap onDisk;
+    if (!readMidiAssignFile(path, &onDisk, provider))
+        return 0;
+    std::lock_guard<AM_STD::Mutex> guard(fileLock());
+    std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
+    uint32_t dropped = 0;
+    char line[512];
+    uint32_t k = 0;
+    while (k < map->assignCount)
+    {
+        formatAssignLine(line, sizeof line, map->assigns[k], provider);
+        if (map->linesInFile.count(line) != 0 && onDisk.linesInFile.count(line) == 0)
+        {
+            map->removeAt(k);
+            ++dropped;
+        }
+        else
+            ++k;
+    }
+    if (dropped != 0)
+        AM_STD::log("%d MIDI assignments were removed from the file by another process",
+                    static_cast<int>(dropped));
+    return dropped;
 }
 
 bool MidiAssignMap::parseMidiAssignText(const char* text, MidiAssignMap* map,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -422,6 +423,30 @@ TEST_F(AssignmentEdits, EditsKeepWhatAnotherProcessSaved)
               "// Global MidiCC Map\n\n\n" + swingLine(74) + swingLine(80) + swingLine(75));
     edit("SINGLE_MIDI_ASSIGN_DELETED", "1");
     EXPECT_EQ(readFile(assignFile()), "// Global MidiCC Map\n\n\n" + swingLine(74) + swingLine(75));
+}
+
+// Another host process deleted one assignment and changed another since
+// this process last saved: this process's next edit does not bring them
+// back. A file that has gone meanwhile removes nothing.
+TEST_F(AssignmentEdits, EditsDoNotBringBackWhatAnotherProcessRemoved)
+{
+    for (int cc : {74, 75, 76})
+        edit("ADD_MIDI_ASSIGN",
+             "0:" + std::to_string(cc) + "=PCore:Swing, normal, 0, Continuous7bit, No");
+    const std::string header = "// Global MidiCC Map\n\n\n";
+    ASSERT_TRUE(writeFile(assignFile(), header + swingLine(74) + swingLine(77)));
+    edit("ADD_MIDI_ASSIGN", "0:78=PCore:Swing, normal, 0, Continuous7bit, No");
+    EXPECT_EQ(readFile(assignFile()), header + swingLine(74) + swingLine(77) + swingLine(78));
+    EXPECT_EQ(map().getNumberOfMIDIassigns(), 3u);
+
+    // The record number names the record the editor saw, before the drop.
+    ASSERT_TRUE(writeFile(assignFile(), header + swingLine(77) + swingLine(78)));
+    edit("SINGLE_MIDI_ASSIGN_CHANGED", "2->0:79=PCore:Swing, normal, 0, Continuous7bit, No");
+    EXPECT_EQ(readFile(assignFile()), header + swingLine(77) + swingLine(79));
+
+    ASSERT_EQ(std::remove(assignFile().c_str()), 0);
+    edit("ADD_MIDI_ASSIGN", "0:80=PCore:Swing, normal, 0, Continuous7bit, No");
+    EXPECT_EQ(readFile(assignFile()), header + swingLine(77) + swingLine(79) + swingLine(80));
 }
 
 TEST_F(AssignmentEdits, AnnouncingNeedsAnInterComObject)
