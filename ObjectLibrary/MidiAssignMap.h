@@ -174,7 +174,8 @@ public:
     // Thread: any (the user interface or engage). Replaces the map's
     // assignments (and, page line by page line, its pages) with the file's.
     // A missing or empty file logs "No midiassign-file", leaves the map as
-    // it was and returns false.
+    // it was and returns false. A byte-order mark before the first line is
+    // passed over; zero bytes are read as line breaks, with an error logged.
     static bool readMidiAssignFile(const boost::filesystem::path& path, MidiAssignMap* map,
                                    AM_IParameterProvider* provider);
     // Thread: any. Copies the records under the map's lock and replaces the
