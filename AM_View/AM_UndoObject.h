@@ -83,6 +83,11 @@ public:
     // those it changed, and leaves the others as later edits set them.
     void undo() override;
     void redo() override;
+    // Whether the record is the one of that parameter made by that control.
+    bool records(const ParamInfo* what, const AM_ViewControl* by) const
+    {
+        return parameter == what && control == by;
+    }
 
 private:
     enum class Kept

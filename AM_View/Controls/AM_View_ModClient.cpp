@@ -138,7 +138,8 @@ void AM_View_ModClient::writeDepth(float value, const char* recordName)
         return;
     // A drag keeps the record of its first step: a record per step would be
     // undone in step order and leave the depth of the last step but one.
-    if (!spotDragging || !spotDragRecorded)
+    // A wheel step writes into the record its turn opened.
+    if (!spotWheeling && (!spotDragging || !spotDragRecorded))
         viewMan->beginUndo(
             new AM_ViewControl_ParameterUndo(viewMan, recordName, depthParameter, this));
     spotDragRecorded = spotDragging;
@@ -190,13 +191,55 @@ bool AM_View_ModClient::resetMatrixParameter(const AM_Point& point, uint32_t)
     return true;
 }
 
+namespace
+{
+
+// Whether the record or a record inside it records the parameter for the
+// control.
+bool holdsRecord(const AM_UndoObject* record, const ParamInfo* parameter,
+                 const AM_ViewControl* control)
+{
+    const auto* own = dynamic_cast<const AM_ViewControl_ParameterUndo*>(record);
+    if (own && own->records(parameter, control))
+        return true;
+    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
+         child = child->getNextRecord())
+        if (holdsRecord(child, parameter, control))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool AM_View_ModClient::spotWheelRecordOpen() const
+{
+    AM_ViewMan* viewMan = getViewMan();
+    return viewMan && depthParameter && viewMan->isKeepUndoOpen() &&
+           holdsRecord(viewMan->getPendingUndo(), depthParameter, this);
+}
+
 bool AM_View_ModClient::wheelMatrixSpot(int32_t delta, uint32_t modifiers)
 {
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan || !isSpotActive() || !isInMatrixSpot(viewMan->getLastMousePoint()))
+    {
+        if (spotWheelRecordOpen())
+            viewMan->endUndo();
         return false;
+    }
     spotFine = (modifiers & 1u) != 0 ? 1 : 0;
+    if (!spotWheelRecordOpen())
+    {
+        // Another run still open (the control's own wheel) ends here.
+        if (viewMan->isKeepUndoOpen())
+            viewMan->endUndo();
+        viewMan->beginUndo(
+            new AM_ViewControl_ParameterUndo(viewMan, "Change Mod Depth", depthParameter, this));
+        viewMan->setKeepUndoOpen(true);
+    }
+    spotWheeling = 1;
     MC_adjustMatrixParameter(static_cast<float>(delta));
+    spotWheeling = 0;
     return true;
 }
 

@@ -75,6 +75,9 @@ public:
     // hits the spot.
     bool resetMatrixParameter(const AM_Point& point, uint32_t modifiers);
     // One wheel step of the depth when the last mouse point hits the spot.
+    // The steps of a turn share one "Change Mod Depth" record, kept open as
+    // the control's own wheel keeps its record; a step beside the spot
+    // closes it, so that the control's own value gets a record of its own.
     bool wheelMatrixSpot(int32_t delta, uint32_t modifiers);
     void paintMatrixSpot(AM_Context* context);
     // The section that removes the matrix rows aimed at the parameter; null
@@ -97,6 +100,9 @@ protected:
 
 private:
     void writeDepth(float value, const char* recordName);
+    // Whether the pending undo record, or a record inside it, is the one
+    // the wheel opened on this spot's depth.
+    bool spotWheelRecordOpen() const;
     AM_View_Interface* provider() const;
 
     ParamInfo* depthParameter = nullptr;
@@ -111,5 +117,7 @@ private:
     uint8_t spotFine = 0;
     // The running spot drag has opened its undo record.
     uint8_t spotDragRecorded = 0;
+    // A wheel step is writing into the turn's open record.
+    uint8_t spotWheeling = 0;
     float shownDepth = 0.0f;
 };

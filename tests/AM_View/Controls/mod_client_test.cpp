@@ -140,6 +140,7 @@ TEST_F(ModClients, TheWheelAndADoubleClickOnTheSpotWorkOnTheDepth)
     EXPECT_FLOAT_EQ(provider.value(cutoff), 50);
     viewMan->handleMouseWheel(c, 1, -1);
     EXPECT_FLOAT_EQ(provider.value(d), 0.99f);
+    viewMan->endOpenWheelGesture(); // as the press before the double click does
     knob->mouseDoubleClick(c, 0);
     EXPECT_FLOAT_EQ(provider.value(d), 0) << "the descriptor's default";
     ASSERT_NE(viewMan->getPendingUndo(), nullptr);
@@ -154,6 +155,34 @@ TEST_F(ModClients, TheWheelAndADoubleClickOnTheSpotWorkOnTheDepth)
     knob->checkMC_ModValueUpdate();
     EXPECT_TRUE(log.contains("AM_View_ModClient::MC_adjustMatrixParameter /w nullptr"));
     EXPECT_TRUE(log.contains("AM_View_ModClient::checkMC_ModValueUpdate /w nullptr"));
+}
+
+// A turn of the wheel on the spot is one step, as a turn on the knob is;
+// a turn beside the spot after it is a step of its own.
+TEST_F(ModClients, AWheelTurnOnTheSpotIsOneStepOfTheHistory)
+{
+    attach();
+    const int32_t d = static_cast<int32_t>(depth->ParamID);
+    const AM_Point c = knob->spotCentre();
+    const float before = 7;
+    provider.view_setParameter(d, &before);
+    for (int32_t notch = 0; notch < 4; ++notch)
+        viewMan->handleMouseWheel(c, 0, 1);
+    ASSERT_FLOAT_EQ(provider.value(d), 11);
+    for (int32_t notch = 0; notch < 3; ++notch)
+        viewMan->handleMouseWheel({124, 124}, 0, 1);
+    ASSERT_FLOAT_EQ(provider.value(cutoff), 53);
+    ASSERT_FLOAT_EQ(provider.value(d), 11);
+
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 50);
+    EXPECT_FLOAT_EQ(provider.value(d), 11);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(d), 7) << "the whole turn on the spot";
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(d), 11);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 53);
 }
 
 TEST_F(ModClients, TheRemovalMenuListsTheRowsAimedAtTheParameterAndClearsThem)
