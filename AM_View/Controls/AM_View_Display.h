@@ -146,6 +146,10 @@ private:
     // Whether a left press drags the value (else it opens the list's menu).
     bool dragsValue() const;
     void send(float v);
+    // Sets a follower of the slot (another parameter than the port's) as an
+    // undoable edit: inside the record of the press that opened the menu,
+    // or in a record of its own when none is open.
+    void writeFollower(AM_View_Interface& provider, const ParamInfo& follower, float v);
     void postValueInfo();
     const char* nameAt(int32_t index) const;
     // The label of the value menu's entry whose id is the rounded value.

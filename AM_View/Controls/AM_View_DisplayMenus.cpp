@@ -177,6 +177,16 @@ bool AM_View_Display::buildFollowerMenus()
     return added;
 }
 
+void AM_View_Display::writeFollower(AM_View_Interface& provider, const ParamInfo& follower, float v)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const bool ownRecord = viewMan && !viewMan->getPendingUndo();
+    recordParameterUndo(&follower);
+    provider.view_setParameter(static_cast<int32_t>(follower.ParamID), &v);
+    if (ownRecord)
+        viewMan->endUndo();
+}
+
 void AM_View_Display::resetFollowers()
 {
     forEachFollower(
@@ -184,8 +194,7 @@ void AM_View_Display::resetFollowers()
         {
             AM_STD::log("InfoDisplay defaults alien parameter value %d for %s",
                         static_cast<int32_t>(follower.defaultValue), follower.longName);
-            const float v = follower.defaultValue;
-            provider.view_setParameter(static_cast<int32_t>(follower.ParamID), &v);
+            writeFollower(provider, follower, follower.defaultValue);
             invalidate();
             return true;
         });
@@ -308,8 +317,8 @@ bool AM_View_Display::handleMenuCommand(const AM_Point& point, int32_t menuConte
                 const float v = static_cast<float>(item) + alien->minValue;
                 AM_STD::log("InfoDisplay sets alien parameter value %d for %s",
                             static_cast<int32_t>(v), alien->longName);
-                getViewMan()->getViewInterface()->view_setParameter(
-                    static_cast<int32_t>(alien->ParamID), &v);
+                if (AM_View_Interface* provider = getViewMan()->getViewInterface())
+                    writeFollower(*provider, *alien, v);
                 invalidate();
                 return true;
             }

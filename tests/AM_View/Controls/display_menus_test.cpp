@@ -3,6 +3,7 @@
 // valid-values mask, the wheel in menu order), the mask on named values,
 // the follower submenus of a matrix slot, "Assign Recent", and the
 // destinations grouped by module group.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/DisplayRig.h"
 #include "support/LogCapture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -165,6 +167,43 @@ TEST_F(DisplayMenus, AMatrixSlotListsItsUnlockedFollowers)
     EXPECT_FLOAT_EQ(provider.value(curve), 0);
     EXPECT_TRUE(captured.contains("InfoDisplay sets alien parameter value 0 for Row #1 Curve"));
     EXPECT_FLOAT_EQ(provider.value(dest), -1) << "the slot keeps its value";
+}
+
+// A row's field chosen from its slot's menu, and the fields an unassigned
+// slot resets, are undone with the press that opened the menu, as the
+// slot's own value is.
+TEST_F(DisplayMenus, FollowersSetFromTheSlotsMenuAreOneStepOfTheHistory)
+{
+    AM_View_Display& d = display(dest);
+    set(dest, static_cast<float>(mix));
+    set(curve, 2);
+    AM_Point at{d.getRect()->x + 5, d.getRect()->y + 5};
+    const auto pressAndChoose = [&](const std::string& prefix)
+    {
+        viewMan->handleMouseDown(at, kSecondary);
+        const AM_MenuEntry* chosen = nullptr;
+        for (const AM_MenuEntry* e : menus().entries())
+            if (!chosen && e->text && std::string(e->text).rfind(prefix, 0) == 0)
+                chosen = e;
+        ASSERT_NE(chosen, nullptr) << prefix;
+        choose(d, AM_MenuType_ControlMenu, chosen);
+        viewMan->handleMouseUp(at);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(pressAndChoose("lin"));
+    ASSERT_FLOAT_EQ(provider.value(curve), 0);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(curve), 2);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(curve), 0);
+
+    set(curve, 2);
+    ASSERT_NO_FATAL_FAILURE(pressAndChoose("unassign"));
+    ASSERT_FLOAT_EQ(provider.value(dest), -1);
+    ASSERT_FLOAT_EQ(provider.value(curve), 1) << "its default";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(dest), static_cast<float>(mix));
+    EXPECT_FLOAT_EQ(provider.value(curve), 2) << "with the slot, in one step";
 }
 
 TEST_F(DisplayMenus, ASlotOutsideTheMatrixModulesHasNoFollowers)
