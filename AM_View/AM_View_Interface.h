@@ -442,9 +442,15 @@ protected:
         bool opened;
     };
 
+    // A table of names that ends at an empty one replaces the list; the
+    // count follows the table, so that the usage updates and the source
+    // lookups read no further than it goes.
     void setModSourceNames(std::unique_ptr<AM_String32[]> names)
     {
         modSourceString = std::move(names);
+        modSourceCount = 0;
+        while (modSourceString && !modSourceString[static_cast<size_t>(modSourceCount)].empty())
+            ++modSourceCount;
     }
     // A change arriving at extern_setParameter: the LED value goes to the
     // view manager; a PAGE change shows "#page%d" unless "PagesOn" exists

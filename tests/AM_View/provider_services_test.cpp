@@ -276,6 +276,26 @@ TEST_F(Services, TheFirstUsageUpdateReportsEverySourceAndLaterOnesOnlyChanges)
     EXPECT_TRUE(log.contains("createModulatorList probably called multiple times"));
 }
 
+// A shorter list given after the engine's (as the editor harness gives its
+// fake sources) brings its count: the usage update stops at its end.
+TEST_F(Services, ANameListGivenLaterBringsItsOwnCount)
+{
+    const int32_t selector = static_cast<int32_t>(
+        fake.addParameter(core, "Src", AM_ParamType::kInteger, 0, 40, 0).ParamID);
+    fake.addParameter(core, "ModU1", AM_ParamType::kMeter, 1, 2, 1);
+    fake.addParameter(core, "ModU2", AM_ParamType::kMeter, 1, 2, 1);
+    fake.addModule("LFO1");
+    attach();
+    fake.createModulatorList(fake.getParamInfo(selector, false));
+    ASSERT_EQ(fake.getModSourceCount(), 41);
+    fake.setSourceNames({"none", "LFO1"});
+    EXPECT_EQ(fake.getModSourceCount(), 2);
+    auto* listener = new PaintProbe(viewMan.get(), {1, 1, 5, 5});
+    root->addChild(listener, kAllLayers, true);
+    fake.updateModSourceUsage(true);
+    EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 1u) << "LFO1 alone";
+}
+
 } // namespace
 
 // ---------------------------------------------------------- preset lists
