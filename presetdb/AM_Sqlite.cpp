@@ -100,6 +100,7 @@ Connection openDatabase(const std::string& path)
     }
     Connection connection(handle, [](sqlite3* h) { sqlite3_close_v2(h); });
     setBusyTimeout(connection, kBusyTimeoutMs);
+    installUnicodeLike(connection);
     return connection;
 }
 

@@ -96,9 +96,16 @@ constexpr int kBusyTimeoutMs = 250;
 
 // Opens (creating when missing) the file at the UTF-8 path, or ":memory:",
 // read-write in serialized mode with a private page cache (flags 0x50006),
-// with the busy timeout kBusyTimeoutMs. Throws on failure and leaves no
-// connection behind.
+// with the busy timeout kBusyTimeoutMs and installUnicodeLike. Throws on
+// failure and leaves no connection behind.
 Connection openDatabase(const std::string& path);
+
+// Replaces the connection's LIKE (two and three arguments) with one that
+// ignores the case of letters of every script, not only of ASCII ones, and
+// matches either Unicode form of a letter; wildcards, escapes and the
+// pattern length limit are SQLite's. Nothing is written to the file. Throws
+// when SQLite refuses the function.
+void installUnicodeLike(const Connection& connection);
 
 // Sets how long the connection's statements wait for a lock held elsewhere;
 // 0 makes them fail at once.

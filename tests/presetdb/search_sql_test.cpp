@@ -330,3 +330,51 @@ TEST_F(SearchesFound, EveryExampleFindsItsPresets)
 }
 
 } // namespace
+
+// Letters beyond ASCII match without regard to case, as ASCII letters do:
+// what a user types finds the name in any case, in either Unicode form.
+TEST_F(SearchQueries, LettersOfEveryScriptMatchInAnyCase)
+{
+    const char* names[] = {"\xC3\x89lan Vital", // Élan Vital
+                           "\xC3\x9C"
+                           "BERSTEUERT", // ÜBERSTEUERT
+                           "Stra\xC3\x9F"
+                           "e",                                // Straße
+                           "\xCE\x9B\xCE\xA5\xCE\xA1\xCE\x91", // ΛΥΡΑ
+                           "Pad \xE9\x9F\xB3",                 // Pad 音
+                           "Pad \xF0\x9F\x8E\xB9",             // Pad 🎹
+                           "Elan"};
+    int64_t id = 0;
+    for (const char* name : names)
+        preset(id++, name, "\\User\\Misc");
+    const std::pair<std::string, Strings> cases[] = {
+        {"\xC3\xA9lan", {"\xC3\x89lan Vital"}},  // élan
+        {"E\xCC\x81LAN", {"\xC3\x89lan Vital"}}, // ÉLAN, decomposed
+        {"\xC3\xBC"
+         "bersteuert",
+         {"\xC3\x9C"
+          "BERSTEUERT"}}, // übersteuert
+        {"STRASSE",
+         {"Stra\xC3\x9F"
+          "e"}},
+        {"stra\xC3\x9F"
+         "e",
+         {"Stra\xC3\x9F"
+          "e"}},
+        {"\xCE\xBB\xCF\x85\xCF\x81\xCE\xB1", {"\xCE\x9B\xCE\xA5\xCE\xA1\xCE\x91"}}, // λυρα
+        {"name=\xCE\xBB?\xCF\x81*", {"\xCE\x9B\xCE\xA5\xCE\xA1\xCE\x91"}},
+        {"PAD \xE9\x9F\xB3", {"Pad \xE9\x9F\xB3"}},
+        {"\xF0\x9F\x8E\xB9", {"Pad \xF0\x9F\x8E\xB9"}},
+        {"elan", {"Elan"}}, // no accent: no match with the accented name
+        {"name=\xC3\xA9lan", {}},
+    };
+    for (const auto& [input, found] : cases)
+    {
+        SCOPED_TRACE(input);
+        Strings names;
+        for (const auto& entry : impl.queryPresets(
+                 AM_Presets::buildSearchListQuery(item(input), model(), {}, {}, true), {}))
+            names.push_back(entry->name);
+        EXPECT_EQ(names, found);
+    }
+}
