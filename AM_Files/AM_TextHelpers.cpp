@@ -60,14 +60,102 @@ bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-// The code point at `at` (a surrogate pair counts as one) and its folded
-// lower-case form.
-int32_t foldedAt(std::u16string_view text, size_t& at)
+// The code point at `at` (a surrogate pair counts as one); advances past it.
+int32_t codePointAt(std::u16string_view text, size_t& at)
 {
     uint32_t c = text[at++];
     if (c >= 0xD800 && c <= 0xDBFF && at < text.size() && text[at] >= 0xDC00 && text[at] <= 0xDFFF)
         c = 0x10000 + ((c - 0xD800) << 10) + (text[at++] - 0xDC00);
-    return utf8proc_tolower(static_cast<utf8proc_int32_t>(c));
+    return static_cast<int32_t>(c);
+}
+
+// How closely two names are compared: first by their letters alone (case,
+// accents and combining marks aside), then, between names equal so, with
+// their accents too, so that the order never depends on the sort's whim.
+enum class Strength
+{
+    Letters,
+    Accents
+};
+
+// A combining mark (such as the accent of a decomposed "e" + U+0301): no
+// letter of its own at the letter strength.
+bool isCombiningMark(std::u16string_view text, size_t at)
+{
+    if (text[at] < 0x300)
+        return false;
+    const utf8proc_int32_t c = codePointAt(text, at);
+    const utf8proc_category_t category = utf8proc_category(c);
+    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+           category == UTF8PROC_CATEGORY_ME;
+}
+
+void skipMarks(std::u16string_view text, size_t& at, Strength strength)
+{
+    if (strength == Strength::Letters)
+        while (at < text.size() && isCombiningMark(text, at))
+            codePointAt(text, at);
+}
+
+// The lower-case key of the code point at `at`, advancing past it; at the
+// letter strength an accented letter stands for its plain letter.
+int32_t foldedAt(std::u16string_view text, size_t& at, Strength strength)
+{
+    const utf8proc_int32_t c = utf8proc_tolower(codePointAt(text, at));
+    if (strength == Strength::Accents || c < 0x80)
+        return c;
+    utf8proc_int32_t parts[8];
+    int boundary = 0;
+    const utf8proc_ssize_t count =
+        utf8proc_decompose_char(c, parts, 8, UTF8PROC_DECOMPOSE, &boundary);
+    return count >= 1 && count <= 8 ? utf8proc_tolower(parts[0]) : c;
+}
+
+// One pass of the natural comparison at the strength.
+int compareAt(std::u16string_view a, std::u16string_view b, Strength strength)
+{
+    size_t i = 0, j = 0;
+    int zeroTieBreak = 0;
+    for (;;)
+    {
+        skipMarks(a, i, strength);
+        skipMarks(b, j, strength);
+        if (i >= a.size() || j >= b.size())
+            break;
+        if (isDigit(a[i]) && isDigit(b[j]))
+        {
+            size_t zerosA = 0, zerosB = 0;
+            while (i < a.size() && a[i] == u'0')
+                ++i, ++zerosA;
+            while (j < b.size() && b[j] == u'0')
+                ++j, ++zerosB;
+            size_t endA = i, endB = j;
+            while (endA < a.size() && isDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && isDigit(b[endB]))
+                ++endB;
+            const size_t lengthA = endA - i, lengthB = endB - j;
+            if (lengthA != lengthB)
+                return lengthA < lengthB ? -1 : 1;
+            for (size_t k = 0; k < lengthA; ++k)
+                if (a[i + k] != b[j + k])
+                    return a[i + k] < b[j + k] ? -1 : 1;
+            if (zeroTieBreak == 0 && zerosA != zerosB)
+                zeroTieBreak = zerosA < zerosB ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        const int32_t ca = foldedAt(a, i, strength);
+        const int32_t cb = foldedAt(b, j, strength);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return zeroTieBreak;
 }
 
 } // namespace
@@ -145,44 +233,8 @@ std::string hresultToText(int32_t result)
 
 int compareNaturalWide(std::u16string_view a, std::u16string_view b)
 {
-    size_t i = 0, j = 0;
-    int zeroTieBreak = 0;
-    while (i < a.size() && j < b.size())
-    {
-        if (isDigit(a[i]) && isDigit(b[j]))
-        {
-            size_t zerosA = 0, zerosB = 0;
-            while (i < a.size() && a[i] == u'0')
-                ++i, ++zerosA;
-            while (j < b.size() && b[j] == u'0')
-                ++j, ++zerosB;
-            size_t endA = i, endB = j;
-            while (endA < a.size() && isDigit(a[endA]))
-                ++endA;
-            while (endB < b.size() && isDigit(b[endB]))
-                ++endB;
-            const size_t lengthA = endA - i, lengthB = endB - j;
-            if (lengthA != lengthB)
-                return lengthA < lengthB ? -1 : 1;
-            for (size_t k = 0; k < lengthA; ++k)
-                if (a[i + k] != b[j + k])
-                    return a[i + k] < b[j + k] ? -1 : 1;
-            if (zeroTieBreak == 0 && zerosA != zerosB)
-                zeroTieBreak = zerosA < zerosB ? -1 : 1;
-            i = endA;
-            j = endB;
-            continue;
-        }
-        const int32_t ca = foldedAt(a, i);
-        const int32_t cb = foldedAt(b, j);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return zeroTieBreak;
+    const int letters = compareAt(a, b, Strength::Letters);
+    return letters != 0 ? letters : compareAt(a, b, Strength::Accents);
 }
 
 int compareNatural(std::string_view a, std::string_view b)

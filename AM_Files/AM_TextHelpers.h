@@ -20,8 +20,11 @@ std::u16string utf8ToWide(std::string_view utf8);
 std::string hresultToText(int32_t result);
 
 // Natural ordering of names: runs of decimal digits compare by their value
-// (so "x2" comes before "x10"), letters compare without regard to case.
-// Negative, zero or positive. Names that differ only in leading zeros order
-// the one with fewer zeros first and are not equal.
+// (so "x2" comes before "x10"), letters compare without regard to case, and
+// an accented letter, composed or decomposed, sorts as its plain letter
+// ("Élan" between "Echo" and "Elan 2"); only names equal in that way are
+// then told apart by their accents. Negative, zero or positive. Names that
+// differ only in leading zeros order the one with fewer zeros first and are
+// not equal.
 int compareNatural(std::string_view a, std::string_view b);
 int compareNaturalWide(std::u16string_view a, std::u16string_view b);

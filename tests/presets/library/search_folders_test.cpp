@@ -174,6 +174,25 @@ TEST_F(SearchFolders, ASearchInATagsFolderFindsOnlyPresetsWithThatTag)
     EXPECT_EQ(names(all.listPresets()), (Strings{"Fat", "Wide"}));
 }
 
+// A search lists its presets by name: numbers by their value, letters
+// without regard to case, and an accented letter (composed or not) beside
+// its plain one, not after the last plain letter.
+TEST_F(SearchFolders, ResultsAreListedByNameWithNumbersCaseAndAccents)
+{
+    const std::string echo3 = "\xC3\x8B" + std::string("cho 3"); // Ëcho 3
+    const std::string elan = "\xC3\x89lan";                      // Élan
+    const std::string elan3 = "E\xCC\x81lan 3";                  // Élan 3, decomposed
+    for (const std::string& name : {std::string("Zither"), elan, std::string("elan 10"),
+                                    std::string("Elan 2"), std::string("Echo"), echo3, elan3})
+        preset("Misc/" + name + ".qxp");
+    list->rescanLibrary();
+    settle(*list);
+    search(saved(), "", std::string("all"));
+    list->currentFolderPath = "\\Local\\Misc";
+    EXPECT_EQ(listed(folder("\\Saved Searches\\0")),
+              (Strings{"Echo", echo3, elan, "Elan 2", elan3, "elan 10", "Zither"}));
+}
+
 TEST_F(SearchFolders, AFailingQueryCountsNothingAndIsLogged)
 {
     search(saved(), "Thin", std::string("Thins"));
