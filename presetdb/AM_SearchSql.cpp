@@ -154,6 +154,81 @@ private:
     int depth = 0;
 };
 
+// The tokens as units: an operator, or a term (a field keyword and its value
+// count as one term, so a value is never taken for an operator).
+struct SearchUnit
+{
+    std::vector<std::string> tokens;
+    bool isOperator = false;
+};
+
+std::vector<SearchUnit> searchUnits(std::vector<std::string>& tokens)
+{
+    std::vector<SearchUnit> units;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        SearchUnit unit;
+        unit.isOperator = isOperator(tokens[i]);
+        unit.tokens.push_back(std::move(tokens[i]));
+        if (!unit.isOperator && isFieldKeyword(unit.tokens.front()) && i + 1 < tokens.size())
+            unit.tokens.push_back(std::move(tokens[++i]));
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+bool isUnit(const std::vector<SearchUnit>& units, size_t at, const char* op)
+{
+    return at < units.size() && units[at].isOperator && units[at].tokens.front() == op;
+}
+
+// Whether the unit can begin an operand: a term, "(" or "NOT".
+bool beginsOperand(const std::vector<SearchUnit>& units, size_t at)
+{
+    return at < units.size() &&
+           (!units[at].isOperator || isUnit(units, at, "(") || isUnit(units, at, "NOT"));
+}
+
+// Whether the unit can end an operand: a term or ")".
+bool endsOperand(const std::vector<SearchUnit>& units, size_t at)
+{
+    return at < units.size() && (!units[at].isOperator || isUnit(units, at, ")"));
+}
+
+// Drops what would leave the condition without an operand, so that text
+// typed half-way («pad OR», «AND pad», «pad NOT», «()») searches for what it
+// holds instead of making a statement that SQLite refuses: an AND or OR
+// without an operand on both sides, a NOT without one after it, and empty
+// parentheses. A drop can strand the unit before it («pad AND NOT»), so the
+// walk steps back one unit after each.
+void dropDanglingOperators(std::vector<std::string>& tokens)
+{
+    std::vector<SearchUnit> units = searchUnits(tokens);
+    size_t i = 0;
+    while (i < units.size())
+    {
+        const auto at = units.begin() + static_cast<std::ptrdiff_t>(i);
+        const bool binary = isUnit(units, i, "AND") || isUnit(units, i, "OR");
+        size_t drop = 0;
+        if ((binary && (i == 0 || !endsOperand(units, i - 1) || !beginsOperand(units, i + 1))) ||
+            (isUnit(units, i, "NOT") && !beginsOperand(units, i + 1)))
+            drop = 1;
+        else if (isUnit(units, i, "(") && isUnit(units, i + 1, ")"))
+            drop = 2;
+        if (drop == 0)
+        {
+            ++i;
+            continue;
+        }
+        units.erase(at, at + static_cast<std::ptrdiff_t>(drop));
+        i = i > 0 ? i - 1 : 0;
+    }
+    tokens.clear();
+    for (SearchUnit& unit : units)
+        for (std::string& token : unit.tokens)
+            tokens.push_back(std::move(token));
+}
+
 // Sorts the included tags into marks (A), other tags (B, with whole groups)
 // and feature tags (C).
 struct TagLists
@@ -262,6 +337,7 @@ std::vector<std::string> tokenizeSearchText(std::string_view text)
             return {};
     if (!tokenizer.finish())
         return {};
+    dropDanglingOperators(tokenizer.tokens);
     return std::move(tokenizer.tokens);
 }
 

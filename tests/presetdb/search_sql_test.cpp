@@ -39,6 +39,14 @@ TEST(SearchTokens, KeywordsValuesPhrasesAndOperators)
         {"name:(bass)", {}},
         {"name::x", {}},
         {"name:=x", {}},
+        // Operators without their operands are dropped, a keyword's value
+        // is never an operator.
+        {"pad OR", {"pad"}},
+        {"AND pad NOT", {"pad"}},
+        {"pad OR OR lead", {"pad", "OR", "lead"}},
+        {"(OR pad AND) NOT ()", {"(", "pad", ")"}},
+        {"NOT NOT", {}},
+        {"name:OR", {"name:", "OR"}},
     };
     for (const auto& [text, tokens] : cases)
         EXPECT_EQ(AM_Presets::tokenizeSearchText(text), tokens) << text;
@@ -284,6 +292,9 @@ TEST_F(SearchesFound, EveryExampleFindsItsPresets)
         {"\\", {}},
         {kCafeNfc, {kCafeNfd, kCafeNfc}},
         {"name=" + kCafeNfd, {kCafeNfd, kCafeNfc}},
+        {"pad OR", {"Pad Noise", "Paid Lead", "Warm Pad"}},
+        {"OR pad AND NOT", {"Pad Noise", "Paid Lead", "Warm Pad"}},
+        {"()", everything},
         {"(pad) lead", {"Paid Lead"}},
         {"lead (pad)", {"Paid Lead"}},
         {"", everything},
