@@ -112,7 +112,8 @@ std::vector<int64_t> splitIDs(const std::string& text);
 std::vector<std::string> tokenizeSearchText(std::string_view text);
 // One SQL condition for the tokens; adjacent operands are joined by AND.
 std::string searchTextToSql(const std::vector<std::string>& tokens);
-// A term found anywhere inside the field.
+// A term found anywhere inside the field; outside quotes a "*" in it
+// stands for any text.
 std::string fieldContainsClause(SearchField field, std::string_view token);
 // A term matching the whole field, "*" and "?" as wildcards.
 std::string fieldPatternClause(SearchField field, std::string_view token);

@@ -398,7 +398,13 @@ std::string escapeLikePattern(std::string_view text)
 
 std::string fieldContainsClause(SearchField field, std::string_view token)
 {
-    return fieldLikeClauseNormalized(field, "%" + escapeLikePattern(unquoted(token)) + "%");
+    std::string text = escapeLikePattern(unquoted(token));
+    // Outside quotes a "*" stands for any text: the search field shows such a
+    // term without it, so «pad*» must find what «pad» finds. Inside quotes it
+    // is the character itself, and the field shows it.
+    if (token.empty() || token.front() != '"')
+        std::replace(text.begin(), text.end(), '*', '%');
+    return fieldLikeClauseNormalized(field, "%" + text + "%");
 }
 
 std::string fieldPatternClause(SearchField field, std::string_view token)

@@ -277,6 +277,11 @@ TEST_F(SearchesFound, EveryExampleFindsItsPresets)
         {"name=\"warm pad\"", {"Warm Pad"}},
         {"name=pad*", {"Pad Noise"}},
         {"name=pa?d*", {"Paid Lead"}},
+        // Outside quotes a "*" of a term is any text, as the search field
+        // shows the term without it; inside quotes it is a "*".
+        {"pad*", {"Pad Noise", "Paid Lead", "Warm Pad"}},
+        {"name:p*d", {"Pad Noise", "Paid Lead", "Warm Pad"}},
+        {"\"pad*\"", {}},
         {"and", {"Warm Pad"}},
         {"NOT noise",
          {"1000 Voices", "a_b", "axb", "Bass 100%", kCafeNfd, kCafeNfc, "Lead's Edge", "Paid Lead",
