@@ -1,10 +1,10 @@
 // LIKE without regard to case for every script, installed on each connection.
 //
 // SQLite's own LIKE folds only the ASCII letters, so a search for «élan»
-// would miss «Élan» while «pad» finds «Pad». This LIKE folds the pattern and
-// the text with Unicode case folding (and composes both, so either Unicode
-// form of a letter matches) and then leaves the matching to sqlite3_strlike,
-// with its wildcards, its escape character and its length limit as before.
+// would miss «Élan» while «pad» finds «Pad». This LIKE folds the case of the
+// pattern and of the text (and composes both, so either Unicode form of a
+// letter matches) and then leaves the matching to sqlite3_strlike, with its
+// wildcards, its escape character and its length limit as before.
 #include "presetdb/AM_Sqlite.h"
 
 #include <sqlite3.h>
@@ -28,17 +28,26 @@ bool isAscii(const unsigned char* text, int bytes)
     return true;
 }
 
-// The case-folded, composed text; the text unchanged when it is not valid
-// UTF-8 (it then matches byte for byte, as before).
-std::string folded(const unsigned char* text, int bytes)
+utf8proc_int32_t lowerCase(utf8proc_int32_t codePoint, void* /*unused*/)
+{
+    return utf8proc_tolower(codePoint);
+}
+
+// The composed text in one of two folds: the full case folding, in which a
+// letter may become several ("ß" becomes "ss", so «strasse» finds «Straße»),
+// or each letter in lower case on its own, which keeps one letter for one
+// (so that «stra?e» finds it as well). The text unchanged when it is not
+// valid UTF-8 (it then matches byte for byte, as before).
+std::string folded(const unsigned char* text, int bytes, bool full)
 {
     const auto* raw = reinterpret_cast<const char*>(text);
     if (isAscii(text, bytes))
         return std::string(raw, static_cast<size_t>(bytes));
     utf8proc_uint8_t* out = nullptr;
-    const utf8proc_ssize_t length = utf8proc_map(
-        text, bytes, &out,
-        static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD));
+    const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE |
+                                                        (full ? UTF8PROC_CASEFOLD : 0));
+    const utf8proc_ssize_t length =
+        utf8proc_map_custom(text, bytes, &out, options, full ? nullptr : lowerCase, nullptr);
     if (length < 0 || !out)
     {
         std::free(out);
@@ -49,16 +58,22 @@ std::string folded(const unsigned char* text, int bytes)
     return result;
 }
 
-void deleteText(void* text)
+// The pattern in both folds, kept for the statement.
+struct FoldedPattern
 {
-    delete static_cast<std::string*>(text);
+    std::string full, letterForLetter;
+};
+
+void deletePattern(void* pattern)
+{
+    delete static_cast<FoldedPattern*>(pattern);
 }
 
 // The escape character of a LIKE's third argument, folded as the pattern
 // is; 0 when the text is not exactly one character.
 unsigned int escapeCharacter(sqlite3_value* value)
 {
-    const std::string escape = folded(sqlite3_value_text(value), sqlite3_value_bytes(value));
+    const std::string escape = folded(sqlite3_value_text(value), sqlite3_value_bytes(value), false);
     utf8proc_int32_t codePoint = -1;
     const auto size = static_cast<utf8proc_ssize_t>(escape.size());
     const utf8proc_ssize_t used = utf8proc_iterate(
@@ -93,18 +108,22 @@ void unicodeLike(sqlite3_context* context, int count, sqlite3_value** values)
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        const auto* cached = static_cast<const std::string*>(sqlite3_get_auxdata(context, 0));
-        std::string fresh;
+        const auto* cached = static_cast<const FoldedPattern*>(sqlite3_get_auxdata(context, 0));
+        FoldedPattern fresh;
         if (!cached)
         {
-            fresh = folded(pattern, patternBytes);
+            fresh.full = folded(pattern, patternBytes, true);
+            fresh.letterForLetter = folded(pattern, patternBytes, false);
             // SQLite owns the copy, and frees it at once when it cannot keep it.
-            sqlite3_set_auxdata(context, 0, new std::string(fresh), deleteText);
+            sqlite3_set_auxdata(context, 0, new FoldedPattern(fresh), deletePattern);
             cached = &fresh;
         }
-        const std::string foldedText = folded(text, textBytes);
-        sqlite3_result_int(context,
-                           sqlite3_strlike(cached->c_str(), foldedText.c_str(), escape) == 0);
+        const std::string full = folded(text, textBytes, true);
+        bool match = sqlite3_strlike(cached->full.c_str(), full.c_str(), escape) == 0;
+        if (!match && !isAscii(text, textBytes))
+            match = sqlite3_strlike(cached->letterForLetter.c_str(),
+                                    folded(text, textBytes, false).c_str(), escape) == 0;
+        sqlite3_result_int(context, match);
     }
     catch (const std::bad_alloc&)
     {

@@ -381,6 +381,9 @@ TEST_F(SearchQueries, LettersOfEveryScriptMatchInAnyCase)
         {"name=\xCE\xBB?\xCF\x81*", {"\xCE\x9B\xCE\xA5\xCE\xA1\xCE\x91"}},
         {"PAD \xE9\x9F\xB3", {"Pad \xE9\x9F\xB3"}},
         {"\xF0\x9F\x8E\xB9", {"Pad \xF0\x9F\x8E\xB9"}},
+        {"name=STRA?E",
+         {"Stra\xC3\x9F"
+          "e"}},            // a "?" stands for the ß itself, too
         {"elan", {"Elan"}}, // no accent: no match with the accented name
         {"name=\xC3\xA9lan", {}},
     };
