@@ -34,12 +34,16 @@ bool isFieldKeyword(const std::string& token)
     return !token.empty() && (token.back() == ':' || token.back() == '=');
 }
 
-// A quoted token without its first and last character.
+// A quoted token without its quotes. A quote never closed («"pads») loses
+// only the opening one: its last character is a letter of the term.
 std::string_view unquoted(std::string_view token)
 {
     if (token.empty() || token.front() != '"')
         return token;
-    return token.size() < 2 ? std::string_view() : token.substr(1, token.size() - 2);
+    token.remove_prefix(1);
+    if (!token.empty() && token.back() == '"')
+        token.remove_suffix(1);
+    return token;
 }
 
 // NFC or NFD by utf8proc; empty when the text cannot be converted.

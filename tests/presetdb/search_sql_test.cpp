@@ -282,6 +282,8 @@ TEST_F(SearchesFound, EveryExampleFindsItsPresets)
         {"pad*", {"Pad Noise", "Paid Lead", "Warm Pad"}},
         {"name:p*d", {"Pad Noise", "Paid Lead", "Warm Pad"}},
         {"\"pad*\"", {}},
+        // A quote never closed keeps every letter after it.
+        {"\"pads", {"Pad Noise", "Warm Pad"}},
         {"and", {"Warm Pad"}},
         {"NOT noise",
          {"1000 Voices", "a_b", "axb", "Bass 100%", kCafeNfd, kCafeNfc, "Lead's Edge", "Paid Lead",
