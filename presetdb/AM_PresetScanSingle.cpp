@@ -25,9 +25,27 @@ std::optional<int64_t> Database::Impl::scanPresetFile(const fs::path& file,
             presetFilePlace(file, dbRootPath, fileSystemRoot);
         if (!place)
             return std::nullopt;
-        if (place->format == kFormatNative)
-            return insertTextPreset(file, place->dbFolder, existingID);
-        return insertOtherPreset(file, place->dbFolder, existingID, place->format);
+        // The new ID is the highest one plus one: between choosing it and
+        // inserting the row, another process on the same file must not
+        // insert a row of its own, and the row goes in with all its tags or
+        // not at all. A caller's transaction covers both already.
+        const auto writer = lockWriter();
+        std::optional<AM_Sqlite::TransactionGuard> transaction;
+        if (sqlite3_get_autocommit(db.get()) != 0)
+            transaction.emplace(db, AM_Sqlite::TransactionGuard::Begin::immediate);
+        const int64_t id =
+            place->format == kFormatNative
+                ? insertTextPreset(file, place->dbFolder, existingID)
+                : insertOtherPreset(file, place->dbFolder, existingID, place->format);
+        if (id < 0)
+        {
+            if (transaction)
+                transaction->rollback();
+            return std::nullopt;
+        }
+        if (transaction)
+            transaction->commit();
+        return id;
     }
     catch (const std::exception& e)
     {

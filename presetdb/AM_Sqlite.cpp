@@ -369,10 +369,12 @@ std::string escapeGlob(std::string_view text)
     return out;
 }
 
-TransactionGuard::TransactionGuard(const Connection& c) : connection(c)
+TransactionGuard::TransactionGuard(const Connection& c, Begin begin) : connection(c)
 {
     std::string message;
-    const int rc = run(connection.get(), "BEGIN TRANSACTION", &message);
+    const int rc = run(
+        connection.get(),
+        begin == Begin::immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION", &message);
     if (rc != SQLITE_OK)
     {
         AM_logFormatted("SQLlite error in BEGIN TRANSACTION: #{}-{}", rc, message);

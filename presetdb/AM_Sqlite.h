@@ -252,9 +252,20 @@ std::string escapeGlob(std::string_view text);
 class TransactionGuard
 {
 public:
+    // When the transaction takes the file's write lock. A deferred one takes
+    // it at its first write; when it has read before and another process
+    // wrote in between, that write fails at once as busy, without waiting.
+    // An immediate one ("BEGIN IMMEDIATE TRANSACTION") waits for the lock
+    // (the busy timeout) before its first statement, so everything it reads
+    // stays current until it ends: the form for work that reads, then writes.
+    enum class Begin
+    {
+        deferred,
+        immediate,
+    };
     // Throws (after logging "SQLlite error in BEGIN TRANSACTION: #<code>-<msg>")
     // when the transaction cannot begin.
-    explicit TransactionGuard(const Connection& connection);
+    explicit TransactionGuard(const Connection& connection, Begin begin = Begin::deferred);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;

@@ -1,9 +1,13 @@
 // Two processes sharing one database file: the creating open, the count of
 // opens, the lock file that makes the second process a follower, and the
-// follower's timer that follows the holder's scan status.
+// follower's timer that follows the holder's scan status, and edits made
+// while another process writes.
 #include "DatabaseFixture.h"
+#include "EditsFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -112,6 +116,61 @@ TEST(DatabaseProcesses, AFollowersTimerPublishesReadyWhenTheHoldersScanEnds)
     AM_FileLock retry(f.lockFile());
     EXPECT_TRUE(retry.lock()) << "the follower's next check can take it";
     impl.removeDelegate(&delegate);
+}
+
+// The holder's database with a second process on the same file that can
+// hold a write transaction open. When this process then has to wait for the
+// file, its busy handler lets the other process commit first, so the two
+// writes interleave the same way every time.
+class WritesOfTwoProcesses : public qxr_test::EditsDatabase
+{
+protected:
+    void SetUp() override
+    {
+        EditsDatabase::SetUp();
+        ASSERT_TRUE(other.readUntil("ready"));
+        sqlite3_busy_handler(impl.connection().get(), &WritesOfTwoProcesses::letOtherCommit, this);
+    }
+    void TearDown() override
+    {
+        AM_Sqlite::setBusyTimeout(impl.connection(), AM_Sqlite::kBusyTimeoutMs);
+        other.writeLine("quit");
+        EXPECT_EQ(other.wait(), 0);
+    }
+    // Runs statements in the other process; its answer.
+    std::string otherSql(const std::string& text)
+    {
+        other.writeLine("sql " + text);
+        return other.readLine();
+    }
+    static int letOtherCommit(void* context, int attempt)
+    {
+        auto& self = *static_cast<WritesOfTwoProcesses*>(context);
+        if (attempt > 0 || !self.otherWriting)
+            return 0;
+        self.otherWriting = false;
+        self.commitAnswer = self.otherSql("COMMIT;");
+        return 1;
+    }
+
+    ProbeChild other{{"hold", f.folder, "--no-scan"}};
+    bool otherWriting = false;
+    std::string commitAnswer;
+};
+
+TEST_F(WritesOfTwoProcesses, ASavedPresetGetsAnIDTheOtherProcessDidNotTakeMeanwhile)
+{
+    preset(4, "Old", "\\Local");
+    ASSERT_EQ(otherSql("BEGIN IMMEDIATE; INSERT INTO presets VALUES((SELECT MAX(presetID) + 1 "
+                       "FROM presets), 'Theirs', 1, '\\Local', 0, '', '', '', '');"),
+              "ok");
+    otherWriting = true;
+    qxr_test::writeFile(local + "/Mine.qxp", "#AM=QuintarXR\n");
+    const auto id = impl.scanFileInRoot(local + "/Mine.qxp", std::nullopt);
+    EXPECT_EQ(commitAnswer, "ok");
+    ASSERT_TRUE(id) << "the save found its preset ID taken";
+    EXPECT_EQ(rows("SELECT presetID, name FROM presets ORDER BY presetID;"),
+              "4|Old;5|Theirs;" + std::to_string(*id) + "|Mine;");
 }
 
 } // namespace

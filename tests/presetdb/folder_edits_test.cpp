@@ -146,6 +146,18 @@ TEST_F(FolderEdits, DeletingKeepsMarksOnlyWhenAskedAndARescanGetsThemBack)
     impl.removeDelegate(&delegate);
 }
 
+TEST_F(FolderEdits, AFileWhoseRowCannotGoInGetsNoPresetID)
+{
+    writeFile(local + "/Taken.qxp", presetText("Ann"));
+    preset(7, "Other", "\\Local");
+    LogCapture log;
+    EXPECT_EQ(impl.scanFileInRoot(local + "/Taken.qxp", 7), std::nullopt)
+        << "a failed insert is no preset ID";
+    EXPECT_TRUE(log.contains("could not be saved with error code")) << log.text();
+    EXPECT_EQ(rows("SELECT presetID, name FROM presets;"), "7|Other;");
+    EXPECT_NE(sqlite3_get_autocommit(impl.connection().get()), 0) << "no transaction left open";
+}
+
 TEST_F(FolderEdits, AResourceForkFileIsDeletedAndNotScannedAgain)
 {
     writeFile(local + "/._Fork.qxp", presetText("Fork"));

@@ -11,7 +11,9 @@
 //   hold <dbdir> [--no-scan]
 //       as open, prints "ready" and then serves commands read from standard
 //       input: "tick" (timer tick, answers "ticked"), "finish" (sets the scan
-//       status 0 as a finished scan does, answers "ok"), "quit".
+//       status 0 as a finished scan does, answers "ok"), "sql <text>" (runs
+//       the statements on the child's connection, answers "ok" or
+//       "error <message>"), "quit".
 //   fallback <path>   openDatabase with a scripted dialog; prints the box and
 //                     "memory <0|1>"
 //   scan <dbdir> <folder>
@@ -103,6 +105,18 @@ int openCommand(const std::string& dir, bool noScan, bool scanOnStartup, bool ho
             {
                 AM_Sqlite::execute(impl.connection(), "UPDATE main.globals SET scan=0;");
                 print("ok");
+            }
+            else if (line.rfind("sql ", 0) == 0)
+            {
+                try
+                {
+                    AM_Sqlite::execute(impl.connection(), line.substr(4));
+                    print("ok");
+                }
+                catch (const std::exception& e)
+                {
+                    print(std::string("error ") + e.what());
+                }
             }
         }
     }
