@@ -61,7 +61,10 @@ bool Database::Impl::runTransaction(const std::function<void()>& work, FailureRe
                                     const std::function<void(const std::exception&)>& report)
 {
     const auto writer = lockWriter();
-    AM_Sqlite::TransactionGuard transaction(db);
+    // The edits read before they write (which rows a file or folder has):
+    // the file's write lock is taken first, so that another process's
+    // commit cannot make that reading stale halfway.
+    AM_Sqlite::TransactionGuard transaction(db, AM_Sqlite::TransactionGuard::Begin::immediate);
     try
     {
         work();

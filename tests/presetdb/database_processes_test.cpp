@@ -173,4 +173,17 @@ TEST_F(WritesOfTwoProcesses, ASavedPresetGetsAnIDTheOtherProcessDidNotTakeMeanwh
               "4|Old;5|Theirs;" + std::to_string(*id) + "|Mine;");
 }
 
+TEST_F(WritesOfTwoProcesses, ABatchOfChangedFilesWaitsForTheOtherProcessInsteadOfFailing)
+{
+    qxr_test::writeFile(local + "/Known.qxp", "/*@Meta\nAuthor:\n'New'\n*/\n#AM=QuintarXR\n");
+    preset(4, "Known", "\\Local");
+    ASSERT_EQ(otherSql("BEGIN IMMEDIATE; UPDATE presets SET desc='theirs' WHERE presetID=4;"),
+              "ok");
+    otherWriting = true;
+    impl.applyFileChanges({local + "/Known.qxp"}, {}, [](int32_t, int32_t) {});
+    EXPECT_EQ(commitAnswer, "ok");
+    EXPECT_EQ(rows("SELECT presetID, name, author FROM presets;"), "4|Known|New;")
+        << "the file was read again after the other process's write";
+}
+
 } // namespace
