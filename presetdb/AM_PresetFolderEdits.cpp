@@ -121,10 +121,24 @@ std::optional<int64_t> Database::Impl::scanFileInRoot(const fs::path& file,
 
 void Database::Impl::rescanPresetFile(int64_t presetID, const fs::path& file)
 {
-    deletePreset(presetID, true);
-    if (!isNotResourceForkFile(file))
+    // The old row goes only together with the new one coming in: a failed
+    // insert leaves the preset listed as it was.
+    const bool rescanned = runTransaction(
+        [&]
+        {
+            if (!deletePresetRows(presetID, true))
+                throw std::runtime_error("the old rows stayed");
+            if (isNotResourceForkFile(file) && !scanFileInRoot(file, presetID))
+                throw std::runtime_error("the file could not be entered again");
+        },
+        FailureReport::afterRollback,
+        [&](const std::exception& e)
+        {
+            AM_logFormatted("could not rescan preset with id={} from '{}', error: {}", presetID,
+                            file, e.what());
+        });
+    if (!rescanned || !isNotResourceForkFile(file))
         return;
-    scanFileInRoot(file, presetID);
     countChange();
     notifyPresetsChanged(nullptr);
     notifyFoldersChanged(nullptr);

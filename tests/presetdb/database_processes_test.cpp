@@ -130,9 +130,12 @@ protected:
         EditsDatabase::SetUp();
         ASSERT_TRUE(other.readUntil("ready"));
         sqlite3_busy_handler(impl.connection().get(), &WritesOfTwoProcesses::letOtherCommit, this);
+        sqlite3_trace_v2(impl.connection().get(), SQLITE_TRACE_STMT,
+                         &WritesOfTwoProcesses::onStatement, this);
     }
     void TearDown() override
     {
+        sqlite3_trace_v2(impl.connection().get(), 0, nullptr, nullptr);
         AM_Sqlite::setBusyTimeout(impl.connection(), AM_Sqlite::kBusyTimeoutMs);
         other.writeLine("quit");
         EXPECT_EQ(other.wait(), 0);
@@ -153,9 +156,29 @@ protected:
         return 1;
     }
 
+    // Runs writeAfterCommit in the other process at the first statement
+    // that follows a commit of this process (after committed was cleared).
+    static int onStatement(unsigned, void* context, void* statement, void*)
+    {
+        auto& self = *static_cast<WritesOfTwoProcesses*>(context);
+        const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        const std::string_view sql = text ? text : "";
+        if (sql.rfind("END", 0) == 0 || sql.rfind("COMMIT", 0) == 0)
+            self.committed = true;
+        else if (self.committed && !self.writeAfterCommit.empty())
+        {
+            self.afterCommitAnswer = self.otherSql(self.writeAfterCommit);
+            self.writeAfterCommit.clear();
+        }
+        return 0;
+    }
+
     ProbeChild other{{"hold", f.folder, "--no-scan"}};
     bool otherWriting = false;
     std::string commitAnswer;
+    bool committed = false;
+    std::string writeAfterCommit;
+    std::string afterCommitAnswer;
 };
 
 TEST_F(WritesOfTwoProcesses, ASavedPresetGetsAnIDTheOtherProcessDidNotTakeMeanwhile)
@@ -184,6 +207,25 @@ TEST_F(WritesOfTwoProcesses, ABatchOfChangedFilesWaitsForTheOtherProcessInsteadO
     EXPECT_EQ(commitAnswer, "ok");
     EXPECT_EQ(rows("SELECT presetID, name, author FROM presets;"), "4|Known|New;")
         << "the file was read again after the other process's write";
+}
+
+TEST_F(WritesOfTwoProcesses, SavingOverAPresetKeepsItsRowWhenTheOtherProcessWritesMeanwhile)
+{
+    qxr_test::writeFile(local + "/Fat.qxp", "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=QuintarXR\n");
+    ASSERT_EQ(impl.scanFileInRoot(local + "/Fat.qxp", 7), 7);
+    impl.setFavouriteMark(7, 3);
+    qxr_test::writeFile(local + "/Fat.qxp", "/*@Meta\nAuthor:\n'Bo'\n*/\n#AM=QuintarXR\n");
+
+    // The other process starts a write as soon as this one has committed
+    // once, and keeps it longer than this process waits.
+    committed = false;
+    writeAfterCommit = "BEGIN IMMEDIATE; UPDATE globals SET lastUp = lastUp;";
+    impl.rescanPresetFile(7, local + "/Fat.qxp");
+    EXPECT_FALSE(afterCommitAnswer.empty()) << "the other process was asked to write";
+    otherSql("ROLLBACK;");
+    const std::string row = rows("SELECT presetID, author FROM presets;");
+    EXPECT_TRUE(row == "7|Bo;" || row == "7|Ann;") << "the preset saved over is gone: " << row;
+    EXPECT_EQ(tagsOf(7).substr(0, 2), "3;") << "with its mark";
 }
 
 } // namespace
