@@ -131,6 +131,12 @@ public:
     // Another process's change became known: its counter value is the one
     // seen from now on.
     void setSeenChangeCounter(int64_t value) { seenCounter = value; }
+    // Whether the database changed since this process last looked, and
+    // records what it read. A holder that opens sets dbcc back to 0, and its
+    // changes can bring it to the very value seen here, so a process that
+    // did not reset it at its own open also compares the count of opens
+    // (every open counts itself). Errors pass to the caller.
+    bool changedSinceSeen();
 
     // ---- writers (Thread: any) ----
 
@@ -475,6 +481,10 @@ private:
     int64_t nextPresetID = 0;
     std::vector<DatabaseUpdatesDelegate*> delegateList;
     int64_t seenCounter = 0;
+    // main.globals.count when this process last looked, and whether its own
+    // open set dbcc back (no later open can, while it holds the lock).
+    int64_t seenOpens = 0;
+    bool counterReset = false;
     int32_t storedVersion = 0;
     std::thread scanThread;
     std::atomic<float> scanProgress{0.0f};

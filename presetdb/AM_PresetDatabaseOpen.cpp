@@ -138,6 +138,14 @@ bool Database::Impl::openFromSchema(const boost::filesystem::path& tagDefinition
                                     bool scanOnStartup, bool slowScan)
 {
     const int32_t r = updateSchema(profile);
+    try
+    {
+        seenOpens = AM_Sqlite::queryInt64(db, "SELECT count FROM main.globals;");
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("sqlite error:%s\n", e.what()); // the first look then counts as a change
+    }
     if (browserCache.children.empty())
         checkFolderCache(true);
 
@@ -154,7 +162,10 @@ bool Database::Impl::openFromSchema(const boost::filesystem::path& tagDefinition
         return false;
     }
     if (AM_Sqlite::tableExists(db, "main.globals", "table"))
+    {
         write("UPDATE main.globals SET dbcc = 0;");
+        counterReset = true;
+    }
 
     // A new or migrated database starts with a filling status and is
     // scanned in any case, so only a current one can have a scan to

@@ -31,6 +31,18 @@ int64_t Database::Impl::changeCounter()
     return AM_Sqlite::queryInt64(db, "SELECT dbcc FROM main.globals;");
 }
 
+bool Database::Impl::changedSinceSeen()
+{
+    const int64_t counter = changeCounter();
+    const int64_t opens =
+        counterReset ? seenOpens : AM_Sqlite::queryInt64(db, "SELECT count FROM main.globals;");
+    if (counter == seenCounter && opens == seenOpens)
+        return false;
+    seenCounter = counter;
+    seenOpens = opens;
+    return true;
+}
+
 void Database::Impl::countChange()
 {
     for (int attempt = 0; attempt < 10; ++attempt)

@@ -324,19 +324,16 @@ void ModulePresetList::rescanLibrary()
 void ModulePresetList::refreshAfterExternalChange()
 {
     AM_Presets::Database::Impl& impl = database->impl();
-    int64_t counter = 0;
     try
     {
-        counter = impl.changeCounter();
+        if (!impl.changedSinceSeen())
+            return;
     }
     catch (const std::exception& e)
     {
         AM_STD::log("sqlite exception: %s", e.what());
         return;
     }
-    if (counter == impl.seenChangeCounter())
-        return;
-    impl.setSeenChangeCounter(counter);
     impl.restoreFolderCache();
     updateFolderList();
     broadcastFoldersChanged();

@@ -519,6 +519,35 @@ TEST_F(TwoInstances, TheFollowerSeesWhatTheLockHolderChanged)
     EXPECT_TRUE(viewMan.takeLines().empty()) << "the holder saw its own changes";
 }
 
+TEST_F(TwoInstances, TheFollowerSeesTheChangesOfAHolderThatStartedAfterIt)
+{
+    const int64_t before = db().changeCounter();
+    ASSERT_NE(list->createFolder(*fileFolder("\\Local"), "Strings"), nullptr);
+    const int64_t perFolder = db().changeCounter() - before;
+    second->checkExternalDatabaseChanges();
+    const int64_t seen = secondDb().seenChangeCounter();
+    ASSERT_GE(seen, perFolder);
+
+    // The first host quits and starts again: its open takes the lock and
+    // sets the change counter back to 0; its changes bring the counter back
+    // to the value the follower saw last.
+    list.reset();
+    manager = std::make_unique<AM_PresetManagerImpl>();
+    library();
+    ASSERT_TRUE(db().holdsLock());
+    ASSERT_LT(db().changeCounter(), seen);
+    while (db().changeCounter() + perFolder < seen)
+        db().countChange();
+    ASSERT_NE(list->createFolder(*fileFolder("\\Local"), "Brass"), nullptr);
+    ASSERT_EQ(db().changeCounter(), seen);
+
+    second->checkExternalDatabaseChanges();
+    EXPECT_NE(second->getRoot()->findChildByPath("\\Local\\Brass", true), nullptr);
+    secondView.takeLines();
+    second->checkExternalDatabaseChanges();
+    EXPECT_TRUE(secondView.takeLines().empty()) << "seen once, nothing more to do";
+}
+
 TEST_F(TwoInstances, TheFollowerTakesOverTheLockAndRestartsAnInterruptedScan)
 {
     // The first instance ends and lets its lock file go.
