@@ -185,6 +185,13 @@ public:
     // Starts a scan thread when the state is 6 or 1 and the scan status 0
     // or 3; false otherwise. A failed update of the scan status throws.
     bool startScan(bool profile, bool slowScan, bool incremental);
+    // Thread: UI. For a process that has just taken the lock file while it
+    // followed another one's scan (state 4 or 5, scan status 1 or 2): that
+    // holder ended in the middle of its scan, and no one scans now. The scan
+    // is marked interrupted and started here, as the next open would start
+    // it; false, changing nothing, in any other case, and false (logged)
+    // when the database cannot be written.
+    bool resumeAbandonedScan(bool profile, bool slowScan);
     // Thread: scan. Marks the scan interrupted (status 3, state 6); false.
     bool markScanInterrupted();
     // Asks a running scan thread to stop and joins it.

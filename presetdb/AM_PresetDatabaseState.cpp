@@ -170,6 +170,29 @@ bool Database::Impl::startScan(bool profile, bool slowScan, bool incremental)
     return true;
 }
 
+bool Database::Impl::resumeAbandonedScan(bool profile, bool slowScan)
+{
+    const int32_t now = state();
+    if (!holdsLock() || isScanning() || (now != OtherInstanceScanning && now != Refreshing))
+        return false;
+    const int32_t s = scanState();
+    if (s != kScanFilling && s != kScanRunning)
+        return false;
+    AM_STD::log("ALERT! Recovering database from crash or misbehaving host...");
+    try
+    {
+        write("UPDATE main.globals SET scan=3;");
+        setState(Ready);
+        return startScan(profile, slowScan, false);
+    }
+    catch (const std::exception& e)
+    {
+        // A status of 3 left behind is resumed at the next check.
+        AM_STD::log("sqlite error:%s\n", e.what());
+    }
+    return false;
+}
+
 void Database::Impl::startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental)
 {
     // Set before the thread runs, so that no timer tick in between takes

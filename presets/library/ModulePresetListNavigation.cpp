@@ -351,6 +351,7 @@ void ModulePresetList::checkExternalDatabaseChanges()
     if (!database)
         return;
     AM_Presets::Database::Impl& impl = database->impl();
+    const bool heldBefore = impl.holdsLock();
     if (!impl.holdOrTakeLock())
     {
         refreshAfterExternalChange();
@@ -365,6 +366,11 @@ void ModulePresetList::checkExternalDatabaseChanges()
             refreshAfterExternalChange();
             break;
         default:
+            // A scan status this process did not write while it held the
+            // lock: the process that scanned has ended without finishing.
+            if (!heldBefore)
+                impl.resumeAbandonedScan(preference(kProfilePresetScan),
+                                         preference(kSlowPresetScan));
             break;
     }
 }

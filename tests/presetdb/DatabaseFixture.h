@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -127,8 +128,6 @@ public:
     }
     ~ProbeChild()
     {
-        if (input)
-            fclose(input);
         wait();
         if (output)
             fclose(output);
@@ -163,6 +162,16 @@ public:
             return;
         fputs((line + "\n").c_str(), input);
         fflush(input);
+    }
+    // Ends the child at once with SIGKILL, as a crash does: nothing of its
+    // own clean-up runs.
+    void killNow()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        pid = -1;
     }
     // Closes the child's input and waits for it; its exit status.
     int wait()

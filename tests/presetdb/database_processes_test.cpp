@@ -118,6 +118,37 @@ TEST(DatabaseProcesses, AFollowersTimerPublishesReadyWhenTheHoldersScanEnds)
     impl.removeDelegate(&delegate);
 }
 
+TEST(DatabaseProcesses, AHolderKilledWhileScanningLeavesTheScanToTheFollower)
+{
+    DbFolder f;
+    const std::string local = f.dir.file("Local");
+    std::filesystem::create_directories(local);
+    qxr_test::writeFile(local + "/Pad.qxp", "#AM=QuintarXR\n");
+    ProbeChild holder({"hold", f.folder, "--no-scan"});
+    ASSERT_TRUE(holder.readUntil("ready")) << "a new database, its scan never ends";
+
+    Database follower(f.db);
+    auto& impl = follower.impl();
+    follower.addRootFolder("\\Local", local);
+    qxr_test::RecordingDelegate delegate;
+    impl.addDelegate(&delegate);
+    EXPECT_FALSE(qxr_test::openDb(impl, f));
+    impl.timerCallback();
+    EXPECT_FALSE(impl.resumeAbandonedScan(false, false)) << "the holder lives and scans";
+
+    holder.killNow();
+    EXPECT_TRUE(std::filesystem::exists(f.lockFile())) << "left behind by the killed holder";
+    ASSERT_TRUE(impl.holdOrTakeLock());
+    EXPECT_EQ(impl.state(), AM_Presets::OtherInstanceScanning);
+    EXPECT_TRUE(impl.resumeAbandonedScan(false, false));
+    qxr_test::finishScan(impl);
+    EXPECT_EQ(delegate.states, (std::vector<int32_t>{5, 4, 2, 6}));
+    EXPECT_EQ(impl.scanState(), AM_Presets::kScanIdle);
+    EXPECT_TRUE(impl.presetIDForFile(local + "/Pad.qxp"));
+    EXPECT_FALSE(impl.resumeAbandonedScan(false, false)) << "nothing left to resume";
+    impl.removeDelegate(&delegate);
+}
+
 // The holder's database with a second process on the same file that can
 // hold a write transaction open. When this process then has to wait for the
 // file, its busy handler lets the other process commit first, so the two

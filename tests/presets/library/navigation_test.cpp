@@ -565,6 +565,28 @@ TEST_F(TwoInstances, TheFollowerTakesOverTheLockAndRestartsAnInterruptedScan)
     EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
 }
 
+TEST_F(TwoInstances, TheFollowerTakesOverTheScanOfAHolderThatEndedWhileScanning)
+{
+    // The first instance ends in the middle of its scan, as a crashed or
+    // killed host does: its lock goes, the scan status still says scanning.
+    db().write("UPDATE main.globals SET scan=2;");
+    list.reset();
+    manager.reset();
+    tickSecond();
+    ASSERT_EQ(secondDb().state(), AM_Presets::OtherInstanceScanning);
+    touch(local("Keys/Late.qxp"));
+    secondView.takeLines();
+    second->checkExternalDatabaseChanges();
+    EXPECT_TRUE(secondDb().holdsLock());
+    while (secondDb().isScanning())
+        std::this_thread::yield();
+    tickSecond();
+    EXPECT_EQ(secondDb().state(), AM_Presets::Ready) << "not waiting for a scan nobody runs";
+    EXPECT_EQ(secondDb().scanState(), AM_Presets::kScanIdle);
+    EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
+    EXPECT_TRUE(secondView.saw("msg 120 0 Presets")) << "the search field works again";
+}
+
 // Two instances in one process: their editors' lists share the database
 // object the preset manager holds, as a host's two tracks with the editors
 // open do. One renames what the other has loaded or shows; the other's
