@@ -359,6 +359,12 @@ public:
     std::vector<int32_t> marksFrom(int32_t first) const;
     bool dumpFavourites(bool profile);
     void clearFavouritesDump(bool profile);
+    // Inside the scan's insert transaction: notes the marks again as they
+    // are now, so that marks set or cleared (by any process) while the
+    // folders were walked are what the new rows get. A table without rows
+    // (a new or migrated database) keeps the marks noted before its rows
+    // went. Errors throw.
+    void noteMarksAgain();
     // False when the marks could not all be put back (the dump stays).
     bool restoreFavourites(bool profile);
     // Thread: scan. Applies an older mark list ("Junk.db.txt",

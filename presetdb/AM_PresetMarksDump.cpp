@@ -53,6 +53,15 @@ bool Database::Impl::dumpFavourites(bool profile)
     return false;
 }
 
+void Database::Impl::noteMarksAgain()
+{
+    if (!AM_Sqlite::tableExists(db, "main.favDump", "table") ||
+        AM_Sqlite::queryInt64(db, "SELECT COUNT(*) FROM main.presets;") == 0)
+        return;
+    AM_Sqlite::execute(db, "DELETE FROM main.favDump;");
+    AM_Sqlite::execute(db, std::string("INSERT INTO main.favDump") + kDumpQuery);
+}
+
 void Database::Impl::clearFavouritesDump(bool profile)
 {
     try

@@ -509,20 +509,23 @@ bool Database::Impl::insertPresets(std::vector<ScanEntry>& entries, bool profile
     try
     {
         const auto writer = lockWriter();
-        AM_Sqlite::TransactionGuard transaction(db);
+        // It reads (the marks, the highest ID) before it writes: the write
+        // lock is taken first, so no other process's commit comes between.
+        AM_Sqlite::TransactionGuard transaction(db, AM_Sqlite::TransactionGuard::Begin::immediate);
         int64_t firstID = 0;
         if (incremental)
         {
             firstID = AM_Sqlite::queryInt64(db, "SELECT MAX(presetID) FROM main.presets;") + 1;
             nextPresetID = firstID;
         }
-        bool stored =
-            incremental || insertStep("could not clear tables, error: %s\n",
-                                      [&]
-                                      {
-                                          AM_Sqlite::execute(db, "DELETE FROM presets; DELETE "
-                                                                 "FROM tagMap;");
-                                      });
+        bool stored = incremental || (insertStep("could not note the marks, error: %s\n",
+                                                 [&] { noteMarksAgain(); }) &&
+                                      insertStep("could not clear tables, error: %s\n",
+                                                 [&]
+                                                 {
+                                                     AM_Sqlite::execute(db, "DELETE FROM presets; "
+                                                                            "DELETE FROM tagMap;");
+                                                 }));
         stored = stored && insertStep("Database::Impl::insertPresets(preset) - sqlite error:%s\n",
                                       [&] { insertPresetRows(db, entries, firstID); });
         if (stored)

@@ -259,4 +259,35 @@ TEST_F(WritesOfTwoProcesses, SavingOverAPresetKeepsItsRowWhenTheOtherProcessWrit
     EXPECT_EQ(tagsOf(7).substr(0, 2), "3;") << "with its mark";
 }
 
+TEST_F(WritesOfTwoProcesses, AMarkSetInTheOtherProcessWhileThisOneScansIsKept)
+{
+    qxr_test::writeFile(local + "/Pad.qxp", "#AM=QuintarXR\n");
+    qxr_test::writeFile(local + "/Keys.qxp", "#AM=QuintarXR\n");
+    const auto pad = impl.scanFileInRoot(local + "/Pad.qxp", std::nullopt);
+    const auto keys = impl.scanFileInRoot(local + "/Keys.qxp", std::nullopt);
+    ASSERT_TRUE(pad && keys);
+    impl.setFavouriteMark(*keys, 1);
+    sql("UPDATE globals SET scan=0;");
+    impl.timerCallback();
+
+    // The rescan has noted the marks and walks the folders when the other
+    // process marks one preset and unmarks the other.
+    impl.setScanProcedure(
+        [&](AM_Presets::Database::Impl& scanning, int32_t mode, bool profile, bool slow, bool inc)
+        {
+            other.writeLine("mark " + std::to_string(*pad) + " 2");
+            other.readUntil("ok");
+            other.writeLine("mark " + std::to_string(*keys) + " -1");
+            other.readUntil("ok");
+            return scanning.scanLibrary(mode, profile, slow, inc);
+        });
+    ASSERT_TRUE(impl.startScan(false, false, false));
+    qxr_test::finishScan(impl);
+    EXPECT_EQ(impl.scanState(), AM_Presets::kScanIdle);
+    EXPECT_EQ(rows("SELECT p.name, m.tagID FROM presets p JOIN tagMap m USING(presetID) WHERE "
+                   "m.tagID < 10000;"),
+              "Pad|2;")
+        << "the marks as the other process left them";
+}
+
 } // namespace

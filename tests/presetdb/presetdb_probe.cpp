@@ -13,7 +13,8 @@
 //       input: "tick" (timer tick, answers "ticked"), "finish" (sets the scan
 //       status 0 as a finished scan does, answers "ok"), "sql <text>" (runs
 //       the statements on the child's connection, answers "ok" or
-//       "error <message>"), "quit".
+//       "error <message>"), "mark <presetID> <mark>" (sets a favourite
+//       mark, answers "ok"), "quit".
 //   fallback <path>   openDatabase with a scripted dialog; prints the box and
 //                     "memory <0|1>"
 //   scan <dbdir> <folder>
@@ -33,6 +34,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -104,6 +106,14 @@ int openCommand(const std::string& dir, bool noScan, bool scanOnStartup, bool ho
             else if (line == "finish")
             {
                 AM_Sqlite::execute(impl.connection(), "UPDATE main.globals SET scan=0;");
+                print("ok");
+            }
+            else if (line.rfind("mark ", 0) == 0)
+            {
+                int64_t presetID = 0;
+                int32_t mark = 0;
+                std::istringstream(line.substr(5)) >> presetID >> mark;
+                impl.setFavouriteMark(presetID, mark);
                 print("ok");
             }
             else if (line.rfind("sql ", 0) == 0)
