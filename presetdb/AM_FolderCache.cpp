@@ -50,7 +50,10 @@ void Database::Impl::saveFolderCache(const FolderCacheEntry& root,
 {
     const uint64_t start = nowNs();
     const auto writer = lockWriter();
-    AM_Sqlite::TransactionGuard transaction(connection);
+    // It looks for the table before it writes: the write lock is taken
+    // first, so that another process's commit cannot come between.
+    AM_Sqlite::TransactionGuard transaction(connection,
+                                            AM_Sqlite::TransactionGuard::Begin::immediate);
     if (AM_Sqlite::tableExists(connection, "dirCache"))
         AM_Sqlite::execute(connection, "DELETE FROM dirCache;");
     else

@@ -240,6 +240,19 @@ TEST_F(WritesOfTwoProcesses, ABatchOfChangedFilesWaitsForTheOtherProcessInsteadO
         << "the file was read again after the other process's write";
 }
 
+TEST_F(WritesOfTwoProcesses, ANewFolderEntersTheFolderCacheAfterTheOtherProcessWrote)
+{
+    ASSERT_TRUE(impl.rebuildFolderCache());
+    std::filesystem::create_directories(local + "/Strings");
+    ASSERT_EQ(otherSql("BEGIN IMMEDIATE; UPDATE globals SET lastUp = lastUp;"), "ok");
+    otherWriting = true;
+    EXPECT_TRUE(impl.rebuildFolderCache());
+    EXPECT_EQ(commitAnswer, "ok");
+    EXPECT_EQ(rows("SELECT dbPath FROM dirCache WHERE dbPath LIKE '%Strings';"),
+              "\\Local\\Strings;");
+    EXPECT_NE(impl.findCachedFolder(impl.browserFolderCache(), "Local"), nullptr);
+}
+
 TEST_F(WritesOfTwoProcesses, SavingOverAPresetKeepsItsRowWhenTheOtherProcessWritesMeanwhile)
 {
     qxr_test::writeFile(local + "/Fat.qxp", "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=QuintarXR\n");
