@@ -136,6 +136,12 @@ void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
     try
     {
         const auto writer = lockWriter();
+        // A preset carries one mark: from reading its mark to writing the
+        // new one, no other process may write a mark of its own (a caller's
+        // transaction covers that already).
+        std::optional<AM_Sqlite::TransactionGuard> transaction;
+        if (sqlite3_get_autocommit(db.get()) != 0)
+            transaction.emplace(db, AM_Sqlite::TransactionGuard::Begin::immediate);
         AM_Sqlite::Statement current(db, "select tagID FROM main.tagMap WHERE presetID = ? AND "
                                          "tagID >= ? AND tagID <= ?;");
         current.bindInt64(1, presetID);
@@ -157,6 +163,8 @@ void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
         else
             AM_Sqlite::stepWithIntegers(db, kDeleteTag, {presetID, *existing});
         countChange();
+        if (transaction)
+            transaction->commit();
     }
     catch (const std::runtime_error& e)
     {

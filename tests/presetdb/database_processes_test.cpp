@@ -253,6 +253,16 @@ TEST_F(WritesOfTwoProcesses, ANewFolderEntersTheFolderCacheAfterTheOtherProcessW
     EXPECT_NE(impl.findCachedFolder(impl.browserFolderCache(), "Local"), nullptr);
 }
 
+TEST_F(WritesOfTwoProcesses, MarkingAPresetTheOtherProcessMarksMeanwhileLeavesOneMark)
+{
+    preset(4, "Pad", "\\Local");
+    ASSERT_EQ(otherSql("BEGIN IMMEDIATE; INSERT INTO tagMap VALUES(4, 1);"), "ok");
+    otherWriting = true;
+    impl.setFavouriteMark(4, 2);
+    EXPECT_EQ(commitAnswer, "ok");
+    EXPECT_EQ(tagsOf(4), "2;") << "the later mark replaced the other process's one";
+}
+
 TEST_F(WritesOfTwoProcesses, SavingOverAPresetKeepsItsRowWhenTheOtherProcessWritesMeanwhile)
 {
     qxr_test::writeFile(local + "/Fat.qxp", "/*@Meta\nAuthor:\n'Ann'\n*/\n#AM=QuintarXR\n");
