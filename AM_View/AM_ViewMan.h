@@ -166,9 +166,11 @@ public:
     // themes or more), then the fixed editor and audio rows.
     void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
     // "DefaultSkin" selects the theme, "Graphics Gamma" reloads the
-    // graphics; an audio preference goes to the audio side.
+    // graphics, "Text Antialiasing" redraws the editor (also one that did not
+    // make the change); an audio preference goes to the audio side.
     void notifyPreferenceChanged(const char* key, const char* value) override;
-    // "DefaultSkin", "Graphics Gamma" and the keys of the audio preferences.
+    // "DefaultSkin", "Graphics Gamma", "Text Antialiasing" and the keys of
+    // the audio preferences.
     bool listensToPreference(const char* key) override;
     // Stores the defaults that are missing, gives the records their choices,
     // listens to the keys it wants and asks the audio side for the audio

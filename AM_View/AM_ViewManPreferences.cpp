@@ -26,6 +26,7 @@ constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", 
 constexpr int32_t kGammaCount = 5;
 constexpr int32_t kAudioScope = 3;
 constexpr int32_t kViewScope = 1;
+constexpr const char* kTextAntialiasingKey = "Text Antialiasing";
 
 // The rows the view manager offers after "DefaultSkin", in their order.
 struct OfferedRow
@@ -90,7 +91,8 @@ bool AM_ViewMan::listensToPreference(const char* key)
 {
     if (!key)
         return false;
-    if (std::strcmp(key, "DefaultSkin") == 0 || std::strcmp(key, "Graphics Gamma") == 0)
+    if (std::strcmp(key, "DefaultSkin") == 0 || std::strcmp(key, "Graphics Gamma") == 0 ||
+        std::strcmp(key, kTextAntialiasingKey) == 0)
         return true;
     std::vector<const AM_PrefDefault*> rows;
     collectPreferences(rows);
@@ -113,6 +115,14 @@ void AM_ViewMan::notifyPreferenceChanged(const char* key, const char* value)
     if (std::strcmp(key, "Graphics Gamma") == 0)
     {
         reloadGraphics();
+        if (!AM_Preferences::isReading())
+            redrawAll();
+        return;
+    }
+    // Every draw asks the setting: an editor of another instance changes
+    // its text at once only when it draws everything again.
+    if (std::strcmp(key, kTextAntialiasingKey) == 0)
+    {
         if (!AM_Preferences::isReading())
             redrawAll();
         return;
