@@ -238,7 +238,15 @@ void AM_AudioMan::setPreference(const char* key, const char* value)
                     keyText);
         return;
     }
+    const bool changed = option->getName() != chosen->getName();
     preferences->setOption(chosen);
+    applyPreferenceValue(chosen);
+    if (changed)
+        applyToOtherInstances(preferences, chosen);
+}
+
+void AM_AudioMan::applyPreferenceValue(const AudioPrefEnum* chosen)
+{
     if (chosen->getOptionIndex() >= 0)
         setOptionValue(chosen->getOptionIndex(), static_cast<uint32_t>(chosen->getValue()));
     onPreferenceChanged(chosen);

@@ -65,6 +65,14 @@ size_t AM_AudioMan::timerMapSize()
     return timerMap().size();
 }
 
+void AM_AudioMan::applyToOtherInstances(const AM_PreferencesAudio* preferences,
+                                        const AudioPrefEnum* chosen)
+{
+    for (const auto& [id, manager] : timerMap())
+        if (manager && manager != this && manager->getAudioPreferences() == preferences)
+            manager->applyPreferenceValue(chosen);
+}
+
 bool AM_AudioMan::renderWatchdog(bool timing, uint64_t elapsedNs)
 {
     if (!timing || elapsedNs <= kRenderWatchdogNs)

@@ -274,6 +274,9 @@ public:
     virtual uint32_t getOptionValue(int32_t index) const;
     // Chooses the value named value for the preference key of the product's
     // audio preferences and applies it; unknown keys and values are logged.
+    // The instances of a product share its audio preferences: a value that
+    // changes the product's choice is applied to the other engaged
+    // instances as well, so that each plays what its editor shows.
     virtual void setPreference(const char* key, const char* value);
     // The chosen value of the preference key, or null.
     virtual const AudioPrefEnum* getPreference(const char* key);
@@ -951,6 +954,12 @@ protected:
     // Thread: the timer's. Stores "BaseLatencyBuffer16" as "YES" and tells
     // the editor, when a render asked for it.
     void serveLatencyEmergency();
+    // A chosen value of the product's audio preferences into this instance's
+    // options, then the onPreferenceChanged hook.
+    void applyPreferenceValue(const AudioPrefEnum* chosen);
+    // Thread: user interface (the timer map's). applyPreferenceValue on every
+    // other engaged manager whose audio preferences are these.
+    void applyToOtherInstances(const AM_PreferencesAudio* preferences, const AudioPrefEnum* chosen);
     // Option 2: one line per published parameter on standard output.
     void printPublishedParameters();
     // The multichannel path; withFade runs the preset fade after a block

@@ -365,6 +365,33 @@ TEST(Preferences, KnownValuesAreAppliedAndUnknownOnesLogged)
     }
 }
 
+// Two instances of the product share its audio preferences. A value the
+// user chooses in the editor of one reaches the engine of the other too,
+// whose editor is closed: opened later, that editor shows the shared choice,
+// and the engine plays it.
+TEST(Preferences, AChosenValueReachesTheOtherInstancesOfTheProduct)
+{
+    ProductRig first;
+    ProductRig second;
+    ASSERT_EQ(first.product.getAudioPreferences(), second.product.getAudioPreferences());
+    const struct
+    {
+        const char* body;
+        int32_t option;
+        uint32_t value;
+    } cases[] = {{"SmoothMidiCtrls:SMOOTH", 4, 2u},
+                 {"SmoothMidiCtrls:OFF", 4, 0u},
+                 {"BaseLatencyBuffer16:NO", 1, 0u},
+                 {"BaseLatencyBuffer16:YES", 1, 1u}};
+    for (const auto& c : cases)
+    {
+        deliver(first.product, std::string("\\@AudioMan\\#COM_SET_AUDIO_PREF\\+") + c.body);
+        EXPECT_EQ(first.product.getOptionValue(c.option), c.value) << c.body;
+        EXPECT_EQ(second.product.getOptionValue(c.option), c.value) << c.body;
+    }
+    EXPECT_EQ(second.context->midiControlSmoothing, 0u);
+}
+
 TEST(Preferences, WithoutPreferencesNothingHappens)
 {
     AM_AudioMan manager(nullptr, 2);
