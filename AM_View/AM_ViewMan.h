@@ -956,6 +956,11 @@ private:
     bool sendMidiLearn(int32_t parameter, int32_t command);
     bool canLearn() const;
     void selectDefaultSkin(const char* value);
+    // Stores the default of each preset browser switch the store lacks, with
+    // save clear: a preset list's switch registers with its record as the
+    // list opens, and one made without a record never hears a change made
+    // in another editor.
+    void storePresetBrowserDefaults();
     std::string skinInUse();
     const AM_SkinTheme* findThemeOfPath(const std::string& path) const;
     // Tells the graphics to load again (a gamma change).

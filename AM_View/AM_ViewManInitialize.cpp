@@ -180,6 +180,7 @@ void AM_ViewMan::initialize(AM_Rect& windowRect)
     registerControls();
     if (getInstanceUseCount() == 1)
         readPreferences();
+    storePresetBrowserDefaults();
     if (viewInterface && viewInterface->findParameter("PCore", "GFile"))
         viewInterface->openPresetList("Presets", "main");
     getTextPreference("AllViews", "Graphics Gamma", 0, "neutral", kSavedPreference);

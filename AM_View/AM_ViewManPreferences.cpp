@@ -204,6 +204,16 @@ void AM_ViewMan::registerViewsPreferenceListeners()
     }
 }
 
+void AM_ViewMan::storePresetBrowserDefaults()
+{
+    std::vector<const AM_PrefDefault*> rows;
+    AM_PreferenceLists::buildSetupList(rows);
+    for (const AM_PrefDefault* row : rows)
+        if (!getPreference(row->section.c_str(), row->key.c_str(), row->id))
+            setPreference(row->section.c_str(), row->key.c_str(), row->defaultValue.c_str(),
+                          row->id, row->kind, false);
+}
+
 void AM_ViewMan::unregisterViewsPreferenceListeners()
 {
     AM_STD::log("AM_ViewMan::unregisterViewsPreferenceListeners");

@@ -5,6 +5,7 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TickRig.h"
+#include "presets/library/ModulePresetList.h"
 #include "support/LogCapture.h"
 #include "support/StandardErrorCapture.h"
 
@@ -482,6 +483,39 @@ TEST_F(OpeningRig, TheEditorOpensWithTheThemeTheStateOrTheDefaultPreferenceNames
         EXPECT_EQ(inUse->name, night ? "Night" : "Default") << "the theme the menu ticks";
         EXPECT_EQ(editor().getCurrentTheme(), inUse->index);
         EXPECT_EQ(window, night ? (AM_Rect{0, 0, 200, 100}) : (AM_Rect{0, 0, 900, 700}));
+    }
+}
+
+// A first run: no preferences file yet. The preset list each editor opens
+// mirrors the preset browser's switches; a switch the user flips in the
+// editor of another instance reaches the list of this one, as it does once
+// the file holds the switches.
+TEST_F(OpeningRig, OnAFirstRunThePresetListsSwitchesFollowAnotherEditor)
+{
+    ASSERT_FALSE(fs::exists(support("com.vexo.QuintarXR.Preferences.txt")));
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    initialize();
+    ModulePresetList* list = provider().findModulePresetList("Presets");
+    ASSERT_NE(list, nullptr);
+
+    qxr_test::Editor& other = openAs<AM_AGG_ViewMan, ScaleProvider>();
+    AM_Rect rect{0, 0, 1300, 700};
+    other.viewMan->initialize(rect);
+    ModulePresetList* otherList = other.provider->findModulePresetList("Presets");
+    ASSERT_NE(otherList, nullptr);
+    const struct
+    {
+        int row;
+        bool value;
+    } flips[] = {{ModulePresetList::kShowJunk, true},
+                 {ModulePresetList::kGenerationalSave, false},
+                 {ModulePresetList::kShowJunk, false}};
+    for (const auto& flip : flips)
+    {
+        ASSERT_TRUE(otherList->browserPreferences()[flip.row].setValue(flip.value));
+        EXPECT_EQ(list->browserPreferences()[flip.row].getValue(), flip.value)
+            << list->browserPreferences()[flip.row].getRow()->key.c_str();
     }
 }
 
