@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -68,9 +69,14 @@ size_t AM_AudioMan::timerMapSize()
 void AM_AudioMan::applyToOtherInstances(const AM_PreferencesAudio* preferences,
                                         const AudioPrefEnum* chosen)
 {
+    // Walks a copy: a host may answer an instance's latency change by
+    // engaging another instance, which adds to the map.
+    std::vector<AM_AudioMan*> others;
     for (const auto& [id, manager] : timerMap())
         if (manager && manager != this && manager->getAudioPreferences() == preferences)
-            manager->applyPreferenceValue(chosen);
+            others.push_back(manager);
+    for (AM_AudioMan* manager : others)
+        manager->applyPreferenceValue(chosen);
 }
 
 bool AM_AudioMan::renderWatchdog(bool timing, uint64_t elapsedNs)
