@@ -260,7 +260,13 @@ bool AM_View_PresetLibraryLink::setPreference(const char* section, const char* k
                                               bool save)
 {
     AM_ViewMan* viewMan = provider.getViewMan();
-    return viewMan && viewMan->setPreference(section, key, value, id, kind, save);
+    if (!viewMan)
+        return false;
+    // A save is the user's switch of the preset browser: one that cannot be
+    // saved keeps its old setting, and the user is told, as for the
+    // editor's other settings.
+    return save ? viewMan->setUserPreference(section, key, value, id, kind)
+                : viewMan->setPreference(section, key, value, id, kind, false);
 }
 
 const char* AM_View_PresetLibraryLink::getPreference(const char* section, const char* key,
@@ -421,9 +427,13 @@ AM_View_PresetList::copyToSelectedFolder(const std::vector<std::string>& paths)
 
 void AM_View_PresetList::toggleShowJunk()
 {
-    // The switch's own listener shows the selected folder again.
+    // The switch's own listener shows the selected folder again. A switch
+    // that could not be saved keeps its setting: the folder is shown again
+    // all the same, so that the views showing the switch (a pressed button)
+    // show the setting it kept.
     PreferencesSyncedValue<bool>& junk = list->browserPreferences()[ModulePresetList::kShowJunk];
-    junk.setValue(!junk.getValue());
+    if (!junk.setValue(!junk.getValue()))
+        list->reselectFolder(true);
 }
 
 void AM_View_PresetList::toggleShowEmptyFolders()

@@ -68,7 +68,9 @@ public:
     void refreshModuleControls(int32_t moduleNumber) override;
     void sendInterComMessage(const char* addressee, const char* subject, const char* body) override;
 
-    // ---- the preference store: the view manager's
+    // ---- the preference store: the view manager's. A store with save set
+    // (a switch the user flipped) that cannot be saved queues the editor's
+    // "Setting not saved" message.
     bool setPreference(const char* section, const char* key, const char* value, int32_t id,
                        int32_t kind, bool save) override;
     const char* getPreference(const char* section, const char* key, int32_t id) override;

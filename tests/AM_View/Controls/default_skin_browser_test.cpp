@@ -31,6 +31,7 @@
 #include "platform/AM_DialogService.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "support/FactoryBank.h"
+#include "support/FileSizeLimit.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
 
@@ -668,6 +669,26 @@ TEST_F(DefaultSkinBrowser, ThePathShowsTheCurrentFolderAndTheButtonsRunTheirComm
     EXPECT_NE(after, before) << "the junk switch flips";
     click("_ShowJunkButton");
     EXPECT_EQ(viewMan->getPreference("PresetBrowser", "ShowJunk", 0), before);
+}
+
+// The disk is full as the user presses the junk switch: the setting stays,
+// the user is told it was not saved, and the switch shows the setting, not
+// the press.
+TEST_F(DefaultSkinBrowser, AJunkSwitchThatCannotBeSavedShowsTheSettingItKept)
+{
+    openBrowser();
+    auto* button = dynamic_cast<AM_View_Button*>(find("_ShowJunkButton"));
+    ASSERT_NE(button, nullptr);
+    const std::string before = viewMan->getPreference("PresetBrowser", "ShowJunk", 0);
+    const float shown = button->value;
+    ASSERT_EQ(viewMan->getCurrentModalBox(), nullptr);
+    {
+        const qxr_test::FileSizeLimit fullDisk(16);
+        click("_ShowJunkButton");
+    }
+    EXPECT_EQ(viewMan->getPreference("PresetBrowser", "ShowJunk", 0), before);
+    EXPECT_NE(viewMan->getCurrentModalBox(), nullptr) << "the message shows";
+    EXPECT_EQ(button->value, shown);
 }
 
 // The Voice panel's tuning box lists the data folder's tuning files; the

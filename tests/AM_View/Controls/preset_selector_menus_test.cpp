@@ -172,6 +172,23 @@ TEST_F(PresetSelectorMenus, FavouriteEntriesUnmarkTheItemsOwnMark)
     EXPECT_EQ(item("Beta")->entry().mark, -1);
 }
 
+// The disk is full as the user turns "Show Junk" on: the switch keeps its
+// setting, as the file does, and the user is told it was not saved.
+TEST_F(PresetSelectorMenus, AShowJunkChoiceThatCannotBeSavedSaysSo)
+{
+    auto& list = addList();
+    const size_t boxes = viewMan->getQueuedModalBoxCount();
+    {
+        const qxr_test::FileSizeLimit fullDisk(16);
+        contextClick(list, row(1), "Show Junk");
+    }
+    EXPECT_FALSE(library()->preference(ModulePresetList::kShowJunk));
+    EXPECT_EQ(viewMan->getQueuedModalBoxCount(), boxes + 1);
+    contextClick(list, row(1), "Show Junk");
+    EXPECT_TRUE(library()->preference(ModulePresetList::kShowJunk)) << "saved once there is room";
+    EXPECT_EQ(viewMan->getQueuedModalBoxCount(), boxes + 1);
+}
+
 TEST_F(PresetSelectorMenus, MarkableAndEditableFollowTheDatabaseState)
 {
     auto& list = addList();
