@@ -110,9 +110,11 @@ void AM_View_WireIn::chooseStyle(int32_t index, bool transparency)
     AM_ViewMan* viewMan = getViewMan();
     const AM_String32* names = transparency ? transparencyNames() : weightNames();
     (transparency ? wireStyle().transparency : wireStyle().weight) = index;
+    // A style that cannot be saved is told to the user; the cables reread the
+    // records below and keep the look the file holds.
     if (viewMan)
-        viewMan->setPreference("Wire In", transparency ? "WireTransparency" : "WireWeight",
-                               names[index].c_str(), kStylePreferenceId, 1, true);
+        viewMan->setUserPreference("Wire In", transparency ? "WireTransparency" : "WireWeight",
+                                   names[index].c_str(), kStylePreferenceId, 1);
     sendMessage(0, AM_WireMsg::kStyleChanged, static_cast<uint32_t>(index), nullptr);
     if (transparency && naturalAndReady())
         startWireCacheUpdater();

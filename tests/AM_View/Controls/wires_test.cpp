@@ -10,6 +10,7 @@
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -704,6 +705,29 @@ TEST_F(WireMenus, ChoosingAStyleStoresThePreferenceByName)
     socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("solid"));
     EXPECT_EQ(wireStyle().transparency, kSolid);
     EXPECT_STREQ(viewMan->getPreference("Wire In", "WireTransparency", 1), "solid");
+}
+
+// The disk is full as the user chooses a cable style: the cables keep their
+// look, as the preferences file does, and the user is told.
+TEST_F(WireMenus, AStyleThatCannotBeSavedKeepsTheCablesLookAndSaysSo)
+{
+    ASSERT_TRUE(socket->mouseDown({310, 20}, 2));
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("slim"));
+    socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("see thru"));
+    ASSERT_EQ(viewMan->getQueuedModalBoxCount(), 0u);
+    for (const char* choice : {"natural", "solid"})
+    {
+        SCOPED_TRACE(choice);
+        {
+            const qxr_test::FileSizeLimit fullDisk(16);
+            socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry(choice));
+        }
+        EXPECT_EQ(wireStyle().weight, kSlim);
+        EXPECT_EQ(wireStyle().transparency, kSeeThru);
+        EXPECT_STREQ(viewMan->getPreference("Wire In", "WireWeight", 1), "slim");
+        EXPECT_STREQ(viewMan->getPreference("Wire In", "WireTransparency", 1), "see thru");
+    }
+    EXPECT_EQ(viewMan->getQueuedModalBoxCount(), 2u);
 }
 
 // The preferences list shows the records the sockets read: a style chosen
