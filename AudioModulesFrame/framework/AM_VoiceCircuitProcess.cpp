@@ -126,6 +126,10 @@ void AM_VoiceCircuit::runChunk(uint32_t first, uint32_t blocks, AM_RunRecord* re
 
     const int32_t sounding = countSounding(n);
     context->currentVoice = currentVoice;
+    // The editor shows the voice of the last note that started, from the
+    // next chunk on: the voices take turns, and a display tied to one
+    // voice would stand still while the others play.
+    context->shownVoice = static_cast<uint32_t>(currentVoice);
     for (int32_t& v : channelVoice)
         v = -1;
     AM_VoiceSettings& s = settings();

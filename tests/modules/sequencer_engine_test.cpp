@@ -1,0 +1,95 @@
+// The step sequencer as a musician meets it in the whole product: the steps
+// a synced note starts on against the host's song position, and the step
+// lights the editor reads while notes land on one voice after another.
+#include "ProductPatchRig.h"
+
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+
+using qxr_test::ProductRig;
+
+// The step (0 .. 15) whose light is on, -1 with none and -2 with more than
+// one (one segment lights one step).
+int32_t litStep(ProductRig& rig)
+{
+    int32_t lit = -1;
+    for (int32_t k = 0; k < 16; ++k)
+    {
+        char name[8];
+        std::snprintf(name, sizeof name, "SRL%d", k + 1);
+        if (rig.get("Seq1", name) > 0.5f)
+            lit = lit < 0 ? k : -2;
+    }
+    return lit;
+}
+
+TEST(SequencerInTheProduct, ASyncedNoteStartsOnTheStepOfTheHostsPosition)
+{
+    struct Case
+    {
+        int32_t time; // 0 sixteenths, 1 whole notes, 2 seconds
+        float divide;
+        int32_t multiply4;
+        double tempo;
+        double quarter; // where the host jumps to before the note
+        int32_t step;
+    };
+    const Case cases[] = {
+        {0, 1.0f, 1, 120.0, 2.56, 10}, {0, 1.0f, 1, 174.0, 21.31, 5}, {0, 3.0f, 1, 97.0, 5.1, 13},
+        {0, 1.0f, 2, 120.0, 9.6, 3},   {1, 4.0f, 1, 120.0, 9.6, 9},   {2, 2.0f, 1, 120.0, 9.6, 9},
+        {2, 1.0f, 1, 60.0, 21.3, 5},   {0, 1.0f, 1, 120.0, -1.3, 10}, // a count-in
+    };
+    for (const Case& c : cases)
+    {
+        ProductRig rig;
+        rig.set("Seq1", "gate", 1.0f);
+        rig.set("Seq1", "Time", static_cast<float>(c.time));
+        rig.set("Seq1", "Div", c.divide);
+        rig.set("Seq1", "Mul4", static_cast<float>(c.multiply4));
+        rig.context->tempo = c.tempo;
+        // The song runs elsewhere first; the host then jumps, as a locate
+        // or a loop does, and the note follows in the block after.
+        setCurrentQuarter(rig.context, 100.0, 100.0, 1);
+        rig.play(8192, 512);
+        setCurrentQuarter(rig.context, c.quarter, std::floor(c.quarter / 4.0) * 4.0, 1);
+        rig.noteOn(60.0f);
+        rig.play(64, 64);
+        EXPECT_EQ(litStep(rig), c.step) << "quarter " << c.quarter << ", tempo " << c.tempo;
+    }
+}
+
+// Notes one after another land on one voice after another; the lights show
+// the steps of the note just played (a sixteenth is 6000 samples at 120
+// bpm), not those of the first voice, which has long stopped.
+TEST(SequencerInTheProduct, TheStepLightsFollowTheNoteJustPlayedOnWhicheverVoice)
+{
+    ProductRig rig;
+    rig.set("Seq1", "gate", 2.0f); // every note starts at the first step
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
+        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
+    ASSERT_NE(circuit, nullptr);
+    for (int32_t note = 0; note < 4; ++note)
+    {
+        const auto key = static_cast<float>(60 + note);
+        rig.noteOn(key);
+        rig.play(15360, 512);
+        int32_t voice = -1;
+        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+            voice = circuit->getVoice(v).playing != 0 ? v : voice;
+        EXPECT_EQ(voice, note) << "the notes were to land on voices in turn";
+        EXPECT_EQ(litStep(rig), 2) << "note " << note;
+        rig.play(6144, 512);
+        EXPECT_EQ(litStep(rig), 3) << "note " << note;
+        rig.noteOff(key);
+        rig.play(96256, 512);
+    }
+}
+
+} // namespace
