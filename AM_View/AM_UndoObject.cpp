@@ -161,6 +161,19 @@ AM_ViewControl_ParameterUndo::AM_ViewControl_ParameterUndo(AM_ViewMan* viewMan, 
     }
 }
 
+bool AM_ViewControl_ParameterUndo::heldIn(const AM_UndoObject* record, const ParamInfo* what,
+                                          const AM_ViewControl* by)
+{
+    const auto* own = dynamic_cast<const AM_ViewControl_ParameterUndo*>(record);
+    if (own && own->records(what, by))
+        return true;
+    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
+         child = child->getNextRecord())
+        if (heldIn(child, what, by))
+            return true;
+    return false;
+}
+
 bool AM_ViewControl_ParameterUndo::end()
 {
     AM_View_Interface* provider = providerOf(getOwnerViewMan());

@@ -88,6 +88,10 @@ public:
     {
         return parameter == what && control == by;
     }
+    // Whether record, or a record inside it, is a parameter record of what
+    // made by by.
+    static bool heldIn(const AM_UndoObject* record, const ParamInfo* what,
+                       const AM_ViewControl* by);
 
 private:
     enum class Kept

@@ -230,7 +230,13 @@ void AM_ViewControl::recordParameterUndo(const ParamInfo* parameter, bool keepOp
 {
     if (!parameter || !owner || (keepOpen && owner->isKeepUndoOpen()))
         return;
-    owner->beginUndo(new AM_ViewControl_ParameterUndo(owner, "Change Parameter", parameter, this));
+    // A gesture that records the parameter already (a wheel turn opens its
+    // record before the knob's first notch asks for one) keeps its value
+    // from that record: a second would give it back twice, two edits for
+    // the host where the user made one.
+    if (!AM_ViewControl_ParameterUndo::heldIn(owner->getPendingUndo(), parameter, this))
+        owner->beginUndo(
+            new AM_ViewControl_ParameterUndo(owner, "Change Parameter", parameter, this));
     if (keepOpen)
         owner->setKeepUndoOpen(true);
 }

@@ -191,31 +191,11 @@ bool AM_View_ModClient::resetMatrixParameter(const AM_Point& point, uint32_t)
     return true;
 }
 
-namespace
-{
-
-// Whether the record or a record inside it records the parameter for the
-// control.
-bool holdsRecord(const AM_UndoObject* record, const ParamInfo* parameter,
-                 const AM_ViewControl* control)
-{
-    const auto* own = dynamic_cast<const AM_ViewControl_ParameterUndo*>(record);
-    if (own && own->records(parameter, control))
-        return true;
-    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
-         child = child->getNextRecord())
-        if (holdsRecord(child, parameter, control))
-            return true;
-    return false;
-}
-
-} // namespace
-
 bool AM_View_ModClient::spotWheelRecordOpen() const
 {
     AM_ViewMan* viewMan = getViewMan();
     return viewMan && depthParameter && viewMan->isKeepUndoOpen() &&
-           holdsRecord(viewMan->getPendingUndo(), depthParameter, this);
+           AM_ViewControl_ParameterUndo::heldIn(viewMan->getPendingUndo(), depthParameter, this);
 }
 
 bool AM_View_ModClient::wheelMatrixSpot(int32_t delta, uint32_t modifiers)

@@ -179,3 +179,31 @@ TEST_F(SkinUndo, AnEnvelopeHandleDragUndoneLeavesTheParametersItDidNotMove)
 }
 
 } // namespace
+
+namespace
+{
+
+// A wheel turn is one edit for the host as well: its undo and its redo each
+// tell the host of one edit of the knob's parameter.
+TEST_F(SkinUndo, AWheelTurnUndoneIsOneEditForTheHost)
+{
+    auto& attack = find<AM_View_Knob>("ENV1 Atk");
+    automate("ENV1", "Atk", 20);
+    viewMan().handleMouseWheel(centre(attack), 0, 1);
+    viewMan().handleMouseWheel(centre(attack), 0, 1);
+    for (int tick = 0; tick < 30; ++tick)
+        viewMan().timer();
+    const float turned = value("ENV1", "Atk");
+    ASSERT_NE(turned, 20);
+
+    for (const char key : {'u', 'r'})
+    {
+        host.calls.clear();
+        viewMan().handleKeyEvent(key, kAlt);
+        EXPECT_NEAR(value("ENV1", "Atk"), key == 'u' ? 20 : turned, 1e-4) << key;
+        EXPECT_EQ(host.count("performEdit"), 1u) << key;
+        EXPECT_EQ(host.count("beginEdit"), 1u) << key;
+    }
+}
+
+} // namespace
