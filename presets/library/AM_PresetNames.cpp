@@ -1,10 +1,31 @@
-// Trimming typed names and the next free generation of a name.
+// Trimming typed names, names in another Unicode form and the next free
+// generation of a name.
 #include "presets/library/AM_PresetNames.h"
 
 #include "AM_Files/AM_FileNames.h"
+#include "presets/library/AM_LibraryFiles.h"
 
+#include <boost/filesystem/operations.hpp>
+#include <utf8proc.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+
+namespace
+{
+
+// The composed (NFC) form; empty when the text is no valid UTF-8.
+std::string composedForm(const std::string& text)
+{
+    const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> form(
+        utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str())), &std::free);
+    return form ? std::string(reinterpret_cast<const char*>(form.get())) : std::string();
+}
+
+} // namespace
 
 std::string trimmedName(const std::string& text)
 {
@@ -14,6 +35,28 @@ std::string trimmedName(const std::string& text)
     while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
         --last;
     return text.substr(first, last - first);
+}
+
+std::optional<boost::filesystem::path>
+sameFileInOtherUnicodeForm(const boost::filesystem::path& path)
+{
+    namespace fs = boost::filesystem;
+    const std::string fileName = path.filename().string();
+    if (std::all_of(fileName.begin(), fileName.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }) ||
+        somethingAt(path))
+        return std::nullopt;
+    const std::string wanted = composedForm(fileName);
+    if (wanted.empty())
+        return std::nullopt;
+    boost::system::error_code ec;
+    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string other = it->path().filename().string();
+        if (other != fileName && composedForm(other) == wanted)
+            return it->path();
+    }
+    return std::nullopt;
 }
 
 boost::filesystem::path

@@ -8,10 +8,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // The text without white space (in the sense of the C locale) at both ends.
 std::string trimmedName(const std::string& text);
+
+// The file of the folder whose name is the path's file name in another
+// Unicode form (composed where the path's is decomposed, or the other way
+// round), so that a name typed in either form finds the preset saved in
+// the other. None when the name is plain ASCII, when the path itself
+// exists, or when the folder holds no such file.
+std::optional<boost::filesystem::path>
+sameFileInOtherUnicodeForm(const boost::filesystem::path& path);
 
 // The first free folder/(name + counter + extension): a name that ends in a
 // blank and digits continues that counter with its zero-fill, any other name

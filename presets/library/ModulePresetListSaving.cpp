@@ -389,14 +389,25 @@ bool ModulePresetList::probeTargetFolder(const fs::path& path)
     return false;
 }
 
-bool ModulePresetList::savePatch(const std::string& name, Replace replace, bool keepCurrent,
+bool ModulePresetList::savePatch(const std::string& typedName, Replace replace, bool keepCurrent,
                                  PresetFolder* targetFolder)
 {
     PresetFileFolder* folder =
         targetFolder ? dynamic_cast<PresetFileFolder*>(targetFolder) : getSaveFolder();
     if (!folder)
         return false;
-    const PresetFileName fileName = makePresetFileName(name, *folder, engine().getPresetFormat());
+    std::string name = typedName;
+    PresetFileName fileName = makePresetFileName(name, *folder, engine().getPresetFormat());
+    // The name typed in the other Unicode form than the file's saves over
+    // that preset (asking first): the browser would show both files under
+    // one name.
+    if (const auto same = sameFileInOtherUnicodeForm(fileName.path))
+    {
+        const size_t extensionBytes = fileName.path.filename().string().size() - name.size();
+        name = same->filename().string();
+        name.resize(name.size() - extensionBytes);
+        fileName.path = *same;
+    }
     if (fileName.path.empty())
     {
         if (fileName.format == kFormatNks)
@@ -515,7 +526,7 @@ void ModulePresetList::enterSavedPatch(PresetFileFolder& folder, const fs::path&
     broadcastFoldersChanged();
 }
 
-bool ModulePresetList::saveModulePreset(const std::string& name)
+bool ModulePresetList::saveModulePreset(const std::string& typedName)
 {
     const std::string state = engine().getStateInfo(moduleName);
     if (state.empty())
@@ -529,7 +540,13 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         AM_STD::log("Error can't save module preset: no target folder selected.");
         return false;
     }
-    const fs::path path = makeFilePath(folder->getDirectory(), name, ".qxp");
+    fs::path path = makeFilePath(folder->getDirectory(), typedName, ".qxp");
+    std::string name = typedName;
+    if (const auto same = sameFileInOtherUnicodeForm(path))
+    {
+        path = *same;
+        name = path.stem().string();
+    }
     bool probe = true;
     if (somethingAt(path) && !resolveExistingFile(path, false, "Module Patch", probe))
         return false;

@@ -553,6 +553,43 @@ TEST_F(DefaultSkinBrowser, SavingOverAnExistingNameAsksInTheEditorAndWaitsForThe
     EXPECT_TRUE(dialogs.questions().empty()) << "no dialog program was asked";
 }
 
+// A name typed with its accent as a separate mark (as some keyboards and
+// copied texts give it) is the name of the preset saved with the accented
+// letter, and the other way round: the save asks before it replaces that
+// file, and the folder never lists two presets under one name.
+TEST_F(DefaultSkinBrowser, ANameInTheOtherUnicodeFormSavesOverThePresetOfThatName)
+{
+    const char* composed = "Caf\xc3\xa9";
+    const char* decomposed = "Cafe\xcc\x81";
+    const struct
+    {
+        const char* first;
+        const char* second;
+    } cases[] = {{composed, decomposed}, {decomposed, composed}};
+    float dx = 3;
+    for (const auto& [first, second] : cases)
+    {
+        saveAs(first, dx);
+        const std::string file = fileNamed((std::string(first) + ".qxp").c_str());
+        ASSERT_FALSE(file.empty()) << first;
+        const std::string before = qxr_test::readFile(file) + "#marked\n";
+        std::ofstream(file, std::ios::binary) << before;
+
+        saveAs(second, dx + 6);
+        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        ASSERT_NE(dialog, nullptr) << "asked before replacing " << first;
+        EXPECT_EQ(dialog->getResource(), AM_AGG_EditorDialog::kPresetExists);
+        viewMan->dialogCommand(AM_AGG_EditorDialog::kOverwrite);
+        settle();
+        EXPECT_NE(qxr_test::readFile(file), before) << "the preset is replaced";
+        EXPECT_TRUE(fileNamed((std::string(second) + ".qxp").c_str()).empty())
+            << "no second file beside it";
+        EXPECT_EQ(status(), first) << "the header names the preset saved";
+        std::filesystem::remove(file);
+        dx = dx == 3 ? 4 : 3;
+    }
+}
+
 // The host is not held while the "Preset exists" question is open, so it
 // may load another state meanwhile. The save is then withdrawn with its
 // question, and the file keeps its content: an answer would have written
