@@ -70,7 +70,7 @@ bool canWriteFile(const fs::path& path)
     return true;
 }
 
-bool backupPresetFile(const fs::path& path)
+bool backupPresetFile(const fs::path& path, fs::path* backup)
 {
     const std::string base = path.string() + ".bak";
     const fs::path generations[] = {base, base + "1", base + "2"};
@@ -89,7 +89,11 @@ bool backupPresetFile(const fs::path& path)
         target = &generations[0];
     }
     if (renameReplacing(path, *target, ec))
+    {
+        if (backup)
+            *backup = *target;
         return true;
+    }
     AM_logFormatted("ERROR: could not back up '{}' as '{}': {}", path.string(), target->string(),
                     ec.message());
     return false;

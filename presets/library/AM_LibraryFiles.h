@@ -35,5 +35,7 @@ bool canWriteFile(const boost::filesystem::path& path);
 
 // Renames the existing file F to the first free of F.bak, F.bak1, F.bak2;
 // when all three exist they are deleted and F.bak is used. False (logged)
-// when the rename failed; F is then still in place.
-bool backupPresetFile(const boost::filesystem::path& path);
+// when the rename failed; F is then still in place. The name the file now
+// has goes to backup when given.
+bool backupPresetFile(const boost::filesystem::path& path,
+                      boost::filesystem::path* backup = nullptr);

@@ -632,9 +632,14 @@ private:
                         const std::string& name);
     // Asks about an existing file; false on "Cancel", and when the question
     // is left open in the editor (the save then waits). Sets probe when the
-    // write must still be probed.
+    // write must still be probed, and backup to the name the old file was
+    // given after "Backup + Save" (else empty).
     bool resolveExistingFile(const boost::filesystem::path& path, bool overwriteWithoutAsking,
-                             const char* what, bool& probe);
+                             const char* what, bool& probe, boost::filesystem::path& backup);
+    // After a failed write: the backup made for it takes the file's name
+    // again, so that the preset stays where the library lists it.
+    static void restoreBackup(const boost::filesystem::path& backup,
+                              const boost::filesystem::path& path);
     // A save as saveNamed was asked for it; the folder by its tree path.
     struct SaveRequest
     {

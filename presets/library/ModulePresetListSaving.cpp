@@ -281,9 +281,10 @@ std::optional<fs::path> ModulePresetList::getNksPresetFolder(const std::string& 
 }
 
 bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteWithoutAsking,
-                                           const char* what, bool& probe)
+                                           const char* what, bool& probe, fs::path& backup)
 {
     probe = true;
+    backup.clear();
     if (overwriteWithoutAsking)
         return true;
     int32_t answer = AM_PresetExists::kCancel;
@@ -316,7 +317,7 @@ bool ModulePresetList::resolveExistingFile(const fs::path& path, bool overwriteW
         case AM_PresetExists::kBackupAndSave:
             AM_STD::log("backing up %s @ path '%s'", what, path.string().c_str());
             probe = false;
-            if (!backupPresetFile(path))
+            if (!backupPresetFile(path, &backup))
             {
                 viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
                 return false;
@@ -380,6 +381,16 @@ void ModulePresetList::afterSave(std::function<void()> step)
         step();
 }
 
+void ModulePresetList::restoreBackup(const fs::path& backup, const fs::path& path)
+{
+    if (backup.empty())
+        return;
+    boost::system::error_code ec;
+    if (somethingAt(path) || !renameReplacing(backup, path, ec))
+        AM_logFormatted("ERROR: the backup '{}' could not take the name '{}' again: {}",
+                        backup.string(), path.string(), ec ? ec.message() : "the name is taken");
+}
+
 bool ModulePresetList::probeTargetFolder(const fs::path& path)
 {
     if (canWriteFile(path))
@@ -417,13 +428,14 @@ bool ModulePresetList::savePatch(const std::string& typedName, Replace replace, 
 
     const bool existed = somethingAt(fileName.path);
     bool probe = true;
+    fs::path backup;
     std::optional<int64_t> existingID;
     if (existed)
     {
         const bool withoutAsking =
             replace == Replace::Always ||
             (replace == Replace::OwnFile && isCurrentPresetsFile(fileName.path));
-        if (!resolveExistingFile(fileName.path, withoutAsking, "Patch", probe))
+        if (!resolveExistingFile(fileName.path, withoutAsking, "Patch", probe, backup))
             return false;
         if (database)
             existingID =
@@ -448,6 +460,7 @@ bool ModulePresetList::savePatch(const std::string& typedName, Replace replace, 
     ValueDuringScope noInstanceData(engine(), "PCore", "0Instnc");
     if (!writePatchFile(fileName.format, fileName.path, name))
     {
+        restoreBackup(backup, fileName.path);
         republish(published);
         if (keepCurrent)
             return false;
@@ -548,12 +561,14 @@ bool ModulePresetList::saveModulePreset(const std::string& typedName)
         name = path.stem().string();
     }
     bool probe = true;
-    if (somethingAt(path) && !resolveExistingFile(path, false, "Module Patch", probe))
+    fs::path backup;
+    if (somethingAt(path) && !resolveExistingFile(path, false, "Module Patch", probe, backup))
         return false;
     if (probe && !probeTargetFolder(path))
         return false;
     if (!writeStateFile(path, state))
     {
+        restoreBackup(backup, path);
         viewMan.queueSimpleMessageBox(kSaveFailedHeadline, kSaveFailedMessage);
         return false;
     }

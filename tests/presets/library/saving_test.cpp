@@ -203,18 +203,25 @@ TEST_F(Saving, AFailedWriteKeepsTheOldFileAndTellsTheDatabaseNothing)
     const int64_t changes = db().changeCounter();
     engine.state = "#AM=QuintarXR\n" + std::string(size_t{64} * 1024, 'x');
     viewMan.takeLines();
-    for (bool withoutAsking : {false, true})
+    // Saved over without asking, after "Overwrite" and after "Backup +
+    // Save", whose backup takes the preset's name again.
+    const struct
     {
-        viewMan.overwriteAnswers = {2};
+        bool withoutAsking;
+        int32_t answer;
+    } cases[] = {{false, 2}, {true, 2}, {false, 1}};
+    for (const auto& [withoutAsking, answer] : cases)
+    {
+        viewMan.overwriteAnswers = {answer};
         bool saved = true;
         {
             qxr_test::FileSizeLimit full(4096);
             saved = list->savePreset("Lead", withoutAsking, false, nullptr);
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(readFile(user("Lead.qxp")), "old preset") << withoutAsking;
+        EXPECT_EQ(readFile(user("Lead.qxp")), "old preset") << withoutAsking << answer;
         EXPECT_EQ(qxr_test::folderEntries(user()), (std::vector<std::string>{"Lead.qxp", "Mine"}))
-            << "no temporary file is left";
+            << "no temporary file or backup is left " << answer;
     }
     EXPECT_EQ(db().changeCounter(), changes) << "no scan, no count";
     EXPECT_EQ(engine.values.back(), "0Instnc=0.000000");
