@@ -590,6 +590,18 @@ void loadDirectChunk(float* work, const DirectInputs& in, int32_t perBus, int32_
     }
 }
 
+// The mono layout's fold: work channel 0 becomes the mean of channels 0 and
+// 1. The patch pans into both channels whatever the layout, so the outputs,
+// which all take channel 0, hear a voice panned right as one panned left,
+// and at the level the buffered path gives a single output. Channels that
+// carry the same samples (a centred voice, a mono input on both) keep them.
+void foldToMono(float* work, int32_t chunk)
+{
+    const float* right = work + kChunk;
+    for (int32_t j = 0; j < chunk; ++j)
+        work[j] = (work[j] + right[j]) * 0.5f;
+}
+
 // The work channels the layout sends to the host outputs, flushed of
 // denormals, into the outputs with the master gain ramping on from gain by
 // step a sample. True when some output was written.
@@ -660,6 +672,8 @@ void AM_AudioMan::renderDirect()
         if (chunk % kBlock != 0)
             AM_STD::log("ALERT! - Rendering incomplete chunk");
         runMainLoopChunk(process, position, chunk);
+        if (channelLayout.mono && workChannels >= 2)
+            foldToMono(work, chunk);
         if (writeDirectChunk(*ctx, channelLayout, work, perBus, workChannels, position, chunk, gain,
                              step))
             gain += step * static_cast<float>(chunk);

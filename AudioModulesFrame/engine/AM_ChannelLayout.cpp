@@ -23,6 +23,7 @@ void AM_ChannelLayout::build(const AM_ProcessContext& context, int32_t layout, i
     mapHostChannels(context);
     layout = effectiveLayout(layout, surround);
     const bool oddInputs = hostInputs % 2 != 0;
+    mono = layout == kMono;
     switch (layout)
     {
         case kFullSurround:
@@ -69,7 +70,11 @@ void AM_ChannelLayout::mapHostChannels(const AM_ProcessContext& context)
     for (int32_t i = 0; i < kHostChannels; ++i)
     {
         const bool in = context.hostInputs[i] != nullptr;
-        const bool out = context.hostOutputs[i] != nullptr;
+        // A face hands a one-channel bus as its first buffer twice: that is
+        // one output, which the mono layout gives the whole patch, not a
+        // pair whose right channel overwrites the left.
+        const bool out = context.hostOutputs[i] != nullptr &&
+                         (i == 0 || context.hostOutputs[i] != context.hostOutputs[0]);
         inputMap[i] = in ? i : -1;
         outputMap[i] = out ? i : -1;
         dry[i] = 0;

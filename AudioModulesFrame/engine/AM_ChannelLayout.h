@@ -49,6 +49,9 @@ struct AM_ChannelLayout
     int32_t dry[kHostChannels] = {};
     float positions[kHostChannels] = {};
     float code = 0.0f;
+    // True for the mono layout: every host output takes work channel 0, into
+    // which a render path folds the patch's stereo pair first.
+    bool mono = false;
     int32_t hostInputs = 0;
     int32_t hostOutputs = 0;
 
@@ -56,7 +59,8 @@ private:
     // The full surround layout, which has no value of its own.
     static constexpr int32_t kFullSurround = -1;
 
-    // Every host channel to itself, and the counts of those present.
+    // Every host channel to itself, and the counts of those present (an
+    // output that repeats the first one's buffer is not one of its own).
     void mapHostChannels(const AM_ProcessContext& context);
     // The layout the host's outputs allow: one output is mono, two a
     // stereo layout, and "auto" with full surround the full layout.

@@ -11,7 +11,8 @@
 namespace
 {
 
-float hostBuffer[kHostChannels];
+// A buffer of its own for every host channel, as a host hands them.
+float hostBuffers[kHostChannels][1];
 
 // A context with host inputs 0 .. inputs - 1 and outputs 0 .. outputs - 1.
 AM_ProcessContext contextWith(int32_t inputs, int32_t outputs)
@@ -19,8 +20,8 @@ AM_ProcessContext contextWith(int32_t inputs, int32_t outputs)
     AM_ProcessContext context;
     for (int32_t c = 0; c < kHostChannels; ++c)
     {
-        context.hostInputs[c] = c < inputs ? hostBuffer : nullptr;
-        context.hostOutputs[c] = c < outputs ? hostBuffer : nullptr;
+        context.hostInputs[c] = c < inputs ? hostBuffers[c] : nullptr;
+        context.hostOutputs[c] = c < outputs ? hostBuffers[c] : nullptr;
     }
     return context;
 }
@@ -76,6 +77,17 @@ TEST(ChannelLayout, OneOutputIsMonoWhateverTheLayout)
     EXPECT_EQ(ints(layout.inputMap, 4), (std::vector<int32_t>{0, 0, 0, -1}));
     EXPECT_EQ(ints(layout.outputMap, 2), (std::vector<int32_t>{0, -1}));
     EXPECT_EQ(positions(layout, 16), std::vector<float>(16, 0.0f));
+    EXPECT_TRUE(layout.mono);
+
+    // A mono bus handed as the first buffer twice is one output, not a pair.
+    AM_ProcessContext twice = contextWith(0, 1);
+    twice.hostOutputs[1] = twice.hostOutputs[0];
+    layout.build(twice, AM_ChannelLayout::kStereo12, 0);
+    EXPECT_EQ(layout.hostOutputs, 1);
+    EXPECT_EQ(layout.code, 7.0f);
+    EXPECT_TRUE(layout.mono);
+    layout.build(contextWith(0, 2), AM_ChannelLayout::kStereo12, 0);
+    EXPECT_FALSE(layout.mono);
 }
 
 TEST(ChannelLayout, FullSurroundPairsStartAfterTheCentreAndLfe)

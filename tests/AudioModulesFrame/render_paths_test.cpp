@@ -141,8 +141,9 @@ TEST(DirectPath, ACallWithAPartBlockRendersItRoundedDown)
 
 TEST(DirectPath, OneOutputTakesTheFirstChannelAtTheFullGain)
 {
-    // The mono layout: no sum and no halving (the buffered stereo path
-    // would give (left + right) x half the gain).
+    // The mono layout at the full gain: both work channels take host input
+    // 0, and the mean of the pair that the single output hears is that
+    // input.
     WideRig rig(2, 2, 2, 1, true);
     rig.render(64);
     rig.render(64);
