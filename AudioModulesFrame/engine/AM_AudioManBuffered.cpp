@@ -256,9 +256,9 @@ struct AM_BufferedBlock
             float* wait = buffers.output[h] + pending;
             if (float* out = outputs[h] ? outputs[h] + hostOut : nullptr)
                 for (int32_t j = 0; j < n; ++j)
-                    out[j] = (b ? a[j] + b[j] : a[j]) * gains[j];
+                    out[j] = (b ? (a[j] + b[j]) * 0.5f : a[j]) * gains[j];
             for (int32_t j = n; j < n + rest; ++j)
-                wait[j - n] = (b ? a[j] + b[j] : a[j]) * gains[j];
+                wait[j - n] = (b ? (a[j] + b[j]) * 0.5f : a[j]) * gains[j];
         }
         hostOut += n;
         pending += rest;
@@ -298,8 +298,9 @@ struct AM_BufferedBlock
     const float* sides[kHostChannels];
     bool sideChain = false;
     int32_t sideBase = 0;
-    // Host output h (null: not written) takes the sum of the work channels
-    // sources[h] (-1: none; without a first source it is not written).
+    // Host output h (null: not written) takes work channel sources[h][0], or
+    // with a second source the mean of the two (-1: none; without a first
+    // source it is not written).
     int32_t outputCount = 0;
     float* outputs[kHostChannels];
     int32_t sources[kHostChannels][2];
@@ -449,8 +450,10 @@ void AM_AudioMan::renderBufferedStereo()
     block.sideBase = 2;
     block.sides[0] = side.left;
     block.sides[1] = side.right;
-    // A single host output carries the sum of both channels at half the
-    // gain.
+    // A single host output carries the mean of both channels at the master
+    // gain. The halving is in the mean, not in the gain: a reset sets the
+    // gain to the output level, from which a halved gain would ramp down
+    // over the first block, twice as loud at its start.
     block.outputCount = output.single() ? 1 : 2;
     for (int32_t h = 0; h < block.outputCount; ++h)
         block.outputs[h] = h == 0 ? output.left : output.right;
@@ -458,11 +461,8 @@ void AM_AudioMan::renderBufferedStereo()
     block.sources[output.single() ? 0 : 1][output.single() ? 1 : 0] = 1;
     const uint8_t inputChannels = block.sideChain ? 4 : (input.present() ? 2 : 0);
 
-    float target = mainLoop->getVolume() * 0.01f;
-    if (output.single())
-        target *= 0.5f;
-    const int32_t rendered =
-        renderBufferedChunks(block, inputChannels, block.sideChain ? 4 : 2, target);
+    const int32_t rendered = renderBufferedChunks(block, inputChannels, block.sideChain ? 4 : 2,
+                                                  mainLoop->getVolume() * 0.01f);
     finishBlock(rendered, samples);
 }
 

@@ -129,7 +129,7 @@ TEST(BufferedRender, AMissingRightChannelTakesTheLeftOne)
     }
 }
 
-TEST(BufferedRender, ASingleOutputCarriesTheSumAtHalfTheGain)
+TEST(BufferedRender, ASingleOutputCarriesTheMeanOfBothChannelsFromTheFirstBlock)
 {
     BlockRig rig;
     rig.manager->reset();
@@ -139,13 +139,16 @@ TEST(BufferedRender, ASingleOutputCarriesTheSumAtHalfTheGain)
         rig.inL[j] = 0.25f;
         rig.inR[j] = 0.75f;
     }
-    // The reset leaves the last gain at the volume, so the first block ramps
-    // to half of it; the second one stays there.
-    rig.render(256);
-    rig.render(256);
-    for (uint32_t j = 0; j < 256; ++j)
-        ASSERT_FLOAT_EQ(rig.outL[j], 0.5f) << j;
-    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 0.5f);
+    // The halving is in the mean, not in the gain: the reset leaves the gain
+    // at the volume, and the first block after it is already at the mean
+    // once the input arrives, 16 samples late.
+    for (uint32_t block = 0; block < 2; ++block)
+    {
+        rig.render(256);
+        for (uint32_t j = block == 0 ? 16 : 0; j < 256; ++j)
+            ASSERT_FLOAT_EQ(rig.outL[j], 0.5f) << "block " << block << " sample " << j;
+    }
+    EXPECT_FLOAT_EQ(rig.manager->getLastMasterGain(), 1.0f);
 }
 
 TEST(BufferedRender, TheMasterGainRampsLinearlyOverTheBlock)

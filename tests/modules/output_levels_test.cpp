@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -79,4 +80,42 @@ TEST(OutputLevels, ASingleHostOutputCarriesTheMeanOfBothSidesWhereverTheVoiceIsP
                 EXPECT_NEAR(rms(mono->recordedLeft), 0.5 * (left + right), 1e-3 * (left + right));
             }
         }
+}
+
+// A host restarts the engine (a transport start, a bounce) and plays a note
+// at once: the single output's first block after the reset is as loud as
+// every later one, at the level of either side of a centred voice.
+TEST(OutputLevels, ASingleHostOutputStartsAtItsLevelAfterAReset)
+{
+    for (const Outputs outputs : {Outputs::First, Outputs::FirstTwice})
+    {
+        SCOPED_TRACE(outputs == Outputs::First ? "first output only" : "first output twice");
+        std::unique_ptr<ProductRig> rigs[2];
+        for (auto& rig : rigs)
+        {
+            rig = std::make_unique<ProductRig>();
+            rig->play(kSettleSamples);
+            rig->recordedLeft.clear();
+            rig->recordedRight.clear();
+        }
+        ProductRig& stereo = *rigs[0];
+        ProductRig& mono = *rigs[1];
+        mono.context->hostOutputs[1] =
+            outputs == Outputs::FirstTwice ? mono.context->hostOutputs[0] : nullptr;
+        for (ProductRig* rig : {&stereo, &mono})
+        {
+            rig->manager->reset();
+            rig->noteOn(60.0f);
+            rig->play(2048);
+        }
+        double largest = 0.0;
+        for (size_t s = 0; s < 2048; ++s)
+        {
+            largest = std::max(largest, std::fabs(static_cast<double>(stereo.recordedLeft[s])));
+            const double side = stereo.recordedLeft[s];
+            ASSERT_NEAR(mono.recordedLeft[s], side, 1e-6 * (std::fabs(side) + 1e-3))
+                << "sample " << s;
+        }
+        EXPECT_GT(largest, 0.01) << "the note sounds in the first blocks";
+    }
 }
