@@ -25,6 +25,16 @@ constexpr int32_t kFadeIn = 4;
 constexpr float kFadeStep = 0.0005f;
 constexpr float kDeclickDecay = 0.99f;
 
+// Whether host output c is the buffer of an earlier output: a face hands a
+// mono bus as its one buffer twice, which the fade must scale only once.
+bool repeatsAnEarlierOutput(const AM_ProcessContext& context, int32_t c)
+{
+    for (int32_t earlier = 0; earlier < c; ++earlier)
+        if (context.hostOutputs[earlier] == context.hostOutputs[c])
+            return true;
+    return false;
+}
+
 void storeRelaxed(float& at, float value)
 {
     std::atomic_ref<float>(at).store(value, std::memory_order_relaxed);
@@ -205,6 +215,8 @@ void AM_AudioMan::rampPresetFade(float gain, int32_t stage, int32_t n, uint32_t 
         float* out = context->hostOutputs[c];
         if (!out)
             break;
+        if (repeatsAnEarlierOutput(*context, c))
+            continue;
         float g = gain;
         float tail = declick[c];
         for (uint32_t i = 0; i < samples; ++i)

@@ -55,6 +55,27 @@ TEST(PresetFade, ALoadMutesThreeBlocksResetsOnceAndFadesIn)
     EXPECT_NEAR(rig.manager->getPresetFadeGain(), 512 * 0.0005f, 1e-4f);
 }
 
+// A face hands a mono bus or stem as its one buffer for both outputs: the
+// fade takes that output once, along the same line as a host's single
+// output, not its square.
+TEST(PresetFade, AMonoOutputHandedTwiceFadesInOnce)
+{
+    for (const bool twice : {false, true})
+    {
+        SCOPED_TRACE(twice ? "first output twice" : "first output only");
+        FadeRig rig;
+        rig.context->hostOutputs[1] = twice ? rig.context->hostOutputs[0] : nullptr;
+        rig.render(64);
+        rig.manager->setStateInfo("", 0, 0);
+        for (int32_t block = 0; block < 3; ++block)
+            rig.render(512);
+        rig.render(512);
+        for (uint32_t j : {0u, 100u, 511u})
+            EXPECT_NEAR(rig.outL[j], 0.5f * 0.0005f * static_cast<float>(j + 1), 1e-5f) << j;
+        EXPECT_NEAR(rig.manager->getPresetFadeGain(), 512 * 0.0005f, 1e-4f);
+    }
+}
+
 TEST(PresetFade, ALongBlockFadesInWithinItself)
 {
     FadeRig rig;
