@@ -860,6 +860,55 @@ TEST(Vst3Process, ARoundedIntegerValueTellsTheHostItsValuesChanged)
     EXPECT_EQ(instance.handler.restarts[1], kParamValuesChanged);
 }
 
+// A mono track: the bus the host made mono carries both sides of the patch,
+// so a voice panned either way is heard there at the mean of its two sides,
+// with the base latency buffer on or off.
+TEST(Vst3Process, AMonoBusHearsAVoicePannedEitherWay)
+{
+    constexpr int32 kBlock = 512;
+    // The level of the blocks after the attack, on each channel of a bus.
+    auto play = [](bool monoBus, bool baseLatency, float pan)
+    {
+        Instance instance;
+        instance.setup(48000.0, kBlock);
+        AM_AudioMan* engine = instance.object->getAudioMan();
+        engine->setOptionValue(AM_AudioMan::kOptionBaseLatency, baseLatency ? 1 : 0);
+        if (monoBus)
+        {
+            SpeakerArrangement mono = SpeakerArr::kMono;
+            EXPECT_EQ(instance.processor->setBusArrangements(nullptr, 0, &mono, 1), kResultOk);
+        }
+        for (const char* mixer : {"VCA1", "VCA2"})
+            engine->setParameterValue(engine->findParameterID(mixer, "PanDpt"), pan, false);
+        Buffers buffers(monoBus ? 1 : 2);
+        for (int block = 0; block < 16; ++block) // the pan's smoothing ends
+            EXPECT_EQ(instance.process(kBlock, &buffers.bus), kResultOk);
+        instance.events.noteOn(0, 60, 1.0f);
+        double sums[2] = {};
+        for (int block = 0; block < 16; ++block)
+        {
+            EXPECT_EQ(instance.process(kBlock, &buffers.bus), kResultOk);
+            instance.events.events.clear();
+            for (int32 j = 0; j < kBlock && block >= 4; ++j)
+            {
+                sums[0] += static_cast<double>(buffers.left[j]) * buffers.left[j];
+                sums[1] += static_cast<double>(buffers.right[j]) * buffers.right[j];
+            }
+        }
+        return std::pair<double, double>{std::sqrt(sums[0]), std::sqrt(sums[1])};
+    };
+    for (const bool baseLatency : {false, true})
+        for (const float pan : {-100.0f, 100.0f})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "pan " << pan << ", base latency " << (baseLatency ? "on" : "off"));
+            const auto [left, right] = play(false, baseLatency, pan);
+            ASSERT_GT(left + right, 1.0);
+            EXPECT_NEAR(play(true, baseLatency, pan).first, 0.5 * (left + right),
+                        0.01 * (left + right));
+        }
+}
+
 // A host may hand more output channels than the bus has, or two to a bus
 // it made mono. The engine writes only its own channels: the rest kept
 // whatever the host's buffers held, heard as noise and flagged as sound.
