@@ -672,7 +672,8 @@ void AM_AudioMan::renderDirect()
         if (chunk % kBlock != 0)
             AM_STD::log("ALERT! - Rendering incomplete chunk");
         runMainLoopChunk(process, position, chunk);
-        if (channelLayout.mono && workChannels >= 2)
+        // With one channel a bus, work channel 1 is the side chain.
+        if (channelLayout.mono && perBus >= 2)
             foldToMono(work, chunk);
         if (writeDirectChunk(*ctx, channelLayout, work, perBus, workChannels, position, chunk, gain,
                              step))

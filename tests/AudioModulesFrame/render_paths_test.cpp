@@ -150,6 +150,15 @@ TEST(DirectPath, OneOutputTakesTheFirstChannelAtTheFullGain)
     EXPECT_EQ(rig.out[0][0], 65.0f);
     EXPECT_EQ(rig.out[0][63], 128.0f);
     EXPECT_EQ(rig.layoutMeter(), 7.0f);
+
+    // With one channel a bus, work channel 1 is the side chain of input 0:
+    // it stays out of the output.
+    WideRig single(2, 1, 1, 1, true, 1);
+    for (uint32_t j = 0; j < 64; ++j)
+        single.side[0][j] = 500.0f;
+    single.render(64);
+    EXPECT_EQ(single.out[0][0], 1.0f);
+    EXPECT_EQ(single.out[0][63], 64.0f);
 }
 
 TEST(DirectPath, TheLiveInputChannelsAreTheInputsAndSideChainsRoundedUpToEven)
