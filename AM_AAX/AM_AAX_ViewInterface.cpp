@@ -314,6 +314,10 @@ void AM_AAX_ViewInterface::getValueString(int32_t index, const float* value, cha
     AM_AAX::ValueStringRequest request{};
     request.index = index;
     request.value = value ? *value : *static_cast<const float*>(getValuePointer(index));
+    // The effect writes a name over the text only where its list has one: a
+    // value past the list (an oscillator's "Clocked" TuneModus 4) shows its
+    // number, as in the other formats' editors.
+    AM_STD::sprintv(request.text, "%d", static_cast<int32_t>(request.value));
     uint32_t written = 0;
     const AAX_Result result =
         effect->GetCustomData(AM_AAX::k_ValueString, sizeof request, &request, &written);

@@ -9,6 +9,7 @@
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -312,6 +313,50 @@ TEST(AaxProduct, ValuesReadAndWrittenBackStayAsTheyWere)
                 << parameter->Name().Get() << " at " << fraction;
         }
     }
+}
+
+// The AAX editor shows every whole value of the product's integer
+// parameters as the editor of the other formats does: a name where the
+// parameter's list has one, the number where it has none (an oscillator's
+// TuneModus 4, "Clocked", and FineTuneType 3, "Multiply", play but lie past
+// their lists; the AAX editor showed an empty field for them).
+TEST(AaxProduct, TheEditorShowsEveryWholeValueAsTheOtherFormatsEditorDoes)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    AM_AAX_ViewInterface provider(&instance.parameters, nullptr, nullptr);
+    provider.attachViewMan(nullptr);
+    AM_Base_View_Interface other(audioMan);
+    other.attachViewMan(nullptr);
+    int32_t compared = 0;
+    for (int32_t i = 0; i < audioMan->getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = audioMan->getParamInfo(i, false);
+        ASSERT_NE(info, nullptr);
+        if ((info->type & 0xFF) != AM_ParamType::kInteger || info->maxValue - info->minValue > 128)
+            continue;
+        for (float v = info->minValue; v <= info->maxValue; v += 1.0f)
+        {
+            char shown[40] = "left";
+            char expected[40] = "left";
+            provider.getValueString(i, &v, shown, sizeof shown);
+            other.getValueString(i, &v, expected, sizeof expected);
+            EXPECT_STREQ(shown, expected) << info->longName << " at " << v;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+    const int32_t mode = audioMan->findParameterID("Osc1", "TMode");
+    ASSERT_GE(mode, 0);
+    const float semitone = 0.0f;
+    const float clocked = 4.0f;
+    char text[40] = {};
+    provider.getValueString(mode, &semitone, text, sizeof text);
+    EXPECT_STREQ(text, "Semitone");
+    provider.getValueString(mode, &clocked, text, sizeof text);
+    EXPECT_STREQ(text, "4");
 }
 
 using AaxProductPrograms = qxr_test::ProductDataFolder;
