@@ -25,12 +25,24 @@ namespace
 
 using Table = std::array<ParamInfo, Quintar_Osc::kParameterCount>;
 
+bool listsVoiceSources(int32_t localIndex);
+
+// The rows that select a source of the voice's list offer only the sources
+// the voice plays.
+Table withPlayedSources(Table table)
+{
+    for (int32_t i = 0; i < Quintar_Osc::kParameterCount; ++i)
+        if (listsVoiceSources(i))
+            Quintar_OscSourceList::maskToPlayedSources(table[static_cast<size_t>(i)]);
+    return table;
+}
+
 // Built on first use under the thread-safe initialisation of a local static;
 // read-only afterwards.
 const Table& parameterTable()
 {
     using namespace AM_ParamType;
-    static const Table table = {{
+    static const Table table = withPlayedSources({{
         AM_paramRow("KeySrc", "key source", kInteger, 0, 0, 0)
             .id(0)
             .withFlags(AM_ParamFlag::kModSource | AM_ParamFlag::kHidden |
@@ -123,7 +135,7 @@ const Table& parameterTable()
         AM_paramRow("Cmap", "WireColorMap", kTextBlock, 0, 2048, 0)
             .id(36)
             .withFlags(AM_ParamFlag::kByteBlock),
-    }};
+    }});
     return table;
 }
 

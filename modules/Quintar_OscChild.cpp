@@ -26,6 +26,7 @@ void Quintar_OscChild::fitVoiceSelector(ParamInfo& row, int32_t localIndex) cons
     row.ParamID = static_cast<uint32_t>(localIndex);
     const int32_t count = voice ? voice->getSourceCount() : 0;
     row.maxValue = static_cast<float>(count > 0 ? count - 1 : 0);
+    Quintar_OscSourceList::maskToPlayedSources(row);
 }
 
 int32_t Quintar_OscChild::voiceSourceNames(const AM_String32** names) const

@@ -1,6 +1,10 @@
 // The names of the oscillator voice's source list.
 #include "modules/Quintar_OscSourceList.h"
 
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "modules/Quintar_OscCall.h"
+
+#include <algorithm>
 #include <array>
 
 namespace Quintar_OscSourceList
@@ -30,6 +34,15 @@ const AM_String32* names()
 {
     static const std::array<AM_String32, kEntries> list = makeString32Array(kNames);
     return list.data();
+}
+
+void maskToPlayedSources(ParamInfo& selector)
+{
+    std::fill(std::begin(selector.sourceMask), std::end(selector.sourceMask), 0u);
+    for (int32_t source = 0; source < kEntries && source < ParamInfo::kMaskedValues; ++source)
+        if (Quintar_OscVoice::selectable(source))
+            selector.sourceMask[source / 32] |= 1u << (source % 32);
+    selector.maskInUse = 1;
 }
 
 } // namespace Quintar_OscSourceList

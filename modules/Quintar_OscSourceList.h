@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct ParamInfo;
+
 namespace Quintar_OscSourceList
 {
 
@@ -101,5 +103,10 @@ enum Source : int32_t
 
 // The kEntries names, index order.
 const AM_String32* names();
+
+// Gives a selector's descriptor the mask of the sources a voice plays, so
+// that the editor offers those alone: a selector set to any other reads 0
+// in the voice and is stored back as 0.
+void maskToPlayedSources(ParamInfo& selector);
 
 } // namespace Quintar_OscSourceList

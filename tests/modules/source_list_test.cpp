@@ -1,6 +1,7 @@
 // The oscillator voice's source list: its 76 names, of which the selectors
-// offer 75.
+// offer 75, and of those the ones the voice plays.
 #include "OscTestRig.h"
+#include "ProductPatchRig.h"
 #include "modules/Quintar_OscSourceList.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,48 @@ TEST(OscSourceList, SelectorsOfferTheFirst75Entries)
     }
     // 13 of the voice, 5 per oscillator, 5 per multiple, 5 of the filter, 2
     // of the lag.
+    EXPECT_EQ(selectors, 13 + 2 * 5 + 2 * 5 + 5 + 2);
+}
+
+// What the editor offers for a selector over the voice's list is what the
+// voice plays: a source the descriptor lets through stays set after a block,
+// one it refuses is stored back as "none". The editor's menus offered every
+// name, so a filter input set to "Osc3" showed "Osc3" while the voice
+// played and saved "none".
+TEST(OscSourceList, TheProductsSelectorsOfferTheSourcesTheVoicePlays)
+{
+    qxr_test::ProductRig rig;
+    AM_AudioMan& m = *rig.manager;
+    // A held note: the voice checks its selectors while it plays.
+    rig.noteOn(69.0f);
+    rig.play(512);
+    int32_t selectors = 0;
+    for (int32_t id = 0; id < m.getNumParameters(false); ++id)
+    {
+        const AM_String32* names = nullptr;
+        if (m.getParameterValueStrings(id, &names, false) != Quintar_OscSourceList::kSelectable ||
+            names != Quintar_OscSourceList::names())
+            continue;
+        const ParamInfo* info = m.getParamInfo(id, false);
+        ASSERT_NE(info, nullptr);
+        const AM_ModuleInfo* module = m.getModuleInfo(info->moduleIndex);
+        ASSERT_NE(module, nullptr);
+        // The voice and its children; the sequencer's snapshot source is its own.
+        if (std::string(module->shortName) == "Seq1")
+            continue;
+        ++selectors;
+        std::string wrong;
+        for (int32_t source = 0; source < Quintar_OscSourceList::kSelectable; ++source)
+        {
+            m.setParameterValue(id, static_cast<float>(source), false);
+            rig.play(64, 64);
+            const bool kept = m.getParameterValue(id, false) == static_cast<float>(source);
+            if (kept != info->allowsValue(source))
+                wrong += std::string(" ") + names[source].c_str() + (kept ? " (played)" : "");
+        }
+        m.setParameterValue(id, info->defaultValue, false);
+        EXPECT_EQ(wrong, "") << module->shortName << ":" << info->shortName;
+    }
     EXPECT_EQ(selectors, 13 + 2 * 5 + 2 * 5 + 5 + 2);
 }
 
