@@ -2,6 +2,8 @@
 // in the oscillator voice, and the display fallback.
 #include "modules/Quintar_Sequencer.h"
 
+#include "modules/Quintar_OscSourceList.h"
+
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -144,6 +146,8 @@ ParamInfo* Quintar_Sequencer::getParameterInfo(int32_t i)
         {
             const int32_t count = controller ? controller->getSourceCount() : 0;
             descriptor.maxValue = static_cast<float>(count > 0 ? count - 1 : 0);
+            // The voice plays only some of its list's sources.
+            Quintar_OscSourceList::maskToPlayedSources(descriptor);
         }
     }
     else if (i < kFirstStepLight)

@@ -102,9 +102,6 @@ TEST(OscSourceList, TheProductsSelectorsOfferTheSourcesTheVoicePlays)
         ASSERT_NE(info, nullptr);
         const AM_ModuleInfo* module = m.getModuleInfo(info->moduleIndex);
         ASSERT_NE(module, nullptr);
-        // The voice and its children; the sequencer's snapshot source is its own.
-        if (std::string(module->shortName) == "Seq1")
-            continue;
         ++selectors;
         std::string wrong;
         for (int32_t source = 0; source < Quintar_OscSourceList::kSelectable; ++source)
@@ -118,7 +115,8 @@ TEST(OscSourceList, TheProductsSelectorsOfferTheSourcesTheVoicePlays)
         m.setParameterValue(id, info->defaultValue, false);
         EXPECT_EQ(wrong, "") << module->shortName << ":" << info->shortName;
     }
-    EXPECT_EQ(selectors, 13 + 2 * 5 + 2 * 5 + 5 + 2);
+    // The voice and its children, and the sequencer's snapshot source.
+    EXPECT_EQ(selectors, 13 + 2 * 5 + 2 * 5 + 5 + 2 + 1);
 }
 
 } // namespace
