@@ -6,6 +6,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 
 #include <cstring>
@@ -247,6 +248,11 @@ void AM_AudioMan::setCurrentPresetName(const char* name)
     copyCut(text, kPresetNameChars, name);
     removeKnownExtension(text);
     const uint32_t maximum = info->maxValue > 0.0f ? static_cast<uint32_t>(info->maxValue) : 0;
+    // The block holds maximum - 1 bytes and the terminator, and refuses a
+    // longer text (which left the name before it standing): a long name is
+    // kept cut before the character that does not fit.
+    if (maximum > 0)
+        text[AM_STD::utf8PrefixLength(text, maximum - 1)] = 0;
     // The parameter manager reads a text block only up to its terminator.
     setParameterValueComplex(static_cast<int32_t>(info->ParamID), text, maximum);
 }

@@ -483,8 +483,9 @@ public:
     // name, one that begins with "..", or "." with fewer than 3 characters.
     // Without the parameter, or with a size below 1, out is left untouched.
     virtual void getCurrentPresetName(char* out, int32_t size);
-    // Thread: not audio. Stores the name (at most 255 characters) without a
-    // known extension as the current preset file name.
+    // Thread: not audio. Stores the name (at most 255 bytes) without a known
+    // extension as the current preset file name, cut between characters to
+    // what the name's parameter holds.
     virtual void setCurrentPresetName(const char* name);
     // The current preset folder ("PCore"/"PFold"), cut to size - 1.
     virtual void getPresetFolder(char* out, int32_t size);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,56 @@ TEST_F(Vst3MidiPrograms, TheProgramListNamesTheFactoryBank)
     ASSERT_NE(description, nullptr);
     EXPECT_NE(qxr_test::readFile(files[5].string()).find(description), std::string::npos)
         << "program 5 plays " << files[5].stem() << ", not '" << description << "'";
+}
+
+// A program's name holds at most 63 bytes: a longer file name, of one-byte
+// or of two-byte characters, names its program cut before the character
+// that does not fit (not the name of the program before it, nor a cut
+// character the host shows as a replacement mark).
+TEST_F(Vst3MidiPrograms, ALongProgramNameIsCutBetweenCharacters)
+{
+    const struct
+    {
+        const char16_t* character;
+        const char* utf8;
+        size_t kept;
+    } cases[] = {{u"x", "x", 59}, {u"\u00e9", "\u00e9", 29}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        std::string stem;
+        for (int i = 0; i < 70; ++i)
+            stem += c.utf8;
+        const std::string folder = presets("MIDI Programs");
+        std::filesystem::remove_all(folder);
+        qxr_test::writeFile(folder + "/a.qxp", qxr_test::swingPreset(10));
+        qxr_test::writeFile(folder + "/" + stem + ".qxp", qxr_test::swingPreset(20));
+        using namespace vst3test;
+        Instance instance("vst3-testhost", true, false);
+        auto* units = vst3host::query<IUnitInfo>(instance.component, IID::IUnitInfo);
+        ASSERT_NE(units, nullptr);
+        String128 name{};
+        ASSERT_EQ(units->getProgramName(0, 1, name), kResultOk);
+        // "0:1 " and the whole characters that fit the 63 bytes.
+        std::u16string expected = u"0:1 ";
+        for (size_t i = 0; i < c.kept; ++i)
+            expected += c.character;
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(name)), expected);
+        units->release();
+
+        // Chosen, the program plays and its name is the preset name the
+        // editor shows.
+        instance.setup();
+        ASSERT_EQ(instance.controller->setParamNormalized(400001, 1.0 / 127.0), kResultOk);
+        AM_AudioMan& engine = *instance.object->getAudioMan();
+        EXPECT_EQ(engine.getParameterValue(engine.findParameterID("PCore", "Swing"), false), 20.0f);
+        char current[64] = {};
+        engine.getCurrentPresetName(current, sizeof current);
+        std::string shown = "0:1 ";
+        for (size_t i = 0; i < c.kept; ++i)
+            shown += c.utf8;
+        EXPECT_EQ(std::string(current), shown);
+    }
 }
 
 TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)
