@@ -229,6 +229,28 @@ std::string checkBinarySections(std::string_view whole, size_t from, bool* decod
     return {};
 }
 
+// Whether a module load would read anything: the reader takes lines only
+// while their module is the selected one (by its preset name, "#cm=Osc"
+// for "Osc2") or lies inside it, and ends at the first module line that
+// names another. A whole patch or another module's preset, given to one
+// module, would load nothing while the load seemed to succeed.
+bool firstModuleFits(const AM_PresetParserSupport::PatchView& patch, std::string_view text,
+                     int32_t selected)
+{
+    AM_AudioObject* selectedObject = patch.moduleObject(selected);
+    bool fits = false;
+    forEachLine(text, 0, "#cm=",
+                [&](std::string_view value)
+                {
+                    const std::string name(value);
+                    const int32_t found = patch.findModuleIndex(name);
+                    fits = (selectedObject && selectedObject->matchesShortName(name.c_str())) ||
+                           (found >= 0 && patch.liesInside(found, selected));
+                    return false;
+                });
+    return fits;
+}
+
 } // namespace
 
 std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
@@ -268,18 +290,23 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
     // A module preset names its module without the number ("#cm=Osc" for
     // "Osc2"); the reader takes the name for the selected module.
     const int32_t selected = manager.getSelectedModule();
-    AM_AudioObject* selectedObject = selected != 0 ? patch.moduleObject(selected) : nullptr;
-    bool known = false;
-    forEachLine(text, lines, "#cm=",
-                [&](std::string_view value)
-                {
-                    const std::string name = moduleOfLine(value);
-                    known = patch.findModuleIndex(name) >= 0 ||
-                            (selectedObject && selectedObject->matchesShortName(name.c_str()));
-                    return !known;
-                });
-    if (!known)
-        return "it names no module of this patch";
+    if (selected != 0)
+    {
+        if (!firstModuleFits(patch, text.substr(lines), selected))
+            return "it holds no settings of this module";
+    }
+    else
+    {
+        bool known = false;
+        forEachLine(text, lines, "#cm=",
+                    [&](std::string_view value)
+                    {
+                        known = patch.findModuleIndex(moduleOfLine(value)) >= 0;
+                        return !known;
+                    });
+        if (!known)
+            return "it names no module of this patch";
+    }
     bool decoded = false;
     std::string why = checkBinarySections(whole, start + lines, &decoded);
     if (!why.empty())

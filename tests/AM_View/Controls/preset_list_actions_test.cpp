@@ -3,6 +3,7 @@
 // favourite entries with a tag definition of several favourites, a module
 // saver loading one of the presets of its module's folder, and the list's
 // "Convert to ..." entry writing the selection in the current save format.
+#include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetSelector.h"
@@ -377,6 +378,112 @@ TEST_F(ModuleSaverPresets, APresetThatWentAwayLoadsNothingAndSaysSo)
         viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
         viewMan->windowTick();
     }
+}
+
+// Pasting one envelope's settings into the other is one step of the undo
+// history: undo gives back the settings and the name that were there, redo
+// the pasted settings together with the pasted name.
+TEST_F(ModuleSaverPresets, UndoAndRedoOfAPasteKeepTheSettingsAndTheNameTogether)
+{
+    auto& source = addSaver();
+    ParamInfo otherPort = *provider->findParameter("ENV2", "Label");
+    std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
+    auto& target = addView<AM_View_PresetSaver>({400, 0, 80, 16});
+    target.setEditMode(false);
+    target.connectParameterPort(0, &otherPort);
+    auto otherLabel = [&]
+    {
+        const auto* text = static_cast<const char*>(
+            provider->getValuePointer(static_cast<int32_t>(otherPort.ParamID)));
+        return text ? std::string(text) : std::string();
+    };
+    engine->setParameterValue(attack, 70.0f, false);
+    ASSERT_TRUE(source.setPresetNameValue("Slow"));
+    engine->setParameterValue(otherAttack, 25.0f, false);
+    ASSERT_TRUE(target.setPresetNameValue("Quick"));
+    contextClick(source, {305, 5}, "Copy");
+    contextClick(target, {405, 5}, "Paste");
+    ASSERT_FLOAT_EQ(value(otherAttack), 70.0f);
+    ASSERT_EQ(otherLabel(), "Slow");
+
+    viewMan->undo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(value(otherAttack), 25.0f);
+    EXPECT_EQ(otherLabel(), "Quick");
+    EXPECT_EQ(target.getPresetName(), "Quick");
+
+    viewMan->redo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(value(otherAttack), 70.0f);
+    EXPECT_EQ(otherLabel(), "Slow") << "the pasted settings keep their name";
+    EXPECT_EQ(target.getPresetName(), "Slow");
+    EXPECT_FLOAT_EQ(value(attack), 70.0f) << "the source is untouched";
+}
+
+// Undo and redo of a preset chosen from the module's menu, each one step.
+TEST_F(ModuleSaverPresets, UndoAndRedoOfAChosenPresetKeepItsSettingsAndName)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    engine->setParameterValue(attack, 40.0f, false);
+    ASSERT_TRUE(saver.setPresetNameValue("Mine"));
+    contextClick(saver, {305, 5}, "Slow");
+    ASSERT_FLOAT_EQ(value(attack), 70.0f);
+
+    viewMan->undo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(value(attack), 40.0f);
+    EXPECT_EQ(labelText(), "Mine");
+    viewMan->redo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(value(attack), 70.0f);
+    EXPECT_EQ(labelText(), "Slow");
+    EXPECT_EQ(saver.getPresetName(), "Slow");
+}
+
+// A file in the module's folder that holds no settings of this module (a
+// whole patch, another module's preset) would load nothing: it is refused
+// with a box, and the settings and the name stay those of the sound.
+TEST_F(ModuleSaverPresets, AFileWithoutSettingsOfTheModuleIsRefusedAndSaysSo)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    const fs::path folder(list->getDomainFolders().front()->getDirectory().string());
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> state;
+    } files[] = {{"Whole Patch", provider->getStateInfo("Presets")},
+                 {"Oscillator", provider->getStateInfo("Osc1")}};
+    float dx = 0;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        ASSERT_FALSE(file.state.empty());
+        std::ofstream(folder / (std::string(file.name) + ".qxp"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.state.data()),
+                   static_cast<std::streamsize>(file.state.size()));
+        engine->setParameterValue(attack, 40.0f, false);
+        ASSERT_TRUE(saver.setPresetNameValue("Mine"));
+        contextClick(saver, {305 + ++dx, 5}, file.name);
+        viewMan->windowTick();
+        EXPECT_FLOAT_EQ(value(attack), 40.0f);
+        EXPECT_EQ(labelText(), "Mine") << "the name stays that of the sound";
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Preset not loaded");
+        EXPECT_NE(box->getMessage().find("it holds no settings of this module"), std::string::npos)
+            << box->getMessage();
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+    }
+    contextClick(saver, {305 + ++dx, 5}, "Slow");
+    EXPECT_FLOAT_EQ(value(attack), 70.0f) << "the module's own preset still loads";
+    EXPECT_EQ(labelText(), "Slow");
 }
 
 // ------------------------------------------------------------ conversion
