@@ -292,6 +292,10 @@ TEST_F(WritesOfTwoProcesses, AMarkSetInTheOtherProcessWhileThisOneScansIsKept)
     impl.setFavouriteMark(*keys, 1);
     sql("UPDATE globals SET scan=0;");
     impl.timerCallback();
+    // The main thread's timer ticks read while the other process marks: they
+    // wait for its writes as the product's connection does, rather than
+    // failing at once.
+    AM_Sqlite::setBusyTimeout(impl.connection(), AM_Sqlite::kBusyTimeoutMs);
 
     // The rescan has noted the marks and walks the folders when the other
     // process marks one preset and unmarks the other.
