@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -159,7 +161,11 @@ protected:
     void SetUp() override
     {
         EditsDatabase::SetUp();
-        ASSERT_TRUE(other.readUntil("ready"));
+        // Started once the library is made: a process that opened it while
+        // its tags were still being written would read a tag model without
+        // the favourite marks.
+        other.emplace(std::vector<std::string>{"hold", f.folder, "--no-scan"});
+        ASSERT_TRUE(other->readUntil("ready"));
         sqlite3_busy_handler(impl.connection().get(), &WritesOfTwoProcesses::letOtherCommit, this);
         sqlite3_trace_v2(impl.connection().get(), SQLITE_TRACE_STMT,
                          &WritesOfTwoProcesses::onStatement, this);
@@ -168,14 +174,16 @@ protected:
     {
         sqlite3_trace_v2(impl.connection().get(), 0, nullptr, nullptr);
         AM_Sqlite::setBusyTimeout(impl.connection(), AM_Sqlite::kBusyTimeoutMs);
-        other.writeLine("quit");
-        EXPECT_EQ(other.wait(), 0);
+        if (!other)
+            return;
+        other->writeLine("quit");
+        EXPECT_EQ(other->wait(), 0);
     }
     // Runs statements in the other process; its answer.
     std::string otherSql(const std::string& text)
     {
-        other.writeLine("sql " + text);
-        return other.readLine();
+        other->writeLine("sql " + text);
+        return other->readLine();
     }
     static int letOtherCommit(void* context, int attempt)
     {
@@ -204,7 +212,7 @@ protected:
         return 0;
     }
 
-    ProbeChild other{{"hold", f.folder, "--no-scan"}};
+    std::optional<ProbeChild> other;
     bool otherWriting = false;
     std::string commitAnswer;
     bool committed = false;
@@ -292,20 +300,16 @@ TEST_F(WritesOfTwoProcesses, AMarkSetInTheOtherProcessWhileThisOneScansIsKept)
     impl.setFavouriteMark(*keys, 1);
     sql("UPDATE globals SET scan=0;");
     impl.timerCallback();
-    // The main thread's timer ticks read while the other process marks: they
-    // wait for its writes as the product's connection does, rather than
-    // failing at once.
-    AM_Sqlite::setBusyTimeout(impl.connection(), AM_Sqlite::kBusyTimeoutMs);
 
     // The rescan has noted the marks and walks the folders when the other
     // process marks one preset and unmarks the other.
     impl.setScanProcedure(
         [&](AM_Presets::Database::Impl& scanning, int32_t mode, bool profile, bool slow, bool inc)
         {
-            other.writeLine("mark " + std::to_string(*pad) + " 2");
-            other.readUntil("ok");
-            other.writeLine("mark " + std::to_string(*keys) + " -1");
-            other.readUntil("ok");
+            other->writeLine("mark " + std::to_string(*pad) + " 2");
+            other->readUntil("ok");
+            other->writeLine("mark " + std::to_string(*keys) + " -1");
+            other->readUntil("ok");
             return scanning.scanLibrary(mode, profile, slow, inc);
         });
     ASSERT_TRUE(impl.startScan(false, false, false));

@@ -113,12 +113,7 @@ int openCommand(const std::string& dir, bool noScan, bool scanOnStartup, bool ho
                 int64_t presetID = 0;
                 int32_t mark = 0;
                 std::istringstream(line.substr(5)) >> presetID >> mark;
-                // A test waits for the mark to be set: on a loaded machine the
-                // other process's reads can hold the file past the product's
-                // short busy timeout, which would drop the mark.
-                AM_Sqlite::setBusyTimeout(impl.connection(), 10000);
                 impl.setFavouriteMark(presetID, mark);
-                AM_Sqlite::setBusyTimeout(impl.connection(), AM_Sqlite::kBusyTimeoutMs);
                 print("ok");
             }
             else if (line.rfind("sql ", 0) == 0)
