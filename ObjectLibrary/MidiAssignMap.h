@@ -248,6 +248,11 @@ public:
     static const char* getControllerTypeName(uint32_t type);
 
 private:
+    // Reads the file as it is now (another process may have written it)
+    // into onDisk, to be compared with map; false when there is nothing to
+    // compare with.
+    static bool readForComparison(const boost::filesystem::path& path, const MidiAssignMap* map,
+                                  AM_IParameterProvider* provider, MidiAssignMap& onDisk);
     // With the map's lock held.
     void buildHeader();
     void removeAt(uint32_t index);

@@ -224,14 +224,19 @@ void MidiAssignMap::restore(const Snapshot& snapshot)
     pageCount = static_cast<uint32_t>(snapshot.pages.size());
 }
 
+bool MidiAssignMap::readForComparison(const fs::path& path, const MidiAssignMap* map,
+                                      AM_IParameterProvider* provider, MidiAssignMap& onDisk)
+{
+    boost::system::error_code error;
+    return map && provider && fs::is_regular_file(path, error) &&
+           readMidiAssignFile(path, &onDisk, provider);
+}
+
 uint32_t MidiAssignMap::takeInMissingFromFile(const fs::path& path, MidiAssignMap* map,
                                               AM_IParameterProvider* provider)
 {
-    boost::system::error_code error;
-    if (!map || !provider || !fs::is_regular_file(path, error))
-        return 0;
     MidiAssignMap onDisk;
-    if (!readMidiAssignFile(path, &onDisk, provider))
+    if (!readForComparison(path, map, provider, onDisk))
         return 0;
     std::lock_guard<AM_STD::Mutex> guard(map->lock);
     std::set<std::string> held;
@@ -257,11 +262,8 @@ uint32_t MidiAssignMap::takeInMissingFromFile(const fs::path& path, MidiAssignMa
 uint32_t MidiAssignMap::dropRemovedFromFile(const fs::path& path, MidiAssignMap* map,
                                             AM_IParameterProvider* provider)
 {
-    boost::system::error_code error;
-    if (!map || !provider || !fs::is_regular_file(path, error))
-        return 0;
     MidiAssignMap onDisk;
-    if (!readMidiAssignFile(path, &onDisk, provider))
+    if (!readForComparison(path, map, provider, onDisk))
         return 0;
     std::lock_guard<AM_STD::Mutex> guard(fileLock());
     std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
