@@ -171,8 +171,10 @@ public:
     bool isPublishing() const { return publishing; }
     // Tells every delegate of a changed state.
     void publishState();
-    // The timer task: follows another process's scan status while no scan
-    // runs here, joins a finished scan thread and publishes. Always true.
+    // The timer task: takes a complete tag model when the one in use was
+    // read before another process had written the tags database, follows
+    // another process's scan status while no scan runs here, joins a
+    // finished scan thread and publishes. Always true.
     bool timerCallback();
     // Appends the delegate and tells it the published state.
     void addDelegate(DatabaseUpdatesDelegate* delegate);
@@ -450,8 +452,22 @@ private:
     // holder), attaches it and loads the tag model.
     void openTagsDatabase(const boost::filesystem::path& tagDefinitionPath,
                           const boost::filesystem::path& nksMapPath, bool mayBuild);
+    // Attaches the tags database file as tagsDB and loads the tag model from
+    // it; without a readable file, a default tags database in memory. Errors
+    // of the file are logged when logErrors.
+    void attachTagModel(const boost::filesystem::path& tagsPath, bool logErrors);
     // Loads the tag model and its NKS mapping from the attached tagsDB.
     void loadTagModel();
+
+public:
+    // When the tag model in use has no favourite marks, or is the default
+    // one in memory while a tags database file is expected (another process
+    // had not written it yet at open), attaches the file again and loads
+    // its model. Only between transactions and while no scan runs here: the
+    // scan reads the model. True when a model was loaded again.
+    bool refreshIncompleteTagModel();
+
+private:
     void startScanThread(int32_t mode, bool profile, bool slowScan, bool incremental);
     void scanThreadProc(int32_t mode, bool profile, bool slowScan, bool incremental);
     // Makes the search lists at the first open: loads their tables, or
@@ -485,6 +501,12 @@ private:
     AM_Sqlite::CachedStatement metaTagsRead{db, kMetaTagsSql};
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
+    // The tags database file of the last open (empty without a definition
+    // path), its definition's stem, and whether the model in use must be
+    // read again from it (see refreshIncompleteTagModel).
+    boost::filesystem::path tagsFile;
+    std::string tagsStem;
+    bool tagModelIncomplete = false;
     std::shared_ptr<SavedSearches> saved;
     std::shared_ptr<SearchHistory> history;
     std::optional<AM_FileLock> lock;

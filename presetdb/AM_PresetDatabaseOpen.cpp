@@ -329,6 +329,13 @@ void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefiniti
             AM_logFormatted("ERROR: tags database '{}' not rebuilt - {}", tagsPath, e.what());
         }
     }
+    tagsFile = tagsPath;
+    tagsStem = tagDefinitionPath.stem().string();
+    attachTagModel(tagsPath, true);
+}
+
+void Database::Impl::attachTagModel(const boost::filesystem::path& tagsPath, bool logErrors)
+{
     boost::system::error_code ec;
     if (!tagsPath.empty() && boost::filesystem::is_regular_file(tagsPath, ec))
     {
@@ -340,7 +347,8 @@ void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefiniti
         }
         catch (const std::exception& e)
         {
-            AM_logFormatted("ERROR: tags database '{}' unreadable - {}", tagsPath, e.what());
+            if (logErrors)
+                AM_logFormatted("ERROR: tags database '{}' unreadable - {}", tagsPath, e.what());
             try
             {
                 AM_Sqlite::execute(db, std::string("DETACH DATABASE ") + kTagsSchema + ";");
@@ -354,11 +362,39 @@ void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefiniti
     // No tags database to use (a follower whose holder has not built it yet,
     // a first build that failed, an unreadable file): a default one in
     // memory keeps every tag query working, and nothing is left on disk that
-    // a later open would take as current.
+    // a later open would take as current. While a file is expected, the
+    // model is read again once it is there.
     AM_Sqlite::attachDatabase(db, ":memory:", kTagsSchema);
-    AM_Tags::createDefaultTagTables(db, std::string(kTagsSchema) + ".",
-                                    tagDefinitionPath.stem().string());
+    AM_Tags::createDefaultTagTables(db, std::string(kTagsSchema) + ".", tagsStem);
     loadTagModel();
+    tagModelIncomplete = tagModelIncomplete || !tagsPath.empty();
+}
+
+bool Database::Impl::refreshIncompleteTagModel()
+{
+    if (!tagModelIncomplete || state() == Closed || isScanning() ||
+        sqlite3_get_autocommit(db.get()) == 0)
+        return false;
+    boost::system::error_code ec;
+    if (tagsFile.empty() || !boost::filesystem::is_regular_file(tagsFile, ec))
+        return false;
+    const auto writer = lockWriter();
+    try
+    {
+        AM_Sqlite::execute(db, std::string("DETACH DATABASE ") + kTagsSchema + ";");
+        // Errors were logged at open; a file still being written is tried
+        // again at the next call.
+        attachTagModel(tagsFile, false);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: tags database '{}' not read again - {}", tagsFile, e.what());
+        return false;
+    }
+    if (!tagModelIncomplete)
+        AM_logFormatted("tags database '{}' read again: {} tag groups", tagsFile,
+                        tags.groups.size());
+    return true;
 }
 
 void Database::Impl::loadTagModel()
@@ -372,6 +408,8 @@ void Database::Impl::loadTagModel()
         model.nksMapping = std::move(mapping);
     }
     tags = std::move(model);
+    const AM_Tags::TagGroup* marks = tags.findGroupByName("Favourites", AM_Tags::sameName);
+    tagModelIncomplete = !marks || marks->tags.empty();
 }
 
 bool Database::Impl::tagsInSync()

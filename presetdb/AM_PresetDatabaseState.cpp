@@ -117,6 +117,7 @@ bool Database::Impl::timerCallback()
     // Before open has got through there is no scan status to follow.
     if (state() == Closed)
         return true;
+    refreshIncompleteTagModel();
     if (!isScanning())
     {
         const int32_t s = scanState();

@@ -122,9 +122,17 @@ bool Database::Impl::removeTagsInRange(int64_t presetID, int64_t low, int64_t hi
 
 void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
 {
+    // A model read while another process was still writing the tags
+    // database may lack the marks: the complete one is read first.
+    refreshIncompleteTagModel();
     const AM_Tags::TagGroup* marks = tags.findGroupByName("Favourites", AM_Tags::sameName);
     if (!marks || marks->tags.empty())
+    {
+        AM_logFormatted("setFavouriteMark: mark {} of preset {} not set, the tag model has no "
+                        "favourite marks",
+                        mark, presetID);
         return;
+    }
     // The mark is a position in the group's tags: anything past them would
     // name no tag at all.
     if (mark != -1 && (mark < 0 || static_cast<size_t>(mark) >= marks->tags.size()))

@@ -151,6 +151,60 @@ TEST(DatabaseProcesses, AHolderKilledWhileScanningLeavesTheScanToTheFollower)
     impl.removeDelegate(&delegate);
 }
 
+// A process that opens the library while this one is still writing a new
+// tags database (its favourites group without its marks yet) reads the
+// complete model once the writing is done: at its next timer tick, or when
+// a mark is set. A mark inside a transaction cannot read the model again,
+// so there only the tick brings the marks.
+TEST(DatabaseProcesses, AProcessThatOpenedWhileTheTagsWereWrittenMarksOnceTheyAreComplete)
+{
+    struct Case
+    {
+        const char* name;
+        bool tickFirst;
+        bool inTransaction;
+    };
+    for (const Case& c : {Case{"a mark alone", false, false},
+                          Case{"a tick, then a mark in a transaction", true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        DbFolder f;
+        {
+            const auto tags = AM_Sqlite::openDatabase(f.tags + "db");
+            AM_Tags::createTagTables(tags, "QuintarXR_Presets");
+            AM_Tags::insertTagGroup(tags, 0, "Favourites", AM_Tags::TagGroup::kModeFavourites,
+                                    std::nullopt, "");
+        }
+        ProbeChild other({"hold", f.folder, "--no-scan"});
+        ASSERT_TRUE(other.readUntil("ready"));
+        qxr_test::writeTagsDatabase(f.tags + "db");
+
+        other.writeLine("sql INSERT INTO presets VALUES(4, 'Pad', 1, 'Local', 0, '', '', '', '');");
+        ASSERT_EQ(other.readLine(), "ok");
+        if (c.tickFirst)
+        {
+            other.writeLine("tick");
+            ASSERT_TRUE(other.readUntil("ticked"));
+        }
+        if (c.inTransaction)
+        {
+            other.writeLine("sql BEGIN IMMEDIATE;");
+            ASSERT_EQ(other.readLine(), "ok");
+        }
+        other.writeLine("mark 4 3");
+        ASSERT_TRUE(other.readUntil("ok"));
+        if (c.inTransaction)
+        {
+            other.writeLine("sql COMMIT;");
+            ASSERT_EQ(other.readLine(), "ok");
+        }
+        EXPECT_EQ(qxr_test::rowsOf(f.db, "SELECT presetID, tagID FROM tagMap;"), "4|3;")
+            << "the mark was dropped";
+        other.writeLine("quit");
+        EXPECT_EQ(other.wait(), 0);
+    }
+}
+
 // The holder's database with a second process on the same file that can
 // hold a write transaction open. When this process then has to wait for the
 // file, its busy handler lets the other process commit first, so the two
