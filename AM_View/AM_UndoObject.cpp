@@ -202,12 +202,31 @@ void AM_ViewControl_ParameterUndo::apply(bool useOld)
     if (kept == Kept::Scalar && !changed)
         return;
     if (provider && kept == Kept::Scalar)
-        provider->view_setParameter(index, useOld ? &oldValue : &newValue);
+    {
+        const float* value = useOld ? &oldValue : &newValue;
+        provider->view_setParameter(index, value);
+        showValueOf(value);
+    }
     const std::vector<uint8_t>& bytes = useOld ? oldBytes : newBytes;
     if (provider && kept == Kept::Block && !bytes.empty())
         provider->view_setParameter(index, bytes.data());
     if (control)
         control->checkVisibleOrTellParent();
+}
+
+// The header's value display shows the value the step gave back, as the
+// control's own edit of that parameter shows it.
+void AM_ViewControl_ParameterUndo::showValueOf(const float* value)
+{
+    for (int32_t i = 0; control && i < control->getPortCount(); ++i)
+    {
+        const AM_ViewControl::Port* port = control->getPort(i);
+        if (port && port->parameter == parameter)
+        {
+            control->updateValueString(i, value);
+            return;
+        }
+    }
 }
 
 void AM_ViewControl_ParameterUndo::undo()

@@ -101,6 +101,7 @@ private:
         Nothing,
     };
     void apply(bool useOld);
+    void showValueOf(const float* value);
 
     const ParamInfo* parameter;
     AM_ViewControl* control;

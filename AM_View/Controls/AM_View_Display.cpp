@@ -114,6 +114,14 @@ void AM_View_Display::changeParameterValue(int32_t i, const float* newValue)
         postValueInfo();
 }
 
+void AM_View_Display::updateValueString(int32_t i, const void* shown)
+{
+    if (i == kValuePort)
+        postValueInfo();
+    else
+        AM_FontControl::updateValueString(i, shown);
+}
+
 void AM_View_Display::send(float v)
 {
     changeParameterValue(kValuePort, &v);

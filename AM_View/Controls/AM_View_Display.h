@@ -54,6 +54,8 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
     void changeParameterValue(int32_t i, const float* value) override;
+    // The header's value display as the control's own edit shows it.
+    void updateValueString(int32_t i, const void* shown) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     // A left press on a list that is not stepped or dragged.

@@ -2,6 +2,7 @@
 // musician feeds it: edits of several kinds through the editor's mouse and
 // keys, each one step that Alt+U takes back and Alt+R gives again.
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EnvelopeCurve.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -204,6 +205,40 @@ TEST_F(SkinUndo, AWheelTurnUndoneIsOneEditForTheHost)
         EXPECT_EQ(host.count("performEdit"), 1u) << key;
         EXPECT_EQ(host.count("beginEdit"), 1u) << key;
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The header's value display follows the steps: after Alt+U it shows the
+// value the step gave back, after Alt+R the value given again.
+TEST_F(SkinUndo, TheHeaderValueFollowsUndoAndRedo)
+{
+    viewMan().timer(); // the refresh the opened skin asked for
+    auto* modus = &find<AM_View_Display>("Osc1 TMode");
+    const AM_ValueHint* hint = viewMan().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    // Each turn its own step: the wheel's gesture closes after a pause.
+    const auto turn = [&]
+    {
+        viewMan().handleMouseWheel(centre(*modus), 0, 1);
+        for (int tick = 0; tick < 30; ++tick)
+            viewMan().timer();
+    };
+    turn();
+    const std::string first = hint->valueText;
+    turn();
+    const std::string second = hint->valueText;
+    ASSERT_NE(first, second);
+
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_EQ(std::string(hint->valueText), first) << "the undone value is not shown";
+    EXPECT_STREQ(hint->longName, modus->getParamInfo(0)->longName);
+    EXPECT_TRUE(hint->shown);
+    viewMan().handleKeyEvent('r', kAlt);
+    EXPECT_EQ(std::string(hint->valueText), second) << "the redone value is shown";
 }
 
 } // namespace
