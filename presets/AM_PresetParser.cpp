@@ -571,21 +571,10 @@ void TextReader::selectModule(std::string_view name)
         currentModule = patch.findModuleIndex(wanted);
         return;
     }
-    AM_AudioObject* selectedObject = patch.moduleObject(selected);
-    if (selectedObject && selectedObject->matchesShortName(wanted.c_str()))
-    {
-        currentModule = selected;
-        return;
-    }
-    const int32_t found = patch.findModuleIndex(wanted);
-    if (found >= 0 && patch.liesInside(found, selected))
-    {
-        currentModule = found;
-        return;
-    }
     // A module preset that names a module outside the selected one ends.
-    currentModule = -1;
-    stopLines = true;
+    currentModule = patch.moduleReadInto(wanted, selected);
+    if (currentModule < 0)
+        stopLines = true;
 }
 
 void TextReader::lockParameter(std::string_view value)

@@ -280,6 +280,15 @@ bool PatchView::liesInside(int32_t module, int32_t container) const
     return false;
 }
 
+int32_t PatchView::moduleReadInto(const std::string& name, int32_t selected) const
+{
+    AM_AudioObject* selectedObject = moduleObject(selected);
+    if (selectedObject && selectedObject->matchesShortName(name.c_str()))
+        return selected;
+    const int32_t found = findModuleIndex(name);
+    return found >= 0 && liesInside(found, selected) ? found : -1;
+}
+
 ParamInfo* PatchView::findParameter(std::string_view module, std::string_view parameter) const
 {
     const int32_t index = findModuleIndex(module);

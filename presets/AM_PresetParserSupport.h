@@ -98,6 +98,11 @@ public:
     const char* moduleName(int32_t moduleIndex) const;
     // Whether module lies inside (or is) the container module.
     bool liesInside(int32_t module, int32_t container) const;
+    // The module that a module preset's "#cm=" line of that name reads into
+    // while the selected module is loaded alone: the selected one when the
+    // name is its preset name ("Osc" for "Osc2"), a module inside it of
+    // that short name, else -1 (the preset's lines end there).
+    int32_t moduleReadInto(const std::string& name, int32_t selected) const;
     // The parameter of that short name in the module of that short name.
     ParamInfo* findParameter(std::string_view module, std::string_view parameter) const;
     // The parameter of that short name among a module's parameters, going

@@ -237,15 +237,11 @@ std::string checkBinarySections(std::string_view whole, size_t from, bool* decod
 bool firstModuleFits(const AM_PresetParserSupport::PatchView& patch, std::string_view text,
                      int32_t selected)
 {
-    AM_AudioObject* selectedObject = patch.moduleObject(selected);
     bool fits = false;
     forEachLine(text, 0, "#cm=",
                 [&](std::string_view value)
                 {
-                    const std::string name(value);
-                    const int32_t found = patch.findModuleIndex(name);
-                    fits = (selectedObject && selectedObject->matchesShortName(name.c_str())) ||
-                           (found >= 0 && patch.liesInside(found, selected));
+                    fits = patch.moduleReadInto(std::string(value), selected) >= 0;
                     return false;
                 });
     return fits;
