@@ -180,6 +180,11 @@ void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& con
     {
         AM_logFormatted("ERROR: unpack failed, can't create destination directories for path {}.",
                         target);
+        // A folder the user cannot write (or a file in the folder's place
+        // that did not go to the trash) is told, not left to the log.
+        tellUnpackFailure(context, progress, stem,
+                          fmt::format("The folder '{}' for '{}' could not be created: {}.",
+                                      target.string(), archive.filename().string(), ec.message()));
         return;
     }
     progress.setMessage(fmt::format("unpacking '{}'", stem));

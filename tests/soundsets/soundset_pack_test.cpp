@@ -200,6 +200,34 @@ TEST_F(Unpack, AnExistingFolderIsReplacedOrSkippedAsAnsweredOnce)
     }
 }
 
+// The folder an archive unpacks into cannot be made (here a file stays in
+// its place because the trash cannot take it, as in a folder the user may
+// not write): the user is told, and the file is left as it was.
+TEST_F(Unpack, AFolderThatCannotBeMadeIsTold)
+{
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.zip"), {{"a.txt", "a"}}));
+    qxr_test::writeFile(dir.file("Alpha"), "a file of the user's");
+    const std::string trash =
+        *AM_Platform::knownFolder(AM_Platform::KnownFolder::DataHome) + "/Trash";
+    stdfs::remove_all(trash);
+    qxr_test::writeFile(trash, "no trash folder can be made here");
+    dialogs.answerButton(AM_Platform::kButtonOk); // "Replace"
+    {
+        LogCapture log;
+        unpack({dir.file("Alpha.zip")});
+    }
+    stdfs::remove(trash);
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha")), "a file of the user's");
+    EXPECT_TRUE(hasMessage("unpacking 'Alpha' failed"));
+    EXPECT_FALSE(hasMessage("soundset 'Alpha' unpacked"));
+    ASSERT_EQ(dialogs.questions().size(), 2u) << "the question, then the box";
+    const AM_Platform::MessageQuestion box = dialogs.questions()[1].message;
+    EXPECT_EQ(box.title, "Could not Unpack");
+    EXPECT_TRUE(box.text.starts_with("The folder '" + dir.file("Alpha") + "' for 'Alpha.zip' " +
+                                     "could not be created: "))
+        << box.text;
+}
+
 using Pack = PackFixture;
 
 TEST_F(Pack, VerifiedFolderBecomesAnArchiveBesideIt)
