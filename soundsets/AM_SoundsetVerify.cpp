@@ -3,6 +3,7 @@
 // presets and previews, and the report files.
 #include "soundsets/AM_SoundsetVerify.h"
 
+#include "AM_Files/AM_Dialog.h"
 #include "AM_Files/AM_FileNames.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
@@ -450,14 +451,31 @@ void SoundsetCheck::checkCounterparts(const ContentGroup& group)
 }
 
 // Shows a report in the desktop's viewer; the program gets an argument
-// vector, never a shell line.
-void openReport(const fs::path& file)
+// vector, never a shell line. False when no viewer showed it.
+bool openReport(const fs::path& file)
 {
     const AM_Platform::ProgramResult result =
         AM_Platform::runProgram({"xdg-open", file.string()}, false);
-    if (!result.started || result.exitStatus != 0)
-        AM_logFormatted("ERROR: could not open the verify report '{}' (status {}).", file,
-                        result.exitStatus);
+    if (result.started && result.exitStatus == 0)
+        return true;
+    AM_logFormatted("ERROR: could not open the verify report '{}' (status {}).", file,
+                    result.exitStatus);
+    return false;
+}
+
+// The problems of a report that could not be shown in a viewer, or not
+// written at all: without this box the user would learn nothing of them
+// (a pack that failed its verify writes no archive).
+void tellProblems(const VerifyReport& report, const fs::path* written)
+{
+    const std::string where = written ? fmt::format("The report is in '{}'.", written->string())
+                                      : fmt::format("The report could not be written to '{}'.",
+                                                    verifyReportPath(report).string());
+    // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
+    AM_Dialog("Verify Failed",
+              fmt::format("'{}' has {} problem(s). The first: {}\n{}", report.path.string(),
+                          report.errors.size(), report.errors.front(), where),
+              {"OK"}, 4);
 }
 
 } // namespace
@@ -567,14 +585,14 @@ void VerifyThreadContext::writeVerifyLogs()
     {
         const fs::path file = verifyReportPath(report);
         // Written whole or not at all; a report that cannot be written goes
-        // to the standard error stream and is not shown.
-        if (!AM_SafeWrite::writeWholeFile(file, verifyReportText(report)))
-        {
+        // to the standard error stream, and its problems to a box.
+        const bool written = AM_SafeWrite::writeWholeFile(file, verifyReportText(report));
+        if (!written)
             writeVerifyReport(report, stderr);
+        if (report.errors.empty() || !guiAvailable())
             continue;
-        }
-        if (!report.errors.empty() && guiAvailable())
-            openReport(file);
+        if (!written || !openReport(file))
+            tellProblems(report, written ? &file : nullptr);
     }
 }
 

@@ -1,5 +1,6 @@
 // Records the helper programs (xdg-open, dbus-send) a test makes the
-// platform layer start, and answers each as a success.
+// platform layer start, and answers each as a success, or, while `fail` is
+// set, as a program that could not be started.
 #pragma once
 
 #include "platform/AM_Process.h"
@@ -20,8 +21,8 @@ public:
             {
                 started.push_back(argv);
                 AM_Platform::ProgramResult result;
-                result.started = true;
-                result.exitStatus = 0;
+                result.started = !fail;
+                result.exitStatus = fail ? -1 : 0;
                 return result;
             });
     }
@@ -30,6 +31,7 @@ public:
     ProgramRecorder& operator=(const ProgramRecorder&) = delete;
 
     std::vector<std::vector<std::string>> started;
+    bool fail = false;
 };
 
 } // namespace qxr_test

@@ -5,6 +5,7 @@
 
 #include "ProgramRecorder.h"
 #include "ZipFixture.h"
+#include "platform/AM_DialogService.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -32,6 +33,7 @@ class Verify : public ::testing::Test
 protected:
     void SetUp() override
     {
+        AM_Platform::setDialogService(&dialogs);
         context.subProductName = "QuintarXR";
         setModuleShortNameLookup(
             [](const std::string& folder) -> std::optional<std::string>
@@ -41,7 +43,11 @@ protected:
                 return std::nullopt;
             });
     }
-    void TearDown() override { setModuleShortNameLookup(nullptr); }
+    void TearDown() override
+    {
+        setModuleShortNameLookup(nullptr);
+        AM_Platform::setDialogService(nullptr);
+    }
 
     // A soundset folder "Alpha" with its config and the given files.
     std::string folder(const std::vector<std::pair<std::string, std::string>>& files,
@@ -75,6 +81,7 @@ protected:
     bool passed = false;
     qxr_test::ProgramRecorder recorder;
     std::vector<std::vector<std::string>>& opened = recorder.started;
+    AM_Platform::ScriptedDialogService dialogs;
 };
 
 TEST_F(Verify, PathsThatAreNoSoundsetFail)
@@ -318,8 +325,10 @@ TEST_F(Verify, ReportFilesHaveTheirLayoutAndOnlyFailedOnesOpen)
                   " passed.\r\n\r\nmanifest:\r\n\r\nnote 1\r\n");
     EXPECT_EQ(opened, (std::vector<std::vector<std::string>>{
                           {"xdg-open", dir.file("Failed.vexo-soundset-log.txt")}}));
+    EXPECT_TRUE(dialogs.questions().empty()) << "the viewer shows the problems";
 
-    // A report that cannot be written goes to standard error and opens nothing.
+    // A report that cannot be written goes to standard error and opens
+    // nothing; its problems are told in a box.
     opened.clear();
     VerifyReport nowhere;
     nowhere.path = dir.file("no/such/folder/X");
@@ -328,12 +337,28 @@ TEST_F(Verify, ReportFilesHaveTheirLayoutAndOnlyFailedOnesOpen)
     qxr_test::LogCapture quiet;
     context.writeVerifyLogs();
     EXPECT_TRUE(opened.empty());
+    // A desktop without a viewer for the report: the box names the report.
+    recorder.fail = true;
+    context.reports = {failed};
+    context.writeVerifyLogs();
+    recorder.fail = false;
+    ASSERT_EQ(dialogs.questions().size(), 2u);
+    EXPECT_EQ(dialogs.questions()[0].message.title, "Verify Failed");
+    EXPECT_EQ(dialogs.questions()[0].message.text,
+              "'" + dir.file("no/such/folder/X") +
+                  "' has 1 problem(s). The first: e\nThe report could not be written to '" +
+                  dir.file("no/such/folder/X.vexo-soundset-log.txt") + "'.");
+    EXPECT_EQ(dialogs.questions()[1].message.text,
+              "'" + dir.file("Failed/") + "' has 2 problem(s). The first: error 1\nThe report " +
+                  "is in '" + dir.file("Failed.vexo-soundset-log.txt") + "'.");
 
     // When the editor is gone, the reports are written but not shown.
+    opened.clear();
     context.reports = {failed};
     context.declineGuiTasks();
     context.writeVerifyLogs();
     EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(dialogs.questions().size(), 2u);
 }
 
 } // namespace
