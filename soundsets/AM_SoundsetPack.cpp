@@ -240,7 +240,10 @@ void packEntries(Reader& reader, Writer& writer, std::vector<AM_FileView::Handle
         else
         {
             AM_FileView::Handle view = reader.getFile(entry.path);
-            if (!view)
+            // A folder's reader hands out an empty view for a file it cannot
+            // map (gone or unreadable since it was listed): it is not packed
+            // as an empty file.
+            if (!view || (entry.size != 0 && AM_FileView::size(view) == 0))
             {
                 AM_logFormatted("Error: could not get file '{}' in archive '{}'.", name,
                                 archivePath);

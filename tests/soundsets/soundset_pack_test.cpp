@@ -329,6 +329,36 @@ TEST_F(Pack, AnExistingArchiveIsAskedAbout)
     EXPECT_FALSE(qxr_test::zipNames(dir.file("Alpha.vexo-soundset")).empty());
 }
 
+// A file of the folder that goes away after the folder was listed (here
+// while the question about the existing archive is shown) is no empty file
+// in the archive: the pack fails, says so, and leaves no archive.
+TEST_F(Pack, AFileGoneSinceTheListingIsNotPackedEmpty)
+{
+    struct RemovingDialogs : AM_Platform::ScriptedDialogService
+    {
+        int showMessage(const AM_Platform::MessageQuestion& question) override
+        {
+            stdfs::remove(gone);
+            return ScriptedDialogService::showMessage(question);
+        }
+        std::string gone;
+    } removing;
+    AM_Platform::setDialogService(&removing);
+    const std::string root = soundsetFolder("Alpha");
+    removing.gone = root + "/Documentation/manual.txt";
+    qxr_test::writeFile(removing.gone, "the manual");
+    qxr_test::writeFile(dir.file("Alpha.vexo-soundset"), "older archive");
+    removing.answerButton(AM_Platform::kButtonOk); // "Replace"
+    LogCapture log;
+    pack({root});
+    AM_Platform::setDialogService(&dialogs);
+    EXPECT_TRUE(log.contains("Error: could not get file 'Documentation/manual.txt' in archive"));
+    EXPECT_TRUE(hasMessage("packing 'Alpha' failed"));
+    EXPECT_FALSE(stdfs::exists(dir.file("Alpha.vexo-soundset")));
+    ASSERT_EQ(removing.questions().size(), 2u);
+    EXPECT_EQ(removing.questions()[1].message.title, "Could not Pack");
+}
+
 TEST_F(Pack, OneFolderFailingVerificationStopsThemAll)
 {
     const std::string alpha = soundsetFolder("Alpha");
