@@ -79,6 +79,8 @@ private:
     void error(const std::string& text) { report.errors.push_back(text); }
     void note(const std::string& text) { report.notes.push_back(text); }
 
+    // Sizes and counts beyond what an archive may hold to be installed.
+    void checkSizes(const std::vector<Entry>& entries);
     void checkFile(const fs::path& file);
     bool checkProductFolder(const fs::path& file, std::string& product);
     // The product folder check, then the product's plug-in definition; null
@@ -124,6 +126,7 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
         error(fmt::format("'{}' left out: {}.", refused.name, refused.reason));
     const std::vector<Entry>& entries = reader.entries();
     const size_t count = entries.size();
+    checkSizes(entries);
     for (size_t k = 0; k < count; ++k)
     {
         progress.setProgress(
@@ -137,6 +140,30 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
     }
     checkCounterparts(groups[0]);
     checkCounterparts(groups[1]);
+}
+
+void SoundsetCheck::checkSizes(const std::vector<Entry>& entries)
+{
+    // The limits of the archive reader that installs and unpacks: a folder
+    // beyond them would pack into an archive that cannot be read back.
+    const Limits limits;
+    uint64_t totalBytes = 0;
+    for (const Entry& entry : entries)
+    {
+        totalBytes += entry.size;
+        if (entry.size > limits.entryBytes)
+            error(fmt::format("'{}' is larger than {} bytes: an archive holding it cannot be "
+                              "installed.",
+                              entry.path.string(), limits.entryBytes));
+    }
+    if (entries.size() > limits.entries)
+        error(fmt::format("soundset has {} files and folders, more than the {} an archive may "
+                          "hold to be installed.",
+                          entries.size(), limits.entries));
+    if (totalBytes > limits.totalBytes)
+        error(fmt::format("soundset holds {} bytes, more than the {} an archive may hold to be "
+                          "installed.",
+                          totalBytes, limits.totalBytes));
 }
 
 void SoundsetCheck::checkFile(const fs::path& file)

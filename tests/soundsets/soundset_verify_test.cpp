@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 using namespace AM_FileArchive;
 using qxr_test::TempDir;
@@ -293,6 +294,31 @@ TEST_F(Verify, EntriesTheReaderLeavesOutAreProblems)
     EXPECT_TRUE(has(zipReport.errors,
                     "'../up.txt' left out: name could reach outside a destination folder."));
     EXPECT_TRUE(has(zipReport.errors, "'Presets/QuintarXR/Bank/c.qxp' left out: symbolic link."));
+}
+
+// A file larger than an installing reader reads would pack into an
+// archive whose install fails for it: the verify, and so the pack, refuses
+// it before any archive is written.
+TEST_F(Verify, AFileTooLargeToBeInstalledFails)
+{
+    const std::string root = folder({{"Presets/QuintarXR/Bank/a.qxp", preset()}});
+    const uint64_t limit = Limits{}.entryBytes;
+    stdfs::create_directories(root + "/Documentation");
+    {
+        // Sparse, so that it takes no room on the disk.
+        std::ofstream big(root + "/Documentation/big.pdf", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(limit));
+        big.put('\0');
+    }
+    const VerifyReport& report = verify({root});
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(report.errors, std::vector<std::string>{"'Documentation/big.pdf' is larger than " +
+                                                      std::to_string(limit) +
+                                                      " bytes: an archive holding it cannot be "
+                                                      "installed."});
+    stdfs::resize_file(root + "/Documentation/big.pdf", limit);
+    verify({root});
+    EXPECT_TRUE(passed) << "at the limit it installs";
 }
 
 TEST_F(Verify, ContentKeysAndDuplicateNames)
