@@ -132,6 +132,12 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
         progress.setProgress(
             count <= 1 ? 100.0f : 100.0f * static_cast<float>(k) / static_cast<float>(count - 1));
         const Entry& entry = entries[k];
+        // A zip stores "\" as "/": "a\b.txt" would install as b.txt in a
+        // folder a, and "..\x" would be refused as a step out of the folder.
+        if (plainFolder && entry.path.filename().string().find('\\') != std::string::npos)
+            error(fmt::format("'{}' has a backslash in its name, which an archive reads as a "
+                              "folder separator.",
+                              entry.path.string()));
         if (entry.size == 0 || entry.path == "config.json")
             continue;
         if (plainFolder && entry.path.filename() == ".DS_Store")

@@ -321,6 +321,22 @@ TEST_F(Verify, AFileTooLargeToBeInstalledFails)
     EXPECT_TRUE(passed) << "at the limit it installs";
 }
 
+// A backslash in a name on disk becomes a folder separator in the packed
+// archive: the file would install elsewhere, or, under "..\", not at all.
+TEST_F(Verify, ANameWithABackslashFails)
+{
+    const VerifyReport& report = verify({folder({{"Presets/QuintarXR/Bank/a.qxp", preset()},
+                                                 {"Documentation/a\\b.txt", "d"},
+                                                 {"Documentation/..\\up.txt", "d"},
+                                                 {"Documentation/Sub\\Dir/c.txt", "d"}})});
+    EXPECT_FALSE(passed);
+    const std::string tail = "' has a backslash in its name, which an archive reads as a folder "
+                             "separator.";
+    EXPECT_EQ(report.errors, (std::vector<std::string>{"'Documentation/..\\up.txt" + tail,
+                                                       "'Documentation/Sub\\Dir" + tail,
+                                                       "'Documentation/a\\b.txt" + tail}));
+}
+
 TEST_F(Verify, ContentKeysAndDuplicateNames)
 {
     EXPECT_EQ(contentKey("Presets/QuintarXR/Bass/Deep.qxp"), "Bass/Deep");
