@@ -122,6 +122,27 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
     return failures;
 }
 
+// The archive name of each child below the folder's archive path. Names
+// made fit for a file name can meet ("Bob" and "Bob " or "Bob?" of the
+// author folders): a later one gets " 2", " 3", ... so that no folder, and
+// with it the whole archive, is lost to the clash.
+std::vector<std::pair<PresetFolder*, fs::path>> childArchivePaths(PresetFolder& folder,
+                                                                  const fs::path& folderPath)
+{
+    std::vector<std::pair<PresetFolder*, fs::path>> children;
+    std::vector<std::string> used;
+    for (PresetFolder* child : folder.getChildren())
+    {
+        const std::string base = promisedDropName(child->getNameRef());
+        std::string name = base;
+        for (int counter = 2; contains(used, name); ++counter)
+            name = fmt::format("{} {}", base, counter);
+        used.push_back(name);
+        children.emplace_back(child, folderPath.string() + "\\" + name);
+    }
+    return children;
+}
+
 } // namespace
 
 bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
@@ -133,12 +154,12 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
         return false;
     }
     size_t failures = 0;
-    std::deque<PresetFolder*> queue{&folder};
+    std::deque<std::pair<PresetFolder*, fs::path>> queue{
+        {&folder, folderArchivePath(folder, folder)}};
     while (!queue.empty())
     {
-        PresetFolder* next = queue.front();
+        const auto [next, folderPath] = queue.front();
         queue.pop_front();
-        const fs::path folderPath = folderArchivePath(*next, folder);
         if (!writer.addDirectory(folderPath))
         {
             AM_logFormatted("ERROR: Could not add dir '{}' to archive '{}'.", folderPath.string(),
@@ -147,8 +168,8 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
             return false;
         }
         failures += addFolderPresets(writer, *next, folderPath);
-        for (PresetFolder* child : next->getChildren())
-            queue.push_back(child);
+        for (auto& child : childArchivePaths(*next, folderPath))
+            queue.push_back(std::move(child));
     }
     // An archive that misses files is no copy of the folder: it goes again.
     if (failures != 0 || !writer.close())

@@ -24,8 +24,10 @@ class Writer;
 } // namespace AM_FileArchive
 
 // Writes the folder, every folder below it (breadth first) and their presets
-// into a new zip archive at the path. True only when the archive was written
-// completely; otherwise the archive is removed again and the failure logged.
+// into a new zip archive at the path; sibling folders and presets whose names
+// meet in the archive get " 2", " 3", ... True only when the archive was
+// written completely; otherwise the archive is removed again and the failure
+// logged.
 bool writeFolderZip(const boost::filesystem::path& archivePath, PresetFolder& folder);
 
 // The names from the top folder down to the folder (both included), each

@@ -155,6 +155,35 @@ TEST_F(FolderZip, NamesFromMetadataStayInsideTheArchive)
     EXPECT_EQ(folderArchivePath(*grandchild, top).string(), "a .. b\\_.\\x y");
 }
 
+// Authors "Bob", "Bob " and "Bob?" are three folders whose names, made fit
+// for a file name, are one: each keeps a folder of its own in the archive
+// (the archive was not written at all).
+TEST_F(FolderZip, FoldersWhoseNamesMeetAreKeptApart)
+{
+    const std::string one = preset("A/one.qxp", "Author:\n'Bob'\n");
+    const std::string two = preset("A/two.qxp", "Author:\n'Bob '\n");
+    const std::string three = preset("A/three.qxp", "Author:\n'Bob?'\n");
+    library();
+    ASSERT_TRUE(writeFolderZip(out("authors.zip"), folder("\\Author")));
+    std::vector<std::string> folders;
+    for (const std::string& name : zipEntries(out("authors.zip")))
+        if (name.ends_with("/"))
+            folders.push_back(name);
+    EXPECT_EQ(folders, (std::vector<std::string>{"Author/", "Author/Bob/", "Author/Bob 2/",
+                                                 "Author/Bob 3/", "Author/[no Author]/"}));
+    AM_FileArchive::ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(out("authors.zip"), false, AM_FileArchive::keepAllEntries()));
+    for (const auto& [entry, source] : {std::pair{"Author/Bob/one.qxp", one},
+                                        {"Author/Bob 2/two.qxp", two},
+                                        {"Author/Bob 3/three.qxp", three}})
+    {
+        const auto bytes = reader.getFile(entry);
+        ASSERT_TRUE(bytes) << entry;
+        EXPECT_EQ(std::string(AM_FileView::data(bytes), AM_FileView::size(bytes)),
+                  readFile(source));
+    }
+}
+
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
 {
     qxr_test::writeFile(target("Bank/Sub/A.qxp"), kFits);
