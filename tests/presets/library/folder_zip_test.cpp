@@ -184,6 +184,24 @@ TEST_F(FolderZip, FoldersWhoseNamesMeetAreKeptApart)
     }
 }
 
+// A preset or folder named in Latin-1 (as old unzip tools leave names) is
+// listed by the library; its name is stored as UTF-8 text of the same
+// letters, and the folder zips and unpacks again (no archive was written).
+TEST_F(FolderZip, NamesThatAreNoUtf8AreStoredAsTheirLatin1Letters)
+{
+    touch(local("L/B\xe4sse.qxp"), kFits);
+    touch(local("L/Ok.qxp"), kFits);
+    touch(local("L/D\xfcnn/Pad.qxp"), kFits);
+    library();
+    ASSERT_TRUE(writeFolderZip(out("latin.zip"), folder("\\Local\\L")));
+    EXPECT_EQ(zipEntries(out("latin.zip")),
+              (std::vector<std::string>{"L/", "L/B\u00e4sse.qxp", "L/Ok.qxp", "L/D\u00fcnn/",
+                                        "L/D\u00fcnn/Pad.qxp"}));
+    EXPECT_EQ(unpack(out("latin.zip")), std::vector<std::string>{"L"});
+    EXPECT_EQ(readFile(target("L/B\u00e4sse.qxp")), kFits);
+    EXPECT_EQ(readFile(target("L/D\u00fcnn/Pad.qxp")), kFits);
+}
+
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
 {
     qxr_test::writeFile(target("Bank/Sub/A.qxp"), kFits);
