@@ -107,6 +107,48 @@ bool recordIsValid(const NKS_PresetRecord& record)
            !record.bankChain.front().empty();
 }
 
+// The quote that ends a value opened before from: the first one after an
+// even number of backslashes, since a value may end in an escaped
+// backslash (C:\ is written 'C:\\').
+size_t closingQuote(std::string_view text, size_t from)
+{
+    size_t backslashes = 0;
+    for (size_t p = from; p < text.size(); ++p)
+    {
+        if (text[p] == '\'' && backslashes % 2 == 0)
+            return p;
+        backslashes = text[p] == '\\' ? backslashes + 1 : 0;
+    }
+    return std::string_view::npos;
+}
+
+// Where key first stands in the metadata block from block on, outside the
+// quoted values and the "//" comments: a description may hold a key's text
+// ("Usage: pads") that is no key. The block ends at "*/".
+size_t findKey(std::string_view key, std::string_view text, size_t block)
+{
+    for (size_t p = block; p < text.size(); ++p)
+    {
+        if (text.compare(p, key.size(), key) == 0)
+            return p;
+        if (text[p] == '\'')
+        {
+            p = closingQuote(text, p + 1);
+            if (p == std::string_view::npos)
+                return p;
+        }
+        else if (text.compare(p, 2, "//") == 0)
+        {
+            p = text.find('\n', p);
+            if (p == std::string_view::npos)
+                return p;
+        }
+        else if (text.compare(p, 2, "*/") == 0)
+            return std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::string NKS_PresetConverter::getMetaValue(std::string_view key, std::string_view text)
@@ -116,7 +158,7 @@ std::string NKS_PresetConverter::getMetaValue(std::string_view key, std::string_
         block = text.find("@Meta");
     if (block == std::string_view::npos)
         return {};
-    const size_t found = text.find(key, block);
+    const size_t found = findKey(key, text, block);
     if (found == std::string_view::npos)
         return {};
     size_t p = found + key.size();
@@ -130,10 +172,10 @@ std::string NKS_PresetConverter::getMetaValue(std::string_view key, std::string_
     if (p >= text.size() || text[p] != '\'')
         return {};
     const size_t begin = ++p;
-    for (; p < text.size(); ++p)
-        if (text[p] == '\'' && text[p - 1] != '\\')
-            return std::string(text.substr(begin, p - begin));
-    return {};
+    const size_t end = closingQuote(text, begin);
+    if (end == std::string_view::npos)
+        return {};
+    return std::string(text.substr(begin, end - begin));
 }
 
 void NKS_PresetConverter::unescapeText(std::string& text)

@@ -40,9 +40,11 @@ public:
 
     // The raw value of key (for instance "Bank:") in the metadata block:
     // the bytes between the single quote that follows the key (bytes 1 to
-    // 32 and 128 to 255 skipped) and the next single quote not right after
-    // a backslash. Empty when the block ("@meta", else "@Meta"), the key,
-    // the opening or the closing quote is missing.
+    // 32 and 128 to 255 skipped) and the next single quote that is not
+    // escaped (after an odd number of backslashes). The key is looked for
+    // outside the quoted values and "//" comments, up to the block's "*/".
+    // Empty when the block ("@meta", else "@Meta"), the key, the opening
+    // or the closing quote is missing.
     static std::string getMetaValue(std::string_view key, std::string_view text);
     // Backslash + 'r' becomes a line feed; then every backslash but one
     // before 't', 'r' or 'n' is removed, keeping the byte after it.

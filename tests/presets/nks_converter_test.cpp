@@ -4,6 +4,7 @@
 #include "presets/NKS_PresetConverter.h"
 
 #include "NksTagModel.h"
+#include "presets/AM_MetadataReader.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,16 @@ TEST(NksConverter, MetaValuesAreTheQuotedBytesAfterTheKey)
         {"/*@meta Usage:'it\\'s \\\\ fine' x'", "Usage:", "it\\'s \\\\ fine"},
         {"no block Bank:'x'", "Bank:", ""},
         {"/*@meta Bank:''", "Bank:", ""},
+        // A value ends at its first quote after an even number of
+        // backslashes.
+        {"/*@Meta Author:'DJ \\\\' Usage:'u'", "Author:", "DJ \\\\"},
+        {"/*@Meta Author:'a\\\\\\'b' x'", "Author:", "a\\\\\\'b"},
+        // A key's text inside a value or a comment is no key, nor is one
+        // after the block.
+        {"/*@Meta Description:'Usage: low' Usage:'pads'", "Usage:", "pads"},
+        {"/*@Meta Description:'it\\'s Usage: x' Usage:'pads'", "Usage:", "pads"},
+        {"/*@Meta // Usage: isn't here\nUsage:'pads'", "Usage:", "pads"},
+        {"/*@Meta Bank:'b' */ Usage:'state'", "Usage:", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NKS_PresetConverter::getMetaValue(c.key, c.text), c.value) << c.text;
@@ -143,6 +154,32 @@ TEST(NksConverter, TheSoundInfoComesFromTheMetadataThroughTheTaxonomy)
     EXPECT_TRUE(log.contains("usage Mod wheel"));
     std::string out;
     EXPECT_GT(info.write(out), 0u);
+}
+
+// Values as the preset writer escapes them: a description that speaks of
+// features and usage, and an author that ends in a backslash, leave the
+// keys after them as they are.
+TEST(NksConverter, ValuesHoldingKeyTextsOrEndingInABackslashKeepTheKeysAfterThem)
+{
+    const AM_Tags::Description tags = nks_test::tagModel();
+    const NKS_DefaultMapping mapping = testMapping(tags);
+    const auto value = [](const char* key, std::string_view text)
+    { return std::string(key) + ":\n'" + AM_Parser::escapeMetaText(text) + "'\n\n"; };
+    const std::string text = "/*@Meta\n\n" + value("Bank", "Factory") +
+                             value("Author", "DJ Slash\\") +
+                             value("Description", "Features: a slow attack. Usage: below.") +
+                             value("Usage", "Mod wheel") + value("Categories", "Bass:Sub") +
+                             value("Features", "Mono") + "*/\n\n#AM=QuintarXR\n";
+    NKS_Data data;
+    ASSERT_TRUE(
+        NKS_PresetConverter::convert(&data, record(), mapping, text.data(), text.size(), tags));
+    const SoundInfoChunk& info = data.soundInfo;
+    EXPECT_EQ(info.getStringValue(&Info::author()), "DJ Slash\\\\");
+    EXPECT_EQ(info.getStringValue(&Info::comment()),
+              "Features: a slow attack. Usage: below.\n\nMod wheel");
+    EXPECT_EQ(info.bankChain, (Strings{"QuintarXR", "Factory"}));
+    EXPECT_EQ(info.types, (Types{{"Bass", "Sub Bass"}}));
+    EXPECT_EQ(info.modes, (Strings{"Dry", "Monophonic", "Synthetic"}));
 }
 
 TEST(NksConverter, WithoutKnownTypesTheTypeIsSynthMisc)
