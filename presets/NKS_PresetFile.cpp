@@ -6,6 +6,8 @@
 #include "presets/NKS_PresetConverter.h"
 #include "presets/NKS_Riff.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -75,7 +77,34 @@ std::string NKS_readPluginChunk(const std::string& path, uint32_t pluginID)
         // libgig's exceptions are no std::exception: the caller gets one.
         throw std::runtime_error(error.Message.empty() ? "Unknown exception" : error.Message);
     }
+    if (const std::optional<uint32_t> other = NKS_otherPluginID(data, pluginID))
+        throw FormatException("the NKS file belongs to another plug-in (" +
+                              NKS_pluginIDText(*other) + ")");
     return std::string(reinterpret_cast<const char*>(data.rawState.get()), data.rawStateSize);
+}
+
+std::optional<uint32_t> NKS_otherPluginID(const NKS_Data& data, uint32_t pluginID)
+{
+    if (pluginID == 0 || pluginID == 0xFFFFFFFFu)
+        return std::nullopt;
+    const MsgPackKeyValuePair* magic =
+        data.pluginInfo.findPair(&PluginInfoChunkProperty::vstMagic());
+    if (!magic || static_cast<uint32_t>(magic->intValue) == pluginID)
+        return std::nullopt;
+    return static_cast<uint32_t>(magic->intValue);
+}
+
+std::string NKS_pluginIDText(uint32_t pluginID)
+{
+    std::string text = "'";
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        const auto c = static_cast<char>((pluginID >> shift) & 0xFF);
+        if (c < 0x20 || c > 0x7e)
+            return fmt::format("0x{:08X}", pluginID);
+        text += c;
+    }
+    return text + "'";
 }
 
 bool NKS_savePreset(const NKS_SavedPreset& preset, const NKS_Mapping& mapping,

@@ -11,6 +11,7 @@
 #include "presets/NKS_Mapping.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,19 @@ bool NKS_readPresetFile(const std::string& path, uint32_t pluginID, NKS_Data& da
 // The state text that "PCHK" of the file at path carries, read for pluginID:
 // the audio manager's NKS reader (AM_AudioMan::NksChunkReader). Throws a
 // std::exception with the reason: "Not a NKS file" for another RIFF form,
-// the RIFF, NKS and msgpack layers' texts otherwise.
+// "the NKS file belongs to another plug-in ('abcd')" when NKS_otherPluginID
+// names one, the RIFF, NKS and msgpack layers' texts otherwise.
 std::string NKS_readPluginChunk(const std::string& path, uint32_t pluginID);
+
+// The plug-in that "VST.magic" of data names after reading when it is not
+// pluginID: the file was saved by another plug-in, whose state this one
+// must not take. None for a file of this plug-in, for one whose "PLID"
+// names none (the loaders preset this plug-in's), and when pluginID is no
+// identifier (0, or the 0xFFFFFFFF of an engine that was given none).
+std::optional<uint32_t> NKS_otherPluginID(const NKS_Data& data, uint32_t pluginID);
+// The identifier as its four characters in single quotes ('vQXR'), or as
+// 0x and eight hex digits when one of them is not printable ASCII.
+std::string NKS_pluginIDText(uint32_t pluginID);
 
 // What the saver takes from the instance.
 struct NKS_SavedPreset

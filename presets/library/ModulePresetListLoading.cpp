@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace fs = boost::filesystem;
 
@@ -237,10 +238,20 @@ bool ModulePresetList::loadNksPreset(const fs::path& path)
         [&](const char*, size_t)
         {
             NKS_Data data;
-            if (!NKS_readPresetFile(path.string(), pluginIDOf(engine().getProductDescriptor()),
-                                    data))
+            const uint32_t pluginID = pluginIDOf(engine().getProductDescriptor());
+            if (!NKS_readPresetFile(path.string(), pluginID, data))
             {
                 reportRefusedFile(path, "it is not a readable NKS file");
+                return false;
+            }
+            // Another plug-in's state is not this one's to take, even when
+            // it happens to read.
+            if (const std::optional<uint32_t> other = NKS_otherPluginID(data, pluginID))
+            {
+                const std::string id = NKS_pluginIDText(*other);
+                AM_logFormatted("Error reading {}: the NKS file belongs to another plug-in ({}).",
+                                path.string(), id);
+                reportRefusedFile(path, "it belongs to another plug-in (" + id + ")");
                 return false;
             }
             return handToEngine(path, reinterpret_cast<const char*>(data.rawState.get()),

@@ -432,4 +432,39 @@ TEST(NksFile, TheEnginesLoaderHandsTheStateOnOrSaysWhyNot)
     EXPECT_FALSE(NKS_isPresetFile("b.nksf.bak"));
 }
 
+// A file whose "PLID" names another plug-in is refused by an engine that
+// has an identifier of its own; one whose "PLID" names none reads.
+TEST(NksFile, AFileOfAnotherPlugInIsRefusedByTheEngine)
+{
+    TempDir dir;
+    const auto withPlid = [&dir](const char* name, const std::string& plid)
+    {
+        std::string nica;
+        ControllerAssignmentChunk(Layout().pages).write(nica);
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(writeFile(path, riffFile({{"NISI", word(1) + kSoundInfo},
+                                              {"NICA", word(1) + nica},
+                                              {"PLID", word(1) + plid},
+                                              {"PCHK", word(1) + "#pgm=P\nstate"}})));
+        return path;
+    };
+    const std::string otherPath =
+        withPlid("other.nksf", bytes("81a95653542e6d61676963ce") + "\x01XYZ");
+    const std::string own = withPlid("own.nksf", bytes("81a95653542e6d61676963ce76515852"));
+    // A "PLID" without "VST.magic", as hosts write for other plug-in formats.
+    const std::string unnamedPath = withPlid("unnamed.nksf", bytes("81a8565354332e756964a175"));
+
+    StateSink sink;
+    sink.setPluginID(0x76515852);
+    LogCapture log;
+    EXPECT_FALSE(sink.loadPreset(otherPath));
+    EXPECT_TRUE(log.contains("ERROR: Could not load preset at '" + otherPath +
+                             "' - the NKS file belongs to another plug-in (0x0158595A)"))
+        << log.text();
+    EXPECT_TRUE(sink.states.empty());
+    EXPECT_TRUE(sink.loadPreset(own));
+    EXPECT_TRUE(sink.loadPreset(unnamedPath));
+    EXPECT_EQ(sink.states.size(), 2u);
+}
+
 } // namespace

@@ -412,8 +412,9 @@ TEST_F(EngineLoading, ADamagedPresetFileIsRefusedWholeWithABoxThatSaysWhy)
     EXPECT_EQ(after.substr(0, after.find("$$$$")), before.substr(0, before.find("$$$$")));
 }
 
-// An NKS file that cannot be read, or whose state the engine refuses, is
-// refused with a box as every other preset file is; the sound stays.
+// An NKS file that cannot be read, that another plug-in saved, or whose
+// state the engine refuses, is refused with a box as every other preset file
+// is; the sound stays.
 TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
 {
     const int32_t swing = product.findParameterID("PCore", "Swing");
@@ -425,9 +426,16 @@ TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
     other.replace(other.find("#AM=Quintar"), 11, "#AM=Elsewher");
     std::string wave = good;
     wave.replace(8, 4, "WAVE");
+    // Saved by another plug-in: its "VST.magic" (0xce and four bytes) names
+    // "ABCD", though the state would read.
+    std::string foreign = good;
+    const size_t magic = foreign.find("VST.magic\xce");
+    ASSERT_NE(magic, std::string::npos);
+    foreign.replace(magic + 10, 4, "ABCD");
     product.setParameterValue(swing, 12.0f, false);
 
     const std::vector<Damaged> files = {
+        {"Foreign.nksf", foreign, "it belongs to another plug-in ('ABCD')"},
         {"Half.nksf", good.substr(0, good.size() / 2), "it is not a readable NKS file"},
         {"Text.nksf", state, "it is not a readable NKS file"},
         {"Wave.nksfx", wave, "it is not a readable NKS file"},
