@@ -11,7 +11,7 @@
 namespace
 {
 
-// The metadata values the converter reads, unescaped where it does.
+// The metadata values the converter reads; the texts unescaped.
 struct MetaValues
 {
     std::string bank;
@@ -30,8 +30,12 @@ std::vector<std::string> listValue(std::string_view key, std::string_view text)
 MetaValues readMetaValues(std::string_view text)
 {
     MetaValues values;
+    // The bank and the author lose their escapes as the description does:
+    // the NKS browser shows them as this library's browser does.
     values.bank = NKS_PresetConverter::getMetaValue("Bank:", text);
+    NKS_PresetConverter::unescapeText(values.bank);
     values.author = NKS_PresetConverter::getMetaValue("Author:", text);
+    NKS_PresetConverter::unescapeText(values.author);
     std::string description = NKS_PresetConverter::getMetaValue("Description:", text);
     AM_STD::log("description %s", description.c_str());
     NKS_PresetConverter::unescapeText(description);

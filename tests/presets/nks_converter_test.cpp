@@ -174,12 +174,28 @@ TEST(NksConverter, ValuesHoldingKeyTextsOrEndingInABackslashKeepTheKeysAfterThem
     ASSERT_TRUE(
         NKS_PresetConverter::convert(&data, record(), mapping, text.data(), text.size(), tags));
     const SoundInfoChunk& info = data.soundInfo;
-    EXPECT_EQ(info.getStringValue(&Info::author()), "DJ Slash\\\\");
+    EXPECT_EQ(info.getStringValue(&Info::author()), "DJ Slash\\");
     EXPECT_EQ(info.getStringValue(&Info::comment()),
               "Features: a slow attack. Usage: below.\n\nMod wheel");
     EXPECT_EQ(info.bankChain, (Strings{"QuintarXR", "Factory"}));
     EXPECT_EQ(info.types, (Types{{"Bass", "Sub Bass"}}));
     EXPECT_EQ(info.modes, (Strings{"Dry", "Monophonic", "Synthetic"}));
+}
+
+// The author and the bank reach the NKS file as the browser shows them,
+// without the escapes of the metadata block.
+TEST(NksConverter, TheAuthorAndTheBankAreUnescaped)
+{
+    const AM_Tags::Description tags = nks_test::tagModel();
+    const NKS_DefaultMapping mapping = testMapping(tags);
+    const std::string text = "/*@Meta\n\nBank:\n'" + AM_Parser::escapeMetaText("Rock'n Roll") +
+                             "'\n\nAuthor:\n'" +
+                             AM_Parser::escapeMetaText("O'Brien \"\xc3\x9c\" a\\b") + "'\n\n*/\n";
+    NKS_Data data;
+    ASSERT_TRUE(
+        NKS_PresetConverter::convert(&data, record(), mapping, text.data(), text.size(), tags));
+    EXPECT_EQ(data.soundInfo.getStringValue(&Info::author()), "O'Brien \"\xc3\x9c\" a\\b");
+    EXPECT_EQ(data.soundInfo.bankChain, (Strings{"QuintarXR", "Rock'n Roll"}));
 }
 
 TEST(NksConverter, WithoutKnownTypesTheTypeIsSynthMisc)
