@@ -139,6 +139,7 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
     }
 
     int32_t saved = 0;
+    int32_t failed = 0;
     for (const Conversion& conversion : planned)
     {
         PresetFileFolder* folder = nullptr;
@@ -151,6 +152,8 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
             continue;
         if (savePreset(conversion.name, true, true, folder))
             ++saved;
+        else
+            ++failed;
     }
 
     engine().setStateInfo(state.data(), state.size(), kLibraryModule);
@@ -167,6 +170,12 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
             fmt::sprintf("%d presets saved as %s. Please go to preferences in your NKS host and "
                          "Rescan the %s preset directory.",
                          saved, extension, productName));
+    // A save that keeps the current preset shows no box of its own: the
+    // musician learns here that files are missing.
+    if (failed > 0)
+        viewMan.queueSimpleMessageBox("Preset Conversion",
+                                      fmt::format("{} of {} presets could not be saved as {}.",
+                                                  failed, saved + failed, extension));
     announcePresetsChanged();
     if (PresetFolder* current = folderAtPath(currentFolderPath, false))
         setCurrentFolder(current);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace stdfs = std::filesystem;
@@ -173,6 +174,23 @@ TEST_F(BatchConversion, TheSoundTheCurrentPresetAndTheSelectionComeBack)
     ASSERT_GE(lines.end() - next, 2);
     EXPECT_EQ(*next, "msg 71 0 Presets");
     EXPECT_EQ(*(next + 1), "msg 70 0 Presets");
+}
+
+// Saves that fail are told once at the end: this edition's engine has no
+// controller layout, so no NKS file can be written.
+TEST_F(BatchConversion, FailedSavesAreToldInOneBox)
+{
+    engine.presetFormat = kNks;
+    library();
+    list->convertPresets(chosen({"A", "B"}));
+    EXPECT_FALSE(stdfs::exists(dataFolder + "/NKS/QuintarXR/A.nksf"));
+    const auto lines = viewMan.takeLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "box 'Preset Conversion' '2 of 2 presets could not be saved as .nksf.'"),
+              1)
+        << ::testing::PrintToString(lines);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("presets saved as"), std::string::npos) << line;
 }
 
 TEST_F(BatchConversion, WithoutAnNksFolderNothingIsLoaded)
