@@ -126,14 +126,18 @@ size_t closingQuote(std::string_view text, size_t from)
     return std::string_view::npos;
 }
 
-// Where key first stands in the metadata block from block on, outside the
-// quoted values and the "//" comments: a description may hold a key's text
-// ("Usage: pads") that is no key. The block ends at "*/".
+// Where key first stands from block on, outside the quoted values and the
+// "//" comments of the metadata block: a description may hold a key's text
+// ("Usage: pads") that is no key. The values are followed from the "/*"
+// before block, so that they are told from keys even when block lies in a
+// value ("@meta" in a description); the block ends at a "*/" after block.
 size_t findKey(std::string_view key, std::string_view text, size_t block)
 {
-    for (size_t p = block; p < text.size(); ++p)
+    const size_t opener = text.rfind("/*", block);
+    for (size_t p = opener == std::string_view::npos ? block : opener; p < text.size(); ++p)
     {
-        if (text.compare(p, key.size(), key) == 0)
+        const bool inBlock = p >= block;
+        if (inBlock && text.compare(p, key.size(), key) == 0)
             return p;
         if (text[p] == '\'')
         {
@@ -141,13 +145,13 @@ size_t findKey(std::string_view key, std::string_view text, size_t block)
             if (p == std::string_view::npos)
                 return p;
         }
-        else if (text.compare(p, 2, "//") == 0)
+        else if (inBlock && text.compare(p, 2, "//") == 0)
         {
             p = text.find('\n', p);
             if (p == std::string_view::npos)
                 return p;
         }
-        else if (text.compare(p, 2, "*/") == 0)
+        else if (inBlock && text.compare(p, 2, "*/") == 0)
             return std::string_view::npos;
     }
     return std::string_view::npos;

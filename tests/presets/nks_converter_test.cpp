@@ -51,6 +51,7 @@ TEST(NksConverter, MetaValuesAreTheQuotedBytesAfterTheKey)
         {"/*@Meta Description:'it\\'s Usage: x' Usage:'pads'", "Usage:", "pads"},
         {"/*@Meta // Usage: isn't here\nUsage:'pads'", "Usage:", "pads"},
         {"/*@Meta Bank:'b' */ Usage:'state'", "Usage:", ""},
+        {"/*@Meta Description:'see @meta' Usage:'pads' */", "Usage:", "pads"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NKS_PresetConverter::getMetaValue(c.key, c.text), c.value) << c.text;
