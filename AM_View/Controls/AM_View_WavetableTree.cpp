@@ -5,6 +5,7 @@
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRecords.h"
+#include "AM_View/Controls/AM_View_WavetableReference.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <boost/filesystem.hpp>
@@ -107,10 +108,13 @@ void WaveTableTree::scanFolder(WaveTableTree* node, const std::string& folderPat
         folderCount = 0;
         fileCount = 0;
     }
-    scanLevel(node, folderPath, isRoot ? 0 : 1, folderCount, fileCount);
+    const std::string relativeFolder =
+        isRoot ? std::string() : bfs::path(folderPath).filename().string() + "/";
+    scanLevel(node, folderPath, relativeFolder, isRoot ? 0 : 1, folderCount, fileCount);
 }
 
-void WaveTableTree::scanLevel(WaveTableTree* node, const std::string& folderPath, int32_t depth,
+void WaveTableTree::scanLevel(WaveTableTree* node, const std::string& folderPath,
+                              const std::string& relativeFolder, int32_t depth,
                               int32_t& folderCount, int32_t& fileCount)
 {
     if (depth > 0)
@@ -170,13 +174,25 @@ void WaveTableTree::scanLevel(WaveTableTree* node, const std::string& folderPath
                 continue;
             }
             auto child = std::make_unique<WaveTableTree>();
-            scanLevel(child.get(), path.string(), depth + 1, folderCount, fileCount);
+            scanLevel(child.get(), path.string(), relativeFolder + entryName + "/", depth + 1,
+                      folderCount, fileCount);
             if (child->getFirstChild())
                 folders.push_back({decomposed(child->name), child.release()});
             continue;
         }
         if (hasWavetableExtension(entryName))
         {
+            // A file the selector could not name in its reference block
+            // would be offered and then do nothing when chosen or stepped to.
+            const std::string relative = relativeFolder + entryName;
+            if (relative.size() >= WavetableReference::kTextBytes ||
+                !WavetableReference::isContainedRelativePath(relative))
+            {
+                AM_STD::log("WaveTableTree: skipped %s: its path does not fit a wavetable "
+                            "reference",
+                            path.string().c_str());
+                continue;
+            }
             auto* file = new WaveTableTree(entryName, false);
             files.push_back({decomposed(entryName), file});
         }

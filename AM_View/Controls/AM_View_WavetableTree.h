@@ -47,7 +47,9 @@ public:
     // throws: an unreadable folder or entry is logged and skipped, folders
     // reached through a symbolic link are not entered, nor folders deeper
     // than kMaxDepth below the root, and names that are not UTF-8 are left
-    // out. The counters are zeroed for the root.
+    // out, as are files whose path relative to the root a wavetable
+    // reference cannot hold (control characters, 512 bytes or more). The
+    // counters are zeroed for the root.
     static void scanFolder(WaveTableTree* node, const std::string& folderPath, bool isRoot,
                            int32_t& folderCount, int32_t& fileCount);
     // The root's name for the root, else the parent's full path and the
@@ -100,8 +102,11 @@ public:
     static std::string findWavetableFolder();
 
 private:
-    static void scanLevel(WaveTableTree* node, const std::string& folderPath, int32_t depth,
-                          int32_t& folderCount, int32_t& fileCount);
+    // relativeFolder: the folder's path relative to the root, with a
+    // trailing "/" (empty for the root).
+    static void scanLevel(WaveTableTree* node, const std::string& folderPath,
+                          const std::string& relativeFolder, int32_t depth, int32_t& folderCount,
+                          int32_t& fileCount);
     static void addNodeEntry(const WaveTableTree* node, AM_ViewMan* viewMan, int32_t menu,
                              AM_ViewControl* target, bool checked);
 

@@ -146,6 +146,31 @@ TEST_F(WavetableSelector, StepsGoThroughTheFilesInTreeOrderAndWrap)
     }
 }
 
+TEST_F(WavetableSelector, FilesABlockCannotNameAreNeitherOfferedNorSteppedTo)
+{
+    // A tab in a name, and a path of 512 bytes: the block cannot carry
+    // either, so choosing one would change nothing but the two lines. A path
+    // of 511 bytes fits.
+    const std::string deep = std::string(200, 'L') + "/" + std::string(200, 'M') + "/";
+    const std::string fits = deep + std::string(105, 'n') + ".wav";
+    make({"A/x.vxm", "A/y\tz.vxm", "B/z.wav", fits, deep + std::string(106, 'N') + ".wav"});
+    AM_View_WavetableSelector& s = selector();
+    hand(s, blockWith("A/x.vxm", 2, 0));
+    press(s);
+    const MenuViewMan::Shown& menu = menus().lastMenu();
+    EXPECT_EQ(dump(menu).substr(0, 22), "A>{x.vxm*};B>{z.wav};L");
+    int32_t offered = 0;
+    for (const std::string& text : menu.texts)
+        offered += text[0] == 'n' ? 1 : (text[0] == 'N' ? 100 : 0);
+    EXPECT_EQ(offered, 1) << "the 511-byte path only";
+    for (const std::string& to : {std::string("B/z.wav"), fits, std::string("A/x.vxm")})
+    {
+        listener(s, AM_View_WavetableSelector::kNextTable, 1.0f);
+        EXPECT_EQ(std::string(sent().text), to);
+        EXPECT_EQ(s.getResolvedPath(), folder + "/" + to) << "the lines name what was sent";
+    }
+}
+
 TEST_F(WavetableSelector, OnlyTheFourExtensionsAreSentAndLongPathsAreRefused)
 {
     AM_View_WavetableSelector& s = selector();
