@@ -245,6 +245,10 @@ private:
     float onPosition = 0.0f;
     float offPosition = 0.0f;
     std::array<float, kMaxColumns> columnLevels{};
+    // Pixels per spectrum column: above 1 when the control is wider than the
+    // kMaxColumns columns the levels are kept for, so that the curve and its
+    // frequency labels still span the whole width.
+    float columnPixels = 1.0f;
     int32_t productScheme = 0;
     int32_t curveCount = 1;
     std::array<Curve, kMaxCurves> curves{};

@@ -285,6 +285,9 @@ void AM_View_DataGraph::calcAnalyserSpectrum()
         return;
     }
     const int32_t columns = std::clamp(static_cast<int32_t>(bounds.w), 0, kMaxColumns);
+    columnPixels = columns == kMaxColumns && bounds.w > static_cast<float>(kMaxColumns)
+                       ? bounds.w / static_cast<float>(kMaxColumns)
+                       : 1.0f;
     layOutFrequencyLabels(columns);
     std::array<float, kSpectrumBins> power;
     power.fill(kDefaultPower);
@@ -309,7 +312,8 @@ void AM_View_DataGraph::calcAnalyserSpectrum()
     points[0] = {0.0f, bounded(top - k * columnLevels[0])};
     for (int32_t x = 0; x < columns; ++x)
         points[static_cast<size_t>(x) + 1] = {
-            static_cast<float>(x), bounded(top - k * columnLevels[static_cast<size_t>(x)])};
+            static_cast<float>(x) * columnPixels,
+            bounded(top - k * columnLevels[static_cast<size_t>(x)])};
     curves[0].firstPoint = 0;
     curves[0].pointCount = columns + 1;
     drawMode = 1;

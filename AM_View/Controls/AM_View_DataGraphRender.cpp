@@ -325,7 +325,8 @@ void AM_View_DataGraph::drawFrequencyLabels(AM_Context* context, float baseline)
             AM_STD::sprintv(text, "%d.%dk", hertz / 1000, (hertz % 1000) / 100);
         else
             AM_STD::sprintv(text, "%d", hertz);
-        const float cx = bounds.x + static_cast<float>(labelX[static_cast<size_t>(j)]);
+        const float cx =
+            bounds.x + static_cast<float>(labelX[static_cast<size_t>(j)]) * columnPixels;
         context->setPaint(marks);
         context->drawText(text, {cx - 2.0f * fs, bounds.y + baseline - fs + 2.0f, 4.0f * fs, fs}, 1,
                           0);

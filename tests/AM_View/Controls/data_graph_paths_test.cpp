@@ -79,6 +79,39 @@ TEST_F(DataGraphPaths, SpectrumLabelsAreSpacedByTheWidthWithASentinel)
     }
 }
 
+TEST_F(DataGraphPaths, ASpectrumWiderThanItsColumnsStretchesCurveAndLabelsOverTheWidth)
+{
+    spectrumBlock(2048, 48000.0f, 1024.0f);
+    auto* marks = new AM_Colour(viewMan.get(), "marks", 0xC0C0C0FF);
+    viewMan->addColour(marks);
+    for (const float width : {400.0f, 1024.0f, 1200.0f, 2000.0f})
+    {
+        AM_View_DataGraph& g =
+            bound(AM_View_DataGraph::kSpectrumPort, spectrum, {0, 0, width, 100});
+        g.setColour(marks, AM_View_DataGraph::kMarksColour);
+        g.renderGraph(true);
+        const int32_t columns = std::min(static_cast<int32_t>(width), 1024);
+        const float perColumn = width / static_cast<float>(columns);
+        ASSERT_EQ(g.getCurve(0).pointCount, columns + 1);
+        EXPECT_FLOAT_EQ(g.getPoints()[columns].x, width - perColumn)
+            << "the curve ends at the edge";
+        qxr_test::MeasuringContext context(10, 10);
+        g.drawLabels(&context);
+        size_t drawn = 0;
+        for (int32_t j = 0; j < g.getLabelCount(); ++j)
+        {
+            const float f = g.getLabelFrequency(j);
+            if (!(f > 0.0f && f < 20000.0f))
+                continue;
+            ASSERT_LT(drawn, context.places.size());
+            const AM_Rect& r = context.places[drawn++];
+            EXPECT_FLOAT_EQ(r.x + r.w / 2.0f, static_cast<float>(g.getLabelX(j)) * perColumn)
+                << width << " label " << j << " sits over its column";
+        }
+        EXPECT_GT(drawn, 10u) << width;
+    }
+}
+
 TEST_F(DataGraphPaths, AFlatSpectrumGivesOneLevelMappedByTheScale)
 {
     AM_View_DataGraph& g = bound(AM_View_DataGraph::kSpectrumPort, spectrum, {0, 0, 400, 100});
