@@ -472,9 +472,12 @@ void AM_View_WavetableSelector::showInExplorer()
 {
     if (resolvedPath.empty())
         return;
-    const bfs::path folder = bfs::path(resolvedPath).parent_path();
     const std::string root =
         WaveTableTree::getShared() ? WaveTableTree::getShared()->getNodeName() : std::string();
+    // A block naming no file resolves to the wavetable folder itself: that
+    // folder is the one to show, not the data folder around it.
+    const bool atRoot = !root.empty() && bfs::path(resolvedPath) == bfs::path(root);
+    const bfs::path folder = atRoot ? bfs::path(root) : bfs::path(resolvedPath).parent_path();
     boost::system::error_code error;
     if (folder.empty() || root.empty() || !bfs::is_directory(folder, error))
         return;

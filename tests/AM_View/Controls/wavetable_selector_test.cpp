@@ -309,12 +309,20 @@ TEST_F(WavetableSelector, ShowInExplorerRevealsOnlyFoldersInsideTheWavetableFold
     ASSERT_EQ(programs.started.size(), 2u);
     EXPECT_EQ(programs.started[1], (std::vector<std::string>{"xdg-open", folder}));
 
+    // A block naming no file (a module that has none yet): the wavetable
+    // folder, where the user would put one.
+    hand(s, blockWith("", 2, 0));
+    menus().choices.push_back("Show in Explorer");
+    press(s);
+    ASSERT_EQ(programs.started.size(), 3u);
+    EXPECT_EQ(programs.started[2], (std::vector<std::string>{"xdg-open", folder}));
+
     // A linked folder that leads outside is not shown.
     LogCapture log;
     hand(s, blockWith("Escape/evil.wav", 2, 0));
     menus().choices.push_back("Show in Explorer");
     press(s);
-    EXPECT_EQ(programs.started.size(), 2u);
+    EXPECT_EQ(programs.started.size(), 3u);
     EXPECT_TRUE(log.contains("lies outside the wavetable folder, not shown")) << log.text();
     for (const std::vector<std::string>& argv : programs.started)
         for (const std::string& argument : argv)
