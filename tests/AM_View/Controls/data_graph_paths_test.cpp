@@ -8,6 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/DataGraphRig.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
+#include "AudioModulesFrame/framework/AM_FFT.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -148,6 +149,65 @@ TEST_F(DataGraphPaths, ThePowerTableTakesTheBinBeforeEachColumn)
     for (int32_t x = 0; x < 400; ++x)
         loudest = std::max(loudest, g.getColumnLevel(x));
     EXPECT_NEAR(loudest, AM_math::gainToDb(std::sqrt(0.5f)), 1e-3);
+}
+
+TEST_F(DataGraphPaths, ASinesSpectrumPeaksAtItsFrequencyAtEveryTransformSizeAndRate)
+{
+    // The product's transform of a Hann-windowed sine, its bins 1 .. 1023
+    // (as many as the transform has) in the block's real and imaginary rows.
+    AM_FFT fft;
+    const float width = 400.0f;
+    AM_View_DataGraph& g = bound(AM_View_DataGraph::kSpectrumPort, spectrum, {0, 0, width, 100});
+    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
+    for (int32_t order = AM_FFT::kMinOrder; order <= AM_FFT::kMaxOrder; ++order)
+        for (const float rate : {44100.0f, 48000.0f, 96000.0f})
+            for (const float hertz : {440.0f, 1000.0f, 5000.0f, 15000.0f})
+            {
+                const int32_t n = 1 << order;
+                const int32_t bins = std::min(n / 2, 1024);
+                if (hertz >= static_cast<float>(bins - 1) * rate / static_cast<float>(n))
+                    continue; // beyond the bins a block holds
+                std::vector<float> signal(static_cast<size_t>(n));
+                for (int32_t i = 0; i < n; ++i)
+                    signal[static_cast<size_t>(i)] =
+                        std::sin(kTwoPi * hertz * static_cast<float>(i) / rate) *
+                        (0.5f -
+                         0.5f * std::cos(kTwoPi * static_cast<float>(i) / static_cast<float>(n)));
+                std::vector<float> packed(static_cast<size_t>(n));
+                fft.forwardFFT(order, signal.data(), packed.data());
+                std::vector<float> real(1024, 0.0f);
+                std::vector<float> imaginary(1023, 0.0f);
+                for (int32_t k = 1; k < bins; ++k)
+                {
+                    real[static_cast<size_t>(k - 1)] = packed[static_cast<size_t>(k)] * 1024.0f;
+                    imaginary[static_cast<size_t>(k - 1)] =
+                        packed[static_cast<size_t>(n / 2 + k)] * 1024.0f;
+                }
+                put<int32_t>(spectrum, 0, {n});
+                put<float>(spectrum, 4, {rate});
+                put<float>(spectrum, 12, real);
+                put<float>(spectrum, 4108, imaginary);
+                g.renderGraph(true);
+                // Column x shows 50 Hz x (21 kHz / 50 Hz)^(x / width).
+                const auto shownAt = [&](int32_t x)
+                { return 50.0f * std::pow(21000.0f / 50.0f, static_cast<float>(x) / width); };
+                int32_t peak = 0;
+                for (int32_t x = 1; x < static_cast<int32_t>(width); ++x)
+                    if (g.getColumnLevel(x) > g.getColumnLevel(peak))
+                        peak = x;
+                // Off by at most half a bin and two columns; one peak: 30 dB lower
+                // wherever the window's main lobe (two bins each side) ends.
+                const float bin = rate / static_cast<float>(n);
+                const float columns = hertz * (std::pow(21000.0f / 50.0f, 2.0f / width) - 1.0f);
+                EXPECT_NEAR(shownAt(peak), hertz, 0.5f * bin + columns)
+                    << n << " points at " << rate << " Hz";
+                float loudestElsewhere = -1000.0f;
+                for (int32_t x = 0; x < static_cast<int32_t>(width); ++x)
+                    if (std::fabs(shownAt(x) - hertz) > 4.0f * bin + columns)
+                        loudestElsewhere = std::max(loudestElsewhere, g.getColumnLevel(x));
+                EXPECT_LT(loudestElsewhere, g.getColumnLevel(peak) - 30.0f)
+                    << n << " points at " << rate << " Hz, " << hertz << " Hz";
+            }
 }
 
 TEST_F(DataGraphPaths, AMissingOrUnusableSpectrumBlockDrawsTheFlatDefault)
