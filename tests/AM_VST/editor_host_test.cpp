@@ -158,6 +158,44 @@ TEST_P(EditorHost, ASessionTheHostSavesAndReopensBringsTheKnobBack)
     EXPECT_TRUE(cell("saved.png") == cell("restored.png")) << "the knob shows the saved value";
 }
 
+// A session closed and opened again in a new host process: the instance
+// the host makes anew from the saved state opens its editor at the saved
+// size, and what it saves next holds what was saved: the preset's name and
+// every value line, but for the count of editor opens. (The binary section
+// may differ: the first open of the patch cables' colours fills their map.)
+TEST_P(EditorHost, ASessionOpenedInANewHostComesBackAsItWasSaved)
+{
+    const EditorHostFormat& format = GetParam();
+    qxr_test::installFactoryBank(session.dataFolder);
+    // The next factory preset, then the 80 % size from the View menu.
+    const auto first =
+        session.run(format, "editor_host_reopen_first",
+                    "idle 20; click 362 20; idle 10; click 448 22; idle 5; click 500 167; "
+                    "idle 20; save");
+    ASSERT_EQ(first.process.status, 0) << first.process.err.substr(0, 2000);
+    const std::string saved = qxr_test::readFile(first.file("saved-state.bin"));
+    const auto second = session.run(format, "editor_host_reopen_second", "idle 20; save",
+                                    {format.loadOption, first.file("saved-state.bin")});
+    ASSERT_EQ(second.process.status, 0) << second.process.err.substr(0, 2000);
+    EXPECT_GE(countLines(second.calls, std::string(format.sizeCall) + " 992 595"), 1u)
+        << "the editor opens at the saved size";
+    // The text from the "#pgm=" line to the binary section, without the
+    // count of editor opens.
+    const auto values = [](const std::string& state)
+    {
+        const size_t from = state.find("#pgm=");
+        std::string kept;
+        for (const std::string& line :
+             qxr_test::linesOf(state.substr(from, state.find("$$$$") - from)))
+            if (line.rfind("UI_op=", 0) != 0)
+                kept += line + "\n";
+        return kept;
+    };
+    ASSERT_NE(saved.find("#pgm=Acid Glide\n"), std::string::npos) << "the preset was loaded";
+    ASSERT_NE(saved.find("GScale=-2\n"), std::string::npos) << "the size was chosen";
+    EXPECT_EQ(values(qxr_test::readFile(second.file("saved-state.bin"))), values(saved));
+}
+
 // A preset name typed in another script (capitals, accents, Greek,
 // Cyrillic: keys of other keyboard layouts) is saved as typed.
 TEST_P(EditorHost, APresetNameTypedInAnyScriptIsSavedAsTyped)

@@ -117,6 +117,9 @@ struct EditorHostFormat
     // and of its size requests ("sizeWindow", "resizeView").
     const char* valueCall;
     const char* sizeCall;
+    // The option that hands the host a saved state to restore before the
+    // editor opens (a save step writes it to saved-state.bin).
+    const char* loadOption;
 };
 
 // Test names print the format by its name.
@@ -131,12 +134,14 @@ inline std::vector<EditorHostFormat> editorHostFormats()
              QXR_BINARY_DIR "/tools/qxhost",
              {"edit", QXR_BINARY_DIR "/QuintarXR.so"},
              "automate",
-             "sizeWindow"},
+             "sizeWindow",
+             "--state"},
             {"VST3",
              QXR_BINARY_DIR "/tools/vst3-testhost/vst3-testhost",
              {"--edit", QXR_BINARY_DIR "/QuintarXR.vst3"},
              "performEdit",
-             "resizeView"}};
+             "resizeView",
+             "--load"}};
 }
 
 class EditorHostSession

@@ -31,7 +31,9 @@
 //          the script asks for into DIR; the host installs no X error
 //          handler; with --audio a thread of its own runs a period every
 //          block's duration meanwhile, in real time unless --level says
-//          otherwise, and the script's midi steps reach it)
+//          otherwise, and the script's midi steps reach it; --state FILE
+//          loads a bank chunk before the editor opens, and each save step
+//          also writes the bank chunk to DIR/saved-state.bin)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
 // library that cannot be loaded, has no entry point or answers nonsense.
@@ -51,6 +53,7 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -1037,8 +1040,14 @@ public:
     {
         saved = plugin.chunk(false);
         hasSaved = true;
+        std::string error;
+        if (!savedPath.empty() &&
+            !qxhost::writeWholeFile(savedPath, saved.data(), saved.size(), error))
+            qxhost::editorLog().line("# %s", error.c_str());
         return static_cast<long>(saved.size());
     }
+    // Each save also writes the bank chunk into this file, when set.
+    std::string savedPath;
     long restoreState() override
     {
         if (!hasSaved)
@@ -1061,6 +1070,7 @@ int runEdit(const Library& library, const Options& options)
     host.sizesWindow = true;
     Plugin plugin(library);
     plugin.prepare(options.rate, options.block);
+    loadStateFile(plugin, options);
     std::unique_ptr<AudioSide> audio;
     if (options.audio)
     {
@@ -1071,6 +1081,7 @@ int runEdit(const Library& library, const Options& options)
         audio->start();
     }
     Vst2EditorHost editor(plugin, audio.get());
+    editor.savedPath = (std::filesystem::path(options.out) / "saved-state.bin").string();
     qxhost::EditorOptions session;
     session.out = options.out;
     session.events = options.events;

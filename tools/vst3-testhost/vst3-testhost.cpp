@@ -18,12 +18,15 @@
 //                 its own; then the restarts asked for and the values of the
 //                 component state)
 //   vst3-testhost --edit LIB --out DIR [--events SCRIPT | --script FILE]
-//                 [--start-closed]
+//                 [--start-closed] [--load FILE]
 //                 (the editor view in a top-level X11 window, on an Xvfb server
 //                 of its own without $DISPLAY, with the script played as XTEST
 //                 input, the plug-in's calls logged to DIR/host-calls.txt and
 //                 the screenshots the script asks for written into DIR; the
-//                 host installs no X error handler)
+//                 host installs no X error handler; --load restores a state
+//                 that --state or a save step wrote before the editor opens,
+//                 and each save step also writes the component's state to
+//                 DIR/saved-state.bin)
 //
 // LIB is a ".vst3" bundle folder or the library itself. After ModuleExit
 // the library is unloaded with dlclose, as hosts do, unless --keep-loaded
@@ -211,6 +214,7 @@ struct Options : qxhost::RenderOptions
     std::vector<std::string> prints;
     std::string out;
     std::string events;
+    std::string load;
     bool startClosed = false;
 };
 
@@ -474,6 +478,19 @@ int runMidi(Module& module, const Options& options)
     return 0;
 }
 
+// A component state to the component and to the controller, as a host
+// opens a session; the component's answer.
+tresult loadComponentState(Instance& instance, const std::vector<char>& bytes)
+{
+    MemoryStream forComponent(true);
+    forComponent.bytes = bytes;
+    const tresult loaded = instance.component->setState(&forComponent);
+    MemoryStream forController(true);
+    forController.bytes = bytes;
+    instance.controller->setComponentState(&forController);
+    return loaded;
+}
+
 // The editor view as Ardour shows it: created and given the frame before
 // it is attached, released after it is removed, its run loop served from
 // the host's idle passes.
@@ -557,6 +574,10 @@ public:
         if (instance.component->getState(&component) != kResultOk)
             return -1;
         savedComponent = component.bytes;
+        std::string error;
+        if (!savedPath.empty() &&
+            !qxhost::writeWholeFile(savedPath, savedComponent.data(), savedComponent.size(), error))
+            qxhost::editorLog().line("# %s", error.c_str());
         MemoryStream controller;
         savedController.clear();
         if (instance.controller->getState(&controller) == kResultOk)
@@ -569,12 +590,7 @@ public:
     {
         if (savedComponent.empty())
             return -1;
-        MemoryStream forComponent(true);
-        forComponent.bytes = savedComponent;
-        const tresult loaded = instance.component->setState(&forComponent);
-        MemoryStream forController(true);
-        forController.bytes = savedComponent;
-        instance.controller->setComponentState(&forController);
+        const tresult loaded = loadComponentState(instance, savedComponent);
         if (!savedController.empty())
         {
             MemoryStream own(true);
@@ -583,6 +599,9 @@ public:
         }
         return loaded == kResultOk ? 1 : 0;
     }
+    // Each save also writes the component's state into this file, when set.
+    std::string savedPath;
+
     void setParameter(int index, double normalized) override
     {
         ParameterInfo info{};
@@ -634,10 +653,20 @@ int runEdit(Module& module, const Options& options)
     HostApplication host("vst3-testhost");
     ComponentHandler handler;
     Instance instance(module, host, handler);
+    if (!options.load.empty())
+    {
+        std::vector<char> bytes;
+        std::string error;
+        if (!qxhost::readWholeFile(options.load, bytes, error))
+            fail(error);
+        if (loadComponentState(instance, bytes) != kResultOk)
+            fail("setState refused " + options.load);
+    }
     instance.prepare(options.rate, options.block);
     int status = 0;
     {
         Vst3EditorHost editor(instance, host, handler);
+        editor.savedPath = (std::filesystem::path(options.out) / "saved-state.bin").string();
         qxhost::EditorOptions session;
         session.out = options.out;
         session.events = options.events;
@@ -680,6 +709,8 @@ Options parseOptions(int argc, char** argv)
         }
         else if (arg == "--start-closed")
             options.startClosed = true;
+        else if (arg == "--load")
+            options.load = value();
         else if (arg == "--midi")
             options.midi.push_back(qxhost::parseMidiMessage(value()));
         else if (arg == "--print")
