@@ -8,6 +8,7 @@
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
 #include "presets/library/PresetFolderDrag.h"
@@ -214,10 +215,14 @@ std::string AM_View_PresetLibraryLink::getStateInfo(const std::string& moduleNam
     return std::string(state.begin(), state.end());
 }
 
-std::string AM_View_PresetLibraryLink::getHostPresetData(const boost::filesystem::path&)
+std::string AM_View_PresetLibraryLink::getHostPresetData(const boost::filesystem::path& target)
 {
     const std::vector<uint8_t> chunk = provider.getFxpChunk();
-    return std::string(chunk.begin(), chunk.end());
+    std::string image(chunk.begin(), chunk.end());
+    // The provider names the current preset; a copy saved beside it (a
+    // batch conversion) is named after its own file.
+    setProgramFileName(image, target.stem().string());
+    return image;
 }
 
 std::string AM_View_PresetLibraryLink::getRackPatch()

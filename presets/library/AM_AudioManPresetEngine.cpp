@@ -3,6 +3,7 @@
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_PresetStateCodec.h"
@@ -15,6 +16,7 @@ namespace
 
 constexpr const char* kLibraryModule = "Presets";
 constexpr size_t kInterComNameChars = 32;
+constexpr size_t kProgramNameOffset = 28;
 constexpr size_t kProgramNameField = 28;
 constexpr size_t kProgramHeaderBytes = 60;
 
@@ -43,12 +45,22 @@ std::string makeProgramFileImage(uint32_t pluginID, uint32_t pluginVersion, cons
     putBigEndian(image, pluginID);
     putBigEndian(image, pluginVersion);
     putBigEndian(image, countWord);
-    std::string field = name.empty() ? "init" : name.substr(0, kProgramNameField - 1);
-    field.resize(kProgramNameField, '\0');
-    image.append(field);
+    image.append(kProgramNameField, '\0');
     putBigEndian(image, static_cast<uint32_t>(text.size()));
     image.append(text);
+    setProgramFileName(image, name);
     return image;
+}
+
+void setProgramFileName(std::string& image, const std::string& name)
+{
+    if (image.size() < kProgramHeaderBytes || image.compare(0, 4, "CcnK") != 0 ||
+        image.compare(8, 4, "FPCh") != 0)
+        return;
+    const std::string& shown = name.empty() ? std::string("init") : name;
+    const size_t kept = AM_STD::utf8PrefixLength(shown.c_str(), kProgramNameField - 1);
+    image.replace(kProgramNameOffset, kProgramNameField, kProgramNameField, '\0');
+    image.replace(kProgramNameOffset, kept, shown, 0, kept);
 }
 
 AM_AudioManPresetEngine::AM_AudioManPresetEngine(AM_AudioMan& manager, HostFormat format)
@@ -159,16 +171,13 @@ std::string AM_AudioManPresetEngine::getStateInfo(const std::string& moduleName)
     return text && size > 0 ? std::string(text, static_cast<size_t>(size)) : std::string();
 }
 
-std::string AM_AudioManPresetEngine::getHostPresetData(const boost::filesystem::path&)
+std::string AM_AudioManPresetEngine::getHostPresetData(const boost::filesystem::path& target)
 {
     if (hostFormat == HostFormat::none)
         return {};
     const std::string text = getStateInfo(kLibraryModule);
-    std::string name;
-    if (const auto id = findParameter("PCore", "PFile"))
-        name = getParameterText(*id);
     const ProcessDescription& d = *audioMan.getProductDescriptor();
-    return makeProgramFileImage(d.pluginID, d.versionWord, name, text);
+    return makeProgramFileImage(d.pluginID, d.versionWord, target.stem().string(), text);
 }
 
 std::optional<int32_t> AM_AudioManPresetEngine::findModuleByName(const std::string& moduleName)

@@ -44,9 +44,10 @@ public:
     bool setStateInfo(const char* data, size_t bytes, const std::string& name) override;
     std::string stateRefusal() override { return refusal; }
     std::string getStateInfo(const std::string& moduleName) override;
-    // The 60-byte "CcnK"/"FPCh" header with the plug-in ID and the current
-    // preset name (cut to 27 characters, "init" without one), then the
-    // native preset text; empty for a host format without preset files.
+    // The 60-byte "CcnK"/"FPCh" header with the plug-in ID and the name of
+    // the target file (its stem: a copy saved beside the current preset
+    // names itself), then the native preset text; empty for a host format
+    // without preset files.
     std::string getHostPresetData(const boost::filesystem::path& target) override;
     // This product has no rack patches: always empty.
     std::string getRackPatch() override { return {}; }
@@ -77,3 +78,7 @@ private:
 // text.
 std::string makeProgramFileImage(uint32_t pluginID, uint32_t pluginVersion, const std::string& name,
                                  const std::string& text, uint32_t countWord = 1);
+// Writes name into the 28-byte name field of such an image: cut to at most
+// 27 bytes before a character, never inside one, zero-padded, "init" for an
+// empty name. An image without the "CcnK"/"FPCh" header stays as it is.
+void setProgramFileName(std::string& image, const std::string& name);

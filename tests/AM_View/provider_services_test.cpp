@@ -6,6 +6,7 @@
 #include "presets/AM_PresetLoading.h"
 #include "presets/AM_PresetStateCodec.h"
 #include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -478,7 +479,9 @@ TEST_F(PresetListRig, TheProgramFileCarriesTheStateBehindItsBigEndianHeader)
     };
     for (const Case& c :
          {Case{"no list", nullptr, "init"}, Case{"empty name", "", "init"},
-          Case{"long name", "A name of thirty-two characters!", "A name of thirty-two charac"}})
+          Case{"long name", "A name of thirty-two characters!", "A name of thirty-two charac"},
+          Case{"cut before a character", "Bässe und Flächen und Kläng",
+               "Bässe und Flächen und Kl"}})
     {
         SCOPED_TRACE(c.label);
         provider().deletePresetLists();
@@ -499,6 +502,38 @@ TEST_F(PresetListRig, TheProgramFileCarriesTheStateBehindItsBigEndianHeader)
         EXPECT_EQ(fxp[28 + 27], 0) << "the name field ends in a zero";
         EXPECT_EQ(bigEndianAt(fxp, 56), state.size());
         EXPECT_TRUE(std::equal(state.begin(), state.end(), fxp.begin() + 60));
+    }
+}
+
+// A copy saved in the host's format beside the current preset (a batch
+// conversion keeps the current preset) names itself in its program header,
+// not the preset that sounds meanwhile; a long name is cut before a
+// character, never inside one.
+TEST_F(PresetListRig, AProgramFileSavedAsACopyCarriesItsOwnName)
+{
+    ModulePresetList* presets = provider().createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    provider().setPresetFormat(0);
+    presets->currentName = "Lead";
+    std::filesystem::create_directories(root.file("Local"));
+    PresetFolder* folder = presets->createRootFolder()->addChild(
+        std::make_unique<PresetFSFolder>("Local", root.file("Local")));
+    struct Case
+    {
+        std::string name;
+        std::string header;
+    };
+    // 26 bytes come before the last "ä", whose two bytes would end at 28.
+    const std::string longName = "Bässe und Flächen und Kläng";
+    for (const Case& c : {Case{"Bass", "Bass"}, Case{longName, longName.substr(0, 26)}})
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(presets->savePreset(c.name, true, true, folder));
+        EXPECT_EQ(presets->currentName, "Lead") << "the current preset stays";
+        const std::string fxp = qxr_test::readFile(
+            root.file("Local/" + c.name + "." + provider().getPresetExtension()));
+        ASSERT_GT(fxp.size(), 60u);
+        EXPECT_EQ(std::string(fxp.c_str() + 28), c.header);
     }
 }
 

@@ -352,13 +352,15 @@ protected:
     qxr_library::LibraryViewManRecorder editor{face};
 };
 
+// The program file the product writes names the file it goes into and
+// loads back.
 TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
 {
-    const std::string saved = face.getStateInfo("Presets");
-    ASSERT_FALSE(saved.empty());
+    const std::string saved = face.getHostPresetData(local("Saved.fxp"));
+    ASSERT_GT(saved.size(), 60u);
+    EXPECT_EQ(std::string(saved.c_str() + 28), "Saved");
     auto list = localList();
-    ASSERT_TRUE(qxr_test::writeFile(local("Saved.fxp"),
-                                    makeProgramFileImage(0x76515852, 1, "Saved", saved)));
+    ASSERT_TRUE(qxr_test::writeFile(local("Saved.fxp"), saved));
     ASSERT_TRUE(qxr_test::writeFile(local("Garbage.qxp"), std::string(300, '\x01')));
     EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Saved.fxp"))));
     EXPECT_FALSE(list->loadPreset(boost::filesystem::path(local("Garbage.qxp"))));
