@@ -140,7 +140,11 @@ AM_Parser::TypeScanResult scanHostPreset(const std::string& path, const std::str
         return result;
     result.first = product;
     result.second = module;
-    result.code = product == asked && module == "main" ? uint32_t{AM_Parser::kKindHostPatch} : 0u;
+    // The product's texts may name it by its preset name ("#AM=Quintar" for
+    // "QuintarXR"): its own files are of the asked product.
+    const bool asProduct =
+        product == asked || product == AM_PresetWriter::presetProductName(asked.c_str());
+    result.code = asProduct && module == "main" ? uint32_t{AM_Parser::kKindHostPatch} : 0u;
     return result;
 }
 

@@ -297,6 +297,31 @@ TEST_F(PresetLibraryJoin, APresetDropWaitsForTheLibraryThenIsCopiedAndLoaded)
               "Presets in drag are designed for a different product.");
 }
 
+// A program file the product wrote, dragged in from outside the editor as
+// the window's drop target hands files over, is offered and loaded by the
+// display as a native preset is.
+TEST_F(PresetLibraryJoin, AProgramFileOfTheProductDroppedFromOutsideLoads)
+{
+    settle();
+    const int32_t swingID = engine->findParameterID("PCore", "Swing");
+    engine->setParameterValue(swingID, 33.0f, false);
+    const std::vector<uint8_t> fxp = provider->getFxpChunk();
+    engine->setParameterValue(swingID, 12.0f, false);
+    const std::string dropped = root.file("Outside/Dropped.fxp");
+    ASSERT_TRUE(qxr_test::writeFile(dropped, std::string(fxp.begin(), fxp.end())));
+
+    AM_DragDrop::SessionCore core;
+    core.contents.allowedEffects = AM_DragDrop::Effect::kCopy | AM_DragDrop::Effect::kAny;
+    viewMan->addDroppedFiles({boost::filesystem::path(dropped)}, core.contents);
+    AM_DragDrop::Session session{core};
+    const AM_DragDrop::ReceiverResponse response = status().getDropAction(session);
+    EXPECT_EQ(response.message, "Load & Copy to %1");
+    core.response.effect = response.number;
+    ASSERT_TRUE(status().performDrop(session));
+    EXPECT_FLOAT_EQ(swing(), 33.0f);
+    EXPECT_TRUE(fs::exists(presets("Dropped.fxp"))) << "copied into the selected folder";
+}
+
 TEST_F(PresetLibraryJoin, APresetDroppedOnTheEditorIsAStepOfItsOwn)
 {
     const std::string dropped = root.file("Dropped.qxp");
