@@ -62,6 +62,7 @@ AM_Vst3ChunkList readVst3ChunkList(const char* bytes, size_t size)
         if (chunk.offset > size || chunk.size > size - chunk.offset)
         {
             list.problem = "chunk " + chunk.id + " lies outside the file";
+            list.outside.push_back(std::move(chunk.id));
             continue;
         }
         list.entries.push_back(std::move(chunk));

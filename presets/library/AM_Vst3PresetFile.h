@@ -28,6 +28,8 @@ struct AM_Vst3ChunkList
     std::vector<AM_Vst3PresetChunk> entries;
     // Why the list could not be read, or which entries were dropped.
     std::string problem;
+    // The IDs of the entries dropped because they reach past the file.
+    std::vector<std::string> outside;
 
     // The first entry of that ID, or null.
     const AM_Vst3PresetChunk* find(const char* id) const;

@@ -14,6 +14,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -212,6 +213,20 @@ bool ModulePresetList::handVst3PresetToEngine(const fs::path& path, const char* 
         AM_STD::log("size: %d", static_cast<int32_t>(controller->size));
     }
     const AM_Vst3PresetChunk* component = list.find("Comp");
+    // A file whose chunk list cannot be read, or whose component state lies
+    // past its end, is damaged: it must not count as loaded while the sound
+    // stays as it was. A sound list without a component state loads nothing.
+    if (!list.read)
+    {
+        reportRefusedFile(path, "it is not a readable VST3 preset file");
+        return false;
+    }
+    if (!component &&
+        std::find(list.outside.begin(), list.outside.end(), "Comp") != list.outside.end())
+    {
+        reportRefusedFile(path, "its component state lies outside the file");
+        return false;
+    }
     if (!component)
         return true;
     AM_STD::log("loading Steinberg::Vst::kComponentState...");

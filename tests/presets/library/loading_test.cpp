@@ -170,10 +170,16 @@ TEST_F(Loading, ShortAndCraftedContainersAreRefusedWithALogLine)
     {
         LogCapture log;
         engine.states.clear();
+        viewMan.takeLines();
         const std::string path = file(c.name, c.bytes);
-        list->loadPreset(boost::filesystem::path(path));
+        EXPECT_FALSE(list->loadPreset(boost::filesystem::path(path))) << c.name;
         EXPECT_TRUE(engine.states.empty()) << c.name;
         EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.text();
+        const std::vector<std::string> lines = viewMan.takeLines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& line)
+                                { return line.rfind("box 'Preset not loaded'", 0) == 0; }))
+            << c.name << ": the musician is told";
     }
 }
 
