@@ -604,8 +604,10 @@ private:
     bool loadModulePreset(const boost::filesystem::path& path);
     bool loadTuningFile(const boost::filesystem::path& path);
     // Hands the preset bytes of the file to the engine; a refusal is shown
-    // in the "Preset not loaded" box.
-    bool handToEngine(const boost::filesystem::path& path, const char* bytes, size_t size);
+    // in the "Preset not loaded" box, with headerReason in place of the
+    // engine's reason when the container's header already tells why.
+    bool handToEngine(const boost::filesystem::path& path, const char* bytes, size_t size,
+                      const std::string& headerReason = {});
     // The container checks of the mapped bytes of a VST3 and a ".tfx" file.
     bool handVst3PresetToEngine(const boost::filesystem::path& path, const char* bytes,
                                 size_t size);

@@ -50,6 +50,24 @@ uint32_t pluginIDOf(const AM_LibraryProduct& product)
     return definition ? definition->pluginID : 0;
 }
 
+// What the header of a program file of at least 60 bytes says against
+// its chunk being a preset of this plug-in, or nothing. The chunk is
+// handed on all the same (a sibling product's program may load); the text
+// only explains a refusal better than the state check of foreign bytes.
+std::string fxpHeaderReason(const char* bytes, uint32_t ownPluginID)
+{
+    if (std::memcmp(bytes, "CcnK", 4) != 0)
+        return {};
+    const char* kind = bytes + 8;
+    if (std::memcmp(kind, "FxCk", 4) == 0)
+        return "it is a program file of parameter values, not of a preset text";
+    if (std::memcmp(kind, "FxBk", 4) == 0 || std::memcmp(kind, "FBCh", 4) == 0)
+        return "it is a bank file, not a program file";
+    if (std::memcmp(kind, "FPCh", 4) == 0 && bigEndian(bytes + 16) != ownPluginID)
+        return "it is a program file of another plug-in";
+    return {};
+}
+
 // Whether a reader's failure line names the file before the error text
 // ("%s ... %s") or gives the error text alone ("%s").
 enum class FailureLine
@@ -135,13 +153,14 @@ void ModulePresetList::reportRefusedFile(const fs::path& path, const std::string
                                                         ". The sound is unchanged.");
 }
 
-bool ModulePresetList::handToEngine(const fs::path& path, const char* bytes, size_t size)
+bool ModulePresetList::handToEngine(const fs::path& path, const char* bytes, size_t size,
+                                    const std::string& headerReason)
 {
     if (engine().setStateInfo(bytes, size, moduleName))
         return true;
     const std::string why = engine().stateRefusal();
     if (!why.empty())
-        reportRefusedFile(path, why);
+        reportRefusedFile(path, headerReason.empty() ? why : headerReason);
     return false;
 }
 
@@ -175,6 +194,7 @@ bool ModulePresetList::loadNativePreset(const fs::path& path)
 
 bool ModulePresetList::loadFxpPreset(const fs::path& path)
 {
+    const uint32_t ownPluginID = pluginIDOf(engine().getProductDescriptor());
     return readMapped(
         *this, path, "exception while trying to load VST2/fxp file: %s", FailureLine::errorOnly,
         [&](const char* bytes, size_t size)
@@ -187,7 +207,8 @@ bool ModulePresetList::loadFxpPreset(const fs::path& path)
                 reportRefusedFile(path, "it is too short for a program file");
                 return false;
             }
-            return handToEngine(path, bytes + kFxpHeaderBytes, size - kFxpHeaderBytes);
+            const std::string reason = fxpHeaderReason(bytes, ownPluginID);
+            return handToEngine(path, bytes + kFxpHeaderBytes, size - kFxpHeaderBytes, reason);
         });
 }
 

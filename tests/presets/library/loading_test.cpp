@@ -375,6 +375,38 @@ TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
     EXPECT_EQ(face.getParameterText(*id), "Garbage.qxp");
 }
 
+// A program file whose header names another plug-in, parameter values or
+// a bank is refused with what its header says; one of another plug-in
+// whose chunk is this product's state (a sibling's) loads all the same.
+TEST_F(EngineLoading, AProgramFileIsRefusedWithWhatItsHeaderSays)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string state = face.getStateInfo("Presets");
+    product.setParameterValue(swing, 12.0f, false);
+    std::string binary;
+    for (int i = 0; i < 400; ++i)
+        binary.push_back(static_cast<char>((i * 37) & 0xFF));
+    const auto header = [](const char* kind)
+    { return "CcnK" + std::string(4, '\0') + kind + std::string(48, '\0'); };
+    std::string parameters = header("FxCk");
+    for (int i = 0; i < 100; ++i)
+        parameters += std::string("\x3f\0\0\0", 4);
+    const uint32_t otherID = 0x41626364;
+    const std::vector<Damaged> files = {
+        {"Other.fxp", makeProgramFileImage(otherID, 1, "X", binary),
+         "it is a program file of another plug-in"},
+        {"Values.fxp", parameters, "it is a program file of parameter values"},
+        {"Bank.fxp", header("FBCh") + std::string(100, '\0') + state, "it is a bank file"},
+    };
+    auto list = localList();
+    expectRefused(*list, files, swing, 12.0f);
+    ASSERT_TRUE(
+        qxr_test::writeFile(local("Sibling.fxp"), makeProgramFileImage(otherID, 1, "S", state)));
+    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Sibling.fxp"))));
+    EXPECT_EQ(product.getParameterValue(swing, false), 30.0f);
+}
+
 // A preset file is a file: a hand-written or script-written text without a
 // terminating zero loads.
 TEST_F(EngineLoading, AHandWrittenPresetWithoutATerminatingZeroLoads)
