@@ -695,7 +695,7 @@ void playSequence(const SetUp& s, Call& call, const Call* shared)
     else
         call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
     if (call.init)
-        Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context);
+        Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context, call.start);
     Quintar_OscSequence::playBlocks(call.plan, *call.osc, v, call.voice, call.blocks, call.seq);
 }
 

@@ -133,17 +133,20 @@ Plan makePlan(const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
 }
 
 void startVoice(Plan& plan, const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
-                const AM_ProcessContext& context)
+                const AM_ProcessContext& context, uint32_t startBlock)
 {
     const double t = context.secondsPerSample;
     const double tempo = context.tempo;
     if (p.SeqGateTrigger == 1)
     {
         const double quartersPerBlock = t * 16.0 * tempo / 60.0;
+        // The context holds the song position at the start of the chunk; a
+        // voice that starts later in it starts that many blocks further on.
+        const double quarter =
+            context.currentQuarter + static_cast<double>(startBlock) * quartersPerBlock;
         for (int32_t i = 0; i < plan.count; ++i)
         {
-            const double cycles =
-                plan.increment[i] * context.currentQuarter / (quartersPerBlock * plan.length[i]);
+            const double cycles = plan.increment[i] * quarter / (quartersPerBlock * plan.length[i]);
             // A tempo or rate of 0 gives 0 / 0: the segment starts at step 0.
             const double fraction = std::isfinite(cycles) ? cycles - std::floor(cycles) : 0.0;
             voice.segmentPhase[i] = wrapInto(fraction * plan.length[i], plan.length[i]);

@@ -44,9 +44,10 @@ Plan makePlan(const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
 // A voice start: places the segments by Gate/Trigger ("sync" aligns them with
 // the song position, "gate" restarts them, "free" leaves them) and forgets
 // the remembered steps and latest values. With "sync" and a tempo or rate of
-// 0 the segments start at step 0 like "gate".
+// 0 the segments start at step 0 like "gate". startBlock is the voice's first
+// 16-sample block in the chunk, whose start the context's position gives.
 void startVoice(Plan& plan, const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
-                const AM_ProcessContext& context);
+                const AM_ProcessContext& context, uint32_t startBlock);
 
 // The snapshot position: a in 0 .. 7 (floor modulo 8, also for negative
 // positions), b = (a + 1) mod 8, f its fraction.

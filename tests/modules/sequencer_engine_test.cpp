@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -89,6 +90,38 @@ TEST(SequencerInTheProduct, TheStepLightsFollowTheNoteJustPlayedOnWhicheverVoice
         EXPECT_EQ(litStep(rig), 3) << "note " << note;
         rig.noteOff(key);
         rig.play(96256, 512);
+    }
+}
+
+// A host plays a note exactly on the third beat (step 8 of sixteenths at the
+// quarter 2.0) at a sample offset inside its block. The step before it is on
+// and step 8 off: the note is to stay silent from its first sample, not
+// sound step 7 for the blocks between the chunk's start and the note.
+TEST(SequencerInTheProduct, ASyncedNoteOnTheBeatStartsOnThatBeatsStepAtAnyOffset)
+{
+    struct Case
+    {
+        uint32_t hostBlock;
+        int32_t offset;
+    };
+    const Case cases[] = {{64, 0}, {64, 16}, {64, 32}, {64, 48}, {16, 0}, {512, 112}, {512, 496}};
+    for (const Case& c : cases)
+    {
+        ProductRig rig;
+        rig.set("Seq1", "gate", 1.0f);
+        rig.set("ENV1", "Trig", 3.0f); // the amplifier's envelope follows the steps
+        rig.set("Seq1", "V1_8", 50.0f);
+        rig.play(4096, c.hostBlock);
+        const double quartersPerSample = 120.0 / 60.0 / 48000.0;
+        setCurrentQuarter(rig.context, 2.0 - c.offset * quartersPerSample, 0.0, 1);
+        rig.noteOn(60.0f, 100.0f, c.offset);
+        const size_t from = rig.recordedLeft.size();
+        rig.play(std::max<uint32_t>(c.hostBlock, 512), c.hostBlock);
+        float peak = 0.0f;
+        for (size_t i = from; i < rig.recordedLeft.size(); ++i)
+            peak = std::max(peak, std::fabs(rig.recordedLeft[i]));
+        EXPECT_EQ(peak, 0.0f) << "block " << c.hostBlock << ", offset " << c.offset;
+        EXPECT_EQ(litStep(rig), 8) << "block " << c.hostBlock << ", offset " << c.offset;
     }
 }
 
