@@ -80,11 +80,14 @@ bool AM_View_ControlLink::mouseDown(const AM_Point& point, uint32_t modifiers)
     {
         rightClickGesture = 0;
         spotTest(point);
+        // Each linked control starts a drag of its own, as a press on it
+        // would: the host hears one gesture per parameter for the whole
+        // drag, and the drag is one undo step for both.
         bool taken = false;
         if (linked1 && !skip1)
-            taken = linked1->mouseDown(point, modifiers) || taken;
+            taken = linked1->beginDrag(point, modifiers) || taken;
         if (linked2 && !skip2)
-            taken = linked2->mouseDown(point, modifiers) || taken;
+            taken = linked2->beginDrag(point, modifiers) || taken;
         invalidate();
         if (!taken)
             skip1 = skip2 = 0;
@@ -148,9 +151,9 @@ void AM_View_ControlLink::mouseUp(const AM_Point& point, uint32_t modifiers)
         const AM_Point mirrored{pressPoint.x - (point.x - pressPoint.x),
                                 pressPoint.y - (point.y - pressPoint.y)};
         if (linked1 && !skip1)
-            linked1->mouseUp(mirror ? mirrored : point, modifiers);
+            linked1->endDrag(mirror ? mirrored : point, modifiers);
         if (linked2 && !skip2)
-            linked2->mouseUp(point, modifiers);
+            linked2->endDrag(point, modifiers);
     }
     skip1 = skip2 = 0;
     invalidate();
@@ -177,6 +180,30 @@ void AM_View_ControlLink::mouseWheel(int32_t delta, uint32_t modifiers)
         linked2->mouseWheel(delta, modifiers);
     skip1 = skip2 = 0;
     invalidate();
+}
+
+void AM_View_ControlLink::beginWheelGesture()
+{
+    AM_ViewControl::beginWheelGesture();
+    AM_ViewMan* viewMan = getViewMan();
+    spotTest(viewMan ? viewMan->getLastMousePoint() : AM_Point{});
+    if (linked1 && !skip1)
+        linked1->beginWheelGesture();
+    if (linked2 && !skip2)
+        linked2->beginWheelGesture();
+}
+
+void AM_View_ControlLink::endWheelGesture()
+{
+    AM_ViewControl::endWheelGesture();
+    for (AM_ViewControl* link : {linked1, linked2})
+        if (link)
+            link->endWheelGesture();
+}
+
+bool AM_View_ControlLink::wheelChangedValue() const
+{
+    return (linked1 && linked1->wheelChangedValue()) || (linked2 && linked2->wheelChangedValue());
 }
 
 bool AM_View_ControlLink::mouseEnter(const AM_Point& previous, const AM_Point& point)

@@ -33,6 +33,12 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // A run of wheel notches on the link is one run on each linked control
+    // that takes it (the matrix-spot test at the pointer): one host gesture
+    // per parameter and one undo step for both.
+    void beginWheelGesture() override;
+    void endWheelGesture() override;
+    bool wheelChangedValue() const override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void timer() override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

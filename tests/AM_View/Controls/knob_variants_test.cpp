@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -216,6 +220,55 @@ TEST_F(KnobVariants, TheLinkMirrorsTheFirstControlAndAltSwapsTheMirror)
     for (; link.getActiveTicks() > 0; ++ticks)
         link.timer();
     EXPECT_EQ(ticks, 3);
+}
+
+// What a user does with the link in the editor: a drag, a run of wheel
+// notches and a double click each reach the host as one gesture per
+// parameter and are each one undo step that takes both controls back.
+TEST_F(KnobVariants, EachGestureOnTheLinkIsOneHostGestureAndOneUndoStepForBoth)
+{
+    for (int32_t parameter : {cutoff, level})
+        info(parameter)->flags |= AM_ParamFlag::kPublished;
+    AM_View_Knob& first = knob(cutoff, 100);
+    AM_View_Knob& second = knob(level, 200);
+    AM_View_ControlLink& link = add<AM_View_ControlLink>({300, 10, 28, 28});
+    link.setEditMode(false);
+    link.setLinked(&first, &second);
+    const std::vector<std::string> oneGestureEach = {
+        "begin " + std::to_string(cutoff), "begin " + std::to_string(level),
+        "end " + std::to_string(cutoff), "end " + std::to_string(level)};
+    const auto both = [&] { return std::make_pair(provider.value(cutoff), provider.value(level)); };
+    const AM_Point on{314, 24};
+
+    AM_Point press = on;
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({314, 14});
+    viewMan->handleMouseDrag({314, 4});
+    viewMan->handleMouseUp({314, 4});
+    EXPECT_EQ(both(), std::make_pair(60.0f, 60.0f)) << "20 pixels up";
+    EXPECT_EQ(provider.gestures, oneGestureEach) << "the drag";
+    viewMan->undo();
+    EXPECT_EQ(both(), std::make_pair(50.0f, 50.0f)) << "one undo takes the drag back";
+
+    provider.gestures.clear();
+    viewMan->handleMouseWheel(on, 0, 1.0f);
+    viewMan->handleMouseWheel(on, 0, 1.0f);
+    viewMan->endOpenWheelGesture();
+    EXPECT_EQ(both(), std::make_pair(52.0f, 52.0f)) << "two notches";
+    EXPECT_EQ(provider.gestures, oneGestureEach) << "the wheel";
+    viewMan->undo();
+    EXPECT_EQ(both(), std::make_pair(50.0f, 50.0f)) << "one undo takes both notches back";
+
+    for (auto [control, parameter, v] :
+         {std::tuple{&first, cutoff, 80.0f}, {&second, level, 20.0f}})
+    {
+        provider.setValue(parameter, v);
+        control->setParameterValue(0, &v);
+    }
+    viewMan->handleDoubleClick(on, 0);
+    EXPECT_EQ(both(), std::make_pair(50.0f, 50.0f)) << "both back to their defaults";
+    viewMan->undo();
+    EXPECT_EQ(both(), std::make_pair(80.0f, 20.0f)) << "one undo takes the reset back";
 }
 
 TEST_F(KnobVariants, APressOnTheMatrixSpotOfOneLinkedControlLeavesTheOther)
