@@ -4,6 +4,8 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -122,10 +124,37 @@ void AM_View_EncoderRGB::mouseUp(const AM_Point& point, uint32_t modifiers)
 void AM_View_EncoderRGB::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     (void)modifiers;
+    recordParameterUndo(getParamInfo(kPositionPort), true);
     position = wrapped(position + delta % kSteps);
     const auto value = static_cast<float>(position);
     AM_STD::log("AM_View_EncoderRGB::mouseWheel %f", value);
     changeParameterValue(kPositionPort, &value);
+}
+
+void AM_View_EncoderRGB::beginWheelGesture()
+{
+    const ParamInfo* parameter = getParamInfo(kPositionPort);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    wheelGestureOpen = parameter && provider && !dragging ? 1 : 0;
+    if (!wheelGestureOpen)
+        return;
+    provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), true);
+    viewMan->beginUndo(
+        new AM_ViewControl_ParameterUndo(viewMan, "Wheel Parameter", parameter, this));
+}
+
+void AM_View_EncoderRGB::endWheelGesture()
+{
+    const ParamInfo* parameter = getParamInfo(kPositionPort);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (wheelGestureOpen && parameter && provider)
+    {
+        provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), false);
+        viewMan->endUndo();
+    }
+    wheelGestureOpen = 0;
 }
 
 // ------------------------------------------------------------ tick, draw

@@ -40,6 +40,12 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // A run of wheel notches turns the position alone: one host gesture
+    // and one undo step for its parameter, the button and the colours left
+    // out of both.
+    void beginWheelGesture() override;
+    void endWheelGesture() override;
+    bool wheelChangedValue() const override { return wheelGestureOpen != 0; }
     void timer() override;
     void draw(AM_Context* context) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -97,6 +99,26 @@ TEST_F(Encoders, TheWheelWrapsThePositionAroundTwentyFourSteps)
     encoder->setParameterValue(AM_View_EncoderRGB::kPositionPort, &notANumber);
     encoder->mouseWheel(1, 0);
     EXPECT_EQ(encoder->getPosition(), 2) << "not a number leaves the position where it was";
+}
+
+// A run of notches in the editor: one host gesture for the position alone
+// (not the button's), and one undo step that brings back the position on
+// the ring and in the engine.
+TEST_F(Encoders, ARunOfWheelNotchesIsOneGestureAndOneUndoStep)
+{
+    for (int32_t parameter : {position, button})
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    viewMan->handleMouseWheel({40, 40}, 0, 3.0f);
+    viewMan->handleMouseWheel({40, 40}, 0, 2.0f);
+    viewMan->endOpenWheelGesture();
+    ASSERT_EQ(encoder->getPosition(), 5);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + std::to_string(position),
+                                                           "end " + std::to_string(position)}));
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(position), 0.0f) << "one undo takes both notches back";
+    EXPECT_EQ(encoder->getPosition(), 0);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(position), 5.0f);
 }
 
 TEST_F(Encoders, APlainClickSendsOneThenZeroOnReleaseAndAgainThreeTicksLater)
