@@ -123,7 +123,8 @@ bool AM_View_RadiusDial::mouseDown(const AM_Point& point, uint32_t modifiers)
     lastPoint = point;
     pressPoint = point;
     AM_ViewMan* viewMan = getViewMan();
-    if ((modifiers & kSecondary) != 0)
+    menuPress = (modifiers & kSecondary) != 0 ? 1 : 0;
+    if (menuPress)
     {
         if (!viewMan)
             return false;
@@ -152,6 +153,8 @@ bool AM_View_RadiusDial::mouseDown(const AM_Point& point, uint32_t modifiers)
 void AM_View_RadiusDial::mouseDrag(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    if (menuPress)
+        return;
     AM_Graphic* ball = getGraphic(kBall);
     if (ballDrag && ball)
     {
@@ -178,6 +181,7 @@ void AM_View_RadiusDial::mouseDrag(const AM_Point& point, uint32_t modifiers)
 void AM_View_RadiusDial::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
+    menuPress = 0;
 }
 
 // ----------------------------------------------------------- meter, draw

@@ -75,4 +75,7 @@ private:
     AM_Point pressPoint;
     AM_Point ballCentre;
     float wheelStep = 1.0f;
+    // The press opened the menu: its release (or the release a later press
+    // sends for it) moves neither the ball nor the angle.
+    uint8_t menuPress = 0;
 };

@@ -160,6 +160,7 @@ void AM_View_SnapshotDial::turn(float step)
 bool AM_View_SnapshotDial::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     const bool menu = (modifiers & kContextMenuFlag) != 0;
+    menuPress = menu ? 1 : 0;
     const int32_t index = ringIndex(point);
     if (index < 0)
     {
@@ -195,6 +196,8 @@ bool AM_View_SnapshotDial::mouseDown(const AM_Point& point, uint32_t modifiers)
 void AM_View_SnapshotDial::mouseDrag(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    if (menuPress)
+        return;
     const float step = lastY - point.y;
     lastY = point.y;
     turn(step);
@@ -203,6 +206,7 @@ void AM_View_SnapshotDial::mouseDrag(const AM_Point& point, uint32_t modifiers)
 void AM_View_SnapshotDial::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
+    menuPress = 0;
 }
 
 void AM_View_SnapshotDial::mouseWheel(int32_t delta, uint32_t modifiers)

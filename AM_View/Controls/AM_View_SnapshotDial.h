@@ -105,4 +105,7 @@ private:
     uint32_t menuSnapshot = 0;
     uint32_t interpolationTarget = 0;
     float lastY = 0.0f;
+    // The press opened a menu: its release (or the release a later press
+    // sends for it) turns nothing.
+    uint8_t menuPress = 0;
 };

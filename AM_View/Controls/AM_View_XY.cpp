@@ -105,7 +105,8 @@ void AM_View_XY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 bool AM_View_XY::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     pressPoint = point;
-    if ((modifiers & kContextMenuFlag) == 0)
+    menuPress = (modifiers & kContextMenuFlag) != 0 ? 1 : 0;
+    if (!menuPress)
     {
         placeHandle(point);
         return true;
@@ -122,13 +123,16 @@ bool AM_View_XY::mouseDown(const AM_Point& point, uint32_t modifiers)
 void AM_View_XY::mouseDrag(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
-    placeHandle(point);
+    if (!menuPress)
+        placeHandle(point);
 }
 
 void AM_View_XY::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
-    placeHandle(point);
+    if (!menuPress)
+        placeHandle(point);
+    menuPress = 0;
 }
 
 void AM_View_XY::placeHandle(const AM_Point& point)

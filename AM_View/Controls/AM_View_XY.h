@@ -87,4 +87,7 @@ private:
     int32_t padNumber = -1;
     AM_Point pressPoint;
     uint8_t undoOpen = 0;
+    // The press opened the menu: its release (or the release a later press
+    // sends for it) places no handle.
+    uint8_t menuPress = 0;
 };
