@@ -52,6 +52,9 @@ AM_View_RangeSlider::AM_View_RangeSlider(AM_ViewMan* viewMan, const AM_Rect& rec
     setFactory(&create);
     setupColoursAndGraphics(0, 4, kSliderPorts, 0, nullptr, 4, kSliderColours, 3, kSliderGraphics,
                             false);
+    // A run of wheel notches moves the interval as one gesture of the bound
+    // ports, one undo step, as a knob's run does.
+    setWheelDriven(true);
 }
 
 AM_View_RangeSlider::~AM_View_RangeSlider()
@@ -210,10 +213,13 @@ void AM_View_RangeSlider::setRange(float low, float high, const void* sender)
     invalidate();
 }
 
-void AM_View_RangeSlider::recordPortsUndo()
+void AM_View_RangeSlider::recordPortsUndo(bool keepOpen)
 {
     for (int32_t port : {kMinPort, kMaxPort, kZoomPort, kScrollPort})
         recordParameterUndo(getParamInfo(port));
+    AM_ViewMan* viewMan = getViewMan();
+    if (keepOpen && viewMan && viewMan->getPendingUndo())
+        viewMan->setKeepUndoOpen(true);
 }
 
 void AM_View_RangeSlider::updateZoomScroll()
@@ -398,7 +404,7 @@ void AM_View_RangeSlider::mouseWheel(int32_t delta, uint32_t modifiers)
     if (pressed)
         return;
     fullRangeShown = 0;
-    recordPortsUndo();
+    recordPortsUndo(true);
     float d = (rangeMax - minEnd) * static_cast<float>(delta) * kWheelPercent;
     d *= (modifiers & kShift) != 0 ? kFineFactor : 1.0f;
     setRange(getLowValue() + d, getHighValue() + d, this);

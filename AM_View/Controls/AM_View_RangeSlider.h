@@ -123,9 +123,10 @@ public:
 private:
     void readClientRanges(iRangeSliderClient* client);
     void readParameterRanges();
-    // Opens a "Change Parameter" record for every bound port: the wheel and
-    // the double click change the ends outside a drag's records.
-    void recordPortsUndo();
+    // Opens a "Change Parameter" record for every bound port not recorded
+    // yet: the wheel and the double click change the ends outside a drag's
+    // records. keepOpen leaves the step open for the rest of a wheel run.
+    void recordPortsUndo(bool keepOpen = false);
     void tellClients(const void* except);
     void sendEnd(int32_t port, float v);
     float alongTravel(const AM_Point& point) const { return vertical ? point.y : point.x; }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -321,6 +323,30 @@ TEST_F(BoundRangeSliders, TheWheelAndTheDoubleClickAreEachAStepOfTheHistory)
     viewMan->undo();
     EXPECT_FLOAT_EQ(provider.value(low), 20) << "the notch is taken back";
     EXPECT_FLOAT_EQ(provider.value(high), 50);
+}
+
+// A run of notches is one move of the interval for the host and the
+// history, as a knob's run is.
+TEST_F(BoundRangeSliders, ARunOfWheelNotchesIsOneGestureAndOneUndoStep)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    for (int32_t parameter : {low, high})
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    hostSets(low, 20);
+    hostSets(high, 40);
+    const AM_Point inside{20, s.intervalRect().y + s.intervalRect().h * 0.5f};
+    for (int notch = 0; notch < 3; ++notch)
+        viewMan->handleMouseWheel(inside, 0, 1.0f);
+    viewMan->endOpenWheelGesture();
+    ASSERT_FLOAT_EQ(provider.value(low), 23);
+    ASSERT_FLOAT_EQ(provider.value(high), 43);
+    EXPECT_EQ(
+        provider.gestures,
+        (std::vector<std::string>{"begin " + std::to_string(low), "begin " + std::to_string(high),
+                                  "end " + std::to_string(low), "end " + std::to_string(high)}));
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(low), 20) << "one undo takes the whole run back";
+    EXPECT_FLOAT_EQ(provider.value(high), 40);
 }
 
 } // namespace
