@@ -53,6 +53,9 @@ AM_View_SnapshotDial::AM_View_SnapshotDial(AM_ViewMan* viewMan, const AM_Rect& r
     setName(name);
     setFactory(&create);
     setupColoursAndGraphics(0, 2, kDialPorts, 0, nullptr, 3, kDialColours, 7, kDialGraphics, true);
+    // A run of wheel notches is one gesture and one undo step, as on a knob:
+    // the record the wheel keeps open is closed when the run ends.
+    setWheelDriven(true);
 }
 
 AM_ViewControl* AM_View_SnapshotDial::create(AM_ViewMan* viewMan, const AM_Rect& rect)

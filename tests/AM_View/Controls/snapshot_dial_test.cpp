@@ -133,6 +133,24 @@ TEST_F(SnapshotDial, TurningFollowsAutoSelectAndTheWheelStepsOnePosition)
     EXPECT_FLOAT_EQ(engine.value(selector), 3.0f);
 }
 
+// Turned with the wheel in the editor, a run of notches is one undo step
+// that brings the dial back; left open, it would be taken back with the
+// step after it.
+TEST_F(SnapshotDial, ARunOfWheelNotchesIsOneUndoStep)
+{
+    Dial& d = dial();
+    d.setAutoSelect(false);
+    viewMan->handleMouseWheel({64.5f, 64.5f}, 0, 1.0f);
+    viewMan->handleMouseWheel({64.5f, 64.5f}, 0, 1.0f);
+    viewMan->endOpenWheelGesture();
+    ASSERT_FLOAT_EQ(engine.value(selector), 2.0f);
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the run's step is closed";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(engine.value(selector), 0.0f);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(engine.value(selector), 2.0f);
+}
+
 TEST_F(SnapshotDial, CopyAndPasteMoveASnapshotsValues)
 {
     Dial& d = dial();
