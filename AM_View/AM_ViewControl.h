@@ -263,6 +263,14 @@ public:
     // (AM_ViewControlInput.cpp).
     virtual void beginWheelGesture();
     virtual void endWheelGesture();
+    // Whether the wheel moves the port's parameter: a control whose wheel
+    // moves only some of its ports keeps the others out of the gesture and
+    // its record.
+    virtual bool wheelMovesPort(int32_t port) const
+    {
+        (void)port;
+        return true;
+    }
     // Whether the control changes values with the wheel.
     virtual bool wheelChangedValue() const { return wheelDriven != 0; }
     // A chosen menu entry of this control; false: not handled.

@@ -113,9 +113,10 @@ void AM_ViewControl::beginWheelGesture()
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (dragging || !wheelDriven || ports.empty() || !provider)
         return;
-    for (const Port& port : ports)
+    for (size_t i = 0; i < ports.size(); ++i)
     {
-        if (!port.parameter)
+        const Port& port = ports[i];
+        if (!port.parameter || !wheelMovesPort(static_cast<int32_t>(i)))
             continue;
         provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), true);
         if (isRecorded(*port.parameter))
@@ -129,9 +130,10 @@ void AM_ViewControl::endWheelGesture()
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (wheelGestureOpen && wheelDriven && provider)
     {
-        for (const Port& port : ports)
-            if (port.parameter)
-                provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
+        for (size_t i = 0; i < ports.size(); ++i)
+            if (ports[i].parameter && wheelMovesPort(static_cast<int32_t>(i)))
+                provider->parameterGesture(static_cast<int32_t>(ports[i].parameter->ParamID),
+                                           false);
         owner->endUndo();
     }
     wheelGestureOpen = 0;

@@ -4,8 +4,6 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_UndoObject.h"
-#include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -47,6 +45,7 @@ AM_View_EncoderRGB::AM_View_EncoderRGB(AM_ViewMan* viewMan, const AM_Rect& rect)
     setName(name);
     setFactory(&create);
     setupColoursAndGraphics(0, 5, kEncoderPorts, 0, nullptr, 0, nullptr, 1, kEncoderGraphics, true);
+    setWheelDriven(true);
 }
 
 AM_ViewControl* AM_View_EncoderRGB::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -129,32 +128,6 @@ void AM_View_EncoderRGB::mouseWheel(int32_t delta, uint32_t modifiers)
     const auto value = static_cast<float>(position);
     AM_STD::log("AM_View_EncoderRGB::mouseWheel %f", value);
     changeParameterValue(kPositionPort, &value);
-}
-
-void AM_View_EncoderRGB::beginWheelGesture()
-{
-    const ParamInfo* parameter = getParamInfo(kPositionPort);
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    wheelGestureOpen = parameter && provider && !dragging ? 1 : 0;
-    if (!wheelGestureOpen)
-        return;
-    provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), true);
-    viewMan->beginUndo(
-        new AM_ViewControl_ParameterUndo(viewMan, "Wheel Parameter", parameter, this));
-}
-
-void AM_View_EncoderRGB::endWheelGesture()
-{
-    const ParamInfo* parameter = getParamInfo(kPositionPort);
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (wheelGestureOpen && parameter && provider)
-    {
-        provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), false);
-        viewMan->endUndo();
-    }
-    wheelGestureOpen = 0;
 }
 
 // ------------------------------------------------------------ tick, draw

@@ -43,9 +43,7 @@ public:
     // A run of wheel notches turns the position alone: one host gesture
     // and one undo step for its parameter, the button and the colours left
     // out of both.
-    void beginWheelGesture() override;
-    void endWheelGesture() override;
-    bool wheelChangedValue() const override { return wheelGestureOpen != 0; }
+    bool wheelMovesPort(int32_t port) const override { return port == kPositionPort; }
     void timer() override;
     void draw(AM_Context* context) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;

@@ -44,6 +44,7 @@ AM_View_MetaXY::AM_View_MetaXY(AM_ViewMan* viewMan, const AM_Rect& rect)
     setFactory(&create);
     setupColoursAndGraphics(0, kPorts, kMetaPorts, 0, nullptr, 1, kMetaColours, 7, kMetaGraphics,
                             true);
+    setWheelDriven(true);
 }
 
 AM_ViewControl* AM_View_MetaXY::create(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -196,11 +197,17 @@ void AM_View_MetaXY::mouseUp(const AM_Point& point, uint32_t modifiers)
 void AM_View_MetaXY::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     const float step = (modifiers & kShift) != 0 ? std::max(0.01f, yStep * 0.01f) : yStep;
+    AM_ViewMan* viewMan = getViewMan();
     for (int32_t i = 0; i < kPairs; ++i)
     {
         const int32_t y = i + kPairs;
         if (!getParamInfo(y))
             continue;
+        // Held in the wheel gesture's step already, or a step of its own
+        // that the rest of the run keeps open.
+        recordParameterUndo(getParamInfo(y));
+        if (viewMan)
+            viewMan->setKeepUndoOpen(true);
         const float s = (modifiers & kAlt) != 0 && (i % 2) == 1 ? -1.0f : 1.0f;
         const float v = std::clamp(presentValue(y) + static_cast<float>(delta) * step * s,
                                    minimum[y], maximum[y]);

@@ -39,7 +39,10 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // Moves the Y parameters: a run of notches is one host gesture of the Y
+    // ports (the X ports stay out of it) and one undo step.
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    bool wheelMovesPort(int32_t port) const override { return port >= kPairs; }
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void timer() override;
     void draw(AM_Context* context) override;

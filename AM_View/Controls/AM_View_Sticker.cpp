@@ -65,6 +65,7 @@ AM_View_Sticker::AM_View_Sticker(AM_ViewMan* viewMan, const AM_Rect& rect)
     setName(name);
     AM_STD::sprintv(displayText, "%s", getName());
     setupColoursAndGraphics(0, 4, kPorts, 0, nullptr, 1, kColours, 2, kGraphics, true);
+    setWheelDriven(true);
     if (!getColour(0) && viewMan)
         setColour(viewMan->findColour("black"), 0);
 }

@@ -56,7 +56,10 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // Steps through the images; a run of notches is one undo step of the
+    // image (the text and the position stay out of it).
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    bool wheelMovesPort(int32_t port) const override { return port == kImagePort; }
     // Places the sticker from its position parameters inside the pane.
     void timer() override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

@@ -182,6 +182,9 @@ void AM_View_Sticker::mouseWheel(int32_t delta, uint32_t modifiers)
     AM_ViewMan* viewMan = getViewMan();
     if (!getParamInfo(kImagePort) || !viewMan)
         return;
+    // The image before the run: held in the wheel gesture's step already,
+    // or a record that the rest of the run keeps open.
+    recordParameterUndo(getParamInfo(kImagePort));
     if (!viewMan->isKeepUndoOpen())
         viewMan->setKeepUndoOpen(true);
     const int32_t n = imageCount(true);

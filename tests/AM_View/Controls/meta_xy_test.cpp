@@ -154,6 +154,28 @@ TEST_F(MetaXY, TheWheelMovesOnlyTheYPorts)
     EXPECT_FLOAT_EQ(width(1), 56.0f);
 }
 
+// In the editor a run of notches is one host gesture of the Y parameters
+// (the X ones stay out of it) and one undo step that brings them back.
+TEST_F(MetaXY, ARunOfWheelNotchesIsOneGestureOfTheYPortsAndOneUndoStep)
+{
+    pad(2);
+    std::vector<std::string> expected;
+    for (const char* name : {"Pan1", "Wid1", "Pan2", "Wid2"})
+        engine.findParameter("Mix", name)->flags |= AM_ParamFlag::kPublished;
+    for (const char* edge : {"begin ", "end "})
+        for (const char* name : {"Wid1", "Wid2"})
+            expected.push_back(edge + std::to_string(engine.findParameter("Mix", name)->ParamID));
+    viewMan->handleMouseWheel({50, 50}, 0, 3.0f);
+    viewMan->handleMouseWheel({50, 50}, 0, 2.0f);
+    viewMan->endOpenWheelGesture();
+    ASSERT_FLOAT_EQ(width(1), 55.0f);
+    ASSERT_FLOAT_EQ(width(2), 55.0f);
+    EXPECT_EQ(engine.gestures, expected);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(width(1), 50.0f) << "one undo takes the whole run back";
+    EXPECT_FLOAT_EQ(width(2), 50.0f);
+}
+
 TEST_F(MetaXY, TheDoubleClickResetsOrTogglesTheWidth)
 {
     AM_View_MetaXY& p = pad();

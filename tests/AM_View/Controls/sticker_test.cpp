@@ -206,6 +206,26 @@ TEST_F(Stickers, TypedTextsAndImagesChosenFromTheMenuAreEachOneUndoStep)
     EXPECT_EQ(provider.text(shortText), "second");
 }
 
+// Images stepped with the wheel in the editor: a run of notches is one
+// undo step that brings back the image, as a choice from the menu is.
+TEST_F(Stickers, ARunOfWheelNotchesOverTheImagesIsOneUndoStep)
+{
+    AM_View_Sticker& note = sticker(shortText);
+    strip(note);
+    note.setParameterValue(AM_View_Sticker::kImagePort, "01_Star.png");
+    std::vector<char>& block = provider.block(image);
+    std::snprintf(block.data(), block.size(), "%s", "01_Star.png");
+    viewMan->handleMouseWheel({120, 70}, 0, 1.0f);
+    viewMan->handleMouseWheel({120, 70}, 0, -1.0f);
+    viewMan->handleMouseWheel({120, 70}, 0, 1.0f);
+    viewMan->endOpenWheelGesture();
+    ASSERT_EQ(imageValue(), "03_Moon.png");
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the run's step is closed";
+    viewMan->undo();
+    EXPECT_EQ(imageValue(), "01_Star.png") << "one undo takes the whole run back";
+    EXPECT_EQ(note.getSelectedImage(), 0) << "and the sticker shows it";
+}
+
 TEST_F(Stickers, OptionsAndAlignmentChosenFromTheSkinEditorsMenuAreUndone)
 {
     AM_View_Sticker& s = sticker();
