@@ -109,7 +109,9 @@ void AM_ViewControl::createParentLabel(uint32_t code)
 
 void AM_ViewControl::beginWheelGesture()
 {
-    wheelGestureOpen = 1;
+    // A turn while the control is dragged belongs to the drag: the end of
+    // the wheel's run must not end the drag's gesture or close its record.
+    wheelGestureOpen = dragging ? 0 : 1;
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (dragging || !wheelDriven || ports.empty() || !provider)
         return;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -248,6 +250,30 @@ TEST_F(Knobs, ADoubleClickInTheEditorIsOneStepOfTheUndoHistory)
     EXPECT_FLOAT_EQ(provider.value(cutoff), 50) << "the drag alone is undone";
     viewMan->undo();
     EXPECT_FLOAT_EQ(provider.value(cutoff), 80) << "then the reset";
+}
+
+// A wheel turn while the knob is dragged belongs to the drag: the host's
+// gesture stays open until the release, and the whole drag is one step.
+TEST_F(Knobs, AWheelTurnDuringADragLeavesTheDragsGestureOpenToTheRelease)
+{
+    provider.getParamInfo(cutoff, false)->flags |= AM_ParamFlag::kPublished;
+    knob(cutoff);
+    AM_Point press{124, 124};
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({124, 114});
+    viewMan->handleMouseWheel({124, 114}, 0, 1.0f);
+    viewMan->endOpenWheelGesture(); // the wheel's run ends while the button is held
+    EXPECT_EQ(provider.gestures, std::vector<std::string>{"begin " + std::to_string(cutoff)});
+    viewMan->handleMouseDrag({124, 104});
+    viewMan->handleMouseUp({124, 104});
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + std::to_string(cutoff),
+                                                           "end " + std::to_string(cutoff)}));
+    const float dragged = provider.value(cutoff);
+    ASSERT_GT(dragged, 55.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 50.0f);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(cutoff), dragged) << "redo gives the end of the drag back";
 }
 
 TEST_F(Knobs, AMenuPortOnNoneOpensTheValueMenuDrawsTheDefaultAndTakesNoWheel)
