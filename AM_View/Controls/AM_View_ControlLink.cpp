@@ -220,6 +220,16 @@ void AM_View_ControlLink::timer()
         invalidate();
 }
 
+void AM_View_ControlLink::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                         void* pointer)
+{
+    if (message == AM_ViewMsg::kGoingAway && sender)
+        for (AM_ViewControl** link : {&linked1, &linked2})
+            if (*link && static_cast<AM_Object*>(*link) == sender)
+                *link = nullptr;
+    AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+}
+
 // ------------------------------------------------------------- hit tests
 
 AM_ViewControl* AM_View_ControlLink::getControlInPoint(const AM_Point& point, bool relative,

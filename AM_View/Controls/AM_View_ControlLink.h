@@ -41,6 +41,10 @@ public:
     bool wheelChangedValue() const override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void timer() override;
+    // A linked control that goes is forgotten, so that no gesture reaches
+    // it afterwards.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;

@@ -291,6 +291,31 @@ TEST_F(KnobVariants, APressOnTheMatrixSpotOfOneLinkedControlLeavesTheOther)
     EXPECT_FLOAT_EQ(provider.value(cutoff), 50.0f);
 }
 
+// A linked control that goes (its deletion dropped from the history, a
+// part of the skin rebuilt) is forgotten: the link's next gestures reach
+// only the control left, and its script names only that one.
+TEST_F(KnobVariants, ALinkedControlThatGoesIsForgotten)
+{
+    AM_View_Knob& first = knob(cutoff, 100);
+    auto* second = &knob(level, 200);
+    AM_View_ControlLink& link = add<AM_View_ControlLink>({300, 10, 28, 28});
+    link.setEditMode(false);
+    link.setLinked(&first, second);
+    second->unlink();
+    delete second;
+    EXPECT_EQ(link.getLinked(1), nullptr);
+    ASSERT_TRUE(link.mouseDown({314, 24}, 0));
+    link.mouseDrag({314, 4}, 0);
+    link.mouseUp({314, 4}, 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 60.0f);
+    link.mouseWheel(1, 0);
+    link.mouseDoubleClick({314, 24}, 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 50.0f);
+    std::string out;
+    link.outputProperties(&out);
+    EXPECT_EQ(out.find("linkedControl2"), std::string::npos);
+}
+
 TEST_F(KnobVariants, AMissingLinkNameIsReportedAndTheLinkStaysEmpty)
 {
     AM_View_Knob& first = knob(cutoff, 100);
