@@ -7,6 +7,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -464,6 +465,7 @@ void AM_View_RangeSlider::startAutoSlide(float distance)
     if (low + distance < rangeMin)
         slideTarget = high + (rangeMin - low);
     slideWidth = high - low;
+    slideGesture(true);
     if (!hasTimer())
         setTimer(true);
 }
@@ -471,22 +473,55 @@ void AM_View_RangeSlider::startAutoSlide(float distance)
 void AM_View_RangeSlider::stopAutoSlide()
 {
     slideSpeed = 0.0f;
+    slideGesture(false);
+    // A slide stopped by a press or a double click leaves its step to them:
+    // they close it with their own change.
+    slideOwnsStep = 0;
     if (hasTimer())
         setTimer(false);
+}
+
+void AM_View_RangeSlider::slideGesture(bool begin)
+{
+    if (begin == (slideGestureOpen != 0))
+        return;
+    slideGestureOpen = begin ? 1 : 0;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!provider)
+        return;
+    for (int32_t port : {kMinPort, kMaxPort, kZoomPort, kScrollPort})
+        if (const ParamInfo* parameter = getParamInfo(port))
+            provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), begin);
 }
 
 void AM_View_RangeSlider::autoSlideStep()
 {
     if (slideSpeed == 0.0f)
         return;
+    // The click that started the slide has closed its step before the
+    // slide moved anything: the slide is a step of its own, from the first
+    // tick to the last (joined to a press still held).
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan && !viewMan->getPendingUndo())
+    {
+        recordPortsUndo();
+        slideOwnsStep = viewMan->getPendingUndo() ? 1 : 0;
+    }
     float low = getLowValue() + kSlidePerTick * slideSpeed;
     float high = getHighValue() + kSlidePerTick * slideSpeed;
-    if (slideSpeed > 0.0f ? high >= slideTarget : high <= slideTarget)
+    const bool last = slideSpeed > 0.0f ? high >= slideTarget : high <= slideTarget;
+    if (last)
     {
         low = slideTarget - slideWidth;
         high = slideTarget;
-        stopAutoSlide();
     }
     setRange(low, high, this);
     updateZoomScroll();
+    if (!last)
+        return;
+    const bool ownStep = slideOwnsStep != 0;
+    stopAutoSlide();
+    if (ownStep && viewMan)
+        viewMan->endUndo();
 }

@@ -127,6 +127,8 @@ private:
     // yet: the wheel and the double click change the ends outside a drag's
     // records. keepOpen leaves the step open for the rest of a wheel run.
     void recordPortsUndo(bool keepOpen = false);
+    // Begins or ends the host's gesture of the bound ports for a slide.
+    void slideGesture(bool begin);
     void tellClients(const void* except);
     void sendEnd(int32_t port, float v);
     float alongTravel(const AM_Point& point) const { return vertical ? point.y : point.x; }
@@ -158,6 +160,10 @@ private:
     float slideSpeed = 0.0f;
     float slideTarget = 0.0f;
     float slideWidth = 0.0f;
+    // The running slide holds the host's gesture of the bound ports, and
+    // the undo step it opened itself (not a press's), closed when it ends.
+    uint8_t slideGestureOpen = 0;
+    uint8_t slideOwnsStep = 0;
     uint8_t fullRangeShown = 0;
     float savedMin = 0.0f;
     float savedMax = 0.0f;

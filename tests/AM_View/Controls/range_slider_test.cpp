@@ -349,4 +349,33 @@ TEST_F(BoundRangeSliders, ARunOfWheelNotchesIsOneGestureAndOneUndoStep)
     EXPECT_FLOAT_EQ(provider.value(high), 40);
 }
 
+// A click beside the interval of a slidable slider: the slide that follows
+// over the next ticks is one gesture for the host and one undo step.
+TEST_F(BoundRangeSliders, TheSlideAfterAClickIsOneGestureAndOneUndoStep)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    s.setOptions(true, false, true);
+    for (int32_t parameter : {low, high})
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    hostSets(low, 20);
+    hostSets(high, 40);
+    AM_Point above{20, s.maxHandleRect().y - 30};
+    viewMan->handleMouseDown(above, 0);
+    viewMan->handleMouseUp(above);
+    provider.gestures.clear();
+    for (int tick = 0; tick < 10; ++tick)
+        s.timer();
+    ASSERT_FLOAT_EQ(provider.value(low), 40);
+    ASSERT_FLOAT_EQ(provider.value(high), 60);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"end " + std::to_string(low),
+                                                           "end " + std::to_string(high)}))
+        << "the gesture the click began lasts to the end of the slide";
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the slide's step is closed";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(low), 20) << "one undo takes the slide back";
+    EXPECT_FLOAT_EQ(provider.value(high), 40);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(low), 40);
+}
+
 } // namespace
