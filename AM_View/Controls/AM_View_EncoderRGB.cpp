@@ -70,6 +70,13 @@ void AM_View_EncoderRGB::setParameterValue(int32_t i, const void* value)
             green = v;
         else if (i == kBluePort)
             blue = v;
+        else if (i == kButtonPort && std::isfinite(v))
+        {
+            // The button shows its parameter: an undo, the host or the
+            // engine that sets it to 0 releases a latched press as well.
+            pressed = v >= 0.5f ? 1 : 0;
+            latched = pressed ? latched : 0;
+        }
     }
     AM_ViewControl::setParameterValue(i, value);
 }

@@ -151,6 +151,32 @@ TEST_F(Encoders, ASecondaryClickLatchesUntilTheNextClickAndRelease)
     EXPECT_EQ(provider.edits.back(), "Push=0.000000");
 }
 
+// The button shows its parameter: an undo of the latch (or the host) that
+// sets it back to 0 releases the pad, and the next click is a plain one.
+TEST_F(Encoders, ALatchTakenBackByUndoReleasesThePad)
+{
+    AM_Point at{40, 40};
+    viewMan->handleMouseDown(at, 2);
+    viewMan->handleMouseUp({40, 40});
+    ASSERT_TRUE(encoder->isLatched());
+    ASSERT_FLOAT_EQ(provider.value(button), 1.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(button), 0.0f);
+    EXPECT_FALSE(encoder->isPressed()) << "the pad no longer shows the press";
+    EXPECT_FALSE(encoder->isLatched());
+    provider.edits.clear();
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp({40, 40});
+    EXPECT_EQ(provider.edits, (std::vector<std::string>{"Push=1.000000", "Push=0.000000"}));
+
+    const float on = 1.0f;
+    const float off = 0.0f;
+    encoder->setParameterValue(AM_View_EncoderRGB::kButtonPort, &on); // as the host sends it
+    EXPECT_TRUE(encoder->isPressed());
+    encoder->setParameterValue(AM_View_EncoderRGB::kButtonPort, &off);
+    EXPECT_FALSE(encoder->isPressed());
+}
+
 TEST_F(Encoders, TheEngineColourShowsAtTheNextTickWithoutANotification)
 {
     provider.setValue(green, 0.5f);
