@@ -76,6 +76,10 @@ void AM_ViewControl::connectParameter(const char* portName, const char* moduleNa
     if (!port || !port->definition)
     {
         AM_STD::log("AM_ViewControl::connectParameter wrong port!\n");
+        // The line alone does not tell the skin's author which one it was.
+        AM_STD::log("%s %s has no port '%s' for %s:%s", getTypeName() ? getTypeName() : "control",
+                    getName(), portName ? portName : "", moduleName ? moduleName : "",
+                    parameterName ? parameterName : "");
         return;
     }
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;

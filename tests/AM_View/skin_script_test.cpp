@@ -304,6 +304,8 @@ TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
     EXPECT_STREQ(src->getPort(0)->formatter->getName(), "percent");
     EXPECT_EQ(control("dst")->getListenerLink(0), src->getPort(0));
     EXPECT_TRUE(log.contains("AM_ViewControl::connectParameter wrong port!"));
+    EXPECT_TRUE(log.contains("PropertyKnob dst has no port 'nope' for VCC:Porta"))
+        << "the line names the control and the port";
     EXPECT_TRUE(log.contains("AM_ViewControl::connectParameter no target -> 'VCC' 'Nope'!!!"));
 
     std::string out;
