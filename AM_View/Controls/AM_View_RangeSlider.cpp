@@ -501,7 +501,8 @@ void AM_View_RangeSlider::autoSlideStep()
         return;
     // The click that started the slide has closed its step before the
     // slide moved anything: the slide is a step of its own, from the first
-    // tick to the last (joined to a press still held).
+    // tick to the last. Ticks while the button is still held belong to the
+    // press's step, which its release closes.
     AM_ViewMan* viewMan = getViewMan();
     if (viewMan && !viewMan->getPendingUndo())
     {
