@@ -235,8 +235,14 @@ bool AM_AGG_ViewMan::showMenu(AM_ViewControl* owner, int32_t command)
                       getMenuPosition().y * getScale() + getWindowOffset().y};
     AM_PopupMenuPresenter* presenter = menuPresenter ? menuPresenter : windowMenus.get();
     int32_t chosen = 0;
+    // The popup's loop holds the editor's tick until it closes: what led to
+    // the menu (the header naming the control and its value, the pressed
+    // control) is painted now, or it stays stale behind the open menu.
     if (presenter)
+    {
+        draw(nullptr);
         chosen = presenter->choose(items, at);
+    }
     else
         AM_STD::log("no popup menu presenter: the menu closes without a choice");
     const AM_MenuEntry* entry = chosen > 0 ? getMenuEntry(chosen) : nullptr;
