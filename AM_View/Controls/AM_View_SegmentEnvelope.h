@@ -105,7 +105,14 @@ public:
 
 private:
     SegmentEnvelopeBlock& block() { return *shown; }
-    void applyProfile() { switches = switchesOf(profile); }
+    // A profile whose wheel edits segments makes the control wheel-driven:
+    // a run of notches is one gesture and one undo step, closed when the
+    // run ends.
+    void applyProfile()
+    {
+        switches = switchesOf(profile);
+        setWheelDriven(switches.wheelShape || switches.wheelRatchet);
+    }
     void send();
     void redrawLinked();
     void updateShapeButtons();

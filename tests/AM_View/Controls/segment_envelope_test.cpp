@@ -238,6 +238,31 @@ TEST_F(SegmentEnvelope, TheWheelWrapsTheShapeOrStepsTheRatchet)
     EXPECT_FLOAT_EQ(sent().ratchet[0], 1.0f) << "never below 1";
 }
 
+// A run of wheel notches is one undo step, as on a knob: the record the
+// wheel opens is closed when the run ends, and a later run is a step of its
+// own.
+TEST_F(SegmentEnvelope, ARunOfWheelNotchesIsOneUndoStep)
+{
+    editor(AM_View_SegmentEnvelope::kMouseMenu);
+    const auto run = [&](int notches)
+    {
+        for (int n = 0; n < notches; ++n)
+            viewMan->handleMouseWheel({10, 30}, 0, 1.0f);
+        for (int tick = 0; tick < 30; ++tick)
+            viewMan->timer();
+    };
+    run(3);
+    ASSERT_FLOAT_EQ(sent().ratchet[0], 1.3f);
+    run(2);
+    ASSERT_FLOAT_EQ(sent().ratchet[0], 1.5f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(sent().ratchet[0], 1.3f) << "the second run is a step of its own";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(sent().ratchet[0], 1.0f) << "the first run is one step";
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(sent().ratchet[0], 1.3f);
+}
+
 TEST_F(SegmentEnvelope, TheShapeMenuAndButtonsFollowTheSelectedSegment)
 {
     AM_View_SegmentEnvelope& e = editor(AM_View_SegmentEnvelope::kMouseMenu);
