@@ -297,6 +297,12 @@ bool AM_ViewMan::runToolPaneKey(int32_t key)
 
 bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
 {
+    // The selection outlives the edit mode but is edited only in it: while
+    // the skin is played, Backspace, Tab and the arrows are the focus
+    // control's, so that they neither delete nor move a control that is
+    // drawn without its selection frame.
+    if (!isEditMode() && (key == kKeyBackspace || key == kKeyTab || isArrow(key)))
+        return currentControl ? currentControl->enterValueText(key, modifiers) : false;
     switch (key)
     {
         case kKeyBackspace:

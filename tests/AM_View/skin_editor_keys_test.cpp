@@ -69,6 +69,28 @@ TEST_F(SkinEditorKeys, TabArrowsAndBackspaceActOnTheSelection)
     EXPECT_EQ(viewMan().isEditMode(), editing);
 }
 
+// Back at playing the skin the last selection stays selected: Backspace,
+// Tab and the arrows leave it where it is, so that a musician's keys neither
+// move nor delete a control he cannot see selected.
+TEST_F(SkinEditorKeys, OutsideEditModeTheSelectionKeysLeaveTheSkinAlone)
+{
+    viewMan().selectControl(control("k1"), true);
+    ASSERT_TRUE(key(kEscape));
+    ASSERT_FALSE(viewMan().isEditMode());
+    for (const int32_t code : {kRight, kDown, kBackspace, kTab})
+        key(code);
+    ASSERT_NE(control("k1"), nullptr) << "not deleted";
+    EXPECT_EQ(control("k1")->getRect()->x, 40);
+    EXPECT_EQ(control("k1")->getRect()->y, 40);
+    EXPECT_EQ(viewMan().getFirstSelected(), control("k1"));
+    EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
+
+    // Back in edit mode the same keys edit the selection again.
+    ASSERT_TRUE(key(kEscape));
+    EXPECT_TRUE(key(kRight));
+    EXPECT_EQ(control("k1")->getRect()->x, 41);
+}
+
 TEST_F(SkinEditorKeys, ToggleKeysAndToolPanes)
 {
     const bool firstClick = viewMan().isFirstClickEnabled();
