@@ -52,8 +52,15 @@ constexpr int32_t kDefaultPropertyKind = 2;
 // editor reads its scripts on the one user-interface thread.
 AM_ViewControl* g_currentControl = nullptr;
 AM_ViewControl* g_currentContainer = nullptr;
+// A script being read: its canonical path, and whether lines of its own
+// (not INCLUDE, ALTERNATIVE or THEME lines) built something.
+struct OpenScript
+{
+    std::string path;
+    bool ownLines = false;
+};
 // The scripts being read now, outermost first.
-std::vector<std::string> g_openScripts;
+std::vector<OpenScript> g_openScripts;
 
 const char* attribute(AM_ScriptLine& line, int32_t row)
 {
@@ -232,9 +239,9 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
 
     std::error_code error;
     const std::string canonical = fs::weakly_canonical(fs::path(path), error).string();
-    for (const std::string& open : g_openScripts)
+    for (const OpenScript& open : g_openScripts)
     {
-        if (open == canonical)
+        if (open.path == canonical)
         {
             AM_STD::log("ERROR: %s is already being read; it is not read again", path.c_str());
             return false;
@@ -270,9 +277,16 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
     }
     if (!placeholderParent)
         lastLoadedPath = path;
-    g_openScripts.push_back(canonical);
+    g_openScripts.push_back({canonical, false});
     parseSetup(text.c_str(), static_cast<int32_t>(text.size()), editable != 0);
+    const bool ownLines = g_openScripts.back().ownLines;
     g_openScripts.pop_back();
+    // The whole skin is written back into the script that holds it: this
+    // one when its own lines built part of the skin, whatever it included
+    // (an included script written over with the whole skin would bring
+    // every control twice), else the script that it points at.
+    if (!placeholderParent && ownLines)
+        currentSetupPath = path;
     if (rootView)
         rootView->showForLayer(true, kAllLayers, false);
     return true;
@@ -402,6 +416,11 @@ void AM_ViewMan::readLine(AM_ScriptLine& line, bool editable)
     }
     if (keyword[0] < 'A')
         return;
+    const bool pointer = std::strcmp(keyword, "INCLUDE") == 0 ||
+                         std::strcmp(keyword, "ALTERNATIVE") == 0 ||
+                         std::strcmp(keyword, "THEME") == 0;
+    if (!pointer && !g_openScripts.empty())
+        g_openScripts.back().ownLines = true;
     if (std::strcmp(keyword, "CONTROL") == 0)
         readControlLine(line, editable);
     else if (std::strcmp(keyword, "PROPERTY") == 0)

@@ -423,6 +423,38 @@ TEST_F(SkinScript, IncludesStopAtCyclesAndNeverLeaveTheScriptsFolder)
     EXPECT_TRUE(deep.contains("scripts nest deeper than 16"));
 }
 
+// The skin editor writes the whole skin back into the script it opened,
+// not into the last script that script included: the included file stays as
+// it was, and the skin read again holds each control once. A script of
+// nothing but an INCLUDE line (a default-skin file) points at the script
+// that holds the skin, which is then the one written.
+TEST_F(SkinScript, AnIncludingSkinIsSavedIntoItsOwnScriptAndAPointerIntoItsTarget)
+{
+    viewMan().setEditorSession(true);
+    const std::string colours = script("Colours.txt", "COLOUR name='c1' rgba=FF0000FF\n");
+    const std::string main = script("Main.txt", "INCLUDE filename='Colours.txt'\n"
+                                                "CONTROL type='Knob' name='k' parent='root'\n");
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    EXPECT_EQ(viewMan().getCurrentSetupPath(), main);
+    ASSERT_TRUE(viewMan().saveSetup());
+    EXPECT_EQ(readFile(colours), "COLOUR name='c1' rgba=FF0000FF\n");
+    const std::string saved = readFile(main);
+    EXPECT_EQ(occurrences(saved, "CONTROL type='Knob' name='k'"), 1u) << saved;
+    EXPECT_EQ(occurrences(saved, "COLOUR name='c1'"), 1u) << saved;
+
+    viewMan().resetRootView();
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    int knobs = 0;
+    forEachViewControl(viewMan().getEditRoot(), [&](AM_ViewControl* c)
+                       { knobs += std::string(c->getName()) == "k" ? 1 : 0; });
+    EXPECT_EQ(knobs, 1);
+
+    const std::string pointer = script("Pointer.txt", "INCLUDE filename='Main.txt'\n");
+    viewMan().resetRootView();
+    ASSERT_TRUE(viewMan().loadSetup(pointer, 1, nullptr));
+    EXPECT_EQ(viewMan().getCurrentSetupPath(), main);
+}
+
 TEST_F(SkinScript, MissingAndEmptyScriptsShowTheNoGuiPane)
 {
     LogCapture log;
