@@ -5,6 +5,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
@@ -93,6 +94,12 @@ bool AM_ViewMan::writeScriptFile(const std::string& path, const std::string& tex
     if (path.empty() || !AM_SafeWrite::writeWholeFile(path, text))
     {
         AM_STD::log("Contact us - I'll have our support team assigned to you");
+        // The designer chose to save in the editor: the log alone would
+        // leave the edits looking saved.
+        queueModalBox(new AM_View_SimpleMessageBox(
+            this, "Skin not saved",
+            "The skin could not be written to '" + path +
+                "'. The script there is kept as it was, and the edits are still unsaved."));
         return false;
     }
     return true;

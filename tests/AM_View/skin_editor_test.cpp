@@ -5,7 +5,9 @@
 // editor reads them back to the same skin.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/SkinEditorRig.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -368,6 +370,29 @@ TEST_F(SkinEditor, UnsavedEditsOfferSavingWhichWritesTheSkin)
     EXPECT_TRUE(menus().lastMenu().has("check out"));
     EXPECT_NE(qxr_test::readFile(path).find("name='k1'"), std::string::npos);
     EXPECT_FALSE(viewMan().hasUnsavedEdits());
+}
+
+// A full disk: the skin cannot be written, so the script on disk stays as it
+// was, the edits stay unsaved (the menu offers saving again) and the
+// designer is told where the skin could not go.
+TEST_F(SkinEditor, ASaveThatCannotBeWrittenKeepsTheOldScriptAndSaysSo)
+{
+    loadSkin();
+    const std::string path = script("Skin.txt", "CONTROL type='Pane' name='old'\n");
+    viewMan().setCurrentSetupPath(path);
+    viewMan().setUnsavedEdits(true);
+    menus().choices.push_back("save changes");
+    {
+        qxr_test::FileSizeLimit fullDisk(64);
+        rootView().buildContextMenu({10, 10}, true);
+    }
+    EXPECT_EQ(qxr_test::readFile(path), "CONTROL type='Pane' name='old'\n");
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
+    viewMan().timer();
+    const AM_View_IModalMessageBox* box = viewMan().getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Skin not saved");
+    EXPECT_NE(box->getMessage().find(path), std::string::npos) << box->getMessage();
 }
 
 TEST_F(SkinEditor, ViewInitialisedBindsTheInspectorsSettingFields)
