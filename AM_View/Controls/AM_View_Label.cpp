@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -38,6 +41,32 @@ constexpr int32_t kMetaDisplay = 2;
 constexpr int32_t kAlignLeft = 3;
 constexpr int32_t kAlignCenter = 4;
 constexpr int32_t kAlignRight = 5;
+
+// The skin editor's change of a label's own text, typed after a double
+// click in edit mode: the texts before and after, taken when it is made.
+class LabelTextUndo : public AM_UndoObject
+{
+public:
+    LabelTextUndo(AM_View_Label* changed, std::string previous)
+        : AM_UndoObject("label text", changed->getViewMan()), label(changed),
+          before(std::move(previous)), after(changed->getText())
+    {
+    }
+    bool end() override { return before != after; }
+    void undo() override { show(before); }
+    void redo() override { show(after); }
+
+private:
+    void show(const std::string& shown)
+    {
+        label->setText(shown.c_str());
+        label->invalidate();
+    }
+
+    AM_View_Label* label;
+    std::string before;
+    std::string after;
+};
 constexpr int32_t kHasShadow = 6;
 
 // A number of a PROPERTY value; 0 when the text holds none.
@@ -162,11 +191,17 @@ void AM_View_Label::setParameterValue(int32_t i, const void* value)
 void AM_View_Label::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                    void* pointer)
 {
-    if (message == AM_ViewMsg::kTextInputDone)
+    // The label's own text inputs carry no cookie; another one (the edit
+    // menu's rename) is the base's.
+    if (message == AM_ViewMsg::kTextInputDone && !pointer)
     {
         dropCaches();
         if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        {
+            if (argument == 0)
+                recordTextEdit();
             invalidate();
+        }
         else if (getParamInfo(kTextPort))
             changeParameterValue(kTextPort, reinterpret_cast<const float*>(currentText()));
         return;
@@ -196,9 +231,24 @@ void AM_View_Label::mouseDoubleClick(const AM_Point&, uint32_t)
     if (!viewMan)
         return;
     if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+    {
+        textBeforeEdit = text;
         viewMan->beginTextInput(this, kShortCapacity, text, nullptr, false);
+    }
     else if (getParamInfo(kTextPort) && userEdit)
         startTextInput();
+}
+
+void AM_View_Label::recordTextEdit()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan || textBeforeEdit == text)
+        return;
+    // A step of the history like every other edit of the skin, and a
+    // change that the skin editor offers to save.
+    viewMan->beginUndo(new LabelTextUndo(this, textBeforeEdit));
+    viewMan->endUndo();
+    textBeforeEdit = text;
 }
 
 bool AM_View_Label::popUpPendingMenu(const AM_Point& point, uint32_t modifiers)

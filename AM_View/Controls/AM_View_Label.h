@@ -120,9 +120,14 @@ private:
     void drawWrapped(AM_Context* context, const char* wrapped, const AM_Rect& r,
                      const AM_Rect& clip);
     void startTextInput();
+    // The text typed in edit mode, when it differs from textBeforeEdit, as
+    // one undo record.
+    void recordTextEdit();
     bool popUpPendingMenu(const AM_Point& point, uint32_t modifiers);
 
     char text[kTextBytes] = {};
+    // The text when the skin editor's text input on it opened.
+    std::string textBeforeEdit;
     std::string abbreviatedText;
     std::vector<std::string> lines;
     struct CacheKey
