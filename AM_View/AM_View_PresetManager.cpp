@@ -183,8 +183,15 @@ void AM_View_PresetManager::receiveMessage(AM_Object* sender, uint32_t message, 
     switch (message)
     {
         case AM_ViewMsg::kTextInputDone:
-            textInputEnded(reinterpret_cast<uintptr_t>(pointer), argument != 0);
-            return;
+            // Another text input on the control (the skin editor's rename)
+            // is the base's.
+            if (const auto tag = reinterpret_cast<uintptr_t>(pointer);
+                tag == kCreateTag || tag == kRenameTag || tag == kDropNameTag)
+            {
+                textInputEnded(tag, argument != 0);
+                return;
+            }
+            break;
         case AM_LibraryMessage::kCurrentFolderChanged:
         case AM_LibraryMessage::kFolderSelected:
             invalidate();

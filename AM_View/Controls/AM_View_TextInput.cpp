@@ -99,7 +99,9 @@ void AM_View_TextInput::clearPlaceholder()
 void AM_View_TextInput::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                        void* pointer)
 {
-    if (message != AM_ViewMsg::kTextInputDone)
+    // Its own text input carries no cookie; another (the skin editor's
+    // rename) is the base's.
+    if (message != AM_ViewMsg::kTextInputDone || pointer)
     {
         AM_FontControl::receiveMessage(sender, message, argument, pointer);
         return;

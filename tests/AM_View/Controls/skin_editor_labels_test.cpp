@@ -1,6 +1,7 @@
-// The skin editor on the default skin's labels: a caption typed after a
-// double click in edit mode and a label renamed through its edit menu, each
-// a step of the history that the saved skin holds.
+// The skin editor on the default skin's labels and names: a caption typed
+// after a double click in edit mode and a label renamed through its edit
+// menu, each a step of the history that the saved skin holds, and the
+// rename of every type of control the skin holds.
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace
@@ -70,6 +72,30 @@ TEST_F(SkinEditorLabels, ALabelIsRenamedThroughItsEditMenu)
     EXPECT_NE(written().find("CONTROL type='Label' name='Osc A title'"), std::string::npos);
     viewMan().undo();
     EXPECT_STREQ(title->getName(), "Osc1 Panel title");
+}
+
+// Every type of control the default skin holds takes the name typed into
+// "Rename Control", whatever text inputs of its own it has.
+TEST_F(SkinEditorLabels, EveryTypeOfTheSkinIsRenamedThroughItsEditMenu)
+{
+    std::map<std::string, AM_ViewControl*> firstOfType;
+    forEachViewControl(viewMan().getRootView(),
+                       [&](AM_ViewControl* c)
+                       {
+                           if (c->getTypeName() && c->isSavedToScript())
+                               firstOfType.emplace(c->getTypeName(), c);
+                       });
+    ASSERT_GT(firstOfType.size(), 20u);
+    for (const auto& [typeName, c] : firstOfType)
+    {
+        AM_MenuEntry entry;
+        entry.command = AM_ControlEditCmd::kRename;
+        entry.target = c;
+        c->handleMenuCommand({0, 0}, AM_MenuType_EditMenu, 1, &entry);
+        const std::string wanted = "Renamed " + typeName;
+        ASSERT_NO_FATAL_FAILURE(type(wanted.c_str())) << typeName;
+        EXPECT_EQ(c->getName(), wanted) << typeName;
+    }
 }
 
 } // namespace
