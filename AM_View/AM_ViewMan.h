@@ -621,8 +621,11 @@ public:
     virtual uint32_t chooseSkin(std::string& path);
     virtual bool readDefaultTheme(std::string& name);
     virtual void makeDefaultTheme();
-    // Writes the whole skin to the current setup path (atomically).
-    virtual bool saveSetup();
+    // Writes the whole skin to the current setup path (atomically). A script
+    // that changed on disk since this editor read or wrote it (another
+    // editor saved it) is written over only with overwriteChanged: else the
+    // designer is asked first and nothing is written.
+    virtual bool saveSetup(bool overwriteChanged = false);
     // The whole skin as saveSetup writes it.
     void writeSetup(std::string& out);
     // Writes a pane's children to "<setup without .txt><pane>.txt".
@@ -933,6 +936,8 @@ private:
     void readDefaultLine(AM_ScriptLine& line);
     void readReferenceLine(AM_ScriptLine& line);
     bool writeScriptFile(const std::string& path, const std::string& text);
+    // Notes the text of the setup script as this editor read or wrote it.
+    void stampSetup(const std::string& path, const std::string& text);
     void tickModalBoxes();
     // The skin editor's keys and the arrow keys' focus move
     // (AM_ViewManKeys.cpp).
@@ -1041,6 +1046,9 @@ private:
     uint32_t currentTheme = 0;
     std::string currentSetupPath;
     std::string lastLoadedPath;
+    // The script stampSetup noted, and the hash of its text.
+    std::string stampedSetupPath;
+    size_t setupStamp = 0;
     std::string noGuiMessage;
     WorkArea workArea;
 

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,20 @@ void section(std::string& out, const char* title)
 }
 
 using AM_ScriptText::append;
+
+// Whether the script that was noted with the stamp now holds another text;
+// a script not noted, gone or unreadable is no change by another editor.
+bool changedOnDisk(const std::string& path, const std::string& stampedPath, size_t stamp)
+{
+    if (path.empty() || path != stampedPath)
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return !file.bad() && std::hash<std::string>{}(text.str()) != stamp;
+}
 
 } // namespace
 
@@ -105,13 +121,29 @@ bool AM_ViewMan::writeScriptFile(const std::string& path, const std::string& tex
     return true;
 }
 
-bool AM_ViewMan::saveSetup()
+void AM_ViewMan::stampSetup(const std::string& path, const std::string& text)
 {
+    stampedSetupPath = path;
+    setupStamp = std::hash<std::string>{}(text);
+}
+
+bool AM_ViewMan::saveSetup(bool overwriteChanged)
+{
+    if (!overwriteChanged && changedOnDisk(currentSetupPath, stampedSetupPath, setupStamp))
+    {
+        AM_STD::log("%s changed on disk since it was read; asking before saving",
+                    currentSetupPath.c_str());
+        queueModalBox(new AM_View_SkinChangedMessageBox(this));
+        return false;
+    }
     std::string text;
     writeSetup(text);
     const bool written = writeScriptFile(currentSetupPath, text);
     if (written)
+    {
         unsavedEdits = 0;
+        stampSetup(currentSetupPath, text);
+    }
     updateTimerChain();
     return written;
 }

@@ -286,7 +286,10 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
     // (an included script written over with the whole skin would bring
     // every control twice), else the script that it points at.
     if (!placeholderParent && ownLines)
+    {
         currentSetupPath = path;
+        stampSetup(path, text);
+    }
     if (rootView)
         rootView->showForLayer(true, kAllLayers, false);
     return true;

@@ -262,6 +262,22 @@ AM_View_WavetableFileMissingMessageBox::AM_View_WavetableFileMissingMessageBox(A
 {
 }
 
+const char* const AM_View_SkinChangedMessageBox::kHeadline = "Skin changed on disk";
+
+// The message is one line of the two-button box.
+AM_View_SkinChangedMessageBox::AM_View_SkinChangedMessageBox(AM_ViewMan* viewMan)
+    : AM_View_BaseModalMessageBox(kHeadline, "Another editor saved it. Save over it?", "Save",
+                                  kAbortAndConfirm, viewMan)
+{
+}
+
+void AM_View_SkinChangedMessageBox::onConfirmButtonClicked()
+{
+    done = true;
+    if (AM_ViewMan* owner = getViewMan())
+        owner->saveSetup(true);
+}
+
 const char* const AM_View_InitPlugiStateMessageBox::kHeadline = "Load Init Preset?";
 const char* const AM_View_InitPlugiStateMessageBox::kMessage =
     "Beware, current setting will be lost!";

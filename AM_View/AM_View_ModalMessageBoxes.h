@@ -112,6 +112,18 @@ public:
     static const char* const kFormat;
 };
 
+// "Skin changed on disk": the skin editor's save would write over a script
+// that another editor saved since this one read it. Confirming saves all the
+// same; cancelling keeps the script on disk and the edits unsaved.
+class AM_View_SkinChangedMessageBox : public AM_View_BaseModalMessageBox
+{
+public:
+    explicit AM_View_SkinChangedMessageBox(AM_ViewMan* viewMan);
+    void onConfirmButtonClicked() override;
+    void onDisagreeButtonClicked() override { done = true; }
+    static const char* const kHeadline;
+};
+
 // "Load Init Preset?": the init-preset action asks first; confirming runs
 // it for the button that was pressed. Abort and confirm buttons.
 class AM_View_InitPlugiStateMessageBox : public AM_View_BaseModalMessageBox

@@ -5,8 +5,10 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ShapeCirc.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AM_View/SkinRig.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -453,6 +455,34 @@ TEST_F(SkinScript, AnIncludingSkinIsSavedIntoItsOwnScriptAndAPointerIntoItsTarge
     viewMan().resetRootView();
     ASSERT_TRUE(viewMan().loadSetup(pointer, 1, nullptr));
     EXPECT_EQ(viewMan().getCurrentSetupPath(), main);
+}
+
+// Two editors on one skin: the second one's save would write over what the
+// first saved since the second read the script. It asks first and writes
+// nothing; confirmed, it writes, and its next save asks no more.
+TEST_F(SkinScript, ASkinSavedByAnotherEditorIsWrittenOverOnlyWhenConfirmed)
+{
+    const std::string path = script("Main.txt", "CONTROL type='Knob' name='k' parent='root'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    qxr_test::Editor& second = open();
+    second.viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+    second.viewMan->setUpTopControl({0, 0, 1200, 600});
+    ASSERT_TRUE(second.viewMan->loadSetup(path, 1, nullptr));
+
+    control("k")->moveBy(10, 0, false, false);
+    ASSERT_TRUE(viewMan().saveSetup());
+    const std::string firstSaved = readFile(path);
+    ASSERT_NE(firstSaved.find("name='k' bounds='10.00 0.00"), std::string::npos);
+
+    EXPECT_FALSE(second.viewMan->saveSetup());
+    EXPECT_EQ(readFile(path), firstSaved) << "the first editor's save is kept";
+    second.viewMan->timer();
+    const AM_View_IModalMessageBox* box = second.viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Skin changed on disk");
+    second.viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+    EXPECT_NE(readFile(path).find("name='k' bounds='0.00 0.00"), std::string::npos);
+    EXPECT_TRUE(second.viewMan->saveSetup()) << "its own save is no change by another";
 }
 
 TEST_F(SkinScript, MissingAndEmptyScriptsShowTheNoGuiPane)
