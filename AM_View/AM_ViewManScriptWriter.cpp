@@ -100,6 +100,12 @@ void AM_ViewMan::writeSetup(std::string& out)
         section(out, "Properties");
         sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kWriteProperties, 0, &out);
     }
+    // The skins the script offered are offered again.
+    for (const AM_SkinTheme& theme : themes)
+        if (theme.offeredByScript)
+            append(out, "\n\nALTERNATIVE filename='%s' name='%s'",
+                   AM_STD::quotableText(theme.path.c_str()).c_str(),
+                   AM_STD::quotableText(theme.name.c_str()).c_str());
     append(out, "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'",
            static_cast<int32_t>(peekObjectId()));
 }

@@ -277,6 +277,10 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
     }
     if (!placeholderParent)
         lastLoadedPath = path;
+    // A skin read anew offers only the alternatives its own scripts name.
+    if (g_openScripts.empty() && !placeholderParent)
+        for (AM_SkinTheme& theme : themes)
+            theme.offeredByScript = 0;
     g_openScripts.push_back({canonical, false});
     parseSetup(text.c_str(), static_cast<int32_t>(text.size()), editable != 0);
     const bool ownLines = g_openScripts.back().ownLines;
@@ -577,6 +581,9 @@ void AM_ViewMan::readIncludeLine(AM_ScriptLine& line)
         return;
     }
     addTheme(file, name, 0, false);
+    for (AM_SkinTheme& theme : themes)
+        if (theme.path == file)
+            theme.offeredByScript = 1;
 }
 
 void AM_ViewMan::readThemeLine(AM_ScriptLine& line)

@@ -87,6 +87,9 @@ struct AM_SkinTheme
     std::string name;
     uint32_t index = 0;
     uint32_t hasEditorSetup = 0;
+    // Offered by an ALTERNATIVE line of a skin script, which the skin
+    // editor writes back.
+    uint32_t offeredByScript = 0;
 };
 
 // What the view managers of one product share in the process: the product's

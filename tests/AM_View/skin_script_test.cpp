@@ -485,6 +485,35 @@ TEST_F(SkinScript, ASkinSavedByAnotherEditorIsWrittenOverOnlyWhenConfirmed)
     EXPECT_TRUE(second.viewMan->saveSetup()) << "its own save is no change by another";
 }
 
+// The skins a script offers by ALTERNATIVE lines stay offered after the
+// skin editor saved the script; the product's own skin is no such line.
+TEST_F(SkinScript, TheAlternativeSkinsOfAScriptAreKeptBySaving)
+{
+    viewMan().addTheme("QuintarXR.txt", AM_ViewMan::kDefaultThemeName, 0, false);
+    const std::string path = script("Main.txt", "ALTERNATIVE filename='Dark.txt' name='Dark'\n"
+                                                "CONTROL type='Knob' name='k' parent='root'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    ASSERT_TRUE(viewMan().saveSetup());
+    const std::string saved = readFile(path);
+    EXPECT_EQ(occurrences(saved, "ALTERNATIVE filename='Dark.txt' name='Dark'"), 1u) << saved;
+    EXPECT_EQ(occurrences(saved, "ALTERNATIVE"), 1u) << saved;
+
+    qxr_test::Editor& second = open();
+    second.viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+    second.viewMan->setUpTopControl({0, 0, 1200, 600});
+    ASSERT_TRUE(second.viewMan->loadSetup(path, 1, nullptr));
+    const AM_SkinTheme* dark = second.viewMan->findTheme("Dark");
+    ASSERT_NE(dark, nullptr);
+    EXPECT_EQ(dark->path, "Dark.txt");
+
+    // Another skin read into the first editor does not take them over.
+    const std::string other = script("Other.txt", "CONTROL type='Knob' name='o' parent='root'\n");
+    viewMan().resetRootView();
+    ASSERT_TRUE(viewMan().loadSetup(other, 1, nullptr));
+    ASSERT_TRUE(viewMan().saveSetup());
+    EXPECT_EQ(occurrences(readFile(other), "ALTERNATIVE"), 0u);
+}
+
 TEST_F(SkinScript, MissingAndEmptyScriptsShowTheNoGuiPane)
 {
     LogCapture log;
