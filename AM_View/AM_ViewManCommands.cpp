@@ -298,6 +298,13 @@ void AM_ViewMan::transformSelection()
     const bool moveOnly = sx == 1.0f && sy == 1.0f;
     first->recordUndo(moveOnly ? "move" : "scale", moveOnly ? kMoveRecord : kResizeRecord, false,
                       false);
+    // A move carries the controls inside a selected group along and back;
+    // a scale changes their bounds too, so their bounds are recorded as
+    // well, in the same step.
+    if (!moveOnly)
+        for (AM_ViewControl* selected = first; selected; selected = selected->getNextSelected())
+            if (AM_ViewControl* inside = selected->getFirstChildControl())
+                inside->recordUndo("scale", kResizeRecord, true, true);
     first->moveBy(static_cast<float>(t.xOffset), static_cast<float>(t.yOffset), false, true);
     if (!moveOnly)
         first->scaleBy(sx, sy, false, true);

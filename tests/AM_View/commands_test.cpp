@@ -318,6 +318,26 @@ TEST_F(SelectionCommands, TransformMovesOrScalesWithOneUndoStep)
     EXPECT_EQ(at("k1"), (AM_Rect{50, 45, 48, 48})) << "no selection, nothing";
 }
 
+// Scaling a group scales the controls inside it too: one undo step gives
+// back the group and its controls as they were, and redo scales them again.
+TEST_F(SelectionCommands, ScalingAGroupIsUndoneWithTheControlsInsideIt)
+{
+    viewMan().selectControl(control("group"), true);
+    rootView().setTransform({5, 5, 150, 150});
+    viewMan().performCommand(code("xfrm"), nullptr);
+    const AM_Rect scaledGroup = at("group");
+    const AM_Rect scaledInner = at("inner");
+    EXPECT_EQ(scaledGroup, (AM_Rect{205, 105, 150, 150}));
+    EXPECT_EQ(scaledInner, (AM_Rect{220, 120, 72, 72}));
+
+    viewMan().undo();
+    EXPECT_EQ(at("group"), (AM_Rect{200, 100, 100, 100}));
+    EXPECT_EQ(at("inner"), (AM_Rect{210, 110, 48, 48}));
+    viewMan().redo();
+    EXPECT_EQ(at("group"), scaledGroup);
+    EXPECT_EQ(at("inner"), scaledInner);
+}
+
 TEST_F(SelectionCommands, AnArrayRepeatsTheOffsetOfAManualCopyInOneStepOfTheHistory)
 {
     LogCapture log;
