@@ -124,8 +124,8 @@ AM_ViewControl* findPane(AM_ViewControl* root, const char* name)
     return root ? dynamic_cast<AM_ViewControl*>(root->findByName(name)) : nullptr;
 }
 
-// The next visible sibling after start, wrapping to the first child of the
-// same parent; null when start is the only one.
+// The next visible, selectable sibling after start, wrapping to the first
+// child of the same parent; null when start is the only one.
 AM_ViewControl* nextVisibleSibling(AM_ViewControl* start, AM_ViewControl* rootPane)
 {
     AM_ViewControl* parent = start->getParentControl();
@@ -137,7 +137,12 @@ AM_ViewControl* nextVisibleSibling(AM_ViewControl* start, AM_ViewControl* rootPa
             c = first;
         if (!c || c == start)
             return nullptr;
-        if (c->isVisible(true))
+        // Only a control that selectControl takes: saved to the script, not
+        // position-locked, offering its lock.
+        const bool selectable =
+            c->isSavedToScript() &&
+            (c->getStateFlags() & (AM_ControlState::kLocked | AM_ControlState::kNoLockEntry)) == 0;
+        if (c->isVisible(true) && selectable)
             return c;
         c = c->getNextControl();
     }

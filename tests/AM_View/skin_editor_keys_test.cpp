@@ -91,6 +91,19 @@ TEST_F(SkinEditorKeys, OutsideEditModeTheSelectionKeysLeaveTheSkinAlone)
     EXPECT_EQ(control("k1")->getRect()->x, 41);
 }
 
+// Tab passes over a control that cannot be selected (position locked), so
+// that the selection moves on instead of vanishing.
+TEST_F(SkinEditorKeys, TabPassesOverLockedControls)
+{
+    AM_ViewControl* k2 = control("k2");
+    k2->setStateFlags(k2->getStateFlags() | AM_ControlState::kLocked);
+    viewMan().selectControl(control("k1"), true);
+    EXPECT_TRUE(key(kTab));
+    EXPECT_EQ(viewMan().getFirstSelected(), control("group"));
+    EXPECT_TRUE(key(kTab));
+    EXPECT_EQ(viewMan().getFirstSelected(), control("k1")) << "round to the first, past k2";
+}
+
 TEST_F(SkinEditorKeys, ToggleKeysAndToolPanes)
 {
     const bool firstClick = viewMan().isFirstClickEnabled();
