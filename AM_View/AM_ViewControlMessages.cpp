@@ -46,8 +46,9 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 sender->receiveMessage(this, argument, AM_ViewMsg::kSelectedAnswer, pointer);
             return;
         case AM_ViewMsg::kPrepareSave:
-            if (deleted)
-                sendMessage(0, AM_ViewMsg::kGoingAway, 0, nullptr);
+            // A deleted control that undo may bring back keeps its
+            // listeners and clones: the writer leaves out the lines that name
+            // it, and the control tells them it goes when it is destroyed.
             return;
         case AM_ViewMsg::kGoingAway:
             if (sender && sender == prototype)

@@ -27,6 +27,13 @@ std::string quoted(const char* text)
     return AM_STD::quotableText(text);
 }
 
+constexpr int32_t kMaxPrototypeSteps = 64;
+
+bool isDeleted(const AM_ViewControl& control)
+{
+    return (control.getStateFlags() & AM_ControlState::kDeleted) != 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------- the readers
@@ -165,13 +172,19 @@ void AM_ViewControl::outputProperties(std::string* out)
     if (!out)
         return;
     const std::string name = quoted(getName());
-    if (prototype)
+    // A deleted control is not in the script: a clone of it names the
+    // prototype it was cloned from in turn, and a listener to it is left out.
+    // (Script lines may link prototypes in a ring: the walk is bounded.)
+    const AM_ViewControl* from = prototype;
+    for (int32_t step = 0; from && isDeleted(*from); ++step)
+        from = step < kMaxPrototypeSteps ? from->getPrototype() : nullptr;
+    if (from)
         append(*out, "\nPROPERTY control='%s' name='prototype' id='0' value='%s'", name.c_str(),
-               quoted(prototype->getName()).c_str());
+               quoted(from->getName()).c_str());
     for (int32_t k = 0; k < listenerCount; ++k)
     {
         const Port* link = listenerLinks[static_cast<size_t>(k)];
-        if (!link || !link->owner || !link->definition)
+        if (!link || !link->owner || !link->definition || isDeleted(*link->owner))
             continue;
         append(*out, "\nLISTENER control='%s' port='%s' listento='%s' extport='%s'", name.c_str(),
                listenerDefinitions[k].name, quoted(link->owner->getName()).c_str(),

@@ -332,6 +332,33 @@ TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
         std::string::npos);
 }
 
+// A deleted control is left out of the saved skin, lines naming it too;
+// undoing the deletion after the save brings back what named it, so that
+// the next save writes it again.
+TEST_F(SkinScript, ASaveBetweenDeletingAControlAndUndoingItKeepsWhatNamesIt)
+{
+    parse("CONTROL type='PropertyKnob' name='src' parent='root'\n"
+          "CONTROL type='PropertyKnob' name='dst' parent='root'\n"
+          "LISTENER control='dst' port='follow' listento='src' extport='value'\n");
+    const std::string listener =
+        "LISTENER control='dst' port='follow' listento='src' extport='value'";
+    AM_ViewControl* copy = control("src")->clone(false, nullptr, 0, 0);
+    ASSERT_NE(copy, nullptr);
+    const std::string prototype = std::string("PROPERTY control='") + copy->getName() +
+                                  "' name='prototype' id='0' value='src'";
+    ASSERT_NE(written().find(listener), std::string::npos);
+    ASSERT_NE(written().find(prototype), std::string::npos);
+    control("src")->deleteControl();
+    viewMan().endUndo();
+    const std::string saved = written();
+    EXPECT_EQ(saved.find("name='src'"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("value='src'"), std::string::npos) << saved;
+    viewMan().undo();
+    const std::string again = written();
+    EXPECT_NE(again.find(listener), std::string::npos) << again;
+    EXPECT_NE(again.find(prototype), std::string::npos) << again;
+}
+
 TEST_F(SkinScript, TheWholeSkinIsWrittenInFiveSectionsAndEndsWithTheObjectCounter)
 {
     parse("DEFAULT type='Knob' property='style' id='0' value='round'\n"
