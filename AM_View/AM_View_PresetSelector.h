@@ -179,18 +179,19 @@ public:
     void dragLeft(AM_DragDrop::Session& session) override;
     bool performDrop(AM_DragDrop::Session& session) override;
     // Writes the zip archive of the marked presets into the folder; its
-    // path, or nothing when it could not be made.
+    // path, or nothing when it could not be made (the user is told why).
     AM_Clipboard::Paths createPromisedFiles(AM_Clipboard::Item& item,
                                             const boost::filesystem::path& folder) override;
     // The drag this control started ended with the result.
     void mouseDragDropFinished(int32_t result);
     // Writes the files at the top of a new archive. Entry names are the file
-    // names, made unique with " 2", " 3", ... before the extension; a file
-    // that cannot be added is logged and left out. False when the archive
-    // could not be created, or could not be written out (then no archive is
-    // left).
+    // names, made unique with " 2", " 3", ... before the extension. False
+    // when the archive could not be created, or when a file could not be
+    // read or the archive not written out: then no archive is left, and a
+    // file that could not be added is named in `failed` when given.
     static bool exportZip(const std::vector<boost::filesystem::path>& files,
-                          const boost::filesystem::path& archive);
+                          const boost::filesystem::path& archive,
+                          boost::filesystem::path* failed = nullptr);
     // The first free archive name in the folder ("Presets.zip", then
     // "Presets 1.zip", ...); nothing after 10,000 tries.
     static std::optional<boost::filesystem::path>

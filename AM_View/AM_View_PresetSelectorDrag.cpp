@@ -32,6 +32,19 @@ constexpr uint32_t kShift = 1;
 constexpr uint32_t kAlt = 8;
 constexpr const char* kArchiveStem = "Presets";
 constexpr const char* kArchiveExtension = ".zip";
+constexpr const char* kExportError = "Export Presets Error";
+
+// The bytes of a preset file; an empty file is an empty entry (a mapped
+// view of it is null). Null when the file cannot be read.
+AM_FileView::Handle presetFileView(const fs::path& file)
+{
+    if (AM_FileView::Handle view = AM_FileView::mapFile(file))
+        return view;
+    boost::system::error_code error;
+    if (fs::is_regular_file(file, error) && fs::file_size(file, error) == 0 && !error)
+        return std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>());
+    return nullptr;
+}
 
 // The module short name of the list a drag of this editor comes from;
 // nothing for initiators that drag no presets of a list.
@@ -187,7 +200,8 @@ std::optional<fs::path> AM_View_PresetSelector::freeArchivePath(const fs::path& 
         1);
 }
 
-bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const fs::path& archive)
+bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const fs::path& archive,
+                                       fs::path* failed)
 {
     AM_FileArchive::ZIP::Writer writer(kArchiveExtension);
     if (!writer.create(archive))
@@ -198,21 +212,19 @@ bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const
     std::set<std::string> used;
     for (const fs::path& file : files)
     {
-        const AM_FileView::Handle view = AM_FileView::mapFile(file);
+        // Each file is written out before the next one is read, so its view
+        // is released at the end of the turn.
+        const AM_FileView::Handle view = presetFileView(file);
         const std::string entry = uniqueEntryName(file, used);
-        if (!view || !writer.addFile(fs::path(entry), view, false))
+        if (!view || !writer.addFile(fs::path(entry), view, false) || !writer.flush())
         {
-            AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'.", file.string(),
-                            archive.string());
-            continue;
-        }
-        // An archive that cannot be written out (a full disk) is no export:
-        // it goes again rather than stay with part of the presets.
-        if (!writer.flush())
-        {
+            // An archive without one of the marked presets is no copy of
+            // them: nothing is handed on rather than part of the presets.
             AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'.", file.string(),
                             archive.string());
             writer.discard();
+            if (failed)
+                *failed = file;
             return false;
         }
     }
@@ -235,10 +247,17 @@ AM_Clipboard::Paths AM_View_PresetSelector::createPromisedFiles(AM_Clipboard::It
     std::vector<fs::path> files;
     for (const fs::path& marked : presetList->markedPaths)
         files.push_back(marked);
-    // An archive without entries is never written: there is nothing to hand on.
+    fs::path failed;
     boost::system::error_code error;
-    if (exportZip(files, *archive) && fs::exists(*archive, error))
+    if (exportZip(files, *archive, &failed) && fs::exists(*archive, error))
         result.push_back(*archive);
+    else
+        presetList->getViewMan().queueSimpleMessageBox(
+            kExportError, failed.empty() ? "The archive of the selected presets could not be "
+                                           "written to " +
+                                               archive->string() + "."
+                                         : "The preset file " + failed.string() +
+                                               " could not be read. No archive was made.");
     return result;
 }
 

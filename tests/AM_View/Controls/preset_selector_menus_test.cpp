@@ -444,24 +444,57 @@ TEST_F(PresetSelectorMenus, AShiftAltDragHandsTheSystemOneArchiveOfTheThreePrese
     EXPECT_EQ(window.cursor, (std::vector<bool>{true, false})) << "the wait cursor while zipping";
 }
 
-TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndLogsWhatItCannotAdd)
+TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndKeepsEmptyFiles)
 {
     qxr_test::TempDir out;
     const std::string other = out.file("Other");
     fs::create_directories(other);
     ASSERT_TRUE(qxr_test::writeFile(other + "/Alpha.qxp", "#AM=Quintar\n"));
+    ASSERT_TRUE(qxr_test::writeFile(out.file("Empty.qxp"), ""));
     qxr_test::LogCapture log;
     const fs::path archive = out.file("Presets.zip");
     ASSERT_TRUE(AM_View_PresetSelector::exportZip(
-        {pads("Alpha"), other + "/Alpha.qxp", pads("Gone"), pads("Beta")}, archive.string()));
+        {pads("Alpha"), other + "/Alpha.qxp", out.file("Empty.qxp"), pads("Beta")},
+        archive.string()));
     EXPECT_EQ(zipEntries(archive),
-              (std::vector<std::string>{"Alpha.qxp", "Alpha 2.qxp", "Beta.qxp"}));
-    EXPECT_TRUE(log.contains("ERROR: Could not add file '" + pads("Gone") + "' to archive '" +
-                             archive.string() + "'."));
+              (std::vector<std::string>{"Alpha.qxp", "Alpha 2.qxp", "Empty.qxp", "Beta.qxp"}));
     // An archive that exists is never opened again.
     EXPECT_FALSE(AM_View_PresetSelector::exportZip({pads("Alpha")}, archive.string()));
     EXPECT_TRUE(log.contains("ERROR: could not create zip archive at '" + archive.string() + "'."));
-    EXPECT_EQ(zipEntries(archive).size(), 3u) << "the old archive is untouched";
+    EXPECT_EQ(zipEntries(archive).size(), 4u) << "the old archive is untouched";
+}
+
+// A marked preset whose file went away (or cannot be read) is no part of a
+// copy the user can rely on: the export fails, leaves no archive, and the
+// drag of the archive tells the user which file it could not read.
+TEST_F(PresetSelectorMenus, AMarkedPresetThatCannotBeReadFailsTheArchiveAndTellsTheUser)
+{
+    qxr_test::TempDir out;
+    qxr_test::LogCapture log;
+    const fs::path archive = out.file("Presets.zip");
+    boost::filesystem::path failed;
+    EXPECT_FALSE(AM_View_PresetSelector::exportZip({pads("Alpha"), pads("Gone"), pads("Beta")},
+                                                   archive.string(), &failed));
+    EXPECT_EQ(failed.string(), pads("Gone"));
+    EXPECT_TRUE(log.contains("ERROR: Could not add file '" + pads("Gone") + "' to archive '" +
+                             archive.string() + "'."));
+    EXPECT_FALSE(fs::exists(archive));
+
+    auto& list = addList();
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        library()->markItem(item(name), 0);
+    fs::remove(pads("Beta"));
+    EXPECT_TRUE(list.mouseDown(row(0), 1 | 8));
+    AM_DragDrop::SessionCoreWin core;
+    core.contents.initiator = &list;
+    qxr_test::ScriptedWindow window;
+    AM_DragDrop::SessionCoreWin::doDragDrop(core, window);
+    EXPECT_TRUE(window.offeredFiles.empty()) << "no archive without Beta is handed on";
+    viewMan->windowTick();
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Export Presets Error");
+    EXPECT_NE(box->getMessage().find(pads("Beta")), std::string::npos) << box->getMessage();
 }
 
 // The disk fills up while the marked presets are zipped: no archive with
