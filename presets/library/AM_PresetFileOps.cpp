@@ -32,6 +32,9 @@ constexpr const char* kCreateFolderFailed = "Creating folder failed";
 constexpr const char* kCreateFolderError = "Create Folder Error";
 constexpr const char* kDeleteFolderError = "Delete Folder Error";
 constexpr const char* kReplaceError = "Replace Error";
+constexpr const char* kDuplicateError = "Duplicate Error";
+// The failed copies one box names; the rest are counted.
+constexpr size_t kFailuresNamed = 8;
 // Removing missing entries: mode 1 stands for folders.
 constexpr int32_t kMissingFolders = 1;
 // The field code of a preset's name in the metadata notices.
@@ -71,6 +74,42 @@ bool isBelowOrSame(const PresetFolder* folder, const PresetFolder* ancestor)
         if (up == ancestor)
             return true;
     return false;
+}
+
+// Lists the copies, loads the first and marks the others. The copies are
+// listed before they are looked up: with "Always Save Into User Folder"
+// they lie in a folder that is not the selected one; `target` is the folder
+// that holds them all, if one does.
+void showDuplicates(ModulePresetList& list, const std::vector<fs::path>& copies,
+                    PresetFolder* target)
+{
+    if (target && dynamic_cast<PresetFileFolder*>(list.getSelectedFolder()))
+        list.selectFolder(target, true);
+    else
+        list.reselectFolder(true);
+    for (size_t i = 0; i < copies.size(); ++i)
+    {
+        PresetListItem* item = list.findItemByFullPath(copies[i]);
+        if (!item)
+            continue;
+        if (i == 0)
+            list.loadPreset(*item);
+        else
+            list.markItem(item, 1);
+    }
+}
+
+// The text of the box about the presets that could not be copied, each
+// line a source, its copy's place and the reason.
+std::string duplicateFailures(const std::vector<std::string>& failures, size_t tried)
+{
+    std::string text = std::to_string(failures.size()) + " of " + std::to_string(tried) +
+                       (tried == 1 ? " preset" : " presets") + " could not be copied:";
+    for (size_t k = 0; k < failures.size() && k < kFailuresNamed; ++k)
+        text += "\n" + failures[k];
+    if (failures.size() > kFailuresNamed)
+        text += "\n... and " + std::to_string(failures.size() - kFailuresNamed) + " more.";
+    return text;
 }
 
 } // namespace
@@ -516,6 +555,8 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
     const bool intoUser = user && moduleName == kLibraryModule &&
                           preference(kAlwaysSaveIntoUserFolder) && !suppressUserFolderSave;
     std::vector<fs::path> copies;
+    std::vector<std::string> failures;
+    size_t tried = 0;
     PresetFolder* firstTarget = nullptr;
     bool oneFolder = true;
     bool scanned = false;
@@ -534,10 +575,12 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
         }
         if (!reportMissingFile(source, true))
             continue;
+        ++tried;
         boost::system::error_code ec;
         if (!AM_FilesystemSupport::copyFile(source, copy, ec))
         {
             AM_logFormatted("ERROR: Can not copy '{}' to '{}' - {}.", source, copy, ec.message());
+            failures.push_back(source.string() + " to " + copy.string() + ": " + ec.message());
             continue;
         }
         if (hasReadyDatabase())
@@ -556,24 +599,14 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
     // Other instances follow the shared database through its change counter.
     if (scanned)
         database->impl().countChange();
+    if (!failures.empty())
+        viewMan.queueSimpleMessageBox(kDuplicateError, duplicateFailures(failures, tried));
+    // Nothing copied: the presets stay marked, so the user can try again.
+    if (copies.empty())
+        return;
     announcePresetsChanged();
     clearMarks();
     sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
 
-    // The copies are listed before they are looked up: with "Always Save
-    // Into User Folder" they lie in a folder that is not the selected one.
-    if (oneFolder && firstTarget && dynamic_cast<PresetFileFolder*>(getSelectedFolder()))
-        selectFolder(firstTarget, true);
-    else
-        reselectFolder(true);
-    for (size_t i = 0; i < copies.size(); ++i)
-    {
-        PresetListItem* item = findItemByFullPath(copies[i]);
-        if (!item)
-            continue;
-        if (i == 0)
-            loadPreset(*item);
-        else
-            markItem(item, 1);
-    }
+    showDuplicates(*this, copies, oneFolder ? firstTarget : nullptr);
 }

@@ -370,6 +370,55 @@ TEST_F(PresetSelectorMenus, AFailedMoveToTheTrashKeepsTheRowAndItsMarkAndTellsTh
     EXPECT_NE(box->getMessage().find(pads("Alpha")), std::string::npos) << box->getMessage();
 }
 
+// Copies of marked presets that cannot be written (the disk is full, the
+// user folder is gone) are named in a box; what could be copied is copied,
+// and when nothing was the presets stay marked.
+TEST_F(PresetSelectorMenus, DuplicatesThatCannotBeWrittenAreNamedInABox)
+{
+    auto& list = addList();
+    std::string noise(256 * 1024, '\0');
+    std::mt19937 random(11);
+    std::generate(noise.begin(), noise.end(), [&] { return static_cast<char>(random()); });
+    ASSERT_TRUE(qxr_test::writeFile(pads("Gamma"), "#AM=Quintar\n#" + noise + "\n"));
+    library()->loadPreset(*item("Alpha"));
+    library()->markItem(item("Gamma"), 0);
+    {
+        // Gamma's copy fills the disk; Alpha's fits.
+        const qxr_test::FileSizeLimit full(noise.size() / 2);
+        contextClick(list, row(2), "Copy to User Folder");
+    }
+    const std::string user = dataFolder + "/UserPresets/QuintarXR/";
+    EXPECT_TRUE(fs::exists(user + "Alpha 2.qxp"));
+    EXPECT_FALSE(fs::exists(user + "Gamma 2.qxp")) << "no part of a copy is left";
+    EXPECT_EQ(library()->currentName, "Alpha 2") << "the copy that was made is loaded";
+    viewMan->windowTick();
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Duplicate Error");
+    EXPECT_NE(box->getMessage().find("1 of 2 presets could not be copied:\n" + pads("Gamma")),
+              std::string::npos)
+        << box->getMessage();
+    EXPECT_EQ(box->getMessage().find(pads("Alpha")), std::string::npos) << box->getMessage();
+}
+
+TEST_F(PresetSelectorMenus, DuplicatesOfWhichNoneCouldBeWrittenLeaveThePresetsMarked)
+{
+    auto& list = addList();
+    library()->loadPreset(*item("Alpha"));
+    library()->markItem(item("Beta"), 0);
+    fs::remove_all(dataFolder + "/UserPresets/QuintarXR");
+    contextClick(list, row(1), "Copy to User Folder");
+    EXPECT_EQ(markedNames(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(library()->currentName, "Alpha");
+    viewMan->windowTick();
+    const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Duplicate Error");
+    EXPECT_EQ(box->getMessage().rfind("2 of 2 presets could not be copied:", 0), 0u)
+        << box->getMessage();
+}
+
 TEST_F(PresetSelectorMenus, ADragCarriesTheMarkedFilesOrOnePromisedArchive)
 {
     auto& list = addList();
