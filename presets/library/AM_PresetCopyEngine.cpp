@@ -145,8 +145,13 @@ void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::pat
     // A path given twice is one item: a second copy or move of it could
     // only fail, or make one more duplicate than was asked for.
     std::set<fs::path> taken;
+    std::set<fs::path> targets;
     for (const PresetTransferItem& earlier : items)
+    {
         taken.insert(comparable(earlier.sourcePath));
+        if (earlier.state != PresetTransferItem::kSamePlace)
+            targets.insert(comparable(earlier.targetPath));
+    }
     for (const fs::path& given : sources)
     {
         PresetTransferItem item;
@@ -172,8 +177,11 @@ void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::pat
         if (item.targetPath == source || sameEntry(item.targetPath, source))
             item.state = PresetTransferItem::kSamePlace;
         else
+        {
             item.state = somethingAt(item.targetPath) ? PresetTransferItem::kExists
                                                       : PresetTransferItem::kNew;
+            item.sharesTarget = !targets.insert(comparable(item.targetPath)).second;
+        }
         items.push_back(std::move(item));
     }
 }
@@ -194,10 +202,11 @@ void PresetTransfer::applyAnswer(int32_t answer)
         const bool exists = item.state == PresetTransferItem::kExists;
         const bool samePlace = item.state == PresetTransferItem::kSamePlace;
         if (answer == kKeepBoth)
-            item.makeUnique = exists || samePlace;
+            item.makeUnique = exists || samePlace || item.sharesTarget;
         else
-            item.makeUnique = samePlace;
-        if (answer != kReplace || !exists)
+            item.makeUnique = samePlace || item.sharesTarget;
+        // What an earlier item puts at the target is not replaced.
+        if (answer != kReplace || !exists || item.sharesTarget)
             continue;
         // Replacing a folder that holds the source would throw the source
         // away with it.

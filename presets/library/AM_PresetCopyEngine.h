@@ -57,6 +57,10 @@ struct PresetTransferItem
     bool cachedFolder = false;
     // Replacing the existing target failed: the item is left out.
     bool skipped = false;
+    // An earlier item of the same transfer goes to the same target (two
+    // presets of one name from different folders): this one always takes
+    // a free name beside it, never replaces it.
+    bool sharesTarget = false;
 
     // The result becomes the next free name beside the target.
     void makeUniqueTarget(uint64_t maxNameLength);

@@ -293,6 +293,33 @@ TEST_F(CopyEngine, APathDroppedTwiceOrWithItsFolderIsTakenOnce)
     EXPECT_TRUE(boxes().empty());
 }
 
+// Presets of one name from two folders (marked together in a favourites or
+// search folder) dropped onto a third: each arrives, the later one beside
+// the earlier under a free name, whatever the answer about what was there.
+TEST_F(CopyEngine, PresetsOfOneNameFromTwoFoldersBothArrive)
+{
+    touch(local("Pads/Fat.qxp"), "pad fat");
+    library();
+    const auto bassFat = idOf(local("Bass/Fat.qxp"));
+    const auto padFat = idOf(local("Pads/Fat.qxp"));
+    const std::vector<boost::filesystem::path> both{local("Bass/Fat.qxp"), local("Pads/Fat.qxp")};
+    ASSERT_TRUE(list->copyItemsTo(both, *fileFolder("\\User\\Pads")));
+    EXPECT_TRUE(questionLines().empty()) << "nothing was there to ask about";
+    EXPECT_EQ(readFile(user("Pads/Fat.qxp")), "fat");
+    EXPECT_EQ(readFile(user("Pads/Fat 2.qxp")), "pad fat");
+    EXPECT_TRUE(idOf(user("Pads/Fat 2.qxp")));
+
+    answer(AM_Platform::kButtonYes); // "Replace" the user's Fat.qxp
+    ASSERT_TRUE(list->moveItemsTo(both, userFolder()));
+    EXPECT_EQ(readFile(user("Fat.qxp")), "fat");
+    EXPECT_EQ(readFile(user("Fat 2.qxp")), "pad fat") << "the first one moved is not replaced";
+    EXPECT_EQ(trashed(), (std::vector<std::string>{"Fat.qxp"}));
+    EXPECT_EQ(idOf(user("Fat.qxp")), bassFat);
+    EXPECT_EQ(idOf(user("Fat 2.qxp")), padFat) << "the row moved and took the new name";
+    EXPECT_FALSE(stdfs::exists(local("Pads/Fat.qxp")));
+    EXPECT_TRUE(boxes().empty());
+}
+
 // The preset that plays stays the current one where it went, so that
 // stepping on goes on from it.
 TEST_F(CopyEngine, TheCurrentPresetFollowsAMove)
