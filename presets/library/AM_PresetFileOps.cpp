@@ -172,12 +172,14 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
     const std::string to = newPath.string();
     for (ModulePresetList* list : listsSharingDatabase())
     {
+        // A moved preset that a list still shows (a favourites, tag or
+        // search folder) stays marked there.
+        for (fs::path& marked : list->markedPaths)
+            if (const auto moved = rebased(marked.string(), from, to))
+                marked = *moved;
         if (isFolder)
         {
             list->moveTreePaths(oldTreePath, newTreePath);
-            for (fs::path& marked : list->markedPaths)
-                if (const auto moved = rebased(marked.string(), from, to))
-                    marked = *moved;
             // The folders that still stand for the old directories take the
             // new ones, so that the tree read next keeps them open.
             list->visitAll(

@@ -419,6 +419,31 @@ TEST_F(PresetSelectorMenus, DuplicatesOfWhichNoneCouldBeWrittenLeaveThePresetsMa
         << box->getMessage();
 }
 
+// Marked presets of a favourites folder moved into another folder are
+// still listed there, and stay marked; the current one stays highlighted.
+TEST_F(PresetSelectorMenus, MarkedPresetsMovedOutOfAFavouritesFolderStayMarked)
+{
+    addList();
+    library()->setFavouriteMark({item("Alpha"), item("Beta"), item("Gamma")}, 1);
+    PresetFolder* favourites = library()->getRoot()->findDescendant(
+        [](PresetFolder& f) { return f.getNameRef().rfind("Favourite 1", 0) == 0; });
+    ASSERT_NE(favourites, nullptr);
+    library()->selectFolder(favourites, true);
+    library()->loadPreset(*item("Alpha"));
+    library()->markItem(item("Gamma"), 0);
+    auto* user = dynamic_cast<PresetFileFolder*>(folder("\\User"));
+    ASSERT_NE(user, nullptr);
+    ASSERT_TRUE(library()->moveItemsTo({pads("Alpha"), pads("Gamma")}, *user));
+    viewMan->windowTick();
+    EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    const std::string moved = dataFolder + "/UserPresets/QuintarXR/";
+    EXPECT_EQ(library()->markedPaths,
+              (std::vector<boost::filesystem::path>{moved + "Alpha.qxp", moved + "Gamma.qxp"}));
+    EXPECT_TRUE(library()->isItemMarked(item("Alpha")));
+    EXPECT_TRUE(library()->isItemMarked(item("Gamma")));
+    EXPECT_FALSE(library()->isItemMarked(item("Beta")));
+}
+
 TEST_F(PresetSelectorMenus, ADragCarriesTheMarkedFilesOrOnePromisedArchive)
 {
     auto& list = addList();
