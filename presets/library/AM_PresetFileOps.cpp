@@ -532,7 +532,13 @@ bool ModulePresetList::removeMissingFiles(const std::vector<fs::path>& paths, in
             continue;
         if (const auto id = impl.presetIDForFile(path))
             if (impl.deletePreset(*id, false))
+            {
+                // The number of a deleted row goes to the next new preset:
+                // the list must not take that one for the preset it plays.
+                if (currentPresetID == id)
+                    currentPresetID.reset();
                 ++deleted;
+            }
     }
     if (deleted == 0)
         return false;

@@ -518,6 +518,45 @@ TEST_F(PresetSelectorMenus, AShiftAltDragHandsTheSystemOneArchiveOfTheThreePrese
     EXPECT_EQ(window.cursor, (std::vector<bool>{true, false})) << "the wait cursor while zipping";
 }
 
+// Marked presets dragged out and moved away by the target (a file manager)
+// leave the database; the current one among them is no longer taken for
+// whatever preset gets its number next.
+TEST_F(PresetSelectorMenus, PresetsMovedAwayByADragLeaveTheListAndTheCurrentPreset)
+{
+    selectFolder("\\Local\\Strings");
+    auto& list = addList();
+    // Epsilon and Zeta were scanned last: once both are gone, Epsilon's
+    // number is the one a new preset takes.
+    library()->loadPreset(*item("Epsilon"));
+    library()->markItem(item("Zeta"), 0);
+    const int64_t epsilonID = item("Epsilon")->entry().presetID;
+    EXPECT_TRUE(list.mouseDown(row(1), 0));
+    qxr_test::TempDir elsewhere;
+    AM_DragDrop::SessionCoreWin core;
+    core.contents.initiator = &list;
+    qxr_test::ScriptedWindow window;
+    window.script = [&](AM_Platform::DragData& data)
+    {
+        for (const std::string& file : data.files)
+            fs::rename(file, elsewhere.file(fs::path(file).filename().string()));
+        data.setValue(AM_Platform::kPerformedDropEffect, AM_Platform::DropEffect::kMove);
+    };
+    AM_DragDrop::SessionCoreWin::doDragDrop(core, window);
+    ASSERT_EQ(window.offeredFiles.size(), 2u);
+    viewMan->windowTick();
+    EXPECT_EQ(itemNames(), std::vector<std::string>{"Delta"});
+    AM_Presets::Database::Impl& impl = library()->getDatabase()->impl();
+    EXPECT_FALSE(impl.presetEntry(epsilonID)) << "the row went with the file";
+    EXPECT_FALSE(library()->currentPresetID.has_value());
+
+    const std::string strings = dataFolder + "/Presets/QuintarXR/Strings/";
+    ASSERT_TRUE(qxr_test::writeFile(strings + "Omega.qxp", "#AM=Quintar\n#cm=main\nCcOp=100\n"));
+    ASSERT_TRUE(library()->addFilesInPlace({strings + "Omega.qxp"}));
+    const std::optional<int64_t> omega = impl.presetIDForFile(strings + "Omega.qxp");
+    ASSERT_TRUE(omega.has_value());
+    EXPECT_NE(library()->currentPresetID, omega) << "Omega is not the preset that plays";
+}
+
 TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndKeepsEmptyFiles)
 {
     qxr_test::TempDir out;
