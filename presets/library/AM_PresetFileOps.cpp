@@ -34,7 +34,7 @@ constexpr const char* kDeleteFolderError = "Delete Folder Error";
 constexpr const char* kReplaceError = "Replace Error";
 constexpr const char* kDuplicateError = "Duplicate Error";
 // The failed copies one box names; the rest are counted.
-constexpr size_t kFailuresNamed = 8;
+constexpr size_t kFailuresNamed = 4;
 // Removing missing entries: mode 1 stands for folders.
 constexpr int32_t kMissingFolders = 1;
 // The field code of a preset's name in the metadata notices.
@@ -99,17 +99,18 @@ void showDuplicates(ModulePresetList& list, const std::vector<fs::path>& copies,
     }
 }
 
-// The text of the box about the presets that could not be copied, each
-// line a source, its copy's place and the reason.
-std::string duplicateFailures(const std::vector<std::string>& failures, size_t tried)
+// The text of the box about the presets that could not be copied: their
+// names and the first reason, short enough for the box to show whole.
+std::string duplicateFailures(const std::vector<std::string>& names, const std::string& reason,
+                              size_t tried)
 {
-    std::string text = std::to_string(failures.size()) + " of " + std::to_string(tried) +
-                       (tried == 1 ? " preset" : " presets") + " could not be copied:";
-    for (size_t k = 0; k < failures.size() && k < kFailuresNamed; ++k)
-        text += "\n" + failures[k];
-    if (failures.size() > kFailuresNamed)
-        text += "\n... and " + std::to_string(failures.size() - kFailuresNamed) + " more.";
-    return text;
+    std::string text = std::to_string(names.size()) + " of " + std::to_string(tried) +
+                       (tried == 1 ? " preset" : " presets") + " could not be copied: ";
+    for (size_t k = 0; k < names.size() && k < kFailuresNamed; ++k)
+        text += (k == 0 ? "'" : ", '") + names[k] + "'";
+    if (names.size() > kFailuresNamed)
+        text += " and " + std::to_string(names.size() - kFailuresNamed) + " more";
+    return text + ".\n" + reason + ".";
 }
 
 } // namespace
@@ -563,7 +564,8 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
     const bool intoUser = user && moduleName == kLibraryModule &&
                           preference(kAlwaysSaveIntoUserFolder) && !suppressUserFolderSave;
     std::vector<fs::path> copies;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures; // the names of the presets not copied
+    std::string firstReason;
     size_t tried = 0;
     PresetFolder* firstTarget = nullptr;
     bool oneFolder = true;
@@ -588,7 +590,9 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
         if (!AM_FilesystemSupport::copyFile(source, copy, ec))
         {
             AM_logFormatted("ERROR: Can not copy '{}' to '{}' - {}.", source, copy, ec.message());
-            failures.push_back(source.string() + " to " + copy.string() + ": " + ec.message());
+            if (failures.empty())
+                firstReason = ec.message();
+            failures.push_back(entry.name);
             continue;
         }
         if (hasReadyDatabase())
@@ -608,7 +612,8 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
     if (scanned)
         database->impl().countChange();
     if (!failures.empty())
-        viewMan.queueSimpleMessageBox(kDuplicateError, duplicateFailures(failures, tried));
+        viewMan.queueSimpleMessageBox(kDuplicateError,
+                                      duplicateFailures(failures, firstReason, tried));
     // Nothing copied: the presets stay marked, so the user can try again.
     if (copies.empty())
         return;

@@ -395,10 +395,8 @@ TEST_F(PresetSelectorMenus, DuplicatesThatCannotBeWrittenAreNamedInABox)
     const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getHeadline(), "Duplicate Error");
-    EXPECT_NE(box->getMessage().find("1 of 2 presets could not be copied:\n" + pads("Gamma")),
-              std::string::npos)
+    EXPECT_EQ(box->getMessage().rfind("1 of 2 presets could not be copied: 'Gamma'.\n", 0), 0u)
         << box->getMessage();
-    EXPECT_EQ(box->getMessage().find(pads("Alpha")), std::string::npos) << box->getMessage();
 }
 
 TEST_F(PresetSelectorMenus, DuplicatesOfWhichNoneCouldBeWrittenLeaveThePresetsMarked)
@@ -415,8 +413,8 @@ TEST_F(PresetSelectorMenus, DuplicatesOfWhichNoneCouldBeWrittenLeaveThePresetsMa
     const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getHeadline(), "Duplicate Error");
-    EXPECT_EQ(box->getMessage().rfind("2 of 2 presets could not be copied:", 0), 0u)
-        << box->getMessage();
+    EXPECT_EQ(box->getMessage(),
+              "2 of 2 presets could not be copied: 'Alpha', 'Beta'.\nNo such file or directory.");
 }
 
 // Marked presets of a favourites folder moved into another folder are
