@@ -256,8 +256,8 @@ AM_Clipboard::Paths AM_View_PresetSelector::createPromisedFiles(AM_Clipboard::It
             kExportError, failed.empty() ? "The archive of the selected presets could not be "
                                            "written to " +
                                                archive->string() + "."
-                                         : "The preset file " + failed.string() +
-                                               " could not be read. No archive was made.");
+                                         : "The preset file '" + failed.filename().string() +
+                                               "' could not be read. No archive was made.");
     return result;
 }
 

@@ -29,7 +29,7 @@ namespace
 
 constexpr const char* kRecycleError = "Move to Recycle Bin Error";
 // The failures one box names; the rest are counted.
-constexpr size_t kFailuresNamed = 8;
+constexpr size_t kFailuresNamed = 4;
 
 AM_View_PresetSelector::Revealer& revealer()
 {
@@ -364,7 +364,8 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
         chosen.push_back({path, item && item->hasEntry() ? item->entry().presetID : int64_t{-1}});
     }
     const std::shared_ptr<AM_Presets::Database> db = presetList->getDatabase();
-    std::vector<std::string> failures;
+    std::vector<std::string> failures; // the names of the files that stay
+    std::string firstReason;
     size_t moved = 0;
     for (const Chosen& one : chosen)
     {
@@ -372,7 +373,9 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
         if (!AM_FilesystemSupport::moveToRecycleBin(one.path, &reason))
         {
             // The row stays with its tags and marks: the file is still there.
-            failures.push_back(one.path.string() + ": " + reason);
+            if (failures.empty())
+                firstReason = reason;
+            failures.push_back(one.path.filename().string());
             continue;
         }
         ++moved;
@@ -387,12 +390,16 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
     presetList->broadcastFoldersChanged();
     if (!failures.empty())
     {
-        std::string text = "These files could not be moved to the recycle bin:";
+        // File names and the first reason: the box shows a few short lines.
+        std::string text =
+            std::to_string(failures.size()) + " of " + std::to_string(chosen.size()) +
+            (chosen.size() == 1 ? " file" : " files") + " could not be moved to the recycle bin: ";
         for (size_t k = 0; k < failures.size() && k < kFailuresNamed; ++k)
-            text += "\n" + failures[k];
+            text += (k == 0 ? "'" : ", '") + failures[k] + "'";
         if (failures.size() > kFailuresNamed)
-            text += "\n... and " + std::to_string(failures.size() - kFailuresNamed) + " more.";
-        presetList->getViewMan().queueSimpleMessageBox(kRecycleError, text);
+            text += " and " + std::to_string(failures.size() - kFailuresNamed) + " more";
+        presetList->getViewMan().queueSimpleMessageBox(kRecycleError,
+                                                       text + ".\n" + firstReason + ".");
     }
     invalidate();
     return moved;

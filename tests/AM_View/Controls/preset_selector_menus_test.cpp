@@ -367,7 +367,11 @@ TEST_F(PresetSelectorMenus, AFailedMoveToTheTrashKeepsTheRowAndItsMarkAndTellsTh
     const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getHeadline(), "Move to Recycle Bin Error");
-    EXPECT_NE(box->getMessage().find(pads("Alpha")), std::string::npos) << box->getMessage();
+    // The names and one reason: a box of full paths was cut off after one.
+    EXPECT_EQ(box->getMessage().rfind(
+                  "1 of 1 file could not be moved to the recycle bin: 'Alpha.qxp'.\n", 0),
+              0u)
+        << box->getMessage();
 }
 
 // Copies of marked presets that cannot be written (the disk is full, the
@@ -605,7 +609,8 @@ TEST_F(PresetSelectorMenus, AMarkedPresetThatCannotBeReadFailsTheArchiveAndTells
     const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->getHeadline(), "Export Presets Error");
-    EXPECT_NE(box->getMessage().find(pads("Beta")), std::string::npos) << box->getMessage();
+    EXPECT_EQ(box->getMessage(),
+              "The preset file 'Beta.qxp' could not be read. No archive was made.");
 }
 
 // The disk fills up while the marked presets are zipped: no archive with
