@@ -188,7 +188,7 @@ public:
     // names, made unique with " 2", " 3", ... before the extension. False
     // when the archive could not be created, or when a file could not be
     // read or the archive not written out: then no archive is left, and a
-    // file that could not be added is named in `failed` when given.
+    // file that could not be read is named in `failed` when given.
     static bool exportZip(const std::vector<boost::filesystem::path>& files,
                           const boost::filesystem::path& archive,
                           boost::filesystem::path* failed = nullptr);

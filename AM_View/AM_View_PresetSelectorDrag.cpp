@@ -223,7 +223,9 @@ bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const
             AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'.", file.string(),
                             archive.string());
             writer.discard();
-            if (failed)
+            // Only a file that could not be read is named: an archive that
+            // could not be written (a full disk) is the archive's failure.
+            if (failed && !view)
                 *failed = file;
             return false;
         }

@@ -624,12 +624,14 @@ TEST_F(PresetSelectorMenus, AZipExportThatFillsTheDiskLeavesNoArchive)
     std::generate(noise.begin(), noise.end(), [&] { return static_cast<char>(random()); });
     ASSERT_TRUE(qxr_test::writeFile(out.file("Big.qxp"), noise));
     const fs::path archive = out.file("Presets.zip");
+    boost::filesystem::path failed;
     {
         const qxr_test::FileSizeLimit full(noise.size() / 2);
         EXPECT_FALSE(AM_View_PresetSelector::exportZip(
-            {pads("Alpha"), out.file("Big.qxp"), pads("Beta")}, archive.string()));
+            {pads("Alpha"), out.file("Big.qxp"), pads("Beta")}, archive.string(), &failed));
     }
     EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(failed.empty()) << "Big.qxp was read; the archive could not be written";
 }
 
 TEST_F(PresetSelectorMenus, NoArchiveNameIsFoundAfterTenThousandTries)
