@@ -358,12 +358,17 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
     };
     std::vector<Chosen> chosen;
     chosen.reserve(paths.size());
+    const std::shared_ptr<AM_Presets::Database> db = presetList->getDatabase();
     for (const fs::path& path : paths)
     {
         const PresetListItem* item = presetList->findItemByFullPath(path);
-        chosen.push_back({path, item && item->hasEntry() ? item->entry().presetID : int64_t{-1}});
+        int64_t presetID = item && item->hasEntry() ? item->entry().presetID : int64_t{-1};
+        // A preset the list no longer shows (relisted while the menu was
+        // open) still has its row: it goes with the file.
+        if (!item && db && presetList->hasReadyDatabase())
+            presetID = db->impl().presetIDForFile(path).value_or(int64_t{-1});
+        chosen.push_back({path, presetID});
     }
-    const std::shared_ptr<AM_Presets::Database> db = presetList->getDatabase();
     std::vector<std::string> failures; // the names of the files that stay
     std::string firstReason;
     size_t moved = 0;

@@ -335,6 +335,21 @@ TEST_F(PresetSelectorMenus, RecyclingMovesTheFilesToTheTrashAndForgetsTheirRows)
     EXPECT_EQ(library()->getDatabase()->impl().favouriteMark(alphaID), std::nullopt);
 }
 
+// The menu keeps its presets by path: one the list no longer shows when the
+// entry runs (it was relisted meanwhile) goes to the trash with its row.
+TEST_F(PresetSelectorMenus, APresetNoLongerListedLeavesTheDatabaseWithItsFile)
+{
+    auto& list = addList();
+    AM_Presets::Database::Impl& impl = library()->getDatabase()->impl();
+    const std::optional<int64_t> alpha = impl.presetIDForFile(pads("Alpha"));
+    ASSERT_TRUE(alpha.has_value());
+    selectFolder("\\Local\\Strings");
+    EXPECT_EQ(list.recyclePresets({pads("Alpha")}), 1u);
+    EXPECT_FALSE(fs::exists(pads("Alpha")));
+    EXPECT_FALSE(impl.presetIDForFile(pads("Alpha")).has_value());
+    EXPECT_FALSE(impl.presetEntry(*alpha)) << "no row is left for a file in the trash";
+}
+
 TEST_F(PresetSelectorMenus, AMissingFileStopsRecyclingBeforeAnythingMoves)
 {
     auto& list = addList();
