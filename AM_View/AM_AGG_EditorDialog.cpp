@@ -7,6 +7,8 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -31,6 +33,9 @@ constexpr uint32_t kFrameColour = 0x404040FFu;
 constexpr uint32_t kTextColour = 0x000000FFu;
 constexpr uint32_t kFieldColour = 0xFFFFFFFFu;
 constexpr uint32_t kFocusColour = 0x2060C0FFu;
+// Half-transparent, so that the field's own text colour stays readable on
+// whatever background the field has.
+constexpr uint32_t kSelectionColour = 0x3399FF60u;
 
 AM_Rect offset(const AM_Rect& r, const AM_Rect& by)
 {
@@ -112,6 +117,18 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     context.setColour(textColour);
     context.setFontSize(kFontSize);
     const AM_Rect inner{r.x + 3.0f, r.y + 1.0f, r.w - 6.0f, r.h - 2.0f};
+    // The whole text is selected (the next typed text replaces it): shown
+    // behind the text of the focused field, the single line's extent or the
+    // whole box of a multi-line one.
+    if (focused && selectedAll && !text.empty())
+    {
+        context.setColour(kSelectionColour);
+        context.fillRect(multiLine ? inner
+                                   : AM_Rect{inner.x, inner.y + 2.0f,
+                                             std::min(context.textWidth(text) + 2.0f, inner.w),
+                                             inner.h - 4.0f});
+        context.setColour(textColour);
+    }
     if (multiLine)
         context.drawTextInRect(text.c_str(), inner, 0, kFontSize + 2.0f);
     else
@@ -271,9 +288,14 @@ int32_t AM_AGG_EditorDialog::click(const AM_Point& point)
     for (const Button& button : buttons)
         if (offset(button.rect, bounds).contains(point))
             return button.id;
-    for (const Item& item : items)
+    // A click puts the caret into the field, at the end of its text: what
+    // is typed next goes there instead of replacing the whole text.
+    for (Item& item : items)
         if (offset(item.rect, bounds).contains(point))
+        {
             focus = item.id;
+            item.field.selectedAll = false;
+        }
     return 0;
 }
 

@@ -100,7 +100,7 @@ public:
     // Clipboard text for the focused field (AM_AGG_TextField::paste).
     void pasteText(const std::string& text);
     // A click in editor coordinates: a button answers its id, a field takes
-    // the focus (0).
+    // the focus with the caret after its text, nothing selected (0).
     int32_t click(const AM_Point& point);
     // Places the dialog in the middle of the editor's rectangle.
     void centreIn(const AM_Rect& editor);

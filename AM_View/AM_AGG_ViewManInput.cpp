@@ -453,12 +453,22 @@ void AM_AGG_ViewMan::showSavePresetDialog(const char* moduleName, const char* pr
     const ParamInfo* metaA = provider ? provider->findParameter("PCore", "MetaA") : nullptr;
     const int32_t id = metaA ? static_cast<int32_t>(metaA->ParamID) : -1;
     AM_STD::log("PCore:MetaA is id %d", id);
+    // Each field holds no more than OK reads from it, in whole characters:
+    // what the dialog shows is what is saved, a loaded text longer than that
+    // is not cut inside a character, and typing stops at the limit.
+    const auto fill = [&](int32_t item, std::string text, size_t bufferBytes)
+    {
+        text.resize(fittingLength(text, bufferBytes));
+        setDialogItemTextUtf8(dialog, item, text.c_str());
+        if (AM_AGG_EditorDialog::Item* field = dialog->findItem(item))
+            field->field.maxBytes = bufferBytes - 1;
+    };
     const auto textOf = [&](int32_t index) -> std::string
     {
         const auto* value = provider && index >= 0
                                 ? static_cast<const char*>(provider->getValuePointer(index))
                                 : nullptr;
-        return value ? std::string(value, strnlen(value, kMetaTextBytes - 1)) : std::string();
+        return value ? std::string(value, strnlen(value, kMetaTextBytes)) : std::string();
     };
     std::string author = textOf(id);
     if (author.empty())
@@ -467,13 +477,10 @@ void AM_AGG_ViewMan::showSavePresetDialog(const char* moduleName, const char* pr
         author = stored ? std::string(stored, strnlen(stored, kAuthorChars)) : std::string();
         AM_STD::log("storedAuthor %s", author.c_str());
     }
-    setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kAuthorItem, author.c_str());
-    if (id >= 0)
-    {
-        setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kDescriptionItem,
-                              textOf(id + 1).c_str());
-        setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kUsageItem, textOf(id + 2).c_str());
-    }
+    fill(AM_AGG_EditorDialog::kAuthorItem, author, kAuthorBytes);
+    fill(AM_AGG_EditorDialog::kDescriptionItem, id >= 0 ? textOf(id + 1) : std::string(),
+         kMetaTextBytes);
+    fill(AM_AGG_EditorDialog::kUsageItem, id >= 0 ? textOf(id + 2) : std::string(), kMetaTextBytes);
     dialog->setFocus(AM_AGG_EditorDialog::kNameItem);
     invalidateRect(&dialog->getBounds());
 }

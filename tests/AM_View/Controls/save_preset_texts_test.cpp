@@ -1,0 +1,284 @@
+// The author, description and usage a musician types into the default
+// skin's "Save Preset" dialog, over the product's engine and patch library:
+// quotes, backslashes, comment marks, line breaks and Unicode reach the
+// file's metadata block, the preset inspector and the preset database
+// alike and come back whole on the next save; a field keeps no more than
+// the save reads from it, in whole characters; and a click in a field types
+// after its text.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
+#include "AM_View/AM_ProgramKeys.h"
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_PresetBrowser.h"
+#include "AM_View/Controls/AM_View_PresetInspector.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
+#include "support/FactoryBank.h"
+#include "support/PngFile.h"
+
+#include <gtest/gtest.h>
+
+#include <utf8cpp/utf8.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+namespace skin = AM_View_DefaultSkin;
+using Dialog = AM_AGG_EditorDialog;
+
+class SavePresetTexts : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        PresetViewsRig::SetUp();
+        settle();
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+    }
+    // The factory bank and no skin of the data folder's own: the editor
+    // opens the default one.
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        fs::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
+        qxr_test::installFactoryBank(dataFolder);
+    }
+    AM_ViewControl* find(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
+    }
+    // A press and a release at a point of the skin, as the window sends them.
+    void click(const AM_Point& at)
+    {
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
+        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
+        viewMan->windowMouseDown(x, y, 0);
+        viewMan->windowMouseUp(x, y);
+        viewMan->windowTick();
+    }
+    // Opens the dialog from the header's Save button; dx places the press
+    // (two presses at one point would be a double click).
+    Dialog& openDialog(float dx)
+    {
+        const AM_Rect& button = *find("Save Preset")->getRect();
+        click(AM_Point{button.x + dx, button.y + 3});
+        Dialog* dialog = viewMan->getCurrentDialog();
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+    std::string field(int32_t item)
+    {
+        Dialog::Item* found = viewMan->getCurrentDialog()->findItem(item);
+        return found ? found->field.text : "(no field)";
+    }
+    void setField(int32_t item, const std::string& text)
+    {
+        AM_AGG_ViewMan::setDialogItemTextUtf8(viewMan->getCurrentDialog(), item, text.c_str());
+    }
+    void ok()
+    {
+        viewMan->dialogCommand(Dialog::kOk);
+        settle();
+    }
+    std::string fileNamed(const std::string& fileName) const
+    {
+        for (const auto& entry : fs::recursive_directory_iterator(dataFolder))
+            if (entry.path().filename() == fileName)
+                return entry.path().string();
+        return {};
+    }
+    static std::string bytesOf(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // The file's metadata block, from its opener to its closer.
+    std::string blockOf(const std::string& presetName)
+    {
+        const std::string text = bytesOf(fileNamed(presetName + ".qxp"));
+        const size_t end = text.find("\n*/\n");
+        return text.rfind("/*@Meta", 0) == 0 && end != std::string::npos
+                   ? text.substr(0, end + 4)
+                   : "(no block) " + text.substr(0, 80);
+    }
+    AM_View_PresetInspector& inspector()
+    {
+        return *dynamic_cast<AM_View_PresetInspector*>(find("_PresetInspectorView"));
+    }
+    static std::string sectionText(AM_View_Header* section)
+    {
+        auto* label = section ? dynamic_cast<AM_View_Label*>(section->getContent()) : nullptr;
+        return label ? label->getText() : "(no label)";
+    }
+    std::unique_ptr<PresetMetaData> record()
+    {
+        EXPECT_TRUE(library()->currentPresetID.has_value());
+        return library()->getDatabase()->impl().presetMetaData(*library()->currentPresetID);
+    }
+    std::vector<std::string> found(const char* search)
+    {
+        auto* browser = dynamic_cast<AM_View_PresetBrowser*>(find(skin::kBrowserName));
+        auto* input = dynamic_cast<AM_View_TextInput*>(find("_SearchTextInput"));
+        EXPECT_TRUE(browser && input);
+        if (!browser || !input)
+            return {};
+        browser->textInputEnded(input, search, false);
+        viewMan->windowTick();
+        return itemNames();
+    }
+    // The middle of a field of the open dialog, in skin coordinates.
+    AM_Point middleOf(int32_t item)
+    {
+        Dialog& dialog = *viewMan->getCurrentDialog();
+        const AM_Rect& r = dialog.findItem(item)->rect;
+        return {dialog.getBounds().x + r.x + r.w / 2, dialog.getBounds().y + r.y + r.h / 2};
+    }
+};
+
+// What the musician types reaches the file escaped, one value per key, so
+// that no quote, backslash, "*/" or "//" ends a value or the block early;
+// the inspector, the database and a search see the typed text, and a second
+// save of the loaded preset writes the same block byte for byte.
+TEST_F(SavePresetTexts, TypedTextsReachTheFileTheInspectorAndTheDatabaseAlike)
+{
+    const std::string author = "O'Brien \\ \"Zo\xC3\xAB\" */ // \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string description =
+        "Warm 'pad' \\ end\\\r\nsecond */ and // and /*\r\n\r\n\xF0\x9F\x98\x80 caf\xC3\xA9";
+    const std::string usage = "Mod wheel\\";
+    openDialog(3);
+    setField(Dialog::kNameItem, "Quoted");
+    setField(Dialog::kAuthorItem, author);
+    setField(Dialog::kDescriptionItem, description);
+    setField(Dialog::kUsageItem, usage);
+    ok();
+    const std::string block =
+        "/*@Meta\n\nAuthor:\n'O\\'Brien \\\\ \\\"Zo\xC3\xAB\\\" *\\/ // "
+        "\xE6\x97\xA5\xE6\x9C\xAC'\n\n"
+        "Description:\n'Warm \\'pad\\' \\\\ end\\\\\\r\\nsecond *\\/ and // and /*\\r\\n\\r\\n"
+        "\xF0\x9F\x98\x80 caf\xC3\xA9'\n\nUsage:\n'Mod wheel\\\\'\n\n*/\n";
+    EXPECT_EQ(blockOf("Quoted"), block);
+
+    library()->loadPresetFile(fileNamed("Alpha.qxp"));
+    library()->loadPresetFile(fileNamed("Quoted.qxp"));
+    settle();
+    viewMan->windowTick();
+    EXPECT_EQ(inspector().getAuthorField()->getText(), "by " + author);
+    EXPECT_EQ(sectionText(inspector().getDescriptionSection()), description);
+    EXPECT_EQ(sectionText(inspector().getUsageSection()), usage);
+    const std::unique_ptr<PresetMetaData> stored = record();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->author, author);
+    EXPECT_EQ(stored->description, description);
+    EXPECT_EQ(stored->usage, usage);
+    EXPECT_EQ(found("Zo\xC3\xAB"), std::vector<std::string>{"Quoted"});
+    EXPECT_EQ(found("*/ and //"), std::vector<std::string>{"Quoted"});
+
+    openDialog(5);
+    EXPECT_EQ(field(Dialog::kAuthorItem), author);
+    EXPECT_EQ(field(Dialog::kDescriptionItem), description);
+    setField(Dialog::kNameItem, "Quoted Again");
+    ok();
+    EXPECT_EQ(blockOf("Quoted Again"), block);
+}
+
+// The dialog reads at most 127 bytes of author and 511 of description and
+// usage. A loaded description longer than that is offered cut between
+// characters (it was cut inside one, and the save wrote the broken byte
+// into the file and the database), and what is typed past the limit is not
+// taken, so that the field shows what the save keeps.
+TEST_F(SavePresetTexts, AFieldHoldsWhatTheSaveKeepsInWholeCharacters)
+{
+    std::string accents;
+    for (int i = 0; i < 300; ++i)
+        accents += "\xC3\xA9";
+    std::ofstream(dataFolder + "/Presets/QuintarXR/Strings/Long.qxp")
+        << "/*@Meta\n\nAuthor:\n'Ann'\n\nDescription:\n'" << accents
+        << "'\n\n*/\n\n#AM=Quintar\n#cm=main\nCcOp=100\n#cm=PCore\nSwing=20\n";
+    library()->loadPresetFile(fileNamed("Long.qxp"));
+    settle();
+
+    openDialog(3);
+    const std::string offered = field(Dialog::kDescriptionItem);
+    EXPECT_EQ(offered, accents.substr(0, 510)) << "255 whole characters";
+    click(middleOf(Dialog::kDescriptionItem));
+    viewMan->windowText("x");
+    EXPECT_EQ(field(Dialog::kDescriptionItem), offered + "x") << "one byte was left";
+    viewMan->windowText("\xC3\xA9");
+    EXPECT_EQ(field(Dialog::kDescriptionItem), offered + "x") << "no room for two bytes";
+    click(middleOf(Dialog::kAuthorItem));
+    viewMan->windowText(std::string(200, 'a'));
+    EXPECT_EQ(field(Dialog::kAuthorItem), "Ann" + std::string(124, 'a'));
+    setField(Dialog::kNameItem, "Long Again");
+    ok();
+
+    const std::string text = bytesOf(fileNamed("Long Again.qxp"));
+    const size_t from = text.find("Description:\n'") + 14;
+    const std::string saved = text.substr(from, text.find("'\n", from) - from);
+    EXPECT_EQ(saved, offered + "x");
+    const std::unique_ptr<PresetMetaData> stored = record();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(utf8::is_valid(stored->description.begin(), stored->description.end()));
+    EXPECT_EQ(stored->author, "Ann" + std::string(124, 'a'));
+}
+
+// The dialog opens with each field's text selected, as the name field
+// shows it: a press of Tab and typing replace the text, as in any dialog.
+// A click in a field puts the caret after its text, so that what is typed
+// adds to it; it replaced the whole text, which was shown unselected.
+TEST_F(SavePresetTexts, AClickInAFieldAddsToItsTextAndTheSelectionIsShown)
+{
+    openDialog(3);
+    setField(Dialog::kNameItem, "Clicked");
+    setField(Dialog::kAuthorItem, "");
+    setField(Dialog::kDescriptionItem, "Warm pad");
+    setField(Dialog::kUsageItem, "Mod wheel");
+    click(middleOf(Dialog::kDescriptionItem));
+    viewMan->windowText(" with glide");
+    EXPECT_EQ(field(Dialog::kDescriptionItem), "Warm pad with glide");
+    viewMan->windowKey(AM_ProgramKey::kKeyTab, 0);
+    ASSERT_EQ(viewMan->getCurrentDialog()->getFocus(), Dialog::kUsageItem);
+
+    // The selected usage is drawn behind its text, in the field's blue.
+    AM_AGG_Context frame(editor.getWidth(), editor.getHeight());
+    frame.setFontFolder(fonts.path);
+    viewMan->getRootPane()->paintTree(&frame, *viewMan->getRootPane()->getRect(), true, false,
+                                      false);
+    viewMan->getCurrentDialog()->paint(frame);
+    frame.setFontFolder("");
+    fs::create_directories(QXR_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/save_preset_dialog.png",
+                                   frame.getPixels(), frame.getWidth(), frame.getHeight()));
+    const AM_Point usage = middleOf(Dialog::kUsageItem);
+    const AM_Point description = middleOf(Dialog::kDescriptionItem);
+    const auto pixel = [&](const AM_Point& at, float dy)
+    {
+        const auto x = static_cast<size_t>(std::lround(at.x));
+        const auto y = static_cast<size_t>(std::lround(at.y + dy));
+        const uint8_t* bgra = frame.getPixels() + (y * frame.getStride() + x) * 4;
+        return std::vector<uint8_t>(bgra, bgra + 3);
+    };
+    EXPECT_NE(pixel(usage, 20), pixel(description, 20))
+        << "below the last line: the usage's box is shaded, the description's is white";
+
+    viewMan->windowText("Aftertouch");
+    ok();
+    EXPECT_EQ(blockOf("Clicked"), "/*@Meta\n\nDescription:\n'Warm pad with glide'\n\nUsage:\n"
+                                  "'Aftertouch'\n\n*/\n");
+}
+
+} // namespace
