@@ -8,6 +8,7 @@
 #include <utf8cpp/utf8.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -40,6 +41,34 @@ constexpr uint32_t kSelectionColour = 0x3399FF60u;
 AM_Rect offset(const AM_Rect& r, const AM_Rect& by)
 {
     return {r.x + by.x, r.y + by.y, r.w, r.h};
+}
+
+// Draws a multi-line text into the box, one line per kLineStep. While the
+// field has the focus and its lines run past the box, the text moves up by
+// whole lines until its last line is in the box, so that what is typed at
+// its end stays in sight.
+void drawLines(AM_Context& context, const std::string& text, const AM_Rect& box, bool focused)
+{
+    constexpr float kLineStep = kFontSize + 2.0f;
+    // Taller than any text a field holds: the measuring pass is not cut.
+    constexpr float kUnbounded = 1.0e6f;
+    float shift = 0.0f;
+    if (focused)
+    {
+        // Measured with nothing drawn: the clip holds no pixel.
+        context.pushClip();
+        context.setClipRect({box.x, box.y, 0.0f, 0.0f});
+        const float height =
+            context.drawTextInRect(text.c_str(), {box.x, box.y, box.w, kUnbounded}, 0, kLineStep);
+        context.popClip();
+        if (height > box.h)
+            shift = std::ceil((height - box.h) / kLineStep) * kLineStep;
+    }
+    context.pushClip();
+    context.intersectClipRect(box);
+    context.drawTextInRect(text.c_str(), {box.x, box.y - shift, box.w, box.h + shift}, 0,
+                           kLineStep);
+    context.popClip();
 }
 
 } // namespace
@@ -130,7 +159,7 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
         context.setColour(textColour);
     }
     if (multiLine)
-        context.drawTextInRect(text.c_str(), inner, 0, kFontSize + 2.0f);
+        drawLines(context, text, inner, focused);
     else
         context.drawText(text.c_str(), inner, 0, 1);
     if (focused && !multiLine)

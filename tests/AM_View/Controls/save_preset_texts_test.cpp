@@ -281,4 +281,41 @@ TEST_F(SavePresetTexts, AClickInAFieldAddsToItsTextAndTheSelectionIsShown)
                                   "'Aftertouch'\n\n*/\n");
 }
 
+// A description of more lines than its box holds shows its last lines
+// while it is typed (the box showed the first four and what was typed
+// after them was nowhere to be seen); another field's box shows its start.
+TEST_F(SavePresetTexts, ADescriptionLongerThanItsBoxShowsTheLinesBeingTyped)
+{
+    openDialog(3);
+    setField(Dialog::kDescriptionItem, "");
+    setField(Dialog::kUsageItem, "");
+    click(middleOf(Dialog::kDescriptionItem));
+    for (int line = 0; line < 6; ++line)
+        viewMan->windowKey(AM_ProgramKey::kKeyReturn, 0);
+    viewMan->windowText("Last line typed");
+    ASSERT_EQ(field(Dialog::kDescriptionItem), "\r\n\r\n\r\n\r\n\r\n\r\nLast line typed");
+
+    // The dark text pixels inside a field's box, its frame left out.
+    const auto inked = [&](int32_t item)
+    {
+        AM_AGG_Context frame(editor.getWidth(), editor.getHeight());
+        frame.setFontFolder(fonts.path);
+        viewMan->getCurrentDialog()->paint(frame);
+        frame.setFontFolder("");
+        Dialog& dialog = *viewMan->getCurrentDialog();
+        const AM_Rect& r = dialog.findItem(item)->rect;
+        const auto x0 = static_cast<size_t>(dialog.getBounds().x + r.x) + 3;
+        const auto y0 = static_cast<size_t>(dialog.getBounds().y + r.y) + 3;
+        int count = 0;
+        for (size_t y = y0; y + 6 < y0 + static_cast<size_t>(r.h); ++y)
+            for (size_t x = x0; x + 6 < x0 + static_cast<size_t>(r.w); ++x)
+                count += frame.getPixels()[(y * frame.getStride() + x) * 4 + 1] < 0x80 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(inked(Dialog::kDescriptionItem), 20) << "the typed line is in sight";
+    viewMan->windowKey(AM_ProgramKey::kKeyTab, 0);
+    EXPECT_EQ(inked(Dialog::kDescriptionItem), 0) << "without the focus the box shows the start";
+    viewMan->dialogCommand(Dialog::kCancel);
+}
+
 } // namespace
