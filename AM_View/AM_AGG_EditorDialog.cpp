@@ -146,6 +146,9 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     context.setColour(textColour);
     context.setFontSize(kFontSize);
     const AM_Rect inner{r.x + 3.0f, r.y + 1.0f, r.w - 6.0f, r.h - 2.0f};
+    // The one line's width, at most the box: a text too long for the box is
+    // drawn shortened within it.
+    const float shown = multiLine ? 0.0f : std::min(context.textWidth(text), inner.w);
     // The whole text is selected (the next typed text replaces it): shown
     // behind the text of the focused field, the single line's extent or the
     // whole box of a multi-line one.
@@ -154,8 +157,7 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
         context.setColour(kSelectionColour);
         context.fillRect(multiLine ? inner
                                    : AM_Rect{inner.x, inner.y + 2.0f,
-                                             std::min(context.textWidth(text) + 2.0f, inner.w),
-                                             inner.h - 4.0f});
+                                             std::min(shown + 2.0f, inner.w), inner.h - 4.0f});
         context.setColour(textColour);
     }
     if (multiLine)
@@ -164,7 +166,7 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
         context.drawText(text.c_str(), inner, 0, 1);
     if (focused && !multiLine)
     {
-        const float caret = inner.x + context.textWidth(text) + 1.0f;
+        const float caret = inner.x + std::min(shown + 1.0f, inner.w);
         context.drawLine({caret, inner.y + 2.0f}, {caret, inner.y + inner.h - 2.0f}, 1.0f);
     }
 }

@@ -318,4 +318,27 @@ TEST_F(SavePresetTexts, ADescriptionLongerThanItsBoxShowsTheLinesBeingTyped)
     viewMan->dialogCommand(Dialog::kCancel);
 }
 
+// A one-line text wider than its box is drawn shortened inside it, and
+// the caret stays at the box's end (it was drawn where the whole text would
+// end, a stray line on the editor beside the dialog).
+TEST_F(SavePresetTexts, TheCaretOfALongAuthorStaysInItsBox)
+{
+    openDialog(3);
+    click(middleOf(Dialog::kAuthorItem));
+    setField(Dialog::kAuthorItem, std::string(40, 'W'));
+    AM_AGG_Context frame(editor.getWidth(), editor.getHeight());
+    frame.setFontFolder(fonts.path);
+    viewMan->getCurrentDialog()->paint(frame);
+    frame.setFontFolder("");
+    const AM_Rect& bounds = viewMan->getCurrentDialog()->getBounds();
+    const AM_Rect& r = viewMan->getCurrentDialog()->findItem(Dialog::kAuthorItem)->rect;
+    int outside = 0;
+    for (auto y = static_cast<size_t>(bounds.y + r.y); y < bounds.y + r.y + r.h; ++y)
+        for (auto x = static_cast<size_t>(bounds.x + bounds.w) + 1;
+             x < static_cast<size_t>(frame.getWidth()); ++x)
+            outside += frame.getPixels()[(y * frame.getStride() + x) * 4 + 3] != 0 ? 1 : 0;
+    EXPECT_EQ(outside, 0) << "nothing is drawn beside the dialog";
+    viewMan->dialogCommand(Dialog::kCancel);
+}
+
 } // namespace
