@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 // How far from the buffer pixel positions are held (±2^28, beyond every
@@ -79,9 +80,17 @@ struct AM_AGG_Context::Pipeline
 
     Pipeline()
         : pixels(buffer), base(pixels), solid(base), primitives(base), binary(base), stroke(path),
-          engine(32), cache(engine), curves(cache.path_adaptor()), contour(curves)
+          engine(32), cache(std::make_unique<FontCache>(engine, kCachedFaces)),
+          curves(cache->path_adaptor()), contour(curves)
     {
     }
+
+    // The glyph cache keeps the glyphs of kCachedFaces faces and sizes; one
+    // more would make it drop its oldest by copying its table over itself
+    // with memcpy, whose result is undefined. Before the engine's settings
+    // name one more face, the cache is replaced by an empty one. Called
+    // once the engine holds the settings the next glyphs are read with.
+    void keepCacheBounded();
 
     agg::rendering_buffer buffer;
     PixelFormat pixels;
@@ -97,7 +106,10 @@ struct AM_AGG_Context::Pipeline
     // Before the engine: its faces are done before their bytes go.
     AM_AggFontFiles fontFiles;
     FontEngine engine;
-    FontCache cache;
+    static constexpr unsigned kCachedFaces = 32;
+    std::unique_ptr<FontCache> cache;
+    // The engine signatures the cache holds glyphs for.
+    std::set<std::string> cachedFaces;
     Curves curves;
     agg::conv_contour<Curves> contour;
 };

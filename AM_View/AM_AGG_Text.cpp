@@ -282,6 +282,21 @@ void AM_AGG_Context::prepareText(bool forDrawing)
     agg->engine.width(pixels);
     if (forDrawing)
         agg->engine.gamma(agg::gamma_power(textGamma));
+    agg->keepCacheBounded();
+}
+
+void AM_AGG_Context::Pipeline::keepCacheBounded()
+{
+    const char* signature = engine.font_signature();
+    if (!signature || cachedFaces.count(signature) > 0)
+        return;
+    if (cachedFaces.size() >= kCachedFaces)
+    {
+        cache = std::make_unique<FontCache>(engine, kCachedFaces);
+        curves.attach(cache->path_adaptor());
+        cachedFaces.clear();
+    }
+    cachedFaces.emplace(signature);
 }
 
 double AM_AGG_Context::fontEngineHeight() const
@@ -294,7 +309,7 @@ float AM_AGG_Context::measure(const char* text)
     double x = 0.0;
     double y = 0.0;
     walkGlyphs(
-        agg->cache, text, kerning != 0, x, y, [](const agg::glyph_cache&, double, double) {},
+        *agg->cache, text, kerning != 0, x, y, [](const agg::glyph_cache&, double, double) {},
         [] {});
     return static_cast<float>(x);
 }
@@ -311,18 +326,18 @@ void AM_AGG_Context::drawGlyph(const agg::glyph_cache& glyph, double x, double y
     if (x + reach < base.xmin() || x - reach > base.xmax() || y + reach < base.ymin() ||
         y - reach > base.ymax())
         return;
-    agg->cache.init_embedded_adaptors(&glyph, x, y);
+    agg->cache->init_embedded_adaptors(&glyph, x, y);
     // A bitmap glyph without ink (a space) has nothing to draw; its empty
     // scanline storage would not even read back its own bounds.
     const bool ink = glyph.bounds.x1 <= glyph.bounds.x2 && glyph.bounds.y1 <= glyph.bounds.y2;
     switch (ink ? glyph.data_type : agg::glyph_data_invalid)
     {
         case agg::glyph_data_mono:
-            agg::render_scanlines(agg->cache.mono_adaptor(), agg->cache.mono_scanline(),
+            agg::render_scanlines(agg->cache->mono_adaptor(), agg->cache->mono_scanline(),
                                   agg->binary);
             break;
         case agg::glyph_data_gray8:
-            agg::render_scanlines(agg->cache.gray8_adaptor(), agg->cache.gray8_scanline(),
+            agg::render_scanlines(agg->cache->gray8_adaptor(), agg->cache->gray8_scanline(),
                                   agg->solid);
             break;
         case agg::glyph_data_outline:
@@ -398,7 +413,7 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, int align, int
     double x = pen.x;
     double y = pen.y;
     walkGlyphs(
-        agg->cache, cut.c_str(), kerning != 0, x, y,
+        *agg->cache, cut.c_str(), kerning != 0, x, y,
         [this](const agg::glyph_cache& glyph, double penX, double penY)
         { drawGlyph(glyph, penX, penY); },
         [] { AM_STD::log("no glyph..."); });

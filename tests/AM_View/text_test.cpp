@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -341,3 +342,24 @@ TEST(Text, TextBeforeAnyFontSizeDrawsNothing)
 }
 
 } // namespace
+
+// An editor switched through its sizes measures and draws at many more font
+// sizes than the glyph cache keeps faces for: the text stays the same at
+// each size however many others came between.
+TEST(Text, MoreSizesThanTheGlyphCacheHoldsKeepTheirWidths)
+{
+    FontRig rig;
+    rig.context.setColour(0xFFFFFFFFu);
+    std::vector<float> first;
+    for (int round = 0; round < 2; ++round)
+        for (int size = 4; size < 84; ++size)
+        {
+            rig.context.setFontSize(static_cast<float>(size));
+            const float width = rig.context.textWidth("Step Sequenced");
+            rig.context.drawText("Step Sequenced", {0, 0, 120, 40}, 0, 1);
+            if (round == 0)
+                first.push_back(width);
+            else
+                EXPECT_FLOAT_EQ(width, first[static_cast<size_t>(size - 4)]) << size;
+        }
+}
