@@ -306,10 +306,18 @@ void AM_View_TagPanel::styleTagButton(AM_StateButton::Control& button)
 float AM_View_TagPanel::tagTextWidth(const std::string& text) const
 {
     float width = 0.0f;
-    if (AM_AGG_Context* context = getViewMan() ? getViewMan()->getDrawingContext() : nullptr)
+    AM_ViewMan* viewMan = getViewMan();
+    if (AM_AGG_Context* context = viewMan ? viewMan->getDrawingContext() : nullptr)
     {
+        // The button is laid out in skin units and drawn at the editor's
+        // scale, so the width is taken in skin units, not in the pixels the
+        // context measures. Outlines and bitmaps advance differently: a
+        // button made before the window's first draw (the tag filter's, as
+        // the editor opens) is measured in the mode the window draws in,
+        // not in the context's initial one.
+        context->setOutlineText(viewMan->isTextAntialiased());
         context->setFontSize(tagFontSize);
-        width = std::ceil(context->textWidth(text.c_str()));
+        width = std::ceil(context->textWidth(text));
     }
     return width + 2.0f * tagTextMarginH;
 }

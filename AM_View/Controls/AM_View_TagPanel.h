@@ -95,7 +95,8 @@ protected:
     AM_Layout::LineFlow* makeTagFlow(const std::string& baseName);
     // Hands the button's presses to the panel and gives it the tag text look.
     void styleTagButton(AM_StateButton::Control& button);
-    // The width of a tag button's text with its margins.
+    // The width of a tag button's text with its margins, in skin units,
+    // measured at the editor's scale in the text mode its window draws in.
     float tagTextWidth(const std::string& text) const;
 
     float layoutLineHeight = 16.0f;
