@@ -2,6 +2,7 @@
 #include "AM_Files/AM_FileNames.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "platform/AM_ThreadName.h"
 
 #include <boost/filesystem.hpp>
@@ -50,34 +51,6 @@ void dropCharacters(std::string& text, size_t count)
         text.resize(at);
         --count;
     }
-}
-
-// The length of the valid UTF-8 sequence at `at`, 0 for an invalid byte.
-size_t validSequence(const std::string& text, size_t at)
-{
-    const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = b(at);
-    size_t extra;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        extra = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        extra = 2;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        extra = 3;
-    else
-        return 0;
-    if (at + extra >= text.size())
-        return 0; // cut short
-    for (size_t i = 1; i <= extra; ++i)
-        if (!isContinuation(b(at + i)))
-            return 0;
-    const unsigned char second = b(at + 1);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0; // overlong, surrogate or beyond U+10FFFF
-    return extra + 1;
 }
 
 // A one-byte character that names may not hold.
@@ -198,7 +171,7 @@ bool isValidFileName(const std::string& name)
         return false;
     for (size_t at = 0; at < name.size();)
     {
-        const size_t length = validSequence(name, at);
+        const size_t length = AM_STD::utf8SequenceLength(name, at);
         if (length == 0 || !allowedSequence(name, at, length))
             return false;
         at += length;
@@ -211,7 +184,7 @@ std::string sanitizeFileName(const std::string& name)
     std::string out;
     for (size_t at = 0; at < name.size();)
     {
-        const size_t length = validSequence(name, at);
+        const size_t length = AM_STD::utf8SequenceLength(name, at);
         if (length == 0)
         {
             out += ' ';

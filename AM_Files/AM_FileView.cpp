@@ -110,6 +110,17 @@ Handle mapFile(const boost::filesystem::path& path)
     return view;
 }
 
+Handle viewOfFile(const boost::filesystem::path& path)
+{
+    if (Handle view = mapFile(path))
+        return view;
+    boost::system::error_code error;
+    if (boost::filesystem::is_regular_file(path, error) &&
+        boost::filesystem::file_size(path, error) == 0 && !error)
+        return std::make_unique<Buffered::Impl>(std::vector<char>());
+    return nullptr;
+}
+
 const char* data(const Handle& view)
 {
     return view ? view->data() : nullptr;

@@ -71,6 +71,9 @@ using Handle = std::unique_ptr<Buffer::Impl>;
 
 // The file mapped as a view; null when it could not be mapped.
 Handle mapFile(const boost::filesystem::path& path);
+// The whole file as a view, an empty regular file as an empty buffer (a
+// mapping refuses those); null when the file cannot be read.
+Handle viewOfFile(const boost::filesystem::path& path);
 
 // The view's first byte and length; null and 0 for a null handle.
 const char* data(const Handle& view);

@@ -34,18 +34,6 @@ constexpr const char* kArchiveStem = "Presets";
 constexpr const char* kArchiveExtension = ".zip";
 constexpr const char* kExportError = "Export Presets Error";
 
-// The bytes of a preset file; an empty file is an empty entry (a mapped
-// view of it is null). Null when the file cannot be read.
-AM_FileView::Handle presetFileView(const fs::path& file)
-{
-    if (AM_FileView::Handle view = AM_FileView::mapFile(file))
-        return view;
-    boost::system::error_code error;
-    if (fs::is_regular_file(file, error) && fs::file_size(file, error) == 0 && !error)
-        return std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>());
-    return nullptr;
-}
-
 // The module short name of the list a drag of this editor comes from;
 // nothing for initiators that drag no presets of a list.
 std::optional<std::string> initiatorModule(AM_Clipboard::Initiator* initiator)
@@ -214,7 +202,7 @@ bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const
     {
         // Each file is written out before the next one is read, so its view
         // is released at the end of the turn.
-        const AM_FileView::Handle view = presetFileView(file);
+        const AM_FileView::Handle view = AM_FileView::viewOfFile(file);
         const std::string entry = uniqueEntryName(file, used);
         if (!view || !writer.addFile(fs::path(entry), view, false) || !writer.flush())
         {

@@ -3,6 +3,7 @@
 #include "soundsets/AM_FileArchive.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "soundsets/AM_SoundsetConfig.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -24,28 +25,6 @@ namespace
 // the entry really yields data, whatever its header claims.
 constexpr size_t kReadPieceBytes = size_t(1) << 20;
 
-// The length of the valid UTF-8 sequence at `at`, or 0.
-size_t utf8SequenceAt(const std::string& text, size_t at)
-{
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    size_t length = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (length == 0 || at + length > text.size())
-        return 0;
-    for (size_t i = at + 1; i < at + length; ++i)
-        if ((byte(i) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
 // The entry name of a path: "/"-separated UTF-8. libzip refuses a name that
 // is not UTF-8 (a file named in Latin-1 or a DOS code page, as old unzip
 // tools leave them), which would fail the whole archive: such bytes are
@@ -57,7 +36,7 @@ std::string zipNameOf(const fs::path& name)
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();)
     {
-        if (const size_t length = utf8SequenceAt(text, at))
+        if (const size_t length = AM_STD::utf8SequenceLength(text, at))
         {
             out.append(text, at, length);
             at += length;

@@ -135,6 +135,11 @@ std::vector<std::string> split(const std::string& text, char separator);
 // carriage returns; with dropEmpty, items that become empty are left out.
 std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dropEmpty);
 
+// The length of the valid UTF-8 sequence that begins at byte `at` of the
+// text (1 to 4), or 0 for a byte that begins none (a stray continuation, a
+// lead byte no sequence has, a sequence cut short or broken, an overlong
+// form, a surrogate or a code point beyond U+10FFFF).
+size_t utf8SequenceLength(std::string_view text, size_t at);
 // The length in bytes of the longest start of the zero-terminated text that
 // has at most maxBytes bytes and does not end inside a UTF-8 sequence.
 size_t utf8PrefixLength(const char* text, size_t maxBytes);

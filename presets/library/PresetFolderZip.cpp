@@ -40,18 +40,6 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The whole file as a view; an empty regular file as an empty buffer (a
-// mapping refuses those).
-AM_FileView::Handle viewOfFile(const fs::path& source)
-{
-    if (AM_FileView::Handle view = AM_FileView::mapFile(source))
-        return view;
-    boost::system::error_code ec;
-    if (fs::is_regular_file(source, ec) && fs::file_size(source, ec) == 0 && !ec)
-        return std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>());
-    return nullptr;
-}
-
 } // namespace
 
 fs::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top)
@@ -75,7 +63,7 @@ bool addFileToZipUnique(AM_FileArchive::Writer& writer, const fs::path& folderPa
 {
     bool added = false;
     {
-        const AM_FileView::Handle view = viewOfFile(source);
+        const AM_FileView::Handle view = AM_FileView::viewOfFile(source);
         added = view && writer.addFile(folderPath / entryName, view, false) && writer.flush();
     }
     if (!added)
