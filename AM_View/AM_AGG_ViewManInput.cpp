@@ -245,11 +245,16 @@ bool AM_AGG_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
 {
     // Control+V pastes the clipboard's text into the open field, as the
     // system's own edit fields do.
-    const bool paste =
-        (modifiers & AM_Platform::Modifier::kControl) != 0 && (key == 'V' || key == 'v');
+    const bool control = (modifiers & AM_Platform::Modifier::kControl) != 0;
+    const bool paste = control && (key == 'V' || key == 'v');
+    // Control+A selects the field's whole text: what is typed next
+    // replaces it.
+    const bool selectAll = control && (key == 'A' || key == 'a');
     if (inPlaceOpen)
     {
-        if (paste)
+        if (selectAll)
+            inPlace.selectedAll = !inPlace.text.empty();
+        else if (paste)
             inPlace.paste(pasteTextFromClipboard());
         else if (key == kKeyReturn)
             commitTextInput();
@@ -262,9 +267,12 @@ bool AM_AGG_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
     }
     if (currentDialog)
     {
-        if (paste)
+        AM_AGG_EditorDialog::Item* focused = currentDialog->findItem(currentDialog->getFocus());
+        if (selectAll && focused)
+            focused->field.selectedAll = !focused->field.text.empty();
+        else if (paste)
             currentDialog->pasteText(pasteTextFromClipboard());
-        const int32_t button = paste ? 0 : currentDialog->key(key);
+        const int32_t button = paste || selectAll ? 0 : currentDialog->key(key);
         invalidateRect(&currentDialog->getBounds());
         if (button)
             dialogCommand(button);

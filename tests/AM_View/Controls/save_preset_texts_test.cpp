@@ -284,6 +284,22 @@ TEST_F(SavePresetTexts, AClickInAFieldAddsToItsTextAndTheSelectionIsShown)
 // A description of more lines than its box holds shows its last lines
 // while it is typed (the box showed the first four and what was typed
 // after them was nowhere to be seen); another field's box shows its start.
+// Control+A selects the whole text of the field with the focus, as in the
+// system's own fields: a click put the caret after the text, and the name
+// typed next replaces the old one instead of joining it.
+TEST_F(SavePresetTexts, ControlAInAFieldSelectsItsWholeText)
+{
+    openDialog(3);
+    setField(Dialog::kNameItem, "Acid Glide");
+    click(middleOf(Dialog::kNameItem));
+    viewMan->windowKey('a', AM_Platform::Modifier::kControl);
+    viewMan->windowText("Kept");
+    EXPECT_EQ(field(Dialog::kNameItem), "Kept");
+    click(middleOf(Dialog::kNameItem));
+    viewMan->windowText(" 2");
+    EXPECT_EQ(field(Dialog::kNameItem), "Kept 2") << "a click still adds to the text";
+}
+
 TEST_F(SavePresetTexts, ADescriptionLongerThanItsBoxShowsTheLinesBeingTyped)
 {
     openDialog(3);
