@@ -385,12 +385,9 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
         }
         ++moved;
         if (db && one.presetID >= 0)
-        {
-            if (presetList->currentPresetID && *presetList->currentPresetID == one.presetID)
-                presetList->currentPresetID.reset();
             db->impl().deletePreset(one.presetID, false);
-        }
     }
+    presetList->forgetDeletedCurrentPresets();
     presetList->announcePresetsChanged();
     presetList->broadcastFoldersChanged();
     if (!failures.empty())

@@ -428,7 +428,10 @@ bool ModulePresetList::deleteFolder(PresetFileFolder& folder, bool alreadyGone)
         return false;
     }
     if (hasReadyDatabase())
+    {
         database->impl().removePresetFolder(treePath);
+        forgetDeletedCurrentPresets();
+    }
     if (neighbour)
         selectFolder(neighbour, false);
     if (PresetFolder* parent = folder.getParent())
@@ -473,7 +476,10 @@ bool ModulePresetList::removeConflictingTarget(const fs::path& path)
         if (folder)
         {
             if (database)
+            {
                 database->impl().removePresetFolder(folder->getTreePath());
+                forgetDeletedCurrentPresets();
+            }
             if (chosen)
                 selectFolder(chosen, false);
             if (PresetFolder* parent = folder->getParent())
@@ -487,9 +493,8 @@ bool ModulePresetList::removeConflictingTarget(const fs::path& path)
         if (database)
             if (const auto id = database->impl().presetIDForFile(path))
             {
-                if (currentPresetID == id)
-                    currentPresetID.reset();
                 database->impl().deletePreset(*id, false);
+                forgetDeletedCurrentPresets();
             }
     }
     announcePresetsChanged();
@@ -533,18 +538,31 @@ bool ModulePresetList::removeMissingFiles(const std::vector<fs::path>& paths, in
             continue;
         if (const auto id = impl.presetIDForFile(path))
             if (impl.deletePreset(*id, false))
-            {
-                // The number of a deleted row goes to the next new preset:
-                // the list must not take that one for the preset it plays.
-                if (currentPresetID == id)
-                    currentPresetID.reset();
                 ++deleted;
-            }
     }
     if (deleted == 0)
         return false;
+    forgetDeletedCurrentPresets();
     announcePresetsChanged();
     return true;
+}
+
+void ModulePresetList::forgetDeletedCurrentPresets()
+{
+    if (!hasReadyDatabase())
+        return;
+    AM_Presets::Database::Impl& impl = database->impl();
+    const auto gone = [&](const std::optional<int64_t>& id)
+    { return id && !impl.presetEntry(*id); };
+    for (ModulePresetList* list : listsSharingDatabase())
+    {
+        if (gone(list->currentPresetID))
+            list->currentPresetID.reset();
+        // A restore to the preset the browser opened with must not take the
+        // number either.
+        if (list->snapshot && gone(list->snapshot->presetID))
+            list->snapshot->presetID.reset();
+    }
 }
 
 // ---------------------------------------------------------------- duplicate

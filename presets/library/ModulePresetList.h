@@ -372,6 +372,11 @@ public:
     // Forgets entries whose files were moved away: mode 1 folders, any other
     // mode preset files. True when something was handled.
     bool removeMissingFiles(const std::vector<boost::filesystem::path>& paths, int32_t mode);
+    // After rows left the database: this list and every other one sharing
+    // it (the other instances' lists) forget the number of a current preset
+    // whose row is gone, and of the preset a restore goes back to, since the
+    // database gives that number to the next preset added.
+    void forgetDeletedCurrentPresets();
     // Copies each preset under its next free generation (into "User" when
     // the preference asks it), loads the first copy and marks the others.
     void duplicatePresets(const std::vector<const PresetListItem*>& chosen);
