@@ -122,6 +122,15 @@ void ModulePresetList::onDatabaseReady(bool announce)
             clearMarks();
             markItem(item, 1);
         }
+        // A full scan numbers the rows anew: the preset a restore goes back
+        // to is found again by its file, as the current one is (a snapshot
+        // that knows no folder keeps only its name).
+        if (snapshot && snapshot->presetID)
+            snapshot->presetID =
+                snapshot->folderPath.empty()
+                    ? std::nullopt
+                    : database->impl().findPresetID(snapshot->name, snapshot->extension,
+                                                    snapshot->folderPath);
     }
 
     std::vector<std::string> expanded;

@@ -177,3 +177,29 @@ TEST_F(OtherInstances, AFolderRenamedInOneEditorKeepsTheOtherInstancesCurrentPre
 }
 
 } // namespace
+
+namespace
+{
+
+// A rescan started in one editor numbers the presets anew: the other
+// instance's restore goes back to its preset under the new number.
+TEST_F(OtherInstances, ARescanInOneEditorRenumbersTheOtherInstancesRestore)
+{
+    for (const char* name : {"Aa", "Ab", "Ac"})
+        ASSERT_TRUE(qxr_test::writeFile(dataFolder + "/Presets/QuintarXR/Pads/" + name + ".qxp",
+                                        "#AM=Quintar\n#cm=main\nCcOp=100\n"));
+    library()->rescanLibrary();
+    settle();
+    settle(other);
+    AM_Presets::Database::Impl& impl = library()->getDatabase()->impl();
+    const std::optional<int64_t> epsilon = impl.presetIDForFile(strings("Epsilon"));
+    ASSERT_TRUE(epsilon.has_value());
+    EXPECT_NE(epsilon, playing) << "the rescan gave Epsilon another number";
+    ModulePresetList& others = *library(other);
+    EXPECT_EQ(others.currentPresetID, epsilon);
+    others.restorePresetState();
+    EXPECT_EQ(others.currentName, "Epsilon");
+    EXPECT_EQ(others.currentPresetID, epsilon);
+}
+
+} // namespace
