@@ -176,11 +176,6 @@ TEST_F(OtherInstances, AFolderRenamedInOneEditorKeepsTheOtherInstancesCurrentPre
     EXPECT_NE(addPreset("Omega"), playing);
 }
 
-} // namespace
-
-namespace
-{
-
 // A rescan started in one editor numbers the presets anew: the other
 // instance's restore goes back to its preset under the new number.
 TEST_F(OtherInstances, ARescanInOneEditorRenumbersTheOtherInstancesRestore)
