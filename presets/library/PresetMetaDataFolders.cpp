@@ -48,6 +48,8 @@ constexpr PresetMetaDataField kBank = {kBankFieldCode,
 constexpr const char* kUntaggedIcon = "BrowserIcon-UntaggedFolder";
 constexpr const char* kCoreModule = "PCore";
 constexpr const char* kAuthorParameter = "MetaA";
+// The bytes that the engine's author and bank texts hold, without the zero.
+constexpr size_t kMetaDataNameBytes = 127;
 
 } // namespace
 
@@ -68,10 +70,22 @@ const PresetMetaDataField& metaDataFieldOf(int32_t code)
 
 bool passesMetaDataNameCheck(const std::string& name)
 {
-    if (name.find_first_of("/\\") == std::string::npos)
-        return true;
-    AM_Dialog::messageBox("", "Invalid Characters", "Name can't include / or \\ characters.");
-    return false;
+    if (name.find_first_of("/\\") != std::string::npos)
+    {
+        AM_Dialog::messageBox("", "Invalid Characters", "Name can't include / or \\ characters.");
+        return false;
+    }
+    // The engine's author and bank texts ("MetaA", "MetaB") hold this many
+    // bytes; a longer name would be kept whole in the files and the database
+    // but cut by the next save, which would move the preset to another value.
+    if (name.size() > kMetaDataNameBytes)
+    {
+        AM_Dialog::messageBox(
+            "", "Name Too Long",
+            fmt::format("Name can't be longer than {} bytes.", kMetaDataNameBytes));
+        return false;
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ parents

@@ -42,7 +42,9 @@ const PresetMetaDataField& metaDataFieldOf(int32_t code);
 
 // The check of a new author or bank name: a name with a slash or a
 // backslash is refused with the box "Invalid Characters" and the line that
-// such names are not possible; any other name, the empty one too, passes.
+// such names are not possible; a name of more than 127 bytes, more than the
+// engine's author and bank texts hold, with the box "Name Too Long"; any
+// other name, the empty one too, passes.
 bool passesMetaDataNameCheck(const std::string& name);
 
 class PresetMetaDataParentFolder : public PresetFolder

@@ -127,6 +127,32 @@ TEST_F(MetaDataFolders, NamesWithSlashesAreRefusedWithTheBox)
                        "|Invalid Characters\nName can't include / or \\ characters."}));
 }
 
+// The engine's author and bank texts hold 127 bytes: a longer name would be
+// cut by the next save and move the preset to another value folder.
+TEST_F(MetaDataFolders, NamesLongerThanTheEngineHoldsAreRefusedWithTheBox)
+{
+    const std::string bob = preset("b.qxp", "Author:\n'Bob'\nBank:\n'Pads'\n");
+    library();
+    const std::string before = qxr_test::readFile(bob);
+    // 126 ASCII bytes and a two-byte character: 128 bytes.
+    const std::string tooLong = std::string(126, 'x') + "\xc3\xa9";
+    const std::string fits = std::string(125, 'y') + "\xc3\xa9";
+    folder("\\Bank\\Pads").rename(tooLong);
+    folder("\\Author\\Bob").rename(tooLong);
+    qxr_test::Drag drag;
+    drag.presets({bob});
+    ASSERT_TRUE(drag.drop(folder("\\Author")));
+    EXPECT_FALSE(folder("\\Author").performMenuAction("New Author...", {tooLong}));
+    EXPECT_EQ(qxr_test::readFile(bob), before);
+    EXPECT_EQ(author(bob), "Bob");
+    EXPECT_EQ(impl().presetField(kBankFieldCode, idOf(bob)), "Pads");
+    const std::string box = "|Name Too Long\nName can't be longer than 127 bytes.";
+    EXPECT_EQ(questions(), (Strings{box, box, box}));
+    // 127 bytes is what the engine holds, and passes.
+    folder("\\Bank\\Pads").rename(fits);
+    EXPECT_EQ(impl().presetField(kBankFieldCode, idOf(bob)), fits);
+}
+
 TEST_F(MetaDataFolders, ValueFoldersAnswerDropsOfPresets)
 {
     const std::string a = preset("a.qxp", "Author:\n'alice'\n");
