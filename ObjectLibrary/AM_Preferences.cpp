@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -109,6 +110,64 @@ std::string formatFileName(const char* format, const AM_ProductNames& product)
     return name;
 }
 
+// The file holds no quote (the tokenizer takes each one as a delimiter), so
+// the Author line writes an apostrophe as \x27, and a backslash that would
+// itself start one of these two escapes as \x5c. Every other backslash stays
+// as it is, so a file without an apostrophe reads as before.
+constexpr std::string_view kQuoteEscape = "\\x27";
+constexpr std::string_view kBackslashEscape = "\\x5c";
+
+bool startsAuthorEscape(std::string_view text, size_t at)
+{
+    const std::string_view rest = text.substr(at);
+    return rest.starts_with(kQuoteEscape) || rest.starts_with(kBackslashEscape);
+}
+
+std::string encodeAuthor(std::string_view text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        if (text[at] == '\'')
+            out += kQuoteEscape;
+        else if (text[at] == '\\' && startsAuthorEscape(text, at))
+            out += kBackslashEscape;
+        else
+            out += text[at];
+    }
+    return out;
+}
+
+std::string decodeAuthor(std::string_view text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size())
+    {
+        if (startsAuthorEscape(text, at))
+        {
+            out += text.substr(at).starts_with(kQuoteEscape) ? '\'' : '\\';
+            at += kQuoteEscape.size();
+            continue;
+        }
+        out += text[at++];
+    }
+    return out;
+}
+
+// The Author line for the author text. An author whose escapes would make
+// the line longer than a reader keeps is written without its apostrophes,
+// which keeps the rest of it.
+std::string authorLine(const char* authorText)
+{
+    const std::string text = authorText ? authorText : "";
+    constexpr std::string_view kStart = "V_PROPERTY name='Author' id='0' value='";
+    std::string line = std::string(kStart) + AM_STD::quotableText(encodeAuthor(text).c_str()) + "'";
+    if (line.size() > static_cast<size_t>(AM_Preferences::kLineChars))
+        line = std::string(kStart) + AM_STD::quotableText(text.c_str()) + "'";
+    return line + "\n";
+}
+
 // One statement of a preferences file.
 void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
 {
@@ -134,7 +193,7 @@ void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
     if (std::strcmp(name, "Preference") == 0)
         AM_Preferences::splitPreferenceValue(id, kept.c_str(), storage);
     else if (std::strcmp(name, "Author") == 0)
-        storage.setAuthor(kept.c_str());
+        storage.setAuthor(decodeAuthor(kept).c_str());
 }
 
 void parseText(const char* text, AM_IPreferencesStorage& storage)
@@ -336,11 +395,7 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
     CollectedRecords onDisk;
     parsePreferencesFile(fileName, product, onDisk);
 
-    std::string text;
-    char line[512];
-    AM_STD::sprintv(line, "V_PROPERTY name='Author' id='0' value='%s'\n",
-                    AM_STD::quotableText(authorText).c_str());
-    text += line;
+    std::string text = authorLine(authorText);
     if (!records)
         AM_STD::log("myPrefRec == NULL");
     for (const AM_PrefRec* record = records; record; record = record->next)

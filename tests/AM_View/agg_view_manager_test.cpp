@@ -7,6 +7,7 @@
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/TickRig.h"
+#include "ObjectLibrary/AM_Preferences.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +495,27 @@ TEST_F(AggRig, TheSaveDialogOffersUntitledAndTheStoredAuthorAndCleansTheAuthor)
     }
     EXPECT_EQ(saving().presets.saved, (std::vector<std::string>{"Lead", "Lead", "Lead"}));
     EXPECT_FALSE(editor().areEventsBlocked());
+}
+
+// The author typed into the dialog is kept in the preferences file, which
+// holds no quote: the next session's dialog still offers it whole.
+TEST_F(AggRig, TheNextSessionsSaveDialogOffersAnAuthorWithAnApostropheWhole)
+{
+    editor().countEditorInRecord();
+    editor().showSavePresetDialog("Osc1", "Lead", 32);
+    item(AM_AGG_EditorDialog::kAuthorItem)->field.text = "O'Brien";
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    ASSERT_STREQ(editor().getAuthor(), "O'Brien");
+    // Any saved setting writes the file with the author's line.
+    ASSERT_TRUE(editor().setUserPreference("AllViews", "KeyControl", "NO", 0, 1));
+
+    // As a new process starts: no author yet, and a sound without one.
+    AM_Preferences::clearAuthor();
+    saving().setParameterText(saving().getParamInfo(id("PCore", "MetaA"), false), "");
+    editor().readPreferences();
+    editor().showSavePresetDialog("Osc1", "", 32);
+    EXPECT_EQ(item(AM_AGG_EditorDialog::kAuthorItem)->field.text, "O'Brien");
+    editor().dialogCommand(AM_AGG_EditorDialog::kCancel);
 }
 
 TEST_F(AggRig, ANameTooLongIsCutWithAMessageAndAMissingListSavesNothing)

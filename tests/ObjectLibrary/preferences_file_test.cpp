@@ -521,10 +521,48 @@ TEST_F(PreferencesFile, QuotesLineEndsAndCommentOpenersCannotBreakTheFile)
 
     RecordingStorage storage;
     AM_Preferences::readPreferencesFile(product, storage);
-    EXPECT_EQ(
-        storage.calls,
-        (Calls{"author|Ann ONeil V_PROPERTY name Preference id 0 value AllViews:Injected:YES",
-               "AllViews|Note|a/b/c|0|0|nosave", "AllViews|DefaultSkin|Its Dark|0|0|nosave"}));
+    EXPECT_EQ(storage.calls, (Calls{"author|Ann O'Neil V_PROPERTY name 'Preference' id '0' value "
+                                    "'AllViews:Injected:YES'",
+                                    "AllViews|Note|a/b/c|0|0|nosave",
+                                    "AllViews|DefaultSkin|Its Dark|0|0|nosave"}));
+}
+
+// The file cannot hold a quote, so the author's apostrophes travel as
+// escapes: what a save writes, the next session reads back whole, and a file
+// without them (an older one too) reads as it did.
+TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesAndBackslashes)
+{
+    struct Case
+    {
+        std::string author;
+        std::string written; // the value of the Author line
+    };
+    const std::string manyQuotes(60, '\'');
+    const Case cases[] = {
+        {"O'Brien", "O\\x27Brien"},
+        {"'", "\\x27"},
+        {"A\\B", "A\\B"},
+        {"C:\\x27 dir\\x5c", "C:\\x5cx27 dir\\x5cx5c"},
+        {"http://x'", "http:/x\\x27"},
+        // Escaped, the line would be longer than a reader keeps.
+        {manyQuotes + "Z", "Z"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.author);
+        AM_PreferencesView store("QuintarXR");
+        ASSERT_TRUE(store.savePreferences(&product, c.author.c_str()));
+        const std::string line = "V_PROPERTY name='Author' id='0' value='" + c.written + "'\n";
+        EXPECT_EQ(readFile(prefsFile()), line);
+        std::string kept = c.author;
+        if (c.author.starts_with(manyQuotes))
+            kept = "Z";
+        else if (c.author.starts_with("http"))
+            kept = "http:/x'";
+        EXPECT_EQ(readBoth(), Calls{"author|" + kept});
+    }
+    EXPECT_EQ(parse("V_PROPERTY name='Author' id='0' value='A\\B \\x2 \\'\n"),
+              Calls{"author|A\\B \\x2 \\"});
 }
 
 TEST_F(PreferencesFile, AColonInAValueIsWrittenAsItIsAndRejectedOnReading)
