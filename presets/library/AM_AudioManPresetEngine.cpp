@@ -100,7 +100,11 @@ void AM_AudioManPresetEngine::setParameterText(ParameterID parameter, std::strin
     if (!info || info->type != AM_ParamType::kTextBlock || blockBytes(*info) == 0)
         return;
     std::vector<char> block(blockBytes(*info), 0);
-    std::memcpy(block.data(), text.data(), std::min(text.size(), block.size() - 1));
+    // A text longer than the block is cut before a character, not inside
+    // one, so that a save of the block writes UTF-8.
+    const std::string whole(text.substr(0, text.find('\0')));
+    std::memcpy(block.data(), whole.data(),
+                AM_STD::utf8PrefixLength(whole.c_str(), block.size() - 1));
     audioMan.setParameterValueComplex(static_cast<int32_t>(parameter), block.data(),
                                       static_cast<uint32_t>(block.size()));
 }

@@ -375,6 +375,35 @@ TEST_F(EngineLoading, APresetReachesTheEngineAndGarbageIsRefused)
     EXPECT_EQ(face.getParameterText(*id), "Garbage.qxp");
 }
 
+// The library gives the engine an author or bank text from the database
+// (after a change of the value folders); one longer than the engine's 127
+// bytes is cut before a character, never inside one, so a save writes UTF-8.
+TEST_F(EngineLoading, ATextLongerThanTheEnginesIsCutBeforeACharacter)
+{
+    const std::string eAcute = "\xc3\xa9";
+    struct Case
+    {
+        std::string given;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {std::string(126, 'x') + eAcute + "tail", std::string(126, 'x')},
+        {std::string(125, 'x') + eAcute + "tail", std::string(125, 'x') + eAcute},
+        {std::string(125, 'x') + "\xe2\x82\xac" + "tail", std::string(125, 'x')},
+        {"Bank", "Bank"},
+    };
+    for (const char* name : {"MetaA", "MetaB"})
+    {
+        const auto id = face.findParameter("PCore", name);
+        ASSERT_TRUE(id) << name;
+        for (const Case& c : cases)
+        {
+            face.setParameterText(*id, c.given);
+            EXPECT_EQ(face.getParameterText(*id), c.kept) << name << " " << c.given.size();
+        }
+    }
+}
+
 // A program file whose header names another plug-in, parameter values or
 // a bank is refused with what its header says; one of another plug-in
 // whose chunk is this product's state (a sibling's) loads all the same.
