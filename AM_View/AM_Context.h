@@ -136,6 +136,10 @@ public:
     // verticalCentre 0 top, 2 bottom, any other value centred (the values
     // of a font control's vertical alignment).
     virtual void drawText(const char* text, const AM_Rect& r, int align, int verticalCentre);
+    // A text up to 8 logical units (8 pixels at scale 1) wider than the
+    // width is kept whole by truncateText and abbreviateLeft, so that a text
+    // drawn whole at one editor size is drawn whole at every other.
+    //
     // The text cut to the width in pixels with "..." in the middle, in the
     // context's text scratch (overwritten by the next call; at most 255
     // bytes, cut between characters).
@@ -143,6 +147,8 @@ public:
     // "..." and the end of the text, as much as fits the width in pixels; a
     // text that fits is returned whole.
     virtual std::string& abbreviateLeft(std::string& result, const char* text, float pixelWidth);
+    // That overrun in pixels at the context's scale.
+    float overrunPixels() const;
     // Word-wraps the text into the rectangle, one line per lineHeight, and
     // returns the height of the lines stepped through.
     virtual float drawTextInRect(const char* text, const AM_Rect& r, int alignment,

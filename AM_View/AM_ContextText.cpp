@@ -56,12 +56,21 @@ std::vector<size_t> characterStarts(std::string_view text)
     return starts;
 }
 
+// How far a text may run past its width and still be drawn whole, in
+// logical units: the same part of a box at every editor size.
+constexpr float kOverrun = 8.0f;
+
 } // namespace
+
+float AM_Context::overrunPixels() const
+{
+    return kOverrun * (getScale() > 0.0f ? getScale() : 1.0f);
+}
 
 const char* AM_Context::truncateText(const char* text, float pixelWidth)
 {
     const std::string_view whole = text ? text : "";
-    const float m = textWidth(whole.data()) - 8.0f;
+    const float m = textWidth(whole.data()) - overrunPixels();
     std::string result(whole);
     if (pixelWidth < m && m > 0.0f)
     {
@@ -92,7 +101,8 @@ std::string& AM_Context::abbreviateLeft(std::string& result, const char* text, f
 {
     std::string working = text ? text : "";
     result = working;
-    while (textWidth(result.c_str()) - 8.0f > pixelWidth && !working.empty())
+    const float overrun = overrunPixels();
+    while (textWidth(result.c_str()) - overrun > pixelWidth && !working.empty())
     {
         working.erase(0, characterLength(working, 0));
         result = "..." + working;

@@ -1,0 +1,99 @@
+// The default skin's header at every size the editor offers: a value or a
+// caption drawn whole at 100 % is drawn whole at every other size, as the
+// same picture drawn larger or smaller.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "support/FactoryBank.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace
+{
+
+class DefaultSkinHeaderSizes : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        // DejaVu Sans, the skin's font, as on a user's machine.
+        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
+        AM_AGG_Context::setSystemFontFolders(
+            {dejaVu.parent_path().parent_path().parent_path().string()});
+        PresetViewsRig::SetUp();
+        settle();
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+    }
+    // The factory bank and the default skin.
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
+        qxr_test::installFactoryBank(dataFolder);
+    }
+    // The text each display and label of the header shows, with its box and
+    // size, by the control's name.
+    struct Shown
+    {
+        std::string text;
+        float width;
+        float fontSize;
+    };
+    std::map<std::string, Shown> headerTexts()
+    {
+        std::map<std::string, Shown> texts;
+        auto* header =
+            dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant("Header Panel"));
+        EXPECT_NE(header, nullptr);
+        for (AM_ViewControl* child = header ? header->getFirstChildControl() : nullptr; child;
+             child = child->getNextControl())
+        {
+            std::string text;
+            if (auto* display = dynamic_cast<AM_View_Display*>(child))
+                text = display->valueText();
+            else if (auto* label = dynamic_cast<AM_View_Label*>(child))
+                text = label->getText();
+            auto* font = dynamic_cast<AM_FontControl*>(child);
+            if (!text.empty() && font)
+                texts[child->getName()] = {text, child->getRect()->w, font->getFontSize()};
+        }
+        return texts;
+    }
+    // The text as the window's context draws it in a box of the width.
+    std::string drawnText(const Shown& shown)
+    {
+        AM_AGG_Context& context = *viewMan->getDrawingContext();
+        context.setOutlineText(viewMan->isTextAntialiased());
+        context.setFontSize(shown.fontSize);
+        return context.truncateText(shown.text.c_str(), shown.width * viewMan->getScale());
+    }
+};
+
+// The scope's "Mode" reads "Continuous" at 100 % (a little wider than its
+// box) and read "Cont...us" at 200 %; the captions likewise.
+TEST_F(DefaultSkinHeaderSizes, TextsDrawnWholeAt100PercentAreDrawnWholeAtEverySize)
+{
+    viewMan->setScale(1.0f);
+    viewMan->redrawAll();
+    std::map<std::string, Shown> whole;
+    for (const auto& [name, shown] : headerTexts())
+        if (drawnText(shown) == shown.text)
+            whole.emplace(name, shown);
+    ASSERT_EQ(whole.count("Scope1 Mode"), 1u);
+    EXPECT_EQ(whole.at("Scope1 Mode").text, "Continuous");
+    for (int32_t index = 0; index < AM_ViewMan::kGuiScales; ++index)
+    {
+        SCOPED_TRACE(AM_ViewMan::getGuiScaleName(index));
+        viewMan->setScale(AM_ViewMan::getGuiScaleFactor(index));
+        viewMan->redrawAll();
+        for (const auto& [name, shown] : whole)
+            EXPECT_EQ(drawnText(shown), shown.text) << name;
+    }
+}
+
+} // namespace
