@@ -8,10 +8,12 @@
 #include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -331,21 +333,26 @@ size_t stateTextStart(std::string_view bytes)
 std::string programLine(std::string_view name, size_t maxBytes)
 {
     std::string line = "#pgm=";
-    for (const char c : name)
+    for (size_t at = 0; at < name.size();)
     {
-        char piece[5] = {c, 0};
-        if (needsEscape(static_cast<unsigned char>(c)))
+        const auto b = static_cast<unsigned char>(name[at]);
+        if (needsEscape(b))
         {
             static const char kDigits[] = "0123456789ABCDEF";
-            const auto b = static_cast<unsigned char>(c);
-            piece[0] = '\\';
-            piece[1] = 'x';
-            piece[2] = kDigits[b >> 4];
-            piece[3] = kDigits[b & 15];
+            const char piece[4] = {'\\', 'x', kDigits[b >> 4], kDigits[b & 15]};
+            if (line.size() + sizeof piece > maxBytes)
+                break;
+            line.append(piece, sizeof piece);
+            ++at;
+            continue;
         }
-        if (line.size() + std::strlen(piece) > maxBytes)
+        // A character's bytes go together, so that the line never ends
+        // inside one; a byte that begins no character goes alone.
+        const size_t length = std::max<size_t>(AM_STD::utf8SequenceLength(name, at), 1);
+        if (line.size() + length > maxBytes)
             break;
-        line += piece;
+        line.append(name.substr(at, length));
+        at += length;
     }
     return line;
 }

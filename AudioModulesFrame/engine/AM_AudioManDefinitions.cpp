@@ -28,8 +28,13 @@ constexpr size_t kPresetNameChars = 255;
 constexpr const char* kKnownExtensions[] = {"qxp",       "fxp",  "fxb",  "aupreset",
                                             "vstpreset", "nksf", "nksfx"};
 
-// Cuts a known preset extension (with its full stop) off text.
-void removeKnownExtension(char* text)
+// A Pro Tools preset's name is shown without its extension as well; the
+// stored file name keeps it, as the patch browser finds the file by it.
+constexpr const char* kShownOnlyExtension = "tfx";
+
+// Cuts a known preset extension (with its full stop) off text; with
+// shown, the extensions that only the shown name loses as well.
+void removeKnownExtension(char* text, bool shown = false)
 {
     char* dot = std::strrchr(text, '.');
     if (!dot)
@@ -40,6 +45,8 @@ void removeKnownExtension(char* text)
             *dot = 0;
             return;
         }
+    if (shown && std::strcmp(dot + 1, kShownOnlyExtension) == 0)
+        *dot = 0;
 }
 
 // Copies at most limit characters of text into out (limit + 1 bytes).
@@ -227,9 +234,9 @@ void AM_AudioMan::getCurrentPresetName(char* out, int32_t size)
         ++n;
     }
     name[n] = 0;
-    removeKnownExtension(name);
-    if (std::strlen(name) > static_cast<size_t>(size) - 1)
-        name[size - 1] = 0;
+    removeKnownExtension(name, true);
+    // Cut before the character that does not fit, never inside one.
+    name[AM_STD::utf8PrefixLength(name, static_cast<size_t>(size) - 1)] = 0;
     const size_t length = std::strlen(name);
     if (length == 0 || std::strncmp(name, "..", 2) == 0 || (name[0] == '.' && length < 3))
     {

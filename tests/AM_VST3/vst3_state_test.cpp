@@ -244,6 +244,45 @@ TEST(Vst3State, APresetNameOfAnyTextComesBackWithTheWholeState)
     }
 }
 
+// The "#pgm=" line of a state names the current preset as the host and the
+// product show it: a name whose escaped bytes (four each) make the line too
+// long is cut before a character that does not fit, and a Pro Tools preset
+// loses ".tfx" as the other formats lose theirs.
+TEST(Vst3State, TheProgramLineHoldsWholeCharactersAndNoExtension)
+{
+    const std::string letter = "\xC3\x84";
+    struct Row
+    {
+        std::string stored;
+        std::string line;
+    };
+    const Row rows[] = {
+        {std::string(29, '/') + "aaaaa" + letter,
+         []
+         {
+             std::string escaped;
+             for (int i = 0; i < 29; ++i)
+                 escaped += "\\x2F";
+             return escaped + "aaaaa";
+         }()},
+        {"Pad " + letter + ".tfx", "Pad " + letter},
+        {"Pad.qxp", "Pad"},
+    };
+    for (const Row& row : rows)
+    {
+        Instance instance("vst3-testhost", true, false);
+        AM_AudioMan* engine = instance.object->getAudioMan();
+        const ParamInfo* file = engine->findParameter("PCore", "PFile");
+        ASSERT_NE(file, nullptr);
+        // As the patch browser stores the file it loaded.
+        engine->setParameterValueComplex(static_cast<int32_t>(file->ParamID), row.stored.c_str(),
+                                         static_cast<uint32_t>(file->maxValue));
+        const std::vector<char> bytes = savedState(instance);
+        const std::string text(bytes.begin() + 4, bytes.end());
+        EXPECT_EQ(text.substr(0, text.find('\n')), "#pgm=" + row.line) << row.stored;
+    }
+}
+
 // Every published parameter at a random value comes back bit for bit in a
 // fresh instance.
 TEST(Vst3State, EveryParameterComesBackBitForBitAtRandomValues)

@@ -252,10 +252,24 @@ TEST(PresetName, KnownExtensionsGoAndOddNamesReadAsInitialize)
         const char* shown;
     };
     const Row rows[] = {
-        {"abc.qxp", 64, "abc"},         {"", 64, "initialize"},   {"..", 64, "initialize"},
-        {"..x", 64, "initialize"},      {".a", 64, "initialize"}, {".abc", 64, ".abc"},
-        {"abcdefg", 4, "abc"},          {"bank.fxb", 64, "bank"}, {"song.nksfx", 64, "song"},
-        {"notes.txt", 64, "notes.txt"}, {"x.vstpreset", 64, "x"}, {"a.b.aupreset", 64, "a.b"},
+        {"abc.qxp", 64, "abc"},
+        {"", 64, "initialize"},
+        {"..", 64, "initialize"},
+        {"..x", 64, "initialize"},
+        {".a", 64, "initialize"},
+        {".abc", 64, ".abc"},
+        {"abcdefg", 4, "abc"},
+        {"bank.fxb", 64, "bank"},
+        {"song.nksfx", 64, "song"},
+        {"notes.txt", 64, "notes.txt"},
+        {"x.vstpreset", 64, "x"},
+        {"a.b.aupreset", 64, "a.b"},
+        // A Pro Tools preset loses its extension as the other formats do.
+        {"pad.tfx", 64, "pad"},
+        // A cut never ends inside a character: "\xC3\x84" is one letter.
+        {"a\xC3\x84tna", 3, "a"},
+        {"ab\xC3\x84", 4, "ab"},
+        {"\xC3\x84tna", 3, "\xC3\x84"},
     };
     for (const Row& row : rows)
     {
