@@ -555,8 +555,9 @@ void AM_VST3_Processor::presentPresetChanged()
 {
     if (!view)
         return;
+    // Every notice from here is the host's: a state, a program choice.
     if (onUiThread())
-        view->presentPresetChanged();
+        view->presentHostPresetChanged();
     else
         presetChangedPending.store(true);
 }

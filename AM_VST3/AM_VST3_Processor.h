@@ -335,6 +335,7 @@ private:
     // Thread: any. Tells the editor at once on the user-interface thread,
     // else when that thread next delivers.
     void tellView(int32_t index, float value, bool published, bool dataBlock = false);
+    // The host chose a state or program: the editor reconciles its list.
     void presentPresetChanged();
     void queueRestart(int32_t flags) { pendingRestart.fetch_or(flags); }
     // Thread: any. Queues the flags for the next delivery; dropped without

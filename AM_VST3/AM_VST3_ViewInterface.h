@@ -86,6 +86,9 @@ public:
     // becomes the "Presets" list's request; after a state the editor gave
     // the engine itself (setStateInfo) only the common form runs, once.
     void presentPresetChanged() override;
+    // The host's state or program: the skip after the editor's own state
+    // is dropped (that state is gone), then the list is reconciled.
+    void presentHostPresetChanged() override;
     // Logs "AM_VST3_ViewInterface::nativePresetChanged" and reconciles.
     void nativePresetChanged(const char* name) override;
     // Logs "AM_VST3_ViewInterface::setStateInfo called! inModuleName %s" and

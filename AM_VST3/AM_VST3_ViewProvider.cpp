@@ -193,6 +193,12 @@ void AM_VST3_ViewInterface::presentPresetChanged()
     postStoredPresetFile("AM_VST3_ViewInterface::presentPresetChanged %s %s", false);
 }
 
+void AM_VST3_ViewInterface::presentHostPresetChanged()
+{
+    dropPresetNotificationSkip();
+    presentPresetChanged();
+}
+
 void AM_VST3_ViewInterface::nativePresetChanged(const char*)
 {
     AM_STD::log("AM_VST3_ViewInterface::nativePresetChanged");

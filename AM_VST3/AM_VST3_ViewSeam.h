@@ -21,6 +21,11 @@ public:
     virtual void extern_setParameter(int32_t index, const float* value, bool published) = 0;
     // Thread: user interface. Refreshes after a new preset or state.
     virtual void presentPresetChanged() = 0;
+    // Thread: user interface. As presentPresetChanged, for a state or
+    // program the host chose: it replaced whatever state the editor gave
+    // the engine before, so a view that skips the notice after its own
+    // state must not skip this one.
+    virtual void presentHostPresetChanged() { presentPresetChanged(); }
     // Thread: user interface. The owning processor is going away; the view
     // must not call it any more.
     virtual void ownerClosing() = 0;

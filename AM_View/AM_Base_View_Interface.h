@@ -100,6 +100,8 @@ protected:
     // Clears the skip of the next notification; true (logged
     // "ignorePresetNotification true") when it was set.
     bool takePresetNotificationSkip();
+    // Drops the skip of the next notification without taking it.
+    void dropPresetNotificationSkip() { ignorePresetNotification = false; }
 
     // The engine write of view_setParameter.
     void writeToEngine(int32_t index, const void* value);

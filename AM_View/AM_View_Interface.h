@@ -350,8 +350,10 @@ public:
                                   const std::string& extension);
     // The preset file stored in "PCore":"PFile" as the formats read it
     // after a state load: the whole text and its parts before and after the
-    // last "."; null when there is no "Presets" list, no such parameter, a
-    // text of fewer than 5 characters or no dot.
+    // last "." when what follows is a preset file extension, else the whole
+    // text as the name and "qxp"; null when there is no "Presets" list, no
+    // such parameter, no text or a text with a dot of fewer than 5
+    // characters.
     ModulePresetList* readStoredPresetFile(std::string& whole, std::string& name,
                                            std::string& extension);
     // Posts the stored preset file to the "Presets" list, when there is one

@@ -11,7 +11,9 @@
 #include "presets/library/AM_PresetManager.h"
 #include "presets/library/ModulePresetList.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -30,6 +32,16 @@ std::string cutAtLastDot(const std::string& text)
     const size_t dot = text.rfind('.');
     return text.size() >= kShortestFileName && dot != std::string::npos ? text.substr(0, dot)
                                                                         : text;
+}
+
+// The extensions of the preset files whose names "PFile" holds.
+constexpr std::string_view kFileExtensions[] = {"qxp",       "fxp",  "fxb",   "aupreset",
+                                                "vstpreset", "nksf", "nksfx", "tfx"};
+
+bool isFileExtension(std::string_view extension)
+{
+    return std::find(std::begin(kFileExtensions), std::end(kFileExtensions), extension) !=
+           std::end(kFileExtensions);
 }
 
 } // namespace
@@ -272,13 +284,16 @@ ModulePresetList* AM_View_Interface::readStoredPresetFile(std::string& whole, st
     const auto* text =
         static_cast<const char*>(getValuePointer(static_cast<int32_t>(file->ParamID)));
     whole = text ? std::string(text, strnlen(text, static_cast<size_t>(file->maxValue))) : "";
-    if (whole.size() < kShortestFileName)
-        return nullptr;
     const size_t dot = whole.rfind('.');
-    if (dot == std::string::npos)
+    // A text with a full stop that short is no file name ("...").
+    if (whole.empty() || (whole.size() < kShortestFileName && dot != std::string::npos))
+        return nullptr;
+    if (dot == std::string::npos || !isFileExtension(std::string_view(whole).substr(dot + 1)))
     {
         // A MIDI program's state names its program ("0:5 Deep Pulse"), the
-        // native preset it was made from, without an extension.
+        // native preset it was made from, and a preset the host loaded from
+        // its own file names that file ("Bass", "Pad v1.2"), without an
+        // extension: the whole text is the name.
         name = whole;
         extension = kNativeExtension + 1;
         return presets;

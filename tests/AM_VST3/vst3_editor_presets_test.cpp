@@ -212,4 +212,38 @@ TEST_F(Vst3EditorPresets, AStateTheEditorGivesLeavesTheNextNotificationToTheList
     EXPECT_EQ(statusText(), "Alpha");
 }
 
+// An undo in the editor gives the engine a state of the editor's own; a
+// preset the host then loads from its own browser (a ".vstpreset" file's
+// state with its path) is the host's, and the list names it: it did keep
+// the name from before the undo while the host's preset played. A short
+// name, or one with a dot, is named whole as well.
+TEST_F(Vst3EditorPresets, APresetTheHostLoadsIsNamedAfterItsFileEvenAfterAnUndo)
+{
+    settle();
+    click("Next");
+    click("Next");
+    ASSERT_EQ(library()->currentName, "Beta");
+    const std::vector<char> beta = savedState(instance);
+    viewMan().undo();
+    runLoop(frame, 4);
+    ASSERT_EQ(library()->currentName, "Alpha");
+    ASSERT_FLOAT_EQ(swing(), 11.0f);
+
+    for (const char* name : {"Wide Pad", "Bass", "Pad v1.2"})
+    {
+        SCOPED_TRACE(name);
+        vst3host::MemoryStream stream(true);
+        stream.bytes = beta;
+        stream.attributes.strings["FilePathString"] =
+            wide(std::string("/home/u/.vst3/presets/Vexo/QuintarXR/") + name + ".vstpreset");
+        ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
+        stream.position = 0;
+        ASSERT_EQ(instance.controller->setComponentState(plug(&stream)), kResultOk);
+        runLoop(frame, 4);
+        EXPECT_FLOAT_EQ(swing(), 22.0f) << "the host's preset plays";
+        EXPECT_EQ(library()->currentName, name);
+        EXPECT_EQ(statusText(), name);
+    }
+    EXPECT_TRUE(shot("vst3_presets_host_preset.png"));
+}
 } // namespace

@@ -347,6 +347,36 @@ TEST_F(PresetListRig, TheStoredPresetFileBecomesTheRequestSplitAtItsLastDot)
     EXPECT_TRUE(presets->pendingPresetChange());
 }
 
+// A file's text splits at the dot before its extension; a name without one
+// (a host's preset, whose file the host named) is the whole text, however
+// short and whatever dots it holds.
+TEST_F(PresetListRig, TheStoredPresetFileSplitsOnlyBeforeAPresetExtension)
+{
+    ASSERT_NE(provider().createPresetList("Presets", 0, 64), nullptr);
+    struct Row
+    {
+        const char* stored;
+        const char* name;
+        const char* extension;
+    };
+    for (const Row& row : {Row{"Deep.Sub.qxp", "Deep.Sub", "qxp"}, Row{"Pad.tfx", "Pad", "tfx"},
+                           Row{"....fxp", "...", "fxp"}, Row{"Bass", "Bass", "qxp"},
+                           Row{"Pad v1.2", "Pad v1.2", "qxp"}, Row{"0:5 Deep", "0:5 Deep", "qxp"}})
+    {
+        setPresetFile(row.stored);
+        std::string whole, name, extension;
+        EXPECT_NE(provider().readStoredPresetFile(whole, name, extension), nullptr) << row.stored;
+        EXPECT_EQ(name, row.name) << row.stored;
+        EXPECT_EQ(extension, row.extension) << row.stored;
+    }
+    for (const char* stored : {"", "...", "a.qx"})
+    {
+        setPresetFile(stored);
+        std::string whole, name, extension;
+        EXPECT_EQ(provider().readStoredPresetFile(whole, name, extension), nullptr) << stored;
+    }
+}
+
 TEST_F(PresetListRig, NoRequestIsPostedForAShownPresetAnInitialisedListOrAnEmptyFile)
 {
     struct Case
