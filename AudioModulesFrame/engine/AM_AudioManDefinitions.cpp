@@ -28,7 +28,7 @@ constexpr size_t kPresetNameChars = 255;
 constexpr const char* kKnownExtensions[] = {"qxp",       "fxp",  "fxb",  "aupreset",
                                             "vstpreset", "nksf", "nksfx"};
 
-// A Pro Tools preset's name is shown without its extension as well; the
+// A tfx preset's name is shown without its extension as well; the
 // stored file name keeps it, as the patch browser finds the file by it.
 constexpr const char* kShownOnlyExtension = "tfx";
 
