@@ -273,4 +273,27 @@ protected:
     FontsFolder fonts;
 };
 
+// The default skin over the factory bank, with the system's DejaVu Sans as
+// on a user's machine: the panels built as the editor opens measure before
+// its fonts folder is known.
+class FactorySkinRig : public PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
+        AM_AGG_Context::setSystemFontFolders(
+            {dejaVu.parent_path().parent_path().parent_path().string()});
+        PresetViewsRig::SetUp();
+        settle();
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+    }
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
+        installFactoryBank(dataFolder);
+    }
+};
+
 } // namespace qxr_test

@@ -43,28 +43,9 @@ void visibleChips(AM_ViewControl* control, std::vector<AM_StateButton::Control*>
     }
 }
 
-class DefaultSkinBrowserSizes : public qxr_test::PresetViewsRig
+class DefaultSkinBrowserSizes : public qxr_test::FactorySkinRig
 {
 protected:
-    void SetUp() override
-    {
-        // The panels built as the editor opens measure before its fonts
-        // folder is known, with the system's DejaVu Sans as on a user's
-        // machine.
-        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
-        AM_AGG_Context::setSystemFontFolders(
-            {dejaVu.parent_path().parent_path().parent_path().string()});
-        PresetViewsRig::SetUp();
-        settle();
-        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
-    }
-    // The factory bank and the default skin.
-    void fillDataFolder() override
-    {
-        PresetViewsRig::fillDataFolder();
-        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
-        qxr_test::installFactoryBank(dataFolder);
-    }
     // Closes the editor and opens it again over the same engine at the
     // editor size of the index, as a host does with a stored size.
     void reopenAt(int32_t sizeIndex)

@@ -16,26 +16,9 @@
 namespace
 {
 
-class DefaultSkinHeaderSizes : public qxr_test::PresetViewsRig
+class DefaultSkinHeaderSizes : public qxr_test::FactorySkinRig
 {
 protected:
-    void SetUp() override
-    {
-        // DejaVu Sans, the skin's font, as on a user's machine.
-        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
-        AM_AGG_Context::setSystemFontFolders(
-            {dejaVu.parent_path().parent_path().parent_path().string()});
-        PresetViewsRig::SetUp();
-        settle();
-        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
-    }
-    // The factory bank and the default skin.
-    void fillDataFolder() override
-    {
-        PresetViewsRig::fillDataFolder();
-        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
-        qxr_test::installFactoryBank(dataFolder);
-    }
     // The text each display and label of the header shows, with its box and
     // size, by the control's name.
     struct Shown
