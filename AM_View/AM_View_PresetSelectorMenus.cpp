@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_TagModel.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
 
@@ -28,8 +29,6 @@ namespace
 {
 
 constexpr const char* kRecycleError = "Move to Recycle Bin Error";
-// The failures one box names; the rest are counted.
-constexpr size_t kFailuresNamed = 4;
 
 AM_View_PresetSelector::Revealer& revealer()
 {
@@ -393,15 +392,9 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
     if (!failures.empty())
     {
         // File names and the first reason: the box shows a few short lines.
-        std::string text =
-            std::to_string(failures.size()) + " of " + std::to_string(chosen.size()) +
-            (chosen.size() == 1 ? " file" : " files") + " could not be moved to the recycle bin: ";
-        for (size_t k = 0; k < failures.size() && k < kFailuresNamed; ++k)
-            text += (k == 0 ? "'" : ", '") + failures[k] + "'";
-        if (failures.size() > kFailuresNamed)
-            text += " and " + std::to_string(failures.size() - kFailuresNamed) + " more";
-        presetList->getViewMan().queueSimpleMessageBox(kRecycleError,
-                                                       text + ".\n" + firstReason + ".");
+        presetList->getViewMan().queueSimpleMessageBox(
+            kRecycleError, failedItemsText(failures, chosen.size(), "file", "files",
+                                           "could not be moved to the recycle bin", firstReason));
     }
     invalidate();
     return moved;

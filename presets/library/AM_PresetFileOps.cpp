@@ -33,8 +33,6 @@ constexpr const char* kCreateFolderError = "Create Folder Error";
 constexpr const char* kDeleteFolderError = "Delete Folder Error";
 constexpr const char* kReplaceError = "Replace Error";
 constexpr const char* kDuplicateError = "Duplicate Error";
-// The failed copies one box names; the rest are counted.
-constexpr size_t kFailuresNamed = 4;
 // Removing missing entries: mode 1 stands for folders.
 constexpr int32_t kMissingFolders = 1;
 // The field code of a preset's name in the metadata notices.
@@ -97,20 +95,6 @@ void showDuplicates(ModulePresetList& list, const std::vector<fs::path>& copies,
         else
             list.markItem(item, 1);
     }
-}
-
-// The text of the box about the presets that could not be copied: their
-// names and the first reason, short enough for the box to show whole.
-std::string duplicateFailures(const std::vector<std::string>& names, const std::string& reason,
-                              size_t tried)
-{
-    std::string text = std::to_string(names.size()) + " of " + std::to_string(tried) +
-                       (tried == 1 ? " preset" : " presets") + " could not be copied: ";
-    for (size_t k = 0; k < names.size() && k < kFailuresNamed; ++k)
-        text += (k == 0 ? "'" : ", '") + names[k] + "'";
-    if (names.size() > kFailuresNamed)
-        text += " and " + std::to_string(names.size() - kFailuresNamed) + " more";
-    return text + ".\n" + reason + ".";
 }
 
 } // namespace
@@ -631,7 +615,8 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
         database->impl().countChange();
     if (!failures.empty())
         viewMan.queueSimpleMessageBox(kDuplicateError,
-                                      duplicateFailures(failures, firstReason, tried));
+                                      failedItemsText(failures, tried, "preset", "presets",
+                                                      "could not be copied", firstReason));
     // Nothing copied: the presets stay marked, so the user can try again.
     if (copies.empty())
         return;

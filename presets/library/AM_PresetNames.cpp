@@ -69,3 +69,17 @@ makeGenerationalName(const boost::filesystem::path& folder, const std::string& n
         maxNameLength == 0 || maxNameLength > kNoLimit ? kNoLimit : maxNameLength;
     return AM_STD::nextNumberedPath(folder, name, static_cast<int>(limit), extension, taken);
 }
+
+std::string failedItemsText(const std::vector<std::string>& names, size_t tried,
+                            const char* singular, const char* plural, const std::string& action,
+                            const std::string& reason)
+{
+    constexpr size_t kNamed = 4;
+    std::string text = std::to_string(names.size()) + " of " + std::to_string(tried) + " " +
+                       (tried == 1 ? singular : plural) + " " + action + ": ";
+    for (size_t k = 0; k < names.size() && k < kNamed; ++k)
+        text += (k == 0 ? "'" : ", '") + names[k] + "'";
+    if (names.size() > kNamed)
+        text += " and " + std::to_string(names.size() - kNamed) + " more";
+    return text + ".\n" + reason + ".";
+}

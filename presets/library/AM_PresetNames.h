@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The text without white space (in the sense of the C locale) at both ends.
 std::string trimmedName(const std::string& text);
@@ -32,3 +33,10 @@ boost::filesystem::path
 makeGenerationalName(const boost::filesystem::path& folder, const std::string& name,
                      uint64_t maxNameLength, const std::string& extension,
                      const std::function<bool(const boost::filesystem::path&)>& taken = {});
+
+// The text of a box about the items an action failed for, short enough for
+// the box to show whole: "2 of 5 presets could not be copied: 'A', 'B'."
+// and the reason on a line of its own; at most four names, the rest counted.
+std::string failedItemsText(const std::vector<std::string>& names, size_t tried,
+                            const char* singular, const char* plural, const std::string& action,
+                            const std::string& reason);
