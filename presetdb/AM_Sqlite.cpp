@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <dlfcn.h>
 #include <exception>
 #include <mutex>
 #include <regex>
@@ -451,6 +452,42 @@ void logSqliteMessage(void*, int code, const char* message)
     AM_STD::log("sqlite log: (%d) %s\n", code, message ? message : "");
 }
 
+namespace
+{
+
+// The first SQLite that takes a log callback while it runs.
+constexpr int kLogConfigAnytime = 3042000;
+
+// The callback lives in this library, and SQLite in one that the host or
+// another plug-in may keep loaded after this library is unloaded: SQLite
+// must never call it then. A SQLite that lets the callback go while it
+// runs loses it when this library's exit-time destructors run (after those
+// of the preset manager, which close the databases). An older one keeps
+// it, so the library that holds it then stays loaded as long as the
+// process does.
+struct LogCallbackRelease
+{
+    LogCallbackRelease() = default;
+    LogCallbackRelease(const LogCallbackRelease&) = delete;
+    LogCallbackRelease& operator=(const LogCallbackRelease&) = delete;
+    ~LogCallbackRelease() { sqlite3_config(SQLITE_CONFIG_LOG, nullptr, nullptr); }
+};
+
+void keepCallbackLoaded()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&logSqliteMessage), &info) == 0 || !info.dli_fname)
+        return;
+    // The reference is never given back: that keeps the file mapped. The
+    // program itself (tests link the layer in) is not found by its path
+    // and needs no pin.
+    if (::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        AM_STD::log("sqlite log: SQLite %s keeps the callback; the library stays loaded.\n",
+                    sqlite3_libversion());
+}
+
+} // namespace
+
 void installLogCallback()
 {
     static std::once_flag once;
@@ -458,10 +495,18 @@ void installLogCallback()
                    []
                    {
                        const int rc = sqlite3_config(SQLITE_CONFIG_LOG, &logSqliteMessage, nullptr);
-                       if (rc == SQLITE_OK)
-                           AM_STD::log("sqlite log installed.\n");
-                       else
+                       if (rc != SQLITE_OK)
+                       {
                            AM_STD::log("sqlite log install error: %d.\n", rc);
+                           return;
+                       }
+                       AM_STD::log("sqlite log installed.\n");
+                       if (sqlite3_libversion_number() < kLogConfigAnytime)
+                       {
+                           keepCallbackLoaded();
+                           return;
+                       }
+                       static const LogCallbackRelease release;
                    });
 }
 

@@ -297,10 +297,13 @@ private:
 // "sqlite log: (<code>) <message>".
 void logSqliteMessage(void* context, int code, const char* message);
 
-// Thread: any; runs once per process. Installs logSqliteMessage with
-// sqlite3_config and logs "sqlite log installed." or "sqlite log install
+// Thread: any; runs once per load of the library. Installs logSqliteMessage
+// with sqlite3_config and logs "sqlite log installed." or "sqlite log install
 // error: <code>." (21 inside a host whose SQLite already started; the program
-// goes on without the callback). SQLite is never shut down to retry.
+// goes on without the callback). SQLite is never shut down to retry. SQLite
+// may outlive the library in the process: an installed callback is taken out
+// again when the library unloads, or, where SQLite cannot let it go while it
+// runs (before 3.42), the library stays loaded.
 void installLogCallback();
 
 } // namespace AM_Sqlite

@@ -1,0 +1,51 @@
+// The plug-in library (QuintarXR.so) as hosts load and unload it, watched
+// from a process of its own (library_host_probe): what the host process
+// still runs after the library has gone.
+#include "AM_View/XvfbServer.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+// A copy of the factory data folder, named by the user's "DataPath"
+// setting, as the install script leaves it.
+bool provideDataFolder(const qxr_test::TempDir& folder)
+{
+    const std::string data = folder.file("QuintarXR.data");
+    std::error_code error;
+    std::filesystem::copy(QXR_FACTORY_DATA_DIR, data, std::filesystem::copy_options::recursive,
+                          error);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (error || !config)
+        return false;
+    const std::string values = std::string(config) + "/VEXO/QuintarXR";
+    std::filesystem::create_directories(values, error);
+    return !error && qxr_test::writeFile(values + "/DataPath", data);
+}
+
+// The host (or another plug-in) keeps SQLite loaded, and its editor thread
+// ended before the library was unloaded: SQLite's next log message must not
+// call into the unloaded library.
+TEST(LibraryUnload, SqliteThatOutlivesTheLibraryLogsSafely)
+{
+    qxr_test::Xvfb server{"1400x1000x24"};
+    NEED_XVFB(server);
+    qxr_test::TempDir folder;
+    ASSERT_TRUE(provideDataFolder(folder));
+    const auto result =
+        qxr_test::runProcess(QXR_TEST_BIN_DIR "/library_host_probe",
+                             {QXR_BINARY_DIR "/QuintarXR.so", "editor-on-thread"},
+                             {std::string("DISPLAY=") + server.display(), "QXR_LOG_LEVEL=info"});
+    EXPECT_NE(result.out.find("unloaded"), std::string::npos) << result.out << result.err;
+    EXPECT_NE(result.out.find("sqlite log went through"), std::string::npos)
+        << result.out << result.err;
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+} // namespace
