@@ -53,6 +53,16 @@ std::optional<std::string> modulePathOf(const void* address)
     return result;
 }
 
+bool keepModuleLoaded(const void* address)
+{
+    Dl_info info{};
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname || isMainProgram(info.dli_fbase))
+        return false;
+    // The reference is never given back, and the flag keeps the file mapped
+    // even past a host's surplus dlclose.
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 std::string processImageName()
 {
     const std::string path = selfExecutable();

@@ -14,6 +14,12 @@ namespace AM_Platform
 // Nothing when the address belongs to no loaded file or the file is gone.
 std::optional<std::string> modulePathOf(const void* address);
 
+// Thread: any. Keeps the loaded library that holds `address` mapped for the
+// rest of the process, for a callback of it that a library outliving it
+// keeps and cannot be made to let go. True when the library is now kept;
+// false for code linked into the program itself, which is never unloaded.
+bool keepModuleLoaded(const void* address);
+
 // Thread: any. The base name of the running program, from /proc/self/exe.
 std::string processImageName();
 

@@ -2,6 +2,8 @@
 // connections' errors are noted, all others go on.
 #include "platform/AM_X11Errors.h"
 
+#include "platform/AM_ModulePath.h"
+
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -27,6 +29,9 @@ std::mutex g_installMutex;
 int g_adopted = 0;
 // The handler ours hands other connections' errors to.
 std::atomic<XErrorHandler> g_previous{nullptr};
+// Whether this library stays loaded because another handler keeps ours
+// (under the install mutex).
+bool g_keptLoaded = false;
 
 Slot* slotOf(Display* display)
 {
@@ -87,10 +92,14 @@ void releaseDisplayErrors(_XDisplay* display)
     if (--g_adopted > 0)
         return;
     const XErrorHandler current = XSetErrorHandler(g_previous.load(std::memory_order_acquire));
+    if (current == routeError)
+        return;
     // Another handler went in over ours: it stays, and ours, which it may
-    // call on, passes every error on.
-    if (current != routeError)
-        XSetErrorHandler(current);
+    // call on or put back later, passes every error on. Xlib and that
+    // handler's owner outlive this library, so the library stays loaded.
+    XSetErrorHandler(current);
+    if (!g_keptLoaded && keepModuleLoaded(reinterpret_cast<const void*>(&routeError)))
+        g_keptLoaded = true;
 }
 
 DisplayErrors takeDisplayErrors(_XDisplay* display)

@@ -3,11 +3,11 @@
 #include "presetdb/AM_Sqlite.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "platform/AM_ModulePath.h"
 
 #include <sqlite3.h>
 
 #include <cctype>
-#include <dlfcn.h>
 #include <exception>
 #include <mutex>
 #include <regex>
@@ -473,41 +473,32 @@ struct LogCallbackRelease
     ~LogCallbackRelease() { sqlite3_config(SQLITE_CONFIG_LOG, nullptr, nullptr); }
 };
 
-void keepCallbackLoaded()
-{
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void*>(&logSqliteMessage), &info) == 0 || !info.dli_fname)
-        return;
-    // The reference is never given back: that keeps the file mapped. The
-    // program itself (tests link the layer in) is not found by its path
-    // and needs no pin.
-    if (::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-        AM_STD::log("sqlite log: SQLite %s keeps the callback; the library stays loaded.\n",
-                    sqlite3_libversion());
-}
-
 } // namespace
 
 void installLogCallback()
 {
     static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       const int rc = sqlite3_config(SQLITE_CONFIG_LOG, &logSqliteMessage, nullptr);
-                       if (rc != SQLITE_OK)
-                       {
-                           AM_STD::log("sqlite log install error: %d.\n", rc);
-                           return;
-                       }
-                       AM_STD::log("sqlite log installed.\n");
-                       if (sqlite3_libversion_number() < kLogConfigAnytime)
-                       {
-                           keepCallbackLoaded();
-                           return;
-                       }
-                       static const LogCallbackRelease release;
-                   });
+    std::call_once(
+        once,
+        []
+        {
+            const int rc = sqlite3_config(SQLITE_CONFIG_LOG, &logSqliteMessage, nullptr);
+            if (rc != SQLITE_OK)
+            {
+                AM_STD::log("sqlite log install error: %d.\n", rc);
+                return;
+            }
+            AM_STD::log("sqlite log installed.\n");
+            if (sqlite3_libversion_number() < kLogConfigAnytime)
+            {
+                if (AM_Platform::keepModuleLoaded(reinterpret_cast<const void*>(&logSqliteMessage)))
+                    AM_STD::log("sqlite log: SQLite %s keeps the callback; the "
+                                "library stays loaded.\n",
+                                sqlite3_libversion());
+                return;
+            }
+            static const LogCallbackRelease release;
+        });
 }
 
 } // namespace AM_Sqlite

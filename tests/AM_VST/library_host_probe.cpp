@@ -9,6 +9,15 @@
 //       preset database) and closes the instance, and the thread ends. Then
 //       the library is unloaded and SQLite writes a log message. Prints
 //       "unloaded", then "sqlite log went through" when the process lived.
+//
+//   library_host_probe LIBRARY x-error-handler
+//       SQLite has started already (the host uses it). While the editor is
+//       open, the host puts a second X error handler over the editor's, keeping
+//       the one before it to pass errors on to and to put back, as toolkits
+//       do. After the library is unloaded the host's connection meets an X
+//       error, and then the host puts the kept handler back and meets another.
+//       Prints "unloaded", then "x errors went through" when the process
+//       lived.
 #include "tools/qxhost/QxHostVst2.h"
 
 #include <X11/Xlib.h>
@@ -17,6 +26,8 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <string>
 #include <thread>
 
 namespace
@@ -35,9 +46,32 @@ vst2::VstIntPtr dispatch(vst2::AEffect* effect, vst2::VstInt32 opcode, void* ptr
     return effect->dispatcher(effect, opcode, 0, 0, ptr, 0.0f);
 }
 
+XErrorHandler g_keptHandler = nullptr;
+int g_hostErrors = 0;
+
+// The host's own handler from its start (Xlib's default one ends the
+// process).
+int baseHandler(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+int hostHandler(Display* display, XErrorEvent* event)
+{
+    ++g_hostErrors;
+    return g_keptHandler ? g_keptHandler(display, event) : 0;
+}
+
+// A request that fails: a window that does not exist.
+void failRequest(Display* display)
+{
+    ::XMapWindow(display, static_cast<Window>(0x7fffff0));
+    ::XSync(display, False);
+}
+
 // The host's editor thread: one instance, its editor opened in a window of
-// the host's, ticked, closed, and the instance closed.
-bool editOnThread(void* library)
+// the host's, ticked (whileOpen runs then), closed, and the instance closed.
+bool editOnThread(void* library, const std::function<void()>& whileOpen = {})
 {
     using Entry = vst2::AEffect* (*)(vst2::audioMasterCallback);
     auto entry = reinterpret_cast<Entry>(::dlsym(library, "VSTPluginMain"));
@@ -63,6 +97,8 @@ bool editOnThread(void* library)
                 dispatch(effect, vst2::effEditIdle);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
+            if (whileOpen)
+                whileOpen();
             dispatch(effect, vst2::effEditClose);
             dispatch(effect, vst2::effClose);
             ::XDestroyWindow(display, parent);
@@ -72,17 +108,11 @@ bool editOnThread(void* library)
     return opened;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The SQLite scenario (see the top).
+int sqliteOutlives(const char* path)
 {
-    if (argc != 3 || std::strcmp(argv[2], "editor-on-thread") != 0)
-    {
-        std::fprintf(stderr, "usage: library_host_probe LIBRARY editor-on-thread\n");
-        return 2;
-    }
     void* sqlite = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-    void* library = ::dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!sqlite || !library)
     {
         std::fprintf(stderr, "cannot load: %s\n", ::dlerror());
@@ -104,4 +134,47 @@ int main(int argc, char** argv)
     std::printf("sqlite log went through\n");
     ::dlclose(sqlite);
     return 0;
+}
+
+// The X error handler scenario (see the top).
+int xErrorHandler(const char* path)
+{
+    void* sqlite = ::dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    auto initialize =
+        sqlite ? reinterpret_cast<int (*)()>(::dlsym(sqlite, "sqlite3_initialize")) : nullptr;
+    void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    Display* display = ::XOpenDisplay(nullptr);
+    if (!initialize || initialize() != 0 || !library || !display)
+    {
+        std::fprintf(stderr, "cannot load: %s\n", ::dlerror());
+        return 2;
+    }
+    ::XSetErrorHandler(baseHandler);
+    if (!editOnThread(library, [] { g_keptHandler = ::XSetErrorHandler(hostHandler); }))
+    {
+        std::fprintf(stderr, "no editor opened\n");
+        return 2;
+    }
+    ::dlclose(library);
+    std::printf("unloaded\n");
+    std::fflush(stdout);
+    failRequest(display);
+    ::XSetErrorHandler(g_keptHandler);
+    failRequest(display);
+    std::printf("x errors went through (%d)\n", g_hostErrors);
+    ::XCloseDisplay(display);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string scenario = argc == 3 ? argv[2] : "";
+    if (scenario == "editor-on-thread")
+        return sqliteOutlives(argv[1]);
+    if (scenario == "x-error-handler")
+        return xErrorHandler(argv[1]);
+    std::fprintf(stderr, "usage: library_host_probe LIBRARY editor-on-thread|x-error-handler\n");
+    return 2;
 }

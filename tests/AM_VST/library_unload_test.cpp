@@ -29,23 +29,36 @@ bool provideDataFolder(const qxr_test::TempDir& folder)
     return !error && qxr_test::writeFile(values + "/DataPath", data);
 }
 
-// The host (or another plug-in) keeps SQLite loaded, and its editor thread
-// ended before the library was unloaded: SQLite's next log message must not
-// call into the unloaded library.
-TEST(LibraryUnload, SqliteThatOutlivesTheLibraryLogsSafely)
+// Runs a scenario of library_host_probe on an Xvfb server of its own and
+// checks that the process lived to print `lived`.
+void expectHostLives(const std::string& scenario, const std::string& lived)
 {
     qxr_test::Xvfb server{"1400x1000x24"};
     NEED_XVFB(server);
     qxr_test::TempDir folder;
     ASSERT_TRUE(provideDataFolder(folder));
-    const auto result =
-        qxr_test::runProcess(QXR_TEST_BIN_DIR "/library_host_probe",
-                             {QXR_BINARY_DIR "/QuintarXR.so", "editor-on-thread"},
-                             {std::string("DISPLAY=") + server.display(), "QXR_LOG_LEVEL=info"});
+    const auto result = qxr_test::runProcess(
+        QXR_TEST_BIN_DIR "/library_host_probe", {QXR_BINARY_DIR "/QuintarXR.so", scenario},
+        {std::string("DISPLAY=") + server.display(), "QXR_LOG_LEVEL=info"});
     EXPECT_NE(result.out.find("unloaded"), std::string::npos) << result.out << result.err;
-    EXPECT_NE(result.out.find("sqlite log went through"), std::string::npos)
-        << result.out << result.err;
+    EXPECT_NE(result.out.find(lived), std::string::npos) << result.out << result.err;
     EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// The host (or another plug-in) keeps SQLite loaded, and its editor thread
+// ended before the library was unloaded: SQLite's next log message must not
+// call into the unloaded library.
+TEST(LibraryUnload, SqliteThatOutlivesTheLibraryLogsSafely)
+{
+    expectHostLives("editor-on-thread", "sqlite log went through");
+}
+
+// The host put its X error handler over the editor's and passes errors on
+// to the one it found, then puts that one back: X errors after the library
+// was unloaded must not call into it.
+TEST(LibraryUnload, XErrorHandlerKeptByTheHostStaysCallable)
+{
+    expectHostLives("x-error-handler", "x errors went through (1)");
 }
 
 } // namespace
