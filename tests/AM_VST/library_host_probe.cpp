@@ -10,6 +10,13 @@
 //       the library is unloaded and SQLite writes a log message. Prints
 //       "unloaded", then "sqlite log went through" when the process lived.
 //
+//   library_host_probe LIBRARY cycles COUNT
+//       Loads the library, makes an instance through "VSTPluginMain", asks
+//       what a scanning host asks, renders a few blocks, closes it and
+//       unloads the library, COUNT times. Prints the descriptors and threads
+//       of the process before ("before fds=N threads=N") and after ("after
+//       fds=N threads=N mapped=N", with the mappings of the library left).
+//
 //   library_host_probe LIBRARY x-error-handler
 //       SQLite has started already (the host uses it). While the editor is
 //       open, the host puts a second X error handler over the editor's, keeping
@@ -24,11 +31,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -108,6 +120,67 @@ bool editOnThread(void* library, const std::function<void()>& whileOpen = {})
     return opened;
 }
 
+size_t entriesOf(const char* folder)
+{
+    std::error_code error;
+    const auto entries = std::filesystem::directory_iterator(folder, error);
+    return error ? 0 : static_cast<size_t>(std::distance(entries, {}));
+}
+
+size_t libraryMappings(const std::string& path)
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string name = std::filesystem::path(path).filename().string();
+    size_t count = 0;
+    for (std::string line; std::getline(maps, line);)
+        count += line.find(name) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+// The scan a host runs on one instance.
+void scanOnce(vst2::AEffect* effect)
+{
+    char text[256] = {};
+    for (const vst2::VstInt32 opcode : {45 /* effect name */, 47 /* vendor */, 48 /* product */})
+        effect->dispatcher(effect, opcode, 0, 0, text, 0.0f);
+    for (vst2::VstInt32 index = 0; index < effect->numParams; ++index)
+    {
+        effect->dispatcher(effect, vst2::effGetParamName, index, 0, text, 0.0f);
+        effect->dispatcher(effect, vst2::effGetParamDisplay, index, 0, text, 0.0f);
+    }
+    effect->dispatcher(effect, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher(effect, vst2::effSetBlockSize, 0, 256, nullptr, 0.0f);
+    effect->dispatcher(effect, vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<float> left(256), right(256);
+    float* outputs[] = {left.data(), right.data()};
+    for (int block = 0; block < 4; ++block)
+        effect->processReplacing(effect, nullptr, outputs, 256);
+    effect->dispatcher(effect, vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
+// The load cycles (see the top).
+int cycles(const char* path, int count)
+{
+    std::printf("before fds=%zu threads=%zu\n", entriesOf("/proc/self/fd"),
+                entriesOf("/proc/self/task"));
+    for (int cycle = 0; cycle < count; ++cycle)
+    {
+        void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        using Entry = vst2::AEffect* (*)(vst2::audioMasterCallback);
+        auto entry = library ? reinterpret_cast<Entry>(::dlsym(library, "VSTPluginMain")) : nullptr;
+        vst2::AEffect* effect = entry ? entry(&host) : nullptr;
+        if (!effect)
+            return 2;
+        dispatch(effect, vst2::effOpen);
+        scanOnce(effect);
+        dispatch(effect, vst2::effClose);
+        ::dlclose(library);
+    }
+    std::printf("after fds=%zu threads=%zu mapped=%zu\n", entriesOf("/proc/self/fd"),
+                entriesOf("/proc/self/task"), libraryMappings(path));
+    return 0;
+}
+
 // The SQLite scenario (see the top).
 int sqliteOutlives(const char* path)
 {
@@ -170,11 +243,15 @@ int xErrorHandler(const char* path)
 
 int main(int argc, char** argv)
 {
-    const std::string scenario = argc == 3 ? argv[2] : "";
+    const std::string scenario = argc >= 3 ? argv[2] : "";
     if (scenario == "editor-on-thread")
         return sqliteOutlives(argv[1]);
+    if (scenario == "cycles" && argc == 4)
+        return cycles(argv[1], std::atoi(argv[3]));
     if (scenario == "x-error-handler")
         return xErrorHandler(argv[1]);
-    std::fprintf(stderr, "usage: library_host_probe LIBRARY editor-on-thread|x-error-handler\n");
+    std::fprintf(
+        stderr,
+        "usage: library_host_probe LIBRARY editor-on-thread|cycles COUNT|x-error-handler\n");
     return 2;
 }

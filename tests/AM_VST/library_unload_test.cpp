@@ -45,6 +45,22 @@ void expectHostLives(const std::string& scenario, const std::string& lived)
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
+// A host that scans loads the library, asks an instance what it is, renders
+// a little and unloads it, again and again: nothing stays behind (no
+// descriptor, no thread, no mapping of the library).
+TEST(LibraryUnload, LoadScanUnloadCyclesLeaveNothingBehind)
+{
+    qxr_test::TempDir folder;
+    ASSERT_TRUE(provideDataFolder(folder));
+    const auto result =
+        qxr_test::runProcess(QXR_TEST_BIN_DIR "/library_host_probe",
+                             {QXR_BINARY_DIR "/QuintarXR.so", "cycles", "50"}, {"DISPLAY="});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    const std::string before = qxr_test::field(result.out, "before fds");
+    EXPECT_NE(result.out.find("after fds=" + before + " mapped=0"), std::string::npos)
+        << result.out;
+}
+
 // The host (or another plug-in) keeps SQLite loaded, and its editor thread
 // ended before the library was unloaded: SQLite's next log message must not
 // call into the unloaded library.
