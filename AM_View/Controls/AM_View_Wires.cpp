@@ -725,6 +725,13 @@ void AM_View_WireIn::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
         AM_ViewControl::mouseDoubleClick(point, modifiers);
         return;
     }
+    // Unplugging is an edit that undo takes back, as a drag away does: the
+    // selector, and the chains and colours the boss keeps with the cable.
+    // The view manager closes the record after the double click.
+    recordParameterUndo(getParamInfo(0));
+    if (boss)
+        for (const int32_t port : {kSequencePort, kColourMapPort})
+            recordParameterUndo(boss->getParamInfo(port));
     invalidateWire();
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);

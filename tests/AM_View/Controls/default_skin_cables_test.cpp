@@ -4,11 +4,11 @@
 // or clipped captions, hidden (and leaving presses to the panels) until its
 // button shows it; a cable plugged from a jack sets the input's selector in
 // the engine and the panel's menu follows, a menu choice shows the cable; a
-// click recolours it; chains and colours go into the oscillator module's
-// texts, so a preset saved from the engine and loaded again restores them,
-// in the open editor and in a new one; every cable of the factory bank
-// comes from a jack; the cables are drawn over the bay (a picture goes to
-// the test's output folder).
+// click recolours it and a double click unplugs it, each one undo step;
+// chains and colours go into the oscillator module's texts, so a preset
+// saved from the engine and loaded again restores them, in the open editor
+// and in a new one; every cable of the factory bank comes from a jack; the
+// cables are drawn over the bay (a picture goes to the test's output folder).
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -446,6 +446,44 @@ TEST_F(CableSkin, AClickThatRecoloursACableIsOneUndoStep)
     current().redo();
     tick();
     EXPECT_EQ(plugged.getColourIndex(), clicked);
+}
+
+TEST_F(CableSkin, ADoubleClickThatUnplugsACableIsOneUndoStep)
+{
+    showBay();
+    AM_View_WireIn& plugged = socket("Multi1", "In1A");
+    AM_View_WireOut& osc = jack("Osc2");
+    drag(osc, plugged);
+    tick();
+    const float oscValue = valueOf("Multi1", "In1A", "Osc2");
+    ASSERT_EQ(engineValue("Multi1", "In1A"), oscValue);
+
+    // The two presses of a double click, as the window gives them: the
+    // first is a click on the plug (it recolours the cable), the second
+    // the double click that unplugs it.
+    const AM_Point c = centre(plugged);
+    AM_Point at{std::round(c.x), std::round(c.y)};
+    current().handleMouseDown(at, 0);
+    current().handleMouseUp(at);
+    tick();
+    const int32_t colour = plugged.getColourIndex();
+    const std::string colours = engineText(AM_View_DefaultSkin::kWireColourMapName);
+    current().handleDoubleClick(at, 0);
+    tick();
+    ASSERT_EQ(engineValue("Multi1", "In1A"), 0.0f);
+    ASSERT_EQ(plugged.getSource(), nullptr);
+
+    current().undo();
+    tick();
+    EXPECT_EQ(engineValue("Multi1", "In1A"), oscValue) << "undo plugs the cable in again";
+    EXPECT_EQ(plugged.getSource(), &osc);
+    EXPECT_GE(current().getOverlayIndex(&plugged), 0) << "the cable is drawn again";
+    EXPECT_EQ(plugged.getColourIndex(), colour) << "in the colour it had";
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireColourMapName), colours);
+    current().redo();
+    tick();
+    EXPECT_EQ(engineValue("Multi1", "In1A"), 0.0f) << "redo unplugs it again";
+    EXPECT_EQ(plugged.getSource(), nullptr);
 }
 
 TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)

@@ -190,13 +190,17 @@ TEST_F(Wires, UnknownJackNameKeepsTheValueButTellsTheBoss)
     EXPECT_FALSE(provider.edits.empty());
 }
 
-TEST_F(Wires, DoubleClickUnplugsWithoutAnUndoRecord)
+TEST_F(Wires, DoubleClickUnplugsWithAnUndoRecord)
 {
-    setValue(*a, 1.0f);
+    plug(*lfo, *a);
+    const int32_t before = undoRecords();
     a->mouseDoubleClick(centre(*a), 0);
     EXPECT_EQ(engineValue("SrcA"), 0.0f);
     EXPECT_EQ(a->getSource(), nullptr);
-    EXPECT_EQ(undoRecords(), 0);
+    EXPECT_EQ(undoRecords(), before + 1);
+    viewMan->undo();
+    EXPECT_EQ(engineValue("SrcA"), 1.0f);
+    EXPECT_EQ(a->getSource(), lfo);
 }
 
 TEST_F(Wires, ReassignedJackTakesTheModuleNameAfterItsPrefixAndTellsItsLabel)
