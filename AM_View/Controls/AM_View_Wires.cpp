@@ -564,8 +564,9 @@ bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
     drag.cloneDrag = false;
     // The chains and colours the boss keeps change with the cable (a click
     // gives it another colour): they are part of this edit's undo step. The
-    // boss's own press records its ports already.
-    if (boss && boss != this)
+    // press records only port 0 (it leaves text blocks out), so the boss's
+    // own press records its two text ports here as well.
+    if (boss)
         for (const int32_t port : {kSequencePort, kColourMapPort})
             recordParameterUndo(boss->getParamInfo(port));
     if (source && (modifiers & 1u))

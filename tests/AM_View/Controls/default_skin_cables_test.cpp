@@ -486,6 +486,48 @@ TEST_F(CableSkin, ADoubleClickThatUnplugsACableIsOneUndoStep)
     EXPECT_EQ(plugged.getSource(), nullptr);
 }
 
+TEST_F(CableSkin, AChainMadeWithTheBossSocketIsOneUndoStepThatRedoGivesBack)
+{
+    showBay();
+    // The socket that keeps the chains and colours, dragged like any other.
+    std::vector<AM_ViewControl*> all;
+    collect(current().getRootView(), all);
+    AM_View_WireIn* boss = nullptr;
+    for (AM_ViewControl* c : all)
+        if (auto* s = dynamic_cast<AM_View_WireIn*>(c); s && s->isBoss())
+            boss = s;
+    ASSERT_NE(boss, nullptr);
+    AM_View_WireIn& anchor = socket("Osc2", "FMSrc");
+    ASSERT_NE(&anchor, boss);
+    drag(jack("LFO1 Tri"), anchor);
+    tick();
+    const std::string unchained = engineText(AM_View_DefaultSkin::kWireSequenceName);
+
+    // The boss's loose end dropped on the plugged socket, through the
+    // editor's mouse.
+    AM_Point from = centre(*boss);
+    AM_Point away{400, 300};
+    AM_Point onto = centre(anchor);
+    current().handleMouseDown(from, 0);
+    current().handleMouseDrag(away);
+    current().handleMouseUp(onto);
+    tick();
+    ASSERT_EQ(boss->getVia(), &anchor);
+    const std::string chained = engineText(AM_View_DefaultSkin::kWireSequenceName);
+    ASSERT_NE(chained, unchained);
+
+    current().undo();
+    tick();
+    EXPECT_EQ(boss->getSource(), nullptr);
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), unchained)
+        << "undo takes the chain out of the text";
+    current().redo();
+    tick();
+    EXPECT_EQ(boss->getSource(), &jack("LFO1 Tri"));
+    EXPECT_EQ(boss->getVia(), &anchor) << "redo stacks the cable on the socket again";
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), chained);
+}
+
 TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)
 {
     showBay();
