@@ -110,17 +110,45 @@ std::string formatFileName(const char* format, const AM_ProductNames& product)
     return name;
 }
 
-// The file holds no quote (the tokenizer takes each one as a delimiter), so
-// the Author line writes an apostrophe as \x27, and a backslash that would
-// itself start one of these two escapes as \x5c. Every other backslash stays
-// as it is, so a file without an apostrophe reads as before.
-constexpr std::string_view kQuoteEscape = "\\x27";
-constexpr std::string_view kBackslashEscape = "\\x5c";
+// The file cannot hold everything an author may be called: the tokenizer
+// takes a quote as a delimiter, a "//" or "/*" as the start of a comment
+// even inside quotes, and an "=" inside quotes as a blank. The Author line
+// therefore writes an apostrophe as \x27, an "=" as \x3d, a "/" that
+// would start a comment as \x2f, and a backslash that would itself start
+// one of these escapes as \x5c. Every other character stays as it is, so a
+// file without them (an older one too) reads as before.
+struct AuthorEscape
+{
+    char character;
+    std::string_view escape;
+};
+constexpr AuthorEscape kAuthorEscapes[] = {
+    {'\'', "\\x27"}, {'\\', "\\x5c"}, {'/', "\\x2f"}, {'=', "\\x3d"}};
 
-bool startsAuthorEscape(std::string_view text, size_t at)
+// The escape that text holds at at, or null.
+const AuthorEscape* authorEscapeAt(std::string_view text, size_t at)
 {
     const std::string_view rest = text.substr(at);
-    return rest.starts_with(kQuoteEscape) || rest.starts_with(kBackslashEscape);
+    for (const AuthorEscape& entry : kAuthorEscapes)
+        if (rest.starts_with(entry.escape))
+            return &entry;
+    return nullptr;
+}
+
+bool needsAuthorEscape(std::string_view text, size_t at)
+{
+    switch (text[at])
+    {
+        case '\'':
+        case '=':
+            return true;
+        case '\\':
+            return authorEscapeAt(text, at) != nullptr;
+        case '/':
+            return at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '*');
+        default:
+            return false;
+    }
 }
 
 std::string encodeAuthor(std::string_view text)
@@ -128,12 +156,14 @@ std::string encodeAuthor(std::string_view text)
     std::string out;
     for (size_t at = 0; at < text.size(); ++at)
     {
-        if (text[at] == '\'')
-            out += kQuoteEscape;
-        else if (text[at] == '\\' && startsAuthorEscape(text, at))
-            out += kBackslashEscape;
-        else
+        if (!needsAuthorEscape(text, at))
+        {
             out += text[at];
+            continue;
+        }
+        for (const AuthorEscape& entry : kAuthorEscapes)
+            if (entry.character == text[at])
+                out += entry.escape;
     }
     return out;
 }
@@ -144,10 +174,10 @@ std::string decodeAuthor(std::string_view text)
     size_t at = 0;
     while (at < text.size())
     {
-        if (startsAuthorEscape(text, at))
+        if (const AuthorEscape* entry = authorEscapeAt(text, at))
         {
-            out += text.substr(at).starts_with(kQuoteEscape) ? '\'' : '\\';
-            at += kQuoteEscape.size();
+            out += entry->character;
+            at += entry->escape.size();
             continue;
         }
         out += text[at++];
@@ -156,8 +186,8 @@ std::string decodeAuthor(std::string_view text)
 }
 
 // The Author line for the author text. An author whose escapes would make
-// the line longer than a reader keeps is written without its apostrophes,
-// which keeps the rest of it.
+// the line longer than a reader keeps is written without its escapes,
+// which keeps the rest of it as the tokenizer reads it.
 std::string authorLine(const char* authorText)
 {
     const std::string text = authorText ? authorText : "";

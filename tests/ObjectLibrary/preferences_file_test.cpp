@@ -521,16 +521,17 @@ TEST_F(PreferencesFile, QuotesLineEndsAndCommentOpenersCannotBreakTheFile)
 
     RecordingStorage storage;
     AM_Preferences::readPreferencesFile(product, storage);
-    EXPECT_EQ(storage.calls, (Calls{"author|Ann O'Neil V_PROPERTY name 'Preference' id '0' value "
+    EXPECT_EQ(storage.calls, (Calls{"author|Ann O'Neil V_PROPERTY name='Preference' id='0' value="
                                     "'AllViews:Injected:YES'",
                                     "AllViews|Note|a/b/c|0|0|nosave",
                                     "AllViews|DefaultSkin|Its Dark|0|0|nosave"}));
 }
 
-// The file cannot hold a quote, so the author's apostrophes travel as
-// escapes: what a save writes, the next session reads back whole, and a file
-// without them (an older one too) reads as it did.
-TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesAndBackslashes)
+// The file cannot hold a quote, a comment opener or an "=" inside a value,
+// so these travel in the author's line as escapes: what a save writes, the
+// next session reads back whole, and a file without them (an older one too)
+// reads as it did.
+TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesSlashesAndEquals)
 {
     struct Case
     {
@@ -543,7 +544,11 @@ TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesAndBackslashes)
         {"'", "\\x27"},
         {"A\\B", "A\\B"},
         {"C:\\x27 dir\\x5c", "C:\\x5cx27 dir\\x5cx5c"},
-        {"http://x'", "http:/x\\x27"},
+        {"http://x'", "http:\\x2f/x\\x27"},
+        {"a/*b*/ c/d /", "a\\x2f*b*/ c/d /"},
+        {"///", "\\x2f\\x2f/"},
+        {"a=b == c", "a\\x3db \\x3d\\x3d c"},
+        {"\\x2f\\x3d", "\\x5cx2f\\x5cx3d"},
         // Escaped, the line would be longer than a reader keeps.
         {manyQuotes + "Z", "Z"},
     };
@@ -557,8 +562,6 @@ TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesAndBackslashes)
         std::string kept = c.author;
         if (c.author.starts_with(manyQuotes))
             kept = "Z";
-        else if (c.author.starts_with("http"))
-            kept = "http:/x'";
         EXPECT_EQ(readBoth(), Calls{"author|" + kept});
     }
     EXPECT_EQ(parse("V_PROPERTY name='Author' id='0' value='A\\B \\x2 \\'\n"),
