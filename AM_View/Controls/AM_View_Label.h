@@ -109,9 +109,11 @@ public:
 private:
     void dropCaches();
     // Drops the cached abbreviation and lines when the label's width, font,
-    // font size or the context's scale differ from those they were made
-    // for: a label resized in the skin editor or by a layout, or given
-    // another size, cuts and wraps its text anew.
+    // font size, the context's scale or its text mode (outlines or
+    // monochrome bitmaps, which measure differently) differ from those they
+    // were made for: a label resized in the skin editor or by a layout,
+    // given another size, or drawn after "Text Antialiasing" was switched,
+    // cuts and wraps its text anew.
     void dropStaleCaches(const AM_Context& context);
     // The long-text buffer with room for at least capacity bytes.
     void reserveLongText(int32_t capacity);
@@ -136,6 +138,7 @@ private:
         float fontSize = 0.0f;
         float scale = 0.0f;
         AM_Font* font = nullptr;
+        bool outlineText = false;
         bool operator==(const CacheKey&) const = default;
     };
     CacheKey cachedFor;

@@ -2,12 +2,14 @@
 // ellipsis, wrapped lines, the metadata text and its height following,
 // font size keys, the properties of skin scripts and the caption label of
 // another control.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -176,6 +178,46 @@ TEST_F(Labels, AResizedLabelCutsAndWrapsItsTextForItsNewWidth)
         EXPECT_EQ(context.drawn.front(), wide ? "/presets/Bass/Sub" : "...ss/Sub") << width;
         EXPECT_EQ(wrapped.getLines().size(), wide ? 1u : 2u) << width;
     }
+}
+
+// Outlines ("Text Antialiasing" on) and monochrome bitmaps measure the same
+// text differently: a label as wide as lies between the two wraps it anew
+// when the window's text mode is switched, as a fresh label does.
+TEST_F(Labels, AWrappedLabelIsWrappedAnewWhenTheTextModeIsSwitched)
+{
+    const char* usage = "Overlap notes to slide; raise the resonance for more squelch.";
+    AM_AGG_Context context(800, 60);
+    context.setFontFolder(fonts.path);
+    context.setFontSize(7.0f);
+    float widths[2] = {};
+    for (const bool outline : {false, true})
+    {
+        context.setOutlineText(outline);
+        widths[outline ? 1 : 0] = context.textWidth(usage);
+    }
+    ASSERT_GT(std::fabs(widths[1] - widths[0]), 2.0f) << "the modes measure differently";
+    const float between = (widths[0] + widths[1]) / 2.0f;
+    const auto wrapped = [&]
+    {
+        AM_View_Label& l = label({0, 0, between, 12});
+        l.multiLine = 1;
+        l.lineHeight = 10;
+        l.setFontSize(7.0f);
+        l.setText(usage);
+        return &l;
+    };
+    AM_View_Label* switched = wrapped();
+    for (const bool outline : {true, false, true})
+    {
+        SCOPED_TRACE(outline);
+        context.setOutlineText(outline);
+        switched->draw(&context);
+        AM_View_Label* fresh = wrapped();
+        fresh->draw(&context);
+        EXPECT_EQ(switched->getLines(), fresh->getLines());
+        EXPECT_EQ(switched->getLines().size(), (widths[outline ? 1 : 0] > between) ? 2u : 1u);
+    }
+    context.setFontFolder("");
 }
 
 TEST_F(Labels, PlusAndMinusChangeTheFontSizeInEditModeOnly)
