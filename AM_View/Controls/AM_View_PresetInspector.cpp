@@ -167,6 +167,9 @@ void AM_View_PresetInspector::checkTopmost(std::vector<AM_ViewControl*>& list, i
 
 void AM_View_PresetInspector::enflate()
 {
+    AM_ViewMan* viewMan = getViewMan();
+    if (wrappedAntialiased && viewMan && *wrappedAntialiased != viewMan->isTextAntialiased())
+        rebuildPending = true;
     if (rebuildPending && drawingReady())
     {
         rebuildPending = false;

@@ -199,4 +199,8 @@ private:
     int64_t pendingTagID = -1;
     bool shown = false;
     bool nativePreset = true;
+    // The text mode ("Text Antialiasing") the sections' texts were wrapped
+    // in; none before the first. A tick in the other mode shows the preset
+    // afresh, as outlines and bitmaps measure differently.
+    std::optional<bool> wrappedAntialiased;
 };

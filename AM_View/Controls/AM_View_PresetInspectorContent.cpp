@@ -344,7 +344,15 @@ void AM_View_PresetInspector::setSectionText(AM_View_Header* section, const std:
         return;
     label->setText(text.c_str());
     AM_ViewMan* viewMan = getViewMan();
-    label->layoutLines(viewMan ? viewMan->getDrawingContext() : nullptr);
+    AM_AGG_Context* context = viewMan ? viewMan->getDrawingContext() : nullptr;
+    // Wrapped in the mode the window draws in, which the drawing context
+    // takes only at its next draw.
+    if (context)
+    {
+        wrappedAntialiased = viewMan->isTextAntialiased();
+        context->setOutlineText(*wrappedAntialiased);
+    }
+    label->layoutLines(context);
     const auto lines = static_cast<float>(label->getLines().size());
     label->resizeTo(label->getRect()->w, lines * layoutLineHeight);
     section->updateHeight();

@@ -3,11 +3,14 @@
 // size (as it opens at a stored size, or for a preset loaded after a size
 // was chosen) are wide enough for their texts, so that no text is cut
 // short or runs into its neighbour; those made before a size was chosen
-// still show their whole texts.
+// still show their whole texts; and the inspector's texts follow a switch
+// of the text mode.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/Controls/AM_StateButton.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_PresetBrowser.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -183,6 +186,35 @@ TEST_F(DefaultSkinBrowserSizes, AnEditorOpenedAtAStoredSizeFitsTheChipsOfBothPan
         paint();
         expectChipsFit(find("_TagFilterView"), 10);
     }
+}
+
+// Monochrome text is measured narrower than antialiased text at small
+// sizes: at 70 % the usage of "Acid Glide" fits one line of the inspector
+// without antialiasing and needs two with it. Switching "Text Antialiasing"
+// in the open editor wraps it anew, as a fresh layout of the same text
+// does, in a label as tall as its lines, both ways.
+TEST_F(DefaultSkinBrowserSizes, TheInspectorsTextsWrapAnewWhenTextAntialiasingIsSwitched)
+{
+    reopenAt(0);
+    ASSERT_TRUE(viewMan->setUserPreference("AllViews", "Text Antialiasing", "NO", 0, 1));
+    openBrowserOn("Acid Glide");
+    std::vector<size_t> counts;
+    for (const char* antialiased : {"NO", "YES", "NO"})
+    {
+        SCOPED_TRACE(antialiased);
+        ASSERT_TRUE(viewMan->setUserPreference("AllViews", "Text Antialiasing", antialiased, 0, 1));
+        viewMan->windowTick();
+        paint();
+        auto* usage = dynamic_cast<AM_View_Label*>(inspector()->getUsageSection()->getContent());
+        ASSERT_NE(usage, nullptr);
+        const std::vector<std::string> shown = usage->getLines();
+        EXPECT_FLOAT_EQ(usage->getRect()->h, static_cast<float>(shown.size()) * usage->lineHeight);
+        usage->setText(std::string(usage->getText()).c_str());
+        paint();
+        EXPECT_EQ(shown, usage->getLines()) << "the lines of a fresh layout";
+        counts.push_back(shown.size());
+    }
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 2, 1}));
 }
 
 } // namespace
