@@ -322,7 +322,8 @@ public:
     AM_View_IModalMessageBox* getCurrentModalBox() const { return currentModalBox.get(); }
     size_t getQueuedModalBoxCount() const { return modalBoxQueue.size(); }
     // The pane "ModalMessageBlockerPane" under the root view, created on
-    // first use.
+    // first use with the bounds of the top control's first child; the
+    // editor's own pane takes those bounds again at every later call.
     virtual AM_ViewControl* getModalBlockerPane();
     // The control's wheel gesture ends 20 ticks from now unless renewed.
     virtual void startWheelGesture(AM_ViewControl* control);

@@ -221,10 +221,22 @@ AM_ViewControl* AM_ViewMan::getModalBlockerPane()
 {
     if (!rootPane)
         return nullptr;
-    if (auto* found = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant(kBlockerPaneName)))
-        return found;
+    auto* found = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant(kBlockerPaneName));
     const AM_ViewControl* first = rootPane->getFirstChildControl();
-    const AM_Rect bounds = first ? *first->getRect() : *rootPane->getRect();
+    const AM_Rect bounds = first && first != found ? *first->getRect() : *rootPane->getRect();
+    if (found)
+    {
+        // The editor's own pane (a skin's stays as the skin placed it)
+        // covers the editor as it is at this box: a skin chosen since the
+        // last box may be of another size, and the box is centred in it.
+        if (found->getParent() == rootPane)
+        {
+            const AM_Rect now = *found->getRect();
+            found->moveBy(bounds.x - now.x, bounds.y - now.y, false, false);
+            found->resizeTo(bounds.w, bounds.h);
+        }
+        return found;
+    }
     AM_ViewControl* pane = createControl("Pane", &bounds);
     if (!pane)
         return nullptr;

@@ -3,6 +3,7 @@
 // skin, theme folders, the skin's main pane fitted to the window, the
 // timing lines, the message to the audio side, and switching themes.
 #include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TickRig.h"
 #include "presets/library/ModulePresetList.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -445,6 +447,42 @@ TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWi
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->getRect()->x, 150.0f) << "the messages in the middle";
     EXPECT_EQ(message->getRect()->y, 250.0f);
+}
+
+// A message box is centred in the editor as it is when the box shows: a
+// skin of another size chosen after the first box does not leave the next
+// box where the old skin's middle was (partly outside the smaller editor).
+TEST_F(OpeningRig, AMessageBoxIsCentredInTheSkinChosenSinceTheLastBox)
+{
+    const std::string themes = dataFolder + "/Support/Themes";
+    fs::create_directories(themes + "/Small/Scripts");
+    ASSERT_TRUE(writeFile(themes + "/Small/Scripts/look.txt",
+                          "CONTROL type='Pane' name='SmallPane' bounds='0 0 600 400' "
+                          "parent='root'\n"));
+    giveDataFolder();
+    writeSkin("CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n");
+    initialize();
+    editor().addTheme(themes + "/Small/Scripts/look.txt", "Small look", 1, false);
+    size_t small = 0;
+    while (editor().getTheme(small) && editor().getTheme(small)->name != "Small look")
+        ++small;
+    const auto boxShown = [&](const char* headline)
+    {
+        editor().queueModalBox(new AM_View_SimpleMessageBox(&editor(), headline, "text"));
+        editor().timer();
+        const auto* box = dynamic_cast<AM_ViewControl*>(
+            editor().getRootPane()->findDescendant("ModalMessageBoxPane"));
+        EXPECT_NE(box, nullptr);
+        const AM_Rect r = box ? *box->getRect() : AM_Rect{};
+        editor().performCommand(AM_fourCharCode("mmCC"), nullptr);
+        editor().timer();
+        return std::pair{r.x + r.w / 2, r.y + r.h / 2};
+    };
+    EXPECT_EQ(boxShown("first"), std::pair(450.0f, 350.0f));
+    ASSERT_NE(editor().loadTheme(static_cast<int32_t>(small)), nullptr);
+    ASSERT_NE(control("SmallPane"), nullptr);
+    ASSERT_EQ(editor().getEditorRect(), (AM_Rect{0, 0, 600, 400}));
+    EXPECT_EQ(boxShown("second"), std::pair(300.0f, 200.0f));
 }
 
 // The skin chosen in the view menu ("GFile" of the instance's state) or
