@@ -305,6 +305,17 @@ bool AM_View_InfoDisplay::mouseEnter(const AM_Point& previous, const AM_Point& p
     return true;
 }
 
+void AM_View_InfoDisplay::setEditMode(bool on)
+{
+    const bool leaving = !on && (state & AM_ControlState::kEditMode) != 0;
+    AM_FontControl::setEditMode(on);
+    if (leaving && infoRecord == kEditInfoRecord && infoCountdown > 0)
+    {
+        infoCountdown = 0;
+        invalidate();
+    }
+}
+
 void AM_View_InfoDisplay::followProgress()
 {
     bool changed = false;

@@ -36,6 +36,8 @@ public:
         kPagesPort = 3,
     };
     static constexpr int32_t kNameChars = 32;
+    // The view manager's info record of the skin editor ("edit info").
+    static constexpr uint32_t kEditInfoRecord = 1;
     // Ticks the value info stays after a control posted it.
     static constexpr int32_t kInfoTicks = 100;
     // Ticks after a status text or a preset change during which value info
@@ -71,6 +73,9 @@ public:
         (void)modifiers;
     }
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
+    // Leaving edit mode ends the edit info (record 1, the bounds of the
+    // control picked last) at once: the status view is drawn again.
+    void setEditMode(bool on) override;
     void timer() override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
