@@ -78,6 +78,15 @@ public:
     void outputProperties(std::string* out) override;
     void draw(AM_Context* context) override { renderPrimitive(context); }
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // A decoration whose "Value" only redraws it: the arrow keys pass it
+    // by, and keys typed while it has the focus change nothing.
+    bool acceptsKeyControl() override { return false; }
+    bool enterValueText(int32_t key, uint32_t modifiers) override
+    {
+        (void)key;
+        (void)modifiers;
+        return false;
+    }
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void prepareLighting() override { prepare(); }

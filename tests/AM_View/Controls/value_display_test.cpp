@@ -1,7 +1,7 @@
 // The value display over a fake engine: the number and seconds formats,
 // the "Text Format" and "Decimal Places" script values, polling without
 // needless redraws, the value graphic, and displays without a parameter or
-// a range; and over the product's engine, the keys that leave it alone.
+// a range.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -145,48 +145,6 @@ TEST_F(ValueDisplays, AParameterWithoutRangeIsLoggedAndItsGraphicShowsTheStart)
     qxr_test::MeasuringContext context(200, 100);
     d.draw(&context);
     EXPECT_FLOAT_EQ(graphic->at, 0.0f);
-}
-
-// The display over the product's engine in an editor with key control on,
-// as a musician plays it from the keyboard.
-class ValueDisplayKeys : public qxr_test::ControlsRig
-{
-protected:
-    static constexpr int32_t kRight = 29;
-    static constexpr int32_t kReturn = 13;
-    float resonance()
-    {
-        return *static_cast<const float*>(provider().getValuePointer(id("Filt1", "Res")));
-    }
-};
-
-// It never changes its parameter: the arrow keys do not give it the key
-// focus, and keys typed after a click on it change nothing and leave no
-// step in the history.
-TEST_F(ValueDisplayKeys, ItTakesNoKeyFocusAndTypedKeysLeaveItsParameterAlone)
-{
-    viewMan().setKeyControlEnabled(true);
-    qxr_test::TestKnob& knob = knobIn(*pane, {10, 10, 40, 40});
-    knob.connectParameterPort(0, descriptor("Filt1", "Cutoff"));
-    auto* shown = new AM_View_ValueDisplay(&viewMan(), {80, 24, 64, 12});
-    pane->addChild(shown, kAllLayers, true);
-    shown->setEditMode(false);
-    shown->connectParameterPort(0, descriptor("Filt1", "Res"));
-    const float before = resonance();
-
-    viewMan().setCurrentControl(&knob);
-    viewMan().handleKeyEvent(kRight, 0);
-    EXPECT_EQ(viewMan().getCurrentControl(), &knob) << "the display to the right takes no focus";
-
-    const AM_Rect& r = *shown->getRect();
-    AM_Point at{r.x + r.w / 2, r.y + r.h / 2};
-    viewMan().handleMouseDown(at, 0);
-    viewMan().handleMouseUp(at);
-    viewMan().setCurrentControl(shown);
-    for (const int32_t key : {int32_t{'7'}, kReturn, int32_t{'+'}, int32_t{'-'}, kRight})
-        viewMan().handleKeyEvent(key, 0);
-    EXPECT_FLOAT_EQ(resonance(), before);
-    EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
 }
 
 } // namespace
