@@ -101,6 +101,7 @@ void AM_View_InfoDisplay::drawProgress(AM_Context* context, const AM_Rect& text)
 void AM_View_InfoDisplay::fitStatusText(AM_Context* context, const AM_Rect& text)
 {
     statusFitPending = 0;
+    statusFitOutline = context->isOutlineText();
     const size_t length = statusText.size();
     const float large = bigFontScale * fontSize;
     struct Try
@@ -150,7 +151,7 @@ void AM_View_InfoDisplay::drawStatus(AM_Context* context, const AM_Rect& text)
     }
     if (!statusText.empty() && !isInitName(statusText))
     {
-        if (statusFitPending)
+        if (statusFitPending || statusFitOutline != context->isOutlineText())
             fitStatusText(context, text);
         context->setFontSize(statusFontSize);
         AM_Rect at = text;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +309,45 @@ std::vector<int> inkedRows(AM_ViewMan& viewMan, AM_View_InfoDisplay& d, const st
             }
         }
     return rows;
+}
+
+// Outlines ("Text Antialiasing" on) advance a little wider than monochrome
+// bitmaps: a name that fits the large size in one mode may not in the
+// other. The size is chosen again when the mode is switched, as a fresh
+// display chooses it.
+TEST_F(InfoDisplays, TheStatusSizeIsChosenAgainWhenTheTextModeIsSwitched)
+{
+    open();
+    const char* name = "Square Whistle";
+    AM_AGG_Context context(400, 300);
+    context.setFontFolder(fonts.path);
+    const AM_View_InfoDisplay& probe = display();
+    float widths[2] = {};
+    for (const bool outline : {false, true})
+    {
+        context.setOutlineText(outline);
+        context.setFontSize(probe.getBigFontScale() * probe.getFontSize());
+        widths[outline ? 1 : 0] = context.textWidth(name);
+    }
+    ASSERT_GT(std::fabs(widths[1] - widths[0]), 1.0f) << "the modes measure differently";
+    // The text's width inside the frame lies between the two.
+    const float displayWidth = (widths[0] + widths[1]) / 2.0f + 4.0f;
+    const auto sizeIn = [&](AM_View_InfoDisplay& d, bool outline)
+    {
+        context.setOutlineText(outline);
+        d.draw(&context);
+        return d.getStatusFontSize();
+    };
+    AM_View_InfoDisplay& switched = display({10, 10, displayWidth, 40});
+    status(switched, name);
+    for (const bool outline : {false, true, false})
+    {
+        SCOPED_TRACE(outline);
+        AM_View_InfoDisplay& fresh = display({10, 60, displayWidth, 40});
+        status(fresh, name);
+        EXPECT_FLOAT_EQ(sizeIn(switched, outline), sizeIn(fresh, outline));
+    }
+    context.setFontFolder("");
 }
 
 TEST_F(InfoDisplays, APresetNameOfAnyLengthKeepsTheTopsOfItsLettersInside)
