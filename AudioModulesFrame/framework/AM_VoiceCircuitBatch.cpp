@@ -140,8 +140,11 @@ bool AM_VoiceCircuit::mayRunInBatch(int32_t v, int32_t blocks) const
         return false;
     if ((d.chunksTillNextEvent < 0 ? 0 : d.chunksTillNextEvent) < blocks)
         return false;
-    // checkStuckVoice may release the voice.
-    return !(d.playing >= 1 && keyCounter[guardedKey(d) & 127] == 0);
+    // checkStuckVoice may release the voice: one that sounds with its key
+    // up, while still held or about to start. A voice in its release has
+    // its key up too, and the check leaves it alone.
+    const bool mayBeStuck = d.state == voiceData::held || d.state == voiceData::startScheduled;
+    return !(mayBeStuck && d.playing >= 1 && keyCounter[guardedKey(d) & 127] == 0);
 }
 
 bool AM_VoiceCircuit::tryDefer(const RunEntry& entry, AM_RunRecord& run, uint32_t* chunkOffset,

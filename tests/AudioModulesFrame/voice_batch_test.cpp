@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <initializer_list>
@@ -103,12 +104,14 @@ public:
         this->context = context;
         ++deferred;
     }
-    void runBatch() override {}
+    void runBatch() override { fullest = std::max(fullest, count); }
     void finishVoice(int32_t order) override { write(calls[order], context); }
     void clearBatch() override { count = 0; }
 
     bool deferring = true;
     int32_t deferred = 0;
+    // The most calls one batch computed together.
+    int32_t fullest = 0;
 
 private:
     struct Call
@@ -282,6 +285,28 @@ TEST(VoiceBatches, LanesInUseComeBackToEachVoiceAsVoiceByVoice)
     expectTheSameBuses(rigs, 3);
     EXPECT_GT(rigs[1].batch->deferred, 0);
     EXPECT_GT(rigs[2].batch->deferred, 0);
+}
+
+// A chord's voices wait for the batch together, held and in their release
+// alike: the stuck-voice check, which runs a voice whose key is up on its
+// own, concerns held voices only, and a released chord costs as little as a
+// held one.
+TEST(VoiceBatches, ReleasedVoicesWaitForTheBatchTogetherAsHeldOnesDo)
+{
+    BatchRig rig(true);
+    const float chord[] = {48.0f, 52.0f, 55.0f, 60.0f};
+    for (const float key : chord)
+        rig.manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 100.0f, 0);
+    for (int32_t block = 0; block < 4; ++block)
+        rig.render(64);
+    EXPECT_EQ(rig.batch->fullest, 4) << "held";
+    for (const float key : chord)
+        rig.manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, 0.0f, 0);
+    rig.render(64);
+    rig.batch->fullest = 0;
+    for (int32_t block = 0; block < 4; ++block)
+        rig.render(64);
+    EXPECT_EQ(rig.batch->fullest, 4) << "released";
 }
 
 // Before the writer: the writer's lane at the start of the voice's stretch,
