@@ -5,6 +5,10 @@
 //   FullInstance/voices:V/block:B   V notes held (1 or 8 on one instance; 32
 //                                    on four instances of 8), or none (idle),
 //                                    in host blocks of B samples
+//   FullInstanceRelease/block:B     eight notes held for 0.2 s and let go:
+//                                    the blocks while a voice still sounds
+//                                    in its release (the chord is played
+//                                    again, untimed, once all have ended)
 //   FullInstanceStepEdit/block:B    eight held notes and a step edit of the
 //                                    modulation mapper before every 40th
 //                                    block: the cost of the block after the
@@ -131,6 +135,10 @@ public:
         const int32_t id = manager->findParameterID("MMap1", "Stps");
         if (id >= 0)
             manager->setParameterValueComplex(id, steps, 128 * sizeof(float));
+    }
+    void note(float key, float velocity)
+    {
+        manager->receiveMidiEvent(AM_MidiEventType::kNote, 0, key, velocity, 0);
     }
     int32_t soundingVoices()
     {
@@ -394,6 +402,44 @@ BENCHMARK(FullInstanceDefaultVoices)
     ->Arg(16)
     ->Arg(256)
     ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
+
+void FullInstanceRelease(benchmark::State& state)
+{
+    const auto block = static_cast<uint32_t>(state.range(0));
+    Instance instance(0);
+    if (!instance.ready())
+    {
+        state.SkipWithError("the instance did not engage");
+        return;
+    }
+    const auto heldBlocks = static_cast<int32_t>(0.2 * kRateHz / block) + 1;
+    BlockTimes times;
+    times.wall.reserve(1 << 16);
+    times.cpu.reserve(1 << 16);
+    for (auto _ : state)
+    {
+        if (instance.soundingVoices() == 0)
+        {
+            state.PauseTiming();
+            for (float key : kChord)
+                instance.note(key, 100.0f);
+            for (int32_t held = 0; held < heldBlocks; ++held)
+                instance.render(block);
+            for (float key : kChord)
+                instance.note(key, 0.0f);
+            state.ResumeTiming();
+        }
+        times.measure([&] { instance.render(block); });
+        benchmark::DoNotOptimize(instance.lastSample(block));
+    }
+    report(state, times, block, kMaxVoicesPerInstance);
+}
+
+BENCHMARK(FullInstanceRelease)
+    ->ArgNames({"block"})
+    ->Arg(64)
+    ->Arg(256)
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(FullInstanceStepEdit)
