@@ -118,6 +118,13 @@ void AM_AudioMan::renderPatch()
     if (isMatrixUpdateRequested())
         rebuildModulationRouting();
     loadBlockSettings();
+    // The sets made on other threads before this block (a preset loaded, a
+    // voice count chosen in the editor) act before the block's events reach
+    // the patch, as they came: a note played right after a new voice
+    // configuration starts a voice of that configuration instead of one that
+    // the configuration's restart then takes away.
+    if (paraMan)
+        paraMan->takeWaitingSets();
     std::atomic_ref<uint32_t> baseLatencyOption(optionValues[kOptionBaseLatency]);
     const bool baseLatencyOn = baseLatencyOption.load(std::memory_order_relaxed) != 0;
     const uint32_t samples = context->numSamples;

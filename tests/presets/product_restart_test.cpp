@@ -1,12 +1,15 @@
 // The product across a new start of its sound: a host that restarts its
 // processing, and a preset chosen while the delay's echoes ring, start the
 // main loop's modules again from silence (no echo of the sound before, a
-// flat scope trace), through the preset loader and the render entry.
+// flat scope trace), through the preset loader and the render entry; and a
+// note played right after a new voice configuration sounds.
 #include "CodecProduct.h"
 
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/AM_Oscilloscope.h"
+
+#include "support/FactoryBank.h"
 
 #include <gtest/gtest.h>
 
@@ -115,5 +118,30 @@ TEST(ProductRestart, AHostRestartOrANewPresetSilencesTheOldEchoes)
         ASSERT_NE(trace, nullptr);
         EXPECT_TRUE(std::all_of(trace, trace + AM_Oscilloscope::kTraceBytes,
                                 [](uint8_t b) { return b == AM_Oscilloscope::kZeroLine; }));
+    }
+}
+
+// A new voice configuration restarts the voices. Made on the user-interface
+// thread while the host renders, it waits for the next block; a note the
+// host sends with that block starts after the restart and sounds, whether
+// the configuration came from the editor's voice count or from a factory
+// preset (all of them offer more voices than the built-in patch).
+TEST(ProductRestart, ANoteRightAfterANewVoiceConfigurationSounds)
+{
+    for (const bool fromPreset : {false, true})
+    {
+        SCOPED_TRACE(fromPreset ? "factory preset" : "voice count");
+        Player player;
+        ASSERT_NE(player.context, nullptr);
+        player.play(8192);
+        if (fromPreset)
+            ASSERT_TRUE(player.product.loadPreset(
+                qxr_test::factoryProgramsFolder(qxr_test::factoryDataFolder()) / "Velvet Pad.qxp"));
+        else
+            player.set("VCC", "Voices", 5.0f);
+        const size_t from = player.recorded.size();
+        player.product.receiveMidiEvent(0, 0, 60.0f, 100.0f, 0);
+        player.play(24000);
+        EXPECT_GT(player.peak(from), 0.01f);
     }
 }
