@@ -36,12 +36,15 @@ std::system_error systemError(const char* what)
 }
 
 // The file's bytes, as many as it holds at the time of reading; throws on a
-// file that cannot be opened or read. The size taken before reading only
-// sizes the buffer: a file cut short meanwhile ends the read early.
+// file that cannot be opened or read, or that is no regular file. The open
+// does not block, so a named pipe or a device standing under a file's name
+// is refused at once instead of waiting for a writer; a regular file reads
+// the same either way. The size taken before reading only sizes the
+// buffer: a file cut short meanwhile ends the read early.
 std::vector<char> readWholeFile(const boost::filesystem::path& path)
 {
     Descriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file.fd < 0)
         throw systemError("cannot open the file");
     struct stat status = {};

@@ -38,7 +38,8 @@ struct FileMap
     public:
         // Reads the whole file; false (with a log line beginning "ERROR:
         // FileMap::Impl::load") when it cannot be read, an empty file
-        // included. A file that shrinks while it is read gives the bytes
+        // included. Anything but a regular file (a named pipe, a device) is
+        // refused without waiting on it ("not a regular file"). A file that shrinks while it is read gives the bytes
         // that were there.
         bool load(const boost::filesystem::path& path);
         const char* data() const override;

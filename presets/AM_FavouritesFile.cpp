@@ -2,12 +2,13 @@
 // lists, in the JSON form that the preset database's export writes.
 #include "presets/AM_FavouritesFile.h"
 
+#include "AM_Files/AM_FileView.h"
+
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <fstream>
 #include <stdexcept>
 
 namespace AM_Presets
@@ -44,10 +45,13 @@ FavouritesFileContents readFavouritesFileContents(const std::string& path)
     FavouritesFileContents contents;
     try
     {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        // Read through a file view, which refuses a named pipe or a device
+        // at once where a stream would wait for a writer.
+        const AM_FileView::Handle view = AM_FileView::viewOfFile(path);
+        if (!view)
             throw std::runtime_error("cannot open the file");
-        const nlohmann::json file = nlohmann::json::parse(in);
+        const char* first = AM_FileView::data(view);
+        const nlohmann::json file = nlohmann::json::parse(first, first + AM_FileView::size(view));
         contents.manufacturer = file.at("manufacturer").get<std::string>();
         contents.mainProduct = file.at("main_product").get<std::string>();
         contents.subProduct = file.at("sub_product").get<std::string>();

@@ -269,6 +269,13 @@ AM_Parser::TypeScanResult determinteTypeFromFile(const std::string& path,
             result.code = AM_Parser::kKindDirectory;
             return result;
         }
+        // A named pipe, a socket or a device is no file of any kind, whatever
+        // its name: reading one could wait for a writer for ever.
+        if (status.type() != std::filesystem::file_type::regular)
+        {
+            AM_STD::log("Error(determinteTypeFromFile): not a regular file:%s", path.c_str());
+            return result;
+        }
     }
     catch (const std::exception&)
     {

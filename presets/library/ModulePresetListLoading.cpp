@@ -89,9 +89,16 @@ bool readMapped(ModulePresetList& list, const fs::path& path, const char* failur
         const AM_FileView::Handle view = AM_FileView::mapFile(path);
         if (!view)
         {
+            // A named pipe or a device under a preset's name is refused by
+            // the view without being waited on; the box says what it is.
             boost::system::error_code error;
-            const bool empty = fs::is_empty(path, error) && !error;
-            list.reportRefusedFile(path, empty ? "it is empty" : "it could not be read");
+            const fs::file_status status = fs::status(path, error);
+            const bool special = !error && fs::exists(status) && !fs::is_regular_file(status) &&
+                                 !fs::is_directory(status);
+            const bool empty = !special && fs::is_empty(path, error) && !error;
+            list.reportRefusedFile(path, special ? "it is not a regular file"
+                                         : empty ? "it is empty"
+                                                 : "it could not be read");
             return false;
         }
         return read(AM_FileView::data(view), AM_FileView::size(view));

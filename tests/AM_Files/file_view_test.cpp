@@ -2,6 +2,7 @@
 #include "AM_Files/AM_FileView.h"
 
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,25 @@ TEST(FileView, KeepsItsBytesWhenTheFileChangesUnderIt)
         ASSERT_EQ(AM_FileView::size(view), content.size()) << change.name;
         EXPECT_EQ(std::string(AM_FileView::data(view), AM_FileView::size(view)), content)
             << change.name;
+    }
+}
+
+// A named pipe or a device named like a preset in a user's folder is no
+// file to read: it is refused at once, never waited on for a writer.
+TEST(FileView, SpecialFilesAreRefusedWithoutWaiting)
+{
+    TempDir t;
+    const std::string pipe = t.file("Pad.qxp");
+    ASSERT_TRUE(qxr_test::makeNamedPipe(pipe));
+    for (const std::string& path : {pipe, std::string("/dev/null")})
+    {
+        LogCapture log;
+        bool viewed = true;
+        EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+            pipe, [&] { viewed = AM_FileView::viewOfFile(path) != nullptr; }))
+            << path;
+        EXPECT_FALSE(viewed) << path;
+        EXPECT_TRUE(log.contains("failed - not a regular file")) << log.text();
     }
 }
 

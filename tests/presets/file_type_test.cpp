@@ -1,7 +1,9 @@
 // File kinds and the fit of preset files with preset lists.
+#include "presets/AM_FavouritesFile.h"
 #include "presets/AM_PresetFileType.h"
 
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +128,30 @@ TEST(FileType, KindsOfFilesOnDisk)
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("p.qxp.bak"), "Quintar", "main"), 0u);
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("missing.qxp"), "Quintar", "main"), 5u);
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("empty.qxp"), "Quintar", "main"), 2u);
+}
+
+// A named pipe dropped from outside (or named so in a folder) is of no kind,
+// whatever its extension, and is never waited on for a writer: neither the
+// kind check of a drop nor the favourites reader opens it to wait.
+TEST(FileType, NamedPipesAreOfNoKindAndNotWaitedOn)
+{
+    qxr_test::TempDir dir;
+    for (const char* name : {"p.qxp", "f.vexo-fav", "s.tun", "a.zip", "h.vstpreset"})
+    {
+        const std::string pipe = dir.file(name);
+        ASSERT_TRUE(qxr_test::makeNamedPipe(pipe)) << name;
+        uint32_t code = 99;
+        EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+            pipe, [&] { code = determinteTypeFromFile(pipe, "Quintar").code; }))
+            << name;
+        EXPECT_EQ(code, 0u) << name;
+    }
+    bool failed = false;
+    EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+        dir.file("f.vexo-fav"),
+        [&] {
+            failed =
+                AM_Presets::readFavouritesFileContents(dir.file("f.vexo-fav")).error.has_value();
+        }));
+    EXPECT_TRUE(failed);
 }

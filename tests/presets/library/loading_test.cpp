@@ -9,6 +9,7 @@
 #include "presets/NKS_PresetFile.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -515,6 +516,45 @@ TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
     expectRefused(*list, files, swing, 12.0f);
     EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Good.nksf"))));
     EXPECT_EQ(product.getParameterValue(swing, false), 30.0f);
+}
+
+// A named pipe named like a preset or a tuning file (left by a script or a
+// sync tool) is refused at once with a box, never waited on for a writer,
+// whatever the format its extension names.
+TEST_F(EngineLoading, ANamedPipeNamedLikeAPresetIsRefusedWithoutWaiting)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 12.0f, false);
+    auto patches = localList();
+    auto tuning = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Tuning", "Tuning",
+                                                     ModulePresetList::kModeTuning);
+    tuning->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    tuning->tuneParameterID = swing;
+    const struct
+    {
+        const char* name;
+        ModulePresetList* list;
+    } kPipes[] = {{"Pipe.qxp", patches.get()},       {"Pipe.fxp", patches.get()},
+                  {"Pipe.vstpreset", patches.get()}, {"Pipe.nksf", patches.get()},
+                  {"Pipe.tfx", patches.get()},       {"Pipe.tun", tuning.get()}};
+    for (const auto& pipe : kPipes)
+    {
+        ASSERT_TRUE(qxr_test::makeNamedPipe(local(pipe.name))) << pipe.name;
+        editor.takeLines();
+        bool loaded = true;
+        EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+            local(pipe.name),
+            [&] { loaded = pipe.list->loadPreset(boost::filesystem::path(local(pipe.name))); }))
+            << pipe.name;
+        EXPECT_FALSE(loaded) << pipe.name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 12.0f) << pipe.name;
+        const std::string box = "box 'Preset not loaded' 'The preset file " + local(pipe.name) +
+                                " was not loaded: it is not a regular file.";
+        bool shown = false;
+        for (const std::string& line : editor.takeLines())
+            shown = shown || line.rfind(box, 0) == 0;
+        EXPECT_TRUE(shown) << pipe.name;
+    }
 }
 
 // A refused file leaves the current preset as it was, as it leaves the
