@@ -12,6 +12,7 @@
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
 #include "presets/library/PresetFolderDrag.h"
+#include "presets/library/PresetFolderZip.h"
 #include "soundsets/AM_FileArchive.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -191,6 +192,9 @@ std::optional<fs::path> AM_View_PresetSelector::freeArchivePath(const fs::path& 
 bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const fs::path& archive,
                                        fs::path* failed)
 {
+    // The views outlive the writer, which refers to their bytes until the
+    // archive is written at its close.
+    HeldArchiveViews held;
     AM_FileArchive::ZIP::Writer writer(kArchiveExtension);
     if (!writer.create(archive))
     {
@@ -200,11 +204,11 @@ bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const
     std::set<std::string> used;
     for (const fs::path& file : files)
     {
-        // Each file is written out before the next one is read, so its view
-        // is released at the end of the turn.
-        const AM_FileView::Handle view = AM_FileView::viewOfFile(file);
+        AM_FileView::Handle view = AM_FileView::viewOfFile(file);
         const std::string entry = uniqueEntryName(file, used);
-        if (!view || !writer.addFile(fs::path(entry), view, false) || !writer.flush())
+        const bool read = view != nullptr;
+        if (!read || !writer.addFile(fs::path(entry), view, false) ||
+            !held.keep(writer, std::move(view)))
         {
             // An archive without one of the marked presets is no copy of
             // them: nothing is handed on rather than part of the presets.
@@ -213,7 +217,7 @@ bool AM_View_PresetSelector::exportZip(const std::vector<fs::path>& files, const
             writer.discard();
             // Only a file that could not be read is named: an archive that
             // could not be written (a full disk) is the archive's failure.
-            if (failed && !view)
+            if (failed && !read)
                 *failed = file;
             return false;
         }

@@ -30,8 +30,6 @@ namespace fs = boost::filesystem;
 namespace
 {
 
-// Packing releases the views it holds after this many files.
-constexpr size_t kPackFlushFiles = 100;
 // The highest counter a unique name may get.
 constexpr int kLastUniqueCounter = 9999;
 
@@ -57,15 +55,26 @@ fs::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top)
     return joined;
 }
 
+bool HeldArchiveViews::keep(AM_FileArchive::Writer& writer, AM_FileView::Handle view)
+{
+    bytes += AM_FileView::size(view);
+    views.push_back(std::move(view));
+    if (bytes <= flushBytes)
+        return true;
+    if (!writer.flush())
+        return false;
+    views.clear();
+    bytes = 0;
+    return true;
+}
+
 bool addFileToZipUnique(AM_FileArchive::Writer& writer, const fs::path& folderPath,
                         const std::string& entryName, const fs::path& source,
-                        std::vector<std::string>& usedNames)
+                        std::vector<std::string>& usedNames, HeldArchiveViews& held)
 {
-    bool added = false;
-    {
-        const AM_FileView::Handle view = AM_FileView::viewOfFile(source);
-        added = view && writer.addFile(folderPath / entryName, view, false) && writer.flush();
-    }
+    AM_FileView::Handle view = AM_FileView::viewOfFile(source);
+    const bool added = view && writer.addFile(folderPath / entryName, view, false) &&
+                       held.keep(writer, std::move(view));
     if (!added)
     {
         AM_logFormatted("ERROR: Could not add file '{}' to archive '{}'", source.string(),
@@ -83,7 +92,7 @@ namespace
 // name once, later ones with the same name as "stem N.ext" from 2 on. The
 // number of files that could not be added.
 size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
-                        const fs::path& folderPath)
+                        const fs::path& folderPath, HeldArchiveViews& held)
 {
     size_t failures = 0;
     std::vector<std::string> used;
@@ -94,7 +103,7 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
         const std::string name = source.filename().string();
         if (contains(used, name))
             aside.push_back(source);
-        else if (!addFileToZipUnique(writer, folderPath, name, source, used))
+        else if (!addFileToZipUnique(writer, folderPath, name, source, used, held))
             ++failures;
     }
     for (const fs::path& source : aside)
@@ -104,7 +113,7 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
         std::string name;
         for (int counter = 2; name.empty() || contains(used, name); ++counter)
             name = fmt::format("{} {}{}", stem, counter, extension);
-        if (!addFileToZipUnique(writer, folderPath, name, source, used))
+        if (!addFileToZipUnique(writer, folderPath, name, source, used, held))
             ++failures;
     }
     return failures;
@@ -135,6 +144,7 @@ std::vector<std::pair<PresetFolder*, fs::path>> childArchivePaths(PresetFolder& 
 
 bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
 {
+    HeldArchiveViews held;
     AM_FileArchive::ZIP::Writer writer;
     if (!writer.create(archivePath))
     {
@@ -155,7 +165,7 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
             writer.discard();
             return false;
         }
-        failures += addFolderPresets(writer, *next, folderPath);
+        failures += addFolderPresets(writer, *next, folderPath, held);
         for (auto& child : childArchivePaths(*next, folderPath))
             queue.push_back(std::move(child));
     }
@@ -177,12 +187,12 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
 namespace
 {
 
-// Writes the reader's entries into the writer; the number that failed.
+// Writes the reader's entries into the writer, keeping their views in held;
+// the number that failed.
 size_t packEntries(AM_FileArchive::Reader& reader, AM_FileArchive::Writer& writer,
-                   const fs::path& archivePath)
+                   HeldArchiveViews& held, const fs::path& archivePath)
 {
     size_t failures = 0;
-    std::vector<AM_FileView::Handle> held;
     for (const AM_FileArchive::Entry& entry : reader.entries())
     {
         if (entry.isFolder)
@@ -210,13 +220,8 @@ size_t packEntries(AM_FileArchive::Reader& reader, AM_FileArchive::Writer& write
             ++failures;
             continue;
         }
-        held.push_back(std::move(view));
-        if (held.size() >= kPackFlushFiles)
-        {
-            if (!writer.flush())
-                return failures + held.size();
-            held.clear();
-        }
+        if (!held.keep(writer, std::move(view)))
+            return failures + 1;
     }
     if (!writer.close())
         ++failures;
@@ -244,6 +249,7 @@ bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath)
                             directory.string());
             return false;
         }
+        HeldArchiveViews held;
         AM_FileArchive::ZIP::Writer writer;
         if (!writer.create(archivePath))
         {
@@ -251,7 +257,7 @@ bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath)
                             archivePath.string());
             return false;
         }
-        if (const size_t failures = packEntries(*reader, writer, archivePath))
+        if (const size_t failures = packEntries(*reader, writer, held, archivePath))
         {
             AM_logFormatted("ERROR: pack failed, {} entries of '{}' missing - '{}' removed.",
                             failures, directory.string(), archivePath.string());

@@ -11,8 +11,11 @@
 // Thread: user interface; archives are read and written synchronously.
 #pragma once
 
+#include "AM_Files/AM_FileView.h"
+
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,36 @@ bool writeFolderZip(const boost::filesystem::path& archivePath, PresetFolder& fo
 // made fit for a file name, joined with backslashes.
 boost::filesystem::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top);
 
-// Adds the source file under folderArchivePath/entryName, flushes the writer
-// so the file is released again, and records the name in usedNames. False
-// (logged) when the file could not be added.
+// The views of files added to a zip archive, held until the writer has
+// written them, as the writer refers to added bytes without copying them.
+// Declared before the writer, so that they outlive it. The archive is
+// written once, when it is closed: a flush (close and reopen) copies every
+// entry written so far again, so a flush after every file made a folder of
+// 1,500 presets take seconds. Only when the views held pass the bound is
+// the writer flushed early and are they released, which keeps the memory of
+// zipping a whole library bounded.
+class HeldArchiveViews
+{
+public:
+    static constexpr size_t kFlushBytes = size_t(64) << 20;
+    explicit HeldArchiveViews(size_t flushBytes = kFlushBytes) : flushBytes(flushBytes) {}
+    // Keeps the view whose bytes the writer was given; false (logged by the
+    // writer) when an early flush failed.
+    bool keep(AM_FileArchive::Writer& writer, AM_FileView::Handle view);
+
+private:
+    size_t flushBytes;
+    std::vector<AM_FileView::Handle> views;
+    size_t bytes = 0;
+};
+
+// Adds the source file under folderArchivePath/entryName, keeps its view in
+// held, and records the name in usedNames. False (logged) when the file
+// could not be added.
 bool addFileToZipUnique(AM_FileArchive::Writer& writer,
                         const boost::filesystem::path& folderArchivePath,
                         const std::string& entryName, const boost::filesystem::path& source,
-                        std::vector<std::string>& usedNames);
+                        std::vector<std::string>& usedNames, HeldArchiveViews& held);
 
 // Packs the directory with what lies below it into a new zip archive, leaving
 // out the entries the soundset installer skips. True only when every entry

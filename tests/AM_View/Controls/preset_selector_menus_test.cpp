@@ -20,6 +20,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -592,6 +593,41 @@ TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndKeepsEmptyFil
     EXPECT_FALSE(AM_View_PresetSelector::exportZip({pads("Alpha")}, archive.string()));
     EXPECT_TRUE(log.contains("ERROR: could not create zip archive at '" + archive.string() + "'."));
     EXPECT_EQ(zipEntries(archive).size(), 4u) << "the old archive is untouched";
+}
+
+// Zipping the marked presets takes time in step with their number: 1,500
+// took seconds on the editor's thread while each file rewrote the archive
+// written so far. Five times as many presets take about five times as long
+// (it was about twenty-five), whatever the machine's speed.
+TEST_F(PresetSelectorMenus, TheZipExportGrowsWithTheNumberOfPresetsNotItsSquare)
+{
+    qxr_test::TempDir out;
+    std::vector<boost::filesystem::path> files;
+    for (int i = 0; i < 1500; ++i)
+    {
+        files.emplace_back(out.file("P" + std::to_string(i) + ".qxp"));
+        ASSERT_TRUE(
+            qxr_test::writeFile(files.back().string(), "#AM=Quintar\n" + std::string(5000, 'x')));
+    }
+    const auto fastest = [&](size_t count)
+    {
+        double best = 1e9;
+        for (int run = 0; run < 2; ++run)
+        {
+            const std::string archive =
+                out.file("z" + std::to_string(count) + "-" + std::to_string(run) + ".zip");
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(AM_View_PresetSelector::exportZip(
+                {files.begin(), files.begin() + static_cast<std::ptrdiff_t>(count)}, archive));
+            best = std::min(
+                best,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double small = fastest(300);
+    const double big = fastest(1500);
+    EXPECT_LT(big, 12 * small) << "300 presets: " << small << " s, 1,500 presets: " << big << " s";
 }
 
 // A marked preset whose file went away (or cannot be read) is no part of a

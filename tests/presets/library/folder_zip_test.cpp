@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -200,6 +202,64 @@ TEST_F(FolderZip, NamesThatAreNoUtf8AreStoredAsTheirLatin1Letters)
     EXPECT_EQ(unpack(out("latin.zip")), std::vector<std::string>{"L"});
     EXPECT_EQ(readFile(target("L/B\u00e4sse.qxp")), kFits);
     EXPECT_EQ(readFile(target("L/D\u00fcnn/Pad.qxp")), kFits);
+}
+
+// Zipping a folder takes time in step with its presets: 1,500 presets took
+// about ten seconds on the editor's thread while each file rewrote the
+// archive written so far. The ratio of a folder five times as large stays
+// near five (it was near twenty-five), whatever the machine's speed.
+TEST_F(FolderZip, ZippingGrowsWithTheNumberOfPresetsNotItsSquare)
+{
+    const std::string body = kFits + std::string(5000, 'x') + "\n";
+    for (int i = 0; i < 1800; ++i)
+        touch(local((i < 300 ? "Small/P" : "Big/P") + std::to_string(i) + ".qxp"), body);
+    library();
+    const auto fastest = [&](const char* name, const char* treePath)
+    {
+        double best = 1e9;
+        for (int run = 0; run < 2; ++run)
+        {
+            const std::string archive = out(name + std::to_string(run) + ".zip");
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_TRUE(writeFolderZip(archive, folder(treePath)));
+            best = std::min(
+                best,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
+    };
+    const double small = fastest("small", "\\Local\\Small");
+    const double big = fastest("big", "\\Local\\Big");
+    EXPECT_EQ(zipEntries(out("big0.zip")).size(), 1501u);
+    EXPECT_LT(big, 12 * small) << "300 presets: " << small << " s, 1,500 presets: " << big << " s";
+}
+
+// Past the bound of the views held, the archive is flushed early and the
+// views released; the archive still holds every file whole.
+TEST_F(FolderZip, ViewsPastTheBoundAreWrittenEarlyAndTheArchiveStaysWhole)
+{
+    const size_t piece = 1000;
+    HeldArchiveViews held(2 * piece);
+    AM_FileArchive::ZIP::Writer writer;
+    ASSERT_TRUE(writer.create(out("held.zip")));
+    for (const char letter : {'a', 'b', 'c', 'd', 'e'})
+    {
+        AM_FileView::Handle handle =
+            std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>(piece, letter));
+        ASSERT_TRUE(writer.addFile(std::string(1, letter) + ".qxp", handle, false));
+        ASSERT_TRUE(held.keep(writer, std::move(handle)));
+    }
+    ASSERT_TRUE(writer.close());
+    AM_FileArchive::ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(out("held.zip"), false, AM_FileArchive::keepAllEntries()));
+    ASSERT_EQ(reader.entries().size(), 5u);
+    for (const char letter : {'a', 'b', 'c', 'd', 'e'})
+    {
+        const auto bytes = reader.getFile(std::string(1, letter) + ".qxp");
+        ASSERT_TRUE(bytes) << letter;
+        EXPECT_EQ(std::string(AM_FileView::data(bytes), AM_FileView::size(bytes)),
+                  std::string(piece, letter));
+    }
 }
 
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
