@@ -65,12 +65,14 @@ bool holdsDroppedArchive(AM_DragDrop::Session& session)
     return item && !item->promised;
 }
 
-// An entry name not used yet: the file name, else "stem 2.ext", "stem 3.ext"...
+// An entry name not used yet: the file's entry name, else "stem 2.ext",
+// "stem 3.ext"...
 std::string uniqueEntryName(const fs::path& file, std::set<std::string>& used)
 {
-    const std::string stem = file.stem().string();
-    const std::string extension = file.extension().string();
-    std::string name = file.filename().string();
+    const fs::path entry = zipEntryFileName(file);
+    const std::string stem = entry.stem().string();
+    const std::string extension = entry.extension().string();
+    std::string name = entry.string();
     for (int counter = 2; used.count(name) != 0; ++counter)
         name = fmt::format("{} {}{}", stem, counter, extension);
     used.insert(name);

@@ -55,6 +55,13 @@ fs::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top)
     return joined;
 }
 
+std::string zipEntryFileName(const fs::path& file)
+{
+    std::string name = file.filename().string();
+    std::replace(name.begin(), name.end(), '\\', ' ');
+    return name;
+}
+
 bool HeldArchiveViews::keep(AM_FileArchive::Writer& writer, AM_FileView::Handle view)
 {
     bytes += AM_FileView::size(view);
@@ -100,7 +107,7 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
     for (const PresetListItem& item : folder.listPresets())
     {
         const fs::path source = item.getFullPath();
-        const std::string name = source.filename().string();
+        const std::string name = zipEntryFileName(source);
         if (contains(used, name))
             aside.push_back(source);
         else if (!addFileToZipUnique(writer, folderPath, name, source, used, held))
@@ -108,8 +115,9 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
     }
     for (const fs::path& source : aside)
     {
-        const std::string stem = fileStemOf(source);
-        const std::string extension = fileExtensionOf(source);
+        const fs::path entry = zipEntryFileName(source);
+        const std::string stem = fileStemOf(entry);
+        const std::string extension = fileExtensionOf(entry);
         std::string name;
         for (int counter = 2; name.empty() || contains(used, name); ++counter)
             name = fmt::format("{} {}{}", stem, counter, extension);

@@ -37,6 +37,12 @@ bool writeFolderZip(const boost::filesystem::path& archivePath, PresetFolder& fo
 // made fit for a file name, joined with backslashes.
 boost::filesystem::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top);
 
+// The name of a file's entry in a zip archive: the file's own name, each
+// backslash written as a blank, as in folder names. Every archive reader
+// takes a backslash for a folder separator, so "Pad\Lead.qxp" would
+// unpack as Lead.qxp in a new folder Pad, and "..\Up.qxp" not at all.
+std::string zipEntryFileName(const boost::filesystem::path& file);
+
 // The views of files added to a zip archive, held until the writer has
 // written them, as the writer refers to added bytes without copying them.
 // Declared before the writer, so that they outlive it. The archive is

@@ -582,17 +582,22 @@ TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndKeepsEmptyFil
     fs::create_directories(other);
     ASSERT_TRUE(qxr_test::writeFile(other + "/Alpha.qxp", "#AM=Quintar\n"));
     ASSERT_TRUE(qxr_test::writeFile(out.file("Empty.qxp"), ""));
+    // A backslash would make a folder of the archive: it is written as a
+    // blank, and the name so made is kept apart from one that was taken.
+    ASSERT_TRUE(qxr_test::writeFile(out.file("Alpha\\2.qxp"), "#AM=Quintar\n"));
     qxr_test::LogCapture log;
     const fs::path archive = out.file("Presets.zip");
-    ASSERT_TRUE(AM_View_PresetSelector::exportZip(
-        {pads("Alpha"), other + "/Alpha.qxp", out.file("Empty.qxp"), pads("Beta")},
-        archive.string()));
+    ASSERT_TRUE(AM_View_PresetSelector::exportZip({pads("Alpha"), other + "/Alpha.qxp",
+                                                   out.file("Empty.qxp"), pads("Beta"),
+                                                   out.file("Alpha\\2.qxp")},
+                                                  archive.string()));
     EXPECT_EQ(zipEntries(archive),
-              (std::vector<std::string>{"Alpha.qxp", "Alpha 2.qxp", "Empty.qxp", "Beta.qxp"}));
+              (std::vector<std::string>{"Alpha.qxp", "Alpha 2.qxp", "Empty.qxp", "Beta.qxp",
+                                        "Alpha 2 2.qxp"}));
     // An archive that exists is never opened again.
     EXPECT_FALSE(AM_View_PresetSelector::exportZip({pads("Alpha")}, archive.string()));
     EXPECT_TRUE(log.contains("ERROR: could not create zip archive at '" + archive.string() + "'."));
-    EXPECT_EQ(zipEntries(archive).size(), 4u) << "the old archive is untouched";
+    EXPECT_EQ(zipEntries(archive).size(), 5u) << "the old archive is untouched";
 }
 
 // Zipping the marked presets takes time in step with their number: 1,500

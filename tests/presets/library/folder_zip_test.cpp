@@ -25,6 +25,7 @@
 
 namespace fs = boost::filesystem;
 namespace stdfs = std::filesystem;
+using qxr_test::folderEntries;
 using qxr_test::readFile;
 
 namespace
@@ -260,6 +261,28 @@ TEST_F(FolderZip, ViewsPastTheBoundAreWrittenEarlyAndTheArchiveStaysWhole)
         EXPECT_EQ(std::string(AM_FileView::data(bytes), AM_FileView::size(bytes)),
                   std::string(piece, letter));
     }
+}
+
+// A backslash in a preset's file name (as unzip tools leave names from
+// archives made elsewhere) is a folder separator to every archive reader:
+// the entry keeps the file's whole name, its backslash written as a blank as
+// in folder names, and the preset unpacks in its own folder again (it went
+// into a new folder "Pad", and "..\Up.qxp" was refused as a step out).
+TEST_F(FolderZip, APresetWithABackslashInItsNameStaysAFileOfItsFolder)
+{
+    touch(local("L/Pad\\Lead.qxp"), kFits);
+    touch(local("L/..\\Up.qxp"), kFits);
+    touch(local("L/Pad Lead.qxp"), kFits + std::string("#nm=plain\n"));
+    library();
+    ASSERT_TRUE(writeFolderZip(out("slash.zip"), folder("\\Local\\L")));
+    std::vector<std::string> entries = zipEntries(out("slash.zip"));
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"L/", "L/.. Up.qxp", "L/Pad Lead 2.qxp",
+                                                 "L/Pad Lead.qxp"}));
+    // Unpacking leaves out names beginning with a dot, as every hidden file.
+    EXPECT_EQ(unpack(out("slash.zip")), std::vector<std::string>{"L"});
+    EXPECT_EQ(folderEntries(target("L")),
+              (std::vector<std::string>{"Pad Lead 2.qxp", "Pad Lead.qxp"}));
 }
 
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
