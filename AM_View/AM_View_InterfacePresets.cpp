@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_PresetLists.h"
+#include "AudioModulesFrame/engine/AM_PresetFileExtensions.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -32,16 +33,6 @@ std::string cutAtLastDot(const std::string& text)
     const size_t dot = text.rfind('.');
     return text.size() >= kShortestFileName && dot != std::string::npos ? text.substr(0, dot)
                                                                         : text;
-}
-
-// The extensions of the preset files whose names "PFile" holds.
-constexpr std::string_view kFileExtensions[] = {"qxp",       "fxp",  "fxb",   "aupreset",
-                                                "vstpreset", "nksf", "nksfx", "tfx"};
-
-bool isFileExtension(std::string_view extension)
-{
-    return std::find(std::begin(kFileExtensions), std::end(kFileExtensions), extension) !=
-           std::end(kFileExtensions);
 }
 
 } // namespace
@@ -288,7 +279,8 @@ ModulePresetList* AM_View_Interface::readStoredPresetFile(std::string& whole, st
     // A text with a full stop that short is no file name ("...").
     if (whole.empty() || (whole.size() < kShortestFileName && dot != std::string::npos))
         return nullptr;
-    if (dot == std::string::npos || !isFileExtension(std::string_view(whole).substr(dot + 1)))
+    if (dot == std::string::npos ||
+        !AM_PresetFileExtensions::isPresetFileExtension(std::string_view(whole).substr(dot + 1)))
     {
         // A MIDI program's state names its program ("0:5 Deep Pulse"), the
         // native preset it was made from, and a preset the host loaded from

@@ -4,12 +4,14 @@
 // parameters.
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 
+#include "AudioModulesFrame/engine/AM_PresetFileExtensions.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -25,13 +27,6 @@ constexpr uint32_t kInternalHidden = AM_ParamFlag::kInternal | kHidden;
 
 // The longest preset name the name operations keep.
 constexpr size_t kPresetNameChars = 255;
-constexpr const char* kKnownExtensions[] = {"qxp",       "fxp",  "fxb",  "aupreset",
-                                            "vstpreset", "nksf", "nksfx"};
-
-// A tfx preset's name is shown without its extension as well; the
-// stored file name keeps it, as the patch browser finds the file by it.
-constexpr const char* kShownOnlyExtension = "tfx";
-
 // Cuts a known preset extension (with its full stop) off text; with
 // shown, the extensions that only the shown name loses as well.
 void removeKnownExtension(char* text, bool shown = false)
@@ -39,13 +34,9 @@ void removeKnownExtension(char* text, bool shown = false)
     char* dot = std::strrchr(text, '.');
     if (!dot)
         return;
-    for (const char* extension : kKnownExtensions)
-        if (std::strcmp(dot + 1, extension) == 0)
-        {
-            *dot = 0;
-            return;
-        }
-    if (shown && std::strcmp(dot + 1, kShownOnlyExtension) == 0)
+    const std::string_view extension(dot + 1);
+    if (shown ? AM_PresetFileExtensions::isPresetFileExtension(extension)
+              : AM_PresetFileExtensions::isCutFromStoredName(extension))
         *dot = 0;
 }
 
