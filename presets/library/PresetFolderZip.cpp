@@ -195,17 +195,48 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
 namespace
 {
 
+// The archive names of a packed directory's entries, which the reader lists
+// each folder before what it holds: every element keeps its name with a
+// backslash written as a blank (zipEntryFileName). A name so made that meets
+// one already given in its folder gets " 2", " 3", ... ("stem N.ext" for a
+// file), and what lies below a folder goes with the name it got.
+class PackNames
+{
+public:
+    fs::path nameOf(const AM_FileArchive::Entry& entry)
+    {
+        const auto folder = folders.find(entry.path.parent_path());
+        const fs::path parent = folder == folders.end() ? fs::path() : folder->second;
+        const fs::path plain = zipEntryFileName(entry.path);
+        fs::path name = parent / plain;
+        for (int counter = 2; used.count(name.string()) != 0; ++counter)
+            name = parent / (entry.isFolder ? fmt::format("{} {}", plain.string(), counter)
+                                            : fmt::format("{} {}{}", fileStemOf(plain), counter,
+                                                          fileExtensionOf(plain)));
+        used.insert(name.string());
+        if (entry.isFolder)
+            folders[entry.path] = name;
+        return name;
+    }
+
+private:
+    std::map<fs::path, fs::path> folders;
+    std::set<std::string> used;
+};
+
 // Writes the reader's entries into the writer, keeping their views in held;
 // the number that failed.
 size_t packEntries(AM_FileArchive::Reader& reader, AM_FileArchive::Writer& writer,
                    HeldArchiveViews& held, const fs::path& archivePath)
 {
     size_t failures = 0;
+    PackNames names;
     for (const AM_FileArchive::Entry& entry : reader.entries())
     {
+        const fs::path name = names.nameOf(entry);
         if (entry.isFolder)
         {
-            if (!writer.addDirectory(entry.path))
+            if (!writer.addDirectory(name))
             {
                 AM_logFormatted("Error: could not add dir '{}' to archive '{}'.",
                                 entry.path.string(), archivePath.string());
@@ -221,7 +252,7 @@ size_t packEntries(AM_FileArchive::Reader& reader, AM_FileArchive::Writer& write
             ++failures;
             continue;
         }
-        if (!writer.addFile(entry.path, view, false))
+        if (!writer.addFile(name, view, false))
         {
             AM_logFormatted("Error: could not write file '{}' to archive '{}'.",
                             entry.path.string(), archivePath.string());

@@ -283,6 +283,16 @@ TEST_F(FolderZip, APresetWithABackslashInItsNameStaysAFileOfItsFolder)
     EXPECT_EQ(unpack(out("slash.zip")), std::vector<std::string>{"L"});
     EXPECT_EQ(folderEntries(target("L")),
               (std::vector<std::string>{"Pad Lead 2.qxp", "Pad Lead.qxp"}));
+
+    // Packing a folder's directory names its files and folders the same
+    // way; what is below a folder so named goes with it.
+    qxr_test::writeFile(root.file("Bank/Pad Lead.qxp"), kFits);
+    qxr_test::writeFile(root.file("Bank/Pad\\Lead.qxp"), kFits);
+    qxr_test::writeFile(root.file("Bank/Sub\\Dir/c.qxp"), kFits);
+    ASSERT_TRUE(packDirectoryZip(root.file("Bank"), out("bank.zip")));
+    EXPECT_EQ(
+        zipEntries(out("bank.zip")),
+        (std::vector<std::string>{"Pad Lead.qxp", "Pad Lead 2.qxp", "Sub Dir/", "Sub Dir/c.qxp"}));
 }
 
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
