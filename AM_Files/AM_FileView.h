@@ -39,8 +39,8 @@ struct FileMap
         // Reads the whole file; false (with a log line beginning "ERROR:
         // FileMap::Impl::load") when it cannot be read, an empty file
         // included. Anything but a regular file (a named pipe, a device) is
-        // refused without waiting on it ("not a regular file"). A file that shrinks while it is read gives the bytes
-        // that were there.
+        // refused without waiting on it ("not a regular file"). A file that
+        // shrinks while it is read gives the bytes that were there.
         bool load(const boost::filesystem::path& path);
         const char* data() const override;
         size_t size() const override;
