@@ -12,6 +12,7 @@
 #include "platform/AM_Environment.h"
 #include "presets/library/AM_PresetLibraryHost.h"
 #include "presets/library/PresetFavouriteFolders.h"
+#include "support/FileReplacements.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -20,7 +21,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -600,39 +600,24 @@ TEST_F(PresetSelectorMenus, TheZipExportNamesCollidingFilesApartAndKeepsEmptyFil
     EXPECT_EQ(zipEntries(archive).size(), 5u) << "the old archive is untouched";
 }
 
-// Zipping the marked presets takes time in step with their number: 1,500
-// took seconds on the editor's thread while each file rewrote the archive
-// written so far. Five times as many presets take about five times as long
-// (it was about twenty-five), whatever the machine's speed.
-TEST_F(PresetSelectorMenus, TheZipExportGrowsWithTheNumberOfPresetsNotItsSquare)
+// Zipping the marked presets writes the archive once, at its close: 1,500
+// took seconds on the editor's thread while the archive was closed and
+// opened again after every file, which rewrote every entry written so far.
+TEST_F(PresetSelectorMenus, TheZipExportWritesItsArchiveOnce)
 {
     qxr_test::TempDir out;
     std::vector<boost::filesystem::path> files;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 300; ++i)
     {
         files.emplace_back(out.file("P" + std::to_string(i) + ".qxp"));
         ASSERT_TRUE(
             qxr_test::writeFile(files.back().string(), "#AM=Quintar\n" + std::string(5000, 'x')));
     }
-    const auto fastest = [&](size_t count)
-    {
-        double best = 1e9;
-        for (int run = 0; run < 2; ++run)
-        {
-            const std::string archive =
-                out.file("z" + std::to_string(count) + "-" + std::to_string(run) + ".zip");
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_TRUE(AM_View_PresetSelector::exportZip(
-                {files.begin(), files.begin() + static_cast<std::ptrdiff_t>(count)}, archive));
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    const double small = fastest(300);
-    const double big = fastest(1500);
-    EXPECT_LT(big, 12 * small) << "300 presets: " << small << " s, 1,500 presets: " << big << " s";
+    qxr_test::FileReplacements replacements(out.path());
+    ASSERT_TRUE(replacements.watching());
+    ASSERT_TRUE(AM_View_PresetSelector::exportZip(files, out.file("Presets.zip")));
+    EXPECT_EQ(replacements.countOnto("Presets.zip"), 1);
+    EXPECT_EQ(zipEntries(out.file("Presets.zip")).size(), 300u);
 }
 
 // A marked preset whose file went away (or cannot be read) is no part of a

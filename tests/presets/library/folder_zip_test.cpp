@@ -11,6 +11,7 @@
 #include "presets/library/PresetFolderZip.h"
 #include "soundsets/AM_FileArchive.h"
 #include "soundsets/ZipFixture.h"
+#include "support/FileReplacements.h"
 #include "support/LogCapture.h"
 #include "support/OtherFileSystem.h"
 
@@ -19,7 +20,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -205,34 +205,21 @@ TEST_F(FolderZip, NamesThatAreNoUtf8AreStoredAsTheirLatin1Letters)
     EXPECT_EQ(readFile(target("L/D\u00fcnn/Pad.qxp")), kFits);
 }
 
-// Zipping a folder takes time in step with its presets: 1,500 presets took
-// about ten seconds on the editor's thread while each file rewrote the
-// archive written so far. The ratio of a folder five times as large stays
-// near five (it was near twenty-five), whatever the machine's speed.
-TEST_F(FolderZip, ZippingGrowsWithTheNumberOfPresetsNotItsSquare)
+// Zipping a folder writes its archive once, at the close: 1,500 presets
+// took about ten seconds on the editor's thread while the archive was closed
+// and opened again after every file, which rewrote every entry written so
+// far.
+TEST_F(FolderZip, AFolderIsZippedInOneWriteOfItsArchive)
 {
     const std::string body = kFits + std::string(5000, 'x') + "\n";
-    for (int i = 0; i < 1800; ++i)
-        touch(local((i < 300 ? "Small/P" : "Big/P") + std::to_string(i) + ".qxp"), body);
+    for (int i = 0; i < 300; ++i)
+        touch(local("Big/P" + std::to_string(i) + ".qxp"), body);
     library();
-    const auto fastest = [&](const char* name, const char* treePath)
-    {
-        double best = 1e9;
-        for (int run = 0; run < 2; ++run)
-        {
-            const std::string archive = out(name + std::to_string(run) + ".zip");
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_TRUE(writeFolderZip(archive, folder(treePath)));
-            best = std::min(
-                best,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return best;
-    };
-    const double small = fastest("small", "\\Local\\Small");
-    const double big = fastest("big", "\\Local\\Big");
-    EXPECT_EQ(zipEntries(out("big0.zip")).size(), 1501u);
-    EXPECT_LT(big, 12 * small) << "300 presets: " << small << " s, 1,500 presets: " << big << " s";
+    qxr_test::FileReplacements replacements(out(""));
+    ASSERT_TRUE(replacements.watching());
+    ASSERT_TRUE(writeFolderZip(out("big.zip"), folder("\\Local\\Big")));
+    EXPECT_EQ(replacements.countOnto("big.zip"), 1);
+    EXPECT_EQ(zipEntries(out("big.zip")).size(), 301u);
 }
 
 // Past the bound of the views held, the archive is flushed early and the
