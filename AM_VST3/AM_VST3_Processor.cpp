@@ -250,6 +250,12 @@ void AM_VST3_Processor::createAudioMan()
         hostOffStep = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(published));
         hostOffStepCount = published;
     }
+    const int32_t parameters = audioMan->getNumParameters(false);
+    if (!viewMarks || parameters > viewMarkCount)
+    {
+        viewMarks = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(parameters));
+        viewMarkCount = parameters;
+    }
     const std::string file = currentPresetFileText();
     if (file == "default.qxp" || file == "...")
         audioMan->setCurrentPresetName("initialize");
@@ -495,14 +501,11 @@ void AM_VST3_Processor::takeViewUpdates()
         "AM_VST3_Processor::takeViewUpdates",
         [&]()
         {
-            uint32_t read = viewQueueRead.load(std::memory_order_relaxed);
-            const uint32_t write = viewQueueWrite.load(std::memory_order_acquire);
-            for (; read != write; ++read)
-            {
-                const ViewUpdate update = viewQueue[read % kViewQueueSize];
-                viewQueueRead.store(read + 1, std::memory_order_release);
-                tellView(update.index, update.value, update.published, update.dataBlock);
-            }
+            if (viewMarksRaised.exchange(false, std::memory_order_acq_rel))
+                for (int32_t id = 0; id < viewMarkCount; ++id)
+                    if (const uint8_t mark = viewMarks[static_cast<size_t>(id)].exchange(
+                            0, std::memory_order_relaxed))
+                        showViewMark(id, mark);
             std::vector<ViewUpdate> deferred;
             deferred.swap(deferredViewUpdates);
             for (const ViewUpdate& update : deferred)
@@ -527,11 +530,27 @@ void AM_VST3_Processor::finishDelivery(Delivery& delivery)
     delivering.store(false);
 }
 
+void AM_VST3_Processor::showViewMark(int32_t id, uint8_t mark)
+{
+    if (!audioMan)
+        return;
+    if (mark & kViewMarkBlock)
+        tellView(id, 0.0f, false, true);
+    if ((mark & kViewMarkValue) == 0)
+        return;
+    const float value = audioMan->getParameterValue(id, false);
+    const int32_t published = audioMan->getPublishedIndex(id);
+    if (published >= 0)
+        tellView(published, value, true);
+    else
+        tellView(id, value, false);
+}
+
 void AM_VST3_Processor::tellView(int32_t index, float value, bool published, bool dataBlock)
 {
     if (AM_STD::onAudioThread())
     {
-        queueViewUpdate(index, value, published, dataBlock);
+        queueViewUpdate(index, published, dataBlock);
         return;
     }
     if (!view)
@@ -562,15 +581,16 @@ void AM_VST3_Processor::presentPresetChanged()
         presetChangedPending.store(true);
 }
 
-void AM_VST3_Processor::queueViewUpdate(int32_t index, float value, bool published, bool dataBlock)
+void AM_VST3_Processor::queueViewUpdate(int32_t index, bool published, bool dataBlock)
 {
-    if (!viewOpen.load(std::memory_order_relaxed))
+    if (!viewOpen.load(std::memory_order_relaxed) || !audioMan)
         return;
-    const uint32_t write = viewQueueWrite.load(std::memory_order_relaxed);
-    if (write - viewQueueRead.load(std::memory_order_acquire) >= kViewQueueSize)
+    const int32_t id = published ? audioMan->getInternalIndex(index) : index;
+    if (id < 0 || id >= viewMarkCount)
         return;
-    viewQueue[write % kViewQueueSize] = ViewUpdate{index, value, published, dataBlock};
-    viewQueueWrite.store(write + 1, std::memory_order_release);
+    viewMarks[static_cast<size_t>(id)].fetch_or(dataBlock ? kViewMarkBlock : kViewMarkValue,
+                                                std::memory_order_relaxed);
+    viewMarksRaised.store(true, std::memory_order_release);
 }
 
 // ------------------------------------------------------ processor setup

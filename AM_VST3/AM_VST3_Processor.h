@@ -207,8 +207,8 @@ private:
         uint32_t index;
         float value;
     };
-    // A published or unpublished parameter changed on the audio thread,
-    // waiting for the editor.
+    // A published or unpublished parameter changed off the user-interface
+    // thread, waiting for the editor.
     struct ViewUpdate
     {
         int32_t index;
@@ -216,7 +216,9 @@ private:
         bool published;
         bool dataBlock;
     };
-    static constexpr uint32_t kViewQueueSize = 256;
+    // The bits of a parameter's view mark.
+    static constexpr uint8_t kViewMarkValue = 1;
+    static constexpr uint8_t kViewMarkBlock = 2;
 
     static AM_VST3_ViewFactory installedViewFactory();
     void createAudioMan();
@@ -330,8 +332,12 @@ private:
     void setUpMultichannelBuffers(const Steinberg::Vst::ProcessData& data);
     void setUpStereoBuffers(const Steinberg::Vst::ProcessData& data);
     void sendMeterValues(Steinberg::Vst::IParameterChanges* changes);
-    // Thread: audio. The editor hears of the change from the timer.
-    void queueViewUpdate(int32_t index, float value, bool published, bool dataBlock = false);
+    // Thread: audio. Marks the parameter (index published or internal) for
+    // the editor, which is shown the engine's value at the next delivery.
+    void queueViewUpdate(int32_t index, bool published, bool dataBlock = false);
+    // Thread: user interface. Shows the editor the marked parameter
+    // (internal index).
+    void showViewMark(int32_t id, uint8_t mark);
     // Thread: any. Tells the editor at once on the user-interface thread,
     // else when that thread next delivers.
     void tellView(int32_t index, float value, bool published, bool dataBlock = false);
@@ -410,12 +416,15 @@ private:
     bool hostIsCubase = false;
     std::string hostApplicationName;
 
-    // Editor updates from the audio thread: a single-producer,
-    // single-consumer ring (audio writes, the timer reads) and a flag for a
-    // changed preset.
-    std::array<ViewUpdate, kViewQueueSize> viewQueue{};
-    std::atomic<uint32_t> viewQueueWrite{0};
-    std::atomic<uint32_t> viewQueueRead{0};
+    // Editor updates from the audio thread: one mark per internal parameter
+    // (audio sets, the delivery takes), whether any was set since the last
+    // delivery, and a flag for a changed preset. Marks of one parameter
+    // merge, so that however many blocks a host automates many parameters
+    // in between, the editor is shown each one's last value; kept for the
+    // life of the processor, since the audio thread may still set them.
+    std::unique_ptr<std::atomic<uint8_t>[]> viewMarks;
+    int32_t viewMarkCount = 0;
+    std::atomic<bool> viewMarksRaised{false};
     std::atomic<bool> presetChangedPending{false};
 
     Steinberg::Linux::IRunLoop* runLoop = nullptr;

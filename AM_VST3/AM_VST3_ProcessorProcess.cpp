@@ -203,7 +203,7 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
         audioMan->setParameterValue(static_cast<int32_t>(info->ParamID), plain, false);
         // The view shows what the engine took: a point beyond the range
         // plays at its end.
-        queueViewUpdate(index, audioMan->getParameterValue(index, published), published);
+        queueViewUpdate(index, published);
         return;
     }
     if (isControllerID(id))

@@ -288,6 +288,66 @@ TEST_F(Vst3EditorWindow, TheDefaultSkinInTheHostsWindowHearsAKnobDragAndReattach
     EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
 }
 
+// Host automation of many knobs at once in short blocks (16 samples at
+// 48 kHz, 60 blocks between two ticks of the editor's timer): when the tick
+// comes, every knob shows the value its parameter ended on, whatever came
+// before it within the tick.
+TEST_F(Vst3EditorWindow, KnobsFollowTheLastValueOfManyAutomatedParametersAtTheNextTick)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    instance.setup(48000.0, 16);
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    runLoop(frame, 4);
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    // Knobs of twelve published float parameters, one knob for each.
+    std::vector<std::pair<AM_ViewControl*, ParamID>> knobs;
+    forEachViewControl(viewMan.getRootPane(),
+                       [&](AM_ViewControl* c)
+                       {
+                           const ParamInfo* info =
+                               c->getPortCount() > 0 ? c->getParamInfo(0) : nullptr;
+                           const char* type = c->getTypeName();
+                           if (knobs.size() >= 12 || !type || std::strcmp(type, "Knob") != 0 ||
+                               !info || (info->flags & AM_ParamFlag::kPublished) == 0 ||
+                               (info->type & 0xFF) != AM_ParamType::kFloat)
+                               return;
+                           for (const auto& known : knobs)
+                               if (known.second == info->spare)
+                                   return;
+                           knobs.emplace_back(c, static_cast<ParamID>(info->spare));
+                       });
+    ASSERT_EQ(knobs.size(), 12u) << "the default skin has many knobs";
+
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    constexpr int kBlocks = 60;
+    for (int block = 1; block <= kBlocks; ++block)
+    {
+        instance.inChanges.clear();
+        for (size_t k = 0; k < knobs.size(); ++k)
+            instance.inChanges.set(knobs[k].second,
+                                   0.1 + 0.8 * block / kBlocks * (k + 1) / knobs.size());
+        ASSERT_EQ(instance.process(16), kResultOk);
+    }
+    instance.inChanges.clear();
+    instance.host.loop.fire();
+    runLoop(frame, 2);
+    for (const auto& [knob, id] : knobs)
+    {
+        const float played = engine->getParameterValue(static_cast<int32_t>(id), true);
+        // A knob keeps its value in hundredths.
+        EXPECT_NEAR(knob->getValue(0), played, 0.006)
+            << knob->getParamInfo(0)->longName << ": the knob shows the value the engine plays";
+    }
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // The default skin in the host's window: it fits a 1280 x 800 screen at
 // 100 %; shots at 100 % and 150 % and the times of the first open and of a
 // full paint go to the test's output folder, for people to look at.
