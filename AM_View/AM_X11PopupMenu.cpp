@@ -32,6 +32,35 @@ constexpr unsigned long kKeyUp = 0xFF52;
 constexpr unsigned long kKeyDown = 0xFF54;
 constexpr unsigned long kKeyLeft = 0xFF51;
 constexpr unsigned long kKeyRight = 0xFF53;
+constexpr unsigned long kKeypadEnter = 0xFF8D;
+constexpr unsigned long kKeypadLeft = 0xFF96;
+constexpr unsigned long kKeypadUp = 0xFF97;
+constexpr unsigned long kKeypadRight = 0xFF98;
+constexpr unsigned long kKeypadDown = 0xFF99;
+
+// The keypad's Enter and arrows work the menu as the main keys do; with Num
+// Lock on, the keypad's keys type their digits instead (the symbol of the
+// key is its arrow's either way).
+unsigned long mainKeyOf(unsigned long keySym, const std::string& typed)
+{
+    if (!typed.empty())
+        return keySym;
+    switch (keySym)
+    {
+        case kKeypadEnter:
+            return kKeyReturn;
+        case kKeypadLeft:
+            return kKeyLeft;
+        case kKeypadUp:
+            return kKeyUp;
+        case kKeypadRight:
+            return kKeyRight;
+        case kKeypadDown:
+            return kKeyDown;
+        default:
+            return keySym;
+    }
+}
 
 constexpr uint32_t kPanel = 0xF0F0F0FFu;
 constexpr uint32_t kFrame = 0x404040FFu;
@@ -189,7 +218,8 @@ KeyAction keyAction(OpenMenu& menu, const WindowEvent& e, bool isSubMenu)
     const auto lit = [&]() -> const AM_PopupMenuItem* {
         return menu.highlighted >= 0 ? &menu.items[static_cast<size_t>(menu.highlighted)] : nullptr;
     };
-    switch (e.keySym)
+    const unsigned long keySym = mainKeyOf(e.keySym, e.text);
+    switch (keySym)
     {
         case kKeyEscape:
             return KeyAction::kClose;
@@ -202,7 +232,7 @@ KeyAction keyAction(OpenMenu& menu, const WindowEvent& e, bool isSubMenu)
         case kKeyUp:
         case kKeyDown:
         {
-            const int step = e.keySym == kKeyDown ? 1 : -1;
+            const int step = keySym == kKeyDown ? 1 : -1;
             // With no row lit yet, Down starts at the first row and Up at
             // the last.
             const int from = menu.highlighted >= 0 ? menu.highlighted

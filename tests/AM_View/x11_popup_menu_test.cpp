@@ -220,6 +220,45 @@ TEST_F(X11PopupMenuTest, ALetterLightsTheNextRowThatStartsWithIt)
     }
 }
 
+// The keypad's arrows and Enter work the menu as the main keys do (its
+// Enter did nothing, and the menu stayed open until Escape or a press).
+TEST_F(X11PopupMenuTest, TheKeypadsArrowsAndEnterWorkTheMenu)
+{
+    NEED_XVFB(server);
+    const std::vector<AM_PopupMenuItem> items = {
+        row("First", 1), subMenu("More", {row("Inner", 5)}), row("Last", 3)};
+    struct Case
+    {
+        std::vector<KeySym> keys;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {{XK_KP_Down, XK_KP_Enter}, 1},
+        {{XK_KP_Up, XK_KP_Enter}, 3},
+        {{XK_KP_Down, XK_KP_Down, XK_KP_Down, XK_KP_Up, XK_KP_Right, XK_KP_Down, XK_KP_Enter}, 5},
+    };
+    for (const Case& c : cases)
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               Window target = w;
+                               for (const KeySym pressed : c.keys)
+                               {
+                                   key(d, target, pressed);
+                                   if (pressed == XK_KP_Right && (target = nextPopup(d)) == 0)
+                                       target = w;
+                               }
+                               if (!closes(d, w))
+                               {
+                                   key(d, target, XK_Escape);
+                                   key(d, w, XK_Escape);
+                               }
+                           });
+        EXPECT_EQ(menus->choose(items, {10, 10}), c.chosen) << c.keys.size() << " keys";
+    }
+}
+
 // A row whose text is wider than the screen is cut to the screen, so the
 // popup and its submenu arrow stay on it; in columns as well.
 TEST_F(X11PopupMenuTest, ARowWiderThanTheScreenIsCutToIt)
