@@ -14,6 +14,7 @@ namespace
 {
 
 using AM_ProgramKey::kKeyBackspace;
+using AM_ProgramKey::kKeyDelete;
 using AM_ProgramKey::kKeyEscape;
 using AM_ProgramKey::kKeyReturn;
 using AM_ProgramKey::kKeyTab;
@@ -134,6 +135,20 @@ void AM_AGG_TextField::backspace()
         text.pop_back();
     if (!text.empty())
         text.pop_back();
+}
+
+void AM_AGG_TextField::deleteForward()
+{
+    // Nothing follows the caret at the end; a selection goes.
+    if (selectedAll)
+        removeSelection();
+}
+
+void AM_AGG_TextField::removeSelection()
+{
+    if (selectedAll)
+        text.clear();
+    selectedAll = false;
 }
 
 void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t background,
@@ -271,7 +286,13 @@ void AM_AGG_EditorDialog::setFocus(int32_t id)
         focus = id;
 }
 
-int32_t AM_AGG_EditorDialog::key(int32_t code)
+AM_AGG_TextField* AM_AGG_EditorDialog::focusedField()
+{
+    Item* focused = findItem(focus);
+    return focused ? &focused->field : nullptr;
+}
+
+int32_t AM_AGG_EditorDialog::key(int32_t code, bool backwards)
 {
     Item* focused = findItem(focus);
     switch (code)
@@ -289,11 +310,19 @@ int32_t AM_AGG_EditorDialog::key(int32_t code)
             if (focused)
                 focused->field.backspace();
             return 0;
+        case kKeyDelete:
+            if (focused)
+                focused->field.deleteForward();
+            return 0;
         case kKeyTab:
+            // The field the focus moves to has its text selected, as a field
+            // reached with Tab has in any dialog: typing replaces it.
             for (size_t i = 0; i < items.size(); ++i)
                 if (items[i].id == focus)
                 {
-                    focus = items[(i + 1) % items.size()].id;
+                    const size_t next = (i + (backwards ? items.size() - 1 : 1)) % items.size();
+                    focus = items[next].id;
+                    items[next].field.selectedAll = !items[next].field.text.empty();
                     break;
                 }
             return 0;

@@ -20,6 +20,7 @@ class AM_Context;
 
 // One editable text: typed text goes to its end, as many whole characters
 // as fit its limit; Backspace removes the last character (UTF-8 aware).
+// The caret stays at the end, so Delete removes only a selected text.
 struct AM_AGG_TextField
 {
     std::string text;
@@ -35,6 +36,11 @@ struct AM_AGG_TextField
     // that is not UTF-8 is read as Windows-1252 (Latin-1 on the clipboard).
     void paste(const std::string& text);
     void backspace();
+    void deleteForward();
+    // The selected text (the whole text or nothing), as Control+C copies it.
+    std::string selection() const { return selectedAll ? text : std::string(); }
+    // Control+X once the selection is on the clipboard.
+    void removeSelection();
     // Paints the field in the rectangle: the background colour (0xRRGGBBAA),
     // a frame, the text in its colour, and a caret when it has the focus.
     void paint(AM_Context& context, const AM_Rect& r, uint32_t background, bool focused) const;
@@ -93,9 +99,12 @@ public:
     void setFocus(int32_t id);
 
     // Keys by program code: Return presses OK (a multi-line field takes it
-    // as a line break instead), Escape presses Cancel, Backspace edits,
-    // Tab moves to the next field. Returns the button pressed, else 0.
-    int32_t key(int32_t code);
+    // as a line break instead), Escape presses Cancel, Backspace and Delete
+    // edit, Tab moves to the next field (backwards: Shift+Tab, to the
+    // previous one) and selects its text. Returns the button pressed, else 0.
+    int32_t key(int32_t code, bool backwards = false);
+    // The field with the focus; null in a dialog without fields.
+    AM_AGG_TextField* focusedField();
     void typeText(const std::string& utf8);
     // Clipboard text for the focused field (AM_AGG_TextField::paste).
     void pasteText(const std::string& text);

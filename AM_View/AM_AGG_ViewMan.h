@@ -207,6 +207,8 @@ protected:
 
 private:
     void closeInPlace();
+    // Control+A, C, V and X in an open field; false for any other key.
+    bool clipboardKey(AM_AGG_TextField& field, int32_t key, uint32_t modifiers);
     void destroyDialog();
     // Where a dialog is centred: the picture at the present scale, in the
     // skin's units that dialogs are laid out and painted in.

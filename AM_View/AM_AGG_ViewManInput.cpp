@@ -22,6 +22,7 @@ namespace
 {
 
 using AM_ProgramKey::kKeyBackspace;
+using AM_ProgramKey::kKeyDelete;
 using AM_ProgramKey::kKeyEscape;
 using AM_ProgramKey::kKeyReturn;
 
@@ -241,38 +242,63 @@ void AM_AGG_ViewMan::handleMouseUp(AM_Point point)
     }
 }
 
+bool AM_AGG_ViewMan::clipboardKey(AM_AGG_TextField& field, int32_t key, uint32_t modifiers)
+{
+    if ((modifiers & AM_Platform::Modifier::kControl) == 0)
+        return false;
+    switch (key)
+    {
+        case 'A':
+        case 'a':
+            // What is typed next replaces the whole text.
+            field.selectedAll = !field.text.empty();
+            return true;
+        case 'V':
+        case 'v':
+            field.paste(pasteTextFromClipboard());
+            return true;
+        case 'C':
+        case 'c':
+        case 'X':
+        case 'x':
+        {
+            // With nothing selected there is nothing to copy, and the
+            // clipboard keeps what it holds.
+            const std::string selected = field.selection();
+            if (!selected.empty() && copyTextToClipboard(selected.c_str()) &&
+                (key == 'X' || key == 'x'))
+                field.removeSelection();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 bool AM_AGG_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
 {
-    // Control+V pastes the clipboard's text into the open field, as the
-    // system's own edit fields do.
-    const bool control = (modifiers & AM_Platform::Modifier::kControl) != 0;
-    const bool paste = control && (key == 'V' || key == 'v');
-    // Control+A selects the field's whole text: what is typed next
-    // replaces it.
-    const bool selectAll = control && (key == 'A' || key == 'a');
+    // The open field takes Control+A, C, V and X as the system's own edit
+    // fields do.
     if (inPlaceOpen)
     {
-        if (selectAll)
-            inPlace.selectedAll = !inPlace.text.empty();
-        else if (paste)
-            inPlace.paste(pasteTextFromClipboard());
-        else if (key == kKeyReturn)
+        const bool edited = clipboardKey(inPlace, key, modifiers);
+        if (!edited && key == kKeyReturn)
             commitTextInput();
-        else if (key == kKeyEscape)
+        else if (!edited && key == kKeyEscape)
             cancelTextInput();
-        else if (key == kKeyBackspace)
+        else if (!edited && key == kKeyBackspace)
             inPlace.backspace();
+        else if (!edited && key == kKeyDelete)
+            inPlace.deleteForward();
         invalidateRect(&inPlaceRect);
         return true;
     }
     if (currentDialog)
     {
-        AM_AGG_EditorDialog::Item* focused = currentDialog->findItem(currentDialog->getFocus());
-        if (selectAll && focused)
-            focused->field.selectedAll = !focused->field.text.empty();
-        else if (paste)
-            currentDialog->pasteText(pasteTextFromClipboard());
-        const int32_t button = paste || selectAll ? 0 : currentDialog->key(key);
+        AM_AGG_TextField* focused = currentDialog->focusedField();
+        const bool edited = focused && clipboardKey(*focused, key, modifiers);
+        const bool backwards = (modifiers & AM_Platform::Modifier::kShift) != 0;
+        const int32_t button = edited ? 0 : currentDialog->key(key, backwards);
         invalidateRect(&currentDialog->getBounds());
         if (button)
             dialogCommand(button);

@@ -17,5 +17,8 @@ inline constexpr int32_t kKeyLeft = 28;
 inline constexpr int32_t kKeyRight = 29;
 inline constexpr int32_t kKeyUp = 30;
 inline constexpr int32_t kKeyDown = 31;
+// Delete in an open text field, which removes what follows the caret;
+// elsewhere the window gives Delete as Backspace.
+inline constexpr int32_t kKeyDelete = 127;
 
 } // namespace AM_ProgramKey

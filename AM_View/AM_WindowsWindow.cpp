@@ -60,6 +60,25 @@ void buildKeyTable()
     g_keyTableBuilt = true;
 }
 
+// The code of an editing key of an open text input that the key table
+// leaves to the host (Tab) or gives another meaning (Delete, which is
+// Backspace for the skin editor's selection); 0 for any other key.
+int32_t textInputKey(unsigned long keySym)
+{
+    switch (keySym)
+    {
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+        case XK_KP_Tab:
+            return AM_ProgramKey::kKeyTab;
+        case XK_Delete:
+        case XK_KP_Delete:
+            return AM_ProgramKey::kKeyDelete;
+        default:
+            return 0;
+    }
+}
+
 // The character of a key's text when it is one printable ASCII character
 // other than a letter (a letter keeps its key's capital); 0 otherwise.
 int32_t typedSign(const std::string& text)
@@ -240,14 +259,20 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
     AM_STD::log("getCharcodeFromWindowsKey(%d)", static_cast<int32_t>(event.keySym));
     int32_t code = charcodeFromKeySym(event.keySym);
     AM_STD::log("getCharcodeFromWindowsKey -> %d", code);
-    // An open text input takes what the key types; its editing keys go on
-    // as codes.
-    if (client->windowTakesText() && !event.text.empty() &&
-        (code == 0 || (code >= '0' && code <= 'Z')))
+    // An open text input takes what the key types (the text holds no
+    // control character, so an editing key types none); its editing keys go
+    // on as codes. A keypad key's symbol is that of its arrow or Delete even
+    // while Num Lock makes it type a digit or the point.
+    const bool takesText = client->windowTakesText();
+    if (takesText && !event.text.empty())
     {
         client->windowText(event.text);
         return 0;
     }
+    // Tab moves between a dialog's fields and Delete removes what follows
+    // the caret, as in the system's own text fields.
+    if (const int32_t editing = takesText ? textInputKey(event.keySym) : 0)
+        code = editing;
     // A sign or a punctuation mark goes as the character the layout types,
     // so that the '.', '+' and '-' of a typed value arrive as themselves,
     // with or without Shift; the keypad's digits too.
@@ -257,9 +282,11 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
         return kKeyNotHandled;
     AM_STD::log("WM_KEYDOWN %d", code);
     // Of the modifiers only Alt goes with a key: Alt+U and Alt+R are undo
-    // and redo. An open text input gets Control as well, for its Control+V.
-    const uint32_t passed = AM_Platform::Modifier::kAlt |
-                            (client->windowTakesText() ? AM_Platform::Modifier::kControl : 0u);
+    // and redo. An open text input gets Control as well, for its Control+V,
+    // and Shift, for Shift+Tab.
+    const uint32_t passed =
+        AM_Platform::Modifier::kAlt |
+        (takesText ? AM_Platform::Modifier::kControl | AM_Platform::Modifier::kShift : 0u);
     client->windowKey(code, modifierBits(event.state) & passed);
     return 0;
 }

@@ -2,10 +2,12 @@
 // a window of the host's own opens the default skin over the product's
 // patch, a real press, drag and release sent to the editor's window turn a
 // knob whose parameter the host hears of within its begin and end of an
-// edit, keys come through effEditKeyDown, and the editor closes and opens
-// again without leaving a window behind. A screenshot of the editor is kept
+// edit, keys come through effEditKeyDown and the window's own keys work the
+// "Save Preset" dialog, and the editor closes and opens again without
+// leaving a window behind. A screenshot of the editor is kept
 // in the test's output folder.
 #include "AM_VST/common/AM_VST_Editor.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
@@ -22,6 +24,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +102,32 @@ protected:
     {
         qxr_test::sendPointerEvent(reader, window().windowId(), type, x, y, state, button);
         idle();
+    }
+    // A press of the key with the modifier state, as the server delivers it
+    // to the editor's window.
+    void pressKey(KeySym symbol, unsigned state = 0)
+    {
+        XEvent event{};
+        event.type = KeyPress;
+        event.xkey.display = reader;
+        event.xkey.window = window().windowId();
+        event.xkey.keycode = XKeysymToKeycode(reader, symbol);
+        event.xkey.state = state;
+        event.xkey.same_screen = True;
+        XSendEvent(reader, window().windowId(), False, 0, &event);
+        XFlush(reader);
+        idle();
+    }
+    // A press and a release in the middle of a control, in window pixels.
+    void clickOn(const AM_ViewControl& control)
+    {
+        const AM_Rect r = *control.getRect();
+        const float scale = viewMan().getScale();
+        const AM_Point offset = viewMan().getWindowOffset();
+        const int x = static_cast<int>((r.x + r.w / 2) * scale + offset.x);
+        const int y = static_cast<int>((r.y + r.h / 2) * scale + offset.y);
+        send(ButtonPress, x, y, 0);
+        send(ButtonRelease, x, y, Button1Mask);
     }
     // The first knob of the skin whose parameter the host sees.
     AM_ViewControl* publishedKnob()
@@ -211,6 +240,75 @@ TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
     std::filesystem::create_directories(QXR_TEST_OUTPUT_DIR);
     EXPECT_TRUE(
         qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/vst2_editor.png", pixels.data(), width, height));
+}
+
+// The "Save Preset" dialog worked from the computer keyboard in the
+// editor's own window: Tab and Shift+Tab move between the fields and select
+// the text of the field they reach (Tab never reached the dialog: the
+// window left it to the host), Delete removes only a selection (it removed
+// the character before the caret at the end of the text), Control+X and
+// Control+C put the selection on the clipboard (they did nothing), and the
+// keypad's digits type with Num Lock on (those on the arrows did not).
+TEST_F(Vst2EditorClick, TheSavePresetDialogIsWorkedFromTheKeyboard)
+{
+    ASSERT_TRUE(openEditor());
+    idle();
+    const auto* save =
+        dynamic_cast<AM_ViewControl*>(viewMan().getRootPane()->findDescendant("Save Preset"));
+    ASSERT_NE(save, nullptr);
+    clickOn(*save);
+    AM_AGG_EditorDialog* dialog = viewMan().getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto field = [&](int32_t item) { return dialog->findItem(item)->field.text; };
+    const auto typeText = [&](const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            pressKey(static_cast<KeySym>(*c));
+    };
+    ASSERT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kNameItem);
+    ASSERT_FALSE(field(AM_AGG_EditorDialog::kNameItem).empty()) << "the name, selected";
+    pressKey(XK_Delete);
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "") << "the selection goes";
+    typeText("pad");
+    pressKey(XK_Delete);
+    pressKey(XK_KP_Delete);
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "pad") << "nothing after the caret";
+    pressKey(XK_BackSpace);
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "pa");
+    pressKey(XK_KP_Left, Mod2Mask);
+    pressKey(XK_KP_Up, Mod2Mask);
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "pa48") << "Num Lock types the digits";
+
+    pressKey(XK_a, ControlMask);
+    pressKey(XK_x, ControlMask);
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "");
+    EXPECT_EQ(viewMan().pasteTextFromClipboard(), "pa48");
+    typeText("lead");
+    pressKey(XK_c, ControlMask);
+    EXPECT_EQ(viewMan().pasteTextFromClipboard(), "pa48") << "nothing selected, nothing copied";
+    pressKey(XK_a, ControlMask);
+    pressKey(XK_c, ControlMask);
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "lead");
+    EXPECT_EQ(viewMan().pasteTextFromClipboard(), "lead");
+
+    pressKey(XK_Tab);
+    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kAuthorItem);
+    typeText("ann");
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kAuthorItem), "ann") << "the author was selected";
+    pressKey(XK_Tab);
+    pressKey(XK_Tab);
+    pressKey(XK_Tab);
+    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kNameItem) << "round to the first field";
+    pressKey(XK_Tab, ShiftMask);
+    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kUsageItem);
+    pressKey(XK_ISO_Left_Tab, ShiftMask);
+    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kDescriptionItem);
+    pressKey(XK_Tab, ShiftMask);
+    pressKey(XK_Tab, ShiftMask);
+    typeText("keys");
+    EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "keys") << "Shift+Tab selects too";
+    pressKey(XK_Escape);
+    EXPECT_EQ(viewMan().getCurrentDialog(), nullptr);
 }
 
 TEST_F(Vst2EditorClick, KeysComeThroughTheHostAndTheEditorReopensWithoutALeak)
