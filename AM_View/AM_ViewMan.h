@@ -946,6 +946,8 @@ private:
     // The keys that show or hide a tool pane; false for other keys.
     bool runToolPaneKey(int32_t key);
     bool moveFocusByArrow(int32_t key, uint32_t modifiers);
+    // Return and Escape while a message box shows; false for other keys.
+    bool answerModalBoxByKey(int32_t key);
     void toggleToolPane(AM_ViewControl* pane);
     void tickTimerClients();
     void tickImageLoader();

@@ -2,14 +2,17 @@
 // keys (delete, walk, move the selection, show its tool panes) when the
 // product has the skin editor, and otherwise the focus control's typed value
 // entry with the arrow keys moving the focus to the nearest control in their
-// direction, so that parameters can be played from the computer keyboard.
+// direction, so that parameters can be played from the computer keyboard;
+// while a message box shows, only its Return and Escape.
 //
 // Thread: user interface.
 #include "AM_View/AM_EventFlag.h"
 #include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -22,6 +25,7 @@ using AM_ProgramKey::kKeyBackspace;
 using AM_ProgramKey::kKeyDown;
 using AM_ProgramKey::kKeyEscape;
 using AM_ProgramKey::kKeyLeft;
+using AM_ProgramKey::kKeyReturn;
 using AM_ProgramKey::kKeyRight;
 using AM_ProgramKey::kKeyTab;
 using AM_ProgramKey::kKeyUp;
@@ -169,6 +173,9 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
         AM_STD::log("no key events while mousing please!\n");
         return false;
     }
+    // A message box covers the editor: the controls under it take no key.
+    if (currentModalBox && !currentModalBox->isDone())
+        return answerModalBoxByKey(key);
     // Only a further step continues a run of steps (one undo record).
     if (key != '+' && key != '-')
         endKeyStep();
@@ -197,6 +204,18 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
         return moveFocusByArrow(key, modifiers);
     navigationDirection = 0;
     return passKeyToDefaultReceiver(key, modifiers);
+}
+
+bool AM_ViewMan::answerModalBoxByKey(int32_t key)
+{
+    // Return presses the box's confirm button; Escape its abort button, or
+    // the only button a box without one has, which just closes it.
+    if (key == kKeyReturn)
+        return answerModalBox(AM_fourCharCode("mmCC"));
+    if (key == kKeyEscape)
+        return answerModalBox(currentModalBox->hasAbortButton() ? AM_fourCharCode("mmAC")
+                                                                : AM_fourCharCode("mmCC"));
+    return false;
 }
 
 bool AM_ViewMan::passKeyToDefaultReceiver(int32_t key, uint32_t modifiers)

@@ -24,6 +24,8 @@ public:
     virtual void onConfirmButtonClicked() = 0;
     virtual void onAbortButtonClicked() = 0;
     virtual void onDisagreeButtonClicked() = 0;
+    // Whether the box has an abort button (Escape presses it).
+    virtual bool hasAbortButton() const { return false; }
     // Hides the box and marks it done.
     virtual void close() = 0;
     virtual const char* getLayoutScript() const = 0;

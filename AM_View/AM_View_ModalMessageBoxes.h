@@ -49,6 +49,7 @@ public:
     // line per missing control, when any is missing.
     bool init() override;
     void onAbortButtonClicked() override { done = true; }
+    bool hasAbortButton() const override { return buttons->hasAbort; }
     void close() override;
     const char* getLayoutScript() const override { return buttons->layoutScript; }
     bool isDone() const override { return done; }

@@ -2,6 +2,7 @@
 // demand, the box built from its layout with the texts set, centred and
 // shown, answered by its buttons' commands, the pane of an earlier box
 // deleted, and a layout that lacks a control dropping its box.
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -115,6 +116,71 @@ TEST_F(ModalBoxes, TheTwoButtonLayoutNamesItsAbortButtonCancel)
     EXPECT_EQ(abort->getCommand(), 0x6D6D4143u);
     viewMan().performCommand(AM_fourCharCode("mmAC"), nullptr);
     EXPECT_TRUE(viewMan().getCurrentModalBox()->isDone());
+}
+
+// A control that counts the keys offered to it.
+class KeyCounter : public AM_ViewControl
+{
+public:
+    KeyCounter(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setValueEntryEnabled(true);
+    }
+    const char* getTypeName() const override { return "KeyCounter"; }
+    bool enterValueText(int32_t, uint32_t) override
+    {
+        ++keys;
+        return true;
+    }
+    int keys = 0;
+};
+
+// A box is answered from the keyboard as by its buttons: Return confirms,
+// Escape aborts, or closes a box that has only its confirm button (neither
+// did anything, and the box could only be closed with the mouse). While it
+// shows, no key reaches the control with the key focus under it (the arrow
+// keys went on loading presets behind the box), and the keys it does not
+// use are answered unused, for the host.
+TEST_F(ModalBoxes, ReturnAndEscapeAnswerTheBoxAndTheControlsUnderItTakeNoKey)
+{
+    auto* focus = new KeyCounter(&viewMan(), {10, 10, 40, 20});
+    viewMan().getRootPane()->addChild(focus, kAllLayers, false);
+    viewMan().setCurrentControl(focus);
+    struct Case
+    {
+        bool twoButtons;
+        int32_t key;
+        const char* answer;
+    };
+    for (const Case& c : {Case{false, AM_ProgramKey::kKeyReturn, "onConfirmButtonClicked"},
+                          Case{false, AM_ProgramKey::kKeyEscape, "onConfirmButtonClicked"},
+                          Case{true, AM_ProgramKey::kKeyReturn, nullptr},
+                          Case{true, AM_ProgramKey::kKeyEscape, "onAbortButtonClicked"}})
+    {
+        SCOPED_TRACE(c.twoButtons ? "two buttons" : "one button");
+        if (c.twoButtons)
+            viewMan().queueModalBox(
+                new AM_View_InitPlugiStateMessageBox(&viewMan(), nullptr, nullptr));
+        else
+            viewMan().queueModalBox(new AM_View_SimpleMessageBox(&viewMan(), "Note", "text"));
+        viewMan().timer();
+        ASSERT_NE(viewMan().getCurrentModalBox(), nullptr);
+        EXPECT_FALSE(viewMan().handleKeyEvent(AM_ProgramKey::kKeyDown, 0));
+        EXPECT_FALSE(viewMan().handleKeyEvent(' ', 0));
+        EXPECT_EQ(focus->keys, 0);
+        LogCapture log;
+        EXPECT_TRUE(viewMan().handleKeyEvent(c.key, 0));
+        EXPECT_TRUE(viewMan().getCurrentModalBox()->isDone());
+        if (c.answer)
+            EXPECT_TRUE(log.contains(c.answer)) << c.answer;
+        else
+            EXPECT_FALSE(log.contains("onAbortButtonClicked"));
+        EXPECT_FALSE(find("ModalMessageBlockerPane")->isVisible(false));
+        viewMan().timer();
+    }
+    EXPECT_TRUE(viewMan().handleKeyEvent(AM_ProgramKey::kKeyDown, 0));
+    EXPECT_EQ(focus->keys, 1) << "with no box, the focus control's again";
 }
 
 // A box whose layout has no message label.
