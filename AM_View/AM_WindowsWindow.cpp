@@ -226,8 +226,18 @@ int32_t AM_WindowsWindow::charcodeFromKeySym(unsigned long keySym)
 
 uint32_t AM_WindowsWindow::handleEvent(const WindowEvent& event)
 {
+    if (event.kind == WindowEvent::kKeyRelease)
+    {
+        passKeyOn(event, false);
+        return 0;
+    }
     if (!client)
-        return event.kind == WindowEvent::kKeyPress ? kKeyNotHandled : 0;
+    {
+        if (event.kind != WindowEvent::kKeyPress)
+            return 0;
+        passKeyOn(event, true);
+        return kKeyNotHandled;
+    }
     switch (event.kind)
     {
         case WindowEvent::kExpose:
@@ -240,7 +250,13 @@ uint32_t AM_WindowsWindow::handleEvent(const WindowEvent& event)
             client->windowFocusOut();
             break;
         case WindowEvent::kKeyPress:
-            return keyPress(event);
+        {
+            const uint32_t answer = keyPress(event);
+            passKeyOn(event, answer == kKeyNotHandled);
+            return answer;
+        }
+        case WindowEvent::kKeyRelease:
+            break;
         case WindowEvent::kButtonPress:
             pointerPress(event);
             break;
@@ -289,6 +305,19 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
         (takesText ? AM_Platform::Modifier::kControl | AM_Platform::Modifier::kShift : 0u);
     client->windowKey(code, modifierBits(event.state) & passed);
     return 0;
+}
+
+void AM_WindowsWindow::passKeyOn(const WindowEvent& event, bool unused)
+{
+    if (event.keyCode >= keysHandedOn.size())
+        return;
+    // A release goes where its press went.
+    const bool press = event.kind == WindowEvent::kKeyPress;
+    bool& handedOn = keysHandedOn[event.keyCode];
+    const bool pass = press ? unused : handedOn;
+    handedOn = press && unused;
+    if (pass && window)
+        window->passKeyToParent(event);
 }
 
 void AM_WindowsWindow::pointerPress(const WindowEvent& event)

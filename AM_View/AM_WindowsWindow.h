@@ -11,6 +11,7 @@
 
 #include "platform/AM_EditorWindow.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,7 +67,9 @@ public:
 
     // Handles one event as the window procedure does (tests feed events
     // here, the window feeds its own). The answer is kKeyNotHandled for a
-    // key without a program code, else 0.
+    // key without a program code, else 0. Such a key, and its release, go
+    // on to the host's window, which would have had them without the
+    // editor's focus (Space starts the host's transport).
     uint32_t handleEvent(const AM_Platform::WindowEvent& event);
 
     // The program code of a key symbol (0 when it has none): digits and
@@ -90,6 +93,9 @@ private:
     void pointerRelease(const AM_Platform::WindowEvent& event);
     void pointerMove(const AM_Platform::WindowEvent& event);
     uint32_t keyPress(const AM_Platform::WindowEvent& event);
+    // Hands a press the editor has no use for (unused) on to the host's
+    // window, and the release of a key whose press went there.
+    void passKeyOn(const AM_Platform::WindowEvent& event, bool unused);
 
     std::unique_ptr<AM_Platform::X11ChildWindow> window;
     std::string error;
@@ -101,4 +107,6 @@ private:
     int64_t timeSinceLastTickNs = 0;
     int64_t lastTickNs = 0;
     bool capturing = false;
+    // The X key codes whose press went to the host, for their releases.
+    std::array<bool, 256> keysHandedOn{};
 };

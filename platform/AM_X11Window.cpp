@@ -54,6 +54,8 @@ struct X11ChildWindow::Connection
     std::unique_ptr<XdndTarget> dropTarget;
     // The window went with its parent: requests on it are left out.
     bool gone = false;
+    // The host's window the child was made in; 0 for a top-level window.
+    Window parent = 0;
     // Keys become text through an input method, which knows every keyboard
     // layout's symbols and composes dead keys; none where it cannot open.
     XIM inputMethod = nullptr;
@@ -334,8 +336,8 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     // PropertyChangeMask: a large clipboard text comes in pieces, each told
     // by a change of the transfer property.
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | KeyPressMask | FocusChangeMask |
-                            PropertyChangeMask;
+                            ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                            FocusChangeMask | PropertyChangeMask;
     // A popup lies over every other window and no window manager moves it.
     attributes.override_redirect = popup ? True : False;
     x->window = XCreateWindow(
@@ -348,6 +350,7 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
         error = "cannot create the window";
         return nullptr;
     }
+    x->parent = static_cast<Window>(parent);
     XStoreName(x->display, x->window, named);
     XClassHint hint;
     hint.res_name = const_cast<char*>(named);
@@ -560,8 +563,17 @@ void X11ChildWindow::dispatch(void* raw)
             out.state = event.xkey.state;
             out.keySym = XLookupKeysym(&event.xkey, 0);
             out.text = typedText(x->inputContext, event.xkey);
+            out.keyCode = event.xkey.keycode;
             break;
         }
+        case KeyRelease:
+            out.kind = WindowEvent::kKeyRelease;
+            out.x = event.xkey.x;
+            out.y = event.xkey.y;
+            out.state = event.xkey.state;
+            out.keySym = XLookupKeysym(&event.xkey, 0);
+            out.keyCode = event.xkey.keycode;
+            break;
         case FocusIn:
         case FocusOut:
             out.kind = event.type == FocusIn ? WindowEvent::kFocusIn : WindowEvent::kFocusOut;
@@ -818,6 +830,32 @@ void X11ChildWindow::takeFocus()
     if (!x->gone && XGetWindowAttributes(x->display, x->window, &attributes) &&
         attributes.map_state == IsViewable)
         XSetInputFocus(x->display, x->window, RevertToParent, CurrentTime);
+    XFlush(x->display);
+}
+
+void X11ChildWindow::passKeyToParent(const WindowEvent& key)
+{
+    if (x->gone || !x->parent ||
+        (key.kind != WindowEvent::kKeyPress && key.kind != WindowEvent::kKeyRelease))
+        return;
+    XEvent event{};
+    const bool press = key.kind == WindowEvent::kKeyPress;
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = x->display;
+    event.xkey.window = x->parent;
+    event.xkey.root = DefaultRootWindow(x->display);
+    event.xkey.time = CurrentTime;
+    event.xkey.state = key.state;
+    event.xkey.keycode = key.keyCode;
+    event.xkey.same_screen = True;
+    // Where the key was pressed, in the parent's coordinates.
+    Window child = 0;
+    XTranslateCoordinates(x->display, x->window, x->parent, key.x, key.y, &event.xkey.x,
+                          &event.xkey.y, &child);
+    XTranslateCoordinates(x->display, x->window, event.xkey.root, key.x, key.y, &event.xkey.x_root,
+                          &event.xkey.y_root, &child);
+    // Propagated up to the first ancestor whose client takes the key.
+    XSendEvent(x->display, x->parent, True, press ? KeyPressMask : KeyReleaseMask, &event);
     XFlush(x->display);
 }
 

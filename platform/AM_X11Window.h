@@ -30,6 +30,7 @@ struct WindowEvent
         kButtonRelease,
         kMotion,
         kKeyPress,
+        kKeyRelease,
         kFocusIn,
         kFocusOut,
     };
@@ -40,8 +41,9 @@ struct WindowEvent
     int height = 0; // kExpose
     unsigned button = 0;
     unsigned state = 0;       // the X key and button mask before the event
-    unsigned long keySym = 0; // kKeyPress: the key's symbol without modifiers
+    unsigned long keySym = 0; // kKeyPress, kKeyRelease: the key's symbol without modifiers
     std::string text;         // kKeyPress: the text it types (UTF-8), if any
+    unsigned keyCode = 0;     // kKeyPress, kKeyRelease: the key's X key code
 };
 
 class X11ChildWindow : public EditorWindow,
@@ -111,6 +113,12 @@ public:
     }
     // Gives the window the keyboard focus.
     void takeFocus();
+    // Sends a key event of the window on to the window of the host it is a
+    // child of (or the nearest ancestor that takes keys), as the server
+    // would have delivered it there had this window not had the focus: a key
+    // the editor has no use for still works the host. Nothing for a window
+    // made without a parent.
+    void passKeyToParent(const WindowEvent& key);
     // The name of the display the window is on.
     std::string displayName() const;
     // A point of the window on the screen; false when it cannot be had.

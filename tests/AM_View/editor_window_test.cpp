@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -480,6 +481,58 @@ TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
 
 // Control+V over the window pastes the clipboard's text into the field; the
 // key itself types nothing.
+// A key the editor has no use for, pressed while its window has the focus,
+// goes on to the host's window with its release, as it would have gone
+// there without the editor (Space, the host's transport key, was lost);
+// the keys the editor takes, and what an open field types, stay with it.
+TEST_F(EditorOnX11, AKeyTheEditorDoesNotUseGoesOnToTheHostsWindow)
+{
+    NEED_XVFB(server);
+    std::vector<std::pair<WindowEvent::Kind, unsigned long>> hostKeys;
+    host->setEventHandler(
+        [&](const WindowEvent& e)
+        {
+            if (e.kind == WindowEvent::kKeyPress || e.kind == WindowEvent::kKeyRelease)
+                hostKeys.emplace_back(e.kind, e.keySym);
+        });
+    const auto hostSees = [&]()
+    {
+        XSync(reader, False);
+        window->getWindow()->sync();
+        host->sync();
+        host->processEvents();
+        return std::exchange(hostKeys, {});
+    };
+    const auto release = [&](KeySym symbol)
+    {
+        XEvent event{};
+        event.type = KeyRelease;
+        event.xkey.keycode = XKeysymToKeycode(reader, symbol);
+        event.xkey.same_screen = True;
+        send(event);
+    };
+    using Seen = std::vector<std::pair<WindowEvent::Kind, unsigned long>>;
+    for (const KeySym symbol : {XK_space, XK_F9, XK_Page_Down})
+    {
+        key(symbol);
+        release(symbol);
+        EXPECT_EQ(hostSees(),
+                  (Seen{{WindowEvent::kKeyPress, symbol}, {WindowEvent::kKeyRelease, symbol}}))
+            << symbol;
+    }
+    key(XK_b);
+    release(XK_b);
+    EXPECT_EQ(hostSees(), Seen{}) << "a letter is the editor's";
+
+    char text[32] = "";
+    editor().startTextInput(target, sizeof text, text, text);
+    key(XK_space);
+    release(XK_space);
+    key(XK_Return);
+    EXPECT_STREQ(text, " ");
+    EXPECT_EQ(hostSees(), Seen{}) << "the field typed the blank";
+}
+
 TEST_F(EditorOnX11, ControlVInTheFieldPastesTheClipboard)
 {
     NEED_XVFB(server);
