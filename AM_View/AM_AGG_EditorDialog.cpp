@@ -232,6 +232,7 @@ std::unique_ptr<AM_AGG_EditorDialog> AM_AGG_EditorDialog::create(int32_t resourc
             dialog->addButton(kBackupAndSave, "Backup + Save", kMargin, width);
             dialog->addButton(kOverwrite, "Overwrite", kMargin + width + 8.0f, width);
             dialog->addButton(kCancel, "Cancel", kMargin + 2.0f * (width + 8.0f), width);
+            dialog->focusedButton = kBackupAndSave;
             return dialog;
         }
         default:
@@ -282,8 +283,35 @@ AM_AGG_EditorDialog::Item* AM_AGG_EditorDialog::findItem(int32_t id)
 
 void AM_AGG_EditorDialog::setFocus(int32_t id)
 {
-    if (findItem(id))
-        focus = id;
+    if (!findItem(id))
+        return;
+    focus = id;
+    focusedButton = 0;
+}
+
+void AM_AGG_EditorDialog::moveFocus(bool backwards)
+{
+    // The stops in order: the fields, then the buttons.
+    const size_t count = items.size() + buttons.size();
+    if (count == 0)
+        return;
+    size_t at = count - 1; // nothing has the focus: Tab starts at the first stop
+    for (size_t i = 0; i < count; ++i)
+        if (i < items.size() ? focusedButton == 0 && items[i].id == focus
+                             : buttons[i - items.size()].id == focusedButton)
+            at = i;
+    if (backwards && focus == 0 && focusedButton == 0)
+        at = 0;
+    const size_t next = (at + (backwards ? count - 1 : 1)) % count;
+    if (next >= items.size())
+    {
+        focus = 0;
+        focusedButton = buttons[next - items.size()].id;
+        return;
+    }
+    focus = items[next].id;
+    focusedButton = 0;
+    items[next].field.selectedAll = !items[next].field.text.empty();
 }
 
 AM_AGG_TextField* AM_AGG_EditorDialog::focusedField()
@@ -300,6 +328,8 @@ int32_t AM_AGG_EditorDialog::key(int32_t code, bool backwards)
         case kKeyEscape:
             return kCancel;
         case kKeyReturn:
+            if (focusedButton != 0)
+                return focusedButton;
             if (focused && focused->field.multiLine)
             {
                 focused->field.type("\r\n");
@@ -315,16 +345,7 @@ int32_t AM_AGG_EditorDialog::key(int32_t code, bool backwards)
                 focused->field.deleteForward();
             return 0;
         case kKeyTab:
-            // The field the focus moves to has its text selected, as a field
-            // reached with Tab has in any dialog: typing replaces it.
-            for (size_t i = 0; i < items.size(); ++i)
-                if (items[i].id == focus)
-                {
-                    const size_t next = (i + (backwards ? items.size() - 1 : 1)) % items.size();
-                    focus = items[next].id;
-                    items[next].field.selectedAll = !items[next].field.text.empty();
-                    break;
-                }
+            moveFocus(backwards);
             return 0;
         default:
             return 0;
@@ -354,6 +375,7 @@ int32_t AM_AGG_EditorDialog::click(const AM_Point& point)
         if (offset(item.rect, bounds).contains(point))
         {
             focus = item.id;
+            focusedButton = 0;
             item.field.selectedAll = false;
         }
     return 0;
@@ -404,8 +426,10 @@ void AM_AGG_EditorDialog::paint(AM_Context& context) const
         const AM_Rect r = offset(button.rect, bounds);
         context.setColour(kFieldColour);
         context.fillRect(r);
-        context.setColour(kFrameColour);
-        context.frameRect(r, 1.0f);
+        // The button Return presses is framed in the focus colour.
+        const bool focused = button.id == focusedButton;
+        context.setColour(focused ? kFocusColour : kFrameColour);
+        context.frameRect(r, focused ? 2.0f : 1.0f);
         context.setColour(kTextColour);
         context.drawText(button.label.c_str(), r, 1, 1);
     }

@@ -95,13 +95,18 @@ public:
     const std::vector<Line>& getLines() const { return lines; }
     // Sets the text of a line the dialog has.
     void setLineText(size_t line, std::string text);
+    // The field with the focus; 0 while a button has it.
     int32_t getFocus() const { return focus; }
+    // The button with the focus, else 0.
+    int32_t getFocusedButton() const { return focusedButton; }
     void setFocus(int32_t id);
 
-    // Keys by program code: Return presses OK (a multi-line field takes it
-    // as a line break instead), Escape presses Cancel, Backspace and Delete
-    // edit, Tab moves to the next field (backwards: Shift+Tab, to the
-    // previous one) and selects its text. Returns the button pressed, else 0.
+    // Keys by program code: Return presses the button with the focus, else
+    // OK (a multi-line field takes it as a line break instead), Escape
+    // presses Cancel, Backspace and Delete edit, Tab moves the focus to the
+    // next field or button (backwards: Shift+Tab, to the previous one),
+    // the fields first, and a field it reaches has its text selected.
+    // Returns the button pressed, else 0.
     int32_t key(int32_t code, bool backwards = false);
     // The field with the focus; null in a dialog without fields.
     AM_AGG_TextField* focusedField();
@@ -126,6 +131,8 @@ private:
     void addItem(int32_t id, const char* label, bool multiLine, float y, float height);
     void addButton(int32_t id, const char* label, float x, float width);
     void addLine(const char* text, float y);
+    // Tab: the next field or button, or the previous one.
+    void moveFocus(bool backwards);
 
     int32_t resource = 0;
     std::string title;
@@ -134,4 +141,5 @@ private:
     std::vector<Button> buttons;
     std::vector<Line> lines;
     int32_t focus = 0;
+    int32_t focusedButton = 0;
 };

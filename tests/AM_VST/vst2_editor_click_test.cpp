@@ -243,9 +243,10 @@ TEST_F(Vst2EditorClick, ADragOnAKnobOfTheDefaultSkinReachesTheHostAsAnEdit)
 }
 
 // The "Save Preset" dialog worked from the computer keyboard in the
-// editor's own window: Tab and Shift+Tab move between the fields and select
-// the text of the field they reach (Tab never reached the dialog: the
-// window left it to the host), Delete removes only a selection (it removed
+// editor's own window: Tab and Shift+Tab move between the fields, then the
+// buttons, and select the text of a field they reach, and Return presses
+// the button with the focus (Tab never reached the dialog: the window left
+// it to the host), Delete removes only a selection (it removed
 // the character before the caret at the end of the text), Control+X and
 // Control+C put the selection on the clipboard (they did nothing), and the
 // keypad's digits type with Num Lock on (those on the arrows did not).
@@ -297,18 +298,30 @@ TEST_F(Vst2EditorClick, TheSavePresetDialogIsWorkedFromTheKeyboard)
     EXPECT_EQ(field(AM_AGG_EditorDialog::kAuthorItem), "ann") << "the author was selected";
     pressKey(XK_Tab);
     pressKey(XK_Tab);
+    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kUsageItem);
+    pressKey(XK_Tab);
+    EXPECT_EQ(dialog->getFocusedButton(), AM_AGG_EditorDialog::kOk) << "the buttons come next";
+    EXPECT_EQ(dialog->getFocus(), 0);
+    pressKey(XK_Tab);
     pressKey(XK_Tab);
     EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kNameItem) << "round to the first field";
     pressKey(XK_Tab, ShiftMask);
-    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kUsageItem);
+    EXPECT_EQ(dialog->getFocusedButton(), AM_AGG_EditorDialog::kCancel);
     pressKey(XK_ISO_Left_Tab, ShiftMask);
-    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kDescriptionItem);
+    EXPECT_EQ(dialog->getFocusedButton(), AM_AGG_EditorDialog::kOk);
     pressKey(XK_Tab, ShiftMask);
-    pressKey(XK_Tab, ShiftMask);
+    EXPECT_EQ(dialog->getFocus(), AM_AGG_EditorDialog::kUsageItem);
+    for (int back = 0; back < 3; ++back)
+        pressKey(XK_Tab, ShiftMask);
     typeText("keys");
     EXPECT_EQ(field(AM_AGG_EditorDialog::kNameItem), "keys") << "Shift+Tab selects too";
-    pressKey(XK_Escape);
+
+    // Return presses the button with the focus: Cancel saves nothing.
+    pressKey(XK_Tab, ShiftMask);
+    pressKey(XK_Return);
     EXPECT_EQ(viewMan().getCurrentDialog(), nullptr);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+        EXPECT_NE(entry.path().filename(), "keys.qxp");
 }
 
 TEST_F(Vst2EditorClick, KeysComeThroughTheHostAndTheEditorReopensWithoutALeak)

@@ -5,6 +5,7 @@
 // exposure and the tick guard.
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/TickRig.h"
 #include "ObjectLibrary/AM_Preferences.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -540,7 +542,9 @@ TEST_F(AggRig, ANameTooLongIsCutWithAMessageAndAMissingListSavesNothing)
 
 // The "Preset exists" question is a dialog over the editor: it names the
 // file and blocks the editor while it is open, and a button or a key gives
-// the answer once to the asker.
+// the answer once to the asker. Tab and Shift+Tab move the focus over the
+// buttons and Return presses the one that has it, so that "Overwrite" is
+// chosen from the keyboard too (Return could only answer "Backup + Save").
 TEST_F(AggRig, TheOverwriteQuestionIsADialogOverTheEditorThatAnswersOnce)
 {
     struct Case
@@ -548,11 +552,13 @@ TEST_F(AggRig, TheOverwriteQuestionIsADialogOverTheEditorThatAnswersOnce)
         bool byKey;
         int32_t input; // a button of the dialog, or a key
         int32_t answer;
+        int32_t tabs = 0; // Tab presses before the key; Shift+Tab below 0
     };
-    for (const Case& c :
-         {Case{false, AM_AGG_EditorDialog::kBackupAndSave, 1},
-          Case{false, AM_AGG_EditorDialog::kOverwrite, 2},
-          Case{false, AM_AGG_EditorDialog::kCancel, 0}, Case{true, 13, 1}, Case{true, 27, 0}})
+    for (const Case& c : {Case{false, AM_AGG_EditorDialog::kBackupAndSave, 1},
+                          Case{false, AM_AGG_EditorDialog::kOverwrite, 2},
+                          Case{false, AM_AGG_EditorDialog::kCancel, 0}, Case{true, 13, 1},
+                          Case{true, 27, 0}, Case{true, 13, 2, 1}, Case{true, 13, 0, 2},
+                          Case{true, 13, 1, 3}, Case{true, 13, 0, -1}, Case{true, 27, 0, 1}})
     {
         SCOPED_TRACE(c.input);
         std::vector<int32_t> answers;
@@ -577,6 +583,9 @@ TEST_F(AggRig, TheOverwriteQuestionIsADialogOverTheEditorThatAnswersOnce)
 
         EXPECT_FALSE(press(1, 1)) << "a press beside the dialog answers nothing";
         EXPECT_TRUE(answers.empty());
+        for (int32_t tab = 0; tab < std::abs(c.tabs); ++tab)
+            editor().windowKey(AM_ProgramKey::kKeyTab,
+                               c.tabs < 0 ? AM_Platform::Modifier::kShift : 0u);
         if (c.byKey)
             editor().windowKey(c.input, 0);
         else
