@@ -307,12 +307,13 @@ int32_t AM_X11PopupMenu::choose(const std::vector<AM_PopupMenuItem>& items, cons
     if (items.empty() || !owner.toScreen(static_cast<int>(at.x), static_cast<int>(at.y), x, y))
         return 0;
     std::vector<AM_Platform::ScreenRect> open;
-    return run(items, x, y, -1, open).chosen;
+    return run(items, x, y, -1, open, false).chosen;
 }
 
 AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem>& items,
                                               int screenX, int screenY, int parentLeft,
-                                              std::vector<AM_Platform::ScreenRect>& open)
+                                              std::vector<AM_Platform::ScreenRect>& open,
+                                              bool byKey)
 {
     if (open.size() > kMaxDepth)
         return {};
@@ -326,6 +327,10 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
                                    std::max(kMinWidth, int(std::ceil(widest)) + kTextIndent + 24),
                                    area.valid ? area.height : 0)};
     Layout& layout = menu.layout;
+    // A submenu opened from the keyboard lights its first row, so that
+    // Return chooses it and the arrows go on from there.
+    if (byKey)
+        lightNext(menu, -1, 1, [](const AM_PopupMenuItem&) { return true; });
     fitColumns(layout, area);
     placeInside(area, layout.width(), layout.height(), parentLeft, screenX, screenY);
     std::string error;
@@ -342,7 +347,7 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
     const AM_Platform::ScreenRect here{screenX, screenY, layout.width(), layout.height(), true};
     bool grabbed = false;
     Outcome outcome;
-    const auto pick = [&](int row)
+    const auto pick = [&](int row, bool pickedByKey)
     {
         if (row < 0 || !selectable(items[static_cast<size_t>(row)]))
             return;
@@ -358,7 +363,7 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
         const int columnLeft = screenX + layout.rowLeft(row);
         open.push_back(here);
         const Outcome inner = run(item.children, columnLeft + layout.columnWidth - 4,
-                                  screenY + layout.rowTop(row), columnLeft, open);
+                                  screenY + layout.rowTop(row), columnLeft, open, pickedByKey);
         open.pop_back();
         if (inner.chosen != 0 || inner.closeAll)
         {
@@ -400,7 +405,7 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
                     break;
                 case WindowEvent::kButtonRelease:
                     if (inside)
-                        pick(layout.rowAt(e.x, e.y));
+                        pick(layout.rowAt(e.x, e.y), false);
                     break;
                 case WindowEvent::kKeyPress:
                     switch (keyAction(menu, e, !open.empty()))
@@ -409,7 +414,7 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
                             menu.done = true;
                             break;
                         case KeyAction::kPick:
-                            pick(menu.highlighted);
+                            pick(menu.highlighted, true);
                             break;
                         case KeyAction::kMoved:
                             paint(*context, menu);

@@ -71,9 +71,10 @@ private:
         bool closeAll = false;
     };
     // Shows one popup of the menu at (screenX, screenY) and runs it until it
-    // closes; `open` holds where its parents lie, the outermost first.
+    // closes; `open` holds where its parents lie, the outermost first. A
+    // submenu opened by a key (byKey) opens with its first row lit.
     Outcome run(const std::vector<AM_PopupMenuItem>& items, int screenX, int screenY,
-                int parentLeft, std::vector<AM_Platform::ScreenRect>& open);
+                int parentLeft, std::vector<AM_Platform::ScreenRect>& open, bool byKey);
 
     AM_Platform::X11ChildWindow& owner;
 };

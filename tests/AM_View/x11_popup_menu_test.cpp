@@ -259,6 +259,40 @@ TEST_F(X11PopupMenuTest, TheKeypadsArrowsAndEnterWorkTheMenu)
     }
 }
 
+// A submenu opened with Right opens with its first row lit, as a system
+// menu does: Return chooses it at once and Down goes on to the next row
+// (nothing was lit, and Return closed nothing and chose nothing).
+TEST_F(X11PopupMenuTest, ASubmenuOpenedByAKeyLightsItsFirstRow)
+{
+    NEED_XVFB(server);
+    const std::vector<AM_PopupMenuItem> items = {
+        row("First", 1), subMenu("More", {row("-", 0, true), row("Inner", 5), row("Next", 7)})};
+    for (const int32_t chosen : {5, 7})
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               key(d, w, XK_Up);
+                               key(d, w, XK_Right);
+                               const Window more = nextPopup(d);
+                               if (more == 0)
+                               {
+                                   key(d, w, XK_Escape);
+                                   return;
+                               }
+                               if (chosen == 7)
+                                   key(d, more, XK_Down);
+                               key(d, more, XK_Return);
+                               if (!closes(d, w))
+                               {
+                                   key(d, more, XK_Escape);
+                                   key(d, w, XK_Escape);
+                               }
+                           });
+        EXPECT_EQ(menus->choose(items, {10, 10}), chosen);
+    }
+}
+
 // A row whose text is wider than the screen is cut to the screen, so the
 // popup and its submenu arrow stay on it; in columns as well.
 TEST_F(X11PopupMenuTest, ARowWiderThanTheScreenIsCutToIt)
