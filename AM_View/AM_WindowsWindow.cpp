@@ -309,7 +309,9 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
 
 void AM_WindowsWindow::passKeyOn(const WindowEvent& event, bool unused)
 {
-    if (event.keyCode >= keysHandedOn.size())
+    // A key another client sent (a host handing the editor the keys of its
+    // own window) never goes back to it: the two would pass it to and fro.
+    if (event.keyCode >= keysHandedOn.size() || event.sent)
         return;
     // A release goes where its press went.
     const bool press = event.kind == WindowEvent::kKeyPress;

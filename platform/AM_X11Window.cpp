@@ -564,6 +564,7 @@ void X11ChildWindow::dispatch(void* raw)
             out.keySym = XLookupKeysym(&event.xkey, 0);
             out.text = typedText(x->inputContext, event.xkey);
             out.keyCode = event.xkey.keycode;
+            out.sent = event.xkey.send_event != False;
             break;
         }
         case KeyRelease:
@@ -573,6 +574,7 @@ void X11ChildWindow::dispatch(void* raw)
             out.state = event.xkey.state;
             out.keySym = XLookupKeysym(&event.xkey, 0);
             out.keyCode = event.xkey.keycode;
+            out.sent = event.xkey.send_event != False;
             break;
         case FocusIn:
         case FocusOut:

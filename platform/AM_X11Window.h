@@ -44,6 +44,7 @@ struct WindowEvent
     unsigned long keySym = 0; // kKeyPress, kKeyRelease: the key's symbol without modifiers
     std::string text;         // kKeyPress: the text it types (UTF-8), if any
     unsigned keyCode = 0;     // kKeyPress, kKeyRelease: the key's X key code
+    bool sent = false;        // kKeyPress, kKeyRelease: sent by a client, not typed
 };
 
 class X11ChildWindow : public EditorWindow,

@@ -22,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -503,31 +504,34 @@ TEST_F(EditorOnX11, AKeyTheEditorDoesNotUseGoesOnToTheHostsWindow)
         host->processEvents();
         return std::exchange(hostKeys, {});
     };
-    const auto release = [&](KeySym symbol)
+    // Typed on the keyboard (through the server's test extension) into the
+    // editor's window, which has the focus as after a click.
+    XSetInputFocus(reader, window->windowId(), RevertToParent, CurrentTime);
+    const auto typed = [&](KeySym symbol)
     {
-        XEvent event{};
-        event.type = KeyRelease;
-        event.xkey.keycode = XKeysymToKeycode(reader, symbol);
-        event.xkey.same_screen = True;
-        send(event);
+        const auto code = static_cast<unsigned>(XKeysymToKeycode(reader, symbol));
+        XTestFakeKeyEvent(reader, code, True, CurrentTime);
+        XTestFakeKeyEvent(reader, code, False, CurrentTime);
+        pump();
     };
     using Seen = std::vector<std::pair<WindowEvent::Kind, unsigned long>>;
     for (const KeySym symbol : {XK_space, XK_F9, XK_Page_Down})
     {
-        key(symbol);
-        release(symbol);
+        typed(symbol);
         EXPECT_EQ(hostSees(),
                   (Seen{{WindowEvent::kKeyPress, symbol}, {WindowEvent::kKeyRelease, symbol}}))
             << symbol;
     }
-    key(XK_b);
-    release(XK_b);
+    typed(XK_b);
     EXPECT_EQ(hostSees(), Seen{}) << "a letter is the editor's";
+    // A key another client sent the editor (an embedding host handing on
+    // the keys of its own window) never goes back to it.
+    key(XK_space);
+    EXPECT_EQ(hostSees(), Seen{}) << "a sent key";
 
     char text[32] = "";
     editor().startTextInput(target, sizeof text, text, text);
-    key(XK_space);
-    release(XK_space);
+    typed(XK_space);
     key(XK_Return);
     EXPECT_STREQ(text, " ");
     EXPECT_EQ(hostSees(), Seen{}) << "the field typed the blank";
