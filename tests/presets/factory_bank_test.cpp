@@ -4,8 +4,9 @@
 // engine); a note sounds; a chord of all eight voices at full velocity
 // stays below full scale; every sample is finite and none is subnormal;
 // and after the release the sound falls silent within twelve seconds. A
-// saved preset loads back to the same state, and the bank's names are
-// unique and fit a host's program list.
+// saved preset loads back to the same state, the bank's names are unique
+// and fit a host's program list, and the features the browser lists a
+// preset under (mod wheel, velocity, delay) are those its sound has.
 #include "ReferenceRenders.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -254,7 +255,8 @@ std::string metaValueOf(const std::string& text, const char* key)
     return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
 }
 
-// The left channel of a held note, with the mod wheel at a position first.
+// The left channel of a note held for 300 blocks, with the mod wheel at a
+// position first.
 std::vector<float> heldNote(const fs::path& file, uint8_t wheel, uint8_t velocity)
 {
     Player player(48000.0);
@@ -274,51 +276,107 @@ std::vector<float> heldNote(const fs::path& file, uint8_t wheel, uint8_t velocit
     return heard;
 }
 
-// A control that a preset's text tells the musician to use, and two ways of
-// playing the same note that differ only in it.
+// The left channel of a note held for 150 blocks and heard for 450 after
+// its release; with `echoes` off, the delay's side level is 0.
+std::vector<float> releasedNote(const fs::path& file, bool echoes)
+{
+    Player player(48000.0);
+    std::vector<float> heard;
+    if (!player.product.context || !player.product.manager->loadPreset(file))
+        return heard;
+    if (!echoes)
+        player.product.manager->setParameterValue(player.product.id("Delay1", "SVol"), 0.0f, false);
+    player.send({48}, 0x90, 100);
+    for (int block = 0; block < 600; ++block)
+    {
+        if (block == 150)
+            player.send({48}, 0x80, 0);
+        player.product.context->numSamples = kBlock;
+        player.product.manager->render();
+        heard.insert(heard.end(), player.product.left.begin(),
+                     player.product.left.begin() + kBlock);
+    }
+    return heard;
+}
+
+// Whether two renders of the same note differ clearly: by more than 1 % of
+// the second one's energy.
+bool differClearly(const std::vector<float>& one, const std::vector<float>& two)
+{
+    EXPECT_EQ(one.size(), two.size());
+    EXPECT_FALSE(one.empty());
+    double difference = 0.0, level = 0.0;
+    for (size_t i = 0; i < one.size() && i < two.size(); ++i)
+    {
+        difference += static_cast<double>(two[i] - one[i]) * (two[i] - one[i]);
+        level += static_cast<double>(two[i]) * two[i];
+    }
+    return difference > 0.01 * level;
+}
+
+std::string presetText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A control of the player's, the feature that lists a preset under it in
+// the browser, the words by which a preset's text tells the musician to use
+// it, and two ways of playing the same note that differ only in it.
 struct Control
 {
-    const char* name;
+    const char* feature;
     std::vector<const char*> words;
     uint8_t wheel[2];
     uint8_t velocity[2];
 };
 
-// A preset whose text names the mod wheel or lists velocity among its
-// features answers it: a held note played both ways differs clearly.
-TEST_P(FactoryPresetFile, TheControlsItsTextNamesMoveTheSound)
+// A preset lists the mod wheel or velocity among its features exactly when
+// that control moves its sound (a held note played both ways differs
+// clearly), and a preset whose text names the wheel answers it: the browser
+// finds under a feature every sound that has it.
+TEST_P(FactoryPresetFile, ListsTheControlsThatMoveTheSound)
 {
-    std::ifstream in(GetParam(), std::ios::binary);
-    std::ostringstream file;
-    file << in.rdbuf();
-    const std::string text = file.str();
+    const std::string text = presetText(GetParam());
     const std::string meta = text.substr(0, text.find("*/"));
     const std::string features = metaValueOf(text, "Features:");
     const Control controls[] = {
-        {"the mod wheel", {"Mod Wheel", "wheel"}, {0, 127}, {100, 100}},
-        {"velocity", {}, {0, 0}, {30, 127}},
+        {"Mod Wheel", {"Mod Wheel", "wheel"}, {0, 127}, {100, 100}},
+        {"Velocity", {}, {0, 0}, {30, 127}},
     };
     for (const Control& control : controls)
     {
-        const bool named = control.words.empty()
-                               ? features.find("Velocity") != std::string::npos
-                               : std::any_of(control.words.begin(), control.words.end(),
-                                             [&](const char* word)
-                                             { return meta.find(word) != std::string::npos; });
-        if (!named)
-            continue;
-        SCOPED_TRACE(control.name);
-        const std::vector<float> one = heldNote(GetParam(), control.wheel[0], control.velocity[0]);
-        const std::vector<float> two = heldNote(GetParam(), control.wheel[1], control.velocity[1]);
-        ASSERT_EQ(one.size(), two.size());
-        ASSERT_FALSE(one.empty());
-        double difference = 0.0, level = 0.0;
-        for (size_t i = 0; i < one.size(); ++i)
-        {
-            difference += static_cast<double>(two[i] - one[i]) * (two[i] - one[i]);
-            level += static_cast<double>(two[i]) * two[i];
-        }
-        EXPECT_GT(difference, 0.01 * level) << control.name << " changes nothing";
+        SCOPED_TRACE(control.feature);
+        const bool listed = features.find(control.feature) != std::string::npos;
+        const bool named =
+            std::any_of(control.words.begin(), control.words.end(),
+                        [&](const char* word) { return meta.find(word) != std::string::npos; });
+        const bool moves =
+            differClearly(heldNote(GetParam(), control.wheel[0], control.velocity[0]),
+                          heldNote(GetParam(), control.wheel[1], control.velocity[1]));
+        EXPECT_EQ(listed, moves) << (moves ? "the control moves the sound but is not listed"
+                                           : "the control is listed but changes nothing");
+        EXPECT_TRUE(moves || !named) << "the text names the control, which changes nothing";
+    }
+}
+
+// A preset whose description or usage promises echoes lists the "Delay"
+// feature, and a preset that lists it is heard with its echoes (a note and
+// its release differ clearly with the delay's side level at 0).
+TEST_P(FactoryPresetFile, ListsTheDelayWhenItsTextPromisesEchoes)
+{
+    const std::string text = presetText(GetParam());
+    const std::string promise = metaValueOf(text, "Description:") + metaValueOf(text, "Usage:");
+    const bool promised =
+        promise.find("echo") != std::string::npos || promise.find("Echo") != std::string::npos;
+    const bool listed = metaValueOf(text, "Features:").find("Delay") != std::string::npos;
+    EXPECT_TRUE(listed || !promised) << "the text promises echoes: " << promise;
+    if (listed)
+    {
+        EXPECT_TRUE(differClearly(releasedNote(GetParam(), false), releasedNote(GetParam(), true)))
+            << "no echoes heard";
     }
 }
 
