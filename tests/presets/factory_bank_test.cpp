@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -342,9 +343,18 @@ TEST_P(FactoryPresetFile, ListsTheControlsThatMoveTheSound)
     const std::string text = presetText(GetParam());
     const std::string meta = text.substr(0, text.find("*/"));
     const std::string features = metaValueOf(text, "Features:");
+    // The note at full velocity with the wheel down is one way of both.
     const Control controls[] = {
-        {"Mod Wheel", {"Mod Wheel", "wheel"}, {0, 127}, {100, 100}},
+        {"Mod Wheel", {"Mod Wheel", "wheel"}, {0, 127}, {127, 127}},
         {"Velocity", {}, {0, 0}, {30, 127}},
+    };
+    std::map<std::pair<uint8_t, uint8_t>, std::vector<float>> played;
+    const auto note = [&](uint8_t wheel, uint8_t velocity) -> const std::vector<float>&
+    {
+        auto [at, added] = played.try_emplace({wheel, velocity});
+        if (added)
+            at->second = heldNote(GetParam(), wheel, velocity);
+        return at->second;
     };
     for (const Control& control : controls)
     {
@@ -353,9 +363,8 @@ TEST_P(FactoryPresetFile, ListsTheControlsThatMoveTheSound)
         const bool named =
             std::any_of(control.words.begin(), control.words.end(),
                         [&](const char* word) { return meta.find(word) != std::string::npos; });
-        const bool moves =
-            differClearly(heldNote(GetParam(), control.wheel[0], control.velocity[0]),
-                          heldNote(GetParam(), control.wheel[1], control.velocity[1]));
+        const bool moves = differClearly(note(control.wheel[0], control.velocity[0]),
+                                         note(control.wheel[1], control.velocity[1]));
         EXPECT_EQ(listed, moves) << (moves ? "the control moves the sound but is not listed"
                                            : "the control is listed but changes nothing");
         EXPECT_TRUE(moves || !named) << "the text names the control, which changes nothing";
