@@ -10,10 +10,13 @@
 #include "ReferenceRenders.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 
 #include "support/FactoryBank.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "tools/factory-bank/FactorySounds.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,32 @@ TEST(FactoryBank, HoldsAtLeast32PresetsWithUniqueNamesThatFitAProgramList)
         EXPECT_TRUE(
             std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
             << name;
+    }
+}
+
+// Every parameter value that the bank's generator sets for a sound is the
+// value its saved file loads with: a setting that no save keeps (a
+// parameter the product hides) would leave the preset without what its
+// text describes.
+TEST(FactoryBank, EverySoundsSettingsAreInItsSavedFile)
+{
+    const fs::path folder = qxr_test::factoryProgramsFolder(qxr_test::factoryDataFolder());
+    for (const qxr_factory::Sound& sound : qxr_factory::factorySounds())
+    {
+        SCOPED_TRACE(sound.name);
+        ProductPlayer player(48000.0);
+        ASSERT_TRUE(player.manager->loadPreset(folder / (sound.name + ".qxp")));
+        // A later setting of a parameter replaces an earlier one.
+        std::map<std::string, float> values;
+        for (const qxr_factory::Setting& setting : sound.settings)
+            values[setting.module + ":" + setting.parameter] = setting.value;
+        for (const auto& [name, value] : values)
+        {
+            const size_t colon = name.find(':');
+            const int32_t id = player.id(name.substr(0, colon), name.substr(colon + 1));
+            ASSERT_GE(id, 0) << name;
+            EXPECT_FLOAT_EQ(player.manager->getParameterValue(id, false), value) << name;
+        }
     }
 }
 
@@ -387,6 +416,24 @@ TEST_P(FactoryPresetFile, ListsTheDelayWhenItsTextPromisesEchoes)
         EXPECT_TRUE(differClearly(releasedNote(GetParam(), false), releasedNote(GetParam(), true)))
             << "no echoes heard";
     }
+}
+
+// A preset that lists "Unison" plays more than one voice for one key.
+TEST_P(FactoryPresetFile, ListsUnisonOnlyWhenAKeyPlaysSeveralVoices)
+{
+    if (metaValueOf(presetText(GetParam()), "Features:").find("Unison") == std::string::npos)
+        return;
+    Player player(48000.0);
+    ASSERT_TRUE(player.product.manager->loadPreset(GetParam()));
+    player.send({60}, 0x90, 100);
+    player.listen(0.1, false);
+    auto* circuit = static_cast<AM_VoiceCircuit*>(
+        AM_AudioObject::findByShortName(player.product.manager->getMainLoop(), "VCC"));
+    ASSERT_NE(circuit, nullptr);
+    int32_t sounding = 0;
+    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+        sounding += circuit->getVoice(v).playing >= 1 ? 1 : 0;
+    EXPECT_GT(sounding, 1) << "one voice for the key";
 }
 
 INSTANTIATE_TEST_SUITE_P(Bank, FactoryPreset, ::testing::ValuesIn(allCases()),
