@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +135,77 @@ TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)
     // The assignment listens on the first channel only.
     const auto other = play({"B1,4A,7F"}, {"ENV1.Dec"});
     EXPECT_EQ(field(other.out, "ENV1.Dec"), "50");
+}
+
+// A clip that starts with a program change and a note sends both in one
+// block. The note plays the new program once the preset fade brings it in:
+// the three blocks after the change are muted, the note sounds from the
+// fourth, whether it comes before or after the change in the block and
+// whether the new program keeps the voice setup (Bright Choir to Crystal
+// Bell, both polyphonic) or changes it (to Acid Glide, a legato voice).
+TEST_F(Vst2MidiPrograms, ANoteInTheBlockOfAProgramChangePlaysTheNewProgram)
+{
+    qxr_test::installFactoryBank(dataFolder);
+    const struct
+    {
+        uint8_t program;
+        const char* name;
+    } targets[] = {{3, "0:3 Crystal Bell"}, {0, "0:0 Acid Glide"}};
+    for (const VstInt32 block : {64, 4096})
+        for (const auto& target : targets)
+            for (const bool noteFirst : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << "block " << block << ", " << target.name
+                                                  << (noteFirst ? ", note first" : ""));
+                vst_test::ProductPlugin plugin;
+                ASSERT_NE(plugin.effect, nullptr);
+                plugin.host.recordCalls = false;
+                plugin.start(48000.0f, block);
+                std::vector<float> left(static_cast<size_t>(block));
+                std::vector<float> right(static_cast<size_t>(block));
+                float* outputs[] = {left.data(), right.data()};
+                const auto send = [&](std::vector<std::vector<uint8_t>> messages)
+                {
+                    VstMidiEvent midi[2]{};
+                    VstEvents events{};
+                    events.numEvents = static_cast<VstInt32>(messages.size());
+                    for (size_t i = 0; i < messages.size() && i < 2; ++i)
+                    {
+                        midi[i].type = kVstMidiType;
+                        midi[i].byteSize = sizeof midi[i];
+                        midi[i].deltaFrames = static_cast<VstInt32>(10 + 30 * i);
+                        std::memcpy(midi[i].midiData, messages[i].data(),
+                                    std::min<size_t>(messages[i].size(), 3));
+                        events.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+                    }
+                    plugin.dispatch(effProcessEvents, 0, 0, &events);
+                };
+                // The peak of each block over about half a second.
+                const auto play = [&]()
+                {
+                    std::vector<float> peaks;
+                    for (VstInt32 done = 0; done < 24000; done += block)
+                    {
+                        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, block);
+                        float peak = 0.0f;
+                        for (const float x : left)
+                            peak = std::max(peak, std::fabs(x));
+                        peaks.push_back(peak);
+                    }
+                    return peaks;
+                };
+                send({{0xC0, 2}});
+                play();
+                const std::vector<uint8_t> change = {0xC0, target.program};
+                const std::vector<uint8_t> note = {0x90, 60, 100};
+                send(noteFirst ? std::vector{note, change} : std::vector{change, note});
+                const std::vector<float> peaks = play();
+                EXPECT_EQ(plugin.programName(), target.name);
+                ASSERT_GT(peaks.size(), 3u);
+                EXPECT_EQ(*std::max_element(peaks.begin(), peaks.begin() + 3), 0.0f);
+                EXPECT_GT(peaks[3], 0.001f) << "the note sounds as the fade begins";
+                EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.1f);
+            }
 }
 
 TEST_F(Vst2MidiPrograms, TheAudioThreadAllocatesNothingAndSavesNothing)

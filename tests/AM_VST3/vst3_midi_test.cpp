@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -185,6 +187,68 @@ TEST_F(Vst3MidiPrograms, ALongProgramNameIsCutBetweenCharacters)
             shown += c.utf8;
         EXPECT_EQ(std::string(current), shown);
     }
+}
+
+// A note that comes with a new sound plays it once the preset fade brings
+// it in (the three blocks after the change are muted): a program change on
+// the program parameter with a note event in the same block, or a preset
+// the browser loads on the user-interface thread while the host plays, with
+// the note in the next block. The new sound, Acid Glide, has a voice setup
+// of its own (a legato voice), which restarts the voices.
+TEST_F(Vst3MidiPrograms, ANoteWithANewSoundPlaysIt)
+{
+    qxr_test::installFactoryBank(dataFolder);
+    const auto files = qxr_test::factoryPresetFiles();
+    ASSERT_EQ(files[0].stem(), "Acid Glide");
+    using namespace vst3test;
+    for (const int32 block : {64, 4096})
+        for (const bool fromBrowser : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "block " << block << (fromBrowser ? ", browser" : ", program change"));
+            Instance instance("vst3-testhost", true, false);
+            instance.setup(48000.0, 4096);
+            instance.processor->setProcessing(true);
+            // The peak of each block over about half a second, played on a
+            // thread of its own as a host's audio thread plays.
+            const auto play = [&]()
+            {
+                std::vector<float> peaks;
+                peaks.reserve(400);
+                std::thread audio(
+                    [&]()
+                    {
+                        for (int32 done = 0; done < 24000; done += block)
+                        {
+                            EXPECT_EQ(instance.process(block), kResultOk);
+                            instance.inChanges.clear();
+                            instance.events.events.clear();
+                            const auto* left = instance.buffers.left.data();
+                            float peak = 0.0f;
+                            for (int32 i = 0; i < block; ++i)
+                                peak = std::max(peak, std::fabs(left[i]));
+                            peaks.push_back(peak);
+                        }
+                    });
+                audio.join();
+                return peaks;
+            };
+            instance.inChanges.set(400001, 2.0 / 127.0);
+            play();
+            if (fromBrowser)
+                instance.object->getAudioMan()->loadPreset(files[0]);
+            else
+                instance.inChanges.set(400001, 0.0, 10);
+            instance.events.noteOn(0, 60, 0.8f, 40);
+            const std::vector<float> peaks = play();
+            ASSERT_GT(peaks.size(), 3u);
+            EXPECT_EQ(*std::max_element(peaks.begin(), peaks.begin() + 3), 0.0f);
+            EXPECT_GT(peaks[3], 0.001f) << "the note sounds as the fade begins";
+            EXPECT_GT(*std::max_element(peaks.begin(), peaks.end()), 0.1f);
+            AM_AudioMan& engine = *instance.object->getAudioMan();
+            EXPECT_EQ(engine.getParameterValue(engine.findParameterID("VCC", "Mode"), false), 2.0f);
+            instance.processor->setProcessing(false);
+        }
 }
 
 TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)
