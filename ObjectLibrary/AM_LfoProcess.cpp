@@ -157,13 +157,17 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
 }
 
 double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
-                         double stepSamples)
+                         double stepSamples, uint32_t stepsIntoChunk)
 {
     const double divisor = tempoFactor(context, stepSamples);
     double cycles = 0.0;
     if (divisor > 0.0 && std::isfinite(divisor))
     {
-        const double ratio = inc * context->currentQuarter / divisor;
+        // The divisor is the quarters of one step: each step before the
+        // range moves the phase on by one increment (and a range at the
+        // chunk's start keeps the bits of the chunk's phase).
+        const double ratio =
+            inc * context->currentQuarter / divisor + inc * static_cast<double>(stepsIntoChunk);
         if (std::isfinite(ratio))
             cycles = ratio;
     }
@@ -324,7 +328,9 @@ AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
     if (s->resyncRequest)
     {
         s->resyncRequest = 0;
-        s->phase = static_cast<float>(songPhase(ticks.inc, 0.0, context));
+        // A voice that starts inside the chunk starts at its first tick's
+        // song position, not at the chunk's.
+        s->phase = static_cast<float>(songPhase(ticks.inc, 0.0, context, 4.0, call.begin));
     }
     s->blocksSinceStart += call.count;
     ticks.currentSplit = p->Swing * 0.005 + 1.0;

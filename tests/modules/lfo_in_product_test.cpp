@@ -1,0 +1,93 @@
+// The LFO as a musician meets it in the whole product: a tempo-synced LFO
+// with the Restart mode "sync" against the host's song position, heard
+// through the level of the first voice mixer.
+#include "ProductPatchRig.h"
+
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "ObjectLibrary/AM_Lfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+
+using qxr_test::ProductRig;
+
+// The LFO's square gates the first mixer: with positive polarity and a depth
+// of -100 the voice sounds in the first half of every cycle and is silent in
+// the second, so the cycle can be read off the output.
+void gateTheVoiceByTheSquare(ProductRig& rig, float sync)
+{
+    rig.set("LFO1", "Sync", sync);
+    rig.set("LFO1", "Trig", static_cast<float>(AM_Lfo::kRestartSync));
+    rig.set("LFO1", "Polar", 1.0f);
+    rig.set("VCA1", "ModSrc", static_cast<float>(rig.manager->findModSource("LFO1 Sqr")));
+    rig.set("VCA1", "ModDpt", -100.0f);
+    rig.set("Delay1", "SVol", 0.0f); // no echoes in the silent halves
+}
+
+// The first sample at or after from where the left output falls quiet (a
+// fifth of the voice's level at most, for 16 samples, longer than a
+// waveform's zero crossing at the key played); the recording's size when it
+// never does.
+size_t quietFrom(const std::vector<float>& samples, size_t from)
+{
+    size_t quiet = 0;
+    for (size_t i = from; i < samples.size(); ++i)
+    {
+        quiet = std::fabs(samples[i]) < 0.02f ? quiet + 1 : 0;
+        if (quiet == 16)
+            return i + 1 - quiet;
+    }
+    return samples.size();
+}
+
+// A host plays a note exactly on a beat (the quarter 2.0, or 3.0 for a dotted
+// value) at a sample offset inside its block. An LFO synced to a note value with the Restart
+// mode "sync" is then at the start of a cycle: the voice sounds for half of
+// it (at 120 bpm and 1/16, 3,000 samples at 48 kHz) and falls silent on the
+// grid, at any offset, not up to three blocks late.
+TEST(LfoInTheProduct, ASyncedNoteOnTheBeatStartsItsCycleOnThatBeatAtAnyOffset)
+{
+    struct Case
+    {
+        double tempo;
+        float sync;
+        double cyclesPerQuarter;
+        double beat; // the quarter of the note, a whole number of cycles
+        uint32_t hostBlock;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {120.0, 2.0f, 4.0, 2.0, 64, 0},       {120.0, 2.0f, 4.0, 2.0, 64, 16},
+        {120.0, 2.0f, 4.0, 2.0, 64, 48},      {120.0, 2.0f, 4.0, 2.0, 512, 112},
+        {120.0, 2.0f, 4.0, 2.0, 512, 496},    {120.0, 2.0f, 4.0, 2.0, 16, 0},
+        {174.0, 3.0f, 2.0, 2.0, 256, 176},    // 1/8
+        {97.0, 8.0f, 8.0 / 3.0, 3.0, 64, 32}, // 1/16 dot
+    };
+    for (const Case& c : cases)
+    {
+        ProductRig rig;
+        rig.context->tempo = c.tempo;
+        gateTheVoiceByTheSquare(rig, c.sync);
+        rig.play(4096, c.hostBlock);
+        const double quartersPerSample = c.tempo / 60.0 / 48000.0;
+        setCurrentQuarter(rig.context, c.beat - c.offset * quartersPerSample, 0.0, 1);
+        const size_t noteAt = rig.recordedLeft.size() + static_cast<size_t>(c.offset);
+        rig.noteOn(96.0f, 100.0f, c.offset);
+        rig.play(8192, c.hostBlock);
+        const double halfCycle = 0.5 / c.cyclesPerQuarter / quartersPerSample;
+        // From a while into the sounding half, past the attack.
+        const size_t quiet = quietFrom(rig.recordedLeft, noteAt + 1000);
+        // The square changes at a tick of four samples; the mixer follows
+        // it within one more.
+        EXPECT_NEAR(static_cast<double>(quiet), static_cast<double>(noteAt) + halfCycle, 8.0)
+            << c.tempo << " bpm, block " << c.hostBlock << ", offset " << c.offset;
+    }
+}
+
+} // namespace
