@@ -2,6 +2,7 @@
 // from a process of its own (library_host_probe): what the host process
 // still runs after the library has gone.
 #include "AM_View/XvfbServer.h"
+#include "support/FactoryBank.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,7 @@ namespace
 // setting, as the install script leaves it.
 bool provideDataFolder(const qxr_test::TempDir& folder)
 {
-    const std::string data = folder.file("QuintarXR.data");
-    std::error_code error;
-    std::filesystem::copy(QXR_FACTORY_DATA_DIR, data, std::filesystem::copy_options::recursive,
-                          error);
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (error || !config)
-        return false;
-    const std::string values = std::string(config) + "/VEXO/QuintarXR";
-    std::filesystem::create_directories(values, error);
-    return !error && qxr_test::writeFile(values + "/DataPath", data);
+    return qxr_test::installUsersDataFolder(folder.file("QuintarXR.data"));
 }
 
 // Runs a scenario of library_host_probe on an Xvfb server of its own and

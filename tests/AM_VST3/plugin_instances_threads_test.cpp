@@ -6,6 +6,7 @@
 // states, sets one instance up again at another rate and block size, and
 // scans the library. Every instance keeps sounding, and an instance plays
 // the same samples alone and beside a busy second instance.
+#include "support/FactoryBank.h"
 #include "support/TempDir.h"
 #include "tools/qxhost/QxHostVst2.h"
 #include "tools/vst3-testhost/Vst3HostObjects.h"
@@ -97,19 +98,7 @@ public:
 bool provideDataFolder()
 {
     static qxr_test::TempDir folder;
-    static const bool made = []
-    {
-        const std::string data = folder.file("QuintarXR.data");
-        std::error_code error;
-        std::filesystem::copy(QXR_FACTORY_DATA_DIR, data, std::filesystem::copy_options::recursive,
-                              error);
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        if (error || !config)
-            return false;
-        const std::string values = std::string(config) + "/VEXO/QuintarXR";
-        std::filesystem::create_directories(values, error);
-        return !error && qxr_test::writeFile(values + "/DataPath", data);
-    }();
+    static const bool made = qxr_test::installUsersDataFolder(folder.file("QuintarXR.data"));
     return made;
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,26 @@ inline void installFactoryBank(const std::filesystem::path& dataFolder)
     std::filesystem::copy(factoryDataFolder(), dataFolder,
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// Copies the factory data folder to dataFolder and names it in the user's
+// "DataPath" setting (below $XDG_CONFIG_HOME), as the install script leaves
+// it; false when either could not be done.
+inline bool installUsersDataFolder(const std::filesystem::path& dataFolder)
+{
+    std::error_code error;
+    std::filesystem::copy(factoryDataFolder(), dataFolder, std::filesystem::copy_options::recursive,
+                          error);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (error || !config)
+        return false;
+    const std::filesystem::path values = std::filesystem::path(config) / "VEXO" / "QuintarXR";
+    std::filesystem::create_directories(values, error);
+    if (error)
+        return false;
+    std::ofstream setting(values / "DataPath", std::ios::binary | std::ios::trunc);
+    setting << dataFolder.string();
+    return static_cast<bool>(setting.flush());
 }
 
 } // namespace qxr_test
