@@ -556,26 +556,21 @@ void X11ChildWindow::dispatch(void* raw)
             out.state = event.xmotion.state;
             break;
         case KeyPress:
+        case KeyRelease:
         {
-            out.kind = WindowEvent::kKeyPress;
+            const bool press = event.type == KeyPress;
+            out.kind = press ? WindowEvent::kKeyPress : WindowEvent::kKeyRelease;
             out.x = event.xkey.x;
             out.y = event.xkey.y;
             out.state = event.xkey.state;
             out.keySym = XLookupKeysym(&event.xkey, 0);
-            out.text = typedText(x->inputContext, event.xkey);
+            // Only a press types text.
+            if (press)
+                out.text = typedText(x->inputContext, event.xkey);
             out.keyCode = event.xkey.keycode;
             out.sent = event.xkey.send_event != False;
             break;
         }
-        case KeyRelease:
-            out.kind = WindowEvent::kKeyRelease;
-            out.x = event.xkey.x;
-            out.y = event.xkey.y;
-            out.state = event.xkey.state;
-            out.keySym = XLookupKeysym(&event.xkey, 0);
-            out.keyCode = event.xkey.keycode;
-            out.sent = event.xkey.send_event != False;
-            break;
         case FocusIn:
         case FocusOut:
             out.kind = event.type == FocusIn ? WindowEvent::kFocusIn : WindowEvent::kFocusOut;
