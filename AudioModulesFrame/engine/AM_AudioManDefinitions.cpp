@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
 #include <cstring>
 #include <string_view>
@@ -217,14 +218,12 @@ void AM_AudioMan::getCurrentPresetName(char* out, int32_t size)
     // The stored text need not be terminated within its block.
     const size_t storedBytes = info->maxValue > 0.0f ? static_cast<size_t>(info->maxValue) : 0;
     const size_t limit = storedBytes < kPresetNameChars ? storedBytes : kPresetNameChars;
+    // Byte by byte as the block is written: a program change on the audio
+    // thread writes the name while a host saves the state on its own.
     char name[kPresetNameChars + 1];
-    size_t n = 0;
-    while (stored && n < limit && stored[n] != 0)
-    {
-        name[n] = stored[n];
-        ++n;
-    }
-    name[n] = 0;
+    const size_t copied = stored ? limit : 0;
+    AM_Relaxed::loadBytes(name, stored, copied);
+    name[strnlen(name, copied)] = 0;
     removeKnownExtension(name, true);
     // Cut before the character that does not fit, never inside one.
     name[AM_STD::utf8PrefixLength(name, static_cast<size_t>(size) - 1)] = 0;
