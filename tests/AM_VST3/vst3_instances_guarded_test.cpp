@@ -160,3 +160,32 @@ TEST_F(InstancesUnderTheRenderGuard, ThreeRenderWhileTheMainThreadLoadsAndSetsUp
 }
 
 } // namespace
+
+namespace
+{
+
+// A host that loads a project makes its instances on several threads at
+// once (and closes them so), while instances made before render.
+TEST_F(InstancesUnderTheRenderGuard, InstancesAreMadeOnTwoThreadsAtOnceBesideARender)
+{
+    GuardedPlayer player(48000.0);
+    std::vector<std::thread> makers;
+    for (int t = 0; t < 2; ++t)
+        makers.emplace_back(
+            []
+            {
+                for (int round = 0; round < 3; ++round)
+                {
+                    Instance made("vst3-testhost", true, false);
+                    made.setup(48000.0, 128);
+                    made.component->setActive(1);
+                    made.component->setActive(0);
+                }
+            });
+    for (std::thread& maker : makers)
+        maker.join();
+    player.finish();
+    EXPECT_FALSE(player.broken);
+}
+
+} // namespace

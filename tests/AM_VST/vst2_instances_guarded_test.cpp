@@ -1,0 +1,214 @@
+// Several VST2 instances of the product in one process, each rendering
+// chords with controllers and program changes on an audio thread of its own
+// under the render guard (no heap use and no blocking lock while a block
+// renders), while the main thread saves and loads their chunks, suspends
+// one and resumes it at another rate, and makes and closes further
+// instances.
+#include "AM_VST/common/AM_VST_Edit.h"
+#include "AM_VST/common/AM_VST_UiTick.h"
+#include "AudioModulesFrame/ProductDataFolder.h"
+#include "support/VstEffectCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+constexpr VstInt32 kBlock = 256;
+const int kChord[] = {48, 55, 64, 67};
+
+// A host that names its version and plays in real time.
+VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    switch (opcode)
+    {
+        case audioMasterVersion:
+            return kVstVersion;
+        case audioMasterGetCurrentProcessLevel:
+            return kVstProcessLevelRealtime;
+        default:
+            return 0;
+    }
+}
+
+struct Plugin : qxr_test::VstEffectCalls
+{
+    Plugin()
+    {
+        effect = AM_VST_createPlugin(&hostCallback);
+        if (effect)
+            dispatch(effOpen);
+    }
+    ~Plugin()
+    {
+        if (effect)
+            dispatch(effClose);
+    }
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+    void start(float rate)
+    {
+        dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+        dispatch(effSetBlockSize, 0, kBlock);
+        dispatch(effMainsChanged, 0, 1);
+    }
+};
+
+// One instance and its thread, block after block until asked to stop; the
+// main thread may hold it between two blocks.
+class Player
+{
+public:
+    explicit Player(float rate)
+    {
+        plugin.start(rate);
+        thread = std::thread([this] { play(); });
+    }
+    ~Player() { finish(); }
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    void finish()
+    {
+        stopAsked.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    template <typename Work>
+    void between(Work work)
+    {
+        holdAsked.store(true);
+        while (!held.load())
+            std::this_thread::yield();
+        work();
+        holdAsked.store(false);
+        while (held.load())
+            std::this_thread::yield();
+    }
+    int blocks() const { return rendered.load(); }
+
+    Plugin plugin;
+    float peak = 0.0f;
+    bool broken = false;
+
+private:
+    void add(uint8_t status, uint8_t first, uint8_t second)
+    {
+        VstMidiEvent& midi = events[eventCount++];
+        midi = VstMidiEvent{};
+        midi.type = kVstMidiType;
+        midi.byteSize = sizeof midi;
+        midi.midiData[0] = static_cast<char>(status);
+        midi.midiData[1] = static_cast<char>(first);
+        midi.midiData[2] = static_cast<char>(second);
+    }
+    void play()
+    {
+        std::vector<float> left(kBlock);
+        std::vector<float> right(kBlock);
+        float* outputs[] = {left.data(), right.data()};
+        for (int b = 0; !stopAsked.load(); ++b)
+        {
+            if (holdAsked.load())
+            {
+                held.store(true);
+                while (holdAsked.load())
+                    std::this_thread::yield();
+                held.store(false);
+            }
+            eventCount = 0;
+            const int step = b % 40;
+            for (const int key : kChord)
+                if (step == 0 || step == 30)
+                    add(step == 0 ? 0x90 : 0x80, static_cast<uint8_t>(key), step == 0 ? 100 : 0);
+            add(0xB0, 1, static_cast<uint8_t>(3 * step));
+            if (step == 20)
+                add(0xC0, static_cast<uint8_t>(b / 40 % 3), 0);
+            for (int i = 0; i < eventCount; ++i)
+                pointers.list.events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+            pointers.list.numEvents = eventCount;
+            plugin.dispatch(effProcessEvents, 0, 0, &pointers.list);
+            plugin.effect->setParameter(plugin.effect, 141, 0.3f + 0.01f * step);
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kBlock);
+            for (const float v : left)
+            {
+                if (!std::isfinite(v))
+                    broken = true;
+                else
+                    peak = std::max(peak, std::fabs(v));
+            }
+            rendered.fetch_add(1);
+        }
+    }
+
+    VstMidiEvent events[8] = {};
+    int eventCount = 0;
+    // The event record with room for the pointers behind its two.
+    struct
+    {
+        VstEvents list;
+        VstEvent* more[8];
+    } pointers{};
+    std::atomic<bool> stopAsked{false};
+    std::atomic<bool> holdAsked{false};
+    std::atomic<bool> held{false};
+    std::atomic<int> rendered{0};
+    std::thread thread;
+};
+
+class Vst2InstancesUnderTheRenderGuard : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        std::filesystem::remove_all(dataFolder);
+        std::filesystem::copy(QXR_FACTORY_DATA_DIR, dataFolder,
+                              std::filesystem::copy_options::recursive);
+        AM_VST_UiTick::setOwnThreadEnabled(false);
+    }
+};
+
+TEST_F(Vst2InstancesUnderTheRenderGuard, ThreeRenderWhileTheMainThreadLoadsAndSetsUp)
+{
+    std::vector<std::unique_ptr<Player>> players;
+    for (const float rate : {48000.0f, 44100.0f, 48000.0f})
+    {
+        players.push_back(std::make_unique<Player>(rate));
+        ASSERT_NE(players.back()->plugin.effect, nullptr);
+    }
+    for (int round = 0; round < 4; ++round)
+    {
+        {
+            Plugin extra;
+            extra.start(44100.0f);
+        }
+        for (const bool program : {false, true})
+            EXPECT_EQ(players[1]->plugin.setChunk(players[0]->plugin.chunk(program), program), 1);
+        players[2]->between(
+            [&]
+            {
+                players[2]->plugin.dispatch(effMainsChanged, 0, 0);
+                players[2]->plugin.start(round % 2 ? 48000.0f : 96000.0f);
+            });
+        const int until = players[0]->blocks() + 20;
+        while (players[0]->blocks() < until)
+            std::this_thread::yield();
+    }
+    for (auto& player : players)
+    {
+        player->finish();
+        EXPECT_FALSE(player->broken);
+        EXPECT_GT(player->peak, 0.01f);
+    }
+}
+
+} // namespace
