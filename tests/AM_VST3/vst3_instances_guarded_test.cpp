@@ -5,8 +5,10 @@
 // deactivation and an activation, and makes and destroys further instances.
 #include "Vst3TestFixture.h"
 
+#include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
-#include "AudioModulesFrame/framework/AM_FastPaths.h"
+#include "platform/AM_Environment.h"
+#include "platform/AM_X11Window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,7 +30,9 @@ const int16 kChord[] = {48, 55, 64, 67};
 class GuardedPlayer
 {
 public:
-    explicit GuardedPlayer(double rate) : instance("vst3-testhost", true, false)
+    // programChanges: whether every 40th block changes the MIDI program.
+    explicit GuardedPlayer(double rate, bool programChanges = true)
+        : instance("vst3-testhost", true, false), programs(programChanges)
     {
         instance.setup(rate, kBlock);
         instance.component->setActive(1);
@@ -85,7 +89,7 @@ private:
             const int step = b % 40;
             instance.inChanges.set(141, 0.3 + 0.01 * step);
             instance.inChanges.set(AM_VST3_Processor::kControllerBase + 1 * 16, step / 40.0);
-            if (step == 20)
+            if (step == 20 && programs)
                 instance.inChanges.set(AM_VST3_Processor::kProgramID, (b / 40 % 3) / 127.0);
             instance.outChanges.clear();
             instance.process(kBlock);
@@ -103,6 +107,7 @@ private:
         }
     }
 
+    const bool programs;
     std::atomic<bool> stopAsked{false};
     std::atomic<bool> holdAsked{false};
     std::atomic<bool> held{false};
@@ -168,6 +173,7 @@ namespace
 // once (and closes them so), while instances made before render.
 TEST_F(InstancesUnderTheRenderGuard, InstancesAreMadeOnTwoThreadsAtOnceBesideARender)
 {
+    writePreferences({"AudioPrefs:SmoothMidiCtrls:OFF", "AudioPrefs:BaseLatencyBuffer16:NO"});
     GuardedPlayer player(48000.0);
     std::vector<std::thread> makers;
     for (int t = 0; t < 2; ++t)
@@ -186,6 +192,57 @@ TEST_F(InstancesUnderTheRenderGuard, InstancesAreMadeOnTwoThreadsAtOnceBesideARe
         maker.join();
     player.finish();
     EXPECT_FALSE(player.broken);
+}
+
+} // namespace
+
+namespace
+{
+
+// The editor of one rendering instance open in a window of the host's (on
+// an X server of the test's own, with the host's run loop) while its host
+// automates it and while program changes on another instance's audio thread
+// load presets and the host loads that instance's state into the edited
+// one: what the audio thread tells the open editor takes no heap and no
+// lock there, and nothing crosses between the instances.
+TEST_F(InstancesUnderTheRenderGuard, AnOpenEditorBesideAnotherInstancesProgramChanges)
+{
+    qxr_test::Xvfb server{"1400x1000x24"};
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    AM_setEnvironment("DISPLAY", server.display());
+    std::string error;
+    auto parent =
+        AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "VST3 host");
+    ASSERT_NE(parent, nullptr) << error;
+    vst3host::PlugFrame frame;
+    GuardedPlayer edited(48000.0, false);
+    GuardedPlayer other(44100.0);
+    IPlugView* view = edited.instance.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    // The other player changes programs every 40 blocks.
+    for (const int until = edited.blocks() + 130; edited.blocks() < until;)
+    {
+        frame.loop.pollHandlers(5);
+        frame.loop.fire();
+        if (edited.blocks() > until - 70 && edited.blocks() < until - 60)
+        {
+            vst3host::MemoryStream saved;
+            ASSERT_EQ(other.instance.component->getState(plug(&saved)), kResultOk);
+            EXPECT_EQ(edited.instance.component->setState(plug(&saved)), kResultOk);
+        }
+    }
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->setFrame(nullptr);
+    view->release();
+    for (GuardedPlayer* player : {&edited, &other})
+    {
+        player->finish();
+        EXPECT_FALSE(player->broken);
+    }
 }
 
 } // namespace
