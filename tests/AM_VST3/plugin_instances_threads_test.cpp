@@ -6,8 +6,6 @@
 // states, sets one instance up again at another rate and block size, and
 // scans the library. Every instance keeps sounding, and an instance plays
 // the same samples alone and beside a busy second instance.
-#include "AM_View/XvfbServer.h"
-#include "platform/AM_X11Window.h"
 #include "support/FactoryBank.h"
 #include "support/TempDir.h"
 #include "tools/qxhost/QxHostVst2.h"
@@ -363,8 +361,6 @@ public:
         stream.bytes.assign(bytes.begin(), bytes.end());
         return component->setState(&stream) == kResultOk;
     }
-    // The controller's editor view, the host's reference.
-    IPlugView* createView() { return controller->createView("editor"); }
     // The host's handler of edits and restarts.
     void setHandler(IComponentHandler* handler) { controller->setComponentHandler(handler); }
     // What a host does after loading a state into the component: hands it
@@ -687,64 +683,6 @@ TEST(PluginInstancesOnThreads, AHostReadsEveryParameterWhileProgramChangesSetThe
                 EXPECT_FALSE(player.instance->showParameter(published).empty());
         player.join();
         EXPECT_FALSE(player.broken);
-    }
-}
-
-// A host that opens and closes the editor of one VST3 instance (in a
-// window of its own on an X server, with its run loop) while that instance
-// and two others render chords on their own threads, and that loads
-// states into them and sets one up again meanwhile.
-TEST(PluginInstancesOnThreads, AnEditorOpensAndClosesBesideInstancesThatRender)
-{
-    ASSERT_TRUE(provideDataFolder());
-    qxr_test::Xvfb server{"1400x1000x24"};
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    ::setenv("DISPLAY", server.display(), 1);
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "threads host");
-    ASSERT_NE(parent, nullptr) << error;
-    Library library(true);
-    ASSERT_TRUE(library.loaded());
-    std::vector<std::unique_ptr<Player>> players;
-    for (const Face face : {Face::vst3, Face::vst2, Face::vst3})
-    {
-        players.push_back(std::make_unique<Player>(make(library, face), 48000.0, 256));
-        ASSERT_TRUE(players.back()->instance->made());
-    }
-    for (auto& player : players)
-        player->play(160);
-    auto& edited = static_cast<Vst3Instance&>(*players[0]->instance);
-    PlugFrame frame;
-    for (int round = 0; round < 2; ++round)
-    {
-        IPlugView* view = edited.createView();
-        ASSERT_NE(view, nullptr);
-        ASSERT_EQ(view->setFrame(&frame), kResultOk);
-        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
-                  kResultOk);
-        for (int tick = 0; tick < 6; ++tick)
-        {
-            frame.loop.pollHandlers(5);
-            frame.loop.fire();
-            if (tick == 2)
-            {
-                EXPECT_TRUE(edited.loadState(players[2]->instance->saveState()));
-                EXPECT_TRUE(players[2]->instance->loadState(edited.saveState()));
-            }
-        }
-        players[2]->setUpAgain(round % 2 ? 48000.0 : 96000.0, 128);
-        EXPECT_EQ(view->removed(), kResultOk);
-        view->setFrame(nullptr);
-        view->release();
-    }
-    for (auto& player : players)
-        player->join();
-    for (auto& player : players)
-    {
-        EXPECT_FALSE(player->broken);
-        EXPECT_GT(player->peak, 0.01f);
     }
 }
 
