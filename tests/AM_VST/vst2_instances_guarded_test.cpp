@@ -6,7 +6,10 @@
 // instances.
 #include "AM_VST/common/AM_VST_Edit.h"
 #include "AM_VST/common/AM_VST_UiTick.h"
+#include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
+#include "platform/AM_Environment.h"
+#include "platform/AM_X11Window.h"
 #include "support/VstEffectCalls.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +70,8 @@ struct Plugin : qxr_test::VstEffectCalls
 class Player
 {
 public:
-    explicit Player(float rate)
+    // programChanges: whether every 40th block changes the MIDI program.
+    explicit Player(float rate, bool programChanges = true) : programs(programChanges)
     {
         plugin.start(rate);
         thread = std::thread([this] { play(); });
@@ -130,7 +134,7 @@ private:
                 if (step == 0 || step == 30)
                     add(step == 0 ? 0x90 : 0x80, static_cast<uint8_t>(key), step == 0 ? 100 : 0);
             add(0xB0, 1, static_cast<uint8_t>(3 * step));
-            if (step == 20)
+            if (step == 20 && programs)
                 add(0xC0, static_cast<uint8_t>(b / 40 % 3), 0);
             for (int i = 0; i < eventCount; ++i)
                 pointers.list.events[i] = reinterpret_cast<VstEvent*>(&events[i]);
@@ -149,6 +153,7 @@ private:
         }
     }
 
+    const bool programs;
     VstMidiEvent events[8] = {};
     int eventCount = 0;
     // The event record with room for the pointers behind its two.
@@ -208,6 +213,53 @@ TEST_F(Vst2InstancesUnderTheRenderGuard, ThreeRenderWhileTheMainThreadLoadsAndSe
         player->finish();
         EXPECT_FALSE(player->broken);
         EXPECT_GT(player->peak, 0.01f);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The editor of one instance open in a window of the host's (on an X
+// server of the test's own, driven by effEditIdle) beside two instances
+// that render, one automated and one whose program changes load presets,
+// and the host loading that one's chunk into the edited instance; closed
+// and opened again. (The edited instance does not render: its own render
+// beside its editor is another matter.)
+TEST_F(Vst2InstancesUnderTheRenderGuard, AnOpenEditorBesideTwoInstancesThatRender)
+{
+    qxr_test::Xvfb server{"1400x1000x24"};
+    if (!server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    AM_setEnvironment("DISPLAY", server.display());
+    std::string error;
+    auto parent =
+        AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "VST2 host");
+    ASSERT_NE(parent, nullptr) << error;
+    Plugin edited;
+    edited.start(48000.0f);
+    Player automated(48000.0f, false);
+    Player other(44100.0f);
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(edited.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())),
+                  1);
+        // The other player changes programs every 40 blocks.
+        for (const int until = other.blocks() + 50; other.blocks() < until;)
+        {
+            edited.dispatch(effEditIdle);
+            if (other.blocks() > until - 30 && other.blocks() < until - 25)
+            {
+                EXPECT_EQ(edited.setChunk(other.plugin.chunk(false), false), 1);
+            }
+        }
+        edited.dispatch(effEditClose);
+    }
+    for (Player* player : {&automated, &other})
+    {
+        player->finish();
+        EXPECT_FALSE(player->broken);
     }
 }
 

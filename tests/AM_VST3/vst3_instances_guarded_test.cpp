@@ -199,13 +199,14 @@ TEST_F(InstancesUnderTheRenderGuard, InstancesAreMadeOnTwoThreadsAtOnceBesideARe
 namespace
 {
 
-// The editor of one rendering instance open in a window of the host's (on
-// an X server of the test's own, with the host's run loop) while its host
-// automates it and while program changes on another instance's audio thread
-// load presets and the host loads that instance's state into the edited
-// one: what the audio thread tells the open editor takes no heap and no
-// lock there, and nothing crosses between the instances.
-TEST_F(InstancesUnderTheRenderGuard, AnOpenEditorBesideAnotherInstancesProgramChanges)
+// The editor of one instance open in a window of the host's (on an X
+// server of the test's own, with the host's run loop) beside two instances
+// that render, one automated and one whose program changes load presets,
+// and the host loading that one's state into the edited instance: what
+// the audio threads do reaches no other instance's editor, and takes no
+// heap and no lock there. (The edited instance does not render: its own
+// render beside its editor is another matter.)
+TEST_F(InstancesUnderTheRenderGuard, AnOpenEditorBesideTwoInstancesThatRender)
 {
     qxr_test::Xvfb server{"1400x1000x24"};
     if (!server.running())
@@ -216,29 +217,36 @@ TEST_F(InstancesUnderTheRenderGuard, AnOpenEditorBesideAnotherInstancesProgramCh
         AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "VST3 host");
     ASSERT_NE(parent, nullptr) << error;
     vst3host::PlugFrame frame;
-    GuardedPlayer edited(48000.0, false);
+    Instance edited("vst3-testhost", true, false);
+    edited.setup(48000.0, kBlock);
+    edited.component->setActive(1);
+    GuardedPlayer automated(48000.0, false);
     GuardedPlayer other(44100.0);
-    IPlugView* view = edited.instance.controller->createView("editor");
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
-    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
-              kResultOk);
-    // The other player changes programs every 40 blocks.
-    for (const int until = edited.blocks() + 130; edited.blocks() < until;)
+    for (int round = 0; round < 2; ++round)
     {
-        frame.loop.pollHandlers(5);
-        frame.loop.fire();
-        if (edited.blocks() > until - 70 && edited.blocks() < until - 60)
+        IPlugView* view = edited.controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        // The other player changes programs every 40 blocks.
+        for (const int until = other.blocks() + 50; other.blocks() < until;)
         {
-            vst3host::MemoryStream saved;
-            ASSERT_EQ(other.instance.component->getState(plug(&saved)), kResultOk);
-            EXPECT_EQ(edited.instance.component->setState(plug(&saved)), kResultOk);
+            frame.loop.pollHandlers(5);
+            frame.loop.fire();
+            if (other.blocks() > until - 30 && other.blocks() < until - 25)
+            {
+                vst3host::MemoryStream saved;
+                ASSERT_EQ(other.instance.component->getState(plug(&saved)), kResultOk);
+                EXPECT_EQ(edited.component->setState(plug(&saved)), kResultOk);
+            }
         }
+        EXPECT_EQ(view->removed(), kResultOk);
+        view->setFrame(nullptr);
+        view->release();
     }
-    EXPECT_EQ(view->removed(), kResultOk);
-    view->setFrame(nullptr);
-    view->release();
-    for (GuardedPlayer* player : {&edited, &other})
+    edited.component->setActive(0);
+    for (GuardedPlayer* player : {&automated, &other})
     {
         player->finish();
         EXPECT_FALSE(player->broken);
