@@ -136,8 +136,10 @@ private:
             add(0xB0, 1, static_cast<uint8_t>(3 * step));
             if (step == 20 && programs)
                 add(0xC0, static_cast<uint8_t>(b / 40 % 3), 0);
+            // The record declares two pointers; the rest follow in more.
+            VstEvent** slots = pointers.list.events;
             for (int i = 0; i < eventCount; ++i)
-                pointers.list.events[i] = reinterpret_cast<VstEvent*>(&events[i]);
+                slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
             pointers.list.numEvents = eventCount;
             plugin.dispatch(effProcessEvents, 0, 0, &pointers.list);
             plugin.effect->setParameter(plugin.effect, 141, 0.3f + 0.01f * step);
