@@ -2,8 +2,8 @@
 // chords with controllers and program changes on an audio thread of its own
 // under the render guard (no heap use and no blocking lock while a block
 // renders), while the main thread saves and loads their chunks, suspends
-// one and resumes it at another rate, and makes and closes further
-// instances.
+// one and resumes it at another rate, makes and closes further instances,
+// and opens and closes an editor on one.
 #include "AM_VST/common/AM_VST_Edit.h"
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_View/XvfbServer.h"
@@ -27,6 +27,8 @@ namespace
 
 constexpr VstInt32 kBlock = 256;
 const int kChord[] = {48, 55, 64, 67};
+// The published "Delay1: Feedback", which the players automate.
+constexpr VstInt32 kDelayFeedback = 141;
 
 // A host that names its version and plays in real time.
 VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
@@ -142,7 +144,7 @@ private:
                 slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
             pointers.list.numEvents = eventCount;
             plugin.dispatch(effProcessEvents, 0, 0, &pointers.list);
-            plugin.effect->setParameter(plugin.effect, 141, 0.3f + 0.01f * step);
+            plugin.effect->setParameter(plugin.effect, kDelayFeedback, 0.3f + 0.01f * step);
             plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kBlock);
             for (const float v : left)
             {

@@ -2,7 +2,8 @@
 // chords on an audio thread of its own under the render guard (no heap use
 // and no blocking lock while a block renders), while the main thread saves
 // and loads their states, sets one up again at another rate between a
-// deactivation and an activation, and makes and destroys further instances.
+// deactivation and an activation, makes and destroys further instances
+// (also on two threads at once), and opens and closes an editor on one.
 #include "Vst3TestFixture.h"
 
 #include "AM_View/XvfbServer.h"
@@ -23,6 +24,8 @@ namespace
 
 constexpr int32 kBlock = 256;
 const int16 kChord[] = {48, 55, 64, 67};
+// The published "Delay1: Feedback", which the players automate.
+constexpr ParamID kDelayFeedback = 141;
 
 // One instance and its thread: chords, automation, controllers and program
 // changes, block after block, until asked to stop. The main thread may hold
@@ -87,7 +90,7 @@ private:
                     instance.events.noteOff(0, key);
             }
             const int step = b % 40;
-            instance.inChanges.set(141, 0.3 + 0.01 * step);
+            instance.inChanges.set(kDelayFeedback, 0.3 + 0.01 * step);
             instance.inChanges.set(AM_VST3_Processor::kControllerBase + 1 * 16, step / 40.0);
             if (step == 20 && programs)
                 instance.inChanges.set(AM_VST3_Processor::kProgramID, (b / 40 % 3) / 127.0);
