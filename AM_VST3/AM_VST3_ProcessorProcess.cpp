@@ -368,7 +368,7 @@ void AM_VST3_Processor::processTransport(const ProcessData& data)
             hostPlaying = playing;
             audioMan->raiseTransportChanged();
             if (playing)
-                audioMan->reset();
+                audioMan->resetForPlayStart();
         }
     }
     context->tempo = tempo;

@@ -2,6 +2,7 @@
 // filters and the process function at the doubled rate.
 #include "modules/Dorvik_Delay.h"
 
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_DenormalFlush.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
@@ -169,7 +170,11 @@ void Dorvik_Delay::reset()
     if (Dorvik_DelayState* s = getDelayState())
     {
         s->ring = ringCreated ? &ring : nullptr;
-        s->resetFlag = 1;
+        AM_AudioOwner* owner = getOwner();
+        if (!owner || !owner->isPlayStartReset())
+            s->resetFlag = kResetAll;
+        else if (s->resetFlag == 0)
+            s->resetFlag = kResetEchoes;
     }
 }
 
@@ -862,13 +867,18 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     // 5, 6: the feedback filters.
     feedbackFilters(p, context, s, call);
 
-    // 7: a reset starts from silence with the taps on their targets.
+    // 7: a reset starts from silence with the taps on their targets. At a
+    // play start the resampler states hold the dry signal still passing:
+    // clearing them would step it.
     const bool reset = s->resetFlag != 0;
     if (reset)
     {
+        if (s->resetFlag == kResetAll)
+        {
+            std::memset(&s->upsampler, 0, sizeof s->upsampler);
+            std::memset(&s->decimator, 0, sizeof s->decimator);
+        }
         s->resetFlag = 0;
-        std::memset(&s->upsampler, 0, sizeof s->upsampler);
-        std::memset(&s->decimator, 0, sizeof s->decimator);
         if (Dorvik_DelayRing* line = s->ring; line && line->samples && !line->clear)
         {
             std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));

@@ -69,6 +69,7 @@ struct alignas(16) Dorvik_DelayState
     AM_PolyphaseUpState upsampler;
     AM_PolyphaseStageState decimator;
     Dorvik_DelayRing* ring; // null until the first reset
+    // 0, or the Dorvik_Delay::ResetKind the next call starts with.
     uint32_t resetFlag;
     float tapTimes[3]; // left, center, right, in doubled-rate samples
     float wowPhase;    // 0 .. 1
@@ -108,6 +109,16 @@ public:
         kDiffuse = 10,
     };
 
+    // What the call after a reset starts from silence: everything (the
+    // resampler states too), or, when the host starts its transport while
+    // the signal flows, the echoes alone (the line and the feedback path),
+    // so that the dry signal runs on through the resampling without a step.
+    enum ResetKind : uint32_t
+    {
+        kResetAll = 1,
+        kResetEchoes = 2,
+    };
+
     enum Tap : int32_t
     {
         kLeftTap = 0,
@@ -128,9 +139,11 @@ public:
     // Float i of the block; null outside the table or before memory.
     void* getParameterPointer(int32_t localIndex) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
-    // Sets the reset flag; the first time, also lays the ring over the shared
-    // memory and clears it. Without that memory (setup never ran) the delay
-    // has no line and passes the dry signal only.
+    // Sets the reset flag (kResetEchoes when the owner resets for a play
+    // start, unless a kResetAll is still pending; else kResetAll); the first
+    // time, also lays the ring over the shared memory and clears it. Without
+    // that memory (setup never ran) the delay has no line and passes the dry
+    // signal only.
     void reset() override;
     // Takes the shared memory for the delay line. Thread: engaging.
     void setup(AM_ProcessContext* context) override;

@@ -35,7 +35,8 @@ bool sameKey(const AM_MidiEvent& a, const AM_MidiEvent& b)
 // again from silence, so that a host restarting its processing, or a preset
 // the fade brings in, hears no echo of what played before. The circuits
 // below the main loop keep their state (the voices and their notes), and so
-// does the parameter manager.
+// does the parameter manager. At a host's play start (isPlayStartReset) the
+// sound passing through the modules runs on without a step.
 void resetMainLoopModules(AM_MainLoopCircuit* mainLoop, const AM_ParaMan* paraMan)
 {
     for (AM_AudioObject* module = mainLoop->getFirstChildObject(); module;
@@ -428,6 +429,13 @@ void AM_AudioMan::reset()
     }
     if (latencyReportMask == kReportOnResetNow)
         reportLatencyChange();
+}
+
+void AM_AudioMan::resetForPlayStart()
+{
+    playStartResetting = true;
+    reset();
+    playStartResetting = false;
 }
 
 // ---------------------------------------------------------- events

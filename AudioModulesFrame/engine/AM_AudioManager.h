@@ -248,6 +248,11 @@ public:
     // resets it, resets the main loop and takes its volume as the last
     // master gain, so the next block does not ramp.
     virtual void reset();
+    // Thread: audio. The reset of a host that starts its transport in the
+    // middle of its processing: reset, with isPlayStartReset true for the
+    // modules while it runs.
+    void resetForPlayStart();
+    bool isPlayStartReset() override { return playStartResetting; }
     // Thread: any. Resets requested since the last rendered block.
     int32_t getResetCount() const { return resetCounter; }
     uint32_t getLatencyReportMask() const { return latencyReportMask; }
@@ -1082,6 +1087,7 @@ private:
     uint32_t lastLatency = 0;
     int32_t renderMode = -1;
     bool presetResetting = false;
+    bool playStartResetting = false;
     char hostName[kHostTextChars + 1] = "unknown";
     char pluginAPI[kHostTextChars + 1] = "unknown";
     uint32_t optionValues[kOptionCount] = {};

@@ -111,6 +111,13 @@ public:
     // Thread: the thread that resets the modules. Whether a reset is a full
     // one: the voices then restart their envelopes at their next note.
     virtual bool wantsFullReset() { return true; }
+    // Thread: the thread that resets the modules. Whether the reset comes
+    // with the host's transport starting while its processing runs on: the
+    // signal then keeps flowing through the modules, which clear what they
+    // kept of earlier sound (echoes) but keep the filter states that only
+    // shape the signal passing through (a resampler's), so that it runs on
+    // without a step.
+    virtual bool isPlayStartReset() { return false; }
     // Thread: the thread that resets the modules. The index of the
     // modulation source (and bus lane) of that name, 0 when there is none.
     virtual int32_t findModSource(const char* name)

@@ -9,10 +9,12 @@
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/Quintar_OscSourceList.h"
+#include "support/FactoryBank.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -177,6 +179,63 @@ TEST(Vst3Transport, TwoInstancesExportingTogetherEachSoundAsAlone)
     EXPECT_EQ(firstDifference(first, playedB), first.size() / 2);
 }
 
+// A realtime host at 48 kHz with 512-sample blocks, its transport standing
+// until the test starts it, recording the left output.
+struct LivePlayer
+{
+    static constexpr int32 kFrames = 512;
+    static constexpr double kRate = 48000.0;
+
+    LivePlayer()
+    {
+        instance.setup(kRate, kFrames, kRealtime);
+        host.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+                     ProcessContext::kProjectTimeMusicValid;
+        host.sampleRate = kRate;
+        host.tempo = 120.0;
+        host.timeSigNumerator = 4;
+        host.timeSigDenominator = 4;
+    }
+    AM_AudioMan& engine() { return *instance.object->getAudioMan(); }
+    void set(const char* module, const char* parameter, float value)
+    {
+        engine().setParameterValue(engine().findParameterID(module, parameter), value, false);
+    }
+    void run(int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            ASSERT_EQ(instance.process(kFrames, &buffers.bus, 1, &host), kResultOk);
+            instance.events.events.clear();
+            played.insert(played.end(), buffers.left.begin(), buffers.left.begin() + kFrames);
+            if ((host.state & ProcessContext::kPlaying) != 0)
+                host.projectTimeMusic += kFrames / kRate * 2.0;
+        }
+    }
+    void startTransport() { host.state |= ProcessContext::kPlaying; }
+    // The largest step between neighbouring samples, and the largest value,
+    // of played[from, to).
+    float largestStep(size_t from, size_t to) const
+    {
+        float step = 0.0f;
+        for (size_t i = std::max<size_t>(from, 1); i < to && i < played.size(); ++i)
+            step = std::max(step, std::fabs(played[i] - played[i - 1]));
+        return step;
+    }
+    float peak(size_t from) const
+    {
+        float p = 0.0f;
+        for (size_t i = from; i < played.size(); ++i)
+            p = std::max(p, std::fabs(played[i]));
+        return p;
+    }
+
+    Instance instance{"vst3-testhost", true, false};
+    ProcessContext host{};
+    Buffers buffers;
+    std::vector<float> played;
+};
+
 } // namespace
 
 using namespace vst3test;
@@ -309,4 +368,49 @@ TEST(Vst3Process, TheTransportStartLineIsWrittenByTheLogWriterNotTheAudioThread)
               0u)
         << PrintedLines::lines[0].first;
     EXPECT_FALSE(PrintedLines::lines[0].second);
+}
+
+// A musician holds a sub bass note and presses play: the engine's restart at
+// the host's start clears the delay's echoes, but the dry note runs on
+// through the delay's resampling as before, with no step larger than the
+// note's own.
+TEST(Vst3Transport, APlayStartUnderAHeldNoteStepsNoMoreThanTheNote)
+{
+    LivePlayer player;
+    ASSERT_TRUE(player.engine().loadPreset(
+        qxr_test::factoryProgramsFolder(qxr_test::factoryDataFolder()) / "Round Sub.qxp"));
+    player.run(8);
+    player.instance.events.noteOn(0, 36, 0.8f);
+    player.run(40);
+    const size_t start = player.played.size();
+    const float own = player.largestStep(start - 8 * LivePlayer::kFrames, start);
+    ASSERT_GT(own, 0.0005f) << "the note should sound";
+    player.startTransport();
+    player.run(4);
+    EXPECT_LE(player.largestStep(start - 64, start + 256), 1.25f * own);
+}
+
+// The echoes still start again from silence at a play start: of a note's
+// echoes that ring on (only the wet signal, strong feedback) only the
+// resampling's own short decay follows it, below -60 dB of them within
+// 256 samples and silence before 8192, while the line stays clear.
+TEST(Vst3Transport, APlayStartSilencesTheRingingEchoes)
+{
+    LivePlayer player;
+    player.set("Delay1", "Dry", 0.0f);
+    player.set("Delay1", "FeedB", 80.0f);
+    player.set("Delay1", "CVol", 80.0f);
+    player.set("Delay1", "Wow", 0.0f);
+    player.run(16);
+    player.instance.events.noteOn(0, 60, 1.0f);
+    player.run(48);
+    player.instance.events.noteOff(0, 60);
+    player.run(96);
+    const float ringing = player.peak(player.played.size() - 4096);
+    ASSERT_GT(ringing, 0.005f) << "the echoes should ring";
+    const size_t start = player.played.size();
+    player.startTransport();
+    player.run(48);
+    EXPECT_LT(player.peak(start + 256), 1e-3f * ringing);
+    EXPECT_EQ(player.peak(start + 8192), 0.0f);
 }
