@@ -10,11 +10,14 @@
 #include "platform/AM_Environment.h"
 #include "platform/AM_KnownFolders.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -177,11 +180,30 @@ bool passesChosen(LogLevel level)
     return level <= logThreshold();
 }
 
-// The lines about the destination choice, for the debug level only.
-void destinationNote(const char* format, const std::string& path)
+// A line about the destination choice on standard error, when the threshold
+// lets its level through. The routine ones are debug lines; a log file the
+// user asked for that cannot be written is a warning, since the log then goes
+// to standard error alone.
+void destinationNote(LogLevel level, const char* format, const std::string& path)
 {
-    if (logThreshold() == LogLevel::debug)
+    if (level <= logThreshold())
         std::fprintf(stderr, format, path.c_str());
+}
+
+// Opens the log file for writing, truncated, in append mode: another process
+// of the plug-in (a host that runs instances in processes of their own) that
+// truncates the same file again then makes this one's later lines go on at
+// the new end, where a plain writer would go on at its old offset and leave
+// a run of zero bytes in front of them.
+FILE* openLogForWriting(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, "a");
+    if (!file)
+        ::close(fd);
+    return file;
 }
 
 void chooseDestination()
@@ -191,15 +213,15 @@ void chooseDestination()
     {
         std::string path;
         FILE* file = openLogFile(*desktop, path, false);
-        destinationNote("checking deskTopFile at: %s\n", path);
+        destinationNote(LogLevel::debug, "checking deskTopFile at: %s\n", path);
         if (file)
         {
             std::fclose(file);
-            file = std::fopen(path.c_str(), "we");
+            file = openLogForWriting(path);
             if (file)
-                destinationNote("deskTopFile found at: %s\n", path);
+                destinationNote(LogLevel::debug, "deskTopFile found at: %s\n", path);
             else
-                destinationNote("deskTopFile write protected\n", path);
+                destinationNote(LogLevel::warning, "deskTopFile write protected\n", path);
         }
         else
         {
@@ -208,7 +230,11 @@ void chooseDestination()
             if (::stat(folder.c_str(), &st) == 0)
             {
                 file = openLogFile(folder, path, true);
-                destinationNote("no deskTopFile found\n", path);
+                const int error = errno;
+                destinationNote(LogLevel::debug, "no deskTopFile found\n", path);
+                if (!file && LogLevel::warning <= logThreshold())
+                    std::fprintf(stderr, "WARNING: can't write the log file %s: %s\n", path.c_str(),
+                                 AM_errorText(error).c_str());
             }
         }
         g_logFile = file;
@@ -406,8 +432,8 @@ FILE* openLogFile(const std::string& folder, std::string& outPath, bool write)
     if (dot != std::string::npos)
         name.resize(dot);
     outPath = folder + "/" + name + ".log";
-    destinationNote("log path:'%s'\n", outPath);
-    return std::fopen(outPath.c_str(), write ? "we" : "re");
+    destinationNote(LogLevel::debug, "log path:'%s'\n", outPath);
+    return write ? openLogForWriting(outPath) : std::fopen(outPath.c_str(), "re");
 }
 
 void setDebugOutput(DebugOutput output)

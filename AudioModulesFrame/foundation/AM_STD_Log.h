@@ -110,8 +110,8 @@ void logFirstThenDebug(std::atomic<bool>& reported, const char* format, const A&
         logDebug(format, args...);
 }
 
-// Opens folder/QuintarXR.log, for writing (truncating) or reading, and stores
-// the path in outPath. Prints "log path:'%s'" to standard error when the
+// Opens folder/QuintarXR.log, for writing (truncating, then appending) or
+// reading, and stores the path in outPath. Prints "log path:'%s'" to standard error when the
 // threshold is debug.
 FILE* openLogFile(const std::string& folder, std::string& outPath, bool write);
 

@@ -11,6 +11,10 @@
 //                               marked audio thread, with no writer thread;
 //                               then prints "dropped=<count>" to standard
 //                               error
+//           retruncate <path>   one message, then truncates the log file at
+//                               path through a descriptor of its own, as
+//                               another process choosing it does, and logs
+//                               a second message
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -18,6 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -92,6 +99,15 @@ int main(int argc, char** argv)
         }
         AM_STD::drainLogQueue();
         std::fprintf(stderr, "dropped=%u\n", AM_STD::droppedLogMessages());
+    }
+    else if (command == "retruncate")
+    {
+        AM_STD::log("before the other process");
+        const int fd = ::open(argv[2], O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return 3;
+        ::close(fd);
+        AM_STD::log("after the other process");
     }
     else
     {

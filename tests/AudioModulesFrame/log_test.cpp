@@ -324,6 +324,47 @@ TEST_F(LogDestination, WriteProtectedDesktopFileFallsBackToTheDebugger)
     EXPECT_EQ(qxr_test::readFile(file), "keep");
 }
 
+// A log file asked for that cannot be written (a folder in the file's place,
+// a file in the log folder's place) is said at the default level, and the
+// messages still reach standard error.
+TEST_F(LogDestination, UnwritableLogFileIsReportedAtTheDefaultLevel)
+{
+    struct Case
+    {
+        std::string inTheWay; // made a folder (ends with '/') or a file
+        std::string note;
+    };
+    const Case cases[] = {
+        {"QuintarXR.log/", "deskTopFile write protected\n"},
+        {"vexo-log", "WARNING: can't write the log file " + desktop +
+                         "/vexo-log/QuintarXR.log: Not a directory\n"},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(desktop);
+        std::filesystem::create_directories(desktop);
+        if (c.inTheWay.ends_with('/'))
+            std::filesystem::create_directories(desktop + "/" + c.inTheWay);
+        else
+            ASSERT_TRUE(qxr_test::writeFile(desktop + "/" + c.inTheWay, "a file"));
+        const auto r = probe({"text", "ERROR: still seen"}, "");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.note + "ERROR: still seen\n") << c.inTheWay;
+    }
+}
+
+// Another process of the plug-in (a host that runs each instance in a
+// process of its own) truncates the file when it chooses it; the lines
+// written after that start at the new end, with no zero bytes before them.
+TEST_F(LogDestination, AnotherProcessTruncatingTheFileLeavesNoZeroBytes)
+{
+    const std::string file = desktop + "/QuintarXR.log";
+    ASSERT_TRUE(qxr_test::writeFile(file, ""));
+    const auto r = probe({"retruncate", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qxr_test::readFile(file), "after the other process\n");
+}
+
 // Standard error gets the levels up to the threshold; a log file gets all.
 TEST_F(LogDestination, StandardErrorShowsTheLevelsUpToTheThreshold)
 {
