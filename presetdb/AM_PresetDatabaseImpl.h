@@ -120,7 +120,9 @@ public:
     // Whether the tags database's creation stamp is the one the presets were
     // last scanned against.
     bool tagsInSync();
-    // The scan status 0..3 (1 when it cannot be read).
+    // The scan status 0..3 (1 when it cannot be read). Any thread but audio.
+    // A failure is logged once until a read succeeds again: the timer reads
+    // the status at every tick.
     int32_t scanState();
     // main.globals.dbcc; errors pass to the caller.
     int64_t changeCounter();
@@ -524,6 +526,7 @@ private:
     std::thread scanThread;
     std::atomic<float> scanProgress{0.0f};
     std::atomic<bool> scanning{false};
+    std::atomic<bool> scanStateFailing{false}; // the last scanState read failed
     std::atomic<bool> abortFlag{false};
     AM_STD::Mutex folderMutex;
     AM_STD::RecursiveMutex writerMutex;

@@ -17,11 +17,13 @@ int32_t Database::Impl::scanState()
     try
     {
         const int64_t s = AM_Sqlite::queryInt64(db, "SELECT scan FROM main.globals;");
+        scanStateFailing.store(false, std::memory_order_relaxed);
         return s >= kScanIdle && s <= kScanInterrupted ? static_cast<int32_t>(s) : kScanIdle;
     }
     catch (const std::exception& e)
     {
-        AM_STD::log("sqlite exception: %s", e.what());
+        if (!scanStateFailing.exchange(true, std::memory_order_relaxed))
+            AM_STD::log("sqlite exception: %s", e.what());
         return kScanFilling;
     }
 }

@@ -7,7 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <regex>
@@ -445,11 +448,76 @@ void TransactionGuard::rollbackOrThrow()
         throwOnError(rc);
 }
 
+namespace
+{
+
+// SQLite reports a failure at every statement that meets it, and a damaged
+// database meets one at every timer tick of the editor: the messages logged
+// last are remembered, and one logged again within the window is dropped,
+// so that a lasting failure shows once a minute instead of filling the log
+// file, which holds a bounded number of messages.
+constexpr size_t kRecentSqliteMessages = 8;
+constexpr std::chrono::seconds kSqliteRepeatWindow{60};
+
+struct RecentSqliteMessage
+{
+    uint64_t hash = 0;
+    std::chrono::steady_clock::time_point loggedAt{};
+    bool used = false;
+};
+
+// Trivially destructible, so that exit-time messages still find them.
+std::mutex g_recentMutex;
+std::array<RecentSqliteMessage, kRecentSqliteMessages> g_recentMessages;
+size_t g_nextRecent = 0;
+
+uint64_t sqliteMessageHash(int code, const char* message)
+{
+    uint64_t hash = 14695981039346656037ull; // FNV-1a
+    const auto add = [&hash](unsigned char byte)
+    {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (size_t i = 0; i < sizeof code; ++i)
+        add(static_cast<unsigned char>(static_cast<unsigned>(code) >> (8 * i)));
+    for (const char* c = message; *c; ++c)
+        add(static_cast<unsigned char>(*c));
+    return hash;
+}
+
+// Whether the message was logged within the window; otherwise notes it as
+// logged now.
+bool repeatsRecentSqliteMessage(int code, const char* message)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const uint64_t hash = sqliteMessageHash(code, message);
+    const std::lock_guard<std::mutex> lock(g_recentMutex);
+    for (RecentSqliteMessage& recent : g_recentMessages)
+    {
+        if (!recent.used || recent.hash != hash)
+            continue;
+        if (now - recent.loggedAt < kSqliteRepeatWindow)
+            return true;
+        recent.loggedAt = now;
+        return false;
+    }
+    g_recentMessages[g_nextRecent] = RecentSqliteMessage{hash, now, true};
+    g_nextRecent = (g_nextRecent + 1) % kRecentSqliteMessages;
+    return false;
+}
+
+} // namespace
+
 void logSqliteMessage(void*, int code, const char* message)
 {
     if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX)
         return;
-    AM_STD::log("sqlite log: (%d) %s\n", code, message ? message : "");
+    if (!message)
+        message = "";
+    if (repeatsRecentSqliteMessage(code, message))
+        return;
+    AM_STD::log("sqlite log: (%d) %s\n", code, message);
 }
 
 namespace

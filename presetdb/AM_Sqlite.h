@@ -294,7 +294,8 @@ private:
 
 // SQLite's process-wide log callback: codes 283 (write-ahead log replayed)
 // and 284 (automatic index) are dropped, everything else is logged as
-// "sqlite log: (<code>) <message>".
+// "sqlite log: (<code>) <message>", except a message logged less than a
+// minute ago. Thread: any but audio.
 void logSqliteMessage(void* context, int code, const char* message);
 
 // Thread: any; runs once per load of the library. Installs logSqliteMessage

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <map>
+#include <string>
 
 using AM_Presets::Database;
 using qxr_test::DbFolder;
@@ -317,6 +319,33 @@ TEST_F(AScannedDatabase, ScanStateReadsUnknownValuesAsIdleAndErrorsAsFilling)
     LogCapture log;
     EXPECT_EQ(impl.scanState(), 1);
     EXPECT_TRUE(log.contains("sqlite exception: no more rows available")) << log.text();
+}
+
+// A database that fails at every timer tick (a damaged file) says so once,
+// not again at every tick: the log file holds a bounded number of messages.
+// A failure after a good read is said again.
+TEST_F(AScannedDatabase, ADatabaseFailingAtEveryTickLogsTheFailureOnce)
+{
+    openDb(impl, f);
+    AM_Sqlite::execute(impl.connection(), "ALTER TABLE main.globals RENAME TO kept;");
+    LogCapture log;
+    for (int tick = 0; tick < 40; ++tick)
+        impl.timerCallback();
+    std::map<std::string, int> seen;
+    for (const std::string& line : qxr_test::linesOf(log.text()))
+        if (!line.empty())
+            ++seen[line];
+    EXPECT_EQ(seen["sqlite exception: SQL logic error"], 1) << log.text();
+    for (const auto& [line, count] : seen)
+        EXPECT_EQ(count, 1) << line;
+
+    AM_Sqlite::execute(impl.connection(), "ALTER TABLE main.kept RENAME TO globals;");
+    EXPECT_EQ(impl.scanState(), AM_Presets::kScanIdle);
+    AM_Sqlite::execute(impl.connection(), "DELETE FROM main.globals;");
+    LogCapture again;
+    impl.timerCallback();
+    impl.timerCallback();
+    EXPECT_EQ(again.text(), "sqlite exception: no more rows available\n");
 }
 
 TEST_F(AScannedDatabase, CountChangeRetriesABusyDatabaseThenGivesUpSilently)

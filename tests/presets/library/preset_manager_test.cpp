@@ -9,10 +9,13 @@
 #include "presets/library/AM_ModuleNames.h"
 #include "presets/library/AM_PresetManager.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using qxr_test::LogCapture;
 namespace stdfs = std::filesystem;
@@ -327,6 +330,29 @@ TEST(PresetManagerSqliteLog, NoticesAndAutoIndexWarningsStayOutOfTheLog)
     AM_Sqlite::logSqliteMessage(nullptr, 17, "schema changed");
     EXPECT_TRUE(log.contains("sqlite log: (17) schema changed\n"));
     AM_PresetManager::getInstance();
+}
+
+// SQLite reports a damaged database at every statement that meets it, and
+// the editor's timer meets it at every tick: a text it logged a moment ago
+// is not logged again, so that the log file (of a bounded number of
+// messages) is not filled with it.
+TEST(PresetManagerSqliteLog, ARepeatedMessageIsLoggedOnce)
+{
+    LogCapture log;
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        AM_Sqlite::logSqliteMessage(nullptr, 11, "database corruption at line 1956 of [test]");
+        AM_Sqlite::logSqliteMessage(nullptr, 11, "statement aborts at 2: [SELECT 1;] malformed");
+    }
+    AM_Sqlite::logSqliteMessage(nullptr, 1, "no such table: main.other");
+    std::vector<std::string> lines;
+    for (const std::string& line : qxr_test::linesOf(log.text()))
+        if (!line.empty())
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "sqlite log: (11) database corruption at line 1956 of [test]",
+                         "sqlite log: (11) statement aborts at 2: [SELECT 1;] malformed",
+                         "sqlite log: (1) no such table: main.other"}));
 }
 
 } // namespace
