@@ -206,8 +206,22 @@ FILE* openLogForWriting(const std::string& path)
     return file;
 }
 
+// A QXR_LOG_LEVEL that names no level leaves the threshold as it was; the
+// user who set it is told so on standard error, once, with the names.
+void noteUnknownLevelVariable()
+{
+    const char* named = AM_getEnvironment(kLogLevelVariable);
+    LogLevel level = kDefaultLogThreshold;
+    if (named && *named && !parseLogLevel(named, level))
+        std::fprintf(stderr,
+                     "WARNING: %s='%s' names no log level (error, warning, info or debug); "
+                     "it is ignored\n",
+                     kLogLevelVariable, named);
+}
+
 void chooseDestination()
 {
+    noteUnknownLevelVariable();
     const auto desktop = AM_Platform::knownFolder(AM_Platform::KnownFolder::Desktop);
     if (desktop)
     {

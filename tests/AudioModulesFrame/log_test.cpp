@@ -393,6 +393,12 @@ TEST_F(LogDestination, StandardErrorShowsTheLevelsUpToTheThreshold)
                     << r.err;
             ++group;
         }
+        // A name that is no level is said once; an empty one is no name.
+        const std::string unknown = "WARNING: QXR_LOG_LEVEL='" + c.level +
+                                    "' names no log level (error, warning, info or debug); "
+                                    "it is ignored\n";
+        EXPECT_EQ(r.err.find(unknown) != std::string::npos, c.level == "nonsense") << r.err;
+        EXPECT_EQ(r.err.find("names no log level"), r.err.rfind("names no log level"));
         // The lines about the destination are debug lines.
         EXPECT_EQ(r.err.find("log path:'") != std::string::npos, c.shown == 4) << c.level;
         EXPECT_EQ(r.err.find("checking deskTopFile at: ") != std::string::npos, c.shown == 4);
