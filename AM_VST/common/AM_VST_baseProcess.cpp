@@ -39,8 +39,10 @@ void logFirstArrangedBlock(int32_t busses, int32_t inputChannels, int32_t output
     AM_STD::log("plugOutput->numChannels = %d", outputChannels);
     if (busses == 0)
     {
-        AM_STD::log("ERROR?: SurroundAware but busses == 0? not sure we cover that case "
-                    "at the moment?");
+        // An instrument always comes here (it has no input busses), so this is
+        // a note for the debug level, not an error a user could act on.
+        AM_STD::logDebug("ERROR?: SurroundAware but busses == 0? not sure we cover that case "
+                         "at the moment?");
         return;
     }
     AM_STD::log("VST2ProcessReplacing(): numInputBusses = %d, numChannels = %d", busses,

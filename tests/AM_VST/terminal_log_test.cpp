@@ -97,4 +97,47 @@ TEST(TerminalLog, AHostSettingParametersWithoutRenderingWarnsOfTheFullQueueOnce)
     EXPECT_GT(occurrences(log.text(), full), 1u);
 }
 
+// Run in a process of its own (the lines of the first arranged block are
+// written once per process): a host negotiates speaker arrangements (stereo
+// out, no inputs, as for any instrument) and renders a block.
+TEST(TerminalLogPlanted, DISABLED_FirstArrangedBlock)
+{
+    ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.start(48000.0f, 64);
+    // Room for 8 speakers of 112 bytes each.
+    std::vector<uint8_t> input(8 + 8 * 112);
+    std::vector<uint8_t> output(8 + 8 * 112);
+    auto* stereo = reinterpret_cast<VstSpeakerArrangement*>(output.data());
+    stereo->type = kSpeakerArrStereo;
+    stereo->numChannels = 2;
+    plugin.dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(input.data()),
+                    output.data());
+    std::vector<float> left(64);
+    std::vector<float> right(64);
+    float* outputs[] = {left.data(), right.data()};
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 64);
+    AM_STD::drainLogQueue();
+}
+
+// An instrument has no input busses: the first block after the host
+// negotiated its arrangements shows no error on the terminal; the debug
+// level still says what was negotiated.
+TEST(TerminalLog, AnInstrumentsNegotiatedArrangementShowsNoErrorAtTheFirstBlock)
+{
+    const std::string program = qxr_test::ownProgram();
+    ASSERT_FALSE(program.empty());
+    const std::vector<std::string> args{
+        "--gtest_also_run_disabled_tests",
+        "--gtest_filter=TerminalLogPlanted.DISABLED_FirstArrangedBlock"};
+    const std::string level = AM_STD::kLogLevelVariable;
+    const auto shown = qxr_test::runProcess(program, args, {level + "="});
+    ASSERT_EQ(shown.status, 0) << shown.out << shown.err;
+    EXPECT_EQ(shown.err.find("SurroundAware"), std::string::npos) << shown.err;
+    const auto debug = qxr_test::runProcess(program, args, {level + "=debug"});
+    ASSERT_EQ(debug.status, 0) << debug.out << debug.err;
+    EXPECT_NE(debug.err.find("ERROR?: SurroundAware but busses == 0?"), std::string::npos)
+        << debug.err;
+}
+
 } // namespace
