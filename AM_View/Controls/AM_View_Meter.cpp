@@ -15,6 +15,7 @@
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -192,10 +193,18 @@ void AM_View_Meter::pollValue()
         updateModule(v);
         return;
     }
+    // The drawing clamps the value into the range, so a reading beyond it
+    // (the output level's floor in silence lies below the meter's minimum)
+    // shows as the range's end and is compared as that: otherwise every tick
+    // would repaint the same picture.
+    const auto shown = [this](float x)
+    { return maxValue > minValue ? std::clamp(x, minValue, maxValue) : x; };
+    const float was = shown(value);
+    const float now = shown(v);
     const AM_Graphic* filmstrip = getGraphic(kValueGraphic);
     const int32_t frames = filmstrip ? filmstrip->numChildren() : 0;
-    if (frames > 0 ? frameOf(frames, value) == frameOf(frames, v)
-                   : std::fabs(v - value) <= kThreshold)
+    if (frames > 0 ? frameOf(frames, was) == frameOf(frames, now)
+                   : std::fabs(now - was) <= kThreshold)
         return;
     setParameterValue(kValuePort, &v);
 }

@@ -134,6 +134,25 @@ TEST_F(Meters, SmallChangesAddUpUntilTheyCrossTheThreshold)
     EXPECT_FLOAT_EQ(m.getMeterValue(), 0.5f);
 }
 
+// The drawing clamps the value into the range: readings beyond an end show
+// as that end, and a meter that shows it already asks for no redraw.
+TEST_F(Meters, ReadingsBeyondTheRangeRedrawOnlyWhenTheShownLevelChanges)
+{
+    AM_View_Meter& m = meter(decibels);
+    struct Row
+    {
+        float v;
+        bool redraw;
+    };
+    for (const Row& row : {Row{-120.0f, true}, Row{-120.0f, false}, Row{-130.0f, false},
+                           Row{-100.0f, false}, Row{-99.0f, true}, Row{-140.0f, true},
+                           Row{10.0f, true}, Row{12.0f, false}, Row{6.0f, false}, Row{5.0f, true}})
+    {
+        provider.setValue(decibels, row.v);
+        EXPECT_EQ(tick(m), row.redraw) << row.v;
+    }
+}
+
 TEST_F(Meters, AFilmstripRedrawsOnlyWhenTheFrameChanges)
 {
     AM_View_Meter& m = meter(level);
@@ -394,6 +413,38 @@ TEST_F(EngineMeters, TheOutputLevelReachesAMeterWhileTheEngineRendersUnderTheGua
     // above silence.
     EXPECT_LT(m.getMeterValue(), 0.0f);
     EXPECT_GT(m.getMeterValue(), -100.0f);
+}
+
+// In silence the engine's output level lies below the floor of the default
+// skin's output meter: once the meter shows the floor, the ticks of an idle
+// editor ask it for no redraw (each tick paints what was asked for, as the
+// editor's tick does, and the drawing keeps the value within the range).
+TEST_F(EngineMeters, TheDefaultSkinsOutputMeterRestsInSilence)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    openDefaultSkin();
+    auto* meter = dynamic_cast<AM_View_Meter*>(
+        dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant("Output Meter")));
+    ASSERT_NE(meter, nullptr);
+    const ParamInfo* level = meter->getParamInfo(0);
+    ASSERT_NE(level, nullptr);
+    FillContext context(1240, 760);
+    const auto tick = [&]()
+    {
+        renderBlock();
+        meter->timer();
+        meter->draw(&context);
+    };
+    for (int block = 0; block < 4; ++block)
+        tick();
+    const auto* reading =
+        static_cast<const float*>(provider().getValuePointer(static_cast<int32_t>(level->ParamID)));
+    ASSERT_NE(reading, nullptr);
+    ASSERT_LT(*reading, level->minValue) << "the silent level reads below the floor";
+    const uint32_t before = meter->getInvalidationCount();
+    for (int block = 0; block < 20; ++block)
+        tick();
+    EXPECT_EQ(meter->getInvalidationCount(), before);
 }
 
 } // namespace
