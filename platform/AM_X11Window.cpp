@@ -54,6 +54,10 @@ struct X11ChildWindow::Connection
     std::unique_ptr<XdndTarget> dropTarget;
     // The window went with its parent: requests on it are left out.
     bool gone = false;
+    // The window's size as last asked for or told by the server (its
+    // ConfigureNotify): presenting clips to it without asking the server.
+    int width = 1;
+    int height = 1;
     // The host's window the child was made in; 0 for a top-level window.
     Window parent = 0;
     // Keys become text through an input method, which knows every keyboard
@@ -351,6 +355,8 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
         return nullptr;
     }
     x->parent = static_cast<Window>(parent);
+    x->width = width > 0 ? width : 1;
+    x->height = height > 0 ? height : 1;
     XStoreName(x->display, x->window, named);
     XClassHint hint;
     hint.res_name = const_cast<char*>(named);
@@ -526,6 +532,12 @@ void X11ChildWindow::dispatch(void* raw)
     if (event.type == DestroyNotify && event.xdestroywindow.window == x->window)
     {
         x->gone = true;
+        return;
+    }
+    if (event.type == ConfigureNotify && event.xconfigure.window == x->window)
+    {
+        x->width = event.xconfigure.width;
+        x->height = event.xconfigure.height;
         return;
     }
     WindowEvent out;
@@ -858,14 +870,21 @@ void X11ChildWindow::passKeyToParent(const WindowEvent& key)
 
 void X11ChildWindow::resize(int width, int height)
 {
-    XResizeWindow(x->display, x->window, static_cast<unsigned>(width > 0 ? width : 1),
-                  static_cast<unsigned>(height > 0 ? height : 1));
+    x->width = width > 0 ? width : 1;
+    x->height = height > 0 ? height : 1;
+    XResizeWindow(x->display, x->window, static_cast<unsigned>(x->width),
+                  static_cast<unsigned>(x->height));
     XFlush(x->display);
 }
 
 void X11ChildWindow::sync()
 {
     XSync(x->display, False);
+}
+
+unsigned long X11ChildWindow::requestsSent() const
+{
+    return NextRequest(x->display) - 1;
 }
 
 uint64_t X11ChildWindow::readTimer()
@@ -879,11 +898,10 @@ uint64_t X11ChildWindow::readTimer()
 void X11ChildWindow::putPixels(const uint8_t* buffer, int bufferWidth, int bufferHeight, int srcX,
                                int srcY, int dstX, int dstY, int w, int h)
 {
-    XWindowAttributes window{};
-    if (x->gone || !XGetWindowAttributes(x->display, x->window, &window))
-        return;
-    if (!buffer || !clipCopy(bufferWidth, bufferHeight, window.width, window.height, srcX, srcY,
-                             dstX, dstY, w, h))
+    // The size is the one kept from the window's own events: asking the
+    // server would cost two round trips for every rectangle presented.
+    if (x->gone || !buffer ||
+        !clipCopy(bufferWidth, bufferHeight, x->width, x->height, srcX, srcY, dstX, dstY, w, h))
         return;
     if (x->shmAvailable)
     {

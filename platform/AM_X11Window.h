@@ -141,6 +141,9 @@ public:
     int processEvents();
     // Waits until the display has handled every request sent so far.
     void sync();
+    // How many requests the window's connection has sent so far: what a
+    // present or an event costs in requests (each reply a round trip).
+    unsigned long requestsSent() const;
     bool usesSharedMemory() const;
     // The host destroyed the window (with its own); nothing is drawn now.
     bool isGone() const;

@@ -104,6 +104,48 @@ TEST(X11Presenting, TheDrawingReachesTheChildWindowAndComesBackOnExpose)
     EXPECT_EQ(reader.pixel(id, 10, 10), 0xFF0000u);
 }
 
+// Each rectangle presented is one put and one wait for the server to have
+// read the shared pixels; the copy is clipped to the window's size as the
+// window's own events tell it, not asked of the server every time. A size
+// another client gives the window is followed.
+TEST(X11Presenting, APresentCostsOnePutAndOneWaitAndFollowsTheWindowsSize)
+{
+    Xvfb server;
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    PresentedWindow w(server.display());
+    ASSERT_TRUE(w.child);
+    ASSERT_TRUE(w.child->usesSharedMemory());
+    w.context.beginPaint();
+    w.context.flushRect({0, 0, 100, 60}, false);
+    w.child->processEvents();
+    const unsigned long before = w.child->requestsSent();
+    constexpr unsigned long kPresents = 10;
+    for (unsigned long i = 0; i < kPresents; ++i)
+        w.context.flushRect({10, 10, 20, 20}, false);
+    EXPECT_LE(w.child->requestsSent() - before, 2 * kPresents);
+
+    Reader reader(server.display());
+    ASSERT_NE(reader.d, nullptr);
+    const unsigned long id = w.child->windowId();
+    for (const unsigned size : {40u, 100u})
+    {
+        XResizeWindow(reader.d, id, size, 60);
+        XSync(reader.d, False);
+        w.child->sync();
+        w.child->processEvents();
+        XClearWindow(reader.d, id);
+        XSync(reader.d, False);
+        w.context.flushRect({0, 0, 100, 60}, false);
+        w.child->sync();
+        EXPECT_EQ(reader.pixel(id, 30, 20), 0xFF0000u) << size;
+        if (size == 100u)
+        {
+            EXPECT_EQ(reader.pixel(id, 75, 30), 0x00FF00u) << "the grown window is presented whole";
+        }
+    }
+    EXPECT_EQ(w.child->takeErrors().count, 0u);
+}
+
 TEST(X11Presenting, TheWindowIsNamedAndCarriesItsDrawingTimer)
 {
     Xvfb server;
