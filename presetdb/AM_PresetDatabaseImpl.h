@@ -50,8 +50,9 @@ constexpr const char* kLockSuffix = ".lock";
 constexpr const char* kTagsSchema = "tagsDB";
 constexpr int32_t kSchemaVersion = 8;
 
-// The texts of the four statements the implementation keeps prepared: the
-// single-file insert and the per-preset reads of the preset list.
+// The texts of the statements the implementation keeps prepared: the
+// single-file insert, the per-preset reads of the preset list and the scan
+// status that every timer tick of an open editor reads.
 constexpr const char* kSingleInsertSql =
     "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, use, bank) "
     "VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
@@ -62,6 +63,7 @@ constexpr const char* kMetaTextsSql =
     "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
 constexpr const char* kMetaTagsSql =
     "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
+constexpr const char* kScanStatusSql = "SELECT scan FROM main.globals;";
 
 // The scan status kept in main.globals.scan.
 enum ScanStatus : int32_t
@@ -501,6 +503,7 @@ private:
     AM_Sqlite::CachedStatement entryRead{db, kPresetEntrySql};
     AM_Sqlite::CachedStatement metaTextsRead{db, kMetaTextsSql};
     AM_Sqlite::CachedStatement metaTagsRead{db, kMetaTagsSql};
+    AM_Sqlite::CachedStatement scanStatusRead{db, kScanStatusSql};
     std::vector<RootFolder> rootTable;
     AM_Tags::Description tags;
     // The tags database file of the last open (empty without a definition

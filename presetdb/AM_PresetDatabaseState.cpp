@@ -6,6 +6,8 @@
 #include "AM_Files/AM_FileNames.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -16,7 +18,11 @@ int32_t Database::Impl::scanState()
 {
     try
     {
-        const int64_t s = AM_Sqlite::queryInt64(db, "SELECT scan FROM main.globals;");
+        const AM_Sqlite::CachedStatement::Use read = scanStatusRead.use();
+        const int rc = read->step();
+        if (rc != SQLITE_ROW)
+            AM_Sqlite::throwOnError(rc);
+        const int64_t s = read->columnInt64(0);
         scanStateFailing.store(false, std::memory_order_relaxed);
         return s >= kScanIdle && s <= kScanInterrupted ? static_cast<int32_t>(s) : kScanIdle;
     }

@@ -245,6 +245,31 @@ TEST_F(AScannedDatabase, TheTimerFollowsTheScanStatusAndPublishesChanges)
     EXPECT_EQ(delegate.extras, (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
+// An open editor's timer reads the scan status on every tick: the query
+// stays prepared from tick to tick rather than being parsed again, and holds
+// no read open between ticks.
+TEST_F(AScannedDatabase, TheTimerReadsTheScanStatusWithOneKeptStatement)
+{
+    openDb(impl, f);
+    constexpr int kTicks = 10;
+    for (int tick = 0; tick < kTicks; ++tick)
+        EXPECT_TRUE(impl.timerCallback());
+    sqlite3* c = impl.connection().get();
+    int kept = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c, nullptr); s; s = sqlite3_next_stmt(c, s))
+    {
+        if (std::string(sqlite3_sql(s)) != AM_Presets::kScanStatusSql)
+            continue;
+        ++kept;
+        EXPECT_GE(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_RUN, 0), kTicks);
+        EXPECT_EQ(sqlite3_stmt_busy(s), 0);
+    }
+    EXPECT_EQ(kept, 1);
+    setGlobals(f.db, "scan=1");
+    impl.timerCallback();
+    EXPECT_EQ(impl.publishedState(), 4) << "another process's scan is still seen";
+}
+
 TEST_F(AScannedDatabase, StartScanRefusesWhileAScanRunsHereOrElsewhere)
 {
     std::atomic<bool> release{false};
