@@ -180,6 +180,17 @@ struct Band
     }
 };
 
+// The running coverage at the band's pixel firstWritten: the cells left of
+// it summed in the row's order, as the row would have summed them (the
+// cells before the first one written hold 0), without visiting the pixels.
+double coverageBefore(const Band& band, int firstWritten)
+{
+    double acc = band.accStart;
+    for (int k = std::max(band.minCell, 0); k < firstWritten; ++k)
+        acc += band.cells[k];
+    return acc;
+}
+
 // The piece of an edge within the band y0..y1: its x at both ends (kept
 // within the edge's own x range) and its signed height; false when it is
 // thinner than kThinnestPiece.
@@ -359,8 +370,13 @@ void AM_Context::fillPolygon(const AM_Point* points, int count, PathShader* shad
                    const FlatColour colour = flat(rowColour);
                    uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
                    const int end = band.coveredEnd();
-                   double acc = band.accStart;
-                   for (int x = 0; x < (mode == AM_BlendMode::kAlpha ? width : end); ++x)
+                   // Left of the clip nothing is written; the alpha mask
+                   // visits the whole row.
+                   const int x0 = mode == AM_BlendMode::kAlpha ? 0 : std::clamp(clipLeft, 0, end);
+                   const int rowEnd = mode == AM_BlendMode::kAlpha ? width : end;
+                   double acc = coverageBefore(band, x0);
+                   scratch.rowPixelsVisited += static_cast<uint64_t>(std::max(rowEnd - x0, 0));
+                   for (int x = x0; x < rowEnd; ++x)
                    {
                        float c = 0.0f;
                        if (x < end)

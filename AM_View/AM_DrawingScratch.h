@@ -29,6 +29,9 @@ struct AM_DrawingScratch
     std::vector<AM_Point> pathCopy; // a closed path with its second point again
     std::vector<AM_Point> polyline; // the points drawPolyline simplifies
     std::vector<AM_Point> sampled;  // a path sampled by drawPath and fillPath
+    // The pixels the row sweep of fillPolygon has visited on this thread:
+    // what a fill costs, which follows the clip, not the buffer's width.
+    uint64_t rowPixelsVisited = 0;
 };
 
 // The calling thread's scratch, made on its first use.

@@ -2,6 +2,7 @@
 // sub-paths, gradients, the alpha mask, the clip, the column and tiled
 // sweeps, and bounded scratch for large inputs.
 #include "AM_View/AM_BlendModes.h"
+#include "AM_View/AM_DrawingScratch.h"
 #include "TestContext.h"
 #include "support/LogCapture.h"
 
@@ -138,6 +139,36 @@ TEST(PolygonFill, NothingIsDrawnOutsideTheClipNorOnItsBottomRow)
     EXPECT_TRUE(context.zeroOutside([](int x, int y) { return insideSquare(x, y, 5, 5, 15, 15); }));
     EXPECT_EQ(context.alphaAt(14, 14), 255);
     EXPECT_EQ(context.alphaAt(5, 5), 255);
+}
+
+// A control repainted at the right of a wide window clips the fills of the
+// panes behind it to its own rectangle: each row then costs the clip's
+// width, not the whole way from the buffer's left edge, and the pixels in
+// the clip are the same bytes as the unclipped fill gives there.
+TEST(PolygonFill, AClippedFillVisitsTheClipsPixelsAndDrawsTheSameBytes)
+{
+    constexpr int kWidth = 2400;
+    const std::vector<AM_Point> slanted{
+        {3.3f, 2.2f}, {2390.6f, 5.7f}, {2380.1f, 37.4f}, {11.8f, 30.9f}};
+    TestContext whole(kWidth, 40);
+    whole.setColour(0xC080FF40u);
+    fill(whole, slanted);
+    TestContext clipped(kWidth, 40);
+    clipped.setColour(0xC080FF40u);
+    clipped.setClipRect({2300, 4, 36, 30});
+    uint64_t& visited = drawingScratch().rowPixelsVisited;
+    visited = 0;
+    fill(clipped, slanted);
+    EXPECT_LE(visited, uint64_t{37 * 30});
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (insideSquare(x, y, 2300, 4, 2336, 34))
+            {
+                ASSERT_EQ(clipped.at(x, y), whole.at(x, y)) << x << "," << y;
+            }
+    EXPECT_TRUE(
+        clipped.zeroOutside([](int x, int y) { return insideSquare(x, y, 2300, 4, 2336, 34); }));
+    EXPECT_GT(clipped.alphaAt(2310, 20), 0);
 }
 
 TEST(PolygonFill, ScaleAndOriginMapThePoints)
