@@ -145,6 +145,14 @@ AM_PresetManagerImpl::findHeld(const AM_Presets::Database& database)
     return nullptr;
 }
 
+void AM_PresetManagerImpl::letGo(const AM_Presets::Database& database)
+{
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [&](const HeldDatabase& entry)
+                              { return entry.database.get() == &database; }),
+               held.end());
+}
+
 AM_PresetManagerImpl::HeldDatabase&
 AM_PresetManagerImpl::hold(std::shared_ptr<AM_Presets::Database> database)
 {
@@ -297,7 +305,12 @@ bool AM_PresetManagerImpl::PendingOpen::tryOpen()
     catch (const AM_Sqlite::sqlite_exception& e)
     {
         if (!AM_Sqlite::isLockConflict(e))
-            throw;
+        {
+            if (!AM_Presets::isDamagedDatabase(database->impl().path(), e))
+                throw;
+            openInMemory(e);
+            return true;
+        }
         if (first)
             AM_logFormatted("WARNING: preset database '{}' is locked by another process ({}); "
                             "it is opened as soon as it is free",
@@ -309,6 +322,31 @@ bool AM_PresetManagerImpl::PendingOpen::tryOpen()
     done = true;
     manager.attachOpenedDatabase(list, database);
     return true;
+}
+
+void AM_PresetManagerImpl::PendingOpen::openInMemory(const std::exception& damage)
+{
+    // The file opened, but its pages are damaged: without this the list kept
+    // no database and the browser stayed empty without a word. As with a
+    // file that cannot be opened at all, the user is told and the library
+    // goes on with a database in memory over the same folders; the file is
+    // left as it is. The damaged one is let go, so that another editor meets
+    // the file anew instead of taking a database that never opened.
+    const std::shared_ptr<AM_Presets::Database> damaged = database;
+    AM_Presets::reportUnusableDatabase(damaged->impl().path(), damage);
+    database = manager.openMemoryDatabase();
+    for (const AM_Presets::RootFolder& root : damaged->impl().roots())
+        database->addRootFolder(root.dbRootPath, root.folder);
+    const auto& delegates = damaged->impl().delegates();
+    if (std::find(delegates.begin(), delegates.end(), &list) != delegates.end())
+        damaged->impl().removeDelegate(&list);
+    manager.letGo(*damaged);
+    database->impl().open(tagsFile, nksMapFile,
+                          list.preference(ModulePresetList::kProfilePresetScan),
+                          list.preference(ModulePresetList::kScanOnStartup),
+                          list.preference(ModulePresetList::kSlowPresetScan));
+    done = true;
+    manager.attachOpenedDatabase(list, database);
 }
 
 bool AM_PresetManagerImpl::PendingOpen::onTimer()

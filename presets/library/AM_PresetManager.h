@@ -112,6 +112,9 @@ private:
         bool tryOpen();
         bool onTimer() override;
         bool isDone() const { return done; }
+        // A file whose open met damaged pages: the box, then a database in
+        // memory over the same root folders, opened and given to the list.
+        void openInMemory(const std::exception& damage);
         // The list went (or heard the database close) before the open got
         // through.
         bool isAbandoned() const;
@@ -133,6 +136,8 @@ private:
 
     HeldDatabase& hold(std::shared_ptr<AM_Presets::Database> database);
     HeldDatabase* findHeld(const AM_Presets::Database& database);
+    // Drops the manager's hold of the database (and its ticker).
+    void letGo(const AM_Presets::Database& database);
     // Renames N_L.db to N_L.presetsdb once, when only the old file exists.
     static void migrateLegacyDatabase(const boost::filesystem::path& databaseFile,
                                       const boost::filesystem::path& legacyFile);

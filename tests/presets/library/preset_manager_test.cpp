@@ -196,6 +196,74 @@ TEST_F(PresetManager, ADamagedDatabaseGivesABoxAndAMemoryDatabase)
     EXPECT_NE(folderAt(*list, "\\Local"), nullptr) << "the library still works";
 }
 
+// A file SQLite opens whose pages are damaged (the open itself meets them):
+// the same box and a database in memory over the same folders, whose scan
+// lists every preset; the file is left as it is, and a second editor gets a
+// usable database too.
+TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"));
+    touch(user("Mine/Own.qxp"));
+    struct Case
+    {
+        const char* name;
+        bool wholeFile; // every page after the first, else the globals row's page
+    };
+    for (const Case& c : {Case{"the globals page", false}, Case{"every page but the first", true}})
+    {
+        SCOPED_TRACE(c.name);
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::create_directories(dataFolder + "/PresetDatabase");
+        {
+            AM_PresetManagerImpl earlier;
+            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
+        }
+        int64_t page = 0;
+        {
+            const auto connection = AM_Sqlite::openDatabase(databaseFile());
+            page = AM_Sqlite::queryInt64(
+                connection, "SELECT rootpage FROM sqlite_master WHERE name='globals';");
+        }
+        std::string bytes = qxr_test::readFile(databaseFile());
+        constexpr size_t kPage = 4096;
+        ASSERT_GT(bytes.size(), static_cast<size_t>(page) * kPage);
+        const size_t from = c.wholeFile ? kPage : static_cast<size_t>(page - 1) * kPage;
+        const size_t to = c.wholeFile ? bytes.size() : static_cast<size_t>(page) * kPage;
+        for (size_t k = from; k < to; ++k)
+            bytes[k] = static_cast<char>('j' + k % 7);
+        ASSERT_TRUE(qxr_test::writeFile(databaseFile(), bytes));
+
+        AM_PresetManagerImpl manager;
+        const size_t boxesBefore = dialogs.questions().size();
+        LogCapture log;
+        auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        ASSERT_NE(list->getDatabase(), nullptr) << log.text();
+        EXPECT_EQ(list->getDatabase()->impl().path(), ":memory:");
+        EXPECT_TRUE(log.contains("ERROR: Preset Database damaged at " + databaseFile()))
+            << log.text();
+        const auto questions = dialogs.questions();
+        ASSERT_EQ(questions.size(), boxesBefore + 1);
+        EXPECT_EQ(questions.back().message.title, "Preset Database damaged");
+        EXPECT_FALSE(list->databaseBusy);
+        EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
+        EXPECT_TRUE(list->getDatabase()->impl().presetIDForFile(local("Bass/Fat.qxp")));
+        EXPECT_TRUE(list->getDatabase()->impl().presetIDForFile(user("Mine/Own.qxp")));
+        EXPECT_NE(folderAt(*list, "\\Favourites"), nullptr) << "the category folders are there";
+        EXPECT_EQ(qxr_test::readFile(databaseFile()), bytes) << "the file is left alone";
+
+        qxr_library::LibraryViewManRecorder secondEditor{engine};
+        secondEditor.paths = viewMan.paths;
+        auto second = manager.createModulePresetList(secondEditor, "Presets", "main", 0, 64);
+        settle(*second);
+        ASSERT_NE(second->getDatabase(), nullptr);
+        EXPECT_EQ(second->getDatabase()->impl().path(), ":memory:");
+        second.reset();
+        list.reset();
+    }
+}
+
 // Another process (here another connection) keeps the database file locked
 // in a write transaction: the list shows its folders without a box, each
 // tick tries again without waiting, and the tick after the lock goes opens
