@@ -453,13 +453,15 @@ private:
     int32_t updateSchema(bool profile);
     void ensureIndexes();
     // Builds or refreshes the tags database (only when mayBuild: the lock
-    // holder), attaches it and loads the tag model.
+    // holder), attaches it and loads the tag model. The holder builds a file
+    // that is there but cannot be read again from the definition text.
     void openTagsDatabase(const boost::filesystem::path& tagDefinitionPath,
                           const boost::filesystem::path& nksMapPath, bool mayBuild);
     // Attaches the tags database file as tagsDB and loads the tag model from
     // it; without a readable file, a default tags database in memory. Errors
-    // of the file are logged when logErrors.
-    void attachTagModel(const boost::filesystem::path& tagsPath, bool logErrors);
+    // of the file are logged when logErrors. False when the file is there
+    // but could not be read for another reason than a lock held elsewhere.
+    bool attachTagModel(const boost::filesystem::path& tagsPath, bool logErrors);
     // Loads the tag model and its NKS mapping from the attached tagsDB.
     void loadTagModel();
 

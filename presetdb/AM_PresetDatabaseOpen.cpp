@@ -331,11 +331,32 @@ void Database::Impl::openTagsDatabase(const boost::filesystem::path& tagDefiniti
     }
     tagsFile = tagsPath;
     tagsStem = tagDefinitionPath.stem().string();
+    if (attachTagModel(tagsPath, true) || !mayBuild)
+        return;
+    // The file is there but cannot be read (cut short, overwritten, emptied,
+    // another file in its place), and it is never brought up to date while
+    // the definition text is older. It holds nothing that the definition
+    // text and the NKS map do not give, so the holder builds it again from
+    // them; kept, it would leave the browser without its tags and every
+    // preset scanned against the favourites alone. The new creation stamp
+    // has the presets scanned against the new tags.
+    AM_logFormatted("tags database '{}' is built again from '{}'", tagsPath, tagDefinitionPath);
+    try
+    {
+        AM_Sqlite::execute(db, std::string("DETACH DATABASE ") + kTagsSchema + ";");
+        boost::filesystem::remove(tagsPath);
+        AM_Tags::createTagsDatabase(tagsPath, tagDefinitionPath, nksMapPath);
+    }
+    catch (const std::exception& e)
+    {
+        AM_logFormatted("ERROR: tags database '{}' not rebuilt - {}", tagsPath, e.what());
+    }
     attachTagModel(tagsPath, true);
 }
 
-void Database::Impl::attachTagModel(const boost::filesystem::path& tagsPath, bool logErrors)
+bool Database::Impl::attachTagModel(const boost::filesystem::path& tagsPath, bool logErrors)
 {
+    bool readable = true;
     boost::system::error_code ec;
     if (!tagsPath.empty() && boost::filesystem::is_regular_file(tagsPath, ec))
     {
@@ -343,10 +364,11 @@ void Database::Impl::attachTagModel(const boost::filesystem::path& tagsPath, boo
         {
             AM_Sqlite::attachDatabase(db, tagsPath.string(), kTagsSchema);
             loadTagModel();
-            return;
+            return true;
         }
         catch (const std::exception& e)
         {
+            readable = AM_Sqlite::isLockConflict(e);
             if (logErrors)
                 AM_logFormatted("ERROR: tags database '{}' unreadable - {}", tagsPath, e.what());
             try
@@ -368,6 +390,7 @@ void Database::Impl::attachTagModel(const boost::filesystem::path& tagsPath, boo
     AM_Tags::createDefaultTagTables(db, std::string(kTagsSchema) + ".", tagsStem);
     loadTagModel();
     tagModelIncomplete = tagModelIncomplete || !tagsPath.empty();
+    return readable;
 }
 
 bool Database::Impl::refreshIncompleteTagModel()

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,54 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
         EXPECT_EQ(second->getDatabase()->impl().path(), ":memory:");
         second.reset();
         list.reset();
+    }
+}
+
+// A tags database that cannot be read (damaged as users meet it) is built
+// again from the definition text at the next start: the tag folders are
+// there, and the presets are scanned against the tags once more and keep
+// theirs, without a line per preset about tags missing from the definitions.
+TEST_F(PresetManager, AnUnreadableTagsDatabaseIsBuiltAgain)
+{
+    const std::string tagsDatabase = writeScripts() + "/QuintarXR_Presets.tagsdb";
+    touch(local("Bass/Fat.qxp"), "/*@Meta\nCategories:\n'Bass: Synth Bass'\nFeatures:\n'Mono'\n*/\n"
+                                 "#AM=QuintarXR\n");
+    const auto damages = std::vector<std::pair<const char*, std::function<void(std::string&)>>>{
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"a page overwritten",
+         [](std::string& b) { std::fill(b.begin() + 4096, b.begin() + 8192, 'j'); }},
+        {"zero bytes", [](std::string& b) { b.clear(); }},
+        {"another file", [](std::string& b) { b = "\x89PNG\r\n\x1a\n" + std::string(600, 'p'); }},
+    };
+    for (const auto& [name, damage] : damages)
+    {
+        SCOPED_TRACE(name);
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::remove(tagsDatabase);
+        {
+            AM_PresetManagerImpl earlier;
+            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
+        }
+        std::string bytes = qxr_test::readFile(tagsDatabase);
+        ASSERT_GT(bytes.size(), 8192u);
+        damage(bytes);
+        ASSERT_TRUE(qxr_test::writeFile(tagsDatabase, bytes));
+
+        AM_PresetManagerImpl manager;
+        LogCapture log;
+        auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        auto& impl = list->getDatabase()->impl();
+        EXPECT_GT(impl.tagModel().groups.size(), 1u) << log.text();
+        EXPECT_NE(folderAt(*list, "\\Tags\\Categories\\Bass\\Synth Bass"), nullptr);
+        EXPECT_FALSE(log.contains("not in definition file")) << log.text();
+        const auto id = impl.presetIDForFile(local("Bass/Fat.qxp"));
+        ASSERT_TRUE(id);
+        const auto meta = impl.presetMetaData(*id);
+        ASSERT_NE(meta, nullptr);
+        EXPECT_EQ(meta->tags.size(), 2u) << "a category and a feature";
+        EXPECT_NE(qxr_test::readFile(tagsDatabase), bytes);
+        EXPECT_FALSE(list->databaseBusy);
     }
 }
 
