@@ -204,4 +204,19 @@ void reportUnusableDatabase(const std::string& path, const std::exception& error
     AM_Dialog("Preset Database damaged", text, {"OK"}, 0);
 }
 
+void reportUnstorableScan(const std::string& path, const std::string& problem)
+{
+    AM_logFormatted("ERROR: Preset Database damaged at {}, {}. The presets found by the scan "
+                    "cannot be stored; the browser shows what the file held before.",
+                    path, problem);
+    const std::string text = fmt::format(
+        "The preset database file is damaged: the presets found by the scan cannot be stored, "
+        "so the browser shows what the file held before. The preset files are not touched. To "
+        "start a new database, quit, move the file away and start again: its presets are found "
+        "again by a scan. path: {}, error: {}.",
+        path, problem);
+    // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
+    AM_Dialog("Preset Database damaged", text, {"OK"}, 0);
+}
+
 } // namespace AM_Presets

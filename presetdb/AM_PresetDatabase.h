@@ -148,5 +148,8 @@ bool isDamagedDatabase(const std::string& path, const std::exception& error);
 // the file is left alone and an empty database in memory is used until the
 // next start, and what that keeps and what not.
 void reportUnusableDatabase(const std::string& path, const std::exception& error);
+// Logs that a scan's presets could not be stored in the damaged file at the
+// path and shows the box "Preset Database damaged" with what to do.
+void reportUnstorableScan(const std::string& path, const std::string& problem);
 
 } // namespace AM_Presets

@@ -200,6 +200,9 @@ public:
     bool resumeAbandonedScan(bool profile, bool slowScan);
     // Thread: scan. Marks the scan interrupted (status 3, state 6); false.
     bool markScanInterrupted();
+    // Thread: scan, after a store that failed. When the file does not check
+    // as sound, keeps the finding for the timer, which tells the user.
+    void noteStoreDamage();
     // Asks a running scan thread to stop and joins it.
     void waitForScanAbort();
     // Thread: any.
@@ -532,6 +535,9 @@ private:
     std::atomic<float> scanProgress{0.0f};
     std::atomic<bool> scanning{false};
     std::atomic<bool> scanStateFailing{false}; // the last scanState read failed
+    // Set by the scan thread after storeDamageText, taken by the timer.
+    std::atomic<bool> storeDamageFound{false};
+    std::string storeDamageText;
     std::atomic<bool> abortFlag{false};
     AM_STD::Mutex folderMutex;
     AM_STD::RecursiveMutex writerMutex;

@@ -139,6 +139,11 @@ bool Database::Impl::timerCallback()
     if (state() == Ready && scanThread.joinable())
         scanThread.join();
     publishState();
+    // After the publish, so that the lists show the rows the file still
+    // gives before the box holds the editor. Only the user-interface thread
+    // starts a scan, so the text is not written while it is read here.
+    if (!isScanning() && storeDamageFound.exchange(false, std::memory_order_acq_rel))
+        reportUnstorableScan(path(), storeDamageText);
     return true;
 }
 

@@ -236,6 +236,7 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
     if (!inserted)
     {
         AM_STD::log("preset scan not stored; the previous presets stay.");
+        noteStoreDamage();
         return markScanInterrupted();
     }
     if (mode == 0 && !rootTable.empty())
@@ -244,6 +245,30 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
         restoreOldFavourites(rootTable.front().folder / "Favourites.db.txt", 1, profile);
     }
     return finishScan(scanStart, profile);
+}
+
+void Database::Impl::noteStoreDamage()
+{
+    // Only after a failed store, so that a sound database pays nothing: a
+    // store that failed for a lock or a full disk leaves a file that checks
+    // as sound, and such a failure is not told as damage.
+    std::string problem;
+    try
+    {
+        AM_Sqlite::Statement check(db, "PRAGMA quick_check(1);");
+        if (check.stepRow())
+            problem = check.columnText(0);
+    }
+    catch (const std::exception& e)
+    {
+        if (AM_Sqlite::isLockConflict(e))
+            return;
+        problem = e.what();
+    }
+    if (problem == "ok")
+        return;
+    storeDamageText = problem;
+    storeDamageFound.store(true, std::memory_order_release);
 }
 
 bool Database::Impl::walkRootFolders(bool profile, uint64_t walkStart)

@@ -266,6 +266,62 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
     }
 }
 
+// A file whose damage only the scan's store meets (the page of the preset
+// rows, of their tags or of an index overwritten): the store fails, and
+// where the browser went on with the old rows without a word, the box now
+// says that the file is damaged and what to do. The browser stays usable
+// and the file is left as it is.
+TEST_F(PresetManager, AScanThatCannotBeStoredInADamagedFileGivesABox)
+{
+    writeScripts();
+    for (int i = 0; i < 60; ++i)
+        touch(local("Bass/P" + std::to_string(i) + ".qxp"),
+              "/*@Meta\nAuthor:\n'Me'\n*/\n#AM=QuintarXR\n");
+    for (const char* damaged : {"presets", "tagMap", "idx"})
+    {
+        SCOPED_TRACE(damaged);
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::create_directories(dataFolder + "/PresetDatabase");
+        {
+            AM_PresetManagerImpl earlier;
+            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
+        }
+        int64_t page = 0;
+        {
+            const auto connection = AM_Sqlite::openDatabase(databaseFile());
+            page = AM_Sqlite::queryInt64(connection,
+                                         std::string("SELECT rootpage FROM sqlite_master WHERE "
+                                                     "name='") +
+                                             damaged + "';");
+        }
+        std::string bytes = qxr_test::readFile(databaseFile());
+        constexpr size_t kPage = 4096;
+        ASSERT_GE(bytes.size(), static_cast<size_t>(page) * kPage);
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>((page - 1) * kPage),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(page * kPage), 'j');
+        ASSERT_TRUE(qxr_test::writeFile(databaseFile(), bytes));
+
+        AM_PresetManagerImpl manager;
+        const size_t boxesBefore = dialogs.questions().size();
+        LogCapture log;
+        auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        viewMan.tick();
+        EXPECT_TRUE(log.contains("preset scan not stored")) << log.text();
+        EXPECT_TRUE(log.contains("ERROR: Preset Database damaged at " + databaseFile()))
+            << log.text();
+        const auto questions = dialogs.questions();
+        ASSERT_EQ(questions.size(), boxesBefore + 1) << "one box for the failed scan";
+        EXPECT_EQ(questions.back().message.title, "Preset Database damaged");
+        EXPECT_NE(questions.back().message.text.find("cannot be stored"), std::string::npos);
+        EXPECT_NE(questions.back().message.text.find("quit, move the file away and start again"),
+                  std::string::npos);
+        EXPECT_FALSE(list->databaseBusy);
+        EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
+        EXPECT_EQ(qxr_test::readFile(databaseFile()).substr(0, bytes.size()), bytes);
+    }
+}
+
 // A tags database that cannot be read (damaged as users meet it) is built
 // again from the definition text at the next start: the tag folders are
 // there, and the presets are scanned against the tags once more and keep
