@@ -172,7 +172,21 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openDatabase(const s
         if (name && *name && canonicalText(name) == wanted)
             return entry.database;
     }
-    return hold(AM_Presets::openDatabase(path)).database;
+    for (const auto& [damaged, standing] : damagedFiles)
+        if (damaged == wanted)
+            return standing;
+    std::shared_ptr<AM_Presets::Database> database = hold(AM_Presets::openDatabase(path)).database;
+    // A file that could not be used gives a database in memory (the box has
+    // said so).
+    if (path != ":memory:" && database->impl().path() == ":memory:")
+        standIn(path, database);
+    return database;
+}
+
+void AM_PresetManagerImpl::standIn(const std::string& path,
+                                   std::shared_ptr<AM_Presets::Database> database)
+{
+    damagedFiles.emplace_back(canonicalText(path), std::move(database));
 }
 
 std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openMemoryDatabase()
@@ -330,11 +344,12 @@ void AM_PresetManagerImpl::PendingOpen::openInMemory(const std::exception& damag
     // no database and the browser stayed empty without a word. As with a
     // file that cannot be opened at all, the user is told and the library
     // goes on with a database in memory over the same folders; the file is
-    // left as it is. The damaged one is let go, so that another editor meets
-    // the file anew instead of taking a database that never opened.
+    // left as it is. The damaged one is let go, and every later list of the
+    // process shares the one in memory.
     const std::shared_ptr<AM_Presets::Database> damaged = database;
     AM_Presets::reportUnusableDatabase(damaged->impl().path(), damage);
     database = manager.openMemoryDatabase();
+    manager.standIn(damaged->impl().path(), database);
     for (const AM_Presets::RootFolder& root : damaged->impl().roots())
         database->addRootFolder(root.dbRootPath, root.folder);
     const auto& delegates = damaged->impl().delegates();

@@ -138,6 +138,8 @@ private:
     HeldDatabase* findHeld(const AM_Presets::Database& database);
     // Drops the manager's hold of the database (and its ticker).
     void letGo(const AM_Presets::Database& database);
+    // Notes the database in memory that stands for the damaged file.
+    void standIn(const std::string& path, std::shared_ptr<AM_Presets::Database> database);
     // Renames N_L.db to N_L.presetsdb once, when only the old file exists.
     static void migrateLegacyDatabase(const boost::filesystem::path& databaseFile,
                                       const boost::filesystem::path& legacyFile);
@@ -157,6 +159,11 @@ private:
                                                        std::optional<int64_t> parentTagID);
 
     std::vector<HeldDatabase> held;
+    // The database in memory that stands for a file found damaged, by the
+    // file's canonical path: every later list of the process shares it, as
+    // lists share a file's database, instead of meeting the file (and its
+    // box) once more.
+    std::vector<std::pair<std::string, std::shared_ptr<AM_Presets::Database>>> damagedFiles;
     // Opens waiting for a locked file; done ones are dropped at the next
     // patch-library tree, never during a tick.
     std::vector<std::unique_ptr<PendingOpen>> pendingOpens;

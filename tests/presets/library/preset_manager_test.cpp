@@ -196,12 +196,18 @@ TEST_F(PresetManager, ADamagedDatabaseGivesABoxAndAMemoryDatabase)
               std::string::npos);
     EXPECT_TRUE(stdfs::is_directory(databaseFile()));
     EXPECT_NE(folderAt(*list, "\\Local"), nullptr) << "the library still works";
+
+    // The audio side's list and the editor's meet the file in one start:
+    // one box, one database in memory.
+    auto second = library();
+    EXPECT_EQ(second->getDatabase(), list->getDatabase());
+    EXPECT_EQ(dialogs.questions().size(), 1u);
 }
 
 // A file SQLite opens whose pages are damaged (the open itself meets them):
 // the same box and a database in memory over the same folders, whose scan
-// lists every preset; the file is left as it is, and a second editor gets a
-// usable database too.
+// lists every preset; the file is left as it is, and a second editor shares
+// that database without a second box.
 TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
 {
     writeScripts();
@@ -259,8 +265,8 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
         secondEditor.paths = viewMan.paths;
         auto second = manager.createModulePresetList(secondEditor, "Presets", "main", 0, 64);
         settle(*second);
-        ASSERT_NE(second->getDatabase(), nullptr);
-        EXPECT_EQ(second->getDatabase()->impl().path(), ":memory:");
+        EXPECT_EQ(second->getDatabase(), list->getDatabase()) << "shared, without a second box";
+        EXPECT_EQ(dialogs.questions().size(), boxesBefore + 1);
         second.reset();
         list.reset();
     }
