@@ -267,6 +267,7 @@ void Database::Impl::noteStoreDamage()
     }
     if (problem == "ok")
         return;
+    std::replace(problem.begin(), problem.end(), '\n', ' '); // the check's finding, one line
     storeDamageText = problem;
     storeDamageFound.store(true, std::memory_order_release);
 }

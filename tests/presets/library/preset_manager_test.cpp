@@ -322,6 +322,8 @@ TEST_F(PresetManager, AScanThatCannotBeStoredInADamagedFileGivesABox)
         EXPECT_NE(questions.back().message.text.find("cannot be stored"), std::string::npos);
         EXPECT_NE(questions.back().message.text.find("quit, move the file away and start again"),
                   std::string::npos);
+        EXPECT_EQ(questions.back().message.text.find('\n'), std::string::npos)
+            << "the check's finding on one line";
         EXPECT_FALSE(list->databaseBusy);
         EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
         EXPECT_EQ(qxr_test::readFile(databaseFile()).substr(0, bytes.size()), bytes);
