@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,9 +217,12 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
     struct Case
     {
         const char* name;
-        bool wholeFile; // every page after the first, else the globals row's page
+        bool wholeFile;   // every page after the first, else the globals row's page
+        bool lockedFirst; // another process holds the file at the first try
     };
-    for (const Case& c : {Case{"the globals page", false}, Case{"every page but the first", true}})
+    for (const Case& c :
+         {Case{"the globals page", false, false}, Case{"every page but the first", true, false},
+          Case{"the globals page, locked at first", false, true}})
     {
         SCOPED_TRACE(c.name);
         stdfs::remove_all(dataFolder + "/PresetDatabase");
@@ -245,10 +249,25 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
         AM_PresetManagerImpl manager;
         const size_t boxesBefore = dialogs.questions().size();
         LogCapture log;
+        std::optional<AM_Sqlite::Connection> other;
+        if (c.lockedFirst)
+        {
+            other = AM_Sqlite::openDatabase(databaseFile());
+            AM_Sqlite::execute(*other, "BEGIN EXCLUSIVE;");
+        }
         auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        if (other)
+        {
+            viewMan.tick();
+            EXPECT_TRUE(log.contains("is locked by another process")) << log.text();
+            EXPECT_EQ(dialogs.questions().size(), boxesBefore) << "a lock is no damage";
+            AM_Sqlite::execute(*other, "COMMIT;");
+            other.reset();
+            viewMan.tick();
+        }
         settle(*list);
         ASSERT_NE(list->getDatabase(), nullptr) << log.text();
-        EXPECT_EQ(list->getDatabase()->impl().path(), ":memory:");
+        EXPECT_EQ(list->getDatabase()->impl().path(), ":memory:") << log.text();
         EXPECT_TRUE(log.contains("ERROR: Preset Database damaged at " + databaseFile()))
             << log.text();
         const auto questions = dialogs.questions();
