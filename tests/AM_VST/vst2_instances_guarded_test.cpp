@@ -10,13 +10,11 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
+#include "support/BlockThread.h"
 #include "support/VstEffectCalls.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -69,41 +67,20 @@ struct Plugin : qxr_test::VstEffectCalls
 
 // One instance and its thread, block after block until asked to stop; the
 // main thread may hold it between two blocks.
-class Player
+class Player : public qxr_test::BlockThread
 {
 public:
     // programChanges: whether every 40th block changes the MIDI program.
     explicit Player(float rate, bool programChanges = true) : programs(programChanges)
     {
         plugin.start(rate);
-        thread = std::thread([this] { play(); });
+        start();
     }
-    ~Player() { finish(); }
+    ~Player() override { finish(); }
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    void finish()
-    {
-        stopAsked.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-    template <typename Work>
-    void between(Work work)
-    {
-        holdAsked.store(true);
-        while (!held.load())
-            std::this_thread::yield();
-        work();
-        holdAsked.store(false);
-        while (held.load())
-            std::this_thread::yield();
-    }
-    int blocks() const { return rendered.load(); }
-
     Plugin plugin;
-    float peak = 0.0f;
-    bool broken = false;
 
 private:
     void add(uint8_t status, uint8_t first, uint8_t second)
@@ -116,48 +93,31 @@ private:
         midi.midiData[1] = static_cast<char>(first);
         midi.midiData[2] = static_cast<char>(second);
     }
-    void play()
+    void renderBlock(int b) override
     {
-        std::vector<float> left(kBlock);
-        std::vector<float> right(kBlock);
+        eventCount = 0;
+        const int step = b % 40;
+        for (const int key : kChord)
+            if (step == 0 || step == 30)
+                add(step == 0 ? 0x90 : 0x80, static_cast<uint8_t>(key), step == 0 ? 100 : 0);
+        add(0xB0, 1, static_cast<uint8_t>(3 * step));
+        if (step == 20 && programs)
+            add(0xC0, static_cast<uint8_t>(b / 40 % 3), 0);
+        // The record declares two pointers; the rest follow in more.
+        VstEvent** slots = pointers.list.events;
+        for (int i = 0; i < eventCount; ++i)
+            slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
+        pointers.list.numEvents = eventCount;
+        plugin.dispatch(effProcessEvents, 0, 0, &pointers.list);
+        plugin.effect->setParameter(plugin.effect, kDelayFeedback, 0.3f + 0.01f * step);
         float* outputs[] = {left.data(), right.data()};
-        for (int b = 0; !stopAsked.load(); ++b)
-        {
-            if (holdAsked.load())
-            {
-                held.store(true);
-                while (holdAsked.load())
-                    std::this_thread::yield();
-                held.store(false);
-            }
-            eventCount = 0;
-            const int step = b % 40;
-            for (const int key : kChord)
-                if (step == 0 || step == 30)
-                    add(step == 0 ? 0x90 : 0x80, static_cast<uint8_t>(key), step == 0 ? 100 : 0);
-            add(0xB0, 1, static_cast<uint8_t>(3 * step));
-            if (step == 20 && programs)
-                add(0xC0, static_cast<uint8_t>(b / 40 % 3), 0);
-            // The record declares two pointers; the rest follow in more.
-            VstEvent** slots = pointers.list.events;
-            for (int i = 0; i < eventCount; ++i)
-                slots[i] = reinterpret_cast<VstEvent*>(&events[i]);
-            pointers.list.numEvents = eventCount;
-            plugin.dispatch(effProcessEvents, 0, 0, &pointers.list);
-            plugin.effect->setParameter(plugin.effect, kDelayFeedback, 0.3f + 0.01f * step);
-            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kBlock);
-            for (const float v : left)
-            {
-                if (!std::isfinite(v))
-                    broken = true;
-                else
-                    peak = std::max(peak, std::fabs(v));
-            }
-            rendered.fetch_add(1);
-        }
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kBlock);
+        take(left.data(), left.size());
     }
 
     const bool programs;
+    std::vector<float> left = std::vector<float>(kBlock);
+    std::vector<float> right = std::vector<float>(kBlock);
     VstMidiEvent events[8] = {};
     int eventCount = 0;
     // The event record with room for the pointers behind its two.
@@ -166,11 +126,6 @@ private:
         VstEvents list;
         VstEvent* more[8];
     } pointers{};
-    std::atomic<bool> stopAsked{false};
-    std::atomic<bool> holdAsked{false};
-    std::atomic<bool> held{false};
-    std::atomic<int> rendered{0};
-    std::thread thread;
 };
 
 class Vst2InstancesUnderTheRenderGuard : public qxr_test::ProductDataFolder

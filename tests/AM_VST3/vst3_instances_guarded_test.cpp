@@ -10,12 +10,12 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
+#include "support/BlockThread.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace vst3test;
 
@@ -30,7 +30,7 @@ constexpr ParamID kDelayFeedback = 141;
 // One instance and its thread: chords, automation, controllers and program
 // changes, block after block, until asked to stop. The main thread may hold
 // it between two blocks to set the instance up again.
-class GuardedPlayer
+class GuardedPlayer : public qxr_test::BlockThread
 {
 public:
     // programChanges: whether every 40th block changes the MIDI program.
@@ -40,82 +40,37 @@ public:
         instance.setup(rate, kBlock);
         instance.component->setActive(1);
         instance.processor->setProcessing(1);
-        thread = std::thread([this] { play(); });
+        start();
     }
-    ~GuardedPlayer() { finish(); }
+    ~GuardedPlayer() override { finish(); }
     GuardedPlayer(const GuardedPlayer&) = delete;
     GuardedPlayer& operator=(const GuardedPlayer&) = delete;
 
-    void finish()
-    {
-        stopAsked.store(true);
-        if (thread.joinable())
-            thread.join();
-    }
-    // Runs what between two blocks of the thread.
-    template <typename Work>
-    void between(Work work)
-    {
-        holdAsked.store(true);
-        while (!held.load())
-            std::this_thread::yield();
-        work();
-        holdAsked.store(false);
-        while (held.load())
-            std::this_thread::yield();
-    }
-    int blocks() const { return rendered.load(); }
-
     Instance instance;
-    float peak = 0.0f;
-    bool broken = false;
 
 private:
-    void play()
+    void renderBlock(int b) override
     {
-        for (int b = 0; !stopAsked.load(); ++b)
+        for (const int16 key : kChord)
         {
-            if (holdAsked.load())
-            {
-                held.store(true);
-                while (holdAsked.load())
-                    std::this_thread::yield();
-                held.store(false);
-            }
-            for (const int16 key : kChord)
-            {
-                if (b % 40 == 0)
-                    instance.events.noteOn(0, key, 0.8f);
-                if (b % 40 == 30)
-                    instance.events.noteOff(0, key);
-            }
-            const int step = b % 40;
-            instance.inChanges.set(kDelayFeedback, 0.3 + 0.01 * step);
-            instance.inChanges.set(AM_VST3_Processor::kControllerBase + 1 * 16, step / 40.0);
-            if (step == 20 && programs)
-                instance.inChanges.set(AM_VST3_Processor::kProgramID, (b / 40 % 3) / 127.0);
-            instance.outChanges.clear();
-            instance.process(kBlock);
-            instance.events.events.clear();
-            instance.inChanges.clear();
-            for (int32 i = 0; i < kBlock; ++i)
-            {
-                const float v = instance.buffers.left[static_cast<size_t>(i)];
-                if (!std::isfinite(v))
-                    broken = true;
-                else
-                    peak = std::max(peak, std::fabs(v));
-            }
-            rendered.fetch_add(1);
+            if (b % 40 == 0)
+                instance.events.noteOn(0, key, 0.8f);
+            if (b % 40 == 30)
+                instance.events.noteOff(0, key);
         }
+        const int step = b % 40;
+        instance.inChanges.set(kDelayFeedback, 0.3 + 0.01 * step);
+        instance.inChanges.set(AM_VST3_Processor::kControllerBase + 1 * 16, step / 40.0);
+        if (step == 20 && programs)
+            instance.inChanges.set(AM_VST3_Processor::kProgramID, (b / 40 % 3) / 127.0);
+        instance.outChanges.clear();
+        instance.process(kBlock);
+        instance.events.events.clear();
+        instance.inChanges.clear();
+        take(instance.buffers.left.data(), static_cast<size_t>(kBlock));
     }
 
     const bool programs;
-    std::atomic<bool> stopAsked{false};
-    std::atomic<bool> holdAsked{false};
-    std::atomic<bool> held{false};
-    std::atomic<int> rendered{0};
-    std::thread thread;
 };
 
 class InstancesUnderTheRenderGuard : public qxr_test::ProductDataFolder

@@ -49,6 +49,21 @@ protected:
     {
         return dataFolder + "/PresetDatabase/QuintarXR_Presets.presetsdb";
     }
+    // Makes the preset database afresh through a manager of its own, whose
+    // list's scan settles, and answers the first page (counted from 1) of the
+    // named table or index in it.
+    int64_t freshDatabaseRootPage(const std::string& name)
+    {
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::create_directories(dataFolder + "/PresetDatabase");
+        {
+            AM_PresetManagerImpl earlier;
+            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
+        }
+        const auto connection = AM_Sqlite::openDatabase(databaseFile());
+        return AM_Sqlite::queryInt64(connection, "SELECT rootpage FROM sqlite_master WHERE name='" +
+                                                     name + "';");
+    }
 
     AM_Platform::ScriptedDialogService dialogs;
     AM_PresetManagerImpl manager;
@@ -225,18 +240,7 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
           Case{"the globals page, locked at first", false, true}})
     {
         SCOPED_TRACE(c.name);
-        stdfs::remove_all(dataFolder + "/PresetDatabase");
-        stdfs::create_directories(dataFolder + "/PresetDatabase");
-        {
-            AM_PresetManagerImpl earlier;
-            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
-        }
-        int64_t page = 0;
-        {
-            const auto connection = AM_Sqlite::openDatabase(databaseFile());
-            page = AM_Sqlite::queryInt64(
-                connection, "SELECT rootpage FROM sqlite_master WHERE name='globals';");
-        }
+        const int64_t page = freshDatabaseRootPage("globals");
         std::string bytes = qxr_test::readFile(databaseFile());
         constexpr size_t kPage = 4096;
         ASSERT_GT(bytes.size(), static_cast<size_t>(page) * kPage);
@@ -305,20 +309,7 @@ TEST_F(PresetManager, AScanThatCannotBeStoredInADamagedFileGivesABox)
     for (const char* damaged : {"presets", "tagMap", "idx"})
     {
         SCOPED_TRACE(damaged);
-        stdfs::remove_all(dataFolder + "/PresetDatabase");
-        stdfs::create_directories(dataFolder + "/PresetDatabase");
-        {
-            AM_PresetManagerImpl earlier;
-            settle(*earlier.createModulePresetList(viewMan, "Presets", "main", 0, 64));
-        }
-        int64_t page = 0;
-        {
-            const auto connection = AM_Sqlite::openDatabase(databaseFile());
-            page = AM_Sqlite::queryInt64(connection,
-                                         std::string("SELECT rootpage FROM sqlite_master WHERE "
-                                                     "name='") +
-                                             damaged + "';");
-        }
+        const int64_t page = freshDatabaseRootPage(damaged);
         std::string bytes = qxr_test::readFile(databaseFile());
         constexpr size_t kPage = 4096;
         ASSERT_GE(bytes.size(), static_cast<size_t>(page) * kPage);
