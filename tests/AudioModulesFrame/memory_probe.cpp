@@ -5,8 +5,13 @@
 //                   exit-time destructor that runs after the record's teardown
 //           huge    asks for a block no heap can give and prints the
 //                   assertion text it catches as "caught:<text>"
+//           late    allocates 201 blocks, frees one more it allocated, tears
+//                   the record down and frees the 201 newest first, printing
+//                   "block <n> <address>" for the block freed with <n> left,
+//                   so the test can read the late-free lines against them
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -43,6 +48,28 @@ int main(int argc, char** argv)
         g_kept[0] = AM_STD::trackedMalloc(16, "/src/probe/Probe.cpp", 5);
         g_kept[1] = AM_STD::trackedMalloc(16, "/src/probe/Probe.cpp", 5);
         AM_STD::trackedFree(freedNow, "/src/probe/Probe.cpp", 6);
+        return 0;
+    }
+    if (command == "late")
+    {
+        // A process of its own: a forked test child would inherit the blocks
+        // other tests' statics hold, and the late-free rule counts them all.
+        constexpr int kBlocks = 201;
+        void* blocks[kBlocks];
+        for (void*& block : blocks)
+            block = AM_STD::trackedMalloc(8, "/src/late/Late.cpp", 77);
+        AM_STD::trackedFree(AM_STD::trackedMalloc(8, "/src/late/Late.cpp", 78), "x", 1);
+        AM_MemoryRecord::closeDown();
+        std::fprintf(stderr, "active after closeDown: %d\n", AM_STD::memoryStats().active ? 1 : 0);
+        for (int left = kBlocks - 1; left >= 0; --left)
+        {
+            void* block = blocks[left];
+            std::fprintf(stderr, "block %d %X\n", left,
+                         static_cast<unsigned>(reinterpret_cast<uintptr_t>(block) & 0xFFFFFFFFu));
+            std::fflush(stderr);
+            AM_STD::trackedFree(block, "/src/late/Free.cpp", 90);
+        }
+        std::fprintf(stderr, "frees: %d\n", AM_STD::memoryStats().frees);
         return 0;
     }
     if (command == "huge")

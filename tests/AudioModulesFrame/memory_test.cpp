@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,14 +23,6 @@ namespace
 {
 
 using qxr_test::LogCapture;
-
-std::string hex32(const void* block)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%X",
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(block) & 0xFFFFFFFFu));
-    return text;
-}
 
 TEST(TrackedMalloc, UserAddressesAreAlignedAndWholeAreaIsUsable)
 {
@@ -247,64 +241,44 @@ TEST(TrackedMalloc, ConcurrentCallsKeepTheRecordConsistent)
     std::_Exit(failure.empty() ? 0 : 1);
 }
 
-std::string lateFreeScenario()
-{
-    if (AM_STD::memoryStats().outstandingBlocks != 0)
-        return "needs a process without outstanding tracked blocks";
-    LogCapture log;
-    constexpr int kBlocks = 201;
-    std::vector<void*> blocks;
-    blocks.reserve(kBlocks);
-    for (int i = 0; i < kBlocks; ++i)
-        blocks.push_back(AM_STD::trackedMalloc(8, "/src/late/Late.cpp", 77));
-    AM_STD::trackedFree(AM_STD::trackedMalloc(8, "/src/late/Late.cpp", 78), "x", 1);
-    const AM_STD::MemoryStats open = AM_STD::memoryStats();
-
-    AM_MemoryRecord::closeDown();
-    char closing[128];
-    std::snprintf(closing, sizeof closing,
-                  "AM_MemoryRecord closing down with %d allocations vs %d freed\n",
-                  open.allocations, open.frees);
-    if (log.text() != closing)
-        return "closing line: " + log.text();
-    if (AM_STD::memoryStats().active)
-        return "still active after closeDown";
-
-    std::set<int> logged;
-    std::string fourth;
-    for (int i = 0; i < kBlocks; ++i)
-    {
-        log.clear();
-        void* block = blocks.back();
-        blocks.pop_back();
-        const int outstanding = kBlocks - 1 - i;
-        AM_STD::trackedFree(block, "/src/late/Free.cpp", 90);
-        const std::string text = log.text();
-        if (outstanding == 4)
-            fourth = "4 late free " + hex32(block) + " - Late.cpp-77\n";
-        if (outstanding == 4 && text != fourth)
-            return "late free line: '" + text + "' expected '" + fourth + "'";
-        if (outstanding == 0 && text != "0 allocations left, all memory purged.\n")
-            return "last free: " + text;
-        if (outstanding > 0 && !text.empty())
-            logged.insert(std::atoi(text.c_str()));
-    }
-    const std::set<int> expected = {200, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 4, 3, 2, 1};
-    if (logged != expected)
-    {
-        std::string got = "late frees logged at:";
-        for (const int n : logged)
-            got += " " + std::to_string(n);
-        return got;
-    }
-    if (AM_STD::memoryStats().frees != open.frees)
-        return "late frees were counted as frees";
-    return {};
-}
-
+// The late-free rule counts every tracked block still out, so the scenario
+// runs in a process of its own (a forked child would inherit the blocks other
+// tests' statics hold).
 TEST(MemoryTeardown, LogsClosingLineThenLateFreesByTheirRule)
 {
-    EXPECT_EXIT(finishChild(lateFreeScenario()), testing::ExitedWithCode(0), "");
+    const auto result = qxr_test::runProcess(QXR_TEST_BIN_DIR "/memory_probe", {"late"}, {});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string& err = result.err;
+    // 202 allocations (201 kept, one freed at once), one free.
+    EXPECT_NE(err.find("AM_MemoryRecord closing down with 202 allocations vs 1 freed\n"
+                       "active after closeDown: 0\n"),
+              std::string::npos)
+        << err;
+    // What the record logged at each free, by the number of blocks left.
+    std::map<int, std::string> loggedAt;
+    std::map<int, std::string> addressAt;
+    int left = -1;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line) && line.rfind("frees: ", 0) != 0;)
+    {
+        if (line.rfind("block ", 0) == 0)
+        {
+            std::istringstream fields(line.substr(6));
+            fields >> left >> addressAt[left];
+        }
+        else if (left >= 0)
+            loggedAt[left] += line + "\n";
+    }
+    EXPECT_EQ(loggedAt[4], "4 late free " + addressAt[4] + " - Late.cpp-77\n");
+    EXPECT_EQ(loggedAt[0], "0 allocations left, all memory purged.\n");
+    std::set<int> logged;
+    for (const auto& [blocksLeft, text] : loggedAt)
+        if (blocksLeft > 0)
+            logged.insert(std::atoi(text.c_str()));
+    const std::set<int> expected = {200, 100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 4, 3, 2, 1};
+    EXPECT_EQ(logged, expected) << err;
+    // Late frees are not counted as frees.
+    EXPECT_NE(err.find("frees: 1\n"), std::string::npos) << err;
 }
 
 std::string reactivationScenario()
