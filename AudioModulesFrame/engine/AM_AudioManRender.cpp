@@ -132,6 +132,7 @@ void AM_AudioMan::renderPatch()
     if (!baseLatencyOn && samples % kBaseLatencySamples == 0)
     {
         renderDirect();
+        renderedDirect = true;
     }
     else
     {
@@ -144,12 +145,27 @@ void AM_AudioMan::renderPatch()
             AM_STD::log("resetting base latency pref because num samples = %d",
                         static_cast<int32_t>(samples));
         }
+        if (renderedDirect)
+            startBufferedAfterDirect();
         if (descriptor.channelsPerBus > 2)
             renderBuffered();
         else
             renderBufferedStereo();
     }
     presetFade();
+}
+
+// The direct path hands every sample out in its own block and leaves the
+// latency buffers as the last buffered block left them: their waiting
+// samples are from before the direct blocks. The buffered path takes over
+// as a reset leaves it, with nothing rendered waiting, so the output goes
+// on from the direct path's last sample without old audio in between.
+void AM_AudioMan::startBufferedAfterDirect()
+{
+    renderedDirect = false;
+    latencyBuffers.clear();
+    outputLatencyCount = 0;
+    inputLatencyCount = static_cast<int32_t>(kBaseLatencySamples);
 }
 
 bool AM_AudioMan::enterPatch()

@@ -982,6 +982,9 @@ protected:
     // buffered path (switching the base latency on when it was off), then
     // the preset fade.
     void renderPatch();
+    // Thread: audio. Before the first buffered block after direct ones: the
+    // latency buffers cleared, nothing rendered waiting, 16 input samples.
+    void startBufferedAfterDirect();
     // Thread: audio. Marks the patch as running on this thread; false (and
     // nothing marked) while a state text is being applied. Nests.
     bool enterPatch();
@@ -1163,6 +1166,9 @@ private:
     float lastMasterGain = 0.0f;
     std::atomic<int32_t> activeModuleCountdown{0};
     int32_t resetCounter = 0;
+    // Set by a block of the direct path; the next buffered block starts its
+    // latency buffers afresh (startBufferedAfterDirect).
+    bool renderedDirect = false;
     AM_RunRecord mainRecord = {};
     // A block that switched the base latency on asks the timer to store the
     // preference and tell the editor.
