@@ -6,8 +6,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <mutex>
 #include <poll.h>
+#include <vector>
 
 namespace AM_Platform
 {
@@ -142,6 +145,49 @@ std::string utf8OfLatin1(const std::string& text)
     for (const char c : text)
         utf8::append(static_cast<unsigned char>(c), std::back_inserter(out));
     return out;
+}
+
+namespace
+{
+
+struct LocalClipboard
+{
+    Display* display = nullptr;
+    Window window = 0;
+    const std::optional<std::string>* text = nullptr;
+};
+
+std::mutex g_clipboardsMutex;
+std::vector<LocalClipboard> g_clipboards;
+
+} // namespace
+
+void registerLocalClipboard(Display* display, Window window, const std::optional<std::string>* text)
+{
+    const std::lock_guard<std::mutex> hold(g_clipboardsMutex);
+    g_clipboards.push_back({display, window, text});
+}
+
+void unregisterLocalClipboard(Display* display, Window window)
+{
+    const std::lock_guard<std::mutex> hold(g_clipboardsMutex);
+    std::erase_if(g_clipboards, [display, window](const LocalClipboard& c)
+                  { return c.display == display && c.window == window; });
+}
+
+bool localClipboardOf(Display* from, Window owner, std::optional<std::string>& text)
+{
+    // The same server is the same display name; window ids are the
+    // server's, so the connection of the owner is another one of ours.
+    const std::lock_guard<std::mutex> hold(g_clipboardsMutex);
+    for (const LocalClipboard& c : g_clipboards)
+        if (c.window == owner && c.display != from &&
+            std::strcmp(DisplayString(c.display), DisplayString(from)) == 0)
+        {
+            text = *c.text;
+            return true;
+        }
+    return false;
 }
 
 } // namespace AM_Platform

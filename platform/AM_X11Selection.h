@@ -1,6 +1,7 @@
 // Helpers of the X11 selections (the clipboard, its hand-over and drags):
-// waiting for one event of the connection, the answer to a request, and the
-// Latin-1 text of the STRING target.
+// waiting for one event of the connection, the answer to a request, the
+// Latin-1 text of the STRING target, and the clipboard texts of this
+// process's windows.
 //
 // Thread: the one thread of the connection.
 #pragma once
@@ -48,5 +49,19 @@ std::string latin1Of(const std::string& text);
 
 // Latin-1 text as UTF-8.
 std::string utf8OfLatin1(const std::string& text);
+
+// The clipboard texts of this process's windows. Each editor window has a
+// connection of its own, and the host reads them all on its one
+// user-interface thread: a window that asks the server for the clipboard of
+// another window of the process would wait for an answer that only this
+// thread could give. A window registers the text it owns (none while it
+// owns nothing) from its creation to its end; the registry only reads
+// through the pointer, on the host's user-interface thread.
+void registerLocalClipboard(Display* display, Window window,
+                            const std::optional<std::string>* text);
+void unregisterLocalClipboard(Display* display, Window window);
+// Whether `owner` is a window of this process on the server of `from` but
+// another connection; `text` is then the text it owns, if any.
+bool localClipboardOf(Display* from, Window owner, std::optional<std::string>& text);
 
 } // namespace AM_Platform

@@ -433,6 +433,7 @@ bool X11ChildWindow::waitForEvents(int timeoutMs)
 
 X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection) : x(std::move(connection))
 {
+    registerLocalClipboard(x->display, x->window, &ownClipboard);
     timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timer >= 0)
     {
@@ -453,6 +454,7 @@ X11ChildWindow::~X11ChildWindow()
     catch (...)
     {
     }
+    unregisterLocalClipboard(x->display, x->window);
     if (timer >= 0)
         ::close(timer);
 }
@@ -722,6 +724,10 @@ std::optional<std::string> X11ChildWindow::getText()
         return ownClipboard;
     if (owner == 0)
         return std::nullopt;
+    // Another editor of the process cannot answer while this thread waits.
+    std::optional<std::string> local;
+    if (localClipboardOf(x->display, owner, local))
+        return local;
     bool refused = false;
     std::optional<std::string> text = convertClipboard(x->utf8, refused);
     // An older owner that has no UTF8_STRING may still have STRING, which

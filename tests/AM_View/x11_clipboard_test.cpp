@@ -406,6 +406,29 @@ TEST(X11Clipboard, ALargeTextInPiecesIsPastedWhole)
     EXPECT_EQ(window->getText(), std::string("short"));
 }
 
+// Two editors of one host process, each on a connection of its own that the
+// host's one thread reads: a text copied in one is pasted in the other at
+// once, both ways, though the owner's connection is not read meanwhile.
+TEST(X11Clipboard, ATextCopiedInOneEditorIsPastedInAnotherOfTheProcess)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    auto first = openWindow(server);
+    auto second = openWindow(server);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first->setText("Bass 2 \xC3\xA4"));
+    auto started = Clock::now();
+    EXPECT_EQ(second->getText(), std::string("Bass 2 \xC3\xA4"));
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(500)) << "waited for an answer";
+    ASSERT_TRUE(second->setText("Lead"));
+    started = Clock::now();
+    EXPECT_EQ(first->getText(), std::string("Lead")) << "the second's copy replaced the first's";
+    EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(500));
+    first->processEvents();
+    second.reset();
+    EXPECT_FALSE(first->getText().has_value()) << "the owner closed and no manager runs";
+}
+
 // A text copied in the editor stays on the clipboard after the editor's
 // window closed, where a clipboard manager runs: the window hands the text
 // over before it goes.
