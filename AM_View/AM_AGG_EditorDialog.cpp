@@ -119,7 +119,10 @@ void AM_AGG_TextField::paste(const std::string& text)
             typed += c;
         }
     }
-    type(typed);
+    // A clipboard with nothing to type (no text, a picture, control bytes)
+    // leaves the field and its selection as they are.
+    if (!typed.empty())
+        type(typed);
 }
 
 void AM_AGG_TextField::backspace()

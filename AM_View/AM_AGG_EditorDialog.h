@@ -34,6 +34,7 @@ struct AM_AGG_TextField
     // its first line, a multi-line one each line break as the field's own;
     // tabs become blanks and other control characters are left out. Text
     // that is not UTF-8 is read as Windows-1252 (Latin-1 on the clipboard).
+    // With nothing left to type the field keeps its text and selection.
     void paste(const std::string& text);
     void backspace();
     void deleteForward();

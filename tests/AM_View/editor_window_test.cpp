@@ -428,6 +428,48 @@ protected:
         event.xkey.same_screen = True;
         send(event);
     }
+    // Another client that owns the clipboard until `done`: it answers text
+    // targets with `text`, or refuses them as an owner of a picture does.
+    void ownClipboard(const std::optional<std::string>& text, const std::atomic<bool>& done,
+                      std::promise<void>& owning)
+    {
+        Display* d = XOpenDisplay(server.display());
+        const Window own = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False), own, CurrentTime);
+        XSync(d, False);
+        owning.set_value();
+        const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+        while (!done.load())
+        {
+            pollfd wait{ConnectionNumber(d), POLLIN, 0};
+            ::poll(&wait, 1, 20);
+            while (XPending(d) > 0)
+            {
+                XEvent event{};
+                XNextEvent(d, &event);
+                if (event.type != SelectionRequest)
+                    continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                if (text && (request.target == utf8 || request.target == XA_STRING))
+                {
+                    XChangeProperty(d, request.requestor, request.property, request.target, 8,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text->data()),
+                                    static_cast<int>(text->size()));
+                    reply.xselection.property = request.property;
+                }
+                XSendEvent(d, request.requestor, False, 0, &reply);
+                XFlush(d);
+            }
+        }
+        XCloseDisplay(d);
+    }
     uint32_t pixel(int x, int y)
     {
         XImage* image = XGetImage(reader, window->windowId(), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -546,6 +588,41 @@ TEST_F(EditorOnX11, ControlVInTheFieldPastesTheClipboard)
     press(XKeysymToKeycode(reader, XK_v), ControlMask);
     key(XK_Return);
     EXPECT_STREQ(text, "Bright Lead");
+}
+
+// Control+V over the selected name when the clipboard has no text for it
+// (nobody owns it; its owner holds only a picture, or only control bytes)
+// leaves the name as it was, as every text field does.
+TEST_F(EditorOnX11, ControlVWithNoTextOnTheClipboardKeepsTheSelectedText)
+{
+    NEED_XVFB(server);
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> text; // none: the owner refuses text
+        bool owned;
+    };
+    for (const Case& c :
+         {Case{"no owner", std::nullopt, false}, Case{"a picture", std::nullopt, true},
+          Case{"control bytes", std::string("\x01\x02\x1B"), true}})
+    {
+        std::atomic<bool> done{false};
+        std::promise<void> owning;
+        std::thread owner;
+        if (c.owned)
+        {
+            owner = std::thread([&] { ownClipboard(c.text, done, owning); });
+            owning.get_future().wait();
+        }
+        char text[32] = "Warm Pad";
+        editor().startTextInput(target, sizeof text, text, text);
+        press(XKeysymToKeycode(reader, XK_v), ControlMask);
+        key(XK_Return);
+        done.store(true);
+        if (owner.joinable())
+            owner.join();
+        EXPECT_STREQ(text, "Warm Pad") << c.what;
+    }
 }
 
 // A musician with another keyboard layout types its letters: Cyrillic and
