@@ -112,6 +112,14 @@ AM_WindowsWindow::AM_WindowsWindow(int w, int h, unsigned long parent,
     window->setEventHandler([this](const WindowEvent& event) { (void)handleEvent(event); });
     // An editor object may delete the view manager before its window.
     window->setReleaseHandler([this] { client = nullptr; });
+    // A drag inside the editor keeps its drop feedback drawn, and the
+    // folder tree scrolling under it, while it holds the thread.
+    window->setDragTickHandler(
+        [this]
+        {
+            if (client)
+                client->windowTick();
+        });
     if (client)
         client->windowAttached(window.get());
     window->takeFocus();

@@ -105,6 +105,10 @@ public:
 
     // Called for every input event of the window.
     void setEventHandler(std::function<void(const WindowEvent&)> handler);
+    // Called at the drawing timer's expiries while the window's drag loop
+    // runs: the host's run loop, which reads the timer otherwise, waits
+    // for the drag meanwhile.
+    void setDragTickHandler(std::function<void()> handler) { onTick = std::move(handler); }
     // Called when the editor releases the window (releaseClient).
     void setReleaseHandler(std::function<void()> handler) { onRelease = std::move(handler); }
     void releaseClient() override
@@ -186,6 +190,7 @@ private:
     std::function<void(int, int, int, int)> onExpose;
     std::function<void(const WindowEvent&)> onEvent;
     std::function<void()> onRelease;
+    std::function<void()> onTick;
     std::optional<std::string> ownClipboard;
     int timer = -1;
 };

@@ -442,9 +442,9 @@ class OutgoingDrag
 public:
     OutgoingDrag(Display* display, Window window, const XdndAtoms& atoms, XdndTarget& own,
                  const DragData& data, uint32_t effects,
-                 const std::function<void(XEvent&)>& otherEvent)
+                 const std::function<void(XEvent&)>& otherEvent, const std::function<void()>& idle)
         : display(display), window(window), atoms(atoms), own(own), effects(effects),
-          otherEvent(otherEvent), uriList(uriListFromPaths(data.files))
+          otherEvent(otherEvent), idle(idle), uriList(uriListFromPaths(data.files))
     {
     }
 
@@ -485,6 +485,7 @@ private:
     XdndTarget& own;
     uint32_t effects;
     const std::function<void(XEvent&)>& otherEvent;
+    const std::function<void()>& idle;
     std::string uriList;
 
     Phase phase = Phase::Dragging;
@@ -763,28 +764,32 @@ uint32_t OutgoingDrag::run()
     unsigned mask = 0;
     if (XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask))
         moveTo(rootX, rootY, mask, CurrentTime);
+    Clock::time_point buttonCheck = Clock::now() + std::chrono::milliseconds(kButtonCheckMs);
     while (phase != Phase::Done)
     {
-        const int waitMs = phase == Phase::Dragging ? kButtonCheckMs : millisecondsUntil(deadline);
-        if (!waitForEvents(display, waitMs))
+        const int waitMs = std::min(
+            kXdndIdleMs, millisecondsUntil(phase == Phase::Dragging ? buttonCheck : deadline));
+        if (waitForEvents(display, waitMs))
         {
-            if (phase == Phase::Dragging)
-            {
-                // The release went elsewhere: the drag ends where it is.
-                if (!buttonsHeld())
-                    release(CurrentTime);
-            }
-            else if (millisecondsUntil(deadline) <= 0)
-            {
-                if (phase == Phase::AwaitingStatus)
-                    leaveTarget();
-                phase = Phase::Done;
-            }
-            continue;
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
         }
-        XEvent event;
-        XNextEvent(display, &event);
-        handle(event);
+        else if (phase == Phase::Dragging && millisecondsUntil(buttonCheck) <= 0)
+        {
+            // The release went elsewhere: the drag ends where it is.
+            buttonCheck = Clock::now() + std::chrono::milliseconds(kButtonCheckMs);
+            if (!buttonsHeld())
+                release(CurrentTime);
+        }
+        else if (phase != Phase::Dragging && millisecondsUntil(deadline) <= 0)
+        {
+            if (phase == Phase::AwaitingStatus)
+                leaveTarget();
+            phase = Phase::Done;
+        }
+        if (idle)
+            idle();
     }
     own.setOwnDragKeys(std::nullopt);
     XUngrabKeyboard(display, CurrentTime);
@@ -800,9 +805,10 @@ uint32_t OutgoingDrag::run()
 
 uint32_t runXdndDrag(Display* display, Window window, const XdndAtoms& atoms, XdndTarget& own,
                      const DragData& data, uint32_t effects,
-                     const std::function<void(XEvent&)>& otherEvent)
+                     const std::function<void(XEvent&)>& otherEvent,
+                     const std::function<void()>& idle)
 {
-    OutgoingDrag drag(display, window, atoms, own, data, effects, otherEvent);
+    OutgoingDrag drag(display, window, atoms, own, data, effects, otherEvent, idle);
     const Outgoing before = g_outgoing;
     g_outgoing = {window, &data};
     struct Restore

@@ -135,10 +135,14 @@ private:
 // this process (a second editor, on a connection of its own that nobody
 // reads while the drag holds the thread) through its target directly.
 // Events that are not
-// the drag's go to otherEvent. Answers the DropEffect the target performed,
-// none when the drag was cancelled or refused.
+// the drag's go to otherEvent; idle is called after each event and at
+// least every kXdndIdleMs while the drag runs (the window's drawing timer
+// has no other way to run meanwhile). Answers the DropEffect the target
+// performed, none when the drag was cancelled or refused.
+constexpr int kXdndIdleMs = 25;
 uint32_t runXdndDrag(Display* display, Window window, const XdndAtoms& atoms, XdndTarget& own,
                      const DragData& data, uint32_t effects,
-                     const std::function<void(XEvent&)>& otherEvent);
+                     const std::function<void(XEvent&)>& otherEvent,
+                     const std::function<void()>& idle);
 
 } // namespace AM_Platform

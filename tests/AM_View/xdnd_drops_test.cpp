@@ -4,6 +4,7 @@
 // engine, with the "Presets" list and the product's preset database in a
 // private data folder), and a preset dragged out of the editor, by real
 // pointer input, to the other client's window.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_ViewArchives.h"
 #include "AM_View/AM_WindowsWindow.h"
@@ -20,10 +21,12 @@
 // After gtest: Xlib's macros would clash with it.
 #include "AM_View/XdndPeer.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <future>
 #include <poll.h>
 #include <thread>
 
@@ -65,8 +68,25 @@ public:
         dropModifiers = session.getCore().modifiers;
         return true;
     }
-    void dragEntered(AM_DragDrop::Session&) override { ++entered; }
-    void dragLeft(AM_DragDrop::Session&) override { ++left; }
+    void dragEntered(AM_DragDrop::Session&) override
+    {
+        ++entered;
+        invalidate();
+    }
+    void dragLeft(AM_DragDrop::Session&) override
+    {
+        ++left;
+        invalidate();
+    }
+    // Lit while a drag hovers over it, as the browser's folders frame
+    // themselves.
+    void draw(AM_Context* context) override
+    {
+        context->setColour(entered > left ? kLit : kDark);
+        context->fillRect(bounds);
+    }
+    static constexpr uint32_t kLit = 0xC02020FFu;
+    static constexpr uint32_t kDark = 0x202020FFu;
     std::vector<std::pair<AM_Clipboard::Type, AM_Clipboard::Paths>> dropped;
     uint32_t dropModifiers = 0;
     int entered = 0;
@@ -427,6 +447,58 @@ TEST_F(XdndDrops, APresetDraggedToAnotherWindowOfTheProcessArrives)
 // is dropped with Control, also when Control is let go just after the
 // button: the drop takes the keys of the release, not those of the moment
 // the drop is handled.
+// A drag inside the editor runs in the window's drag loop until the
+// release: what the receivers under the pointer draw meanwhile (a folder's
+// frame, the drop hint) shows while the pointer is held there.
+TEST_F(XdndDrops, TheReceiverUnderADragIsDrawnWhileTheDragRuns)
+{
+    NEED_XVFB(server);
+    shelf->preset = work.file("Hovered Lead.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
+    const std::string display = server.display();
+    // The other thread plays the pointer and looks at the screen with the
+    // button still held over the tray.
+    std::future<unsigned long> seen = std::async(
+        std::launch::async,
+        [display]
+        {
+            Display* driver = XOpenDisplay(display.c_str());
+            XTestFakeMotionEvent(driver, 0, 330, 230, CurrentTime);
+            XTestFakeButtonEvent(driver, 1, True, CurrentTime);
+            XSync(driver, False);
+            std::this_thread::sleep_for(std::chrono::nanoseconds(AM_AGG_ViewMan::kDragDelayNs) +
+                                        std::chrono::milliseconds(100));
+            for (const auto& [x, y] : {std::pair{300, 240}, std::pair{200, 250},
+                                       std::pair{150, 250}, std::pair{152, 252}})
+            {
+                XTestFakeMotionEvent(driver, 0, x, y, CurrentTime);
+                XSync(driver, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            XImage* image =
+                XGetImage(driver, DefaultRootWindow(driver), 180, 280, 1, 1, AllPlanes, ZPixmap);
+            const unsigned long pixel = image ? XGetPixel(image, 0, 0) & 0xFFFFFF : 0xDEADBEEF;
+            if (image)
+                XDestroyImage(image);
+            XTestFakeButtonEvent(driver, 1, False, CurrentTime);
+            XSync(driver, False);
+            XCloseDisplay(driver);
+            return pixel;
+        });
+    const unsigned long hovered = pumpUntil(seen);
+    EXPECT_EQ(hovered, Tray::kLit >> 8) << "the tray under the held drag";
+    EXPECT_GE(tray->entered, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tray->dropped.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd wait{window->connectionFd(), POLLIN, 0};
+        ::poll(&wait, 1, 20);
+        window->runLoopStep();
+    }
+    EXPECT_EQ(tray->dropped.size(), 1u);
+}
+
 TEST_F(XdndDrops, TheKeysHeldAtTheReleaseAreTheDropsAlsoWhenLetGoJustAfter)
 {
     NEED_XVFB(server);
