@@ -332,6 +332,8 @@ bool X11ChildWindow::waitForEvents(int timeoutMs)
 X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection) : x(std::move(connection))
 {
     registerLocalClipboard(x->display, x->window, &ownClipboard);
+    if (x->dropTarget)
+        x->dropTarget->setIdleHandler([this] { tickDuringDrag(); });
     timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (timer >= 0)
     {
@@ -504,13 +506,14 @@ void X11ChildWindow::runDragLoop(DragData& data, uint32_t effects)
     if (x->dropTarget && !x->gone)
         performed = runXdndDrag(
             x->display, x->window, x->xdnd, *x->dropTarget, data, effects,
-            [this](XEvent& event) { dispatch(&event); },
-            [this]
-            {
-                if (readTimer() > 0 && onTick)
-                    onTick();
-            });
+            [this](XEvent& event) { dispatch(&event); }, [this] { tickDuringDrag(); });
     data.setValue(kPerformedDropEffect, performed);
+}
+
+void X11ChildWindow::tickDuringDrag()
+{
+    if (readTimer() > 0 && onTick)
+        onTick();
 }
 
 void X11ChildWindow::setDropTarget(DropTargetHandler* target)

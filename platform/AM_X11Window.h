@@ -105,9 +105,10 @@ public:
 
     // Called for every input event of the window.
     void setEventHandler(std::function<void(const WindowEvent&)> handler);
-    // Called at the drawing timer's expiries while the window's drag loop
-    // runs: the host's run loop, which reads the timer otherwise, waits
-    // for the drag meanwhile.
+    // Called at the drawing timer's expiries while the window's drag loop,
+    // or that of another window of the process over this one, runs: the
+    // host's run loop, which reads the timer otherwise, waits for the drag
+    // meanwhile.
     void setDragTickHandler(std::function<void()> handler) { onTick = std::move(handler); }
     // Called when the editor releases the window (releaseClient).
     void setReleaseHandler(std::function<void()> handler) { onRelease = std::move(handler); }
@@ -173,6 +174,8 @@ private:
                    int dstX, int dstY, int w, int h);
 
     void dispatch(void* event);
+    // The drag tick when the drawing timer expired.
+    void tickDuringDrag();
     void answerSelectionRequest(void* event);
     // Puts the own clipboard text, converted to `target`, into the
     // requestor's property (all X ids); false for a target not offered.

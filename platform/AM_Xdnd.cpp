@@ -216,6 +216,29 @@ XdndTarget* XdndTarget::otherLocalTarget(Display* from, Window to)
     return nullptr;
 }
 
+void XdndTarget::idleOtherLocalTargets(Display* from)
+{
+    std::vector<XdndTarget*> others;
+    {
+        const std::lock_guard<std::mutex> hold(g_targetsMutex);
+        for (XdndTarget* target : g_targets)
+            if (target->display != from &&
+                std::strcmp(DisplayString(target->display), DisplayString(from)) == 0)
+                others.push_back(target);
+    }
+    // Each handler runs without the lock, as it draws; one that closed a
+    // window leaves that window's target out.
+    for (XdndTarget* target : others)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(g_targetsMutex);
+            if (std::find(g_targets.begin(), g_targets.end(), target) == g_targets.end())
+                continue;
+        }
+        target->idle();
+    }
+}
+
 void XdndTarget::advertise()
 {
     const long version = kXdndVersion;
@@ -790,6 +813,7 @@ uint32_t OutgoingDrag::run()
         }
         if (idle)
             idle();
+        XdndTarget::idleOtherLocalTargets(display);
     }
     own.setOwnDragKeys(std::nullopt);
     XUngrabKeyboard(display, CurrentTime);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace AM_Platform
 {
@@ -86,6 +87,18 @@ public:
     // The target of the window `to` when it is a window of this process on
     // the same server but another connection than `from`; null otherwise.
     static XdndTarget* otherLocalTarget(Display* from, Window to);
+    // The idle handlers of the targets of the other windows of this process
+    // on the same server as `from`.
+    static void idleOtherLocalTargets(Display* from);
+    // Called while another window of this process runs a drag over this
+    // one (see runXdndDrag), for the window's drawing timer, which nobody
+    // reads meanwhile.
+    void setIdleHandler(std::function<void()> handler) { onIdle = std::move(handler); }
+    void idle()
+    {
+        if (onIdle)
+            onIdle();
+    }
     // While the window's own drag runs, the keys of its latest pointer event
     // (its X mask): a drop on the window takes those, not the keys of the
     // moment it is handled, when Control may already be let go. None when
@@ -125,6 +138,7 @@ private:
     int32_t lastY = 0;
     std::optional<unsigned> ownDragKeys;
     std::optional<uint32_t> keysWithButton; // another client's drag
+    std::function<void()> onIdle;
 };
 
 // Runs one outgoing drag of the data's files from the window, modally: the
@@ -133,7 +147,8 @@ private:
 // deepest one along the way down from the root, or its proxy) hears of
 // the drag, the window itself through its own target, another window of
 // this process (a second editor, on a connection of its own that nobody
-// reads while the drag holds the thread) through its target directly.
+// reads while the drag holds the thread) through its target directly; the
+// idle handlers of those targets run with the drag's own.
 // Events that are not
 // the drag's go to otherEvent; idle is called after each event and at
 // least every kXdndIdleMs while the drag runs (the window's drawing timer

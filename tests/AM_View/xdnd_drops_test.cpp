@@ -402,10 +402,13 @@ public:
     void Drop(AM_Platform::DragData*, uint32_t, int32_t, int32_t, uint32_t& effect) override
     {
         ++drops;
+        ticksAtDrop = ticks;
         effect = AM_Platform::DropEffect::kCopy;
     }
     std::vector<std::string> files;
     int drops = 0;
+    int ticks = 0; // the window's drawing ticks
+    int ticksAtDrop = 0;
 };
 
 // Two editors of one host share its one thread: a preset dragged from one
@@ -440,6 +443,59 @@ TEST_F(XdndDrops, APresetDraggedToAnotherWindowOfTheProcessArrives)
     EXPECT_EQ(recorder.drops, 1);
     EXPECT_EQ(recorder.files, (std::vector<std::string>{shelf->preset}));
     EXPECT_FALSE(editor().isTracking()) << "the drag took the release";
+    other->setDropTarget(nullptr);
+}
+
+// The other editor under a drag from this one draws its drop feedback
+// while the pointer is held over it: its drawing timer ticks during the
+// drag, though the host's run loop that reads it otherwise waits.
+TEST_F(XdndDrops, AnotherWindowOfTheProcessUnderTheDragKeepsTicking)
+{
+    NEED_XVFB(server);
+    shelf->preset = work.file("Ticking Lead.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
+    std::string error;
+    auto other = AM_Platform::X11ChildWindow::create(server.display(), 0, 200, 200, error, "other");
+    ASSERT_TRUE(other) << error;
+    Recorder recorder;
+    other->setDropTarget(&recorder);
+    other->setDragTickHandler([&recorder] { ++recorder.ticks; });
+    Display* driver = XOpenDisplay(server.display());
+    ASSERT_NE(driver, nullptr);
+    XMoveWindow(driver, static_cast<Window>(other->windowId()), 800, 100);
+    XSync(driver, False);
+    other->processEvents();
+    XTestFakeMotionEvent(driver, 0, 330, 230, CurrentTime);
+    XTestFakeButtonEvent(driver, 1, True, CurrentTime);
+    XSync(driver, False);
+    for (int i = 0; i < 10; ++i)
+        window->runLoopStep();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(AM_AGG_ViewMan::kDragDelayNs) +
+                                std::chrono::milliseconds(50));
+    for (const auto& [x, y] : {std::pair{700, 200}, std::pair{850, 150}})
+        XTestFakeMotionEvent(driver, 0, x, y, CurrentTime);
+    XSync(driver, False);
+    // The release comes once the pointer has been held there a while.
+    std::thread releasing(
+        [display = std::string(server.display())]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Display* d = XOpenDisplay(display.c_str());
+            XTestFakeButtonEvent(d, 1, False, CurrentTime);
+            XSync(d, False);
+            XCloseDisplay(d);
+        });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder.drops == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd wait{window->connectionFd(), POLLIN, 0};
+        ::poll(&wait, 1, 20);
+        window->runLoopStep();
+    }
+    releasing.join();
+    XCloseDisplay(driver);
+    EXPECT_EQ(recorder.drops, 1);
+    EXPECT_GE(recorder.ticksAtDrop, 4) << "400 ms of 25 ms ticks, before the drop";
     other->setDropTarget(nullptr);
 }
 
