@@ -90,15 +90,22 @@ bool X11ChildWindow::answerMultiple(unsigned long requestor, unsigned long prope
 
 void X11ChildWindow::handOverClipboard()
 {
-    // A text copied here outlives the window only through a clipboard
-    // manager: it is asked to save the clipboard (SAVE_TARGETS), and served
-    // until it answers, at most a second.
+    // A text copied here outlives the window through a clipboard manager,
+    // else through another editor window of the process that stays open.
     if (!x || !x->display || x->gone || !ownClipboard ||
         XGetSelectionOwner(x->display, x->clipboard) != x->window)
         return;
     const Atom manager = XInternAtom(x->display, "CLIPBOARD_MANAGER", False);
-    if (XGetSelectionOwner(x->display, manager) == 0)
-        return;
+    if (XGetSelectionOwner(x->display, manager) != 0)
+        askManagerToSave(manager);
+    if (XGetSelectionOwner(x->display, x->clipboard) == x->window)
+        handClipboardToLocalWindow(x->display, x->window, *ownClipboard);
+}
+
+void X11ChildWindow::askManagerToSave(unsigned long manager)
+{
+    // The manager is asked to save the clipboard (SAVE_TARGETS), and served
+    // until it answers, at most a second.
     const Atom saved[] = {x->utf8, XA_STRING};
     XChangeProperty(x->display, x->window, x->transfer, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(saved), 2);

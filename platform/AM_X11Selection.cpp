@@ -4,6 +4,7 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -155,17 +156,25 @@ struct LocalClipboard
     Display* display = nullptr;
     Window window = 0;
     const std::optional<std::string>* text = nullptr;
+    std::function<bool(const std::string&)> adopt;
 };
 
 std::mutex g_clipboardsMutex;
 std::vector<LocalClipboard> g_clipboards;
 
+// The same server is the same display name; window ids are the server's.
+bool sameServer(Display* a, Display* b)
+{
+    return std::strcmp(DisplayString(a), DisplayString(b)) == 0;
+}
+
 } // namespace
 
-void registerLocalClipboard(Display* display, Window window, const std::optional<std::string>* text)
+void registerLocalClipboard(Display* display, Window window, const std::optional<std::string>* text,
+                            std::function<bool(const std::string&)> adopt)
 {
     const std::lock_guard<std::mutex> hold(g_clipboardsMutex);
-    g_clipboards.push_back({display, window, text});
+    g_clipboards.push_back({display, window, text, std::move(adopt)});
 }
 
 void unregisterLocalClipboard(Display* display, Window window)
@@ -177,17 +186,30 @@ void unregisterLocalClipboard(Display* display, Window window)
 
 bool localClipboardOf(Display* from, Window owner, std::optional<std::string>& text)
 {
-    // The same server is the same display name; window ids are the
-    // server's, so the connection of the owner is another one of ours.
+    // A window of the server on another connection is another one of ours.
     const std::lock_guard<std::mutex> hold(g_clipboardsMutex);
     for (const LocalClipboard& c : g_clipboards)
-        if (c.window == owner && c.display != from &&
-            std::strcmp(DisplayString(c.display), DisplayString(from)) == 0)
+        if (c.window == owner && c.display != from && sameServer(c.display, from))
         {
             text = *c.text;
             return true;
         }
     return false;
+}
+
+bool handClipboardToLocalWindow(Display* from, Window going, const std::string& text)
+{
+    std::vector<std::function<bool(const std::string&)>> others;
+    {
+        const std::lock_guard<std::mutex> hold(g_clipboardsMutex);
+        for (const LocalClipboard& c : g_clipboards)
+            if (c.display != from && c.window != going && c.adopt && sameServer(c.display, from))
+                others.push_back(c.adopt);
+    }
+    // Taking the clipboard talks to the server: not under the lock.
+    return std::any_of(others.begin(), others.end(),
+                       [&text](const std::function<bool(const std::string&)>& adopt)
+                       { return adopt(text); });
 }
 
 } // namespace AM_Platform

@@ -55,13 +55,17 @@ std::string utf8OfLatin1(const std::string& text);
 // user-interface thread: a window that asks the server for the clipboard of
 // another window of the process would wait for an answer that only this
 // thread could give. A window registers the text it owns (none while it
-// owns nothing) from its creation to its end; the registry only reads
-// through the pointer, on the host's user-interface thread.
-void registerLocalClipboard(Display* display, Window window,
-                            const std::optional<std::string>* text);
+// owns nothing) and how it takes the clipboard (`adopt`, true when it did)
+// from its creation to its end; the registry only reads through the
+// pointer and calls adopt on the host's user-interface thread.
+void registerLocalClipboard(Display* display, Window window, const std::optional<std::string>* text,
+                            std::function<bool(const std::string&)> adopt);
 void unregisterLocalClipboard(Display* display, Window window);
 // Whether `owner` is a window of this process on the server of `from` but
 // another connection; `text` is then the text it owns, if any.
 bool localClipboardOf(Display* from, Window owner, std::optional<std::string>& text);
+// Hands the text of a window that goes to another window of this process on
+// the same server, which takes the clipboard with it; false when none did.
+bool handClipboardToLocalWindow(Display* from, Window going, const std::string& text);
 
 } // namespace AM_Platform

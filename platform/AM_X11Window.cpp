@@ -331,7 +331,12 @@ bool X11ChildWindow::waitForEvents(int timeoutMs)
 
 X11ChildWindow::X11ChildWindow(std::unique_ptr<Connection> connection) : x(std::move(connection))
 {
-    registerLocalClipboard(x->display, x->window, &ownClipboard);
+    // Popups never own the clipboard, nor keep one of a window that goes.
+    registerLocalClipboard(x->display, x->window, &ownClipboard,
+                           x->dropTarget
+                               ? std::function<bool(const std::string&)>(
+                                     [this](const std::string& text) { return setText(text); })
+                               : nullptr);
     if (x->dropTarget)
         x->dropTarget->setIdleHandler([this] { tickDuringDrag(); });
     timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);

@@ -183,8 +183,11 @@ private:
     // A MULTIPLE request: the pairs of targets and properties it lists.
     bool answerMultiple(unsigned long requestor, unsigned long property);
     // Before the window goes: a clipboard manager that runs is asked to
-    // keep the text this window owns (SAVE_TARGETS).
+    // keep the text this window owns (SAVE_TARGETS); when none took it,
+    // another editor window of the process on the same server does.
     void handOverClipboard();
+    // Asks the running clipboard manager (an Atom) to keep the text.
+    void askManagerToSave(unsigned long manager);
     // The clipboard's text as the owner converts it to `target` (an Atom);
     // `refused` tells that the owner answered without it.
     std::optional<std::string> convertClipboard(unsigned long target, bool& refused);

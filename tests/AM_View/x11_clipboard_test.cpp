@@ -408,7 +408,9 @@ TEST(X11Clipboard, ALargeTextInPiecesIsPastedWhole)
 
 // Two editors of one host process, each on a connection of its own that the
 // host's one thread reads: a text copied in one is pasted in the other at
-// once, both ways, though the owner's connection is not read meanwhile.
+// once, both ways, though the owner's connection is not read meanwhile. An
+// editor that closes leaves its text with one that stays open, where no
+// clipboard manager runs.
 TEST(X11Clipboard, ATextCopiedInOneEditorIsPastedInAnotherOfTheProcess)
 {
     Xvfb server;
@@ -426,7 +428,17 @@ TEST(X11Clipboard, ATextCopiedInOneEditorIsPastedInAnotherOfTheProcess)
     EXPECT_LT(Clock::now() - started, std::chrono::milliseconds(500));
     first->processEvents();
     second.reset();
-    EXPECT_FALSE(first->getText().has_value()) << "the owner closed and no manager runs";
+    EXPECT_EQ(first->getText(), std::string("Lead")) << "kept by the editor that stays open";
+    first->processEvents();
+    std::future<Answer> asked = std::async(std::launch::async, requestClipboard,
+                                           std::string(server.display()), "UTF8_STRING");
+    while (asked.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        first->processEvents();
+    EXPECT_EQ(asked.get().bytes, "Lead") << "and served to other clients";
+    first.reset();
+    auto later = openWindow(server);
+    ASSERT_TRUE(later);
+    EXPECT_FALSE(later->getText().has_value()) << "the last editor closed and no manager runs";
 }
 
 // A text copied in the editor stays on the clipboard after the editor's
