@@ -13,6 +13,7 @@
 #include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderDrag.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -89,8 +90,12 @@ std::optional<fs::path> favouritesFilePathOfItem(AM_Clipboard::Item& item)
         const std::vector<fs::path> paths = itemPaths(item);
         return paths.empty() ? std::nullopt : std::optional<fs::path>(paths.back());
     }
+    // A delivered file goes with the promises folder when the same drag
+    // leaves the editor (its files are made there anew): it is delivered
+    // again then.
+    boost::system::error_code missing;
     if (const auto delivered = item.findText(AM_Clipboard::kPromisedPath);
-        delivered && !delivered->empty())
+        delivered && !delivered->empty() && fs::is_regular_file(*delivered, missing))
         return fs::path(*delivered);
     // A private folder of this process for this one delivery: nothing of
     // another instance or user is touched, and nobody can plant the file.

@@ -370,4 +370,23 @@ TEST_F(FavouriteFolders, APromisedFileIsDeliveredIntoAPrivateFolderOfItsOwn)
     EXPECT_FALSE(fs::exists(otherOperation));
 }
 
+// A drag that leaves the editor makes its promises anew in an emptied
+// promises folder, which takes the file an earlier check had delivered:
+// back over a favourite folder, the promise is delivered again.
+TEST_F(FavouriteFolders, APromisedFileGoneMeanwhileIsDeliveredAgain)
+{
+    mark(a, 1);
+    qxr_test::FolderViewDouble view(list.get(), &favourite(1));
+    qxr_test::Drag drag;
+    drag.promised(view, AM_Clipboard::Type::Favourites);
+    const std::string offered = "Import Favourite 1 to %1|Favourite 2|1|1";
+    ASSERT_EQ(drag.answer(favourite(2)), offered);
+    AM_Clipboard::makePromisesFolder();
+    EXPECT_EQ(drag.answer(favourite(2)), offered);
+    ASSERT_TRUE(favourite(2).performDrop(drag.session));
+    EXPECT_EQ(view.deliveries, 2);
+    EXPECT_EQ(markOf(a), 2);
+    AM_Clipboard::removePromisesFolder();
+}
+
 } // namespace
