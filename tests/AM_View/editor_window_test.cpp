@@ -693,7 +693,9 @@ TEST(X11Clipboard, TextCopiedInOneClientIsPastedInAnother)
     EXPECT_FALSE(other->getText().has_value()) << "nobody owns the clipboard yet";
     ASSERT_TRUE(owner->setText("copied \xC3\xA4"));
     EXPECT_EQ(owner->getText(), std::string("copied \xC3\xA4"));
-    // The owner answers the request from its own event loop.
+    // The owner's event loop runs meanwhile on a thread of its own; the
+    // paste takes the text of a window of this process without waiting for
+    // it (x11_clipboard_test.cpp has the owners of other clients).
     std::atomic<bool> done{false};
     std::thread serving(
         [&]
