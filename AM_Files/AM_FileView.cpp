@@ -35,15 +35,16 @@ std::system_error systemError(const char* what)
     return std::system_error(errno, std::generic_category(), what);
 }
 
-// The file's bytes, as many as it holds at the time of reading; throws on a
-// file that cannot be opened or read, or that is no regular file. The open
-// does not block, so a named pipe or a device standing under a file's name
-// is refused at once instead of waiting for a writer; a regular file reads
-// the same either way. The size taken before reading only sizes the
-// buffer: a file cut short meanwhile ends the read early.
-std::vector<char> readWholeFile(const boost::filesystem::path& path)
+// The file's bytes, as many as it holds at the time of reading; throws as
+// openRegularFile does, and on a file that cannot be read. The size taken
+// before reading only sizes the buffer: a file cut short meanwhile ends the
+// read early.
+// The file opened for reading, and its status; throws on a file that cannot
+// be opened, or that is no regular file. The open does not block, so a named
+// pipe or a device standing under a file's name is refused at once instead
+// of waiting for a writer; a regular file reads the same either way.
+struct stat openRegularFile(const boost::filesystem::path& path, Descriptor& file)
 {
-    Descriptor file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file.fd < 0)
         throw systemError("cannot open the file");
@@ -52,6 +53,13 @@ std::vector<char> readWholeFile(const boost::filesystem::path& path)
         throw systemError("cannot read the file's status");
     if (!S_ISREG(status.st_mode))
         throw std::runtime_error("not a regular file");
+    return status;
+}
+
+std::vector<char> readWholeFile(const boost::filesystem::path& path)
+{
+    Descriptor file;
+    const struct stat status = openRegularFile(path, file);
     std::vector<char> bytes(static_cast<size_t>(status.st_size));
     size_t have = 0;
     while (have < bytes.size())
@@ -111,6 +119,20 @@ Handle mapFile(const boost::filesystem::path& path)
     if (!view->load(path))
         return nullptr;
     return view;
+}
+
+bool canReadFile(const boost::filesystem::path& path)
+{
+    try
+    {
+        Descriptor file;
+        (void)openRegularFile(path, file);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }
 
 Handle viewOfFile(const boost::filesystem::path& path)

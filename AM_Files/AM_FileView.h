@@ -70,6 +70,9 @@ struct Buffered
 // Owns one view, or is null.
 using Handle = std::unique_ptr<Buffer::Impl>;
 
+// Whether the file is a regular file this process may open for reading, told
+// without reading any of it (nor waiting on a named pipe or a device).
+bool canReadFile(const boost::filesystem::path& path);
 // The file mapped as a view; null when it could not be mapped.
 Handle mapFile(const boost::filesystem::path& path);
 // The whole file as a view, an empty regular file as an empty buffer (a

@@ -26,6 +26,13 @@ std::string lowerExtension(const std::filesystem::path& path)
     return extension;
 }
 
+// The host formats a patch list takes: files of host programs that carry a
+// patch inside.
+bool isHostFormatExtension(const std::string& extension)
+{
+    return extension == ".fxp" || extension == ".vstpreset" || extension == ".tfx";
+}
+
 // The list kind of a module family name.
 uint32_t kindOfModule(std::string_view module)
 {
@@ -328,7 +335,7 @@ uint32_t scanFileType(TypeScanResult& result, const std::string& path, std::stri
             return finish(kFits, "");
         return finish(kOtherModule, fileProduct + ":" + fileModule);
     }
-    const bool hostFormat = extension == ".fxp" || extension == ".vstpreset" || extension == ".tfx";
+    const bool hostFormat = isHostFormatExtension(extension);
     const bool nks = extension == ".nksf" || extension == ".nksfx";
     if (listKind == kKindPatch && ((hostFormat && acceptHostFormats) || (nks && acceptNks)))
     {
@@ -351,6 +358,25 @@ uint32_t importFit(const TypeScanResult& result)
 uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,
                             const std::string& listProduct, const std::string& listModule)
 {
+    // Only presets and host-format files are judged by what they hold; any
+    // other file (a tuning, a sample, a video beside the presets of a
+    // dropped folder) by its name alone, so its bytes are not read into
+    // memory for it: a folder with a film in it would hold the editor for
+    // as long as reading it takes.
+    std::filesystem::path named(path);
+    if (lowerExtension(named) == ".bak")
+        named = named.stem();
+    const std::string extension = lowerExtension(named);
+    if (extension != ".qxp" && !isHostFormatExtension(extension))
+    {
+        if (!AM_FileView::canReadFile(boost::filesystem::path(path)))
+        {
+            result = TypeScanResult{};
+            result.code = kUnreadable;
+            return kUnreadable;
+        }
+        return scanFileType(result, path, std::string_view(), listProduct, listModule, false, true);
+    }
     AM_FileView::Handle view = AM_FileView::mapFile(boost::filesystem::path(path));
     std::error_code error;
     if (!view && std::filesystem::is_regular_file(path, error) &&

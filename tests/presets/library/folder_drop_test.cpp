@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = boost::filesystem;
 namespace stdfs = std::filesystem;
@@ -220,6 +222,46 @@ TEST_F(FolderDrop, DropsOfAnotherProductOrOfNoPresetsAreRefusedWithTheirReason)
                   c.box);
     }
     EXPECT_TRUE(qxr_test::folderEntries(user()).empty());
+}
+
+// Bytes this process has read so far (the kernel's count of every read).
+uint64_t bytesReadByThisProcess()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A folder dropped with a film beside its presets is told of at once: the
+// check judges the film by its name and never reads it into memory (it held
+// the editor for as long as reading it took).
+TEST_F(FolderDrop, AFilmInADroppedFolderIsRefusedWithoutReadingIt)
+{
+    constexpr uintmax_t kFilmBytes = uintmax_t{512} << 20;
+    qxr_test::writeFile(drop("Session/Lead.qxp"), kFits);
+    qxr_test::writeFile(drop("Session/take.mp4"), "");
+    stdfs::resize_file(drop("Session/take.mp4"), kFilmBytes); // sparse: no disk taken
+    library();
+    dialogs.answerButton(AM_Platform::kButtonOk);
+    for (const bool asFolder : {true, false})
+    {
+        qxr_test::Drag drag;
+        if (asFolder)
+            drag.folders({drop("Session")});
+        else
+            drag.presets({drop("Session/take.mp4")});
+        const uint64_t before = bytesReadByThisProcess();
+        EXPECT_FALSE(drag.drop(folder("\\User")));
+        EXPECT_LT(bytesReadByThisProcess() - before, kFilmBytes / 16) << asFolder;
+        ASSERT_FALSE(dialogs.questions().empty());
+        EXPECT_EQ(dialogs.questions().back().message.text,
+                  asFolder ? "Folder contains files of unknown format."
+                           : "Files of unknown format.");
+    }
 }
 
 TEST_F(FolderDrop, ACopiedFolderLeavesItsResultingPaths)
