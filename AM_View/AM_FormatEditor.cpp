@@ -63,6 +63,22 @@ void provideDefaultSkin(AM_View_Interface& provider, const std::filesystem::path
 #endif
 }
 
+// Marks the provider as measured only for the life of the guard.
+class MeasuringOnly
+{
+public:
+    explicit MeasuringOnly(AM_View_Interface& measured) : provider(measured)
+    {
+        provider.setMeasuringOnly(true);
+    }
+    ~MeasuringOnly() { provider.setMeasuringOnly(false); }
+    MeasuringOnly(const MeasuringOnly&) = delete;
+    MeasuringOnly& operator=(const MeasuringOnly&) = delete;
+
+private:
+    AM_View_Interface& provider;
+};
+
 } // namespace
 
 void AM_FormatEditor::setDefaultSkinWriter(DefaultSkinWriter writer)
@@ -122,6 +138,9 @@ void AM_FormatEditor::close()
 AM_FormatEditor::Size AM_FormatEditor::measure(AM_View_Interface& owner, int32_t width,
                                                int32_t height)
 {
+    // The probe is no editor the user opened: it leaves the engine's count
+    // of opened editors, which the saved state holds, as it was.
+    const MeasuringOnly measuring(owner);
     AM_FormatEditor probe;
     probe.createViewMan(owner, width, height);
     const Size size{std::max(probe.getWidth(), 1), std::max(probe.getHeight(), 1)};

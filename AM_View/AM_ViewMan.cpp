@@ -169,7 +169,8 @@ AM_ViewMan::AM_ViewMan(AM_View_Interface* providerInterface, void* editorObject)
 }
 
 // The two core parameters the view manager keeps: "UI_op" counts the editors
-// opened, "updCplx" carries the data blocks to refresh.
+// opened (a view manager that only measures the editor's size counts none),
+// "updCplx" carries the data blocks to refresh.
 void AM_ViewMan::openEngineFace()
 {
     if (!viewInterface)
@@ -180,7 +181,8 @@ void AM_ViewMan::openEngineFace()
         const auto* value = static_cast<const float*>(viewInterface->getValuePointer(index));
         editorOpenCount = value ? static_cast<int32_t>(*value) : 0;
         const auto next = static_cast<float>(editorOpenCount + 1);
-        viewInterface->view_setParameter(index, &next);
+        if (!viewInterface->isMeasuringOnly())
+            viewInterface->view_setParameter(index, &next);
     }
     const ParamInfo* complex = viewInterface->findParameter("PCore", "updCplx");
     complexUpdateParameter = complex ? complex->ParamID : 0;

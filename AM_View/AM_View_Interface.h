@@ -403,6 +403,13 @@ public:
     // Hands a text parameter its text, cut to the parameter's capacity.
     void setParameterText(const ParamInfo* descriptor, const char* text);
 
+    // Thread: user interface. Set while the view managers made over this
+    // provider only measure the editor's size (AM_FormatEditor::measure):
+    // such a view manager is no editor the user opened, and the engine's
+    // count of opened editors ("UI_op") stays as it is.
+    void setMeasuringOnly(bool measuring) { measuringOnly = measuring; }
+    bool isMeasuringOnly() const { return measuringOnly; }
+
     int32_t getNumAutomatable() const { return numAutomatable; }
     // Also restarts the cycle of getNextMetaName.
     int32_t getNumMetaParameters()
@@ -510,6 +517,7 @@ private:
     int32_t ledParameter = -1;
     int32_t pageParameter = -1;
     int32_t pagesOnParameter = -1;
+    bool measuringOnly = false;
     // The begins of each parameter's gesture that are open, by internal
     // index.
     std::map<int32_t, int32_t> openGestures;

@@ -107,6 +107,39 @@ TEST_F(Vst2EditorWindow, TheSizeAnsweredBeforeOpeningIsTheSizeTheEditorTakes)
     EXPECT_EQ(AM_WindowsWindow::windowCount(), 0) << "measuring leaves no window";
 }
 
+// The instance's state counts the editors the user opened ("UI_op"): a
+// host that asks the closed editor for its size (at every scale it was
+// given) opens none, so a project saved after that holds the count it had.
+TEST_F(Vst2EditorWindow, AskingTheClosedEditorsSizeCountsNoEditorOpened)
+{
+    ProductPlugin& rig = *plugin;
+    const ParamInfo* opens = rig.engine().findParameter("PCore", "UI_op");
+    const ParamInfo* scale = rig.engine().findParameter("PCore", "GScale");
+    ASSERT_NE(opens, nullptr);
+    ASSERT_NE(scale, nullptr);
+    const auto openCount = [&]()
+    { return rig.engine().getParameterValue(static_cast<int32_t>(opens->ParamID), false); };
+    const auto askSize = [&rig]()
+    {
+        ERect* rect = nullptr;
+        EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    };
+    const float before = openCount();
+    askSize();
+    rig.engine().setParameterValue(static_cast<int32_t>(scale->ParamID), -2.0f, false);
+    askSize();
+    EXPECT_EQ(openCount(), before) << "the editor was only measured";
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+        EXPECT_EQ(openCount(), before + static_cast<float>(round));
+        rig.dispatch(effEditClose);
+        askSize();
+    }
+    EXPECT_EQ(openCount(), before + 2.0f);
+}
+
 // A user without a data folder sees the error pane; its link, the support
 // line under "click link below to open FAQ in web browser", opens the
 // support page that line names.

@@ -458,6 +458,42 @@ TEST_F(Vst3EditorWindow, TheGeneratedSkinIsAThemeToSwitchToAndBack)
     view->release();
 }
 
+// The state counts the editors the user opened ("UI_op"): the size a host
+// asks before attaching is measured without counting, so each attach
+// counts once and a project saved after that holds the count it had.
+TEST_F(Vst3EditorWindow, TheSizeAskedBeforeAttachingCountsNoEditorOpened)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const ParamInfo* opens = engine.findParameter("PCore", "UI_op");
+    const ParamInfo* scale = engine.findParameter("PCore", "GScale");
+    ASSERT_NE(opens, nullptr);
+    ASSERT_NE(scale, nullptr);
+    const auto openCount = [&]()
+    { return engine.getParameterValue(static_cast<int32_t>(opens->ParamID), false); };
+    const float before = openCount();
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        // A new scale is measured again.
+        engine.setParameterValue(static_cast<int32_t>(scale->ParamID), round == 1 ? 0.0f : -2.0f,
+                                 false);
+        IPlugView* view = framedView(instance, frame);
+        ASSERT_NE(view, nullptr);
+        ViewRect size{};
+        ASSERT_EQ(view->getSize(&size), kResultOk);
+        EXPECT_EQ(openCount(), before + static_cast<float>(round - 1)) << "only measured";
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        runLoop(frame, 2);
+        EXPECT_EQ(openCount(), before + static_cast<float>(round));
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+        view->release();
+    }
+}
+
 // The pixel (red, green, blue as 0xRRGGBB) the server shows at a point of
 // a window.
 unsigned long shownPixel(Display* display, unsigned long window, int x, int y)
