@@ -10,7 +10,6 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
 
@@ -44,7 +43,7 @@ struct HostWindow
 {
     bool open()
     {
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 640, 480, error,
                                                      "AAX test host");
         if (parent)

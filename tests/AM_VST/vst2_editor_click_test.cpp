@@ -16,7 +16,6 @@
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ProductPlugin.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/PngFile.h"
 #include "support/X11PointerEvent.h"
@@ -57,7 +56,7 @@ protected:
         ProductDataFolder::SetUp();
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         rig = std::make_unique<ProductPlugin>();
         ASSERT_NE(rig->effect, nullptr);
         std::string error;

@@ -33,7 +33,7 @@ protected:
     {
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         plugin = std::make_unique<ProductPlugin>();
         ASSERT_NE(plugin->effect, nullptr);
         std::string error;

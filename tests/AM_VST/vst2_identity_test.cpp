@@ -3,6 +3,7 @@
 #include "VstRig.h"
 
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ TEST(Vst2Entry, WithoutAnAudioManagerEveryCallAnswersSafely)
 
 TEST(Vst2Entry, ScanningCallsBeforeResumeAreSafe)
 {
+    // No X server: the editor cannot open (a scanner's process has none).
+    const qxr_test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
     PluginRig rig;
     rig.make();
     char text[128] = {};

@@ -10,7 +10,6 @@
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "ProductPlugin.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
@@ -60,7 +59,7 @@ protected:
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
         qxr_test::installFactoryBank(dataFolder);
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
     }
     // A new instance whose stored editor scale is scale, its editor open
     // and its patch library's database ready.

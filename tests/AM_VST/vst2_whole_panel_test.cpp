@@ -12,7 +12,6 @@
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "ProductPlugin.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/FactoryBank.h"
 #include "support/WholePanelDriver.h"
@@ -37,7 +36,7 @@ protected:
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
         qxr_test::installFactoryBank(dataFolder);
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         rig = std::make_unique<vst_test::ProductPlugin>();
         ASSERT_NE(rig->effect, nullptr);
         rig->start(48000.0f, kBlock);

@@ -16,7 +16,6 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
@@ -68,7 +67,7 @@ protected:
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
         fs::copy(QXR_TEST_DATA_DIR "/fixtures/presets.data", dataFolder,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         std::string error;
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 600, 200, error,
                                                      "VST3 test host");

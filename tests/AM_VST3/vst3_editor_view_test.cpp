@@ -17,7 +17,6 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -167,7 +166,7 @@ protected:
         ProductDataFolder::SetUp();
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         std::string error;
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
                                                      "VST3 test host");

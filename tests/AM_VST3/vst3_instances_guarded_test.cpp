@@ -8,7 +8,6 @@
 
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/BlockThread.h"
 
@@ -169,7 +168,7 @@ TEST_F(InstancesUnderTheRenderGuard, AnOpenEditorBesideTwoInstancesThatRender)
     qxr_test::Xvfb server{"1400x1000x24"};
     if (!server.running())
         GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    AM_setEnvironment("DISPLAY", server.display());
+    server.useAsDisplay();
     std::string error;
     auto parent =
         AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "VST3 host");

@@ -13,7 +13,6 @@
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "support/FactoryBank.h"
 #include "support/WholePanelDriver.h"
@@ -37,7 +36,7 @@ protected:
         if (!server.running())
             GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
         qxr_test::installFactoryBank(dataFolder);
-        AM_setEnvironment("DISPLAY", server.display());
+        server.useAsDisplay();
         std::string error;
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
                                                      "VST3 test host");

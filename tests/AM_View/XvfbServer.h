@@ -2,7 +2,10 @@
 // windows.
 #pragma once
 
+#include "support/ScopedEnvironment.h"
+
 #include <csignal>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -52,10 +55,16 @@ public:
     }
     const char* display() const { return name.c_str(); }
     bool running() const { return !name.empty(); }
+    // Names this server in DISPLAY until the server stops, which gives the
+    // variable back the value it had: a later test of the same process
+    // never finds DISPLAY naming a server that has gone (or that another
+    // program started on the same number meanwhile).
+    void useAsDisplay() { displayVariable.emplace("DISPLAY", display()); }
 
 private:
     pid_t pid = -1;
     std::string name;
+    std::optional<ScopedEnvironment> displayVariable;
 };
 
 } // namespace qxr_test

@@ -11,8 +11,8 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
-#include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,32 +67,6 @@ std::vector<uint8_t> recordData(std::vector<uint8_t>& records, int32_t number)
 }
 
 // Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* variable, const std::string& value) : name(variable)
-    {
-        if (const char* old = AM_getEnvironment(variable))
-            previous = old;
-        had = AM_getEnvironment(variable) != nullptr;
-        AM_setEnvironment(variable, value.c_str());
-    }
-    ~ScopedEnv()
-    {
-        if (had)
-            AM_setEnvironment(name, previous.c_str());
-        else
-            AM_setEnvironment(name, nullptr);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name;
-    std::string previous;
-    bool had = false;
-};
-
 TEST(PresetState, WithoutBlocksTheTextIsPaddedToAMultipleOfFour)
 {
     PresetPatch patch;
@@ -261,7 +235,7 @@ TEST(PresetState, MissingBlockDataIsLoggedAndLaterRecordsKeepTheirNumbers)
 TEST(PresetState, DeveloperDumpWritesTheStateAsSourceOnlyWhenAsked)
 {
     TempDir dir;
-    ScopedEnv dataHome("XDG_DATA_HOME", dir.path());
+    qxr_test::ScopedEnvironment dataHome("XDG_DATA_HOME", dir.path());
     const std::string dump = dir.path() + "/vexo/QuintarXR/QuintarXR.0.state.h";
     PresetPatch patch;
     patch.state();
@@ -285,7 +259,7 @@ TEST(PresetState, UnwritableDumpFolderIsLoggedAndTheStateStands)
 {
     TempDir dir;
     writeFile(dir.file("plain"), "not a folder");
-    ScopedEnv dataHome("XDG_DATA_HOME", dir.file("plain"));
+    qxr_test::ScopedEnvironment dataHome("XDG_DATA_HOME", dir.file("plain"));
     PresetPatch patch;
     const std::string expected = patch.state();
     patch.owner.setOverride(AM_AudioMan::kOptionPrintBinaryState, 1);
