@@ -612,11 +612,12 @@ void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)
     }
     else if (std::strcmp(name, "Author") == 0)
     {
-        setAuthor(value);
+        // A script's values are written as the preferences file writes them.
+        setAuthor(AM_Preferences::decodeValue(value).c_str());
     }
     else if (std::strcmp(name, "Preference") == 0)
     {
-        const std::string cut(value, strnlen(value, 255));
+        const std::string cut(value, AM_Preferences::escapedCutLength(value, 255));
         AM_Preferences::splitPreferenceValue(id, cut.c_str(), *this);
     }
 }

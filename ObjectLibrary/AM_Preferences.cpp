@@ -110,40 +110,43 @@ std::string formatFileName(const char* format, const AM_ProductNames& product)
     return name;
 }
 
-// The file cannot hold everything an author may be called: the tokenizer
-// takes a quote as a delimiter, a "//" or "/*" as the start of a comment
-// even inside quotes, and an "=" inside quotes as a blank. The Author line
-// therefore writes an apostrophe as \x27, an "=" as \x3d, a "/" that
-// would start a comment as \x2f, and a backslash that would itself start
-// one of these escapes as \x5c. Every other character stays as it is, so a
-// file without them (an older one too) reads as before.
-struct AuthorEscape
+// The escapes of preference values (see AM_Preferences::encodeValue). The
+// tokenizer takes a quote as a delimiter, CR and LF as line ends, a "//" or
+// "/*" as a comment even inside quotes, and an "=" or a tab inside quotes as
+// a blank; the colon parts the section, key and value of a Preference line.
+struct ValueEscape
 {
     char character;
     std::string_view escape;
 };
-constexpr AuthorEscape kAuthorEscapes[] = {
-    {'\'', "\\x27"}, {'\\', "\\x5c"}, {'/', "\\x2f"}, {'=', "\\x3d"}};
+constexpr ValueEscape kValueEscapes[] = {{'\'', "\\x27"}, {'\\', "\\x5c"}, {'/', "\\x2f"},
+                                         {'=', "\\x3d"},  {':', "\\x3a"},  {'\t', "\\x09"},
+                                         {'\n', "\\x0a"}, {'\r', "\\x0d"}};
+constexpr size_t kEscapeChars = 4;
 
 // The escape that text holds at at, or null.
-const AuthorEscape* authorEscapeAt(std::string_view text, size_t at)
+const ValueEscape* escapeAt(std::string_view text, size_t at)
 {
     const std::string_view rest = text.substr(at);
-    for (const AuthorEscape& entry : kAuthorEscapes)
+    for (const ValueEscape& entry : kValueEscapes)
         if (rest.starts_with(entry.escape))
             return &entry;
     return nullptr;
 }
 
-bool needsAuthorEscape(std::string_view text, size_t at)
+bool needsEscape(std::string_view text, size_t at)
 {
     switch (text[at])
     {
         case '\'':
         case '=':
+        case ':':
+        case '\t':
+        case '\n':
+        case '\r':
             return true;
         case '\\':
-            return authorEscapeAt(text, at) != nullptr;
+            return escapeAt(text, at) != nullptr;
         case '/':
             return at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '*');
         default:
@@ -151,49 +154,21 @@ bool needsAuthorEscape(std::string_view text, size_t at)
     }
 }
 
-std::string encodeAuthor(std::string_view text)
+// The line of a value that its escapes would make longer than a reader
+// keeps is written in the older form (AM_STD::quotableText), which keeps
+// the rest of it as the tokenizer reads it; the line is never cut.
+bool fitsALine(const std::string& line)
 {
-    std::string out;
-    for (size_t at = 0; at < text.size(); ++at)
-    {
-        if (!needsAuthorEscape(text, at))
-        {
-            out += text[at];
-            continue;
-        }
-        for (const AuthorEscape& entry : kAuthorEscapes)
-            if (entry.character == text[at])
-                out += entry.escape;
-    }
-    return out;
+    return line.size() <= static_cast<size_t>(AM_Preferences::kLineChars);
 }
 
-std::string decodeAuthor(std::string_view text)
-{
-    std::string out;
-    size_t at = 0;
-    while (at < text.size())
-    {
-        if (const AuthorEscape* entry = authorEscapeAt(text, at))
-        {
-            out += entry->character;
-            at += entry->escape.size();
-            continue;
-        }
-        out += text[at++];
-    }
-    return out;
-}
-
-// The Author line for the author text. An author whose escapes would make
-// the line longer than a reader keeps is written without its escapes,
-// which keeps the rest of it as the tokenizer reads it.
+// The Author line for the author text.
 std::string authorLine(const char* authorText)
 {
     const std::string text = authorText ? authorText : "";
     constexpr std::string_view kStart = "V_PROPERTY name='Author' id='0' value='";
-    std::string line = std::string(kStart) + AM_STD::quotableText(encodeAuthor(text).c_str()) + "'";
-    if (line.size() > static_cast<size_t>(AM_Preferences::kLineChars))
+    std::string line = std::string(kStart) + AM_Preferences::encodeValue(text) + "'";
+    if (!fitsALine(line))
         line = std::string(kStart) + AM_STD::quotableText(text.c_str()) + "'";
     return line + "\n";
 }
@@ -223,7 +198,7 @@ void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
     if (std::strcmp(name, "Preference") == 0)
         AM_Preferences::splitPreferenceValue(id, kept.c_str(), storage);
     else if (std::strcmp(name, "Author") == 0)
-        storage.setAuthor(decodeAuthor(kept).c_str());
+        storage.setAuthor(AM_Preferences::decodeValue(kept).c_str());
 }
 
 void parseText(const char* text, AM_IPreferencesStorage& storage)
@@ -387,13 +362,24 @@ private:
     std::unordered_map<std::string, size_t> firstOfName;
 };
 
+// The Preference line of a record. A section and key of many escapes can
+// make the line longer than a reader keeps: they are then written in the
+// older form and the value still escaped, which fits whenever the texts fit
+// their records (31 bytes each).
 std::string preferenceLine(int32_t id, const char* section, const char* key, const char* value)
 {
-    char line[512];
-    AM_STD::sprintv(line, "V_PROPERTY name='Preference' id='%d' value='%s:%s:%s'\n", id,
-                    AM_STD::quotableText(section).c_str(), AM_STD::quotableText(key).c_str(),
-                    AM_STD::quotableText(value).c_str());
-    return line;
+    const std::string start =
+        "V_PROPERTY name='Preference' id='" + std::to_string(id) + "' value='";
+    const std::string escapedValue = AM_Preferences::encodeValue(value ? value : "");
+    std::string line = start + AM_Preferences::encodeValue(section ? section : "") + ":" +
+                       AM_Preferences::encodeValue(key ? key : "") + ":" + escapedValue + "'";
+    if (!fitsALine(line))
+        line = start + AM_STD::quotableText(section) + ":" + AM_STD::quotableText(key) + ":" +
+               escapedValue + "'";
+    if (!fitsALine(line))
+        line = start + AM_STD::quotableText(section) + ":" + AM_STD::quotableText(key) + ":" +
+               AM_STD::quotableText(value) + "'";
+    return line + "\n";
 }
 
 } // namespace
@@ -504,12 +490,60 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
     return true;
 }
 
+std::string encodeValue(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        if (!needsEscape(text, at))
+        {
+            out += text[at];
+            continue;
+        }
+        for (const ValueEscape& entry : kValueEscapes)
+            if (entry.character == text[at])
+                out += entry.escape;
+    }
+    return out;
+}
+
+std::string decodeValue(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size())
+    {
+        if (const ValueEscape* entry = escapeAt(text, at))
+        {
+            out += entry->character;
+            at += entry->escape.size();
+            continue;
+        }
+        out += text[at++];
+    }
+    return out;
+}
+
+size_t escapedCutLength(std::string_view text, size_t limit)
+{
+    if (text.size() <= limit)
+        return text.size();
+    // An escape that starts within the last few characters before the cut
+    // and runs past it is left out whole.
+    for (size_t back = 1; back < kEscapeChars && back <= limit; ++back)
+        if (escapeAt(text, limit - back))
+            return limit - back;
+    return limit;
+}
+
 bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage)
 {
     constexpr int kMaxParts = 3;
     char buffer[256];
     const char* whole = valueText ? valueText : "";
-    const size_t length = std::min<size_t>(std::strlen(whole), 254);
+    const size_t length = escapedCutLength(whole, 254);
     std::memcpy(buffer, whole, length);
     buffer[length] = 0;
 
@@ -529,10 +563,12 @@ bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStor
         AM_STD::log("Detected strange number of strings for prefs property '%s'", whole);
         return false;
     }
+    const std::string decoded[kMaxParts] = {decodeValue(parts[0]), decodeValue(parts[1]),
+                                            decodeValue(parts[2])};
     for (int part = 0; part < 2; ++part)
     {
         AM_String32 kept;
-        copyField(kept, parts[part]);
+        copyField(kept, decoded[part].c_str());
         const size_t length = std::strlen(kept.c_str());
         if (length > 0 && kept.c_str()[length - 1] == '\\')
         {
@@ -540,8 +576,9 @@ bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStor
             return false;
         }
     }
-    const int32_t kind = std::strcmp(parts[0], "AudioPrefs") == 0 ? 3 : 0;
-    storage.setPreference(parts[0], parts[1], parts[2], id, kind, false);
+    const int32_t kind = decoded[0] == "AudioPrefs" ? 3 : 0;
+    storage.setPreference(decoded[0].c_str(), decoded[1].c_str(), decoded[2].c_str(), id, kind,
+                          false);
     return true;
 }
 

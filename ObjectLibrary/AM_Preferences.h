@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class AM_View_IPreferenceListener;
@@ -134,13 +135,31 @@ std::string notSavedMessage(const char* key);
 // log line, since the mutex is not re-entrant.
 void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage& storage);
 
+// The text of a value (the author, or a section, key or value of a
+// preference) as it travels inside a quoted value of the file, and back.
+// What the tokenizer or the colon split would change is written as an
+// escape: an apostrophe as \x27, an "=" as \x3d, a colon as \x3a, a tab, LF
+// and CR as \x09, \x0a and \x0d, a "/" that would open a comment as \x2f,
+// and a backslash that would itself start one of these escapes as \x5c.
+// Every other byte stays as it is, so a file without escapes (an older one
+// too) reads as it did. decodeValue(encodeValue(t)) == t for every text.
+// Thread: any.
+std::string encodeValue(std::string_view text);
+std::string decodeValue(std::string_view text);
+
+// The length of text cut to at most limit bytes, shorter by an escape of
+// encodeValue that the cut would split: the escape is left out whole.
+size_t escapedCutLength(std::string_view text, size_t limit);
+
 // Thread: any. Takes the mutex and replaces Support/<fileName> with an
 // Author line followed by one line per record, from `records` along the
-// next links. Single quotes, line ends and comment openers cannot travel
-// inside a quoted value, so they are left out of what is written (see
-// AM_STD::quotableText). Returns false after logging "Can't store UI Preferences"
-// when there is no Support folder or the file cannot be replaced; the old
-// file then stays as it was.
+// next links. Each text is written as encodeValue gives it; a line that
+// its escapes would make longer than a reader keeps (kLineChars) falls back
+// to the older form of AM_STD::quotableText, which leaves out what a quoted
+// value cannot hold: first for the section and key, then for the value (for
+// the author, the whole text). Returns false after logging "Can't store UI
+// Preferences" when there is no Support folder or the file cannot be
+// replaced; the old file then stays as it was.
 //
 // Other processes (other hosts) write the same file: the write holds the
 // file's lock file ("<file>.lock", flock) across reading the file, merging
@@ -164,8 +183,9 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
 // splits) and stores the three parts with save clear and kind 3 for the
 // section "AudioPrefs", 0 for any other. Any other number of parts logs
 // "Detected strange number of strings for prefs property '%s'" and returns
-// false. Values longer than 254 characters are cut first. A section or key
-// that a record's 31 bytes would end in a backslash is refused as well, with
+// false. Values longer than 254 characters are cut first, never inside an
+// escape; each part is then decoded (decodeValue). A section or key that a
+// record's 31 bytes would end in a backslash is refused as well, with
 // "Can't keep prefs property '%s'": written back, the backslash would hide
 // the colon after it.
 bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage);

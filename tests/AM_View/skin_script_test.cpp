@@ -572,6 +572,24 @@ TEST_F(SkinScript, ColourDefaultAndVPropertyLines)
     EXPECT_STREQ(viewMan().getPreference("AllViews", "KeyControl", 0), "NO");
 }
 
+// A script's Author and Preference values are written as the preferences
+// file writes them: their escapes are read back into the text they stand
+// for, and a value cut by the line's limit loses a whole escape, never half.
+TEST_F(SkinScript, VPropertyValuesReadTheirEscapes)
+{
+    parse("V_PROPERTY name='Author' id='0' value='Ann O\\x27Neil \\x3d http\\x3a\\x2f/x'\n"
+          "V_PROPERTY name='Preference' id='0' value='AllViews:DefaultSkin:It\\x27s Dark'\n"
+          "V_PROPERTY name='Preference' id='0' value='Skin\\x27s:A\\x3aB:a\\x2f/b \\x5cx27'\n"
+          "V_PROPERTY name='Preference' id='0' value='" +
+          std::string(230, 'S') + ":K:" + std::string(20, 'v') + "\\x27'\n");
+    EXPECT_STREQ(viewMan().getAuthor(), "Ann O'Neil = http://x");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "DefaultSkin", 0), "It's Dark");
+    EXPECT_STREQ(viewMan().getPreference("Skin's", "A:B", 0), "a//b \\x27");
+    const char* cut = viewMan().getPreference(std::string(31, 'S').c_str(), "K", 0);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::string(cut), std::string(20, 'v'));
+}
+
 TEST_F(SkinScript, TheDefaultSkinFileChoosesAndRecordsTheSkin)
 {
     viewMan().addTheme(scripts + "/Dark.txt", "Dark", 2, false);

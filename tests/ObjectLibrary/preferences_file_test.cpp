@@ -512,19 +512,89 @@ TEST_F(PreferencesFile, QuotesLineEndsAndCommentOpenersCannotBreakTheFile)
     for (const Case& c : cases)
         EXPECT_EQ(AM_STD::quotableText(c.text), c.written) << c.text;
 
-    AM_PreferencesView store("QuintarXR");
-    store.setPreference("AllViews", "DefaultSkin", "It's Dark", 0, 1, &product, false, false);
-    store.setPreference("AllViews", "Note", "a//b/*c", 0, 1, &product, false, false);
     const std::string author = "Ann O'Neil\nV_PROPERTY name='Preference' id='0' "
                                "value='AllViews:Injected:YES'";
+    AM_PreferencesView store("QuintarXR");
     ASSERT_TRUE(store.savePreferences(&product, author.c_str()));
+    EXPECT_EQ(readBoth(), Calls{"author|" + author}) << "one author, no preference";
+}
 
+// What a user chooses or types comes back in the next session byte for
+// byte, through the real file: a skin named with an apostrophe, a text with
+// "//", "/*", "=", colons, tabs or line ends, backslashes that look like
+// escapes, in the section and key too. The file keeps one line per record.
+TEST_F(PreferencesFile, EveryValueComesBackByteForByte)
+{
+    struct Case
+    {
+        std::string section, key, value;
+        std::string written; // the value of the line, when checked
+    };
+    const Case cases[] = {
+        {"AllViews", "DefaultSkin", "It's Dark", "AllViews:DefaultSkin:It\\x27s Dark"},
+        {"AllViews", "DefaultSkin", "Dark:Blue", "AllViews:DefaultSkin:Dark\\x3aBlue"},
+        {"AllViews", "Folder", "/home/a//b/*c*/", "AllViews:Folder:/home/a\\x2f/b\\x2f*c*/"},
+        {"AllViews", "Note", "x = y == z", ""},
+        {"AllViews", "Note", "C:\\x27 \\x5c \\ \\:", ""},
+        {"AllViews", "Note", "tab\there\r\nnext\n", ""},
+        {"AllViews", "Note", "ends in \\", ""},
+        {"AllViews", "Note", "  blanks  ", ""},
+        {"AllViews", "Note",
+         "Caf\xC3\xA9 'r\xC3\xBC"
+         "ck'",
+         ""},
+        {"AllViews", "Note", std::string(31, '\''), ""},
+        {"Skin's", "Key=1", "v", "Skin\\x27s:Key\\x3d1:v"},
+        {"A:B", "C//D", "E", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.section + "|" + c.key + "|" + c.value);
+        std::filesystem::remove(prefsFile());
+        AM_PreferencesView store("QuintarXR");
+        ASSERT_TRUE(store.setPreference(c.section.c_str(), c.key.c_str(), c.value.c_str(), 0, 1,
+                                        &product, true, false));
+        const std::string text = readFile(prefsFile());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+        if (!c.written.empty())
+        {
+            EXPECT_EQ(text, kAuthorLine + preferenceLine(c.written));
+        }
+
+        qxr_test::ViewManRecorder next(&product);
+        AM_Preferences::readPreferencesFile(product, next);
+        const char* read = next.getPreference(c.section.c_str(), c.key.c_str(), 0);
+        ASSERT_NE(read, nullptr) << text;
+        EXPECT_EQ(std::string(read), c.value) << text;
+        // Saved again by the next session, the line is the same.
+        ASSERT_TRUE(next.store.savePreferences(&product, ""));
+        EXPECT_EQ(readFile(prefsFile()), text);
+    }
+}
+
+// A record's texts are 31 bytes, but escaped each may take four times as
+// many: a line that would be longer than a reader keeps writes its section
+// and key in the older form and its value still escaped, and no escape is
+// ever cut in half, neither by the writer nor by a long line read.
+TEST_F(PreferencesFile, EscapesThatMakeALineTooLongAreNeverCutInHalf)
+{
+    const std::string quotes(31, '\'');
+    AM_PreferencesView store("QuintarXR");
+    ASSERT_TRUE(store.setPreference(("S" + quotes).c_str(), ("K" + quotes).c_str(), quotes.c_str(),
+                                    0, 1, &product, true, false));
+    const std::string text = readFile(prefsFile());
+    const std::string line = text.substr(text.find('\n') + 1);
+    EXPECT_LE(line.size() - 1, static_cast<size_t>(AM_Preferences::kLineChars));
+    EXPECT_EQ(readBoth(), (Calls{"author|", "S|K|" + quotes + "|0|0|nosave"}));
+
+    // A hand-made value cut by the reader's limit right inside an escape.
+    const std::string head = "S:K:" + std::string(248, 'v');
     RecordingStorage storage;
-    AM_Preferences::readPreferencesFile(product, storage);
-    EXPECT_EQ(storage.calls, (Calls{"author|Ann O'Neil V_PROPERTY name='Preference' id='0' value="
-                                    "'AllViews:Injected:YES'",
-                                    "AllViews|Note|a/b/c|0|0|nosave",
-                                    "AllViews|DefaultSkin|Its Dark|0|0|nosave"}));
+    ASSERT_TRUE(AM_Preferences::splitPreferenceValue(0, (head + "\\x27tail").c_str(), storage));
+    EXPECT_EQ(storage.calls, Calls{"S|K|" + std::string(248, 'v') + "|0|0|nosave"});
+    EXPECT_EQ(AM_Preferences::escapedCutLength("ab\\x27", 4), 2u);
+    EXPECT_EQ(AM_Preferences::escapedCutLength("ab\\x27", 6), 6u);
+    EXPECT_EQ(AM_Preferences::escapedCutLength("ab\\y27", 4), 4u);
 }
 
 // The file cannot hold a quote, a comment opener or an "=" inside a value,
@@ -543,8 +613,8 @@ TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesSlashesAndEquals)
         {"O'Brien", "O\\x27Brien"},
         {"'", "\\x27"},
         {"A\\B", "A\\B"},
-        {"C:\\x27 dir\\x5c", "C:\\x5cx27 dir\\x5cx5c"},
-        {"http://x'", "http:\\x2f/x\\x27"},
+        {"C:\\x27 dir\\x5c", "C\\x3a\\x5cx27 dir\\x5cx5c"},
+        {"http://x'", "http\\x3a\\x2f/x\\x27"},
         {"a/*b*/ c/d /", "a\\x2f*b*/ c/d /"},
         {"///", "\\x2f\\x2f/"},
         {"a=b == c", "a\\x3db \\x3d\\x3d c"},
@@ -566,18 +636,6 @@ TEST_F(PreferencesFile, TheAuthorComesBackWithItsApostrophesSlashesAndEquals)
     }
     EXPECT_EQ(parse("V_PROPERTY name='Author' id='0' value='A\\B \\x2 \\'\n"),
               Calls{"author|A\\B \\x2 \\"});
-}
-
-TEST_F(PreferencesFile, AColonInAValueIsWrittenAsItIsAndRejectedOnReading)
-{
-    AM_PreferencesView store("QuintarXR");
-    store.setPreference("AllViews", "DefaultSkin", "Dark:Blue", 0, 1, &product, true, false);
-    EXPECT_EQ(readFile(prefsFile()),
-              kAuthorLine + preferenceLine("AllViews:DefaultSkin:Dark:Blue"));
-    LogCapture log;
-    EXPECT_EQ(readBoth(), Calls{"author|"});
-    EXPECT_TRUE(log.contains(
-        "Detected strange number of strings for prefs property 'AllViews:DefaultSkin:Dark:Blue'"));
 }
 
 } // namespace
