@@ -333,7 +333,9 @@ public:
         bool taken = false;
     };
     // Kept as records keep them (cut to 31 bytes), so that the record a line
-    // became is found for it.
+    // became is found for it. A later line of the same name gives the entry
+    // its value, as it gives a store's record when the file is read: the
+    // save writes one line per name, which reads back as the file read.
     bool setPreference(const char* section, const char* key, const char* value, int32_t id, int32_t,
                        bool) override
     {
@@ -341,13 +343,17 @@ public:
         AM_Preferences::copyField(texts[0], section);
         AM_Preferences::copyField(texts[1], key);
         AM_Preferences::copyField(texts[2], value);
-        firstOfName.emplace(AM_Preferences::recordName(id, section, key), entries.size());
-        entries.push_back({texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), id});
+        const auto [found, added] =
+            firstOfName.emplace(AM_Preferences::recordName(id, section, key), entries.size());
+        if (!added)
+            entries[found->second].value = texts[2].c_str();
+        else
+            entries.push_back({texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), id});
         return true;
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
     void setAuthor(const char*) override {}
-    // The first line of the record's name.
+    // The entry of the record's name.
     Entry* find(const AM_PrefRec& record)
     {
         const auto found = firstOfName.find(

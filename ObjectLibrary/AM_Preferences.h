@@ -166,7 +166,9 @@ size_t escapedCutLength(std::string_view text, size_t limit);
 // and replacing it. Records the file holds that `records` lacks are kept;
 // a record the file holds keeps the file's value unless it is `changed`
 // (the one record this save is for) or unsaved, so that a save never undoes
-// what another process saved meanwhile.
+// what another process saved meanwhile. A name the file holds in several
+// lines is written once, with the value of its last line (the one a read
+// keeps).
 bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
                           const AM_ProductNames& product, const char* author,
                           const AM_PrefRec* changed = nullptr);

@@ -161,6 +161,34 @@ TEST_F(PreferencesFile, StoresOfTwoProcessesKeepEachOthersSavedValues)
                "AllViews|Scale|2|0|0|nosave", "AllViews|Theme|red|0|0|nosave", "author|"}));
 }
 
+// A file that holds a preference in two lines (a hand edit, a copy, an
+// older writer) is read with the last line's value. A change saved over it
+// comes back in the next session, and a save of other preferences keeps
+// the value the file was read with: the file is written with one line for
+// the name.
+TEST_F(PreferencesFile, AChangeSavedOverAPreferenceOfTwoLinesComesBack)
+{
+    ASSERT_TRUE(writeFile(prefsFile(), preferenceLine("AllViews:DefaultSkin:Old") +
+                                           preferenceLine("AllViews:KeyControl:NO") +
+                                           preferenceLine("AllViews:DefaultSkin:Older")));
+    qxr_test::ViewManRecorder editor(&product);
+    AM_Preferences::readPreferencesFile(product, editor);
+    ASSERT_STREQ(editor.getPreference("AllViews", "DefaultSkin", 0), "Older");
+    ASSERT_TRUE(
+        editor.store.setPreference("AllViews", "KeyControl", "YES", 0, 1, &product, true, false));
+    EXPECT_EQ(readFile(prefsFile()), kAuthorLine + preferenceLine("AllViews:KeyControl:YES") +
+                                         preferenceLine("AllViews:DefaultSkin:Older"));
+
+    ASSERT_TRUE(writeFile(prefsFile(), preferenceLine("AllViews:DefaultSkin:Old") +
+                                           preferenceLine("AllViews:DefaultSkin:Old")));
+    ASSERT_TRUE(editor.store.setPreference("AllViews", "DefaultSkin", "Night", 0, 1, &product, true,
+                                           false));
+    qxr_test::ViewManRecorder next(&product);
+    AM_Preferences::readPreferencesFile(product, next);
+    EXPECT_STREQ(next.getPreference("AllViews", "DefaultSkin", 0), "Night")
+        << readFile(prefsFile());
+}
+
 // Records keep at most 31 bytes of their texts. A line whose section or key
 // is longer is cut to the record the editor changes, and a save puts the
 // changed value in the line's place: the longer line is not written again
