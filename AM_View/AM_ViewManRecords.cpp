@@ -186,7 +186,13 @@ const char* AM_ViewMan::getAuthor()
         constexpr size_t kMakerOffset = 14;
         const char* notice = productDescriptor.notice;
         if (std::strlen(notice) > kMakerOffset)
-            setAuthor(notice + kMakerOffset);
+        {
+            const char* maker = notice + kMakerOffset;
+            // A default, not a change the user made: a save keeps the
+            // author another process saved.
+            AM_Preferences::setDefaultAuthor(
+                std::string(maker, cutLength(maker, kAuthorChars)).c_str());
+        }
     }
     return AM_Preferences::getAuthor();
 }

@@ -51,6 +51,10 @@ std::atomic<bool> reading{false};
 thread_local bool holdingFileMutex = false;
 
 char author[AM_Preferences::kAuthorChars + 1] = {};
+// The author text as this process last read it from a file, wrote it to
+// one or took it as a default: a save whose author still equals it has not
+// changed the author, and keeps the one another process saved meanwhile.
+std::string syncedAuthor;
 
 // Holds the file mutex for one read or write.
 class FileLock
@@ -352,7 +356,7 @@ public:
         return true;
     }
     const char* getPreference(const char*, const char*, int32_t) override { return nullptr; }
-    void setAuthor(const char*) override {}
+    void setAuthor(const char* text) override { author = text ? text : ""; }
     // The entry of the record's name.
     Entry* find(const AM_PrefRec& record)
     {
@@ -362,6 +366,7 @@ public:
     }
 
     std::vector<Entry> entries;
+    std::optional<std::string> author; // the file's Author line, when it has one
 
 private:
     // A file may hold thousands of lines: each record is found by its name.
@@ -417,7 +422,15 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
     CollectedRecords onDisk;
     parsePreferencesFile(fileName, product, onDisk);
 
-    std::string text = authorLine(authorText);
+    // The author another process saved stays unless this one changed its own.
+    std::string authorWritten = authorText ? authorText : "";
+    if (authorWritten == syncedAuthor && onDisk.author && !onDisk.author->empty())
+    {
+        char kept[kAuthorChars + 1];
+        copyCut(kept, sizeof kept, onDisk.author->c_str());
+        authorWritten = kept;
+    }
+    std::string text = authorLine(authorWritten.c_str());
     if (!records)
         AM_STD::log("myPrefRec == NULL");
     for (const AM_PrefRec* record = records; record; record = record->next)
@@ -438,6 +451,9 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
         AM_STD::log("Can't store UI Preferences");
         return false;
     }
+    if (authorText && std::strcmp(authorText, author) == 0)
+        copyCut(author, sizeof author, authorWritten.c_str());
+    syncedAuthor = authorWritten;
     return true;
 }
 
@@ -601,11 +617,20 @@ const char* getAuthor()
 void setAuthor(const char* text)
 {
     copyCut(author, sizeof author, text);
+    if (reading && holdingFileMutex)
+        syncedAuthor = author;
+}
+
+void setDefaultAuthor(const char* text)
+{
+    copyCut(author, sizeof author, text);
+    syncedAuthor = author;
 }
 
 void clearAuthor()
 {
     author[0] = 0;
+    syncedAuthor.clear();
 }
 
 } // namespace AM_Preferences

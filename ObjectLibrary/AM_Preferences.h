@@ -196,8 +196,13 @@ bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStor
 bool isReading();
 
 // The process-wide author text (at most 127 characters). Thread: UI.
+// A save writes it unless it is still the text this process last read from
+// the file, wrote to it or took as a default (setDefaultAuthor), and the
+// file holds another, non-empty one that another process saved meanwhile:
+// that one is then written and becomes the author text.
 const char* getAuthor();
 void setAuthor(const char* text); // longer texts are cut at a character boundary
+void setDefaultAuthor(const char* text);
 void clearAuthor();
 
 } // namespace AM_Preferences

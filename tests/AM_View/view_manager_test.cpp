@@ -219,6 +219,25 @@ TEST_F(ViewManager, TheAuthorDefaultsToTheMakerInTheNotice)
     EXPECT_EQ(std::string(editor.viewMan->getAuthor()).size(), 126u);
 }
 
+// The maker taken from the notice is a default: the editor's save keeps an
+// author another host's editor saved into the file meanwhile, and a name
+// typed in this editor replaces it.
+TEST_F(ViewManager, TheNoticesAuthorDoesNotReplaceOneAnotherHostSaved)
+{
+    AM_ViewMan& viewMan = *open().viewMan;
+    viewMan.countEditorInRecord();
+    viewMan.readPreferences();
+    ASSERT_STREQ(viewMan.getAuthor(), "vexo");
+    const std::string file = support("com.vexo.QuintarXR.Preferences.txt");
+    ASSERT_TRUE(qxr_test::writeFile(file, "V_PROPERTY name='Author' id='0' value='Eve'\n"));
+    ASSERT_TRUE(viewMan.setUserPreference("AllViews", "KeyControl", "YES", 0, 1));
+    EXPECT_EQ(readFile(file).rfind("V_PROPERTY name='Author' id='0' value='Eve'\n", 0), 0u);
+    EXPECT_STREQ(viewMan.getAuthor(), "Eve");
+    viewMan.setAuthor("Ann");
+    ASSERT_TRUE(viewMan.setUserPreference("AllViews", "KeyControl", "NO", 0, 1));
+    EXPECT_EQ(readFile(file).rfind("V_PROPERTY name='Author' id='0' value='Ann'\n", 0), 0u);
+}
+
 TEST_F(ViewManager, ProductNamesAreCutTo31CharactersInTheirRecord)
 {
     open();

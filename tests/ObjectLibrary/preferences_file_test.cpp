@@ -189,6 +189,48 @@ TEST_F(PreferencesFile, AChangeSavedOverAPreferenceOfTwoLinesComesBack)
         << readFile(prefsFile());
 }
 
+// The author is one text of the file that every process writes: a save
+// keeps the author another process saved meanwhile unless this process's
+// user changed theirs (a default taken from the maker's notice is no
+// change), and the kept author becomes this process's.
+TEST_F(PreferencesFile, AnAuthorAnotherProcessSavedIsKeptUnlessThisOneChangedItsOwn)
+{
+    const auto fileWithAuthor = [&](const std::string& name)
+    {
+        ASSERT_TRUE(writeFile(prefsFile(), "V_PROPERTY name='Author' id='0' value='" + name +
+                                               "'\n" + preferenceLine("AllViews:KeyControl:NO")));
+    };
+    const auto saveAndReadAuthor = [&](qxr_test::ViewManRecorder& editor, const char* value)
+    {
+        EXPECT_TRUE(editor.store.setPreference("AllViews", "KeyControl", value, 0, 1, &product,
+                                               true, false));
+        return readFile(prefsFile()).substr(0, readFile(prefsFile()).find('\n'));
+    };
+    const std::string line = "V_PROPERTY name='Author' id='0' value='";
+    fileWithAuthor("Ann");
+    qxr_test::ViewManRecorder editor(&product);
+    AM_Preferences::readPreferencesFile(product, editor);
+    ASSERT_STREQ(AM_Preferences::getAuthor(), "Ann");
+
+    fileWithAuthor("Bob");
+    EXPECT_EQ(saveAndReadAuthor(editor, "YES"), line + "Bob'");
+    EXPECT_STREQ(AM_Preferences::getAuthor(), "Bob");
+
+    AM_Preferences::setAuthor("Cy");
+    fileWithAuthor("Dee");
+    EXPECT_EQ(saveAndReadAuthor(editor, "NO"), line + "Cy'") << "typed here: this one wins";
+
+    AM_Preferences::clearAuthor();
+    AM_Preferences::setDefaultAuthor("vexo");
+    fileWithAuthor("Eve");
+    EXPECT_EQ(saveAndReadAuthor(editor, "YES"), line + "Eve'");
+    fileWithAuthor("");
+    AM_Preferences::clearAuthor();
+    AM_Preferences::setDefaultAuthor("vexo");
+    EXPECT_EQ(saveAndReadAuthor(editor, "NO"), line + "vexo'") << "the file named no one";
+    AM_Preferences::clearAuthor();
+}
+
 // Records keep at most 31 bytes of their texts. A line whose section or key
 // is longer is cut to the record the editor changes, and a save puts the
 // changed value in the line's place: the longer line is not written again
