@@ -508,6 +508,11 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
                         path, got, expected);
         return false;
     }
+    // The line reader ends the text at a zero byte. No value holds one: in a
+    // damaged file it ends its line instead, so that every line after the
+    // damage is read (and kept by the next save).
+    std::replace(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(expected), '\0',
+                 '\n');
     parseText(buffer.data(), storage);
     return true;
 }

@@ -175,8 +175,9 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
 
 // Thread: any, with the mutex held (readPreferencesFile holds it). Reads
 // Support/<fileName> whole and hands its V_PROPERTY statements to the
-// storage. Returns true when the file was read whole; false silently when it
-// does not exist, false with a log line when it cannot be opened or read.
+// storage; a zero byte in it ends a line. Returns true when the file was
+// read whole; false silently when it does not exist, false with a log line
+// when it cannot be opened or read.
 bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
                           AM_IPreferencesStorage& storage);
 

@@ -432,6 +432,27 @@ TEST_F(PreferencesFile, ReadsEachStatementOfTheFile)
     }
 }
 
+// A damaged line (a zero byte, binary garbage, a cut quote) loses only
+// itself: the lines after it are read, and a save keeps them.
+TEST_F(PreferencesFile, ADamagedLineLosesOnlyItself)
+{
+    const std::string damaged = preferenceLine("AllViews:KeyControl:YES") +
+                                std::string("V_PROPERTY name='Pref\0\xFF\xFE garbage\n", 33) +
+                                "V_PROPERTY name='Preference' id='0' value='AllViews:Cut\n" +
+                                preferenceLine("AllViews:Graphics Gamma:dark");
+    const Calls expected{"AllViews|KeyControl|YES|0|0|nosave",
+                         "AllViews|Graphics Gamma|dark|0|0|nosave"};
+    EXPECT_EQ(parse(damaged), expected);
+
+    qxr_test::ViewManRecorder editor(&product);
+    AM_Preferences::readPreferencesFile(product, editor);
+    ASSERT_TRUE(editor.store.savePreferences(&product, ""));
+    std::vector<std::string> read = readBoth();
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, (Calls{"AllViews|Graphics Gamma|dark|0|0|nosave",
+                           "AllViews|KeyControl|YES|0|0|nosave", "author|"}));
+}
+
 TEST_F(PreferencesFile, CharactersPastTheLineLimitAreDropped)
 {
     const std::string head = "V_PROPERTY name='Preference' id='0' value='AllViews:Long:";
