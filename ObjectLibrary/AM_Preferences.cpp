@@ -420,7 +420,17 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
         return false;
     }
     CollectedRecords onDisk;
-    parsePreferencesFile(fileName, product, onDisk);
+    struct stat st
+    {
+    };
+    if (!parsePreferencesFile(fileName, product, onDisk) && stat(path.c_str(), &st) == 0)
+    {
+        // Replaced, the preferences it holds would be lost; and the new file
+        // would keep its permission bits, unreadable at the next start.
+        AM_logFormatted("ERROR: '{}' cannot be read, so it is not written over", path);
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
 
     // The author another process saved stays unless this one changed its own.
     std::string authorWritten = authorText ? authorText : "";

@@ -158,8 +158,9 @@ size_t escapedCutLength(std::string_view text, size_t limit);
 // to the older form of AM_STD::quotableText, which leaves out what a quoted
 // value cannot hold: first for the section and key, then for the value (for
 // the author, the whole text). Returns false after logging "Can't store UI
-// Preferences" when there is no Support folder or the file cannot be
-// replaced; the old file then stays as it was.
+// Preferences" when there is no Support folder, the file cannot be
+// replaced, or something is at its place that cannot be read (replacing it
+// would lose what it holds); the old file then stays as it was.
 //
 // Other processes (other hosts) write the same file: the write holds the
 // file's lock file ("<file>.lock", flock) across reading the file, merging

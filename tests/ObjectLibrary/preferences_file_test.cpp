@@ -123,6 +123,34 @@ TEST_F(PreferencesFile, AFailedWriteKeepsTheOldFileTheRecordsAndReportsIt)
     EXPECT_EQ(store.getSetupPreferences("AllViews", "KeyControl", 0), nullptr);
 }
 
+// Something at the file's place that the reader cannot read (a file far
+// larger than any preferences file, a named pipe) may still hold what the
+// user set: a save does not write over it but fails, so the user is told
+// the setting did not stick.
+TEST_F(PreferencesFile, ASaveOverAFileThatCannotBeReadIsRefused)
+{
+    const std::string large =
+        std::string(4 * 1024 * 1024, ' ') + preferenceLine("AllViews:Graphics Gamma:dark");
+    for (const bool pipe : {false, true})
+    {
+        SCOPED_TRACE(pipe ? "named pipe" : "large file");
+        stdfs::remove(prefsFile());
+        ASSERT_TRUE(pipe ? qxr_test::makeNamedPipe(prefsFile()) : writeFile(prefsFile(), large));
+        AM_PreferencesView store("QuintarXR");
+        LogCapture log;
+        EXPECT_FALSE(store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product,
+                                         true, false));
+        EXPECT_TRUE(log.contains("cannot be read, so it is not written over")) << log.text();
+        EXPECT_TRUE(log.contains("Can't store UI Preferences"));
+        EXPECT_EQ(stdfs::is_fifo(prefsFile()), pipe);
+        if (!pipe)
+        {
+            EXPECT_EQ(readFile(prefsFile()), large);
+        }
+    }
+    stdfs::remove(prefsFile());
+}
+
 // Two hosts, each with its own store read from the one file, save in turn:
 // neither undoes what the other saved, also when one saves its whole store
 // as its last editor closes. That save writes what the store changed
