@@ -454,6 +454,10 @@ private:
     // The schema step of open in one write transaction (rolled back when it
     // fails); returns what updateGlobals gave.
     int32_t updateSchema(bool profile);
+    // Throws the corrupt exception when the main.globals row, which the
+    // timer reads at every tick, cannot be read whole after the schema step;
+    // a lock conflict is thrown as it is.
+    void checkGlobalsRow();
     void ensureIndexes();
     // Builds or refreshes the tags database (only when mayBuild: the lock
     // holder), attaches it and loads the tag model. The holder builds a file

@@ -116,6 +116,7 @@ int32_t Database::Impl::updateSchema(bool profile)
                 setupTables();
         }
         ensureIndexes();
+        checkGlobalsRow();
         AM_Sqlite::execute(db, "COMMIT;");
         return r;
     }
@@ -131,6 +132,32 @@ int32_t Database::Impl::updateSchema(bool profile)
         }
         throw;
     }
+}
+
+void Database::Impl::checkGlobalsRow()
+{
+    // A row the schema step could neither read nor make again (gone, or a
+    // column of it missing) left the scan status unreadable: every tick took
+    // that for another process's scan and the browser showed "updating
+    // database..." for ever. Such a file is told as damaged, as one whose
+    // pages cannot be read is, and the library goes on in memory.
+    std::string problem;
+    try
+    {
+        AM_Sqlite::Statement row(
+            db, "SELECT version, product, creation, lastUp, count, dbcc, scan, tagCreate FROM "
+                "main.globals;");
+        if (!row.stepRow())
+            problem = "the globals row is missing";
+    }
+    catch (const AM_Sqlite::sqlite_exception& e)
+    {
+        if (AM_Sqlite::isLockConflict(e))
+            throw;
+        problem = e.what();
+    }
+    if (!problem.empty())
+        throw AM_Sqlite::exceptions::corrupt("the globals row cannot be read (" + problem + ")");
 }
 
 bool Database::Impl::openFromSchema(const boost::filesystem::path& tagDefinitionPath,

@@ -548,3 +548,48 @@ TEST(PresetManagerSqliteLog, ARepeatedMessageIsLoggedOnce)
 }
 
 } // namespace
+
+// A file whose globals row cannot be read (the row gone, or a column of it
+// missing, as an older or foreign program may leave it) gives the same box
+// and the database in memory as a damaged file, where the browser showed
+// "updating database..." for ever or listed nothing; the file is left as it
+// is, and a second editor shares the database in memory without a box.
+TEST_F(PresetManager, ADatabaseWhoseGlobalsCannotBeReadGivesABoxAndAMemoryDatabase)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"));
+    for (const char* change : {"DELETE FROM globals;", "ALTER TABLE globals DROP COLUMN scan;"})
+    {
+        SCOPED_TRACE(change);
+        freshDatabaseRootPage("globals");
+        {
+            const auto connection = AM_Sqlite::openDatabase(databaseFile());
+            AM_Sqlite::execute(connection, change);
+        }
+        const std::string bytes = qxr_test::readFile(databaseFile());
+        AM_PresetManagerImpl manager;
+        const size_t boxesBefore = dialogs.questions().size();
+        LogCapture log;
+        auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        ASSERT_NE(list->getDatabase(), nullptr) << log.text();
+        EXPECT_EQ(list->getDatabase()->impl().path(), ":memory:") << log.text();
+        EXPECT_FALSE(list->databaseBusy) << "no \"updating database...\"";
+        EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
+        EXPECT_TRUE(list->getDatabase()->impl().presetIDForFile(local("Bass/Fat.qxp")));
+        const auto questions = dialogs.questions();
+        ASSERT_EQ(questions.size(), boxesBefore + 1) << log.text();
+        EXPECT_EQ(questions.back().message.title, "Preset Database damaged");
+        EXPECT_NE(questions.back().message.text.find("the globals row cannot be read"),
+                  std::string::npos)
+            << questions.back().message.text;
+        EXPECT_EQ(qxr_test::readFile(databaseFile()), bytes) << "the file is left alone";
+
+        qxr_library::LibraryViewManRecorder secondEditor{engine};
+        secondEditor.paths = viewMan.paths;
+        auto second = manager.createModulePresetList(secondEditor, "Presets", "main", 0, 64);
+        settle(*second);
+        EXPECT_EQ(second->getDatabase(), list->getDatabase());
+        EXPECT_EQ(dialogs.questions().size(), boxesBefore + 1);
+    }
+}
