@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,11 +24,17 @@ namespace
 struct Descriptor
 {
     int fd = -1;
+    Descriptor() = default;
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor& operator=(Descriptor&&) = delete;
     ~Descriptor()
     {
         if (fd >= 0)
             ::close(fd);
     }
+    int release() { return std::exchange(fd, -1); }
 };
 
 std::system_error systemError(const char* what)
@@ -35,31 +42,35 @@ std::system_error systemError(const char* what)
     return std::system_error(errno, std::generic_category(), what);
 }
 
-// The file's bytes, as many as it holds at the time of reading; throws as
-// openRegularFile does, and on a file that cannot be read. The size taken
-// before reading only sizes the buffer: a file cut short meanwhile ends the
-// read early.
-// The file opened for reading, and its status; throws on a file that cannot
-// be opened, or that is no regular file. The open does not block, so a named
-// pipe or a device standing under a file's name is refused at once instead
-// of waiting for a writer; a regular file reads the same either way.
-struct stat openRegularFile(const boost::filesystem::path& path, Descriptor& file)
+// The file opened without waiting on it, its status in `status`; throws on
+// a file that cannot be opened, or that is no regular file. The open does
+// not block, so a named pipe or a device standing under a file's name is
+// refused at once instead of waiting for a writer; a regular file opens the
+// same either way, and is read or written as usual once it is open.
+Descriptor openRegular(const boost::filesystem::path& path, int flags, struct stat& status)
 {
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    Descriptor file;
+    file.fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (file.fd < 0)
         throw systemError("cannot open the file");
-    struct stat status = {};
     if (::fstat(file.fd, &status) != 0)
         throw systemError("cannot read the file's status");
     if (!S_ISREG(status.st_mode))
         throw std::runtime_error("not a regular file");
-    return status;
+    const int mode = ::fcntl(file.fd, F_GETFL);
+    if (mode < 0 || ::fcntl(file.fd, F_SETFL, mode & ~O_NONBLOCK) != 0)
+        throw systemError("cannot set the file's mode");
+    return file;
 }
 
+// The file's bytes, as many as it holds at the time of reading; throws on a
+// file that cannot be opened or read, or that is no regular file (see
+// openRegular). The size taken before reading only sizes the buffer: a file
+// cut short meanwhile ends the read early.
 std::vector<char> readWholeFile(const boost::filesystem::path& path)
 {
-    Descriptor file;
-    const struct stat status = openRegularFile(path, file);
+    struct stat status = {};
+    const Descriptor file = openRegular(path, O_RDONLY, status);
     std::vector<char> bytes(static_cast<size_t>(status.st_size));
     size_t have = 0;
     while (have < bytes.size())
@@ -125,8 +136,8 @@ bool canReadFile(const boost::filesystem::path& path)
 {
     try
     {
-        Descriptor file;
-        (void)openRegularFile(path, file);
+        struct stat status = {};
+        (void)openRegular(path, O_RDONLY, status);
         return true;
     }
     catch (const std::exception&)
@@ -144,6 +155,29 @@ Handle viewOfFile(const boost::filesystem::path& path)
         boost::filesystem::file_size(path, error) == 0 && !error)
         return std::make_unique<Buffered::Impl>(std::vector<char>());
     return nullptr;
+}
+
+std::FILE* openRegularFile(const boost::filesystem::path& path, bool forWriting, std::string* why)
+{
+    try
+    {
+        struct stat status = {};
+        Descriptor file = openRegular(path, forWriting ? O_RDWR | O_CREAT : O_RDONLY, status);
+        // Emptied only once it is known to be a regular file.
+        if (forWriting && ::ftruncate(file.fd, 0) != 0)
+            throw systemError("cannot empty the file");
+        std::FILE* stream = ::fdopen(file.fd, forWriting ? "wb+" : "rb");
+        if (!stream)
+            throw systemError("cannot open the file");
+        file.release();
+        return stream;
+    }
+    catch (const std::exception& e)
+    {
+        if (why)
+            *why = e.what();
+        return nullptr;
+    }
 }
 
 const char* data(const Handle& view)

@@ -9,7 +9,9 @@
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace AM_FileView
@@ -78,6 +80,16 @@ Handle mapFile(const boost::filesystem::path& path);
 // The whole file as a view, an empty regular file as an empty buffer (a
 // mapping refuses those); null when the file cannot be read.
 Handle viewOfFile(const boost::filesystem::path& path);
+
+// The file opened as a stream, without waiting on it: anything but a
+// regular file (a named pipe, a socket, a device, a folder) is refused at
+// once, as the views refuse it, where a plain open would wait for a writer
+// or read for ever. For writing the file is made when missing and emptied
+// (as "wb+"), else it is read ("rb"). Null when the file cannot be opened or
+// is no regular file, with the reason in `why` when given ("not a regular
+// file", or the system's text). The caller closes the stream.
+std::FILE* openRegularFile(const boost::filesystem::path& path, bool forWriting,
+                           std::string* why = nullptr);
 
 // The view's first byte and length; null and 0 for a null handle.
 const char* data(const Handle& view);

@@ -4,6 +4,8 @@
 // of the structures) live in the caller's frame, which no longjmp crosses.
 #include "AM_View/AM_PngReader.h"
 
+#include "AM_Files/AM_FileView.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -183,7 +185,10 @@ bool decode(const uint8_t* data, size_t size, double screenGamma, AM_PixelMap& o
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, bool& opened)
 {
     bytes.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened without waiting: a named pipe or a device under an image's
+    // name is refused at once instead of holding the reading thread (and
+    // the editor that waits for it) until a program writes into it.
+    std::FILE* file = AM_FileView::openRegularFile(path, false);
     opened = file != nullptr;
     if (!file)
         return false;

@@ -48,6 +48,7 @@ bool decode(const uint8_t* data, size_t size, double screenGamma, AM_PixelMap& o
             std::string& error);
 
 // Reads a whole file of at most kMaxFileBytes; false when it cannot be
-// opened (opened = false) or read (opened = true).
+// opened (opened = false) or read (opened = true). Anything but a regular
+// file (a named pipe, a device) is not opened, never waited on.
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes, bool& opened);
 } // namespace AM_PngReader

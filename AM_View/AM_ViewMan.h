@@ -594,7 +594,8 @@ public:
     void addScriptPath(int32_t kind, const char* fileName);
     // The file of the kind's path, opened for reading ("rb") or for writing
     // ("wb+", which empties it); null with a log line when the kind has no
-    // path or the file cannot be opened. The caller closes it.
+    // path or the file cannot be opened, a named pipe or a device at the
+    // path included (refused without waiting on it). The caller closes it.
     virtual std::FILE* openFile(int32_t kind, bool forWriting);
     // Makes the folder when it is missing and keeps it as the kind's path;
     // a folder that cannot be made leaves the kind without a path.

@@ -3,6 +3,7 @@
 //
 // Thread: user interface.
 #include "AM_Files/AM_Clipboard.h"
+#include "AM_Files/AM_FileView.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/AM_PresetFileType.h"
@@ -19,7 +20,15 @@ std::FILE* AM_ViewMan::openFile(int32_t kind, bool forWriting)
         return nullptr;
     }
     AM_STD::log("(AM_ViewMan::openFile) path is '%s'.", path->c_str());
-    return std::fopen(path->c_str(), forWriting ? "wb+" : "rb");
+    // A named pipe or a device left under a script's name is refused at
+    // once: a plain open would hold the editor until a program wrote into
+    // it (or read from it).
+    std::string why;
+    std::FILE* file = AM_FileView::openRegularFile(*path, forWriting, &why);
+    if (!file)
+        AM_STD::log("ERROR(AM_ViewMan::openFile): cannot open '%s' - %s.", path->c_str(),
+                    why.c_str());
+    return file;
 }
 
 void AM_ViewMan::ensureFolder(const char* displayName, const char* path, int32_t kind)

@@ -1,6 +1,7 @@
 // The skin-script writers: the whole skin in its five sections, one pane on
 // its own, and the default-skin file. Every file is replaced atomically, so
 // a failed save leaves the old script as it was.
+#include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_ViewControl.h"
@@ -14,10 +15,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -47,16 +47,17 @@ using AM_ScriptText::append;
 
 // Whether the script that was noted with the stamp now holds another text;
 // a script not noted, gone or unreadable is no change by another editor.
+// It is read through a file view, which refuses a named pipe or a device
+// put in its place at once where a stream would wait for a writer.
 bool changedOnDisk(const std::string& path, const std::string& stampedPath, size_t stamp)
 {
     if (path.empty() || path != stampedPath)
         return false;
-    std::ifstream file(path, std::ios::binary);
+    const AM_FileView::Handle file = AM_FileView::viewOfFile(path);
     if (!file)
         return false;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return !file.bad() && std::hash<std::string>{}(text.str()) != stamp;
+    const std::string text(AM_FileView::data(file), AM_FileView::size(file));
+    return std::hash<std::string>{}(text) != stamp;
 }
 
 } // namespace
@@ -187,10 +188,14 @@ bool AM_ViewMan::readDefaultTheme(std::string& name)
     const std::string* scripts = getScriptPath(kScriptsFolder);
     if (!scripts)
         return false;
-    std::ifstream file(fs::path(*scripts) / (std::string(productDescriptor.name) + "default.txt"));
-    std::string first;
-    if (!file || !std::getline(file, first))
+    // A view, not a stream: a named pipe under the file's name is refused
+    // at once instead of holding the editor until a program writes into it.
+    const AM_FileView::Handle file = AM_FileView::viewOfFile(
+        (fs::path(*scripts) / (std::string(productDescriptor.name) + "default.txt")).string());
+    if (AM_FileView::size(file) == 0)
         return false;
+    const std::string_view whole(AM_FileView::data(file), AM_FileView::size(file));
+    std::string first(whole.substr(0, whole.find('\n')));
     first = first.substr(0, 255);
     char text[256] = {};
     if (first.rfind("THEME", 0) == 0)

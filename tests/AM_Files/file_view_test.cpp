@@ -13,8 +13,10 @@
 #include <fstream>
 
 using qxr_test::LogCapture;
+using qxr_test::readFile;
 using qxr_test::TempDir;
 using qxr_test::writeFile;
+namespace fs = boost::filesystem;
 
 namespace
 {
@@ -103,6 +105,51 @@ TEST(FileView, SpecialFilesAreRefusedWithoutWaiting)
         EXPECT_FALSE(viewed) << path;
         EXPECT_TRUE(log.contains("failed - not a regular file")) << log.text();
     }
+}
+
+// The stream open that the skin's readers share: a regular file is read,
+// or made and emptied for writing; a named pipe, a device or a folder is
+// refused at once with the reason, and one to be written is left as it is.
+TEST(FileView, StreamsAreOpenedOnRegularFilesOnly)
+{
+    TempDir t;
+    const std::string file = t.file("Setup.txt");
+    ASSERT_TRUE(writeFile(file, "old text"));
+    std::FILE* reading = AM_FileView::openRegularFile(file, false);
+    ASSERT_NE(reading, nullptr);
+    char first[4] = {};
+    EXPECT_EQ(std::fread(first, 1, 3, reading), 3u);
+    EXPECT_STREQ(first, "old");
+    std::fclose(reading);
+    for (const std::string& path : {file, t.file("New.txt")})
+    {
+        std::FILE* writing = AM_FileView::openRegularFile(path, true);
+        ASSERT_NE(writing, nullptr) << path;
+        std::fputs("new", writing);
+        std::fclose(writing);
+        EXPECT_EQ(readFile(path), "new") << path;
+    }
+
+    const std::string pipe = t.file("Pipe.txt");
+    ASSERT_TRUE(qxr_test::makeNamedPipe(pipe));
+    for (const std::string& path : {pipe, std::string("/dev/null"), t.path()})
+        for (const bool forWriting : {false, true})
+        {
+            std::FILE* opened = nullptr;
+            std::string why;
+            EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+                pipe, [&] { opened = AM_FileView::openRegularFile(path, forWriting, &why); }))
+                << path;
+            EXPECT_EQ(opened, nullptr) << path;
+            if (opened)
+                std::fclose(opened);
+            EXPECT_FALSE(why.empty()) << path;
+        }
+    std::string why;
+    EXPECT_EQ(AM_FileView::openRegularFile(pipe, true, &why), nullptr);
+    EXPECT_EQ(why, "not a regular file");
+    EXPECT_EQ(AM_FileView::openRegularFile(t.file("missing/x.txt"), true, &why), nullptr);
+    EXPECT_FALSE(fs::exists(t.file("missing")));
 }
 
 TEST(FileView, BufferedViewOwnsItsBytes)

@@ -2,6 +2,7 @@
 // CONTROL, PROPERTY, PARAMETER and LISTENER lines, graphics in a skin,
 // whole-skin and pane files, includes and their limits, and the default-skin
 // file.
+#include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ShapeCirc.h"
@@ -10,6 +11,7 @@
 #include "AM_View/SkinRig.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -630,6 +632,72 @@ TEST_F(SkinScript, TheDefaultSkinFileChoosesAndRecordsTheSkin)
     EXPECT_TRUE(log.contains("new default theme: 'Dark'"));
     parse("THEME name='Nope'\n");
     EXPECT_TRUE(log.contains("Script doesn't exist, can't load Theme"));
+}
+
+// A skin folder where named pipes stand under the names of scripts and
+// images (left by a sync tool or a script): every reader of the skin refuses
+// them at once, never waiting for a program to write into them, and says
+// so or goes on without them.
+TEST_F(SkinScript, NamedPipesInASkinFolderAreRefusedWithoutWaiting)
+{
+    ASSERT_TRUE(std::filesystem::create_directories(scripts + "/Images"));
+    const std::string setup = scripts + "/EditorSetup.txt";
+    const std::string main = script("Main.txt", "CONTROL type='Knob' name='k' parent='root'\n");
+    for (const std::string& name : {setup, scripts + "/QuintarXRdefault.txt", scripts + "/Pipe.txt",
+                                    scripts + "/Images/Knob.png"})
+        ASSERT_TRUE(qxr_test::makeNamedPipe(name)) << name;
+    viewMan().setScriptPath(AM_ViewMan::kEditorSetup, setup);
+    LogCapture log;
+    const struct
+    {
+        const char* what;
+        std::string pipe;
+        std::function<bool()> read; // true when the pipe was taken for a file
+    } kReads[] = {
+        {"a script by kind, to read", setup,
+         [&] { return viewMan().openFile(AM_ViewMan::kEditorSetup, false) != nullptr; }},
+        {"a script by kind, to write", setup,
+         [&] { return viewMan().openFile(AM_ViewMan::kEditorSetup, true) != nullptr; }},
+        {"the default-skin file", scripts + "/QuintarXRdefault.txt",
+         [&]
+         {
+             std::string name;
+             return viewMan().readDefaultTheme(name);
+         }},
+        {"a script", scripts + "/Pipe.txt",
+         [&] { return viewMan().loadSetup(scripts + "/Pipe.txt", 1, nullptr); }},
+        {"an image", scripts + "/Images/Knob.png",
+         [&]
+         {
+             AM_AGG_Graphic knob(&viewMan(), scripts + "/Images/Knob.png", "Knob.png", 0);
+             return knob.load() || !knob.hasLoadFailed();
+         }},
+    };
+    for (const auto& read : kReads)
+    {
+        bool taken = true;
+        EXPECT_TRUE(qxr_test::endsWithoutAWriter(read.pipe, [&] { taken = read.read(); }))
+            << read.what;
+        EXPECT_FALSE(taken) << read.what;
+    }
+    EXPECT_TRUE(log.contains("ERROR(AM_ViewMan::openFile): cannot open '" + setup +
+                             "' - not a regular file."))
+        << log.text();
+    EXPECT_TRUE(log.contains("Can't open '" + scripts + "/Images/Knob.png'")) << log.text();
+
+    // The script being edited replaced by a pipe: the save does not wait on
+    // it either, and says that the skin was not written.
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    std::filesystem::remove(main);
+    ASSERT_TRUE(qxr_test::makeNamedPipe(main));
+    bool saved = true;
+    EXPECT_TRUE(qxr_test::endsWithoutAWriter(main, [&] { saved = viewMan().saveSetup(); }));
+    EXPECT_FALSE(saved);
+    viewMan().timer();
+    const AM_View_IModalMessageBox* box = viewMan().getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Skin not saved");
+    EXPECT_TRUE(std::filesystem::is_fifo(main)) << "the pipe is left as it is";
 }
 
 TEST_F(SkinScript, QuotesInNamesAndTextsDoNotBreakTheLines)
