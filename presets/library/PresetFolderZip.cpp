@@ -195,6 +195,48 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
 namespace
 {
 
+constexpr const char* kPackLeftOutTitle = "Files Left Out";
+
+// Files that an archive operation leaves out, counted by reason, for the
+// box that tells the user.
+class LeftOutFiles
+{
+public:
+    // `one` heads the box for one file; `many` (with the count for "{}")
+    // for more. The log line begins with `operation`.
+    LeftOutFiles(const char* operation, const char* title, const char* one, const char* many)
+        : operation(operation), title(title), one(one), many(many)
+    {
+    }
+    void add(const std::string& reason)
+    {
+        if (counts.count(reason) == 0)
+            order.push_back(reason);
+        ++counts[reason];
+        ++total;
+    }
+    // One box when anything was left out.
+    void tell() const
+    {
+        if (total == 0)
+            return;
+        std::string text = total == 1 ? std::string(one) : fmt::format(fmt::runtime(many), total);
+        for (const std::string& reason : order)
+            text += fmt::format("\n{}: {}", reason, counts.at(reason));
+        AM_logFormatted("{}: {}", operation, text);
+        AM_Dialog(title, text, {"OK"}, 0);
+    }
+
+private:
+    const char* operation;
+    const char* title;
+    const char* one;
+    const char* many;
+    std::vector<std::string> order;
+    std::map<std::string, size_t> counts;
+    size_t total = 0;
+};
+
 // The archive names of a packed directory's entries, which the reader lists
 // each folder before what it holds: every element keeps its name with a
 // backslash written as a blank (zipEntryFileName). A name so made that meets
@@ -305,6 +347,15 @@ bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath)
             fs::remove(archivePath, ec);
             return false;
         }
+        // What the folder reader would not list (a named pipe, a socket, a
+        // device, a symbolic link) is not in the archive: the user who asked
+        // for the folder is told, where the log alone said so.
+        LeftOutFiles leftOut("pack", kPackLeftOutTitle,
+                             "1 file of the folder was left out of the ZIP archive:",
+                             "{} files of the folder were left out of the ZIP archive:");
+        for (const AM_FileArchive::RefusedEntry& refused : reader->refusedEntries())
+            leftOut.add(refused.reason);
+        leftOut.tell();
         return true;
     }
     catch (const std::exception& e)
@@ -333,38 +384,6 @@ struct UnpackPlan
 {
     std::set<fs::path> foldersToCreate;
     std::set<fs::path> filesToSkip;
-};
-
-// Files of the archive that are not unpacked, counted by reason, for the
-// box that tells the user.
-class LeftOutFiles
-{
-public:
-    void add(const std::string& reason)
-    {
-        if (counts.count(reason) == 0)
-            order.push_back(reason);
-        ++counts[reason];
-        ++total;
-    }
-    // One box when anything was left out.
-    void tell() const
-    {
-        if (total == 0)
-            return;
-        std::string text = total == 1
-                               ? std::string("1 file of the ZIP archive was left out:")
-                               : fmt::format("{} files of the ZIP archive were left out:", total);
-        for (const std::string& reason : order)
-            text += fmt::format("\n{}: {}", reason, counts.at(reason));
-        AM_logFormatted("unpack: {}", text);
-        AM_Dialog(kImportErrorTitle, text, {"OK"}, 0);
-    }
-
-private:
-    std::vector<std::string> order;
-    std::map<std::string, size_t> counts;
-    size_t total = 0;
 };
 
 bool isLeftOut(const fs::path& path)
@@ -701,7 +720,8 @@ bool unpackPresetZip(const fs::path& archivePath, const fs::path& targetDirector
         return false;
     }
     std::vector<fs::path> created;
-    LeftOutFiles leftOut;
+    LeftOutFiles leftOut("unpack", kImportErrorTitle, "1 file of the ZIP archive was left out:",
+                         "{} files of the ZIP archive were left out:");
     for (const AM_FileArchive::RefusedEntry& refused : reader->refusedEntries())
         if (!AM_FileArchive::isSkippedEntry(AM_FileArchive::plainEntryPath(refused.name)))
             leftOut.add(refused.reason);

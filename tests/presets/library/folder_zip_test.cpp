@@ -13,6 +13,7 @@
 #include "soundsets/ZipFixture.h"
 #include "support/FileReplacements.h"
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 #include "support/OtherFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,30 @@ TEST_F(FolderZip, APresetWithABackslashInItsNameStaysAFileOfItsFolder)
         (std::vector<std::string>{"Pad Lead.qxp", "Pad Lead 2.qxp", "Sub Dir/", "Sub Dir/c.qxp"}));
 }
 
+// A folder holding named pipes and a symbolic link (which the archive never
+// holds) packs what it can, and the user who asked for the folder is told
+// in one box what is missing from the archive, where only the log said so.
+TEST_F(FolderZip, PackingTellsWhatTheFolderReaderLeftOut)
+{
+    qxr_test::writeFile(target("Bank/A.qxp"), kFits);
+    ASSERT_TRUE(qxr_test::makeNamedPipe(target("Bank/Pipe.qxp")));
+    stdfs::create_directories(target("Bank/Sub"));
+    ASSERT_TRUE(qxr_test::makeNamedPipe(target("Bank/Sub/Pipe.qxp")));
+    stdfs::create_symlink(target("Bank/A.qxp"), target("Bank/Link.qxp"));
+    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank.zip")));
+    EXPECT_EQ(zipEntries(out("bank.zip")), (std::vector<std::string>{"A.qxp", "Sub/"}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Files Left Out | 3 files of the folder were left out of the ZIP "
+                              "archive:\nsymbolic link: 1\nnot a regular file: 2"});
+
+    stdfs::remove(target("Bank/Link.qxp"));
+    stdfs::remove(target("Bank/Sub/Pipe.qxp"));
+    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank 2.zip")));
+    ASSERT_EQ(boxTexts().size(), 2u);
+    EXPECT_EQ(boxTexts().back(), "Files Left Out | 1 file of the folder was left out of the ZIP "
+                                 "archive:\nnot a regular file: 1");
+}
+
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
 {
     qxr_test::writeFile(target("Bank/Sub/A.qxp"), kFits);
@@ -292,6 +317,7 @@ TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
     EXPECT_TRUE(log.contains("packing '" + target("Bank") + "' into '" + out("bank.zip") + "'"));
     EXPECT_EQ(zipEntries(out("bank.zip")),
               (std::vector<std::string>{"Sub/", "Sub/A.qxp", "empty.txt"}));
+    EXPECT_TRUE(boxTexts().empty()) << "nothing the user asked for was left out";
     EXPECT_FALSE(packDirectoryZip(target("Bank"), out("bank.zip")));
     EXPECT_FALSE(packDirectoryZip(target("missing"), out("missing.zip")));
     EXPECT_TRUE(log.contains("ERROR: pack failed, source dir '" + target("missing") +
