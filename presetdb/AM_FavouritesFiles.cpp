@@ -3,6 +3,7 @@
 // and applied by folder path, name and format.
 #include "presetdb/AM_PresetDatabaseImpl.h"
 
+#include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -11,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 namespace AM_Presets
 {
@@ -21,12 +21,15 @@ namespace
 
 using Json = nlohmann::json;
 
+// Read through a file view, which refuses a named pipe or a device under
+// the file's name at once where a stream would wait for a writer.
 Json readJson(const boost::filesystem::path& path)
 {
-    std::ifstream in(path.string(), std::ios::binary);
-    if (!in)
+    const AM_FileView::Handle file = AM_FileView::viewOfFile(path);
+    if (!file)
         throw std::runtime_error("cannot open the file");
-    return Json::parse(in);
+    const char* first = AM_FileView::data(file) ? AM_FileView::data(file) : "";
+    return Json::parse(first, first + AM_FileView::size(file));
 }
 
 std::string withSeparator(std::string text, char from, char to)

@@ -3,13 +3,13 @@
 // and one row per good line. A bad line costs only itself.
 #include "presetdb/AM_TagsDatabase.h"
 
+#include "AM_Files/AM_FileView.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "presets/NKS_Taxonomy.h"
 
 #include <sqlite3.h>
 
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -356,9 +356,12 @@ void MapReader::mapLine(int line, const std::vector<std::string>& fields)
 int32_t parseNksMap(const boost::filesystem::path& nksmapPath,
                     const AM_Sqlite::Connection& connection)
 {
-    std::ifstream file(nksmapPath.string(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    // A file view, not a stream: a named pipe or a device under the map's
+    // name is refused at once (and read as no lines) instead of holding the
+    // editor's open of the preset browser until a program writes into it.
+    const AM_FileView::Handle file = AM_FileView::viewOfFile(nksmapPath);
+    const std::string text(AM_FileView::data(file) ? AM_FileView::data(file) : "",
+                           AM_FileView::size(file));
     AM_Sqlite::execute(connection, "UPDATE tagGlobals SET NKSVersion=" + std::to_string(1) + ";");
     MapReader reader{connection};
     int line = 0;

@@ -2,13 +2,14 @@
 // database, from which the saved searches copy each one once.
 #include "presetdb/AM_TagsDatabase.h"
 
+#include "AM_Files/AM_FileView.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <boost/filesystem/operations.hpp>
 
-#include <fstream>
+#include <stdexcept>
 
 namespace AM_Tags
 {
@@ -29,11 +30,23 @@ void createPredefinedSearches(const AM_Sqlite::Connection& connection,
                     jsonPath.string().c_str());
         return;
     }
+    // A named pipe or a device under the file's name is no file of searches:
+    // reading it would wait for a writer.
+    if (!boost::filesystem::is_regular_file(jsonPath, ec))
+    {
+        AM_STD::log("'%s' is not a regular file - Predefined Searches are not created.",
+                    jsonPath.string().c_str());
+        return;
+    }
     AM_STD::log("Creating Predefined Searches from file '%s':", jsonPath.string().c_str());
     AM_Sqlite::execute(connection, "CREATE TABLE predefinedSearches(id TEXT NOT NULL, name TEXT "
                                    "NOT NULL, search TEXT NOT NULL);");
-    std::ifstream in(jsonPath.string(), std::ios::binary);
-    const nlohmann::json root = nlohmann::json::parse(in);
+    // Read through a view, which refuses such a file put in its place since.
+    const AM_FileView::Handle file = AM_FileView::viewOfFile(jsonPath);
+    if (!file)
+        throw std::runtime_error("cannot read " + jsonPath.string());
+    const char* first = AM_FileView::data(file) ? AM_FileView::data(file) : "";
+    const nlohmann::json root = nlohmann::json::parse(first, first + AM_FileView::size(file));
     if (root.is_null())
         return;
     if (!root.is_object())

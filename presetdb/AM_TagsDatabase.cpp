@@ -3,6 +3,7 @@
 // only after a successful build.
 #include "presetdb/AM_TagsDatabase.h"
 
+#include "AM_Files/AM_FileView.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_PresetRecords.h"
 #include "presetdb/AM_TagRows.h"
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -163,12 +163,16 @@ int64_t creationStamp(const boost::filesystem::path& path)
     }
 }
 
+// Read through a file view, which refuses a named pipe or a device put
+// under the file's name at once where a stream would wait for a writer.
 std::string readWholeFile(const boost::filesystem::path& path)
 {
-    std::ifstream file(path.string(), std::ios::binary);
+    const AM_FileView::Handle file = AM_FileView::viewOfFile(path);
     if (!file)
         throw std::runtime_error("cannot read " + path.string());
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return AM_FileView::size(file) == 0
+               ? std::string()
+               : std::string(AM_FileView::data(file), AM_FileView::size(file));
 }
 
 bool fileExists(const boost::filesystem::path& path)

@@ -9,6 +9,7 @@
 #include "presets/library/AM_ModuleNames.h"
 #include "presets/library/AM_PresetManager.h"
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -591,5 +592,34 @@ TEST_F(PresetManager, ADatabaseWhoseGlobalsCannotBeReadGivesABoxAndAMemoryDataba
         settle(*second);
         EXPECT_EQ(second->getDatabase(), list->getDatabase());
         EXPECT_EQ(dialogs.questions().size(), boxesBefore + 1);
+    }
+}
+
+// The skin's Scripts folder with named pipes under the names of the NKS map
+// and of its predefined searches (a sync tool's leftovers): the browser
+// opens without waiting on them, with the tags of the definition and
+// without the searches, where it waited for a program to write into them.
+TEST_F(PresetManager, NamedPipesForTheTagFilesDoNotHoldTheBrowser)
+{
+    for (const char* pipe : {"/QuintarXR.nksmap", "/QuintarXR_PredefinedSearches.json"})
+    {
+        SCOPED_TRACE(pipe);
+        const std::string scripts = writeScripts();
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::remove(scripts + "/QuintarXR_Presets.tagsdb");
+        stdfs::remove(scripts + pipe);
+        ASSERT_TRUE(qxr_test::makeNamedPipe(scripts + pipe));
+        AM_PresetManagerImpl manager;
+        LogCapture log;
+        std::unique_ptr<ModulePresetList> list;
+        EXPECT_TRUE(qxr_test::endsWithoutAWriter(
+            scripts + pipe,
+            [&] { list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64); }));
+        ASSERT_NE(list, nullptr);
+        settle(*list);
+        ASSERT_NE(list->getDatabase(), nullptr) << log.text();
+        EXPECT_NE(folderAt(*list, "\\Tags\\Categories\\Bass\\Synth Bass"), nullptr) << log.text();
+        EXPECT_TRUE(log.contains("not a regular file")) << log.text();
+        stdfs::remove(scripts + pipe);
     }
 }
