@@ -204,6 +204,21 @@ void reportUnusableDatabase(const std::string& path, const std::exception& error
     AM_Dialog("Preset Database damaged", text, {"OK"}, 0);
 }
 
+void reportUnreadableGlobals(const std::string& path, const std::string& problem)
+{
+    AM_logFormatted("ERROR: Preset Database damaged at {}, {}. The browser shows what the file "
+                    "holds; no scan can be stored in it.",
+                    path, problem);
+    const std::string text = fmt::format(
+        "The preset database file is damaged: its state cannot be read, so the browser shows "
+        "what the file holds and no scan can be stored in it. The preset files are not touched. "
+        "To start a new database, quit, move the file away and start again: its presets are "
+        "found again by a scan. path: {}, error: {}.",
+        path, problem);
+    // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
+    AM_Dialog("Preset Database damaged", text, {"OK"}, 0);
+}
+
 void reportUnstorableScan(const std::string& path, const std::string& problem)
 {
     AM_logFormatted("ERROR: Preset Database damaged at {}, {}. The presets found by the scan "

@@ -148,6 +148,10 @@ bool isDamagedDatabase(const std::string& path, const std::exception& error);
 // the file is left alone and an empty database in memory is used until the
 // next start, and what that keeps and what not.
 void reportUnusableDatabase(const std::string& path, const std::exception& error);
+// Logs that the state of the open database file at the path (its globals
+// row) can no longer be read and shows the box "Preset Database damaged"
+// with what to do.
+void reportUnreadableGlobals(const std::string& path, const std::string& problem);
 // Logs that a scan's presets could not be stored in the damaged file at the
 // path and shows the box "Preset Database damaged" with what to do.
 void reportUnstorableScan(const std::string& path, const std::string& problem);

@@ -539,9 +539,16 @@ private:
     std::atomic<float> scanProgress{0.0f};
     std::atomic<bool> scanning{false};
     std::atomic<bool> scanStateFailing{false}; // the last scanState read failed
+    std::atomic<bool> scanStateLocked{false};  // ... for a lock conflict
     // Set by the scan thread after storeDamageText, taken by the timer.
     std::atomic<bool> storeDamageFound{false};
     std::string storeDamageText;
+    // Thread: user interface. Whether the scan status failed to read because
+    // the globals row cannot be read (not for a lock); the reason, once, in
+    // globalsDamageText for the box.
+    bool globalsUnreadable();
+    bool globalsDamageTold = false;
+    std::string globalsDamageText;
     std::atomic<bool> abortFlag{false};
     AM_STD::Mutex folderMutex;
     AM_STD::RecursiveMutex writerMutex;

@@ -28,6 +28,7 @@ int32_t Database::Impl::scanState()
     }
     catch (const std::exception& e)
     {
+        scanStateLocked.store(AM_Sqlite::isLockConflict(e), std::memory_order_relaxed);
         if (!scanStateFailing.exchange(true, std::memory_order_relaxed))
             AM_STD::log("sqlite exception: %s", e.what());
         return kScanFilling;
@@ -132,19 +133,51 @@ bool Database::Impl::timerCallback()
         if (s == kScanIdle)
             setState(Ready);
         else if (s == kScanFilling || s == kScanRunning)
-            setState(OtherInstanceScanning);
+            // A status that cannot be read for damage is no other process's
+            // scan: waiting for it showed "updating database..." for ever.
+            setState(globalsUnreadable() ? Ready : OtherInstanceScanning);
     }
-    if (state() == published)
-        return true;
-    if (state() == Ready && scanThread.joinable())
-        scanThread.join();
-    publishState();
+    if (state() != published)
+    {
+        if (state() == Ready && scanThread.joinable())
+            scanThread.join();
+        publishState();
+    }
     // After the publish, so that the lists show the rows the file still
     // gives before the box holds the editor. Only the user-interface thread
     // starts a scan, so the text is not written while it is read here.
     if (!isScanning() && storeDamageFound.exchange(false, std::memory_order_acq_rel))
         reportUnstorableScan(path(), storeDamageText);
+    if (!globalsDamageText.empty() && !globalsDamageTold)
+    {
+        globalsDamageTold = true;
+        reportUnreadableGlobals(path(), globalsDamageText);
+    }
     return true;
+}
+
+bool Database::Impl::globalsUnreadable()
+{
+    // A lock is another process writing: asking again would only wait for
+    // it once more on this thread.
+    if (!scanStateFailing.load(std::memory_order_relaxed) ||
+        scanStateLocked.load(std::memory_order_relaxed))
+        return false;
+    try
+    {
+        checkGlobalsRow();
+    }
+    catch (const AM_Sqlite::exceptions::corrupt& e)
+    {
+        if (globalsDamageText.empty())
+            globalsDamageText = e.what();
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        // A lock (another process writes) or a row that reads again.
+    }
+    return false;
 }
 
 void Database::Impl::addDelegate(DatabaseUpdatesDelegate* delegate)

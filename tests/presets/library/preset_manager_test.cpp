@@ -623,3 +623,39 @@ TEST_F(PresetManager, NamedPipesForTheTagFilesDoNotHoldTheBrowser)
         stdfs::remove(scripts + pipe);
     }
 }
+
+// The globals row of the open database made unreadable by another program
+// (the row deleted, or the scan column dropped): where every tick took that
+// for another process's scan and the browser said "updating database..."
+// for ever, the browser goes on with what the file holds and one box says
+// that the file is damaged and what to do.
+TEST_F(PresetManager, GlobalsUnreadableWhileOpenEndInTheDamagedBoxNotInUpdating)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"));
+    for (const char* change : {"DELETE FROM globals;", "ALTER TABLE globals DROP COLUMN scan;"})
+    {
+        SCOPED_TRACE(change);
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        AM_PresetManagerImpl manager;
+        auto list = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        settle(*list);
+        ASSERT_FALSE(list->databaseBusy);
+        const size_t boxesBefore = dialogs.questions().size();
+        {
+            const auto other = AM_Sqlite::openDatabase(databaseFile());
+            AM_Sqlite::execute(other, change);
+        }
+        LogCapture log;
+        for (int tick = 0; tick < 4; ++tick)
+            viewMan.tick();
+        EXPECT_FALSE(list->databaseBusy) << log.text();
+        EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
+        const auto questions = dialogs.questions();
+        ASSERT_EQ(questions.size(), boxesBefore + 1) << "one box, not one a tick";
+        EXPECT_EQ(questions.back().message.title, "Preset Database damaged");
+        EXPECT_NE(questions.back().message.text.find("its state cannot be read"),
+                  std::string::npos);
+        EXPECT_NE(folderAt(*list, "\\Local\\Bass"), nullptr);
+    }
+}
