@@ -56,7 +56,9 @@ bool changedOnDisk(const std::string& path, const std::string& stampedPath, size
     const AM_FileView::Handle file = AM_FileView::viewOfFile(path);
     if (!file)
         return false;
-    const std::string text(AM_FileView::data(file), AM_FileView::size(file));
+    const std::string text = AM_FileView::size(file) == 0
+                                 ? std::string()
+                                 : std::string(AM_FileView::data(file), AM_FileView::size(file));
     return std::hash<std::string>{}(text) != stamp;
 }
 
