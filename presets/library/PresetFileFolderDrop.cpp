@@ -413,7 +413,14 @@ void PresetFileFolder::addClipboardItems(std::vector<AM_Clipboard::Item>& items,
 
 bool PresetFileFolder::writePromisedItem(AM_Clipboard::Item& /*item*/, const fs::path& targetPath)
 {
-    return packDirectoryZip(getDirectory(), targetPath);
+    std::string leftOut;
+    const bool packed = packDirectoryZip(getDirectory(), targetPath, &leftOut);
+    // Queued, not shown at once: the drop target waits for the archive
+    // while this runs, and the editor shows the box at its next tick.
+    if (packed && !leftOut.empty())
+        if (ModulePresetList* list = getOwnerList())
+            list->getViewMan().queueSimpleMessageBox(kPackLeftOutTitle, leftOut);
+    return packed;
 }
 
 uint32_t PresetFileFolder::getDragEffects(uint32_t /*kind*/)

@@ -195,8 +195,6 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
 namespace
 {
 
-constexpr const char* kPackLeftOutTitle = "Files Left Out";
-
 // Files that an archive operation leaves out, counted by reason, for the
 // box that tells the user.
 class LeftOutFiles
@@ -215,16 +213,24 @@ public:
         ++counts[reason];
         ++total;
     }
-    // One box when anything was left out.
-    void tell() const
+    // The count of each reason under the heading, logged; empty when
+    // nothing was left out.
+    std::string text() const
     {
         if (total == 0)
-            return;
+            return {};
         std::string text = total == 1 ? std::string(one) : fmt::format(fmt::runtime(many), total);
         for (const std::string& reason : order)
             text += fmt::format("\n{}: {}", reason, counts.at(reason));
         AM_logFormatted("{}: {}", operation, text);
-        AM_Dialog(title, text, {"OK"}, 0);
+        return text;
+    }
+    // One box when anything was left out.
+    void tell() const
+    {
+        const std::string shown = text();
+        if (!shown.empty())
+            AM_Dialog(title, shown, {"OK"}, 0);
     }
 
 private:
@@ -311,7 +317,8 @@ size_t packEntries(AM_FileArchive::Reader& reader, AM_FileArchive::Writer& write
 
 } // namespace
 
-bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath)
+bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath,
+                      std::string* leftOutText)
 {
     try
     {
@@ -348,14 +355,15 @@ bool packDirectoryZip(const fs::path& directory, const fs::path& archivePath)
             return false;
         }
         // What the folder reader would not list (a named pipe, a socket, a
-        // device, a symbolic link) is not in the archive: the user who asked
-        // for the folder is told, where the log alone said so.
+        // device, a symbolic link) is not in the archive: the caller tells
+        // the user who asked for the folder, where the log alone said so.
         LeftOutFiles leftOut("pack", kPackLeftOutTitle,
                              "1 file of the folder was left out of the ZIP archive:",
                              "{} files of the folder were left out of the ZIP archive:");
         for (const AM_FileArchive::RefusedEntry& refused : reader->refusedEntries())
             leftOut.add(refused.reason);
-        leftOut.tell();
+        if (leftOutText)
+            *leftOutText = leftOut.text();
         return true;
     }
     catch (const std::exception& e)

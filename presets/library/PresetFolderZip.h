@@ -74,11 +74,18 @@ bool addFileToZipUnique(AM_FileArchive::Writer& writer,
                         const std::string& entryName, const boost::filesystem::path& source,
                         std::vector<std::string>& usedNames, HeldArchiveViews& held);
 
+// The title of the box that tells what a pack left out.
+constexpr const char* kPackLeftOutTitle = "Files Left Out";
+
 // Packs the directory with what lies below it into a new zip archive, leaving
 // out the entries the soundset installer skips. True only when every entry
-// was written; otherwise the archive is removed again.
+// was written; otherwise the archive is removed again. What the folder
+// reader would not list (named pipes, sockets, devices, symbolic links) is
+// not packed: after a pack, leftOutText (when given) holds their count by
+// reason for the user, or nothing.
 bool packDirectoryZip(const boost::filesystem::path& directory,
-                      const boost::filesystem::path& archivePath);
+                      const boost::filesystem::path& archivePath,
+                      std::string* leftOutText = nullptr);
 
 // Unpacks the presets of the archive into the target directory: folders that
 // hold presets of this product and module (made from the entries' paths

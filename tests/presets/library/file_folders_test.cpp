@@ -3,7 +3,9 @@
 // unreadable directories, and database folders over a real preset database.
 #include "LibraryRig.h"
 
+#include "AM_Files/AM_Clipboard.h"
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,26 @@ TEST_F(FileFolders, DirectoryLinkLoopsEndTheWalk)
     EXPECT_EQ(folderAt(*list, "\\Local\\Other\\toA\\toOther"), nullptr);
     EXPECT_TRUE(log.contains("leads back into its own folders")) << log.text();
     EXPECT_LT(list->getRoot()->countDescendants(true), 10u);
+}
+
+// A file folder dragged out of the browser as a ZIP archive while it holds
+// a named pipe: the archive is made without it, and the editor's box (shown
+// at its next tick, not while the drop target waits) says what is missing.
+TEST_F(FileFolders, AFolderZippedForADragTellsWhatItLeftOut)
+{
+    touch(local("Bank/A.qxp"));
+    ASSERT_TRUE(qxr_test::makeNamedPipe(local("Bank/Pipe.qxp")));
+    auto list = makeFileSystemList(ModulePresetList::kModeLibrary, local());
+    PresetFolder* bank = folderAt(*list, "\\Local\\Bank");
+    ASSERT_NE(bank, nullptr);
+    stdfs::create_directories(root.file("out"));
+    AM_Clipboard::Item item;
+    viewMan.takeLines();
+    ASSERT_TRUE(bank->writePromisedItem(item, root.file("out/Bank.zip")));
+    EXPECT_TRUE(stdfs::is_regular_file(root.file("out/Bank.zip")));
+    EXPECT_EQ(viewMan.takeLines(),
+              (std::vector<std::string>{"box 'Files Left Out' '1 file of the folder was left out "
+                                        "of the ZIP archive:\nnot a regular file: 1'"}));
 }
 
 TEST_F(FileFolders, AVanishedDirectoryIsReportedWhenListedAndCountsNothing)

@@ -284,8 +284,8 @@ TEST_F(FolderZip, APresetWithABackslashInItsNameStaysAFileOfItsFolder)
 }
 
 // A folder holding named pipes and a symbolic link (which the archive never
-// holds) packs what it can, and the user who asked for the folder is told
-// in one box what is missing from the archive, where only the log said so.
+// holds) packs what it can, and says what is missing from the archive for
+// the user who asked for the folder, where only the log said so.
 TEST_F(FolderZip, PackingTellsWhatTheFolderReaderLeftOut)
 {
     qxr_test::writeFile(target("Bank/A.qxp"), kFits);
@@ -293,18 +293,21 @@ TEST_F(FolderZip, PackingTellsWhatTheFolderReaderLeftOut)
     stdfs::create_directories(target("Bank/Sub"));
     ASSERT_TRUE(qxr_test::makeNamedPipe(target("Bank/Sub/Pipe.qxp")));
     stdfs::create_symlink(target("Bank/A.qxp"), target("Bank/Link.qxp"));
-    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank.zip")));
+    std::string leftOut;
+    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank.zip"), &leftOut));
     EXPECT_EQ(zipEntries(out("bank.zip")), (std::vector<std::string>{"A.qxp", "Sub/"}));
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{
-                              "Files Left Out | 3 files of the folder were left out of the ZIP "
-                              "archive:\nsymbolic link: 1\nnot a regular file: 2"});
+    EXPECT_EQ(leftOut, "3 files of the folder were left out of the ZIP archive:\nsymbolic link: "
+                       "1\nnot a regular file: 2");
 
     stdfs::remove(target("Bank/Link.qxp"));
     stdfs::remove(target("Bank/Sub/Pipe.qxp"));
-    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank 2.zip")));
-    ASSERT_EQ(boxTexts().size(), 2u);
-    EXPECT_EQ(boxTexts().back(), "Files Left Out | 1 file of the folder was left out of the ZIP "
-                                 "archive:\nnot a regular file: 1");
+    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank 2.zip"), &leftOut));
+    EXPECT_EQ(leftOut, "1 file of the folder was left out of the ZIP archive:\nnot a regular "
+                       "file: 1");
+    stdfs::remove(target("Bank/Pipe.qxp"));
+    ASSERT_TRUE(packDirectoryZip(target("Bank"), out("bank 3.zip"), &leftOut));
+    EXPECT_EQ(leftOut, "");
+    EXPECT_TRUE(boxTexts().empty()) << "the caller tells the user";
 }
 
 TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
