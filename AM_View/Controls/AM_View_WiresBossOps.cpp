@@ -18,6 +18,35 @@ namespace
 
 auto viaOf = [](AM_View_WireIn* s) { return s->getVia(); };
 
+// Whether the record, or a record of its group, keeps the whole state.
+bool keepsWholeState(const AM_UndoObject* record)
+{
+    if (dynamic_cast<const AM_ViewControl_StateUndo*>(record))
+        return true;
+    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
+         child = child->getNextRecord())
+        if (keepsWholeState(child))
+            return true;
+    return false;
+}
+
+// A text published while an edit is being recorded (a cable plugged, moved,
+// unplugged or recoloured) changes with that edit: its record joins the
+// edit's group, so that one undo step gives back the chains and colours
+// with the cables. A group that keeps the whole state (a preset load) holds
+// the texts already.
+void recordText(AM_ViewControl& control, int32_t port)
+{
+    AM_ViewMan* viewMan = control.getViewMan();
+    const ParamInfo* text = control.getParamInfo(port);
+    AM_UndoObject* pending = viewMan ? viewMan->getPendingUndo() : nullptr;
+    if (!pending || keepsWholeState(pending) ||
+        AM_ViewControl_ParameterUndo::heldIn(pending, text, &control))
+        return;
+    viewMan->beginUndo(
+        new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", text, &control));
+}
+
 // Publishes a text through a data-block port: the block's bytes go to the
 // host (so undo, automation and presets see them) and come back through
 // setParameterValue.
@@ -25,6 +54,7 @@ void sendText(AM_ViewControl& control, int32_t port, const std::vector<char>& bu
 {
     if (buffer.empty() || !control.getParamInfo(port))
         return;
+    recordText(control, port);
     // A data-block port passes the pointer on untouched.
     control.changeParameterValue(port, reinterpret_cast<const float*>(buffer.data()));
 }

@@ -2,14 +2,17 @@
 // musician feeds it: edits of several kinds through the editor's mouse and
 // keys, each one step that Alt+U takes back and Alt+R gives again.
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinCables.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EnvelopeCurve.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -239,6 +242,68 @@ TEST_F(SkinUndo, TheHeaderValueFollowsUndoAndRedo)
     EXPECT_TRUE(hint->shown);
     viewMan().handleKeyEvent('r', kAlt);
     EXPECT_EQ(std::string(hint->valueText), second) << "the redone value is shown";
+}
+
+} // namespace
+
+namespace
+{
+
+// The patch cables' colours are part of their edits: a cable plugged over
+// another one, or recoloured by a click, comes back in the colour it had
+// when the step is undone, and the engine's colour text with it.
+TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
+{
+    const auto settle = [&]
+    {
+        for (int tick = 0; tick < 3; ++tick)
+            viewMan().timer();
+    };
+    click(centre(find<AM_ViewControl>(AM_View_DefaultSkin::kPatchButtonName)));
+    auto& socket = find<AM_View_WireIn>("Filt1 FMSrc input");
+    auto& boss = *socket.getBoss();
+    const auto colourText = [&]
+    {
+        const auto id = static_cast<int32_t>(boss.getParamInfo(2)->ParamID);
+        return std::string(static_cast<const char*>(provider().getValuePointer(id)));
+    };
+    const auto plug = [&](const char* jack)
+    {
+        AM_Point from = centre(find<AM_ViewControl>(jack));
+        AM_Point to = centre(socket);
+        viewMan().handleMouseDown(from, 0);
+        viewMan().handleMouseDrag({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        viewMan().handleMouseDrag(to);
+        viewMan().handleMouseUp(to);
+        settle();
+    };
+    plug("Wire@Multiple1");
+    ASSERT_EQ(socket.getSource(), &find<AM_View_WireOut>("Wire@Multiple1"));
+
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> run;
+    };
+    for (const Case& c : {Case{"plugged over", [&] { plug("Wire@LFO1 Tri"); }},
+                          Case{"recoloured", [&] { click(centre(socket)), settle(); }}})
+    {
+        const int32_t colour = socket.getColourIndex();
+        const std::string text = colourText();
+        const AM_View_WireOut* source = socket.getSource();
+        c.run();
+        const int32_t changed = socket.getColourIndex();
+        ASSERT_NE(changed, colour) << c.edit;
+
+        viewMan().handleKeyEvent('u', kAlt);
+        settle();
+        EXPECT_EQ(socket.getSource(), source) << c.edit;
+        EXPECT_EQ(socket.getColourIndex(), colour) << c.edit << ": the cable's colour";
+        EXPECT_EQ(colourText(), text) << c.edit;
+        viewMan().handleKeyEvent('r', kAlt);
+        settle();
+        EXPECT_EQ(socket.getColourIndex(), changed) << c.edit << ": redone";
+    }
 }
 
 } // namespace
