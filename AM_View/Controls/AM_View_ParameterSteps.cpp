@@ -2,6 +2,7 @@
 // mapping of each parameter's range onto the steps, and the sends.
 #include "AM_View/Controls/AM_View_ParameterSteps.h"
 
+#include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -114,6 +115,17 @@ void AM_View_ParameterSteps::setParameterValue(int32_t i, const void* value)
             invalidate();
         }
     AM_View_GenericStep::setParameterValue(i, value);
+}
+
+void AM_View_ParameterSteps::updateValueString(int32_t i, const void* value)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!isStepPort(i) || !getParamInfo(i) || !viewMan || viewMan->isRefreshRequested())
+    {
+        AM_View_GenericStep::updateValueString(i, value);
+        return;
+    }
+    showReadout(i - kFirstStepPort);
 }
 
 bool AM_View_ParameterSteps::handleMenuCommand(const AM_Point& point, int32_t menuContext,

@@ -27,6 +27,10 @@ public:
     // A step port's value, in its parameter's units, becomes its step (and
     // its press copy, unless it is the echo of the editor's own send).
     void setParameterValue(int32_t i, const void* value) override;
+    // A step port's value shows in the header as the editor's own edits
+    // show it ("Step Value", "#3=50.00"), also when an undo step or the
+    // host's automation gives it back; other ports as the base shows them.
+    void updateValueString(int32_t i, const void* value) override;
     // The steps beyond the bound ones repeat the row before a command runs,
     // so that a command reading a neighbour past the last step (Soften)
     // sees the sequence go round instead of left-over values.

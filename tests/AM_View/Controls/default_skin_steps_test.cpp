@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -213,6 +214,29 @@ TEST_F(StepsSkin, DrawingStepsChangesTheEnginesParametersAndUndoGivesThemBack)
     for (int32_t k = 5; k <= 9; ++k)
         EXPECT_EQ(engineValue(1, k), before[static_cast<size_t>(k - 1)]) << k;
     EXPECT_NEAR(engineValue(1, 3), 50.0f, 0.01f) << "the earlier gesture stays";
+}
+
+// The header reads a step out as the editor's own edit shows it, also when
+// an undo step or its redo gives the step back.
+TEST_F(StepsSkin, AStepUndoneOrRedoneShowsInTheHeaderAsTheEditShowedIt)
+{
+    AM_View_ParameterSteps& editor = layer(1);
+    gesture(editor, {at(editor, 2, 0.5f)});
+    const AM_ValueHint* hint = viewMan().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_STREQ(hint->longName, "Step Value");
+    ASSERT_STREQ(hint->valueText, "#3=50.00");
+
+    for (const auto& [step, text] : {std::pair{"undo", "#3=0.00"}, std::pair{"redo", "#3=50.00"}})
+    {
+        if (std::string(step) == "undo")
+            viewMan().undo();
+        else
+            viewMan().redo();
+        EXPECT_STREQ(hint->longName, "Step Value") << step;
+        EXPECT_STREQ(hint->valueText, text) << step;
+        EXPECT_TRUE(hint->shown) << step;
+    }
 }
 
 TEST_F(StepsSkin, MenuCommandsReshapeTheLayerInTheEngine)
