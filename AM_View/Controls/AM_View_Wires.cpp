@@ -364,6 +364,8 @@ void AM_View_WireIn::setProperty(const char* name, int32_t id, const char* text)
         AM_STD::log("%s: ignoring WireColor '%s'", getName(), text);
         return;
     }
+    if (boss && ready)
+        boss->recordCableColours();
     setColourIndex(index);
     if (naturalAndReady())
         startWireCacheUpdater();

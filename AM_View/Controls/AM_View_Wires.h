@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AM_View_WireIn;
@@ -155,6 +156,16 @@ public:
     virtual void notifyBossAboutWireColourRemoval(AM_View_WireIn* socket);
     virtual AM_View_WireIn* findWireByKey(const char* key);
     virtual void reSequenceWires();
+    // The boss: while an edit is being recorded, the colours its cables
+    // show join the edit's undo group before the first of them changes
+    // (some were never stored in the colour text, so the text alone cannot
+    // give them back).
+    void recordCableColours();
+    // The colour each registered cable shows, by key.
+    std::vector<std::pair<std::string, int32_t>> getCableColours() const;
+    // The cables with these keys show these colours again (an undo or redo
+    // step), without storing them: the colour text comes back with the step.
+    void showCableColours(const std::vector<std::pair<std::string, int32_t>>& colours);
 
     virtual void setWireColour(AM_Colour* colour);
     virtual void pickNextColour();

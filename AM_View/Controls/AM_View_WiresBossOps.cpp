@@ -4,14 +4,19 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Wires.h"
+#include "AM_View/Controls/AM_View_WiresParts.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace AM_Wires;
+using AM_WiresParts::paletteColour;
 
 namespace
 {
@@ -26,6 +31,42 @@ bool keepsWholeState(const AM_UndoObject* record)
     for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
          child = child->getNextRecord())
         if (keepsWholeState(child))
+            return true;
+    return false;
+}
+
+// The colours the cables show before and after an edit. The boss is a
+// control of the tree, which the history's records do not outlive.
+class CableColoursUndo : public AM_UndoObject
+{
+public:
+    explicit CableColoursUndo(AM_View_WireIn& boss)
+        : AM_UndoObject("cable colours", boss.getViewMan()), boss(boss),
+          before(boss.getCableColours())
+    {
+    }
+    bool end() override
+    {
+        after = boss.getCableColours();
+        return after != before;
+    }
+    void undo() override { boss.showCableColours(before); }
+    void redo() override { boss.showCableColours(after); }
+    bool of(const AM_View_WireIn* wires) const { return &boss == wires; }
+
+private:
+    AM_View_WireIn& boss;
+    std::vector<std::pair<std::string, int32_t>> before;
+    std::vector<std::pair<std::string, int32_t>> after;
+};
+
+bool holdsColoursOf(const AM_UndoObject* record, const AM_View_WireIn* boss)
+{
+    if (const auto* own = dynamic_cast<const CableColoursUndo*>(record); own && own->of(boss))
+        return true;
+    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
+         child = child->getNextRecord())
+        if (holdsColoursOf(child, boss))
             return true;
     return false;
 }
@@ -271,6 +312,40 @@ void AM_View_WireIn::storeWireColour(AM_View_WireIn* w)
     const std::string text = colourMap->toString();
     copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
     sendText(*this, 2, colourMapText);
+}
+
+void AM_View_WireIn::recordCableColours()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_UndoObject* pending = viewMan ? viewMan->getPendingUndo() : nullptr;
+    if (!pending || keepsWholeState(pending) || holdsColoursOf(pending, this))
+        return;
+    viewMan->beginUndo(new CableColoursUndo(*this));
+}
+
+std::vector<std::pair<std::string, int32_t>> AM_View_WireIn::getCableColours() const
+{
+    std::vector<std::pair<std::string, int32_t>> colours;
+    for (const WireTableEntry& entry : table)
+        if (const AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr)
+            colours.emplace_back(c->key, c->colourIndex);
+    return colours;
+}
+
+void AM_View_WireIn::showCableColours(const std::vector<std::pair<std::string, int32_t>>& colours)
+{
+    for (const auto& [wireKey, index] : colours)
+    {
+        AM_View_WireIn* c = findWireByKey(wireKey.c_str());
+        if (!c || c->colourIndex == index)
+            continue;
+        c->setColourIndex(index);
+        if (c->value != 0 && c->source && !c->via)
+            c->source->setWireColour(paletteColour(getViewMan(), c->colourIndex));
+        if (c->naturalAndReady())
+            c->startWireCacheUpdater();
+        c->invalidateWire();
+    }
 }
 
 void AM_View_WireIn::notifyBossAboutWireColourRemoval(AM_View_WireIn* w)

@@ -8,11 +8,14 @@
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "presets/AM_PresetLoading.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -251,7 +254,8 @@ namespace
 
 // The patch cables' colours are part of their edits: a cable plugged over
 // another one, or recoloured by a click, comes back in the colour it had
-// when the step is undone, and the engine's colour text with it.
+// when the step is undone (also a colour that no colour text held), and the
+// engine's colour text with it.
 TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
 {
     const auto settle = [&]
@@ -277,8 +281,17 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
         viewMan().handleMouseUp(to);
         settle();
     };
-    plug("Wire@Multiple1");
+    // A factory preset plugs its cables by the selectors' values alone,
+    // with no colour text: the colour a cable shows is one no text holds.
+    AM_Presets::installPresetLoading(*engine);
+    std::ifstream file(QXR_FACTORY_DATA_DIR "/Presets/QuintarXR/MIDI Programs/Acid Glide.qxp",
+                       std::ios::binary);
+    const std::string preset{std::istreambuf_iterator<char>(file), {}};
+    ASSERT_FALSE(preset.empty());
+    provider().setStateInfo(preset.data(), static_cast<int32_t>(preset.size()), "Presets");
+    settle();
     ASSERT_EQ(socket.getSource(), &find<AM_View_WireOut>("Wire@Multiple1"));
+    ASSERT_EQ(colourText(), "");
 
     struct Case
     {
