@@ -947,6 +947,9 @@ private:
     // The keys that show or hide a tool pane; false for other keys.
     bool runToolPaneKey(int32_t key);
     bool moveFocusByArrow(int32_t key, uint32_t modifiers);
+    // A key outside the skin editor: the focus control's value entry, the
+    // arrow keys' focus move, else the default key receiver.
+    bool passKeyToControls(int32_t key, uint32_t modifiers);
     // Return and Escape while a message box shows; false for other keys.
     bool answerModalBoxByKey(int32_t key);
     void toggleToolPane(AM_ViewControl* pane);

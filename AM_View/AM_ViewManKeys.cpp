@@ -196,6 +196,18 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
         draw(nullptr);
         return used;
     }
+    // A key that records an edit of its own (a preset the browser's arrow
+    // keys load) is one step, as a press is: its record closes with the
+    // key. A run of '+' and '-' steps stays open for the run's next key.
+    const bool recording = pendingUndo != nullptr;
+    const bool used = passKeyToControls(key, modifiers);
+    if (!recording && pendingUndo && !keyStepControl && !moveUndoOpen)
+        endUndo();
+    return used;
+}
+
+bool AM_ViewMan::passKeyToControls(int32_t key, uint32_t modifiers)
+{
     if (!currentControl)
         return passKeyToDefaultReceiver(key, modifiers);
     if (currentControl->requestValueEntry(key, modifiers))

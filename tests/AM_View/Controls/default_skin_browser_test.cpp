@@ -11,6 +11,7 @@
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetManager.h"
 #include "AM_View/AM_View_PresetSelector.h"
@@ -382,6 +383,36 @@ TEST_F(DefaultSkinBrowser, ListsTheBankAndTheUsersPresetsAndAClickLoadsOneThatTh
     click(*padsRow);
     paint();
     EXPECT_EQ(itemNames(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+}
+
+// Each preset the list's arrow keys load is a step of the undo history of
+// its own, as a click's is: its record is closed with the key (an open one
+// would take the next edit into the same step), and Alt+U takes back the
+// last load, then the one before.
+TEST_F(DefaultSkinBrowser, EachPresetTheArrowKeysLoadIsAStepOfItsOwn)
+{
+    openBrowser();
+    const std::vector<std::filesystem::path> bank = qxr_test::factoryPresetFiles();
+    ASSERT_GE(bank.size(), 5u);
+    click(*folderRow("MIDI Programs"));
+    paint();
+    const std::optional<AM_Point> row = rowOf(bank[1].stem().string());
+    ASSERT_TRUE(row.has_value());
+    click(*row);
+    for (int down = 0; down < 2; ++down)
+        viewMan->handleKeyEvent(AM_ProgramKey::kKeyDown, 0);
+    ASSERT_EQ(library()->currentName, bank[3].stem().string());
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the key's step is closed";
+
+    constexpr uint32_t kAlt = 8;
+    for (const int32_t shown : {2, 1})
+    {
+        viewMan->handleKeyEvent('u', kAlt);
+        EXPECT_EQ(library()->currentName, bank[static_cast<size_t>(shown)].stem().string());
+        EXPECT_EQ(enginePreset(), bank[static_cast<size_t>(shown)].stem().string());
+    }
+    viewMan->handleKeyEvent('r', kAlt);
+    EXPECT_EQ(library()->currentName, bank[2].stem().string());
 }
 
 TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
