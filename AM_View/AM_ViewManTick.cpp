@@ -53,6 +53,12 @@ void AM_ViewMan::timer()
             const bool forward = presetStepCount > 0;
             presetStepCount += forward ? -1 : 1;
             viewInterface->selectAdjacentPreset("Presets", forward);
+            // The presets a run steps through are one step of the history,
+            // closed with the run's last (a gesture still open closes it
+            // when it ends).
+            if (presetStepCount == 0 && !tracking && !wheelGestureControl && !keyStepControl &&
+                !moveUndoOpen)
+                endUndo();
         }
         viewInterface->pollInterCom();
         tickModalBoxes();

@@ -213,6 +213,33 @@ TEST_F(PresetLibraryJoin, UndoGivesBackTheSoundAndThePresetTheListShowed)
     EXPECT_EQ(library()->currentName, "Beta");
 }
 
+// Next with Alt steps a hundred presets further, one a tick: the run is one
+// step of the undo history, closed with its last preset, so that the next
+// edit is a step of its own and undo goes back to where the run began.
+TEST_F(PresetLibraryJoin, ARunOfPresetStepsIsOneStepClosedWithTheRun)
+{
+    settle();
+    click("Next");
+    ASSERT_EQ(library()->currentName, "Alpha");
+    AM_ViewControl* next = control("Next");
+    ASSERT_NE(next, nullptr);
+    const AM_Rect& r = *next->getRect();
+    const int x = static_cast<int>(r.x + r.w / 2);
+    const int y = static_cast<int>(r.y + r.h / 2);
+    constexpr uint32_t kAlt = 8;
+    viewMan->windowMouseDown(x, y, kAlt);
+    viewMan->windowMouseUp(x, y);
+    ASSERT_EQ(library()->currentName, "Beta") << "the first step at once";
+    while (viewMan->getPresetStepCount() != 0)
+        viewMan->windowTick();
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the run's step is closed";
+
+    viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+    EXPECT_EQ(library()->currentName, "Beta") << "where the run began";
+    viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+    EXPECT_EQ(library()->currentName, "Alpha");
+}
+
 TEST_F(PresetLibraryJoin, InitKeepsTheFoldersAndUndoBringsThePresetBack)
 {
     settle();
