@@ -250,6 +250,17 @@ AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(AM_ViewMan* viewMan, void*,
         captureState(before);
 }
 
+bool AM_ViewControl_StateUndo::heldIn(const AM_UndoObject* record)
+{
+    if (dynamic_cast<const AM_ViewControl_StateUndo*>(record))
+        return true;
+    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
+         child = child->getNextRecord())
+        if (heldIn(child))
+            return true;
+    return false;
+}
+
 void AM_ViewControl_StateUndo::captureState(StateRecord& record)
 {
     AM_View_Interface* provider = providerOf(getOwnerViewMan());

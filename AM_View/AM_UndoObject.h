@@ -130,6 +130,9 @@ public:
     };
 
     AM_ViewControl_StateUndo(AM_ViewMan* viewMan, void* ignored, AM_ViewControl* control);
+    // Whether record, or a record inside it, is a state record: the group
+    // has taken the whole state before it and takes it after it.
+    static bool heldIn(const AM_UndoObject* record);
     // True when the after state is not empty.
     bool end() override;
     // Takes the after state again, then gives the engine the before state.

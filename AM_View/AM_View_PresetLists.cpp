@@ -91,8 +91,15 @@ void AM_View_PresetLibraryLink::withdrawOverwriteQuestion()
 
 void AM_View_PresetLibraryLink::recordPresetUndo()
 {
-    if (AM_ViewMan* viewMan = provider.getViewMan())
-        viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, nullptr));
+    AM_ViewMan* viewMan = provider.getViewMan();
+    // A step that keeps the whole state already (a run of preset steps, a
+    // file that loads as a list item, a preset chosen from a module's menu)
+    // took the state before its first load and takes the state after its
+    // last. A record for a later load would, undone after the first, give
+    // back the state between two loads.
+    if (!viewMan || AM_ViewControl_StateUndo::heldIn(viewMan->getPendingUndo()))
+        return;
+    viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, nullptr));
 }
 
 void AM_View_PresetLibraryLink::setStateChanged()

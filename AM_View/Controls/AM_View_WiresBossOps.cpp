@@ -23,18 +23,6 @@ namespace
 
 auto viaOf = [](AM_View_WireIn* s) { return s->getVia(); };
 
-// Whether the record, or a record of its group, keeps the whole state.
-bool keepsWholeState(const AM_UndoObject* record)
-{
-    if (dynamic_cast<const AM_ViewControl_StateUndo*>(record))
-        return true;
-    for (const AM_UndoObject* child = record ? record->getFirstChildRecord() : nullptr; child;
-         child = child->getNextRecord())
-        if (keepsWholeState(child))
-            return true;
-    return false;
-}
-
 // The colours the cables show before and after an edit. The boss is a
 // control of the tree, which the history's records do not outlive.
 class CableColoursUndo : public AM_UndoObject
@@ -81,7 +69,7 @@ void recordText(AM_ViewControl& control, int32_t port)
     AM_ViewMan* viewMan = control.getViewMan();
     const ParamInfo* text = control.getParamInfo(port);
     AM_UndoObject* pending = viewMan ? viewMan->getPendingUndo() : nullptr;
-    if (!pending || keepsWholeState(pending) ||
+    if (!pending || AM_ViewControl_StateUndo::heldIn(pending) ||
         AM_ViewControl_ParameterUndo::heldIn(pending, text, &control))
         return;
     viewMan->beginUndo(
@@ -318,7 +306,7 @@ void AM_View_WireIn::recordCableColours()
 {
     AM_ViewMan* viewMan = getViewMan();
     AM_UndoObject* pending = viewMan ? viewMan->getPendingUndo() : nullptr;
-    if (!pending || keepsWholeState(pending) || holdsColoursOf(pending, this))
+    if (!pending || AM_ViewControl_StateUndo::heldIn(pending) || holdsColoursOf(pending, this))
         return;
     viewMan->beginUndo(new CableColoursUndo(*this));
 }

@@ -230,8 +230,13 @@ TEST_F(PresetLibraryJoin, ARunOfPresetStepsIsOneStepClosedWithTheRun)
     viewMan->windowMouseDown(x, y, kAlt);
     viewMan->windowMouseUp(x, y);
     ASSERT_EQ(library()->currentName, "Beta") << "the first step at once";
+    // Two steps of the run are enough: a hundred through three presets end
+    // where an undo that went back to the run's last but one would.
+    ASSERT_NE(viewMan->getPresetStepCount(), 0);
+    viewMan->setPresetStepCount(2);
     while (viewMan->getPresetStepCount() != 0)
         viewMan->windowTick();
+    ASSERT_EQ(library()->currentName, "Alpha") << "Gamma, then round to Alpha";
     EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the run's step is closed";
 
     viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
