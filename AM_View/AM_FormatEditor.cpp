@@ -122,7 +122,11 @@ bool AM_FormatEditor::createWindow(unsigned long parent)
 
 void AM_FormatEditor::close()
 {
-    // A drag or a wheel may be under way: the host hears its end first.
+    // A press may be held or a learn waiting: both end while the provider
+    // still reaches the engine. A drag or a wheel may be under way: the
+    // host hears its end first.
+    if (viewMan)
+        viewMan->endInputOnClose();
     if (provider)
     {
         provider->endOpenGestures();

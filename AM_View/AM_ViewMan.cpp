@@ -209,6 +209,7 @@ void AM_ViewMan::beforeDelete()
     if (deleting)
         return;
     AM_STD::log("AM_ViewMan::beforeDelete()");
+    endInputOnClose();
     deleting = 1;
     // Running soundset jobs end (joined) while the preset list they report
     // to still exists.

@@ -101,8 +101,16 @@ public:
     // this was its last editor), stops the image loader, deletes the control
     // tree, the graphics, the colours and the object host, and, as the last
     // view manager of the process, the controls registrar and every instance
-    // record. Runs once.
+    // record. Runs once. It first ends the input the closing editor leaves
+    // under way (endInputOnClose).
     virtual void beforeDelete();
+    // The editor closes: a press still held is released as the button's
+    // release would release it (a keyboard that ends its note on release
+    // ends it), and a MIDI learn still waiting for a controller is
+    // withdrawn, since a closed editor no longer shows it and the next
+    // controller moved would be assigned unseen. The formats call it before
+    // they end the host's open gestures; beforeDelete calls it again.
+    void endInputOnClose();
 
     // ---------------------------------------------------- the product
     virtual void setProductDescriptor(const ProcessDescription& descriptor);

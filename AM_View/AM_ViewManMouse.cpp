@@ -222,6 +222,20 @@ void AM_ViewMan::handleMouseUp(AM_Point point)
     inEvent = 0;
 }
 
+void AM_ViewMan::endInputOnClose()
+{
+    if (tracking && currentControl && !eventsBlocked)
+    {
+        AM_STD::log("the editor closes with a press held: releasing it");
+        currentControl->endDrag(lastMousePoint, lastModifiers);
+        endUndo();
+    }
+    tracking = 0;
+    dragSelect = 0;
+    if (midiLearnCount > 0)
+        stopMidiLearn();
+}
+
 void AM_ViewMan::handleMouseHover(AM_Point windowPoint)
 {
     if (eventsBlocked)

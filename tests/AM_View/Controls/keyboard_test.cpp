@@ -569,4 +569,43 @@ TEST_F(EngineKeyboard, AScaleChosenOnAButtonSetsTheEnginesQuantizeBits)
     EXPECT_EQ(*stored, 2774.0f);
 }
 
+// A key of the second keyboard held with the button while the editor
+// closes (the host closes it, or its window goes) ends its note, as the
+// release would have: no button release comes any more, and the note would
+// sound on with no key left to click.
+TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsWhenTheEditorCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    auto& k = add<AM_View_KeyboardV2>(*pane, {110, 60, 360, 100});
+    k.setEditMode(false);
+    k.showForLayer(true, kAllLayers, false);
+    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+    auto image = [&](float w, float h)
+    {
+        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+        viewMan().addGraphic(g);
+        return g;
+    };
+    k.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
+    k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+    for (int s = 0; s < 12; ++s)
+        k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                     AM_View_Keyboard::kFirstKeyGraphic + s);
+    const int32_t keys = id("VCC", "KeyP");
+    const auto sounding = [&](int note)
+    {
+        for (int block = 0; block < 4; ++block)
+            renderBlock();
+        const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
+        return set && AM_View_Keyboard::isInSet(set, note);
+    };
+    // The lowest C, pressed and held.
+    AM_Point press{115, 140};
+    EXPECT_TRUE(viewMan().handleMouseDown(press, 0)) << "the keyboard tracks the press";
+    ASSERT_TRUE(sounding(36));
+    editors.front()->close();
+    EXPECT_FALSE(sounding(36)) << "the note ends with the editor";
+}
+
 } // namespace
