@@ -376,6 +376,10 @@ public:
     // then mouseDown); in edit mode the move or resize of the selection.
     // True keeps the drag going.
     virtual bool beginDrag(const AM_Point& point, uint32_t modifiers);
+    // Whether a press outside edit mode records undo of the parameters it
+    // changes. A control that plays (an on-screen keyboard's notes) edits
+    // nothing of the sound: its presses take no place in the undo history.
+    virtual bool pressRecordsUndo() const { return true; }
     virtual void dragTo(const AM_Point& point, uint32_t modifiers);
     virtual void endDrag(const AM_Point& point, uint32_t modifiers);
     // The end of the edit gesture a value press began, once: at the release,

@@ -78,6 +78,8 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
                 continue;
             if (dragGestureOpen && (info->flags & AM_ParamFlag::kPublished) != 0)
                 provider->parameterGesture(static_cast<int32_t>(info->ParamID), true);
+            if (!pressRecordsUndo())
+                continue;
             // A parameter whose change changes others (the randomise
             // trigger) is undone as a whole state too.
             if ((info->flags & (AM_ParamFlag::kDragRecordsState | AM_ParamFlag::kPresetName)) != 0)

@@ -55,6 +55,9 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     // Every port answers the address of the key this keyboard sends.
     const void* getPortValuePointer(int32_t i) override;
+    // A key played is a performance, not an edit: the undo history keeps
+    // the edits made before it (and a redo never starts a note).
+    bool pressRecordsUndo() const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

@@ -182,15 +182,17 @@ bool AM_View_KeyboardV2::playing() const
     return self->getParamInfo(kInternalKeyPort) && self->getParamInfo(kInternalVelPort);
 }
 
-bool AM_View_KeyboardV2::mouseDown(const AM_Point& point, uint32_t modifiers)
+int32_t AM_View_KeyboardV2::quantizeButtonAt(const AM_Point& point) const
 {
-    quantizeRoot = -1;
     for (int32_t s = 0; quantizeConnected && s < 12; ++s)
         if (quantizeButtons[s].w > 0.0f && quantizeButtons[s].contains(point))
-        {
-            quantizeRoot = s;
-            break;
-        }
+            return s;
+    return -1;
+}
+
+bool AM_View_KeyboardV2::mouseDown(const AM_Point& point, uint32_t modifiers)
+{
+    quantizeRoot = quantizeButtonAt(point);
     if (quantizeRoot >= 0 && (modifiers & kSecondary) != 0)
         return openScaleMenu(point);
     if (quantizeRoot >= 0)

@@ -34,6 +34,9 @@ public:
     const char* getTypeName() const override { return "KeyboardV2"; }
     void setParameterValue(int32_t i, const void* value) override;
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    // A quantize button sets the sound's scale, an edit that undo takes
+    // back; a key played records nothing.
+    bool pressRecordsUndo() const override { return quantizeButtonAt(dragStart) >= 0; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -69,6 +72,8 @@ protected:
 
 private:
     bool playing() const;
+    // The semitone of the quantize button at the point, -1 for none.
+    int32_t quantizeButtonAt(const AM_Point& point) const;
     void glide(const AM_Point& point);
     bool openScaleMenu(const AM_Point& point);
     void applyScale(int32_t index);

@@ -569,6 +569,54 @@ TEST_F(EngineKeyboard, AScaleChosenOnAButtonSetsTheEnginesQuantizeBits)
     EXPECT_EQ(*stored, 2774.0f);
 }
 
+// Keys played take no place in the undo history, on either keyboard; a
+// quantize button, which sets the sound's scale, is undone like any edit.
+TEST_F(EngineKeyboard, KeysPlayedRecordNoUndoAndAQuantizeButtonDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    auto& one = add<AM_View_Keyboard>(*pane, {110, 60, 360, 40});
+    auto& two = add<AM_View_KeyboardV2>(*pane, {110, 200, 360, 100});
+    for (AM_View_Keyboard* k :
+         {static_cast<AM_View_Keyboard*>(&one), static_cast<AM_View_Keyboard*>(&two)})
+    {
+        k->setEditMode(false);
+        k->showForLayer(true, kAllLayers, false);
+        k->connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+        k->connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+    }
+    two.connectParameterPort(AM_View_Keyboard::kQuantizePort, descriptor("VCC", "QtzKeys"));
+    auto image = [&](float w, float h)
+    {
+        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+        viewMan().addGraphic(g);
+        return g;
+    };
+    two.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
+    two.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+    for (int s = 0; s < 12; ++s)
+        two.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                       AM_View_Keyboard::kFirstKeyGraphic + s);
+    AM_AGG_Context context(480, 320);
+    two.draw(&context); // places the quantize buttons
+    const auto click = [&](AM_Point point)
+    {
+        viewMan().handleMouseDown(point, 0);
+        viewMan().handleMouseUp(point);
+    };
+    click({115, 70});  // the first keyboard's lowest C
+    click({135, 70});  // and its D, which ends the C
+    click({115, 220}); // the second keyboard's C, above its button
+    EXPECT_FALSE(viewMan().canUndo()) << "three keys played, nothing to undo";
+    const AM_Rect& d = two.getQuantizeButton(2);
+    const int32_t bits = id("VCC", "QtzKeys");
+    const float before = engine->getParameterValue(bits, false);
+    click({d.x + d.w / 2, d.y + d.h / 2});
+    ASSERT_NE(engine->getParameterValue(bits, false), before);
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(engine->getParameterValue(bits, false), before) << "the button's edit is undone";
+}
+
 // A key of the second keyboard held with the button while the editor
 // closes (the host closes it, or its window goes) ends its note, as the
 // release would have: no button release comes any more, and the note would

@@ -1,13 +1,15 @@
-// MIDI learn as a musician sets up a controller, in the VST2 test host's
-// real editor window with its audio side running: "MIDI Learn" from the
-// view menu, a click on the default skin's output knob, a controller sent
-// through the host; the assignment file of the data folder, and a new
-// instance that the same controller moves.
+// MIDI learn as a musician sets up a controller, and the on-screen
+// keyboard, in the VST2 test host's real editor window with its audio side
+// running: "MIDI Learn" from the view menu, a click on the default skin's
+// output knob, a controller sent through the host; the assignment file of
+// the data folder, and a new instance that the same controller moves; keys
+// played between an edit and its undo.
 #include "support/EditorHostSession.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,7 +28,7 @@ const std::string kKnob = "1002 524";
 const std::string kOutputLine =
     "1:74=main:CcOp, normal, 0, Continuous7bit, No //Main Output:Output";
 
-class EditorHostMidiLearn : public ::testing::Test
+class EditorHostLearnAndKeys : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -67,7 +69,7 @@ protected:
     qxr_test::EditorHostSession session;
 };
 
-TEST_F(EditorHostMidiLearn, AKnobLearntInTheOverlayIsMovedByItsControllerInTheNextInstance)
+TEST_F(EditorHostLearnAndKeys, AKnobLearntInTheOverlayIsMovedByItsControllerInTheNextInstance)
 {
     const auto learnt = run("midi_learn_knob", "idle 8; " + kLearnOverlay + "; click " + kKnob +
                                                    "; idle 4; midi B0,4A,40; idle 12");
@@ -93,13 +95,32 @@ TEST_F(EditorHostMidiLearn, AKnobLearntInTheOverlayIsMovedByItsControllerInTheNe
 // controller: the learn ends with the editor. The controller moved later,
 // editor closed, assigns nothing (and a reopened editor, whose overlay
 // starts hidden, shows nothing being learnt).
-TEST_F(EditorHostMidiLearn, ALearnLeftWaitingWhenTheEditorClosesAssignsNothing)
+TEST_F(EditorHostLearnAndKeys, ALearnLeftWaitingWhenTheEditorClosesAssignsNothing)
 {
     const auto closed = run("midi_learn_closed", "idle 8; " + kLearnOverlay + "; click " + kKnob +
                                                      "; idle 4; close; idle 4; midi B0,4A,40; "
                                                      "idle 12; midi B0,4B,40; idle 12");
     ASSERT_EQ(closed.process.status, 0) << closed.process.err.substr(0, 2000);
     EXPECT_TRUE(assignments().empty()) << assignments().front();
+}
+
+// Keys auditioned on the on-screen keyboard after a knob was turned: Alt+U
+// takes the knob back at once (the keys played took no undo steps, so no
+// undo is spent on them and no redo starts a note).
+TEST_F(EditorHostLearnAndKeys, AltUAfterPlayingKeysUndoesTheKnobTurnedBefore)
+{
+    const auto played = run("keys_then_undo",
+                            "idle 8; drag " + kKnob +
+                                " 1002 484; release; move 1160 600; "
+                                "idle 4; click 30 730; idle 8; click 90 730; idle 8; click 90 730; "
+                                "idle 8; key alt+u; idle 8");
+    ASSERT_EQ(played.process.status, 0) << played.process.err.substr(0, 2000);
+    const auto undo = std::find(played.calls.begin(), played.calls.end(), "# key alt+u");
+    ASSERT_NE(undo, played.calls.end());
+    bool knobBack = false;
+    for (auto line = undo; line != played.calls.end(); ++line)
+        knobBack = knobBack || line->rfind("automate 0 0.500000 ", 0) == 0;
+    EXPECT_TRUE(knobBack) << "the output knob goes back to its value before the drag";
 }
 
 } // namespace
