@@ -186,7 +186,8 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     if (primary && hadPress && point == lastDownPoint && t - lastDownNs <= kDoubleClickNs)
     {
         handleDoubleClick(point, modifiers);
-        return false;
+        // A double click that a keyboard plays as a press is tracked.
+        return isTracking();
     }
     downPoint = convertPoint(point);
     downNs = t;

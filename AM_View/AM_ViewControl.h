@@ -380,6 +380,10 @@ public:
     // changes. A control that plays (an on-screen keyboard's notes) edits
     // nothing of the sound: its presses take no place in the undo history.
     virtual bool pressRecordsUndo() const { return true; }
+    // Whether the second press of a double click is one more press of the
+    // control (an on-screen keyboard's key struck again): the view manager
+    // then tracks it as a press, so that its release reaches the control.
+    virtual bool doubleClickIsPress() const { return false; }
     virtual void dragTo(const AM_Point& point, uint32_t modifiers);
     virtual void endDrag(const AM_Point& point, uint32_t modifiers);
     // The end of the edit gesture a value press began, once: at the release,

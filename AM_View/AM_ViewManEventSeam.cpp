@@ -20,8 +20,20 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
     const AM_EventFlag guard(inEvent);
     lastMousePoint = convertPoint(point);
     lastModifiers = modifiers;
-    if (AM_ViewControl* control =
-            rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr)
+    AM_ViewControl* control =
+        rootPane ? rootPane->getControlInPoint(lastMousePoint, false, nullptr) : nullptr;
+    if (control && control->doubleClickIsPress() &&
+        (control->getStateFlags() & AM_ControlState::kEditMode) == 0)
+    {
+        // Tracked as a press: without it the release would find nothing
+        // tracked, and a key that ends its note on release would sound on.
+        setCurrentControl(control);
+        tracking = control->beginDrag(lastMousePoint, modifiers) ? 1 : 0;
+        if (!tracking)
+            endUndo();
+        return;
+    }
+    if (control)
         control->mouseDoubleClick(lastMousePoint, modifiers);
     // The record the double click opened (a knob's reset to its default) is
     // one step of the history: left open, the next gesture would join it and

@@ -58,6 +58,9 @@ public:
     // A key played is a performance, not an edit: the undo history keeps
     // the edits made before it (and a redo never starts a note).
     bool pressRecordsUndo() const override { return false; }
+    // A key struck twice quickly is played twice, and the second release
+    // ends the note as the first did.
+    bool doubleClickIsPress() const override { return true; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

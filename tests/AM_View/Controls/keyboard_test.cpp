@@ -617,11 +617,12 @@ TEST_F(EngineKeyboard, KeysPlayedRecordNoUndoAndAQuantizeButtonDoes)
     EXPECT_EQ(engine->getParameterValue(bits, false), before) << "the button's edit is undone";
 }
 
-// A key of the second keyboard held with the button while the editor
-// closes (the host closes it, or its window goes) ends its note, as the
-// release would have: no button release comes any more, and the note would
-// sound on with no key left to click.
-TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsWhenTheEditorCloses)
+// The second keyboard ends its note when the button is released: after a
+// key struck twice quickly (the second press a double click), and when the
+// editor closes with a key held (the host closes it, or its window goes),
+// where no release comes any more and the note would sound on with no key
+// left to click.
+TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsAtTheReleaseOrWhenTheEditorCloses)
 {
     ASSERT_NO_FATAL_FAILURE(prepareRender());
     auto& k = add<AM_View_KeyboardV2>(*pane, {110, 60, 360, 100});
@@ -648,8 +649,17 @@ TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsWhenTheEditorCloses)
         const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
         return set && AM_View_Keyboard::isInSet(set, note);
     };
-    // The lowest C, pressed and held.
+    // A key struck twice quickly: the second press comes as a double click,
+    // and its release ends the note as the first release did.
     AM_Point press{115, 140};
+    viewMan().handleMouseDown(press, 0);
+    viewMan().handleMouseUp(press);
+    viewMan().handleDoubleClick(press, 0);
+    EXPECT_TRUE(sounding(36)) << "struck again";
+    viewMan().handleMouseUp(press);
+    EXPECT_FALSE(sounding(36)) << "and released";
+    // The lowest C, pressed and held.
+    press = {115, 140};
     EXPECT_TRUE(viewMan().handleMouseDown(press, 0)) << "the keyboard tracks the press";
     ASSERT_TRUE(sounding(36));
     editors.front()->close();
