@@ -198,6 +198,10 @@ void writePresetBrowser(std::string& out, const AM_Rect& buttonPlace, const std:
     writeControl(out, "Pane", paneName, pane, "root");
     writeColours(out, paneName, {"skinPanel", "skinTitle"});
     writeProperty(out, paneName, "hideOnInit", "YES");
+    // Raised as high as the learn overlay: opened from the header while
+    // learning, it goes above the overlay (a raised pane shown goes to the
+    // front of its layer), draws over it and takes its own clicks.
+    writeProperty(out, paneName, "Z Layer", "1");
 
     const std::string browser = kBrowserName;
     const AM_Rect area{8, 60, pane.w - 16, std::floor((pane.h - 68) / 16) * 16};

@@ -444,6 +444,33 @@ TEST_F(StepsSkin, TheViewMenuShowsTheLearnOverlayOverThePanelsAndNotOverTheHeade
     EXPECT_FALSE(overlay->isVisible(true));
 }
 
+// "Browse Presets" in the header, pressed while learning: the browser opens
+// over the learn overlay, draws above it and takes its own clicks; closed,
+// it leaves the overlay over the panels as it was.
+TEST_F(StepsSkin, ThePresetBrowserOpenedWhileLearningShowsAboveTheOverlay)
+{
+    auto* overlay = dynamic_cast<AM_View_MidiLearnPane*>(find("MidiLearnPane"));
+    AM_ViewControl* button = find("Preset Browser Button");
+    AM_ViewControl* browser = find("Preset Browser Pane");
+    ASSERT_TRUE(overlay && button && browser);
+    chooseMidiLearn();
+    ASSERT_TRUE(overlay->isVisible(true));
+    click(centre(*button));
+    ASSERT_TRUE(browser->isVisible(true));
+    AM_ViewControl* list = find("Preset Browser");
+    ASSERT_NE(list, nullptr);
+    AM_ViewControl* hit = viewMan().getRootView()->getControlInPoint(centre(*list), false, nullptr);
+    EXPECT_NE(hit, overlay) << "the browser takes its clicks";
+    bool inBrowser = false;
+    for (AM_ViewControl* c = hit; c && !inBrowser; c = c->getParentControl())
+        inBrowser = c == browser;
+    EXPECT_TRUE(inBrowser) << (hit ? hit->getName() : "none");
+    click(centre(*button));
+    EXPECT_FALSE(browser->isVisible(true));
+    AM_ViewControl* cutoff = find("Filt1 Cutoff");
+    EXPECT_EQ(viewMan().getRootView()->getControlInPoint(centre(*cutoff), false, nullptr), overlay);
+}
+
 TEST_F(StepsSkin, AControllerSentToTheEngineWhileLearningAssignsTheKnobAndTheOverlayShowsIt)
 {
     auto* overlay = dynamic_cast<AM_View_MidiLearnPane*>(find("MidiLearnPane"));
