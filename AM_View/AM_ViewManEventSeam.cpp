@@ -27,6 +27,9 @@ void AM_ViewMan::handleDoubleClick(AM_Point point, uint32_t modifiers)
     {
         // Tracked as a press: without it the release would find nothing
         // tracked, and a key that ends its note on release would sound on.
+        // A press still tracked (its release never came) ends first.
+        if (tracking && currentControl)
+            currentControl->endDrag(lastMousePoint, modifiers);
         setCurrentControl(control);
         tracking = control->beginDrag(lastMousePoint, modifiers) ? 1 : 0;
         if (!tracking)
