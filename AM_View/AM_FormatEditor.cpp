@@ -6,9 +6,12 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -164,4 +167,21 @@ int32_t AM_FormatEditor::getHeight() const
 {
     const AM_AGG_Context* context = viewMan ? viewMan->getDrawingContext() : nullptr;
     return context ? context->getHeight() : 0;
+}
+
+AM_FormatEditor::SizeSetting AM_FormatEditor::storedSizeSetting(AM_AudioMan* engine)
+{
+    SizeSetting setting;
+    if (!engine)
+        return setting;
+    if (const ParamInfo* scale = engine->findParameter("PCore", "GScale"))
+        setting.scale = engine->getParameterValue(static_cast<int32_t>(scale->ParamID), false);
+    const ParamInfo* skin = engine->findParameter("PCore", "GFile");
+    const auto* text = skin ? static_cast<const char*>(engine->getParameterValueComplex(
+                                  static_cast<int32_t>(skin->ParamID)))
+                            : nullptr;
+    // The block holds at most its maximum of bytes, not always terminated.
+    if (text && skin->maxValue > 0.0f)
+        setting.skin.assign(text, strnlen(text, static_cast<size_t>(skin->maxValue)));
+    return setting;
 }

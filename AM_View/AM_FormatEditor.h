@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+class AM_AudioMan;
+
 class AM_FormatEditor
 {
 public:
@@ -65,6 +67,18 @@ public:
         int32_t height;
     };
     static Size measure(AM_View_Interface& provider, int32_t width, int32_t height);
+    // What of the instance's state the size the editor opens at depends on:
+    // the "PCore" "GScale" value and the skin "PCore" "GFile" names (a
+    // song's state may name another theme). A size measured for one setting
+    // holds until either changes. Without an engine or the parameters, a
+    // scale of 0 and no skin.
+    struct SizeSetting
+    {
+        float scale = 0.0f;
+        std::string skin;
+        bool operator==(const SizeSetting&) const = default;
+    };
+    static SizeSetting storedSizeSetting(AM_AudioMan* engine);
 
     AM_AGG_ViewMan* getViewMan() const { return viewMan.get(); }
     AM_WindowsWindow* getWindow() const { return window.get(); }

@@ -63,8 +63,9 @@ bool AM_VST_Editor::getRect(ERect** out)
     if (!out)
         return false;
     // Closed, the rectangle holds the size the editor last had; it is
-    // measured when the editor has not had a size at the stored scale.
-    if (!formatEditor && plugin && sizedAtScale != plugin->getEditorScale())
+    // measured when the editor has not had a size at the stored scale and
+    // skin.
+    if (!formatEditor && plugin && sizedFor != storedSizeSetting())
         measureEditor();
     *out = &rect;
     return true;
@@ -77,8 +78,13 @@ void AM_VST_Editor::measureEditor()
     const AM_FormatEditor::Size size =
         AM_FormatEditor::measure(probe, kOpeningWidth, kOpeningHeight);
     setRectSize(size.width, size.height);
-    sizedAtScale = plugin->getEditorScale();
+    sizedFor = storedSizeSetting();
     AM_STD::log("AM_VST_Editor: the editor will take %d x %d", size.width, size.height);
+}
+
+AM_FormatEditor::SizeSetting AM_VST_Editor::storedSizeSetting() const
+{
+    return AM_FormatEditor::storedSizeSetting(plugin ? plugin->getAudioMan() : nullptr);
 }
 
 void AM_VST_Editor::setRectSize(int32_t width, int32_t height)
@@ -102,7 +108,7 @@ bool AM_VST_Editor::open(void* parent)
     const int32_t width = formatEditor->getWidth();
     const int32_t height = formatEditor->getHeight();
     setRectSize(width, height);
-    sizedAtScale = plugin ? std::optional<float>(plugin->getEditorScale()) : std::nullopt;
+    sizedFor = plugin ? std::optional(storedSizeSetting()) : std::nullopt;
     AM_STD::log("NEW WINDOW");
     const bool made = formatEditor->createWindow(reinterpret_cast<uintptr_t>(parent));
     AM_STD::log("created.");
@@ -151,7 +157,7 @@ void AM_VST_Editor::sizeWindow(int32_t width, int32_t height)
 {
     setRectSize(width, height);
     if (formatEditor && plugin)
-        sizedAtScale = plugin->getEditorScale();
+        sizedFor = storedSizeSetting();
     AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr;
     char sizeWindowText[] = "sizeWindow";
     const bool hostSizes = plugin && plugin->canHostDo(sizeWindowText) > 0;

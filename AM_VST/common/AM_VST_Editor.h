@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AM_VST/common/AudioEffect.h"
+#include "AM_View/AM_FormatEditor.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +26,6 @@ public:
 
 class AM_VST_base;
 class AM_VST_View_Interface;
-class AM_FormatEditor;
 
 class AM_VST_Editor : public AEffEditor
 {
@@ -81,6 +81,7 @@ public:
 
 private:
     void measureEditor();
+    AM_FormatEditor::SizeSetting storedSizeSetting() const;
     void setRectSize(int32_t width, int32_t height);
 
     AM_VST_base* plugin;
@@ -90,6 +91,6 @@ private:
     int32_t tickCounter = 100;
     bool opened = false;
     ERect rect{0, 0, kInitialHeight, kInitialWidth};
-    // The editor scale rect holds the editor's size for.
-    std::optional<float> sizedAtScale;
+    // The stored scale and skin rect holds the editor's size for.
+    std::optional<AM_FormatEditor::SizeSetting> sizedFor;
 };

@@ -5,18 +5,23 @@
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewRecords.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/XvfbServer.h"
+#include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "ProductPlugin.h"
 #include "platform/AM_ConfigValues.h"
-#include "platform/AM_Environment.h"
 #include "platform/AM_X11Window.h"
 #include "soundsets/ProgramRecorder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace
@@ -140,6 +145,85 @@ TEST_F(Vst2EditorWindow, AskingTheClosedEditorsSizeCountsNoEditorOpened)
     EXPECT_EQ(openCount(), before + 2.0f);
 }
 
+// The same with a data folder of the test's own, which gets the default
+// skin and its themes when the editor first opens.
+class Vst2EditorWindowWithData : public Vst2EditorWindow
+{
+protected:
+    void SetUp() override
+    {
+        AM_InstanceRecs::releaseAll();
+        userConfig.emplace("XDG_CONFIG_HOME", config.path());
+        AM_Platform::setMachineConfigRoot(machine.path());
+        const std::string data = root.file("QuintarXR.data");
+        std::filesystem::create_directories(data + "/Data");
+        ASSERT_TRUE(AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
+                                                  "DataPath", data));
+        Vst2EditorWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        plugin.reset();
+        AM_Platform::setMachineConfigRoot("");
+        userConfig.reset();
+    }
+
+    qxr_test::TempDir root, config, machine;
+    std::optional<qxr_test::ScopedEnvironment> userConfig;
+};
+
+// A song's state names the skin the editor shows: after a state that names
+// another theme than the one shown last, the size answered before opening
+// is again the size the editor then takes.
+TEST_F(Vst2EditorWindowWithData, TheSizeAnsweredBeforeOpeningFollowsTheSkinAStateNames)
+{
+    ProductPlugin& rig = *plugin;
+    const auto rectSize = [&rig]()
+    {
+        ERect* rect = nullptr;
+        EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        return rect ? std::pair(rect->right - rect->left, rect->bottom - rect->top)
+                    : std::pair(0, 0);
+    };
+    const std::string laidOut = rig.chunk(false);
+    ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+    const std::pair<int, int> panels = rectSize();
+    // The user chooses the theme "Generated" in the view menu.
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    const AM_SkinTheme* generated = viewMan.findTheme(AM_FormatEditor::kGeneratedTheme);
+    ASSERT_NE(generated, nullptr);
+    size_t index = 0;
+    while (viewMan.getTheme(index) != generated)
+        ++index;
+    AM_MenuEntry choice;
+    choice.command = AM_menuCommand(static_cast<int32_t>(index), AM_AppearanceMenu::kThemeGroup);
+    AM_AppearanceMenu::ProviderStore store(viewMan);
+    ASSERT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
+    viewMan.timer(); // the tick loads the theme chosen
+    const std::pair<int, int> generatedSize = rectSize();
+    ASSERT_NE(generatedSize, panels) << "the generated skin has a size of its own";
+    const std::string withGenerated = rig.chunk(false);
+    rig.dispatch(effEditClose);
+
+    struct Step
+    {
+        const std::string* state;
+        std::pair<int, int> size;
+    };
+    for (const Step& step : {Step{&laidOut, panels}, Step{&withGenerated, generatedSize}})
+    {
+        SCOPED_TRACE(step.size.second);
+        // The host loads a song, then makes its window for the editor.
+        EXPECT_EQ(rig.setChunk(*step.state, false), 1);
+        EXPECT_EQ(rectSize(), step.size) << "before opening";
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), step.size) << "open";
+        rig.dispatch(effEditClose);
+    }
+}
+
 // A user without a data folder sees the error pane; its link, the support
 // line under "click link below to open FAQ in web browser", opens the
 // support page that line names.
@@ -147,9 +231,7 @@ TEST_F(Vst2EditorWindow, WithoutADataFolderTheErrorPanesLinkOpensTheSupportPage)
 {
     qxr_test::TempDir config;
     qxr_test::TempDir machine;
-    const char* before = std::getenv("XDG_CONFIG_HOME");
-    const std::string userConfig = before ? before : "";
-    AM_setEnvironment("XDG_CONFIG_HOME", config.path().c_str());
+    const qxr_test::ScopedEnvironment userConfig("XDG_CONFIG_HOME", config.path());
     AM_Platform::setMachineConfigRoot(machine.path());
     ProductPlugin& rig = *plugin;
     ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
@@ -176,7 +258,6 @@ TEST_F(Vst2EditorWindow, WithoutADataFolderTheErrorPanesLinkOpensTheSupportPage)
               (std::vector<std::string>{"xdg-open", "https://vexo.example/support"}));
     rig.dispatch(effEditClose);
     AM_Platform::setMachineConfigRoot("");
-    AM_setEnvironment("XDG_CONFIG_HOME", userConfig.c_str());
 }
 
 } // namespace
