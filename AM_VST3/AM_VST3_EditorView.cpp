@@ -9,11 +9,11 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
-#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_X11Window.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -221,11 +221,9 @@ tresult AM_VST3_ViewInterface::getSize(ViewRect* size)
                     });
 }
 
-float AM_VST3_ViewInterface::storedScale()
+AM_FormatEditor::SizeSetting AM_VST3_ViewInterface::storedSizeSetting()
 {
-    AM_AudioMan* engine = getAudioMan();
-    const ParamInfo* scale = engine ? engine->findParameter("PCore", "GScale") : nullptr;
-    return scale ? engine->getParameterValue(static_cast<int32_t>(scale->ParamID), false) : 0.0f;
+    return AM_FormatEditor::storedSizeSetting(getAudioMan());
 }
 
 void AM_VST3_ViewInterface::measureEditor()
@@ -233,11 +231,12 @@ void AM_VST3_ViewInterface::measureEditor()
     if (!owner)
         return;
     // The skin and the stored scale decide the size; it is measured again
-    // only when the scale changed since.
-    const float scale = storedScale();
-    if (measuredScale && *measuredScale == scale)
+    // only when either changed since (a size chosen, a song's state that
+    // names another theme).
+    AM_FormatEditor::SizeSetting setting = storedSizeSetting();
+    if (measuredFor == setting)
         return;
-    measuredScale = scale;
+    measuredFor = std::move(setting);
     AM_View_Controls::install();
     measuring = true;
     const AM_FormatEditor::Size size =
@@ -328,7 +327,7 @@ tresult AM_VST3_ViewInterface::openEditor(void* parent)
     const int32_t width = std::max(formatEditor->getWidth(), 1);
     const int32_t height = std::max(formatEditor->getHeight(), 1);
     rect = ViewRect{0, 0, width, height};
-    measuredScale = storedScale();
+    measuredFor = storedSizeSetting();
     if (!formatEditor->createWindow(reinterpret_cast<uintptr_t>(parent)))
     {
         closeEditor();

@@ -15,13 +15,13 @@
 #include "AM_VST3/AM_VST3_ViewSeam.h"
 #include "AM_VST3/abi/AM_VST3_Interfaces.h"
 #include "AM_View/AM_Base_View_Interface.h"
+#include "AM_View/AM_FormatEditor.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
-class AM_FormatEditor;
 class AM_VST3_Processor;
 
 class AM_VST3_ViewInterface final : public Steinberg::IPlugView,
@@ -141,8 +141,8 @@ private:
     // name, else by its short name.
     const AM_ModuleInfo* findStateModule(const char* moduleName);
     Steinberg::tresult openEditor(void* parent);
-    // The "PCore" "GScale" value the editor opens at (0 without one).
-    float storedScale();
+    // The stored scale and skin the editor opens at.
+    AM_FormatEditor::SizeSetting storedSizeSetting();
     void measureEditor();
     void closeEditor();
     void joinRunLoop();
@@ -156,8 +156,8 @@ private:
     AM_VST3_Processor* owner;
     Steinberg::IPlugFrame* frame = nullptr;
     Steinberg::ViewRect rect{0, 0, 0, 0};
-    // The scale value rect was measured or opened at.
-    std::optional<float> measuredScale;
+    // The stored scale and skin rect was measured or opened at.
+    std::optional<AM_FormatEditor::SizeSetting> measuredFor;
     bool measuring = false;
     bool attachedFlag = false;
     std::unique_ptr<AM_FormatEditor> formatEditor;

@@ -12,6 +12,8 @@
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewRecords.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
@@ -491,6 +493,79 @@ TEST_F(Vst3EditorWindow, TheSizeAskedBeforeAttachingCountsNoEditorOpened)
         EXPECT_EQ(view->setFrame(nullptr), kResultOk);
         view->release();
     }
+}
+
+// A song's state names the skin the editor shows: after the host loads a
+// song that names another theme than the one shown last, the size the view
+// answers before it is attached is again the size the editor then takes.
+int64_t stoppedClock()
+{
+    return 1000;
+}
+
+TEST_F(Vst3EditorWindow, TheSizeAnsweredBeforeAttachingFollowsTheSkinASongNames)
+{
+    // The clock stands still: every state comes within the instance's first
+    // second, as a song's does, and brings the instance's own parameters
+    // (the skin among them) back.
+    AM_VST3_Processor::setClock(&stoppedClock);
+    vst3host::PlugFrame frame;
+    Instance instance("vst3-testhost", true, false); // with the product's state codec
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    const auto sizeOf = [view]()
+    {
+        ViewRect size{};
+        EXPECT_EQ(view->getSize(&size), kResultOk);
+        return std::pair(size.right - size.left, size.bottom - size.top);
+    };
+    const auto parentId = reinterpret_cast<void*>(parent->windowId());
+    ASSERT_EQ(view->attached(parentId, "X11EmbedWindowID"), kResultOk);
+    runLoop(frame, 2);
+    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+    // The user chooses a theme in the view menu; the song saved then names it.
+    const auto choose = [&](const std::string& name)
+    {
+        size_t index = 0;
+        while (viewMan.getTheme(index) && viewMan.getTheme(index)->name != name)
+            ++index;
+        AM_MenuEntry choice;
+        choice.command =
+            AM_menuCommand(static_cast<int32_t>(index), AM_AppearanceMenu::kThemeGroup);
+        AM_AppearanceMenu::ProviderStore store(viewMan);
+        EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled) << name;
+        runLoop(frame, 2);
+        return std::pair(sizeOf(), savedState(instance));
+    };
+    ASSERT_NE(viewMan.getTheme(0), nullptr);
+    const auto [generatedSize, withGenerated] = choose(AM_FormatEditor::kGeneratedTheme);
+    const auto [panels, laidOut] = choose(viewMan.getTheme(0)->name);
+    ASSERT_NE(generatedSize, panels) << "the generated skin has a size of its own";
+    EXPECT_EQ(view->removed(), kResultOk);
+
+    struct Step
+    {
+        const std::vector<char>* state;
+        std::pair<int, int> size;
+    };
+    for (const Step& step : {Step{&withGenerated, generatedSize}, Step{&laidOut, panels}})
+    {
+        SCOPED_TRACE(step.size.second);
+        // The host loads a song, then makes its window for the editor.
+        vst3host::MemoryStream stream;
+        stream.bytes = *step.state;
+        ASSERT_EQ(instance.component->setState(plug(&stream)), kResultOk);
+        EXPECT_EQ(sizeOf(), step.size) << "before attaching";
+        ASSERT_EQ(view->attached(parentId, "X11EmbedWindowID"), kResultOk);
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), step.size) << "attached";
+        EXPECT_EQ(view->removed(), kResultOk);
+    }
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+    AM_VST3_Processor::setClock(nullptr);
 }
 
 // The pixel (red, green, blue as 0xRRGGBB) the server shows at a point of
