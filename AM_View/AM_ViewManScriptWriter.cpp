@@ -255,9 +255,11 @@ void AM_ViewMan::makeDefaultTheme()
         const char* skinName = fileNamePart(skin->c_str());
         text = "INCLUDE filename='" + AM_STD::quotableText(skinName) + "'\n";
         AM_STD::log("new default: '%s'", skinName);
-        for (const AM_SkinTheme& theme : themes)
-            if (theme.path == *skin)
-                preference = theme.name;
+        // The skin files of the Scripts folder are themes by their file
+        // names: the preference must name this one, or the theme it named
+        // before would still be chosen over the file written here.
+        if (const AM_SkinTheme* theme = findThemeOfPath(*skin))
+            preference = theme->name;
     }
     if (!AM_SafeWrite::writeWholeFile(path.string(), text))
     {

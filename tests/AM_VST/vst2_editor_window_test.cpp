@@ -168,6 +168,28 @@ protected:
         userConfig.reset();
     }
 
+    // A theme entry of the open editor's view menu (a theme's position, or
+    // "make default"), then the tick that loads a theme chosen.
+    void chooseInViewMenu(int32_t item)
+    {
+        AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+        AM_MenuEntry choice;
+        choice.command = AM_menuCommand(item, AM_AppearanceMenu::kThemeGroup);
+        AM_AppearanceMenu::ProviderStore store(viewMan);
+        EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
+        viewMan.timer();
+    }
+    // The position of a theme in the open editor's view menu.
+    int32_t themeItem(const std::string& name)
+    {
+        AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
+        for (size_t i = 0; const AM_SkinTheme* theme = viewMan.getTheme(i); ++i)
+            if (theme->name == name)
+                return static_cast<int32_t>(i);
+        ADD_FAILURE() << "no theme " << name;
+        return 0;
+    }
+
     qxr_test::TempDir root, config, machine;
     std::optional<qxr_test::ScopedEnvironment> userConfig;
 };
@@ -188,18 +210,7 @@ TEST_F(Vst2EditorWindowWithData, TheSizeAnsweredBeforeOpeningFollowsTheSkinAStat
     const std::string laidOut = rig.chunk(false);
     ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
     const std::pair<int, int> panels = rectSize();
-    // The user chooses the theme "Generated" in the view menu.
-    AM_AGG_ViewMan& viewMan = *editor->getFormatEditor()->getViewMan();
-    const AM_SkinTheme* generated = viewMan.findTheme(AM_FormatEditor::kGeneratedTheme);
-    ASSERT_NE(generated, nullptr);
-    size_t index = 0;
-    while (viewMan.getTheme(index) != generated)
-        ++index;
-    AM_MenuEntry choice;
-    choice.command = AM_menuCommand(static_cast<int32_t>(index), AM_AppearanceMenu::kThemeGroup);
-    AM_AppearanceMenu::ProviderStore store(viewMan);
-    ASSERT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
-    viewMan.timer(); // the tick loads the theme chosen
+    chooseInViewMenu(themeItem(AM_FormatEditor::kGeneratedTheme));
     const std::pair<int, int> generatedSize = rectSize();
     ASSERT_NE(generatedSize, panels) << "the generated skin has a size of its own";
     const std::string withGenerated = rig.chunk(false);
@@ -222,6 +233,36 @@ TEST_F(Vst2EditorWindowWithData, TheSizeAnsweredBeforeOpeningFollowsTheSkinAStat
         EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), step.size) << "open";
         rig.dispatch(effEditClose);
     }
+}
+
+// "make default" on a theme makes it the skin a new instance opens with;
+// made on the first skin again (a skin file of the Scripts folder), that
+// one, though the preference still named the other theme.
+TEST_F(Vst2EditorWindowWithData, MakeDefaultChoosesTheSkinANewInstanceOpensWith)
+{
+    const auto openedSkin = [this]()
+    {
+        EXPECT_EQ(plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())),
+                  1);
+        const AM_SkinTheme* shown =
+            editor->getFormatEditor()->getViewMan()->findThemeOfLoadedSetup();
+        return shown ? shown->name : std::string();
+    };
+    const std::string first = openedSkin();
+    ASSERT_NE(first, AM_FormatEditor::kGeneratedTheme);
+    for (const std::string& chosen : {std::string(AM_FormatEditor::kGeneratedTheme), first})
+    {
+        SCOPED_TRACE(chosen);
+        chooseInViewMenu(themeItem(chosen));
+        chooseInViewMenu(AM_AppearanceMenu::kMakeDefaultItem);
+        plugin->dispatch(effEditClose);
+        // A new instance, with no state of its own.
+        plugin = std::make_unique<ProductPlugin>();
+        editor = static_cast<AM_VST_Editor*>(
+            static_cast<AM_VST_base*>(plugin->effect->object)->getEditor());
+        EXPECT_EQ(openedSkin(), chosen);
+    }
+    plugin->dispatch(effEditClose);
 }
 
 // A user without a data folder sees the error pane; its link, the support
