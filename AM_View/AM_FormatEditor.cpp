@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -174,8 +175,12 @@ AM_FormatEditor::SizeSetting AM_FormatEditor::storedSizeSetting(AM_AudioMan* eng
     SizeSetting setting;
     if (!engine)
         return setting;
-    if (const ParamInfo* scale = engine->findParameter("PCore", "GScale"))
-        setting.scale = engine->getParameterValue(static_cast<int32_t>(scale->ParamID), false);
+    // A value that is no number reads as none, so that two readings of the
+    // same state compare equal and the editor is not measured at every ask.
+    const ParamInfo* scale = engine->findParameter("PCore", "GScale");
+    const float value =
+        scale ? engine->getParameterValue(static_cast<int32_t>(scale->ParamID), false) : 0.0f;
+    setting.scale = std::isfinite(value) ? value : 0.0f;
     const ParamInfo* skin = engine->findParameter("PCore", "GFile");
     const auto* text = skin ? static_cast<const char*>(engine->getParameterValueComplex(
                                   static_cast<int32_t>(skin->ParamID)))
