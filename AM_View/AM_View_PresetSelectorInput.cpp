@@ -28,12 +28,9 @@ bool inside(const AM_Rect& r, const AM_Point& p)
 }
 
 // Marked paths that still name an item of the list.
-size_t resolvedMarks(ModulePresetList& list)
+size_t resolvedMarks(const ModulePresetList& list)
 {
-    size_t count = 0;
-    for (const auto& path : list.markedPaths)
-        count += list.findItemByFullPath(path) ? 1 : 0;
-    return count;
+    return list.countMarksInItems();
 }
 
 } // namespace
@@ -133,22 +130,21 @@ void AM_View_PresetSelector::markRange(PresetListItem& pressed)
     }
     else
     {
+        // From the current preset towards the pressed one, each item taking
+        // its place after the marks made before.
         PresetListItems& items = list.getItems();
         const auto pressedIndex = static_cast<int32_t>(&pressed - items.data());
         const int32_t from = std::min(anchorIndex, pressedIndex);
         const int32_t to = std::max(anchorIndex, pressedIndex);
+        std::vector<const PresetListItem*> range;
+        range.reserve(static_cast<size_t>(to - from) + 1);
         if (anchorIndex <= pressedIndex)
             for (int32_t k = from; k <= to; ++k)
-            {
-                list.unmarkItem(&items[static_cast<size_t>(k)], 0);
-                list.markItem(&items[static_cast<size_t>(k)], 0);
-            }
+                range.push_back(&items[static_cast<size_t>(k)]);
         else
             for (int32_t k = to; k >= from; --k)
-            {
-                list.unmarkItem(&items[static_cast<size_t>(k)], 0);
-                list.markItem(&items[static_cast<size_t>(k)], 0);
-            }
+                range.push_back(&items[static_cast<size_t>(k)]);
+        list.markItemsInOrder(range);
     }
     sendMarksChanged();
 }

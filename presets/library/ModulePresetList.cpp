@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <set>
 
 namespace fs = boost::filesystem;
 
@@ -69,6 +70,16 @@ bool recordIsNamed(AM_Presets::Database::Impl& impl, int64_t presetID, const std
 {
     const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
     return entry && entry->name == name && entry->extension == extension;
+}
+
+// The full paths of the items, for looking marks up without a pass over the
+// items for each mark.
+std::set<fs::path> itemPaths(const PresetListItems& items)
+{
+    std::set<fs::path> paths;
+    for (const PresetListItem& item : items)
+        paths.insert(item.getFullPath());
+    return paths;
 }
 
 } // namespace
@@ -241,8 +252,9 @@ void ModulePresetList::selectFolder(PresetFolder* folder, bool announce)
     }
     else
     {
+        const std::set<fs::path> shown = itemPaths(items);
         std::erase_if(markedPaths,
-                      [this](const fs::path& path) { return findItemByFullPath(path) == nullptr; });
+                      [&shown](const fs::path& path) { return !shown.contains(path); });
     }
     if (announce)
     {
@@ -581,6 +593,29 @@ bool ModulePresetList::isItemMarked(const PresetListItem* item) const
 {
     return item && std::find(markedPaths.begin(), markedPaths.end(), item->getFullPath()) !=
                        markedPaths.end();
+}
+
+void ModulePresetList::markItemsInOrder(const std::vector<const PresetListItem*>& inOrder)
+{
+    // The last place of a path in the order is the one it keeps.
+    std::set<fs::path> taken;
+    std::vector<fs::path> added;
+    added.reserve(inOrder.size());
+    for (auto it = inOrder.rbegin(); it != inOrder.rend(); ++it)
+        if (*it)
+            if (fs::path path = (*it)->getFullPath(); taken.insert(path).second)
+                added.push_back(std::move(path));
+    std::erase_if(markedPaths, [&taken](const fs::path& path) { return taken.contains(path); });
+    markedPaths.insert(markedPaths.end(), std::make_move_iterator(added.rbegin()),
+                       std::make_move_iterator(added.rend()));
+}
+
+size_t ModulePresetList::countMarksInItems() const
+{
+    const std::set<fs::path> shown = itemPaths(items);
+    return static_cast<size_t>(std::count_if(markedPaths.begin(), markedPaths.end(),
+                                             [&shown](const fs::path& path)
+                                             { return shown.contains(path); }));
 }
 
 // ---------------------------------------------------------- engine's side

@@ -149,6 +149,14 @@ public:
     void unmarkItem(const PresetListItem* item, int32_t announce);
     bool isItemMarked(const PresetListItem* item) const;
     void clearMarks() { markedPaths.clear(); }
+    // Marks the items after the marks already made, in the order given; an
+    // item marked before moves to its place in that order (as unmarking and
+    // marking each in turn would). No announcement. One pass over the marks,
+    // so that a range of thousands of presets is marked at once.
+    void markItemsInOrder(const std::vector<const PresetListItem*>& inOrder);
+    // How many marks name an item of the list (marks of files the list no
+    // longer shows are not counted).
+    size_t countMarksInItems() const;
 
     // ----------------------------------------------- the engine's side
     // Each does nothing when its "PCore" parameter does not exist.

@@ -6,12 +6,15 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "support/AllocationGuard.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -407,6 +410,78 @@ TEST_F(PresetSelector, APictureOfTheListShowsTheMarkedRows)
     EXPECT_TRUE(blue(8)) << "Alpha is marked";
     EXPECT_FALSE(blue(24)) << "Beta is not";
     EXPECT_TRUE(blue(40)) << "Gamma is marked";
+}
+
+// A folder of a few hundred presets, as a user's library has by the
+// thousand, with names too long for a short string.
+class PresetSelectorLargeFolder : public PresetSelector
+{
+protected:
+    static constexpr int kPresets = 400;
+    void fillDataFolder() override
+    {
+        PresetSelector::fillDataFolder();
+        const std::string folder = dataFolder + "/Presets/QuintarXR/A Folder Of Many Presets";
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < kPresets; ++i)
+        {
+            char name[64];
+            std::snprintf(name, sizeof name, "Evening Pad Number %04d", i);
+            std::ofstream(folder + "/" + name + ".qxp") << "#AM=Quintar\n#cm=main\nCcOp=100\n";
+        }
+    }
+    void SetUp() override
+    {
+        PresetSelector::SetUp();
+        selectFolder("\\Local\\A Folder Of Many Presets");
+    }
+    // Heap blocks taken by the call: each look-up of a marked path among
+    // the items or the marks builds or walks paths on the heap.
+    template <typename Call>
+    static uint64_t allocationsOf(Call call)
+    {
+        const qxr_test::ExpectedRenderFaults counted;
+        const AM_STD::AudioThreadScope scope;
+        const qxr_test::RenderAllocationCounter counter;
+        call();
+        return counter.count();
+    }
+};
+
+TEST_F(PresetSelectorLargeFolder, ShiftMarksTheWholeFolderAndAPressOnItDragsInLinearWork)
+{
+    auto& list = addList({0, 0, 200, 16.0f * kPresets + 16.0f});
+    MeasuringContext context(1200, 600);
+    list.draw(&context);
+    ASSERT_EQ(library()->getItems().size(), static_cast<size_t>(kPresets));
+    list.mouseDown(row(0), 0);
+    ASSERT_EQ(library()->currentName, "Evening Pad Number 0000");
+
+    // Marking the range and pressing a marked item used to compare every
+    // item with every mark: near a million heap blocks here, and
+    // seconds for a folder of thousands.
+    const uint64_t marking = allocationsOf([&] { list.mouseDown(row(kPresets - 1), 1); });
+    const std::vector<std::string> marked = markedNames();
+    ASSERT_EQ(marked.size(), static_cast<size_t>(kPresets));
+    EXPECT_EQ(marked.front(), "Evening Pad Number 0000");
+    EXPECT_EQ(marked.back(), "Evening Pad Number 0399") << "in the order of the range";
+    const uint64_t pressing = allocationsOf([&] { EXPECT_TRUE(list.mouseDown(row(200), 0)); });
+    EXPECT_EQ(library()->currentName, "Evening Pad Number 0000") << "a drag, not a load";
+    EXPECT_EQ(markedNames(), marked);
+    // A few hundred blocks a preset at most (the drag names every file).
+    EXPECT_LT(marking, 400u * kPresets);
+    EXPECT_LT(pressing, 400u * kPresets);
+
+    // Shift on a marked item still takes back the marks made after it, and
+    // a range made backwards ends with its first item.
+    list.mouseDown(row(9), 1);
+    EXPECT_EQ(markedNames().size(), 10u);
+    library()->clearMarks();
+    list.mouseDown(row(3), 0);
+    list.mouseDown(row(1), 1);
+    EXPECT_EQ(markedNames(),
+              (std::vector<std::string>{"Evening Pad Number 0003", "Evening Pad Number 0002",
+                                        "Evening Pad Number 0001"}));
 }
 
 } // namespace
