@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -17,6 +18,35 @@ int32_t ceilDiv(int32_t n, int32_t d)
 {
     return d > 0 ? (n + d - 1) / d : 0;
 }
+
+// The list's marks in path order, so that a draw looks each shown item up
+// among thousands of marks in a few comparisons rather than all of them. It
+// points into the marks, which do not change while the list draws.
+class SortedMarks
+{
+public:
+    explicit SortedMarks(const std::vector<boost::filesystem::path>& marks)
+    {
+        sorted.reserve(marks.size());
+        for (const boost::filesystem::path& mark : marks)
+            sorted.push_back(&mark);
+        std::sort(sorted.begin(), sorted.end(), before);
+    }
+    bool contains(const PresetListItem& item) const
+    {
+        if (sorted.empty())
+            return false;
+        const boost::filesystem::path path = item.getFullPath();
+        return std::binary_search(sorted.begin(), sorted.end(), &path, before);
+    }
+
+private:
+    static bool before(const boost::filesystem::path* a, const boost::filesystem::path* b)
+    {
+        return *a < *b;
+    }
+    std::vector<const boost::filesystem::path*> sorted;
+};
 
 } // namespace
 
@@ -69,6 +99,7 @@ void AM_View_PresetSelector::drawVertical(AM_Context* context)
         firstShown = std::max(rowCount - rowsPerColumn, 0);
     firstShown = std::max(firstShown, 0);
     const float top = y0 + labelTextVOffset - static_cast<float>(firstShown) * kRowHeight;
+    const SortedMarks marks(presetList->markedPaths);
     int32_t column = 0;
     int32_t row = 0;
     for (const PresetListItem& item : items)
@@ -76,7 +107,7 @@ void AM_View_PresetSelector::drawVertical(AM_Context* context)
         const float x = x0 + static_cast<float>(column) * colW;
         const float y = top + static_cast<float>(row) * kRowHeight;
         if (y0 - 8.0f < y && y < y0 + h - 8.0f)
-            drawItem(context, {x, y, colW, kRowHeight}, item, presetList->isItemMarked(&item));
+            drawItem(context, {x, y, colW, kRowHeight}, item, marks.contains(item));
         if (++row >= rowCount)
         {
             row = 0;
@@ -129,12 +160,12 @@ void AM_View_PresetSelector::drawHorizontal(AM_Context* context)
     rowCount = rowsPerColumn;
     const int32_t first = firstShown * rowsPerColumn;
     const int32_t last = std::min(n, first + columns * rowsPerColumn);
+    const SortedMarks marks(presetList->markedPaths);
     for (int32_t index = first; index < last; ++index)
     {
         const int32_t k = index - first;
         const PresetListItem& item = items[static_cast<size_t>(index)];
-        drawCell(context, k / rowsPerColumn, k % rowsPerColumn, item,
-                 presetList->isItemMarked(&item));
+        drawCell(context, k / rowsPerColumn, k % rowsPerColumn, item, marks.contains(item));
     }
     if (!scrolls)
     {

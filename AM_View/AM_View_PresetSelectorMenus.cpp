@@ -82,9 +82,11 @@ std::vector<fs::path> AM_View_PresetSelector::menuSelection(const PresetListItem
         chosen.push_back(under->getFullPath());
         return chosen;
     }
-    for (const fs::path& path : presetList->markedPaths)
-        if (presetList->findItemByFullPath(path))
-            chosen.push_back(path);
+    const std::vector<PresetListItem*> found =
+        presetList->findItemsByFullPaths(presetList->markedPaths);
+    for (size_t k = 0; k < found.size(); ++k)
+        if (found[k])
+            chosen.push_back(presetList->markedPaths[k]);
     return chosen;
 }
 
@@ -114,8 +116,8 @@ std::vector<PresetListItem*> AM_View_PresetSelector::resolve(const std::vector<f
     if (!presetList)
         return found;
     found.reserve(paths.size());
-    for (const fs::path& path : paths)
-        if (PresetListItem* item = presetList->findItemByFullPath(path))
+    for (PresetListItem* item : presetList->findItemsByFullPaths(paths))
+        if (item)
             found.push_back(item);
     return found;
 }
@@ -222,13 +224,9 @@ void AM_View_PresetSelector::addMarkEntries(AM_Menu::Menu& menu, const PresetLis
 
 void AM_View_PresetSelector::addSelectEntries(AM_Menu::Menu& menu)
 {
-    size_t resolved = 0;
-    for (const fs::path& path : presetList->markedPaths)
-        resolved += presetList->findItemByFullPath(path) ? 1 : 0;
+    const size_t resolved = presetList->countMarksInItems();
     const size_t count = presetList->getItems().size();
-    bool allMarked = true;
-    for (const PresetListItem& item : presetList->getItems())
-        allMarked = allMarked && presetList->isItemMarked(&item);
+    const bool allMarked = presetList->allItemsMarked();
     if (AM_Menu::Action* action =
             menu.addActionCopy("Select All",
                                [this]
@@ -358,9 +356,11 @@ size_t AM_View_PresetSelector::recyclePresets(const std::vector<fs::path>& paths
     std::vector<Chosen> chosen;
     chosen.reserve(paths.size());
     const std::shared_ptr<AM_Presets::Database> db = presetList->getDatabase();
-    for (const fs::path& path : paths)
+    const std::vector<PresetListItem*> items = presetList->findItemsByFullPaths(paths);
+    for (size_t k = 0; k < paths.size(); ++k)
     {
-        const PresetListItem* item = presetList->findItemByFullPath(path);
+        const fs::path& path = paths[k];
+        const PresetListItem* item = items[k];
         int64_t presetID = item && item->hasEntry() ? item->entry().presetID : int64_t{-1};
         // A preset the list no longer shows (relisted while the menu was
         // open) still has its row: it goes with the file.

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <set>
 
 namespace fs = boost::filesystem;
@@ -608,6 +609,30 @@ void ModulePresetList::markItemsInOrder(const std::vector<const PresetListItem*>
     std::erase_if(markedPaths, [&taken](const fs::path& path) { return taken.contains(path); });
     markedPaths.insert(markedPaths.end(), std::make_move_iterator(added.rbegin()),
                        std::make_move_iterator(added.rend()));
+}
+
+bool ModulePresetList::allItemsMarked() const
+{
+    const std::set<fs::path> marked(markedPaths.begin(), markedPaths.end());
+    return std::all_of(items.begin(), items.end(),
+                       [&marked](const PresetListItem& item)
+                       { return marked.contains(item.getFullPath()); });
+}
+
+std::vector<PresetListItem*>
+ModulePresetList::findItemsByFullPaths(const std::vector<fs::path>& paths)
+{
+    std::map<fs::path, PresetListItem*> byPath;
+    for (PresetListItem& item : items)
+        byPath.emplace(item.getFullPath(), &item); // the first item of a path stays
+    std::vector<PresetListItem*> found;
+    found.reserve(paths.size());
+    for (const fs::path& path : paths)
+    {
+        const auto it = byPath.find(path);
+        found.push_back(it == byPath.end() ? nullptr : it->second);
+    }
+    return found;
 }
 
 size_t ModulePresetList::countMarksInItems() const

@@ -157,6 +157,13 @@ public:
     // How many marks name an item of the list (marks of files the list no
     // longer shows are not counted).
     size_t countMarksInItems() const;
+    // Whether every item of the list is marked (true for no items).
+    bool allItemsMarked() const;
+    // The first item of each path, in the order of the paths (null for a
+    // path no item has), as findItemByFullPath finds them, in one pass over
+    // the items.
+    std::vector<PresetListItem*>
+    findItemsByFullPaths(const std::vector<boost::filesystem::path>& paths);
 
     // ----------------------------------------------- the engine's side
     // Each does nothing when its "PCore" parameter does not exist.

@@ -417,7 +417,7 @@ TEST_F(PresetSelector, APictureOfTheListShowsTheMarkedRows)
 class PresetSelectorLargeFolder : public PresetSelector
 {
 protected:
-    static constexpr int kPresets = 400;
+    static constexpr int kPresets = 1200;
     void fillDataFolder() override
     {
         PresetSelector::fillDataFolder();
@@ -458,13 +458,13 @@ TEST_F(PresetSelectorLargeFolder, ShiftMarksTheWholeFolderAndAPressOnItDragsInLi
     ASSERT_EQ(library()->currentName, "Evening Pad Number 0000");
 
     // Marking the range and pressing a marked item used to compare every
-    // item with every mark: near a million heap blocks here, and
+    // item with every mark: millions of heap blocks here, and
     // seconds for a folder of thousands.
     const uint64_t marking = allocationsOf([&] { list.mouseDown(row(kPresets - 1), 1); });
     const std::vector<std::string> marked = markedNames();
     ASSERT_EQ(marked.size(), static_cast<size_t>(kPresets));
     EXPECT_EQ(marked.front(), "Evening Pad Number 0000");
-    EXPECT_EQ(marked.back(), "Evening Pad Number 0399") << "in the order of the range";
+    EXPECT_EQ(marked.back(), "Evening Pad Number 1199") << "in the order of the range";
     const uint64_t pressing = allocationsOf([&] { EXPECT_TRUE(list.mouseDown(row(200), 0)); });
     EXPECT_EQ(library()->currentName, "Evening Pad Number 0000") << "a drag, not a load";
     EXPECT_EQ(markedNames(), marked);
@@ -482,6 +482,35 @@ TEST_F(PresetSelectorLargeFolder, ShiftMarksTheWholeFolderAndAPressOnItDragsInLi
     EXPECT_EQ(markedNames(),
               (std::vector<std::string>{"Evening Pad Number 0003", "Evening Pad Number 0002",
                                         "Evening Pad Number 0001"}));
+}
+
+TEST_F(PresetSelectorLargeFolder, TheContextMenuOverAWholeMarkedFolderTakesLinearWork)
+{
+    qxr_test::ScriptedMenu menu;
+    viewMan->setMenuPresenter(&menu);
+    auto& list = addList({0, 0, 200, 16.0f * kPresets + 16.0f});
+    MeasuringContext context(1200, 600);
+    list.draw(&context);
+    menu.pick = "Select All";
+    list.mouseDown(row(0), 2);
+    ASSERT_EQ(markedNames().size(), static_cast<size_t>(kPresets));
+
+    // The menu's selection, its Select All and Deselect states, the presets
+    // an entry acts on and the rows drawn under the menu used to look every
+    // mark up among every item, or every item among the marks: some thirty
+    // million heap blocks here. Sorted look-ups take under a thousand a
+    // preset.
+    const uint64_t opening = allocationsOf([&] { list.mouseDown(row(200), 2); });
+    EXPECT_TRUE(menu.has("Select All (grey)"));
+    EXPECT_TRUE(menu.has("Deselect"));
+    EXPECT_LT(opening, 2000u * kPresets);
+
+    // With one preset left unmarked, Select All is offered again.
+    library()->unmarkItem(&library()->getItems()[5], 0);
+    list.mouseDown(row(200), 2);
+    EXPECT_TRUE(menu.has("Select All"));
+    EXPECT_EQ(markedNames().size(), static_cast<size_t>(kPresets - 1));
+    viewMan->setMenuPresenter(nullptr);
 }
 
 } // namespace
