@@ -135,9 +135,10 @@ void AM_View_PresetSelector::collectItems(AM_Clipboard::Clipboard& contents)
     AM_Clipboard::Paths paths;
     std::vector<AM_Clipboard::Position> positions;
     const PresetListItems& items = presetList->getItems();
-    for (const fs::path& marked : presetList->markedPaths)
+    const std::vector<PresetListItem*> shown =
+        presetList->findItemsByFullPaths(presetList->markedPaths);
+    for (const PresetListItem* found : shown)
     {
-        const PresetListItem* found = presetList->findItemByFullPath(marked);
         if (!found)
             continue;
         AM_Clipboard::Position position;

@@ -468,9 +468,17 @@ TEST_F(PresetSelectorLargeFolder, ShiftMarksTheWholeFolderAndAPressOnItDragsInLi
     const uint64_t pressing = allocationsOf([&] { EXPECT_TRUE(list.mouseDown(row(200), 0)); });
     EXPECT_EQ(library()->currentName, "Evening Pad Number 0000") << "a drag, not a load";
     EXPECT_EQ(markedNames(), marked);
-    // A few hundred blocks a preset at most (the drag names every file).
+    // The files the drag carries, in the order of the marks.
+    AM_Clipboard::Clipboard contents;
+    const uint64_t collecting = allocationsOf([&] { list.collectItems(contents); });
+    ASSERT_EQ(contents.items.size(), 1u);
+    const AM_Clipboard::Paths files = contents.items[0].getPaths();
+    ASSERT_EQ(files.size(), static_cast<size_t>(kPresets));
+    EXPECT_EQ(files.back(), library()->markedPaths.back());
+    // A few hundred blocks a preset at most.
     EXPECT_LT(marking, 400u * kPresets);
     EXPECT_LT(pressing, 400u * kPresets);
+    EXPECT_LT(collecting, 400u * kPresets);
 
     // Shift on a marked item still takes back the marks made after it, and
     // a range made backwards ends with its first item.
