@@ -175,6 +175,54 @@ std::string readWholeFile(const boost::filesystem::path& path)
                : std::string(AM_FileView::data(file), AM_FileView::size(file));
 }
 
+// What the tags database records of the definition text it was built from:
+// its modification time and size. A text put in place with an older time
+// than the database (a backup copied back with its times, an update whose
+// files keep the times they were made at) is still another text.
+struct DefinitionStamp
+{
+    int64_t modified = 0;
+    int64_t size = 0;
+    bool operator==(const DefinitionStamp&) const = default;
+};
+
+std::optional<DefinitionStamp> stampOf(const boost::filesystem::path& definitionPath)
+{
+    boost::system::error_code timeError, sizeError;
+    const std::time_t modified = boost::filesystem::last_write_time(definitionPath, timeError);
+    const uintmax_t size = boost::filesystem::file_size(definitionPath, sizeError);
+    if (timeError || sizeError)
+        return std::nullopt;
+    return DefinitionStamp{static_cast<int64_t>(modified), static_cast<int64_t>(size)};
+}
+
+// The stamp a tags database recorded; none for a database that cannot be
+// read or was made before databases recorded one.
+std::optional<DefinitionStamp> recordedStamp(const boost::filesystem::path& tagsDatabasePath)
+{
+    try
+    {
+        const AM_Sqlite::Connection connection = AM_Sqlite::openDatabase(tagsDatabasePath.string());
+        AM_Sqlite::Statement row(connection, "SELECT modified, size FROM tagSource;");
+        if (!row.stepRow())
+            return std::nullopt;
+        return DefinitionStamp{row.columnInt64(0), row.columnInt64(1)};
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+void recordStamp(const AM_Sqlite::Connection& connection, const DefinitionStamp& stamp)
+{
+    AM_Sqlite::execute(
+        connection, "CREATE TABLE IF NOT EXISTS tagSource(modified INT NOT NULL, size INT NOT "
+                    "NULL); DELETE FROM tagSource; INSERT INTO tagSource(modified, size) "
+                    "VALUES(" +
+                        std::to_string(stamp.modified) + ", " + std::to_string(stamp.size) + ");");
+}
+
 bool fileExists(const boost::filesystem::path& path)
 {
     boost::system::error_code ec;
@@ -203,13 +251,34 @@ int32_t createTagsDatabase(const boost::filesystem::path& tagsDatabasePath,
     if (haveTags && !haveDefinition)
         return 2;
     boost::system::error_code tagsError, definitionError, ec;
+    // Taken before the text is read: a text written meanwhile is read again
+    // at the next start.
+    const std::optional<DefinitionStamp> current =
+        haveDefinition ? stampOf(definitionPath) : std::nullopt;
     if (haveTags && haveDefinition)
     {
         const std::time_t built = boost::filesystem::last_write_time(tagsDatabasePath, tagsError);
         const std::time_t written =
             boost::filesystem::last_write_time(definitionPath, definitionError);
-        if (!tagsError && !definitionError && built >= written)
+        const std::optional<DefinitionStamp> recorded = recordedStamp(tagsDatabasePath);
+        // A newer text rebuilds, and so does another text than the one the
+        // database records, whatever its time.
+        if (!tagsError && !definitionError && built >= written &&
+            (!recorded || recorded == current))
+        {
+            // A database made before the stamp was recorded learns it now.
+            if (!recorded && current)
+                try
+                {
+                    recordStamp(AM_Sqlite::openDatabase(tagsDatabasePath.string()), *current);
+                }
+                catch (const std::exception& e)
+                {
+                    AM_logFormatted("tags database {}: stamp not recorded - {}",
+                                    tagsDatabasePath.string(), e.what());
+                }
             return 2;
+        }
     }
     const int64_t previousCreation = haveTags ? creationStamp(tagsDatabasePath) : 0;
     int32_t result = 0;
@@ -233,6 +302,8 @@ int32_t createTagsDatabase(const boost::filesystem::path& tagsDatabasePath,
             AM_Parser::parse(text, delegate);
             parseNksMap(nksmapPath, connection);
             createPredefinedSearches(connection, predefinedSearchesPathFor(nksmapPath));
+            if (current)
+                recordStamp(connection, *current);
             result = 1;
         });
     return result;

@@ -53,7 +53,7 @@ TEST_F(TagsDatabase, WithoutAnNksMapADefaultDatabaseIsMadeOnceAndKept)
     EXPECT_EQ(leftovers(), 0u);
 }
 
-TEST_F(TagsDatabase, WithAnNksMapTheDefinitionTextRebuildsWhenNewer)
+TEST_F(TagsDatabase, WithAnNksMapTheDefinitionTextRebuildsWhenNewerOrAnother)
 {
     ASSERT_TRUE(writeFile(f.tags, qxr_test::kExampleDefinition));
     ASSERT_TRUE(writeFile(f.nksmap, qxr_test::kSynthMap));
@@ -64,6 +64,19 @@ TEST_F(TagsDatabase, WithAnNksMapTheDefinitionTextRebuildsWhenNewer)
     qxr_test::setModified(f.tags, 100);
     EXPECT_EQ(build(), 1);
     EXPECT_GT(creation(), first) << "a rebuild draws a new stamp, even within one second";
+    // Another text put in place with an older time than the database (a
+    // backup copied back with its times, an update's file): it is read.
+    std::string another = qxr_test::kExampleDefinition;
+    another.replace(another.find("Cold'"), 5, "Cold, Airy'");
+    ASSERT_TRUE(writeFile(f.tags, another));
+    qxr_test::setModified(f.tags, -200);
+    EXPECT_EQ(build(), 1) << "another text than the one built from";
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT count(*) FROM tags WHERE name='Airy';"), "1;");
+    EXPECT_EQ(build(), 2) << "the text the database was built from";
+    // A database made before databases recorded their text learns it.
+    AM_Sqlite::execute(AM_Sqlite::openDatabase(tagsDb), "DROP TABLE tagSource;");
+    EXPECT_EQ(build(), 2);
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT count(*) FROM tagSource;"), "1;");
     std::filesystem::remove(f.tags);
     EXPECT_EQ(build(), 2) << "no definition text: the database stays";
     std::filesystem::remove(tagsDb);
