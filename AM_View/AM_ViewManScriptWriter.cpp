@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 
 #include <cstring>
@@ -207,7 +208,7 @@ bool AM_ViewMan::readDefaultTheme(std::string& name)
     const bool isTheme = first.rfind("THEME", 0) == 0;
     for (const AM_SkinTheme& theme : themes)
     {
-        if ((isTheme && theme.name == text) ||
+        if ((isTheme && theme.name == AM_Preferences::decodeValue(text)) ||
             std::strcmp(fileNamePart(theme.path.c_str()), text) == 0)
         {
             name = theme.name;
@@ -240,7 +241,9 @@ void AM_ViewMan::makeDefaultTheme()
             AM_STD::log("Not a valid script, can't make default");
             return;
         }
-        text = "THEME name='" + AM_STD::quotableText(theme->name.c_str()) + "'\n";
+        // Written as the preferences file writes its values, so that a name
+        // with an apostrophe (a skin file named so) is read back whole.
+        text = "THEME name='" + AM_Preferences::encodeValue(theme->name) + "'\n";
         AM_STD::log("new default theme: '%s'", theme->name.c_str());
         preference = theme->name;
     }

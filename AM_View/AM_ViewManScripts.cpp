@@ -588,7 +588,10 @@ void AM_ViewMan::readIncludeLine(AM_ScriptLine& line)
 
 void AM_ViewMan::readThemeLine(AM_ScriptLine& line)
 {
-    const AM_SkinTheme* theme = findTheme(attribute(line, Row::kThemeName));
+    const char* named = attribute(line, Row::kThemeName);
+    // A name is written as the preferences file writes its values.
+    const AM_SkinTheme* theme =
+        named ? findTheme(AM_Preferences::decodeValue(named).c_str()) : nullptr;
     if (!theme)
     {
         AM_STD::log("Script doesn't exist, can't load Theme");

@@ -632,6 +632,17 @@ TEST_F(SkinScript, TheDefaultSkinFileChoosesAndRecordsTheSkin)
     EXPECT_TRUE(log.contains("new default theme: 'Dark'"));
     parse("THEME name='Nope'\n");
     EXPECT_TRUE(log.contains("Script doesn't exist, can't load Theme"));
+
+    // A theme whose name holds what a quoted value cannot (a skin file named
+    // "It's Dark.txt") is made the default and found again by its name.
+    script("It's Dark.txt", "CONTROL type='Knob' name='its' parent='root'\n");
+    viewMan().addTheme(scripts + "/It's Dark.txt", "It's Dark", 3, false);
+    parse("THEME name='It\\x27s Dark'\n");
+    EXPECT_NE(control("its"), nullptr);
+    ASSERT_EQ(viewMan().getCurrentTheme(), 3u);
+    viewMan().makeDefaultTheme();
+    EXPECT_TRUE(viewMan().readDefaultTheme(name));
+    EXPECT_EQ(name, "It's Dark");
 }
 
 // A skin folder where named pipes stand under the names of scripts and
