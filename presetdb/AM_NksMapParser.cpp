@@ -257,7 +257,11 @@ int32_t writeMapLine(const MapKeyword& keyword, const MapLine& m)
 struct MapReader
 {
     const AM_Sqlite::Connection& connection;
-    std::optional<int32_t> kind = {};
+    // 0 Synth, 1 FX, once a line has named it (kindGiven). A flag beside a
+    // value rather than an optional, whose engaged check GCC's optimised
+    // builds lose track of (a false "may be used uninitialized").
+    bool kindGiven = false;
+    int32_t kind = 0;
     int32_t version = 1;
     bool versionGiven = false;
     bool mapLineSeen = false;
@@ -272,9 +276,10 @@ bool MapReader::setting(const std::string& keyword)
     if (keyword == "Synth" || keyword == "FX")
     {
         kind = keyword == "FX" ? 1 : 0;
+        kindGiven = true;
         AM_STD::log(keyword == "FX" ? "NKSMapping: FX" : "NKSMapping: Synth");
         AM_Sqlite::execute(connection,
-                           "UPDATE tagGlobals SET NKSKind=" + std::to_string(*kind) + ";");
+                           "UPDATE tagGlobals SET NKSKind=" + std::to_string(kind) + ";");
         return true;
     }
     if (keyword == "NKSVersion=1.0" || keyword == "NKSVersion=1.5")
@@ -305,7 +310,7 @@ void MapReader::mapLine(int line, const std::vector<std::string>& fields)
     if (!mapLineSeen)
     {
         mapLineSeen = true;
-        if (!kind)
+        if (!kindGiven)
         {
             AM_STD::log("ERROR: NKSMap needs 'Synth' or 'FX' before map keywords.");
             ++errors;
@@ -325,12 +330,12 @@ void MapReader::mapLine(int line, const std::vector<std::string>& fields)
         ++errors;
         return;
     }
-    if (kind && found->writer == Writer::FeatureOrApplication && found->maptype != *kind)
+    if (kindGiven && found->writer == Writer::FeatureOrApplication && found->maptype != kind)
     {
-        AM_STD::log(*kind ? "ERROR(line %d): used keyword %s in an effect! use 'Application' "
-                            "instead."
-                          : "ERROR(line %d): used keyword %s in an instrument! use 'Feature' "
-                            "instead.",
+        AM_STD::log(kind ? "ERROR(line %d): used keyword %s in an effect! use 'Application' "
+                           "instead."
+                         : "ERROR(line %d): used keyword %s in an instrument! use 'Feature' "
+                           "instead.",
                     line, keyword.c_str());
         ++errors;
         return;
@@ -348,7 +353,7 @@ void MapReader::mapLine(int line, const std::vector<std::string>& fields)
         values.push_back(unquoted(fields[i]));
     }
     // Without a "Synth" or "FX" line the map is checked as an instrument's.
-    errors += writeMapLine(*found, {line, values, connection, kind.value_or(0), version});
+    errors += writeMapLine(*found, {line, values, connection, kind, version});
 }
 
 } // namespace
