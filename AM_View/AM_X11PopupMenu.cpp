@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -252,6 +253,83 @@ KeyAction keyAction(OpenMenu& menu, const WindowEvent& e, bool isSubMenu)
     return moved ? KeyAction::kMoved : KeyAction::kNone;
 }
 
+// Keeps a key or pointer event that reached a popup after it closed, at
+// its point of the screen (the popup at screenX, screenY).
+void keepLeftover(const WindowEvent& e, int screenX, int screenY, std::vector<WindowEvent>& kept)
+{
+    switch (e.kind)
+    {
+        case WindowEvent::kButtonPress:
+        case WindowEvent::kButtonRelease:
+        case WindowEvent::kMotion:
+        case WindowEvent::kKeyPress:
+        case WindowEvent::kKeyRelease:
+            kept.push_back(e);
+            kept.back().x += screenX;
+            kept.back().y += screenY;
+            break;
+        default:
+            break;
+    }
+}
+
+// What one event does in an open popup (`here` on the screen, `open` its
+// parents); pick(row, byKey) chooses a row or opens its submenu.
+template <typename Pick>
+void handleEvent(const WindowEvent& e, OpenMenu& menu, AM_AGG_Context& context,
+                 const AM_Platform::ScreenRect& here,
+                 const std::vector<AM_Platform::ScreenRect>& open, bool& closeAll, Pick pick)
+{
+    const bool inside =
+        e.x >= 0 && e.y >= 0 && e.x < menu.layout.width() && e.y < menu.layout.height();
+    switch (e.kind)
+    {
+        case WindowEvent::kExpose:
+            paint(context, menu);
+            break;
+        case WindowEvent::kMotion:
+            if (const int row = inside ? menu.layout.rowAt(e.x, e.y) : -1; row != menu.highlighted)
+            {
+                menu.highlighted = row;
+                paint(context, menu);
+            }
+            break;
+        case WindowEvent::kButtonPress:
+            // A press on a parent closes this submenu only; one
+            // outside every open menu closes them all.
+            if (!inside && e.button != kWheelUp && e.button != kWheelDown)
+            {
+                menu.done = true;
+                closeAll = std::none_of(open.begin(), open.end(),
+                                        [&](const AM_Platform::ScreenRect& r)
+                                        { return contains(r, here.x + e.x, here.y + e.y); });
+            }
+            break;
+        case WindowEvent::kButtonRelease:
+            if (inside)
+                pick(menu.layout.rowAt(e.x, e.y), false);
+            break;
+        case WindowEvent::kKeyPress:
+            switch (keyAction(menu, e, !open.empty()))
+            {
+                case KeyAction::kClose:
+                    menu.done = true;
+                    break;
+                case KeyAction::kPick:
+                    pick(menu.highlighted, true);
+                    break;
+                case KeyAction::kMoved:
+                    paint(context, menu);
+                    break;
+                case KeyAction::kNone:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 } // namespace
 
 AM_X11PopupMenu::AM_X11PopupMenu(AM_Platform::X11ChildWindow& editorWindow) : owner(editorWindow) {}
@@ -347,6 +425,7 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
     const AM_Platform::ScreenRect here{screenX, screenY, layout.width(), layout.height(), true};
     bool grabbed = false;
     Outcome outcome;
+    std::function<void(const WindowEvent&)> handle;
     const auto pick = [&](int row, bool pickedByKey)
     {
         if (row < 0 || !selectable(items[static_cast<size_t>(row)]))
@@ -372,61 +451,24 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
             return;
         }
         grabbed = popup->grabInput(true);
-    };
-    popup->setEventHandler(
-        [&](const WindowEvent& e)
+        // What reached the submenu after it closed was meant for this menu.
+        for (WindowEvent e : inner.leftover)
         {
-            const bool inside =
-                e.x >= 0 && e.y >= 0 && e.x < layout.width() && e.y < layout.height();
-            switch (e.kind)
-            {
-                case WindowEvent::kExpose:
-                    paint(*context, menu);
-                    break;
-                case WindowEvent::kMotion:
-                    if (const int row = inside ? layout.rowAt(e.x, e.y) : -1;
-                        row != menu.highlighted)
-                    {
-                        menu.highlighted = row;
-                        paint(*context, menu);
-                    }
-                    break;
-                case WindowEvent::kButtonPress:
-                    // A press on a parent closes this submenu only; one
-                    // outside every open menu closes them all.
-                    if (!inside && e.button != kWheelUp && e.button != kWheelDown)
-                    {
-                        menu.done = true;
-                        outcome.closeAll =
-                            std::none_of(open.begin(), open.end(),
-                                         [&](const AM_Platform::ScreenRect& r)
-                                         { return contains(r, screenX + e.x, screenY + e.y); });
-                    }
-                    break;
-                case WindowEvent::kButtonRelease:
-                    if (inside)
-                        pick(layout.rowAt(e.x, e.y), false);
-                    break;
-                case WindowEvent::kKeyPress:
-                    switch (keyAction(menu, e, !open.empty()))
-                    {
-                        case KeyAction::kClose:
-                            menu.done = true;
-                            break;
-                        case KeyAction::kPick:
-                            pick(menu.highlighted, true);
-                            break;
-                        case KeyAction::kMoved:
-                            paint(*context, menu);
-                            break;
-                        case KeyAction::kNone:
-                            break;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        });
+            e.x -= screenX;
+            e.y -= screenY;
+            handle(e);
+        }
+    };
+    handle = [&](const WindowEvent& e)
+    {
+        if (menu.done)
+        {
+            keepLeftover(e, screenX, screenY, outcome.leftover);
+            return;
+        }
+        handleEvent(e, menu, *context, here, open, outcome.closeAll, pick);
+    };
+    popup->setEventHandler(handle);
     // A menu opened by a press gets the grab once that button is let go:
     // until then the editor's window holds the pointer.
     grabbed = popup->grabInput(true);
@@ -439,5 +481,8 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
             popup->processEvents();
     }
     popup->grabInput(false);
+    // Input delivered before the grab went is kept for the parent.
+    if (!open.empty())
+        popup->processEvents();
     return outcome;
 }

@@ -18,6 +18,7 @@
 namespace AM_Platform
 {
 class X11ChildWindow;
+struct WindowEvent;
 }
 
 class AM_X11PopupMenu : public AM_PopupMenuPresenter
@@ -63,12 +64,15 @@ public:
                             int parentLeft, int& x, int& y);
 
 private:
-    // How a popup closed: the command chosen (0 for none), and whether the
-    // menus it opened from close with it (a press outside all of them).
+    // How a popup closed: the command chosen (0 for none), whether the
+    // menus it opened from close with it (a press outside all of them), and
+    // the input that reached it after it closed, at points of the screen
+    // (its parent takes it: keys pressed in quick succession).
     struct Outcome
     {
         int32_t chosen = 0;
         bool closeAll = false;
+        std::vector<AM_Platform::WindowEvent> leftover;
     };
     // Shows one popup of the menu at (screenX, screenY) and runs it until it
     // closes; `open` holds where its parents lie, the outermost first. A

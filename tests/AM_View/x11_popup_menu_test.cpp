@@ -182,6 +182,76 @@ TEST_F(X11PopupMenuTest, APressOutsideEveryMenuClosesThemAll)
     }
 }
 
+// Input that reaches a submenu after the event that closes it is its
+// parent's: Escape twice closes both (the second was taken by the closing
+// submenu, and the parent stayed open); Escape, Up and Return choose in the
+// parent; a click on a parent's row, whose press and release the
+// submenu's grab delivers to the submenu, chooses that row (the press
+// closed the submenu, the release was lost and the parent stayed open).
+TEST_F(X11PopupMenuTest, InputAfterTheEventThatClosesASubmenuReachesItsParent)
+{
+    NEED_XVFB(server);
+    const std::vector<AM_PopupMenuItem> items = {subMenu("More", {row("Inner", 5)}),
+                                                 row("Other", 3)};
+    // A key (KeyPress) or a button at the parent's second row.
+    struct Sent
+    {
+        int type;
+        KeySym key;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Sent> sent;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"Escape twice", {{KeyPress, XK_Escape}, {KeyPress, XK_Escape}}, 0},
+        {"Escape, Up, Return",
+         {{KeyPress, XK_Escape}, {KeyPress, XK_Up}, {KeyPress, XK_Return}},
+         3},
+        {"a click on the parent", {{ButtonPress, 0}, {ButtonRelease, 0}}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        bool outerClosed = false;
+        int32_t chosen = -1;
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   PopupPlayer::send(d, w, ButtonRelease, 20, rowY(0));
+                                   const Window inner = nextPopup(d);
+                                   const AM_Platform::ScreenRect outer = placeOf(d, w);
+                                   const AM_Platform::ScreenRect sub = placeOf(d, inner);
+                                   // All in one flush: the submenu reads them together.
+                                   for (const Sent& sent : c.sent)
+                                   {
+                                       XEvent event{};
+                                       event.type = sent.type;
+                                       event.xany.window = inner;
+                                       if (sent.type == KeyPress)
+                                           event.xkey.keycode = XKeysymToKeycode(d, sent.key);
+                                       event.xkey.same_screen = True;
+                                       event.xbutton.x = outer.x - sub.x + 20;
+                                       event.xbutton.y = outer.y - sub.y + rowY(1);
+                                       if (sent.type != KeyPress)
+                                           event.xbutton.button = Button1;
+                                       XSendEvent(d, inner, False, 0, &event);
+                                   }
+                                   XFlush(d);
+                                   outerClosed = closes(d, w);
+                                   if (!outerClosed)
+                                       key(d, w, XK_Escape);
+                               });
+            chosen = menus->choose(items, {10, 10});
+        }
+        EXPECT_TRUE(outerClosed) << c.name << ": the parent stayed open";
+        if (outerClosed)
+            EXPECT_EQ(chosen, c.chosen) << c.name;
+    }
+}
+
 // A typed letter lights the next row that can be chosen whose text starts
 // with it, in either case, from the lit row on and round to the top.
 TEST_F(X11PopupMenuTest, ALetterLightsTheNextRowThatStartsWithIt)
