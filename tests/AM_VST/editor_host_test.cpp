@@ -25,6 +25,8 @@ using qxr_test::EditorHostFormat;
 // "Output", published index 0) and a point outside every control.
 const std::string kKnob = "1002 524";
 const std::string kAway = "1160 600";
+// The Gamma row of the View menu opened from its button at 448 23.
+constexpr int kGammaRowY = 487;
 
 // The pixels of the rectangle x0..x1, y0..y1 (ends excluded) of a
 // screenshot of w by h pixels.
@@ -243,6 +245,27 @@ TEST_P(EditorHost, AListMenuLeftWithoutAChoiceTellsTheHostNothing)
     EXPECT_TRUE(gestures.faults.empty()) << gestures.faults.front();
     EXPECT_EQ(gestures.pairs, 1u) << "the choice";
     EXPECT_GE(afterChoice.size(), 3u);
+}
+
+// The View menu's Gamma submenu opened with the mouse and left open: a
+// close step, and the script's end, leave the menus as a user does and the
+// host closes the editor (it stayed held in the menu's loop and the run
+// ended as a held host after 30 s).
+TEST_P(EditorHost, AScriptThatClosesWithASubmenuOpenLeavesTheMenusAndCloses)
+{
+    // The View button, then the Gamma row of its menu.
+    const std::string openGamma = "idle 8; click 448 23; idle 4; click 460 " +
+                                  std::to_string(kGammaRowY) + "; idle 4; shot gamma.png; ";
+    for (const std::string& ending : {std::string("close; open; idle 4"), std::string()})
+    {
+        const auto run =
+            session.run(GetParam(), "editor_host_submenu_left_open",
+                        openGamma + "move " + kAway + (ending.empty() ? "" : "; ") + ending);
+        ASSERT_EQ(run.process.status, 0) << ending << ": " << run.process.err.substr(0, 2000);
+        EXPECT_EQ(countLines(run.calls, "# popup 0x"), 4u) << ending << ": menu and submenu";
+        EXPECT_EQ(countLines(run.calls, "# popup still shown: Escape"), 2u) << ending;
+        EXPECT_EQ(countLines(run.calls, "# closed"), ending.empty() ? 1u : 2u) << ending;
+    }
 }
 
 // The LFO's shape pictures only show its outputs: a click or a drag on one

@@ -51,6 +51,12 @@ constexpr int kShotPasses = 4;
 constexpr int kHeldCallMs = 3000;
 // A host held in a plug-in call this long ends the run.
 constexpr int kHeldHostSeconds = 30;
+// Escape presses that leave the popups a script left shown (more than the
+// deepest nesting of menus), and how long each press waits for a popup to
+// go before the next (one pressed while a parent takes the keyboard back
+// is lost).
+constexpr size_t kMaxPopupEscapes = 32;
+constexpr int kPopupCloseSeconds = 1;
 constexpr int kDefaultWidth = 1200;
 constexpr int kDefaultHeight = 600;
 constexpr int kDefaultDragSteps = 10;
@@ -374,9 +380,12 @@ private:
     // ------------------------------------------------ the script's thread
 
     // Runs the action on the host's thread and waits for it. A host held
-    // inside a plug-in call for long cannot go on: the run ends.
+    // inside a plug-in call for long cannot go on: the run ends. A popup of
+    // the plug-in's still shown holds the host's thread in the plug-in's own
+    // loop until the user leaves it, so it is left first, as a user does.
     void onMain(std::function<void()> work)
     {
+        dismissPopups();
         std::unique_lock<std::mutex> hold(mutex);
         action = std::move(work);
         actionDone = false;
@@ -406,6 +415,34 @@ private:
                 gone = event.xdestroywindow.window;
             if (gone && popups.erase(gone) > 0)
                 log.line("# popup 0x%lx gone", gone);
+        }
+    }
+
+    // Leaves the plug-in's popups still shown with Escape, one press at a
+    // time (each closes the innermost, which holds the keyboard), each
+    // logged; a popup that does not go ends the run as a held host does.
+    void dismissPopups()
+    {
+        XSync(input, False);
+        watchPopups();
+        for (size_t pressed = 0; !popups.empty(); ++pressed)
+        {
+            if (pressed > kMaxPopupEscapes)
+            {
+                std::fprintf(stderr, "editor session: a popup does not close with Escape\n");
+                std::_Exit(3);
+            }
+            log.line("# popup still shown: Escape");
+            const size_t before = popups.size();
+            keyEvent("Escape", true, false);
+            keyEvent("Escape", false, false);
+            XSync(input, False);
+            const auto deadline = Clock::now() + std::chrono::seconds(kPopupCloseSeconds);
+            while (popups.size() >= before && Clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kPassIntervalMs));
+                watchPopups();
+            }
         }
     }
 
@@ -913,7 +950,9 @@ const char* editorScriptUsage()
            "    with the host's audio side (--audio): midi B0,07,64 (hex bytes, sent in the\n"
            "    next period) | peak (the output's largest sample since the last peak)\n"
            "    save (the host takes the instance's state, as when it saves its session)\n"
-           "    restore (the host loads the state the last save took back into the instance)\n";
+           "    restore (the host loads the state the last save took back into the instance)\n"
+           "  a step that calls the plug-in on the host's thread (open, close, set, save,\n"
+           "  restore, the script's end) first leaves a popup still shown with Escape\n";
 }
 
 int runEditorSession(EditorHost& host, const EditorOptions& options)
