@@ -248,7 +248,9 @@ TEST_F(X11PopupMenuTest, InputAfterTheEventThatClosesASubmenuReachesItsParent)
         }
         EXPECT_TRUE(outerClosed) << c.name << ": the parent stayed open";
         if (outerClosed)
+        {
             EXPECT_EQ(chosen, c.chosen) << c.name;
+        }
     }
 }
 
