@@ -32,17 +32,7 @@ using vst_test::ProductPlugin;
 void sendNoteOn(ProductPlugin& plugin, int key, int status = 0x90, int value = 100,
                 VstInt32 deltaFrames = 0)
 {
-    VstMidiEvent note{};
-    note.type = kVstMidiType;
-    note.byteSize = sizeof note;
-    note.deltaFrames = deltaFrames;
-    note.midiData[0] = static_cast<char>(status);
-    note.midiData[1] = static_cast<char>(key);
-    note.midiData[2] = static_cast<char>(value);
-    VstEvents events{};
-    events.numEvents = 1;
-    events.events[0] = reinterpret_cast<VstEvent*>(&note);
-    plugin.dispatch(effProcessEvents, 0, 0, &events);
+    plugin.sendMidi(status, key, value, deltaFrames);
 }
 
 TEST(Vst2Product, ANoteSoundsWithoutAllocatingOnTheAudioThread)

@@ -24,19 +24,7 @@ struct Player
         plugin.start(48000.0f, 512);
         plugin.host.recordCalls = false;
     }
-    void send(int status, int key, int value)
-    {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(key);
-        event.midiData[2] = static_cast<char>(value);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        plugin.dispatch(effProcessEvents, 0, 0, &events);
-    }
+    void send(int status, int key, int value) { plugin.sendMidi(status, key, value); }
     // Blocks of the given length; returns where the first of them starts in
     // the recording.
     size_t play(VstInt32 frames, int blocks)

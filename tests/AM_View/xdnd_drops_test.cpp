@@ -411,6 +411,23 @@ public:
     int ticksAtDrop = 0;
 };
 
+// A second editor window of the process, its drops going to the recorder,
+// at (800, 100) on the screen, away from the first; null if it cannot open.
+std::unique_ptr<AM_Platform::X11ChildWindow> otherWindow(const char* display, Recorder& recorder)
+{
+    std::string error;
+    auto other = AM_Platform::X11ChildWindow::create(display, 0, 200, 200, error, "other");
+    Display* mover = other ? XOpenDisplay(display) : nullptr;
+    if (!mover)
+        return nullptr;
+    other->setDropTarget(&recorder);
+    XMoveWindow(mover, static_cast<Window>(other->windowId()), 800, 100);
+    XSync(mover, False);
+    XCloseDisplay(mover);
+    other->processEvents();
+    return other;
+}
+
 // Two editors of one host share its one thread: a preset dragged from one
 // to the other's window arrives there, although the second window's
 // connection is not read while the drag runs.
@@ -419,17 +436,9 @@ TEST_F(XdndDrops, APresetDraggedToAnotherWindowOfTheProcessArrives)
     NEED_XVFB(server);
     shelf->preset = work.file("Shared Lead.qxp");
     ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
-    std::string error;
-    auto other = AM_Platform::X11ChildWindow::create(server.display(), 0, 200, 200, error, "other");
-    ASSERT_TRUE(other) << error;
     Recorder recorder;
-    other->setDropTarget(&recorder);
-    Display* mover = XOpenDisplay(server.display());
-    ASSERT_NE(mover, nullptr);
-    XMoveWindow(mover, static_cast<Window>(other->windowId()), 800, 100);
-    XSync(mover, False);
-    XCloseDisplay(mover);
-    other->processEvents();
+    const auto other = otherWindow(server.display(), recorder);
+    ASSERT_TRUE(other);
 
     dragWithPointer({{320, 220}, {700, 200}, {850, 150}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -454,17 +463,12 @@ TEST_F(XdndDrops, AnotherWindowOfTheProcessUnderTheDragKeepsTicking)
     NEED_XVFB(server);
     shelf->preset = work.file("Ticking Lead.qxp");
     ASSERT_TRUE(qxr_test::writeFile(shelf->preset, kPreset));
-    std::string error;
-    auto other = AM_Platform::X11ChildWindow::create(server.display(), 0, 200, 200, error, "other");
-    ASSERT_TRUE(other) << error;
     Recorder recorder;
-    other->setDropTarget(&recorder);
+    const auto other = otherWindow(server.display(), recorder);
+    ASSERT_TRUE(other);
     other->setDragTickHandler([&recorder] { ++recorder.ticks; });
     Display* driver = XOpenDisplay(server.display());
     ASSERT_NE(driver, nullptr);
-    XMoveWindow(driver, static_cast<Window>(other->windowId()), 800, 100);
-    XSync(driver, False);
-    other->processEvents();
     XTestFakeMotionEvent(driver, 0, 330, 230, CurrentTime);
     XTestFakeButtonEvent(driver, 1, True, CurrentTime);
     XSync(driver, False);

@@ -1,6 +1,6 @@
 // The calls a test makes on a VST2 plug-in object through its binary
-// interface: the dispatcher, the bank and program chunks and the program
-// name. Shared by the in-process product rig and the fuzz targets that load
+// interface: the dispatcher, the bank and program chunks, a MIDI message
+// and the program name. Shared by the in-process product rig and the fuzz targets that load
 // the plug-in library.
 //
 // Header-only and free of GoogleTest.
@@ -37,6 +37,21 @@ struct VstEffectCalls
         std::vector<char> copy(bytes.begin(), bytes.end());
         return dispatch(effSetChunk, program ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
                         copy.empty() ? nullptr : copy.data());
+    }
+    // One MIDI message for the next block, deltaFrames into it.
+    void sendMidi(int status, int key, int value, VstInt32 deltaFrames = 0)
+    {
+        VstMidiEvent message{};
+        message.type = kVstMidiType;
+        message.byteSize = sizeof message;
+        message.deltaFrames = deltaFrames;
+        message.midiData[0] = static_cast<char>(status);
+        message.midiData[1] = static_cast<char>(key);
+        message.midiData[2] = static_cast<char>(value);
+        VstEvents events{};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<VstEvent*>(&message);
+        dispatch(effProcessEvents, 0, 0, &events);
     }
     std::string programName()
     {
