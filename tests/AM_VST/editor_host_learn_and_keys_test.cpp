@@ -56,15 +56,7 @@ protected:
     {
         int w = 0, h = 0;
         const std::vector<uint8_t> rgba = qxr_test::readPngRgba(file, w, h);
-        std::vector<uint8_t> cell;
-        for (int y = 505; y < 545 && y < h; ++y)
-            for (int x = 980; x < 1025 && x < w; ++x)
-                for (int c = 0; c < 4; ++c)
-                    cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
-                                         static_cast<size_t>(x)) *
-                                            4 +
-                                        static_cast<size_t>(c)]);
-        return cell;
+        return qxr_test::pixelsIn(rgba, w, h, 980, 505, 1025, 545);
     }
     qxr_test::EditorHostSession session;
 };

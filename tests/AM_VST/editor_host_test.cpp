@@ -30,24 +30,10 @@ constexpr int kGammaRowY = 487;
 
 // The pixels of the rectangle x0..x1, y0..y1 (ends excluded) of a
 // screenshot of w by h pixels.
-std::vector<uint8_t> pixelsIn(const std::vector<uint8_t>& rgba, int w, int h, int x0, int y0,
-                              int x1, int y1)
-{
-    std::vector<uint8_t> cell;
-    for (int y = y0; y < y1 && y < h; ++y)
-        for (int x = x0; x < x1 && x < w; ++x)
-            for (int c = 0; c < 4; ++c)
-                cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
-                                     static_cast<size_t>(x)) *
-                                        4 +
-                                    static_cast<size_t>(c)]);
-    return cell;
-}
-
 // The pixels of the output knob's cell.
 std::vector<uint8_t> knobPixels(const std::vector<uint8_t>& rgba, int w, int h)
 {
-    return pixelsIn(rgba, w, h, 980, 505, 1025, 545);
+    return qxr_test::pixelsIn(rgba, w, h, 980, 505, 1025, 545);
 }
 
 class EditorHost : public ::testing::TestWithParam<EditorHostFormat>
@@ -524,13 +510,13 @@ TEST(EditorHostAudio, EveryRandomizePressChangesThePatchAndAltUTakesItBack)
     {
         int w = 0, h = 0;
         const auto rgba = qxr_test::readPngRgba(run.file(shot), w, h);
-        return pixelsIn(rgba, w, h, 0, 60, w, h);
+        return qxr_test::pixelsIn(rgba, w, h, 0, 60, w, h);
     };
     const auto trigger = [&](const char* shot)
     {
         int w = 0, h = 0;
         const auto rgba = qxr_test::readPngRgba(run.file(shot), w, h);
-        return pixelsIn(rgba, w, h, 978, 604, 1024, 626);
+        return qxr_test::pixelsIn(rgba, w, h, 978, 604, 1024, 626);
     };
     const auto before = panels("before.png");
     const auto first = panels("first.png");

@@ -142,4 +142,18 @@ std::vector<uint8_t> readPngRgba(const std::string& path, int& width, int& heigh
     return pixels;
 }
 
+std::vector<uint8_t> pixelsIn(const std::vector<uint8_t>& rgba, int w, int h, int x0, int y0,
+                              int x1, int y1)
+{
+    std::vector<uint8_t> cell;
+    for (int y = y0; y < y1 && y < h; ++y)
+        for (int x = x0; x < x1 && x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                cell.push_back(rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                     static_cast<size_t>(x)) *
+                                        4 +
+                                    static_cast<size_t>(c)]);
+    return cell;
+}
+
 } // namespace qxr_test

@@ -35,4 +35,9 @@ std::string encodePng(const PngImage& image);
 // when the file cannot be read.
 std::vector<uint8_t> readPngRgba(const std::string& path, int& width, int& height);
 
+// The RGBA bytes of the rectangle x0..x1, y0..y1 (ends excluded, cut to
+// the picture) of a w by h picture, row by row.
+std::vector<uint8_t> pixelsIn(const std::vector<uint8_t>& rgba, int w, int h, int x0, int y0,
+                              int x1, int y1);
+
 } // namespace qxr_test
