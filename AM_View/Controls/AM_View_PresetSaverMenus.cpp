@@ -107,13 +107,11 @@ void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
         return;
     if ((modifiers & kAlt) != 0)
     {
-        if (list->hasReadyDatabase())
-            list->saveCurrentPreset();
         // A save that asks about the file first steps once it is answered.
-        if ((modifiers & kControlHeld) != 0)
-            list->afterSave([list] { list->selectPreviousPreset(); });
-        else if ((modifiers & kShift) != 0)
-            list->afterSave([list] { list->selectNextPreset(); });
+        const int32_t direction = (modifiers & kControlHeld) != 0 ? -1
+                                  : (modifiers & kShift) != 0     ? 1
+                                                                  : 0;
+        list->saveCurrentPresetAndStep(list->hasReadyDatabase(), direction);
         return;
     }
     if (!list->hasReadyDatabase())

@@ -332,6 +332,14 @@ public:
     // a file of another preset at the target, or one the database cannot
     // place, is replaced only after the "Preset exists" question.
     bool saveCurrentPreset();
+    // Saves the current preset as saveCurrentPreset does (only with `save`
+    // set) and then, once the save has finished, steps to the next preset
+    // (direction above 0) or the previous one (below 0); 0 takes no step.
+    // The step goes on from the preset the save was asked for, in the list
+    // the musician is going through: a save that wrote a copy into another
+    // folder (the user folder, when saves go there) made the copy current,
+    // and stepping from the copy would leave that list.
+    void saveCurrentPresetAndStep(bool save, int32_t direction);
     // The file folder to save into, or null.
     PresetFileFolder* getSaveFolder();
     // What a save writes: the extension as written, the format used and the
@@ -596,6 +604,8 @@ private:
         return {currentName, currentExtension, currentPresetFolder, currentPresetID};
     }
     void takeCurrentPreset(const CurrentPreset& preset);
+    // The step of saveCurrentPresetAndStep, from the preset before the save.
+    void stepAfterSave(const CurrentPreset& origin, bool forward);
     // The user folder in place of the chosen one when saves go there and the
     // chosen one lies outside it; else the chosen one.
     PresetFileFolder* intoUserFolder(PresetFileFolder* chosen);

@@ -139,6 +139,35 @@ bool ModulePresetList::saveCurrentPreset()
     return saveNamed(currentName, Replace::OwnFile, false, own ? intoUserFolder(own) : nullptr);
 }
 
+void ModulePresetList::saveCurrentPresetAndStep(bool save, int32_t direction)
+{
+    const CurrentPreset origin = currentPreset();
+    if (save)
+        saveCurrentPreset();
+    if (direction != 0)
+        afterSave([this, origin, direction] { stepAfterSave(origin, direction > 0); });
+}
+
+void ModulePresetList::stepAfterSave(const CurrentPreset& origin, bool forward)
+{
+    const CurrentPreset saved = currentPreset();
+    // Only a preset that had a folder steps on from there; a sound without
+    // one (a fresh patch) steps on from the preset the save made.
+    const bool moved = !origin.folder.empty() && !sameTreePath(origin.folder, saved.folder) &&
+                       folderAtPath(origin.folder, false);
+    if (moved)
+        takeCurrentPreset(origin);
+    const uint32_t loads = engine().getStateLoadCount();
+    if (forward)
+        selectNextPreset();
+    else
+        selectPreviousPreset();
+    // Nothing loaded: the engine still holds the saved sound, which the copy
+    // names.
+    if (moved && engine().getStateLoadCount() == loads)
+        takeCurrentPreset(saved);
+}
+
 bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool keepCurrent,
                                  PresetFolder* targetFolder)
 {

@@ -166,6 +166,8 @@ TEST_F(PatchSaver, AnAltClickAsksBeforeReplacingAnotherPresetsFile)
     viewMan->dialogCommand(AM_AGG_EditorDialog::kOverwrite);
     EXPECT_NE(qxr_test::readFile(user).find("Swing=11"), std::string::npos)
         << "Overwrite replaces it with Alpha's sound, not Beta's: " << qxr_test::readFile(user);
+    EXPECT_EQ(library()->currentName, "Beta") << "the step goes on in Pads, not from the copy";
+    EXPECT_EQ(library()->currentPresetFolder, "\\Local\\Pads");
     EXPECT_TRUE(dialogs.questions().empty()) << "no dialog program was asked";
 
     // Saved over, the user's Alpha (which the database knows by now) is the
