@@ -374,10 +374,21 @@ void AM_View_WireIn::takeColourMapText(const void* block)
     const std::string before(colourMapText.data());
     copyBlockText(colourMapText.data(), bufferSize, static_cast<const char*>(block),
                   static_cast<size_t>(bufferSize));
-    // An empty text changes nothing else, nor does the boss's own text
-    // coming back.
-    if (!colourMapText[0] || before == colourMapText.data())
+    // The boss's own text coming back changes nothing.
+    if (before == colourMapText.data())
         return;
+    // A state without cable colours (a factory preset, an older song) loaded
+    // into the open editor: the cables keep the colours they show, and the
+    // resequencing stores those again, so that a preset or song saved from
+    // here shows the same colours.
+    if (!colourMapText[0])
+    {
+        if (colourMap)
+            colourMap->clear();
+        if (!wireDragIn(getViewMan()).cableDrag)
+            resequencePending = true;
+        return;
+    }
     for (const WireTableEntry& entry : table)
         if (entry.key[0] && entry.socket)
             removePaintWireJobs(entry.socket);

@@ -7,8 +7,9 @@
 // click recolours it and a double click unplugs it, each one undo step;
 // chains and colours go into the oscillator module's texts, so a preset
 // saved from the engine and loaded again restores them, in the open editor
-// and in a new one; every cable of the factory bank comes from a jack; the
-// cables are drawn over the bay (a picture goes to the test's output folder).
+// and in a new one, also the colours a factory preset's cables were given;
+// every cable of the factory bank comes from a jack; the cables are drawn
+// over the bay (a picture goes to the test's output folder).
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -601,6 +602,58 @@ TEST_F(CableSkin, EveryCableOfTheFactoryBankHasItsJack)
         }
     }
     EXPECT_GT(cables, 100);
+}
+
+} // namespace
+
+namespace
+{
+
+// A factory preset names its sources but no cable colours: the colours the
+// editor then gives its cables are the ones the user sees, so they go into
+// the engine's colour text, and a preset (or a song) saved from there shows
+// them again in a new editor. Loaded into the open editor, and loaded while
+// no editor is open.
+TEST_F(CableSkin, TheColoursShownAfterAFactoryPresetAreKeptWhenItIsSaved)
+{
+    const std::vector<std::filesystem::path> files = qxr_test::factoryPresetFiles();
+    ASSERT_FALSE(files.empty());
+    const std::string text = qxr_test::readFile(files.front().string());
+    for (const bool editorOpen : {true, false})
+    {
+        SCOPED_TRACE(editorOpen ? "loaded into the open editor" : "loaded with no editor");
+        if (!editorOpen)
+            editors.clear();
+        engine->setStateInfo(text.data(), static_cast<int32_t>(text.size()), 0);
+        if (editorOpen)
+            provider().nativePresetChanged(files.front().stem().string().c_str());
+        else
+            openSkin();
+        tick(4);
+        std::vector<AM_ViewControl*> bay;
+        collect(find(AM_View_DefaultSkin::kPatchBayName), bay);
+        std::vector<std::pair<std::string, int32_t>> shown;
+        for (AM_ViewControl* control : bay)
+            if (auto* s = dynamic_cast<AM_View_WireIn*>(control); s && s->getIntValue() != 0)
+                shown.emplace_back(s->getName(), s->getColourIndex());
+        ASSERT_FALSE(shown.empty()) << files.front();
+        EXPECT_FALSE(engineText(AM_View_DefaultSkin::kWireColourMapName).empty())
+            << "the colours shown are in no text";
+        const std::vector<uint8_t> saved = provider().getStateInfo(nullptr);
+        ASSERT_FALSE(saved.empty());
+
+        editors.clear();
+        engine->setStateInfo(reinterpret_cast<const char*>(saved.data()),
+                             static_cast<int32_t>(saved.size()), 0);
+        openSkin();
+        tick(4);
+        for (const auto& [name, colour] : shown)
+        {
+            auto* again = dynamic_cast<AM_View_WireIn*>(find(name));
+            ASSERT_NE(again, nullptr) << name;
+            EXPECT_EQ(again->getColourIndex(), colour) << name;
+        }
+    }
 }
 
 } // namespace

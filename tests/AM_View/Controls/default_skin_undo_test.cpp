@@ -254,8 +254,8 @@ namespace
 
 // The patch cables' colours are part of their edits: a cable plugged over
 // another one, or recoloured by a click, comes back in the colour it had
-// when the step is undone (also a colour that no colour text held), and the
-// engine's colour text with it.
+// when the step is undone (also after a factory preset, which holds no
+// colours of its own), and the engine's colour text with it.
 TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
 {
     const auto settle = [&]
@@ -282,7 +282,7 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
         settle();
     };
     // A factory preset plugs its cables by the selectors' values alone,
-    // with no colour text: the colour a cable shows is one no text holds.
+    // with no colour text: the colours the cables show go into the text.
     AM_Presets::installPresetLoading(*engine);
     std::ifstream file(QXR_FACTORY_DATA_DIR "/Presets/QuintarXR/MIDI Programs/Acid Glide.qxp",
                        std::ios::binary);
@@ -291,7 +291,9 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
     provider().setStateInfo(preset.data(), static_cast<int32_t>(preset.size()), "Presets");
     settle();
     ASSERT_EQ(socket.getSource(), &find<AM_View_WireOut>("Wire@Multiple1"));
-    ASSERT_EQ(colourText(), "");
+    ASSERT_NE(colourText().find(std::string(socket.getKey()) + ">" +
+                                std::to_string(socket.getColourIndex())),
+              std::string::npos);
 
     struct Case
     {
