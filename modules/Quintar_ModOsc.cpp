@@ -97,8 +97,9 @@ bool isVoiceSelector(int32_t localIndex)
     }
 }
 
-// The lists hold every value's name; TuneModus and FineTuneType offer fewer
-// names than their ranges have values (4 of 5 and 3 of 4).
+// Every value of each range is a mode the voice plays, so each list names
+// every value: "Clocked" (TuneModus 4) and "Multiply" (FineTuneType 3) too,
+// which the editor's menus would otherwise offer as bare numbers.
 const char* const kTuneModes[] = {"Semitone", "Overtone", "Undertone", "Hertz", "Clocked"};
 const char* const kFineTuneTypes[] = {"Cents", "5 Hertz", "Beats", "Multiply"};
 const char* const kPhaseResets[] = {"random", "gate", "catch"};
@@ -130,9 +131,9 @@ NameList namesOf(int32_t localIndex)
     switch (localIndex)
     {
         case Quintar_ModOsc::kTuneModus:
-            return {tuneModes.data(), 4};
+            return {tuneModes.data(), 5};
         case Quintar_ModOsc::kFineTuneType:
-            return {fineTuneTypes.data(), 3};
+            return {fineTuneTypes.data(), 4};
         case Quintar_ModOsc::kPhaseReset:
             return {phaseResets.data(), 3};
         case Quintar_ModOsc::kPhaseModRes:

@@ -317,9 +317,9 @@ TEST(AaxProduct, ValuesReadAndWrittenBackStayAsTheyWere)
 
 // The AAX editor shows every whole value of the product's integer
 // parameters as the editor of the other formats does: a name where the
-// parameter's list has one, the number where it has none (an oscillator's
-// TuneModus 4, "Clocked", and FineTuneType 3, "Multiply", play but lie past
-// their lists; the AAX editor showed an empty field for them).
+// parameter's list has one, the number where it has none (the AAX editor
+// showed an empty field for a value past its list); an oscillator's
+// TuneModus 4 is named "Clocked".
 TEST(AaxProduct, TheEditorShowsEveryWholeValueAsTheOtherFormatsEditorDoes)
 {
     AM_AAX_Parameters::setAudioManFactory(nullptr);
@@ -356,7 +356,7 @@ TEST(AaxProduct, TheEditorShowsEveryWholeValueAsTheOtherFormatsEditorDoes)
     provider.getValueString(mode, &semitone, text, sizeof text);
     EXPECT_STREQ(text, "Semitone");
     provider.getValueString(mode, &clocked, text, sizeof text);
-    EXPECT_STREQ(text, "4");
+    EXPECT_STREQ(text, "Clocked");
 }
 
 using AaxProductPrograms = qxr_test::ProductDataFolder;

@@ -159,26 +159,20 @@ TEST(OscChildren, ValueListsOfTheOscillator)
         int32_t row;
         int32_t count;
         std::vector<const char*> names; // the names offered
-        const char* beyond;             // held past the count, or null
     };
     const Case cases[] = {
-        {0, 4, {"Semitone", "Overtone", "Undertone", "Hertz"}, "Clocked"},
-        {2, 3, {"Cents", "5 Hertz", "Beats"}, "Multiply"},
-        {5, 3, {"random", "gate", "catch"}, nullptr},
+        {0, 5, {"Semitone", "Overtone", "Undertone", "Hertz", "Clocked"}},
+        {2, 4, {"Cents", "5 Hertz", "Beats", "Multiply"}},
+        {5, 3, {"random", "gate", "catch"}},
         {8,
          7,
-         {"PM fine", "PM medium", "PM coarse", "lin 100Hz", "lin 1kHz", "rel fine", "rel coarse"},
-         nullptr},
-        {11, 3, {"Cents", "5 Semi", "50 Semi"}, nullptr},
-        {15,
-         8,
-         {"Saw", "Square", "Impulse", "2Pulse", "HalfSaw", "Res I", "Res II", "Res III"},
-         nullptr},
+         {"PM fine", "PM medium", "PM coarse", "lin 100Hz", "lin 1kHz", "rel fine", "rel coarse"}},
+        {11, 3, {"Cents", "5 Semi", "50 Semi"}},
+        {15, 8, {"Saw", "Square", "Impulse", "2Pulse", "HalfSaw", "Res I", "Res II", "Res III"}},
         {16,
          9,
-         {"Same", "Saw", "Square", "Impulse", "2Pulse", "HalfSaw", "Res I", "Res II", "Res III"},
-         nullptr},
-        {20, 4, {"off", "Saw", "Tri", "Max"}, nullptr},
+         {"Same", "Saw", "Square", "Impulse", "2Pulse", "HalfSaw", "Res I", "Res II", "Res III"}},
+        {20, 4, {"off", "Saw", "Tri", "Max"}},
     };
     for (const Case& c : cases)
     {
@@ -187,10 +181,6 @@ TEST(OscChildren, ValueListsOfTheOscillator)
         ASSERT_EQ(rig.osc2->getValueNames(c.row, &names), c.count);
         for (size_t k = 0; k < c.names.size(); ++k)
             EXPECT_STREQ(names[k].c_str(), c.names[k]);
-        if (c.beyond)
-        {
-            EXPECT_STREQ(names[c.count].c_str(), c.beyond);
-        }
     }
     for (int32_t row : {6, 9, 13, 18, 22})
     {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,12 +19,13 @@
 namespace
 {
 
-// A popup that closes without a choice and notes, as it opens, what the
-// editor still has to paint and what the header names.
+// A popup that closes without a choice (or with the entry asked for) and
+// notes, as it opens, what the editor still has to paint, what the header
+// names and the texts of its entries.
 class PaintProbe : public AM_PopupMenuPresenter
 {
 public:
-    int32_t choose(const std::vector<AM_PopupMenuItem>&, const AM_Point&) override
+    int32_t choose(const std::vector<AM_PopupMenuItem>& items, const AM_Point&) override
     {
         unpainted = 0;
         for (int32_t slot = 0; slot < AM_ViewMan::kDirtySlots; ++slot)
@@ -34,8 +37,19 @@ public:
         const AM_ValueHint* hint = viewMan->getValueHint(0);
         named = hint ? std::string(hint->longName) + "=" + hint->valueText : std::string();
         ++opened;
-        return 0;
+        texts.clear();
+        int32_t command = 0;
+        for (const AM_PopupMenuItem& item : items)
+            if (!item.separator)
+            {
+                if (static_cast<int32_t>(texts.size()) == choice)
+                    command = item.command;
+                texts.push_back(item.text);
+            }
+        return command;
     }
+    int32_t choice = -1;            // the entry chosen (separators not counted), none below 0
+    std::vector<std::string> texts; // the texts of the entries, no separators
     AM_ViewMan* viewMan = nullptr;
     int32_t unpainted = 0;
     int32_t opened = 0;
@@ -102,6 +116,54 @@ TEST_F(DefaultSkinMenus, AMenuOpensOverAPaintedHeaderThatNamesItsControl)
         EXPECT_EQ(probe.unpainted, 0)
             << menu.control << ": the popup opened over unpainted changes";
         viewMan().timer();
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Every value of an oscillator's tuning menus is a mode the voice plays,
+// and each is offered under its name: the last ones too ("Clocked" and
+// "Multiply"), which the menus offered as bare numbers. Chosen, the value
+// goes to the engine and the display and the header name it.
+TEST_F(DefaultSkinMenus, TheTuningMenusOfAnOscillatorNameEveryValue)
+{
+    const struct
+    {
+        const char* control;
+        const char* parameter;
+        std::vector<std::string> names;
+    } menus[] = {
+        {"Osc1 TMode", "TuneModus", {"Semitone", "Overtone", "Undertone", "Hertz", "Clocked"}},
+        {"Osc2 FineTy", "FineTuneType", {"Cents", "5 Hertz", "Beats", "Multiply"}},
+    };
+    for (const auto& menu : menus)
+    {
+        SCOPED_TRACE(menu.control);
+        probe.choice = static_cast<int32_t>(menu.names.size()) - 1;
+        click(menu.control);
+        ASSERT_GE(probe.texts.size(), menu.names.size());
+        EXPECT_EQ(std::vector<std::string>(probe.texts.begin(),
+                                           probe.texts.begin() +
+                                               static_cast<std::ptrdiff_t>(menu.names.size())),
+                  menu.names);
+        for (int tick = 0; tick < 3; ++tick)
+            viewMan().timer();
+        const std::string module(menu.control, std::strchr(menu.control, ' '));
+        const auto last = static_cast<float>(menu.names.size() - 1);
+        EXPECT_EQ(
+            engine->getParameterValue(id(module.c_str(), menu.control + module.size() + 1), false),
+            last);
+        auto* display =
+            dynamic_cast<AM_View_Display*>(viewMan().getRootView()->findDescendant(menu.control));
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->valueText(), menu.names.back());
+        const AM_ValueHint* hint = viewMan().getValueHint(0);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(std::string(hint->longName) + "=" + hint->valueText,
+                  std::string(menu.parameter) + "=" + menu.names.back());
     }
 }
 
