@@ -19,7 +19,7 @@ namespace AM_Platform
 {
 class X11ChildWindow;
 struct WindowEvent;
-}
+} // namespace AM_Platform
 
 class AM_X11PopupMenu : public AM_PopupMenuPresenter
 {
