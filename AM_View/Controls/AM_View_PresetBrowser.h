@@ -178,6 +178,9 @@ public:
     void clearSearch();
     // Message 116: the selected folder's search becomes the current one.
     void adoptSelectedSearch(const char* moduleShortName);
+    // Before the current search ends on a pick: a picked history entry
+    // equal to it becomes current, so that the de-duplication keeps the pick.
+    void keepPickedEqualEntry(const char* moduleShortName);
     void searchTextEntered(AM_View_TextInput* field, const std::string& text, bool cancelled);
 
     // The menus (the path menu lists the deepest folder first, the root

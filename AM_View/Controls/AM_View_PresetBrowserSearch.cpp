@@ -16,6 +16,7 @@
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetSearchFolders.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -119,8 +120,30 @@ void AM_View_PresetBrowser::clearSearch()
         children.searchTextInput->clearText();
 }
 
+void AM_View_PresetBrowser::keepPickedEqualEntry(const char* moduleShortName)
+{
+    ModulePresetList* list = presetList();
+    if (searchNesting >= 1 || !currentSearch || !list || !moduleShortName ||
+        list->moduleShortName != moduleShortName || !databaseUsable())
+        return;
+    auto* folder = dynamic_cast<PresetSearchItemFolder*>(list->getSelectedFolder());
+    const std::shared_ptr<AM_Presets::SearchItem> picked =
+        folder ? folder->getSearchItem() : nullptr;
+    if (!picked || picked == currentSearch || picked->isEmpty() || !(*picked == *currentSearch))
+        return;
+    const auto& history = list->getDatabase()->impl().searchHistory();
+    if (!history || std::find(history->items().begin(), history->items().end(), picked) ==
+                        history->items().end())
+        return;
+    currentSearch = picked;
+}
+
 void AM_View_PresetBrowser::adoptSelectedSearch(const char* moduleShortName)
 {
+    // Ending the current search drops the history's other entries equal to
+    // it. When the pick is such an entry (the same search run again), the
+    // pick is the one kept: the newer entry goes, and the pick is adopted.
+    keepPickedEqualEntry(moduleShortName);
     clearSearch();
     ModulePresetList* list = presetList();
     if (!list || !moduleShortName || list->moduleShortName != moduleShortName)

@@ -555,6 +555,52 @@ TEST_F(PresetBrowser, TypedTextMakesChangesOrForksTheSearch)
     EXPECT_EQ(saved->searchString, "alpha");
 }
 
+// Running a search of the history again ("ph" picked from the history and
+// entered once more) makes a new entry beside it; picking the older entry
+// then keeps that entry, adopts it and drops the newer one, so the history
+// (in memory and in its table) holds the text once and the pick is not lost.
+TEST_F(PresetBrowser, PickingAnOlderEqualEntryKeepsItAndDropsTheRerun)
+{
+    Browser& b = load();
+    AM_View_TextInput* field = b.getChildren().searchTextInput;
+    const auto treePath = [](const AM_Presets::SearchList::Item& item)
+    { return "\\Search History\\" + std::to_string(item->ID); };
+    const auto rowsOf = [this](const std::string& text)
+    {
+        AM_Sqlite::Statement rows(library()->getDatabase()->impl().connection(),
+                                  "SELECT COUNT(*) FROM main.searchHistory WHERE searchString='" +
+                                      text + "';");
+        return rows.stepRow() ? rows.columnInt64(0) : -1;
+    };
+    b.searchTextEntered(field, "ph", false);
+    const auto first = b.getCurrentSearch();
+    ASSERT_NE(first, nullptr);
+    viewMan->windowTick();
+    for (int run = 0; run < 3; ++run)
+    {
+        selectFolder("\\Local\\Factory");
+        selectFolder(treePath(first).c_str());
+        ASSERT_EQ(b.getCurrentSearch(), first) << "run " << run;
+        ASSERT_TRUE(b.isSearchAdopted());
+        b.searchTextEntered(field, "ph", false);
+        const auto rerun = b.getCurrentSearch();
+        ASSERT_NE(rerun, first);
+        EXPECT_EQ(rowsOf("ph"), 2) << "both while the rerun is current";
+        viewMan->windowTick();
+
+        selectFolder(treePath(first).c_str());
+        EXPECT_EQ(b.getCurrentSearch(), first) << "run " << run << ": the pick is adopted";
+        EXPECT_TRUE(b.isSearchAdopted());
+        auto* selected = dynamic_cast<PresetSearchItemFolder*>(library()->getSelectedFolder());
+        ASSERT_NE(selected, nullptr) << "run " << run << ": the picked entry is still there";
+        EXPECT_EQ(selected->getSearchItem(), first);
+        ASSERT_EQ(history().items().size(), 1u) << "run " << run;
+        EXPECT_EQ(history().items().front(), first);
+        EXPECT_EQ(rowsOf("ph"), 1) << "run " << run;
+        EXPECT_STREQ(field->getText(), "ph");
+    }
+}
+
 TEST_F(PresetBrowser, AdoptingASavedSearchFillsTheFilterAndTheFirstTagChangeForksIt)
 {
     Browser& b = load();
