@@ -49,6 +49,8 @@ struct CopyPlan
     std::vector<fs::path> folders;
     std::vector<std::pair<fs::path, fs::path>> files;
     std::vector<std::pair<fs::path, fs::path>> links;
+    // The reason for each entry the copy leaves out.
+    std::vector<std::string> leftOut;
 };
 
 // Lists the tree breadth first without following links inside it.
@@ -82,6 +84,7 @@ void planCopy(const fs::path& source, const fs::path& target, CopyPlan& plan)
                 // Pipes, sockets and devices hold no file data; opening a
                 // pipe would block the copy.
                 AM_logFormatted("Skipped {} - not a file, folder or link.", entry);
+                plan.leftOut.emplace_back("not a regular file");
             }
         }
     }
@@ -137,7 +140,8 @@ bool copyFile(const fs::path& source, const fs::path& target, boost::system::err
     return false;
 }
 
-bool copyDirectory(const fs::path& source, const fs::path& target)
+bool copyDirectory(const fs::path& source, const fs::path& target,
+                   std::vector<std::string>* leftOut)
 {
     if (!existsNoThrow(source) || existsNoThrow(target))
         return false;
@@ -175,6 +179,8 @@ bool copyDirectory(const fs::path& source, const fs::path& target)
         }
         for (const auto& [from, to] : plan.links)
             fs::copy_symlink(from, to);
+        if (leftOut)
+            leftOut->insert(leftOut->end(), plan.leftOut.begin(), plan.leftOut.end());
         return true;
     }
     catch (const std::exception& e)

@@ -38,7 +38,11 @@ bool copyFile(const boost::filesystem::path& source, const boost::filesystem::pa
 // way (a full disk, an existing file) logs, answers false and takes away
 // what it made, so the target is then as before. The source tree is listed
 // before anything is made, so a target inside it is not walked into.
-bool copyDirectory(const boost::filesystem::path& source, const boost::filesystem::path& target);
+// Named pipes, sockets and devices inside the tree hold no file data and
+// are not copied: after a copy, leftOut (when given) gains the reason "not
+// a regular file" for each.
+bool copyDirectory(const boost::filesystem::path& source, const boost::filesystem::path& target,
+                   std::vector<std::string>* leftOut = nullptr);
 
 // Moves a folder by renaming it. A target inside the source is refused. When the rename is refused
 // for lack of access, the tree is copied, and the source is removed only after the whole copy

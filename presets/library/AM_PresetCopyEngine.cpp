@@ -9,6 +9,7 @@
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presets/library/AM_LeftOutFiles.h"
 #include "presets/library/AM_LibraryFiles.h"
 #include "presets/library/AM_PresetNames.h"
 #include "presets/library/ModulePresetList.h"
@@ -347,8 +348,23 @@ void PresetTransfer::collectFolderFiles(const fs::path& source, const fs::path& 
         if (type == fs::directory_file)
             collectFolderFiles(entry, destination / entry.filename(), withIDs);
         else if (type == fs::symlink_file && fs::is_directory(entry, statusError))
+        {
             AM_logFormatted("Skipped {} - a link to a folder is not followed.", entry);
-        else if (fs::is_regular_file(entry, statusError))
+            leftOutReasons.emplace_back("symbolic link");
+        }
+        else if (!fs::is_regular_file(entry, statusError))
+        {
+            // A pipe, a socket, a device, or a link to neither a file nor a
+            // folder (a dangling one among them): no preset data to copy, and
+            // opening a pipe would block. An entry gone since the listing is
+            // nothing the user misses.
+            if (type == fs::file_not_found || type == fs::status_error)
+                continue;
+            AM_logFormatted("Skipped {} - not a file, folder or link.", entry);
+            leftOutReasons.emplace_back(type == fs::symlink_file ? "symbolic link"
+                                                                 : "not a regular file");
+        }
+        else
         {
             PresetTransferItem file;
             file.sourcePath = entry;
@@ -374,7 +390,7 @@ bool PresetTransfer::copyWithoutDatabase(int32_t answer)
         if (item.makeUnique)
             item.makeUniqueTarget(list.maxNameLength);
         ++tried;
-        if (!AM_FilesystemSupport::copyDirectory(item.sourcePath, item.resultPath))
+        if (!AM_FilesystemSupport::copyDirectory(item.sourcePath, item.resultPath, &leftOutReasons))
         {
             ++failed;
             continue;
@@ -471,6 +487,21 @@ void PresetTransfer::tellFailures(const fs::path& directory, bool moving) const
                     moving ? "moved" : "copied", directory.string()));
 }
 
+void PresetTransfer::tellLeftOut() const
+{
+    LeftOutFiles files("copy", kPackLeftOutTitle, "1 file of the folder was left out of the copy:",
+                       "{} files of the folder were left out of the copy:");
+    // Sorted: folders are listed in no fixed order, and the same folder
+    // gives the same box.
+    std::vector<std::string> reasons = leftOutReasons;
+    std::sort(reasons.begin(), reasons.end());
+    for (const std::string& reason : reasons)
+        files.add(reason);
+    const std::string text = files.text();
+    if (!text.empty())
+        list.getViewMan().queueSimpleMessageBox(kPackLeftOutTitle, text);
+}
+
 // ---------------------------------------------- the list's entry operations
 
 bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target)
@@ -501,6 +532,7 @@ bool ModulePresetList::copyItemsTo(const std::vector<fs::path>& sources, PresetF
         return false;
     const bool copied = transfer.copyItems(*answer);
     transfer.tellFailures(directory, false);
+    transfer.tellLeftOut();
     if (resulting)
         for (const PresetTransferItem& item : transfer.getItems())
             if (!item.insideFolder)

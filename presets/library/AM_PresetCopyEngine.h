@@ -95,6 +95,10 @@ public:
     // A box that tells how many of the files or items the last move or copy
     // could not write into the directory; nothing when all went.
     void tellFailures(const boost::filesystem::path& directory, bool moving) const;
+    // A box that counts by reason what the last copy left out of the folders
+    // it copied (named pipes, sockets, devices, links it does not follow);
+    // nothing when it left nothing out.
+    void tellLeftOut() const;
 
 private:
     // Whether a move leaves the item out under the answer.
@@ -102,7 +106,8 @@ private:
     // One move with its database rows; the second pass renames the row too.
     void moveOne(PresetTransferItem& item, bool secondPass);
     // Lists a folder's files and directories (links to folders are not
-    // followed) before anything is made.
+    // followed) before anything is made; what it leaves out goes to
+    // leftOutReasons.
     void collectFolderFiles(const boost::filesystem::path& source,
                             const boost::filesystem::path& destination, bool withIDs);
     // The copy as whole trees (without a ready database), and as one flat
@@ -135,4 +140,6 @@ private:
     size_t tried = 0;
     size_t failed = 0;
     bool countsFiles = false;
+    // The reason for each entry of a copied folder that was not copied.
+    std::vector<std::string> leftOutReasons;
 };

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_KnownFolders.h"
 #include "presets/AM_PresetFileType.h"
+#include "presets/library/AM_LeftOutFiles.h"
 #include "presets/library/AM_LibraryFiles.h"
 #include "presets/library/PresetFolder.h"
 #include "soundsets/AM_FileArchive.h"
@@ -194,54 +195,6 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
 
 namespace
 {
-
-// Files that an archive operation leaves out, counted by reason, for the
-// box that tells the user.
-class LeftOutFiles
-{
-public:
-    // `one` heads the box for one file; `many` (with the count for "{}")
-    // for more. The log line begins with `operation`.
-    LeftOutFiles(const char* operation, const char* title, const char* one, const char* many)
-        : operation(operation), title(title), one(one), many(many)
-    {
-    }
-    void add(const std::string& reason)
-    {
-        if (counts.count(reason) == 0)
-            order.push_back(reason);
-        ++counts[reason];
-        ++total;
-    }
-    // The count of each reason under the heading, logged; empty when
-    // nothing was left out.
-    std::string text() const
-    {
-        if (total == 0)
-            return {};
-        std::string text = total == 1 ? std::string(one) : fmt::format(fmt::runtime(many), total);
-        for (const std::string& reason : order)
-            text += fmt::format("\n{}: {}", reason, counts.at(reason));
-        AM_logFormatted("{}: {}", operation, text);
-        return text;
-    }
-    // One box when anything was left out.
-    void tell() const
-    {
-        const std::string shown = text();
-        if (!shown.empty())
-            AM_Dialog(title, shown, {"OK"}, 0);
-    }
-
-private:
-    const char* operation;
-    const char* title;
-    const char* one;
-    const char* many;
-    std::vector<std::string> order;
-    std::map<std::string, size_t> counts;
-    size_t total = 0;
-};
 
 // The archive names of a packed directory's entries, which the reader lists
 // each folder before what it holds: every element keeps its name with a

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "AM_Files/AM_FileView.h"
+#include "presets/library/AM_LeftOutFiles.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -73,9 +74,6 @@ bool addFileToZipUnique(AM_FileArchive::Writer& writer,
                         const boost::filesystem::path& folderArchivePath,
                         const std::string& entryName, const boost::filesystem::path& source,
                         std::vector<std::string>& usedNames, HeldArchiveViews& held);
-
-// The title of the box that tells what a pack left out.
-constexpr const char* kPackLeftOutTitle = "Files Left Out";
 
 // Packs the directory with what lies below it into a new zip archive, leaving
 // out the entries the soundset installer skips. True only when every entry

@@ -8,6 +8,7 @@
 
 #include "platform/AM_Environment.h"
 #include "support/FileSizeLimit.h"
+#include "support/NamedPipe.h"
 #include "support/OtherFileSystem.h"
 
 #include <gtest/gtest.h>
@@ -266,6 +267,55 @@ TEST_F(CopyEngine, ACopyThatFillsTheDiskTellsWhatIsMissing)
     EXPECT_EQ(boxes(), std::vector<std::string>{"box 'Copy Error' '1 of 2 files could not be "
                                                 "copied to '" +
                                                 user() + "'.'"});
+}
+
+// A folder copied while it holds named pipes and a link to a folder (which
+// hold no preset to copy) arrives without them, and the user is told in one
+// box what the copy is missing, as a folder zipped for a drag does. Without
+// a database the tree copy keeps links as links and leaves out the pipes.
+TEST_F(CopyEngine, AFolderCopyTellsWhatItLeftOut)
+{
+    touch(local("Kit/Kick.qxp"), "kick");
+    touch(local("Kit/Sub/Snare.qxp"), "snare");
+    ASSERT_TRUE(qxr_test::makeNamedPipe(local("Kit/Pipe.qxp")));
+    ASSERT_TRUE(qxr_test::makeNamedPipe(local("Kit/Sub/Pipe.qxp")));
+    stdfs::create_directory_symlink(local("Pads"), local("Kit/Pads Link"));
+    const std::string two = "not a regular file: 2";
+    for (bool withDatabase : {true, false})
+    {
+        SCOPED_TRACE(withDatabase);
+        std::unique_ptr<ModulePresetList> plain;
+        ModulePresetList* target = nullptr;
+        if (withDatabase)
+            target = &library();
+        else
+        {
+            plain = makeFileSystemList(ModulePresetList::kModePatches, local());
+            target = plain.get();
+        }
+        auto* pads = dynamic_cast<PresetFileFolder*>(folderAt(*target, "\\Local\\Pads"));
+        ASSERT_NE(pads, nullptr);
+        viewMan.takeLines();
+        ASSERT_TRUE(target->copyItemsTo({local("Kit")}, *pads));
+        EXPECT_EQ(readFile(local("Pads/Kit/Kick.qxp")), "kick");
+        EXPECT_EQ(readFile(local("Pads/Kit/Sub/Snare.qxp")), "snare");
+        EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(local("Pads/Kit/Pipe.qxp"))));
+        EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(local("Pads/Kit/Sub/Pipe.qxp"))));
+        EXPECT_EQ(boxes(),
+                  std::vector<std::string>{
+                      withDatabase ? "box 'Files Left Out' '3 files of the folder were left out "
+                                     "of the copy:\n" +
+                                         two + "\nsymbolic link: 1'"
+                                   : "box 'Files Left Out' '2 files of the folder were left out "
+                                     "of the copy:\n" +
+                                         two + "'"});
+        stdfs::remove_all(local("Pads/Kit"));
+        list.reset();
+    }
+    library();
+    ASSERT_TRUE(list->copyItemsTo({local("Bass/Sub")}, userFolder()));
+    EXPECT_EQ(readFile(user("Sub/Deep.qxp")), "deep");
+    EXPECT_TRUE(boxes().empty()) << "a folder copied whole says nothing";
 }
 
 // A path dropped twice is one item: nothing is copied twice, and no second
