@@ -416,10 +416,16 @@ bool PresetFileFolder::writePromisedItem(AM_Clipboard::Item& /*item*/, const fs:
     std::string leftOut;
     const bool packed = packDirectoryZip(getDirectory(), targetPath, &leftOut);
     // Queued, not shown at once: the drop target waits for the archive
-    // while this runs, and the editor shows the box at its next tick.
-    if (packed && !leftOut.empty())
-        if (ModulePresetList* list = getOwnerList())
+    // while this runs, and the editor shows the box at its next tick. An
+    // archive that could not be made is told as well, not only logged.
+    if (ModulePresetList* list = getOwnerList())
+    {
+        if (!packed)
+            list->getViewMan().queueSimpleMessageBox(
+                kFolderZipErrorTitle, folderZipFailureText(getNameRef(), targetPath, {}));
+        else if (!leftOut.empty())
             list->getViewMan().queueSimpleMessageBox(kPackLeftOutTitle, leftOut);
+    }
     return packed;
 }
 

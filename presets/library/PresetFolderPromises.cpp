@@ -103,13 +103,16 @@ std::vector<fs::path> PresetFolder::getPromisedPaths(AM_Clipboard::Item& item,
                                                      const fs::path& targetFolder)
 {
     const char* kind = kindWord(item.type);
+    const bool zip = item.type == AM_Clipboard::Type::ZipArchive;
+    fs::path target;
+    fs::path unreadable;
     try
     {
         // The name may come from another program's item: it is made fit for
         // a file name again, so it can never leave the target folder.
         const std::string name =
             promisedDropName(item.findText(AM_Clipboard::kDropName).value_or(getFileNameRef()));
-        fs::path target = targetFolder / name;
+        target = targetFolder / name;
         if (somethingAt(target))
         {
             const std::optional<fs::path> resolved =
@@ -118,9 +121,8 @@ std::vector<fs::path> PresetFolder::getPromisedPaths(AM_Clipboard::Item& item,
                 return {};
             target = *resolved;
         }
-        const bool written = item.type == AM_Clipboard::Type::ZipArchive
-                                 ? writeFolderZip(target, *this)
-                                 : writePromisedItem(item, target);
+        const bool written =
+            zip ? writeFolderZip(target, *this, &unreadable) : writePromisedItem(item, target);
         if (!written)
             throw std::runtime_error(
                 fmt::format("'{}' was not written completely", target.string()));
@@ -130,6 +132,13 @@ std::vector<fs::path> PresetFolder::getPromisedPaths(AM_Clipboard::Item& item,
     {
         AM_logFormatted("Error: getPromisedPaths at '{}' for {} {} failed - {}.",
                         targetFolder.string(), kind, getNameRef(), e.what());
+        // The drop target of a system drag is handed no file and says
+        // nothing: the user who dragged the folder as a ZIP archive is told
+        // here, at the editor's next tick (the drag may still wait on this).
+        if (zip)
+            if (ModulePresetList* list = getOwnerList())
+                list->getViewMan().queueSimpleMessageBox(
+                    kFolderZipErrorTitle, folderZipFailureText(getNameRef(), target, unreadable));
         return {};
     }
 }

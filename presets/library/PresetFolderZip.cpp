@@ -78,9 +78,12 @@ bool HeldArchiveViews::keep(AM_FileArchive::Writer& writer, AM_FileView::Handle 
 
 bool addFileToZipUnique(AM_FileArchive::Writer& writer, const fs::path& folderPath,
                         const std::string& entryName, const fs::path& source,
-                        std::vector<std::string>& usedNames, HeldArchiveViews& held)
+                        std::vector<std::string>& usedNames, HeldArchiveViews& held,
+                        fs::path* unreadable)
 {
     AM_FileView::Handle view = AM_FileView::viewOfFile(source);
+    if (!view && unreadable && unreadable->empty())
+        *unreadable = source;
     const bool added = view && writer.addFile(folderPath / entryName, view, false) &&
                        held.keep(writer, std::move(view));
     if (!added)
@@ -100,7 +103,7 @@ namespace
 // name once, later ones with the same name as "stem N.ext" from 2 on. The
 // number of files that could not be added.
 size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
-                        const fs::path& folderPath, HeldArchiveViews& held)
+                        const fs::path& folderPath, HeldArchiveViews& held, fs::path* unreadable)
 {
     size_t failures = 0;
     std::vector<std::string> used;
@@ -111,7 +114,7 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
         const std::string name = zipEntryFileName(source);
         if (contains(used, name))
             aside.push_back(source);
-        else if (!addFileToZipUnique(writer, folderPath, name, source, used, held))
+        else if (!addFileToZipUnique(writer, folderPath, name, source, used, held, unreadable))
             ++failures;
     }
     for (const fs::path& source : aside)
@@ -122,7 +125,7 @@ size_t addFolderPresets(AM_FileArchive::Writer& writer, PresetFolder& folder,
         std::string name;
         for (int counter = 2; name.empty() || contains(used, name); ++counter)
             name = fmt::format("{} {}{}", stem, counter, extension);
-        if (!addFileToZipUnique(writer, folderPath, name, source, used, held))
+        if (!addFileToZipUnique(writer, folderPath, name, source, used, held, unreadable))
             ++failures;
     }
     return failures;
@@ -151,7 +154,7 @@ std::vector<std::pair<PresetFolder*, fs::path>> childArchivePaths(PresetFolder& 
 
 } // namespace
 
-bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
+bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder, fs::path* unreadable)
 {
     HeldArchiveViews held;
     AM_FileArchive::ZIP::Writer writer;
@@ -174,7 +177,7 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
             writer.discard();
             return false;
         }
-        failures += addFolderPresets(writer, *next, folderPath, held);
+        failures += addFolderPresets(writer, *next, folderPath, held, unreadable);
         for (auto& child : childArchivePaths(*next, folderPath))
             queue.push_back(std::move(child));
     }
@@ -189,6 +192,17 @@ bool writeFolderZip(const fs::path& archivePath, PresetFolder& folder)
         return false;
     }
     return true;
+}
+
+std::string folderZipFailureText(const std::string& folderName, const fs::path& archivePath,
+                                 const fs::path& unreadable)
+{
+    if (!unreadable.empty())
+        return fmt::format("The preset file '{}' could not be read. No ZIP archive of the "
+                           "folder '{}' was made.",
+                           unreadable.filename().string(), folderName);
+    return fmt::format("The ZIP archive of the folder '{}' could not be written to '{}'.",
+                       folderName, archivePath.string());
 }
 
 // ------------------------------------------------------------- packing

@@ -31,8 +31,19 @@ class Writer;
 // into a new zip archive at the path; sibling folders and presets whose names
 // meet in the archive get " 2", " 3", ... True only when the archive was
 // written completely; otherwise the archive is removed again and the failure
-// logged.
-bool writeFolderZip(const boost::filesystem::path& archivePath, PresetFolder& folder);
+// logged; unreadable (when given) then names the first preset file that
+// could not be read, or stays empty when the archive itself could not be
+// made or written (a read-only or full folder).
+bool writeFolderZip(const boost::filesystem::path& archivePath, PresetFolder& folder,
+                    boost::filesystem::path* unreadable = nullptr);
+
+// The title and the text of the box that tells the user who asked for the
+// folder as a ZIP archive that none was made: the unreadable preset file
+// when one is named, else the archive path.
+inline constexpr const char* kFolderZipErrorTitle = "Export Folder Error";
+std::string folderZipFailureText(const std::string& folderName,
+                                 const boost::filesystem::path& archivePath,
+                                 const boost::filesystem::path& unreadable);
 
 // The names from the top folder down to the folder (both included), each
 // made fit for a file name, joined with backslashes.
@@ -69,11 +80,13 @@ private:
 
 // Adds the source file under folderArchivePath/entryName, keeps its view in
 // held, and records the name in usedNames. False (logged) when the file
-// could not be added.
+// could not be added; when it could not be read, unreadable (when given and
+// still empty) names it.
 bool addFileToZipUnique(AM_FileArchive::Writer& writer,
                         const boost::filesystem::path& folderArchivePath,
                         const std::string& entryName, const boost::filesystem::path& source,
-                        std::vector<std::string>& usedNames, HeldArchiveViews& held);
+                        std::vector<std::string>& usedNames, HeldArchiveViews& held,
+                        boost::filesystem::path* unreadable = nullptr);
 
 // Packs the directory with what lies below it into a new zip archive, leaving
 // out the entries the soundset installer skips. True only when every entry

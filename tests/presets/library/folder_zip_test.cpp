@@ -8,6 +8,7 @@
 #include "CategoryRig.h"
 
 #include "platform/AM_Environment.h"
+#include "presets/library/PresetFolderDrag.h"
 #include "presets/library/PresetFolderZip.h"
 #include "soundsets/AM_FileArchive.h"
 #include "soundsets/ZipFixture.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace fs = boost::filesystem;
 namespace stdfs = std::filesystem;
@@ -147,6 +149,63 @@ TEST_F(FolderZip, ATakenPathOrAMissingFileLeavesNoArchive)
     EXPECT_FALSE(writeFolderZip(out("gone.zip"), folder("\\Local\\Gone")));
     EXPECT_TRUE(log.contains("ERROR: Could not add file '" + gone + "'"));
     EXPECT_FALSE(stdfs::exists(out("gone.zip")));
+}
+
+// A folder dragged out of the browser as a ZIP archive whose archive cannot
+// be made: a preset the library lists gone or replaced by a pipe since, or
+// a promises folder that is no longer there. The drop target is handed no
+// file and no archive is left, and the editor's box (at its next tick)
+// tells the user who dragged, where only the log said so.
+TEST_F(FolderZip, AFolderZipThatCannotBeWrittenIsTold)
+{
+    const std::string b = preset("Bank/B.qxp");
+    preset("Bank/A.qxp");
+    library();
+    PresetFolder& bank = folder("\\Local\\Bank");
+    PresetFolderPromiser promiser(bank);
+    const std::string unread = "box 'Export Folder Error' 'The preset file 'B.qxp' could not be "
+                               "read. No ZIP archive of the folder 'Bank' was made.'";
+    const std::string unwritten = "box 'Export Folder Error' 'The ZIP archive of the folder "
+                                  "'Bank' could not be written to '" +
+                                  out("Bank.zip") + "'.'";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"a listed preset removed", [&] { stdfs::remove(b); }, unread},
+        {"a listed preset replaced by a pipe",
+         [&]
+         {
+             stdfs::remove(b);
+             EXPECT_TRUE(qxr_test::makeNamedPipe(b));
+         },
+         unread},
+        {"no promises folder", [&] { stdfs::remove_all(out("")); }, unwritten},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        std::vector<AM_Clipboard::Item> items;
+        bank.addClipboardItems(items, &promiser, PresetFolder::kClipboardZip);
+        ASSERT_EQ(items.size(), 1u);
+        viewMan.takeLines();
+        EXPECT_TRUE(AM_Clipboard::Item::fulfilPromise(items.front(), out("")).empty());
+        EXPECT_FALSE(stdfs::exists(out("Bank.zip")));
+        EXPECT_EQ(viewMan.takeLines(), std::vector<std::string>{c.box});
+        stdfs::remove(b);
+        qxr_test::writeFile(b, kFits);
+        stdfs::create_directories(out(""));
+    }
+
+    // The folder's directory packed for a promise into a folder that is gone.
+    stdfs::remove_all(out(""));
+    AM_Clipboard::Item item;
+    EXPECT_FALSE(bank.writePromisedItem(item, out("Bank.zip")));
+    EXPECT_EQ(viewMan.takeLines(), std::vector<std::string>{unwritten});
 }
 
 TEST_F(FolderZip, NamesFromMetadataStayInsideTheArchive)
