@@ -26,6 +26,16 @@ std::string lowerExtension(const std::filesystem::path& path)
     return extension;
 }
 
+// The extension a file's fit goes by, lower case: a trailing ".bak" is
+// passed over.
+std::string fitExtension(const std::string& path)
+{
+    std::filesystem::path file(path);
+    if (lowerExtension(file) == ".bak")
+        file = file.stem();
+    return lowerExtension(file);
+}
+
 // The host formats a patch list takes: files of host programs that carry a
 // patch inside.
 bool isHostFormatExtension(const std::string& extension)
@@ -305,13 +315,7 @@ uint32_t scanFileType(TypeScanResult& result, const std::string& path, std::stri
                       bool acceptHostFormats)
 {
     result = TypeScanResult{};
-    std::filesystem::path file(path);
-    std::string extension = lowerExtension(file);
-    if (extension == ".bak")
-    {
-        file = file.stem();
-        extension = lowerExtension(file);
-    }
+    const std::string extension = fitExtension(path);
     const std::string family = getModuleShortName(listModule);
     const uint32_t listKind = kindOfModule(family);
     std::string fileModule;
@@ -363,10 +367,7 @@ uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,
     // dropped folder) by its name alone, so its bytes are not read into
     // memory for it: a folder with a film in it would hold the editor for
     // as long as reading it takes.
-    std::filesystem::path named(path);
-    if (lowerExtension(named) == ".bak")
-        named = named.stem();
-    const std::string extension = lowerExtension(named);
+    const std::string extension = fitExtension(path);
     if (extension != ".qxp" && !isHostFormatExtension(extension))
     {
         if (!AM_FileView::canReadFile(boost::filesystem::path(path)))

@@ -26,6 +26,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <poll.h>
 #include <thread>
@@ -180,18 +181,29 @@ protected:
             std::this_thread::yield();
         database().timerCallback();
     }
-    // Runs the editor's window until the other client is done with it.
-    template <typename T>
-    T pumpUntil(std::future<T>& outcome)
+    // Runs the editor's window (and alsoRead, another window of the
+    // process, whose connection the host's loop reads too) until done() or
+    // the limit.
+    void runWindowUntil(const std::function<bool()>& done, std::chrono::seconds limit,
+                        AM_Platform::X11ChildWindow* alsoRead = nullptr)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-               std::chrono::steady_clock::now() < deadline)
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
         {
             pollfd wait{window->connectionFd(), POLLIN, 0};
             ::poll(&wait, 1, 20);
             window->runLoopStep();
+            if (alsoRead)
+                alsoRead->processEvents();
         }
+    }
+    // Runs the editor's window until the other client is done with it.
+    template <typename T>
+    T pumpUntil(std::future<T>& outcome)
+    {
+        runWindowUntil(
+            [&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+            std::chrono::seconds(20));
         return outcome.get();
     }
     // Real pointer input through XTEST: a press at one root point, moves,
@@ -264,13 +276,7 @@ TEST_F(XdndDrops, ADragWhoseSourceVanishesEndsInTheEditor)
     const XdndPeer::Outcome outcome = pumpUntil(dropping);
     ASSERT_TRUE(outcome.accepted) << "the drag was over the tray";
     EXPECT_EQ(tray->entered, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (tray->left == 0 && std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd wait{window->connectionFd(), POLLIN, 0};
-        ::poll(&wait, 1, 20);
-        window->runLoopStep();
-    }
+    runWindowUntil([&] { return tray->left > 0; }, std::chrono::seconds(5));
     EXPECT_EQ(tray->left, 1);
     EXPECT_EQ(editor().getDragCore().state, AM_DragDrop::SessionCore::kNoDrag);
     EXPECT_TRUE(tray->dropped.empty());
@@ -441,14 +447,7 @@ TEST_F(XdndDrops, APresetDraggedToAnotherWindowOfTheProcessArrives)
     ASSERT_TRUE(other);
 
     dragWithPointer({{320, 220}, {700, 200}, {850, 150}});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (recorder.drops == 0 && std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd wait{window->connectionFd(), POLLIN, 0};
-        ::poll(&wait, 1, 20);
-        window->runLoopStep();
-        other->processEvents();
-    }
+    runWindowUntil([&] { return recorder.drops > 0; }, std::chrono::seconds(10), other.get());
     EXPECT_EQ(recorder.drops, 1);
     EXPECT_EQ(recorder.files, (std::vector<std::string>{shelf->preset}));
     EXPECT_FALSE(editor().isTracking()) << "the drag took the release";
@@ -489,13 +488,7 @@ TEST_F(XdndDrops, AnotherWindowOfTheProcessUnderTheDragKeepsTicking)
             XSync(d, False);
             XCloseDisplay(d);
         });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (recorder.drops == 0 && std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd wait{window->connectionFd(), POLLIN, 0};
-        ::poll(&wait, 1, 20);
-        window->runLoopStep();
-    }
+    runWindowUntil([&] { return recorder.drops > 0; }, std::chrono::seconds(10));
     releasing.join();
     XCloseDisplay(driver);
     EXPECT_EQ(recorder.drops, 1);
@@ -549,13 +542,7 @@ TEST_F(XdndDrops, TheReceiverUnderADragIsDrawnWhileTheDragRuns)
     const unsigned long hovered = pumpUntil(seen);
     EXPECT_EQ(hovered, Tray::kLit >> 8) << "the tray under the held drag";
     EXPECT_GE(tray->entered, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (tray->dropped.empty() && std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd wait{window->connectionFd(), POLLIN, 0};
-        ::poll(&wait, 1, 20);
-        window->runLoopStep();
-    }
+    runWindowUntil([&] { return !tray->dropped.empty(); }, std::chrono::seconds(10));
     EXPECT_EQ(tray->dropped.size(), 1u);
 }
 
@@ -584,13 +571,7 @@ TEST_F(XdndDrops, TheKeysHeldAtTheReleaseAreTheDropsAlsoWhenLetGoJustAfter)
     XTestFakeKeyEvent(driver, control, False, CurrentTime);
     XSync(driver, False);
     XCloseDisplay(driver);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (tray->dropped.empty() && std::chrono::steady_clock::now() < deadline)
-    {
-        pollfd wait{window->connectionFd(), POLLIN, 0};
-        ::poll(&wait, 1, 20);
-        window->runLoopStep();
-    }
+    runWindowUntil([&] { return !tray->dropped.empty(); }, std::chrono::seconds(10));
     ASSERT_EQ(tray->dropped.size(), 1u);
     EXPECT_EQ(tray->dropped[0].second, (AM_Clipboard::Paths{shelf->preset}));
     EXPECT_EQ(tray->dropModifiers & AM_DragDrop::Modifier::kControl,

@@ -40,6 +40,15 @@ protected:
     }
     PresetFileFolder& userFolder() { return *fileFolder("\\User"); }
     void answer(int button) { dialogs.answerButton(button); }
+    // The library's list over the database, or a list of the local folder
+    // alone (kept in `plain`), for the cases that run both ways.
+    ModulePresetList& listOf(bool withDatabase, std::unique_ptr<ModulePresetList>& plain)
+    {
+        if (withDatabase)
+            return library();
+        plain = makeFileSystemList(ModulePresetList::kModePatches, local());
+        return *plain;
+    }
 };
 
 TEST_F(CopyEngine, OneQuestionCoversEveryConflict)
@@ -186,14 +195,7 @@ TEST_F(CopyEngine, AFolderCopiedIntoItsOwnSubtreeHoldsOnlyWhatWasThere)
     {
         SCOPED_TRACE(withDatabase);
         std::unique_ptr<ModulePresetList> plain;
-        ModulePresetList* target = nullptr;
-        if (withDatabase)
-            target = &library();
-        else
-        {
-            plain = makeFileSystemList(ModulePresetList::kModePatches, local());
-            target = plain.get();
-        }
+        ModulePresetList* target = &listOf(withDatabase, plain);
         auto* sub = dynamic_cast<PresetFileFolder*>(folderAt(*target, "\\Local\\Bass\\Sub"));
         ASSERT_NE(sub, nullptr);
         ASSERT_TRUE(target->copyItemsTo({local("Bass")}, *sub));
@@ -285,14 +287,7 @@ TEST_F(CopyEngine, AFolderCopyTellsWhatItLeftOut)
     {
         SCOPED_TRACE(withDatabase);
         std::unique_ptr<ModulePresetList> plain;
-        ModulePresetList* target = nullptr;
-        if (withDatabase)
-            target = &library();
-        else
-        {
-            plain = makeFileSystemList(ModulePresetList::kModePatches, local());
-            target = plain.get();
-        }
+        ModulePresetList* target = &listOf(withDatabase, plain);
         auto* pads = dynamic_cast<PresetFileFolder*>(folderAt(*target, "\\Local\\Pads"));
         ASSERT_NE(pads, nullptr);
         viewMan.takeLines();
