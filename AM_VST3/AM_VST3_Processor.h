@@ -322,6 +322,9 @@ private:
     // Thread: audio. The steps of a block; samples is the block's length.
     void processParameterChanges(Steinberg::Vst::IParameterChanges* changes,
                                  Steinberg::int32 samples);
+    // Thread: audio. Notes the channel and offset of the block's note-ons
+    // (the first kNoteStartCapacity) for applyNoteStartPoints.
+    void collectNoteStarts(Steinberg::Vst::IEventList* events, Steinberg::int32 samples);
     void applyParameterPoint(ParamID id, int32_t sampleOffset, ParamValue value);
     void processEvents(Steinberg::Vst::IEventList* events, Steinberg::int32 samples);
     // Thread: audio. The key of a note-off or a pressure event for pitch on
@@ -365,6 +368,12 @@ private:
     // thread.
     void applySwitchMoves(ParamID id, Steinberg::Vst::IParamValueQueue& queue,
                           Steinberg::int32 samples);
+    // The points before the last of a queue of a bend, a pressure or a
+    // continuous controller that a note-on of its channel in the block
+    // starts with (the last point at or before the note), each at its
+    // offset. Audio thread.
+    void applyNoteStartPoints(ParamID id, Steinberg::Vst::IParamValueQueue& queue,
+                              Steinberg::int32 samples);
     void selectProgram(int32_t program);
     // Takes the host's choice of a program; true when it names another
     // program than the last choice, old set to the last choice's number.
@@ -403,6 +412,16 @@ private:
     // The engine's MIDI bank when that program was chosen: after a bank
     // select the same number names a program of another bank.
     std::atomic<int32_t> currentProgramBank{0};
+    // The block's note-ons as collectNoteStarts found them; audio thread
+    // only.
+    struct NoteStart
+    {
+        int32_t channel;
+        int32_t offset;
+    };
+    static constexpr int32_t kNoteStartCapacity = 256;
+    std::array<NoteStart, kNoteStartCapacity> noteStarts{};
+    int32_t noteStartCount = 0;
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
     // The value of the last event sent for each controller parameter (NaN:
     // none yet, or none since a channel command on its channel), written by

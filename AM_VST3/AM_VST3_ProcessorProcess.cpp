@@ -114,6 +114,12 @@ void silenceOutputs64(ProcessData& data)
     }
 }
 
+// The channel of a note event as processEvents hands it to the engine.
+int32_t noteChannel(int16 channel)
+{
+    return channel > 15 || channel < 0 ? 0 : channel;
+}
+
 } // namespace
 
 tresult AM_VST3_Processor::process12185(ProcessData& data)
@@ -122,6 +128,7 @@ tresult AM_VST3_Processor::process12185(ProcessData& data)
     const AM_STD::FlushDenormalsScope denormals;
     if (audioMan)
     {
+        collectNoteStarts(data.inputEvents, data.numSamples);
         processParameterChanges(data.inputParameterChanges, data.numSamples);
         processEvents(data.inputEvents, data.numSamples);
         processTransport(data);
@@ -148,7 +155,10 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
         ParamValue value = 0.0;
         const ParamID id = queue->getParameterId();
         if (isControllerID(id))
+        {
             applySwitchMoves(id, *queue, samples);
+            applyNoteStartPoints(id, *queue, samples);
+        }
         if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
         applyParameterPoint(id, AM_offsetInBlock(offset, samples), value);
@@ -177,6 +187,72 @@ void AM_VST3_Processor::applySwitchMoves(ParamID id, IParamValueQueue& queue, in
         const float sent = controllerEvents[static_cast<size_t>(k)].load();
         const bool on = static_cast<float>(VexoParameter::toSevenBit(value)) >= kSwitchOn;
         if (std::isfinite(sent) && (sent >= kSwitchOn) == on)
+            continue;
+        applyControllerValue(k, value, AM_offsetInBlock(offset, samples));
+    }
+}
+
+void AM_VST3_Processor::collectNoteStarts(IEventList* events, int32 samples)
+{
+    noteStartCount = 0;
+    if (!events)
+        return;
+    const int32 count = events->getEventCount();
+    for (int32 i = 0; i < count && noteStartCount < kNoteStartCapacity; ++i)
+    {
+        Event e{};
+        if (events->getEvent(i, e) != kResultOk || e.type != Event::kNoteOnEvent)
+            continue;
+        noteStarts[static_cast<size_t>(noteStartCount++)] =
+            NoteStart{noteChannel(e.noteOn.channel), AM_offsetInBlock(e.sampleOffset, samples)};
+    }
+}
+
+// The last point stands for the block, but a note that starts before it
+// takes the value its channel has then: an expressive controller sends
+// each note's bend, pressure and timbre on the note's channel just before
+// the note-on, and a later point in the block would otherwise start the
+// note with the value the channel's previous note left (a bend of the last
+// note, two semitones off, until the block's last point).
+void AM_VST3_Processor::applyNoteStartPoints(ParamID id, IParamValueQueue& queue, int32 samples)
+{
+    const auto k = static_cast<int32_t>(id - kControllerBase);
+    const int32_t controller = k / kMidiChannels;
+    const int32_t channel = k % kMidiChannels;
+    const int32 points = queue.getPointCount();
+    // Bank select and the channel commands act as commands, the switches
+    // through applySwitchMoves.
+    if (points < 2 || controller == 0 || isChannelCommand(controller) ||
+        (controller >= kFirstSwitch && controller <= kLastSwitch))
+        return;
+    const auto offsetOf = [&](int32 p)
+    {
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        return queue.getPoint(p, offset, value) == kResultOk ? AM_offsetInBlock(offset, samples)
+                                                             : samples;
+    };
+    for (int32_t n = 0; n < noteStartCount; ++n)
+    {
+        const NoteStart& start = noteStarts[static_cast<size_t>(n)];
+        if (start.channel != channel)
+            continue;
+        // The last point at or before the note among those before the last
+        // (the points come in time order).
+        int32 low = 0;
+        int32 high = points - 1;
+        while (low < high)
+        {
+            const int32 middle = (low + high) / 2;
+            if (offsetOf(middle) <= start.offset)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (low == 0 || queue.getPoint(low - 1, offset, value) != kResultOk ||
+            !std::isfinite(value))
             continue;
         applyControllerValue(k, value, AM_offsetInBlock(offset, samples));
     }
@@ -302,8 +378,7 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
         {
             case Event::kNoteOnEvent:
             {
-                const int32_t channel =
-                    e.noteOn.channel > 15 || e.noteOn.channel < 0 ? 0 : e.noteOn.channel;
+                const int32_t channel = noteChannel(e.noteOn.channel);
                 if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
                     noteOnTuning[noteKeyIndex(channel, e.noteOn.pitch)] = e.noteOn.tuning;
                 const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
@@ -313,8 +388,7 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
             }
             case Event::kNoteOffEvent:
             {
-                const int32_t channel =
-                    e.noteOff.channel > 15 || e.noteOff.channel < 0 ? 0 : e.noteOff.channel;
+                const int32_t channel = noteChannel(e.noteOff.channel);
                 const float key = startedKey(channel, e.noteOff.pitch, e.noteOff.tuning);
                 audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
                 break;
