@@ -33,6 +33,21 @@ fs::path resolveTarget(const fs::path& path)
     return ec ? path : target;
 }
 
+// What stands at a path that is no regular file, for the log line that
+// refuses to replace it: a named pipe or a device has no errno of its own.
+const char* kindOfNonFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISFIFO(mode))
+        return "it is a named pipe";
+    if (S_ISSOCK(mode))
+        return "it is a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device";
+    return "it is no regular file";
+}
+
 } // namespace
 
 namespace AM_SafeWrite
@@ -50,7 +65,8 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes)
     {
         if (!S_ISREG(old.st_mode))
         {
-            logFailure(target.string(), "replace (not a regular file)", EISDIR);
+            AM_logFormatted("ERROR: AM_SafeWrite: can't replace (not a regular file) '{}': {}",
+                            target.string(), kindOfNonFile(old.st_mode));
             return false;
         }
         mode = old.st_mode & 07777;

@@ -4,6 +4,7 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/NamedPipe.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,26 @@ TEST(SafeWrite, RefusesMissingFoldersAndTargetsThatAreNoFiles)
     EXPECT_TRUE(stdfs::is_directory(dir.file("taken/inner")));
     EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"taken"});
     EXPECT_TRUE(log.contains("ERROR: AM_SafeWrite"));
+}
+
+// The log line that refuses a target says what stands there: a named pipe
+// was once reported as "Is a directory".
+TEST(SafeWrite, TheRefusalOfATargetThatIsNoFileNamesWhatItIs)
+{
+    TempDir dir;
+    stdfs::create_directories(dir.file("folder"));
+    ASSERT_TRUE(qxr_test::makeNamedPipe(dir.file("pipe")));
+    for (const auto& [name, kind] :
+         {std::pair{"folder", "it is a folder"}, std::pair{"pipe", "it is a named pipe"}})
+    {
+        LogCapture log;
+        EXPECT_FALSE(AM_SafeWrite::writeWholeFile(dir.file(name), "x"));
+        EXPECT_TRUE(log.contains("ERROR: AM_SafeWrite: can't replace (not a regular file) '" +
+                                 dir.file(name) + "': " + kind))
+            << name;
+        EXPECT_FALSE(log.contains("Is a directory")) << name;
+    }
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), (std::vector<std::string>{"folder", "pipe"}));
 }
 
 } // namespace
