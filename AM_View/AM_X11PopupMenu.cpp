@@ -469,12 +469,20 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
         handleEvent(e, menu, *context, here, open, outcome.closeAll, pick);
     };
     popup->setEventHandler(handle);
+    // The host may destroy its window, the editor's with it, while the menu
+    // is open: the menu and its parents close then, choosing nothing.
+    popup->watchWindow(owner.windowId());
     // A menu opened by a press gets the grab once that button is let go:
     // until then the editor's window holds the pointer.
     grabbed = popup->grabInput(true);
     paint(*context, menu);
     while (!menu.done)
     {
+        if (popup->watchedWindowGone())
+        {
+            outcome = Outcome{0, true, {}};
+            break;
+        }
         if (!grabbed)
             grabbed = popup->grabInput(true);
         if (popup->waitForEvents(grabbed ? kWaitMs : kGrabRetryMs))

@@ -364,6 +364,19 @@ X11ChildWindow::~X11ChildWindow()
         ::close(timer);
 }
 
+void X11ChildWindow::watchWindow(unsigned long window)
+{
+    watched = window;
+    watchedGone = false;
+    // The mask is this connection's own: the other window's owner keeps
+    // its events. A window destroyed before the request fails both
+    // requests (an error noted on this connection).
+    XSelectInput(x->display, window, StructureNotifyMask);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x->display, window, &attributes))
+        watchedGone = true;
+}
+
 unsigned long X11ChildWindow::windowId() const
 {
     return x->window;
@@ -427,6 +440,8 @@ void X11ChildWindow::dispatch(void* raw)
     }
     if (event.type == DestroyNotify && event.xdestroywindow.window != x->window)
     {
+        if (watched && event.xdestroywindow.window == watched)
+            watchedGone = true;
         // The source of a drag over the window went without a leave.
         if (x->dropTarget)
             x->dropTarget->windowDestroyed(event.xdestroywindow.window);

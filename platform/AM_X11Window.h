@@ -152,6 +152,13 @@ public:
     bool usesSharedMemory() const;
     // The host destroyed the window (with its own); nothing is drawn now.
     bool isGone() const;
+    // Watches another window of the display (a popup its editor's window)
+    // on this connection: watchedWindowGone tells, once processEvents has
+    // read it, that the window was destroyed, as when the host destroys its
+    // own window with the editor's in it. A window gone already is gone at
+    // once.
+    void watchWindow(unsigned long window);
+    bool watchedWindowGone() const { return watchedGone; }
     // The X errors of the window's connection since the last call.
     DisplayErrors takeErrors();
 
@@ -199,6 +206,8 @@ private:
     std::function<void()> onTick;
     std::optional<std::string> ownClipboard;
     int timer = -1;
+    unsigned long watched = 0;
+    bool watchedGone = false;
 };
 
 } // namespace AM_Platform

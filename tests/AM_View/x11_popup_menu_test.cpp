@@ -254,6 +254,59 @@ TEST_F(X11PopupMenuTest, InputAfterTheEventThatClosesASubmenuReachesItsParent)
     }
 }
 
+// The host destroys its window, the editor's child window with it, while a
+// menu (and a submenu) is open: every popup closes and nothing is chosen,
+// where they stayed on the screen until a press or Escape.
+TEST_F(X11PopupMenuTest, MenusCloseWhenTheHostDestroysTheEditorsWindow)
+{
+    NEED_XVFB(server);
+    for (const bool withSubmenu : {false, true})
+    {
+        SCOPED_TRACE(withSubmenu ? "with a submenu open" : "one menu");
+        Display* host = XOpenDisplay(server.display());
+        ASSERT_NE(host, nullptr);
+        const Window hostWindow =
+            XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow(host, hostWindow);
+        XSync(host, False);
+        std::string error;
+        auto inHost =
+            AM_Platform::X11ChildWindow::create(server.display(), hostWindow, 300, 200, error);
+        ASSERT_TRUE(inHost) << error;
+        AM_X11PopupMenu hostMenus(*inHost);
+        const std::vector<AM_PopupMenuItem> items = {subMenu("More", {row("Inner", 5)}),
+                                                     row("Other", 3)};
+        bool allClosed = false;
+        int32_t chosen = -1;
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   Window inner = 0;
+                                   if (withSubmenu)
+                                   {
+                                       key(d, w, XK_Down);
+                                       key(d, w, XK_Right);
+                                       inner = nextPopup(d);
+                                   }
+                                   XDestroyWindow(d, hostWindow);
+                                   XFlush(d);
+                                   allClosed = (!inner || closes(d, inner)) && closes(d, w);
+                                   if (!allClosed)
+                                   {
+                                       if (inner)
+                                           key(d, inner, XK_Escape);
+                                       key(d, w, XK_Escape);
+                                   }
+                               });
+            chosen = hostMenus.choose(items, {10, 10});
+        }
+        EXPECT_TRUE(allClosed) << "a menu stayed on the screen";
+        EXPECT_EQ(chosen, 0);
+        XCloseDisplay(host);
+    }
+}
+
 // A typed letter lights the next row that can be chosen whose text starts
 // with it, in either case, from the lit row on and round to the top.
 TEST_F(X11PopupMenuTest, ALetterLightsTheNextRowThatStartsWithIt)

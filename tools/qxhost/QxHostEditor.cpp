@@ -735,6 +735,16 @@ private:
                 });
             settle();
         }
+        else if (verb == "destroy-window-now")
+        {
+            // Another client (a host whose windows live in another process)
+            // destroys the host's window while the plug-in may be inside a
+            // call, a popup menu open: nothing is dismissed first.
+            XDestroyWindow(input, window);
+            XSync(input, False);
+            window = 0;
+            settle();
+        }
         else if (verb == "move")
         {
             need(2);
@@ -942,6 +952,8 @@ const char* editorScriptUsage()
     return "  steps (separated by ';' or lines; coordinates in the editor's pixels):\n"
            "    open | close | open-gone (a parent id that names no window)\n"
            "    destroy-window (the host destroys its window; a new one serves later opens)\n"
+           "    destroy-window-now (another client destroys the host's window, a popup left\n"
+           "    open; shots of the screen only from then on)\n"
            "    move X Y | press [B] | release [B] | click X Y [B] | double X Y\n"
            "    drag [MODS+] X1 Y1 X2 Y2 [STEPS] (ends with the button held; MODS as for key,\n"
            "    e.g. shift+, held until the next release) | wheel X Y NOTCHES\n"
