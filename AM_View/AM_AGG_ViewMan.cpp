@@ -274,7 +274,16 @@ bool AM_AGG_ViewMan::copyTextToClipboard(const char* text)
 std::string AM_AGG_ViewMan::pasteTextFromClipboard()
 {
     AM_Platform::TextClipboard* clipboard = window ? window->clipboard() : nullptr;
-    return clipboard ? clipboard->getText().value_or(std::string()) : std::string();
+    if (!clipboard)
+        return {};
+    std::string text = clipboard->getText().value_or(std::string());
+    // Every paste target takes far less than the window reads; the start
+    // of a longer text is pasted as a text cut by the target would be.
+    if (clipboard->lastTextCut())
+        AM_STD::log("Warning: the clipboard holds more text than can be pasted; only its first "
+                    "%d bytes are pasted",
+                    static_cast<int32_t>(text.size()));
+    return text;
 }
 
 AM_Platform::ScreenSize AM_AGG_ViewMan::getScreenSize()

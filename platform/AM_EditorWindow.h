@@ -27,6 +27,9 @@ public:
     // The text on the clipboard; nothing when there is none or it cannot be
     // read.
     virtual std::optional<std::string> getText() = 0;
+    // Whether the text the last getText answered is only the start of the
+    // clipboard's, which held more than the window takes.
+    virtual bool lastTextCut() const { return false; }
 };
 
 // A clipboard of the process's own, for windows without a display.

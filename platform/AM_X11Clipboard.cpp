@@ -142,6 +142,7 @@ bool X11ChildWindow::setText(const std::string& text)
 
 std::optional<std::string> X11ChildWindow::getText()
 {
+    textCut = false;
     const Window owner = XGetSelectionOwner(x->display, x->clipboard);
     if (owner == x->window)
         return ownClipboard;
@@ -182,10 +183,13 @@ std::optional<std::string> X11ChildWindow::convertClipboard(unsigned long target
         return std::nullopt;
     }
     std::optional<SelectionData> data = readSelectionProperty(
-        x->display, x->window, x->transfer, kMaxClipboardBytes, std::chrono::seconds(1));
+        x->display, x->window, x->transfer, kMaxClipboardBytes, std::chrono::seconds(1), true);
     // Text of either kind is taken: some owners answer one for the other.
     if (!data || (data->type != x->utf8 && data->type != XA_STRING))
         return std::nullopt;
+    textCut = data->cut;
+    if (data->cut && data->type == x->utf8)
+        data->bytes.resize(wholeCharactersLength(data->bytes));
     return std::move(data->bytes);
 }
 

@@ -53,18 +53,18 @@ XEvent selectionNotifyFor(const XSelectionRequestEvent& request)
 namespace
 {
 
-// One read of the property, deleted when it was read whole; `room` bytes at
-// most are taken.
+// One read of the property, deleted when it was read whole (or its start
+// kept); `room` bytes at most are taken.
 struct Piece
 {
     bool read = false; // false: the request failed
     Atom type = 0;     // 0: the property was not there
     int format = 0;
     bool whole = false; // all of it fitted into room
-    std::string bytes;
+    std::string bytes;  // when whole, or its first room bytes when keepStart
 };
 
-Piece readPiece(Display* display, Window window, Atom property, size_t room)
+Piece readPiece(Display* display, Window window, Atom property, size_t room, bool keepStart)
 {
     Piece piece;
     unsigned long items = 0;
@@ -75,15 +75,20 @@ Piece readPiece(Display* display, Window window, Atom property, size_t room)
         XGetWindowProperty(display, window, property, 0, longs, True, AnyPropertyType, &piece.type,
                            &piece.format, &items, &remaining, &data) == Success;
     piece.whole = piece.read && remaining == 0 && items <= room;
-    if (data && piece.format == 8 && piece.whole)
-        piece.bytes.assign(reinterpret_cast<const char*>(data), items);
+    if (data && piece.format == 8 && (piece.whole || keepStart))
+        piece.bytes.assign(reinterpret_cast<const char*>(data), std::min<size_t>(items, room));
     if (data)
         XFree(data);
+    // The read deletes only a property it read to its end; an answer cut
+    // short is not left for the next read to find.
+    if (piece.read && remaining > 0 && keepStart)
+        XDeleteProperty(display, window, property);
     return piece;
 }
 
 std::optional<SelectionData> receivePieces(Display* display, Window window, Atom property,
-                                           size_t maxBytes, std::chrono::milliseconds wait)
+                                           size_t maxBytes, std::chrono::milliseconds wait,
+                                           bool keepStart)
 {
     SelectionData out;
     const auto newValue = [window, property](const XEvent& e)
@@ -96,14 +101,24 @@ std::optional<SelectionData> receivePieces(Display* display, Window window, Atom
         XEvent event;
         if (!waitForEvent(display, event, wait, newValue))
             return std::nullopt;
-        const Piece piece = readPiece(display, window, property, maxBytes - out.bytes.size());
+        const Piece piece =
+            readPiece(display, window, property, maxBytes - out.bytes.size(), keepStart);
         if (!piece.read)
             return std::nullopt;
         if (piece.type == 0)
             continue; // gone before it was read (a notice of an earlier value)
-        if (piece.format != 8 || !piece.whole || (out.type && piece.type != out.type))
-            return std::nullopt; // a piece of another kind, or one too many
+        if (piece.format != 8 || (out.type && piece.type != out.type))
+            return std::nullopt; // a piece of another kind
         out.type = piece.type;
+        if (!piece.whole)
+        {
+            // One piece too many: its start completes what is kept.
+            if (!keepStart)
+                return std::nullopt;
+            out.bytes += piece.bytes;
+            out.cut = true;
+            return out;
+        }
         if (piece.bytes.empty())
             return out;
         out.bytes += piece.bytes;
@@ -113,16 +128,17 @@ std::optional<SelectionData> receivePieces(Display* display, Window window, Atom
 } // namespace
 
 std::optional<SelectionData> readSelectionProperty(Display* display, Window window, Atom property,
-                                                   size_t maxBytes, std::chrono::milliseconds wait)
+                                                   size_t maxBytes, std::chrono::milliseconds wait,
+                                                   bool keepStart)
 {
-    const Piece first = readPiece(display, window, property, maxBytes);
+    const Piece first = readPiece(display, window, property, maxBytes, keepStart);
     // Deleting the INCR property, as the read above did, asks for the
     // first piece.
     if (first.read && first.type == XInternAtom(display, "INCR", False))
-        return receivePieces(display, window, property, maxBytes, wait);
-    if (!first.read || first.type == 0 || first.format != 8 || !first.whole)
+        return receivePieces(display, window, property, maxBytes, wait, keepStart);
+    if (!first.read || first.type == 0 || first.format != 8 || (!first.whole && !keepStart))
         return std::nullopt;
-    return SelectionData{first.bytes, first.type};
+    return SelectionData{first.bytes, first.type, !first.whole};
 }
 
 std::string latin1Of(const std::string& text)
@@ -137,6 +153,26 @@ std::string latin1Of(const std::string& text)
         out += code <= 0xFF ? static_cast<char>(code) : '?';
     }
     return out;
+}
+
+size_t wholeCharactersLength(const std::string& text)
+{
+    // The last byte that starts a character, at most three bytes back.
+    size_t start = text.size();
+    for (size_t back = 1; back <= 4 && back <= text.size(); ++back)
+    {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) != 0x80)
+        {
+            start = text.size() - back;
+            break;
+        }
+    }
+    if (start == text.size())
+        return text.size();
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start + length > text.size() ? start : text.size();
 }
 
 std::string utf8OfLatin1(const std::string& text)

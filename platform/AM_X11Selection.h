@@ -32,16 +32,21 @@ struct SelectionData
 {
     std::string bytes;
     Atom type = 0;
+    // The answer was longer than the reader takes: bytes holds its start.
+    bool cut = false;
 };
 
 // Reads (and deletes) the answer that a selection owner left in the
 // window's property: 8-bit data of any type, at most maxBytes. An INCR
 // answer is taken piece by piece, each piece asked for by deleting the last
 // and awaited at most `wait` (the window must select PropertyChangeMask),
-// until the empty piece. Nothing for data of another format, more than
-// maxBytes, or an owner that stops halfway.
+// until the empty piece. Nothing for data of another format, or an owner
+// that stops halfway. More than maxBytes is nothing too, unless keepStart
+// asks for its first maxBytes (cut set); the pieces an INCR owner still
+// has are then not asked for.
 std::optional<SelectionData> readSelectionProperty(Display* display, Window window, Atom property,
-                                                   size_t maxBytes, std::chrono::milliseconds wait);
+                                                   size_t maxBytes, std::chrono::milliseconds wait,
+                                                   bool keepStart = false);
 
 // The UTF-8 text as Latin-1, what STRING holds: a character Latin-1 does
 // not have becomes "?"; bytes that are no UTF-8 go as they are.
@@ -49,6 +54,10 @@ std::string latin1Of(const std::string& text);
 
 // Latin-1 text as UTF-8.
 std::string utf8OfLatin1(const std::string& text);
+
+// The length of the text without a UTF-8 character that its end cuts in
+// two; other bytes are counted as they are.
+size_t wholeCharactersLength(const std::string& text);
 
 // The clipboard texts of this process's windows. Each editor window has a
 // connection of its own, and the host reads them all on its one

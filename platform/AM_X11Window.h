@@ -90,9 +90,12 @@ public:
     // serves it to other clients from processEvents (as Latin-1 to those
     // that ask for STRING); reading asks the owner for UTF8_STRING, else for
     // STRING (read as Latin-1), takes a large text in pieces (INCR) up to
-    // kMaxClipboardBytes, and waits at most a second for each answer.
+    // kMaxClipboardBytes, and waits at most a second for each answer. A
+    // longer text gives its first kMaxClipboardBytes (whole UTF-8
+    // characters), and lastTextCut says so.
     bool setText(const std::string& text) override;
     std::optional<std::string> getText() override;
+    bool lastTextCut() const override { return textCut; }
     // The drag of the data's files to whatever window under the pointer
     // takes drops (XDND, text/uri-list), this one included; it ends on the
     // release of the button or on Escape. The window's other events are
@@ -208,6 +211,7 @@ private:
     int timer = -1;
     unsigned long watched = 0;
     bool watchedGone = false;
+    bool textCut = false;
 };
 
 } // namespace AM_Platform

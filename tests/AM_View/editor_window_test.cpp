@@ -13,6 +13,7 @@
 #include "AM_View/TickRig.h"
 #include "AM_View/XvfbServer.h"
 #include "platform/AM_X11Window.h"
+#include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/X11PointerEvent.h"
 
@@ -623,6 +624,31 @@ TEST_F(EditorOnX11, ControlVWithNoTextOnTheClipboardKeepsTheSelectedText)
             owner.join();
         EXPECT_STREQ(text, "Warm Pad") << c.what;
     }
+}
+
+// A text longer than the window reads from the clipboard (another program
+// copied a whole document) pastes its start into the field, and the log
+// says it was cut; the paste did nothing and said nothing.
+TEST_F(EditorOnX11, ControlVOfATextOverTheClipboardLimitPastesItsStart)
+{
+    NEED_XVFB(server);
+    std::atomic<bool> done{false};
+    std::promise<void> owning;
+    const std::optional<std::string> document =
+        "Deep Bass " + std::string(AM_Platform::X11ChildWindow::kMaxClipboardBytes, 'x');
+    std::thread owner([&] { ownClipboard(document, done, owning); });
+    owning.get_future().wait();
+    qxr_test::LogCapture log;
+    char text[32] = "Warm Pad";
+    editor().startTextInput(target, sizeof text, text, text);
+    press(XKeysymToKeycode(reader, XK_v), ControlMask);
+    key(XK_Return);
+    done.store(true);
+    owner.join();
+    EXPECT_EQ(std::string(text).substr(0, 10), "Deep Bass ");
+    EXPECT_TRUE(log.contains("Warning: the clipboard holds more text than can be pasted; only "
+                             "its first 1048576 bytes are pasted"))
+        << log.text();
 }
 
 // A musician with another keyboard layout types its letters: Cyrillic and

@@ -373,9 +373,11 @@ TEST(X11Clipboard, AnOwnerWithOnlyStringIsPasted)
     EXPECT_EQ(window->getText(), std::string("Pad \xC3\xA4"));
 }
 
-// A large text comes in pieces (INCR) and is pasted whole; one over the
-// window's limit, or whose owner goes after the first piece, is nothing,
-// and the window takes the next paste as before.
+// A large text comes in pieces (INCR) and is pasted whole; one whose owner
+// goes after the first piece is nothing, and the window takes the next
+// paste as before. A text over the window's limit gives its first bytes,
+// in pieces or in one, without the character the limit cuts in two (it
+// was nothing, and the paste did nothing without a word).
 TEST(X11Clipboard, ALargeTextInPiecesIsPastedWhole)
 {
     Xvfb server;
@@ -392,11 +394,21 @@ TEST(X11Clipboard, ALargeTextInPiecesIsPastedWhole)
         EXPECT_EQ(pasted->size(), large.size());
         EXPECT_TRUE(*pasted == large);
     }
+    constexpr size_t kLimit = AM_Platform::X11ChildWindow::kMaxClipboardBytes;
+    const std::string over = std::string(kLimit - 1, 'x') + "\xC3\xA4 and more";
+    for (const size_t chunk : {size_t(1) << 16, over.size()})
     {
-        ClipboardOwner owner(server.display(),
-                             std::string(AM_Platform::X11ChildWindow::kMaxClipboardBytes + 1, 'x'),
-                             "UTF8_STRING");
-        EXPECT_FALSE(window->getText().has_value()) << "over the limit";
+        ClipboardOwner owner(server.display(), over, "UTF8_STRING", chunk);
+        const std::optional<std::string> pasted = window->getText();
+        ASSERT_TRUE(pasted.has_value()) << "over the limit, pieces of " << chunk;
+        EXPECT_EQ(pasted->size(), kLimit - 1) << chunk;
+        EXPECT_TRUE(*pasted == over.substr(0, kLimit - 1)) << chunk;
+        EXPECT_TRUE(window->lastTextCut()) << chunk;
+    }
+    {
+        ClipboardOwner owner(server.display(), std::string(kLimit, 'y'), "UTF8_STRING");
+        EXPECT_EQ(window->getText(), std::string(kLimit, 'y')) << "at the limit";
+        EXPECT_FALSE(window->lastTextCut());
     }
     {
         ClipboardOwner owner(server.display(), large, "UTF8_STRING", 1 << 16, true);
