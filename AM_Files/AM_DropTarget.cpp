@@ -3,8 +3,12 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+#include <boost/filesystem/exception.hpp>
+#include <fmt/format.h>
+
 #include <cmath>
 #include <exception>
+#include <string>
 
 namespace AM_DragDrop
 {
@@ -31,12 +35,35 @@ int32_t roundedCoordinate(float value)
     return static_cast<int32_t>(std::lround(value));
 }
 
+// The promises folder of the drag; when it cannot be made, failure
+// receives what the user is told and the error is thrown on.
+boost::filesystem::path makeDragPromisesFolder(std::string& failure)
+{
+    try
+    {
+        return AM_Clipboard::makePromisesFolder();
+    }
+    catch (const boost::filesystem::filesystem_error& e)
+    {
+        // Without a temporary folder the error names the folder alone.
+        if (e.path1().is_absolute())
+            failure = fmt::format("The folder for the dragged files could not be made at '{}': "
+                                  "{}. Nothing was dragged.",
+                                  e.path1().string(), e.code().message());
+        else
+            failure = "The folder for the dragged files could not be made: there is no private "
+                      "temporary folder (in $TMPDIR or /tmp). Nothing was dragged.";
+        throw;
+    }
+}
+
 // The paths of the items that leave the editor. Promised items are made in
 // one promises folder for the whole drag (a fresh folder for every item
 // would delete the files of the items before it). Throws what an item or a
-// promise throws.
+// promise throws; failure is set when the promises folder cannot be made.
 AM_Clipboard::Paths collectPaths(AM_Clipboard::Clipboard& contents,
-                                 AM_Platform::DragSourceWindow& window, bool& madePromises)
+                                 AM_Platform::DragSourceWindow& window, bool& madePromises,
+                                 std::string& failure)
 {
     AM_Clipboard::Paths paths;
     boost::filesystem::path folder;
@@ -53,7 +80,7 @@ AM_Clipboard::Paths collectPaths(AM_Clipboard::Clipboard& contents,
         window.setWaitCursor(true);
         if (!madePromises)
         {
-            folder = AM_Clipboard::makePromisesFolder();
+            folder = makeDragPromisesFolder(failure);
             madePromises = true;
         }
         const AM_Clipboard::Paths made = AM_Clipboard::Item::fulfilPromise(item, folder);
@@ -67,14 +94,14 @@ AM_Clipboard::Paths collectPaths(AM_Clipboard::Clipboard& contents,
 
 // ------------------------------------------------------- outgoing drag
 
-void SessionCoreWin::doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWindow& window)
+std::string SessionCoreWin::doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWindow& window)
 {
     core.droppedHere = false;
     AM_Clipboard::Initiator* initiator = core.contents.initiator;
     if (!initiator)
     {
         core.reset();
-        return;
+        return {};
     }
     initiator->collectItems(core.contents);
     core.contents.allowedEffects = initiator->allowedEffects();
@@ -82,9 +109,10 @@ void SessionCoreWin::doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWin
     bool madePromises = false;
     AM_Platform::DragData data;
     AM_Clipboard::Paths paths;
+    std::string failure;
     try
     {
-        paths = collectPaths(core.contents, window, madePromises);
+        paths = collectPaths(core.contents, window, madePromises, failure);
         for (const boost::filesystem::path& path : paths)
             data.files.push_back(path.string());
         core.state = kSystemDrag;
@@ -101,7 +129,7 @@ void SessionCoreWin::doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWin
             AM_Clipboard::removePromisesFolder();
         core.droppedHere = false;
         core.reset();
-        return;
+        return failure;
     }
 
     if (data.getValue(AM_Platform::kPerformedDropEffect) == AM_Platform::DropEffect::kMove &&
@@ -111,6 +139,7 @@ void SessionCoreWin::doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWin
         AM_Clipboard::removePromisesFolder();
     core.droppedHere = false;
     core.reset();
+    return {};
 }
 
 // --------------------------------------------------------- drop target
@@ -187,7 +216,11 @@ void CDropTarget::DragLeave()
 {
     SessionCoreWin& core = host->getDragCore();
     if (core.contents.initiator && core.state == SessionCore::kEditorDrag && window)
-        SessionCoreWin::doDragDrop(core, *window);
+    {
+        const std::string failure = SessionCoreWin::doDragDrop(core, *window);
+        if (!failure.empty())
+            host->dragFailed(failure);
+    }
     finish();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/AM_DragData.h"
 
 #include <cstdint>
+#include <string>
 
 namespace AM_DragDrop
 {
@@ -35,6 +36,10 @@ public:
     virtual bool dropOnReceiver() = 0;
     // The drag left the editor or was dropped.
     virtual void endDrag() = 0;
+    // An outgoing drag could not leave the editor; the text says why, for
+    // the user who dragged (told at the editor's next tick: the host may
+    // still be inside the drag).
+    virtual void dragFailed(const std::string& text) = 0;
     // The editor's offset inside its window and its scale: editor
     // coordinates are (window - origin) / scale.
     virtual float getOriginX() const = 0;
@@ -53,8 +58,10 @@ public:
     // promises folder) leave through the window's drag loop; a move of real
     // files reported by the target calls the initiator's itemsMoved. A
     // promise that fails, or an item without paths, ends the drag with a
-    // log line, the cursor restored and the promises folder removed.
-    static void doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWindow& window);
+    // log line, the cursor restored and the promises folder removed. The
+    // answer is empty, or, when the promises folder could not be made, the
+    // text that tells the user who dragged.
+    static std::string doDragDrop(SessionCoreWin& core, AM_Platform::DragSourceWindow& window);
 };
 
 // The drop target of one editor window; the window hands it the drags that

@@ -181,6 +181,8 @@ public:
     bool dropOnReceiver() override;
     // handleDragEnd; the displays forget the answer.
     void endDrag() override;
+    // The box "Export Folder Error" with the text, at the next tick.
+    void dragFailed(const std::string& text) override;
     float getOriginX() const override { return getWindowOffset().x; }
     float getOriginY() const override { return getWindowOffset().y; }
     float getScale() const override { return AM_ViewMan::getScale(); }

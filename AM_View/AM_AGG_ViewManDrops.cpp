@@ -7,6 +7,8 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 
 #include "AM_View/AM_ViewMessages.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
+#include "presets/library/PresetFolderZip.h"
 
 void AM_AGG_ViewMan::beginExternalDrag(AM_DragDrop::SessionCore& core)
 {
@@ -46,4 +48,11 @@ void AM_AGG_ViewMan::endDrag()
     if (dragSession)
         handleDragEnd(*dragSession);
     sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kDropHint, 0, nullptr);
+}
+
+void AM_AGG_ViewMan::dragFailed(const std::string& text)
+{
+    // The box a folder dragged as a ZIP archive that could not be written
+    // shows: the drag wrote nothing for its drop target either.
+    queueModalBox(new AM_View_SimpleMessageBox(this, kFolderZipErrorTitle, text));
 }

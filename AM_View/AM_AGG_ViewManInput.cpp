@@ -218,7 +218,12 @@ bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
             // through the window's drag loop, 0 when it could not leave.
             auto* list = dynamic_cast<AM_View_PresetSelector*>(sessionCore.contents.initiator);
             if (source)
-                AM_DragDrop::SessionCoreWin::doDragDrop(sessionCore, *source);
+            {
+                const std::string failure =
+                    AM_DragDrop::SessionCoreWin::doDragDrop(sessionCore, *source);
+                if (!failure.empty())
+                    dragFailed(failure);
+            }
             else
                 sessionCore.reset();
             if (list)

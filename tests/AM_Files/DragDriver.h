@@ -83,6 +83,7 @@ public:
         item.setValue(AM_Clipboard::kDropSource, AM_Clipboard::DropSource::Outside);
         contents.items.push_back(std::move(item));
     }
+    void dragFailed(const std::string& text) override { failures.push_back(text); }
     uint32_t dragOver() override
     {
         AM_DragDrop::Receiver* under = receiverAt(core.x, core.y);
@@ -135,6 +136,7 @@ public:
     AM_DragDrop::Receiver* current = nullptr;
     float originX = 0.0f, originY = 0.0f, scale = 1.0f;
     int externalDrags = 0;
+    std::vector<std::string> failures; // the texts of dragFailed
     int endedDrags = 0;
 };
 

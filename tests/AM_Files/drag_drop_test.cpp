@@ -341,6 +341,29 @@ TEST(OutgoingDrag, AFailingPromiseAbortsTheDragWithTheCursorRestored)
     // The promises folder is gone: the next one is made fresh.
     EXPECT_TRUE(fs::is_empty(AM_Clipboard::makePromisesFolder()));
     AM_Clipboard::removePromisesFolder();
+    EXPECT_TRUE(rig.viewMan.failures.empty()) << "the promise tells its own user";
+}
+
+// A promises folder that cannot be made (a link stands at its place) ends
+// the drag before its loop, and the view manager is handed what to tell the
+// user who dragged.
+TEST(OutgoingDrag, APromisesFolderThatCannotBeMadeIsHandedToTheViewManager)
+{
+    OutgoingRig rig;
+    rig.initiator.items = {qxr_test::promisedItem(rig.promiser, "Lead.qxp")};
+    const fs::path folder = AM_Clipboard::makePromisesFolder();
+    AM_Clipboard::removePromisesFolder();
+    qxr_test::TempDir elsewhere;
+    fs::create_symlink(elsewhere.path(), folder);
+    LogCapture log;
+    rig.leaveWindow();
+    EXPECT_EQ(rig.window.loops, 0);
+    EXPECT_EQ(rig.promiser.calls, 0);
+    EXPECT_EQ(rig.viewMan.failures,
+              std::vector<std::string>{"The folder for the dragged files could not be made at '" +
+                                       folder.string() + "': File exists. Nothing was dragged."});
+    EXPECT_TRUE(fs::is_symlink(folder)) << "what is not the editor's own stays";
+    fs::remove(folder);
 }
 
 TEST(OutgoingDrag, AnItemWithoutPathsAbortsTheDrag)

@@ -10,7 +10,9 @@
 #include "AM_View/TickRig.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -208,6 +210,57 @@ TEST_F(AggRig, ADragLeavesTheEditorAfterAQuarterSecondAndTenUnitsOrAtOnceOutside
         editor().handleMouseUp({m.x, m.y});
         EXPECT_FALSE(editor().isDragArmed());
     }
+}
+
+// A preset promised to the drop target, written when the drag leaves.
+class PromisedPreset : public AM_Clipboard::Initiator, public AM_Clipboard::Promiser
+{
+public:
+    void collectItems(AM_Clipboard::Clipboard& contents) override
+    {
+        AM_Clipboard::Item item;
+        item.category = AM_Clipboard::kCategoryFiles;
+        item.promised = true;
+        item.content = static_cast<AM_Clipboard::Promiser*>(this);
+        item.setValue(AM_Clipboard::kDropName, "Lead.qxp");
+        contents.items.push_back(std::move(item));
+    }
+    uint32_t allowedEffects() override { return 4; }
+    AM_Clipboard::Paths createPromisedFiles(AM_Clipboard::Item&,
+                                            const boost::filesystem::path& folder) override
+    {
+        qxr_test::writeFile((folder / "Lead.qxp").string(), "#AM=QuintarXR\n");
+        return {folder / "Lead.qxp"};
+    }
+};
+
+// A preset dragged out of the editor when the promises folder cannot be
+// made (something not the editor's own took its place in the temporary
+// folder) leaves nothing for the drop target; the box "Export Folder
+// Error" tells the user so at the next tick, where only the log did.
+TEST_F(AggRig, ADragWhosePromisesFolderCannotBeMadeIsTold)
+{
+    PromisedPreset preset;
+    const boost::filesystem::path folder = AM_Clipboard::makePromisesFolder();
+    AM_Clipboard::removePromisesFolder();
+    qxr_test::TempDir elsewhere;
+    boost::filesystem::create_symlink(elsewhere.path(), folder);
+    LogCapture log;
+    AM_Point down{100, 100};
+    editor().handleMouseDown(down, 0);
+    editor().beginClipboardDrag(&preset);
+    EXPECT_TRUE(editor().handleMouseDrag({700, 100}));
+    editor().handleMouseUp({700, 100});
+    EXPECT_EQ(window.dragLoops, 0);
+    EXPECT_TRUE(log.contains("ERROR: doDragDrop - drag aborted")) << log.text();
+    editor().timer();
+    const AM_View_IModalMessageBox* box = editor().getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "Export Folder Error");
+    EXPECT_EQ(box->getMessage(), "The folder for the dragged files could not be made at '" +
+                                     folder.string() + "': File exists. Nothing was dragged.");
+    EXPECT_TRUE(qxr_test::folderEntries(elsewhere.path()).empty());
+    boost::filesystem::remove(folder);
 }
 
 // ---------------------------------------------------------- text input
