@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace AM_View_DefaultSkin
@@ -134,6 +135,75 @@ std::string writeSliderGraphics()
     return out;
 }
 
+namespace
+{
+
+// Where a module's block of controls goes: its top left corner, the
+// controls a row holds and the width its title spans.
+struct Block
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t columns = 1;
+    float titleWidth = 0.0f;
+};
+
+// The title and the captioned controls of one module, in rows of
+// block.columns from the block's corner; answers the y below them.
+float writeModuleBlock(std::string& out, AM_View_Interface& provider, const AM_ModuleInfo& module,
+                       const std::vector<int32_t>& indices, const std::string& parent,
+                       const Layout& layout, const Block& block)
+{
+    const float cell = layout.knobSize + layout.gap;
+    char title[AM_GuiObject::kNameBytes];
+    AM_STD::sprintv(title, "%s title", module.shortName);
+    append(out, "\nCONTROL type='Label' name='%s'", title);
+    appendBounds(out, {block.x, block.y, block.titleWidth, layout.titleHeight});
+    append(out, " parent='%s'\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
+           parent.c_str(), title, AM_STD::quotableText(module.displayName).c_str());
+    const float top = block.y + layout.titleHeight + layout.gap * 0.5f;
+    const float rowHeight = cell + layout.captionHeight;
+    for (size_t k = 0; k < indices.size(); ++k)
+    {
+        const ParamInfo* info = provider.getParamInfo(indices[k], false);
+        const ControlKind kind = fittingControl(*info, layout);
+        const auto column = static_cast<int32_t>(k) % block.columns;
+        const auto row = static_cast<int32_t>(k) / block.columns;
+        const float x = block.x + static_cast<float>(column) * cell;
+        const float y = top + static_cast<float>(row) * rowHeight;
+        char name[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(name, "%s %s", module.shortName, info->shortName);
+        const std::string knob = AM_STD::quotableText(name);
+        append(out, "\nCONTROL type='%s' name='%s'", kind.type, knob.c_str());
+        appendBounds(out, {x, y, kind.width, kind.height});
+        append(out, " parent='%s'", parent.c_str());
+        append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", knob.c_str(),
+               kind.port, module.shortName, info->shortName);
+        char caption[AM_GuiObject::kNameBytes];
+        AM_STD::sprintv(caption, "%s:%s", module.shortName, info->shortName);
+        // A rotary switch shows its value in the label it holds, so its
+        // caption stands beside it, below, in the parent.
+        const bool switched = std::strcmp(kind.type, "Rotary Switch") == 0;
+        if (switched)
+            writeValueLabel(out, caption, knob, kind, layout);
+        append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
+        if (switched)
+            appendBounds(out, {x, y + layout.knobSize, layout.knobSize, layout.captionHeight});
+        else
+            appendBounds(out, {0, layout.knobSize, layout.knobSize, layout.captionHeight});
+        append(out, " parent='%s'", switched ? parent.c_str() : knob.c_str());
+        if (!switched)
+            append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
+                   AM_STD::quotableText(caption).c_str());
+        append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
+               AM_STD::quotableText(caption).c_str(), AM_STD::quotableText(info->longName).c_str());
+    }
+    const auto rows = (static_cast<int32_t>(indices.size()) + block.columns - 1) / block.columns;
+    return top + static_cast<float>(rows) * rowHeight;
+}
+
+} // namespace
+
 std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName,
                              const Layout& layout, float& height,
                              const std::vector<uint32_t>& placed)
@@ -141,7 +211,14 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
     std::string out;
     const std::string parent = AM_STD::quotableText(parentName ? parentName : "root");
     const float cell = layout.knobSize + layout.gap;
+    const float right = layout.width - layout.margin;
+    // As many cells as fit between the margins, one at least.
+    const auto perRow = std::max<int32_t>(
+        1, static_cast<int32_t>(std::floor((right - layout.margin - layout.knobSize) / cell)) + 1);
+    // The shelf the next block goes on: its left end, top and bottom.
+    float x = layout.margin;
     float y = layout.margin;
+    float bottom = layout.margin;
     const int32_t modules = provider.getNumModules();
     const int32_t parameters = provider.getNumParameters(false);
     for (int32_t m = 0; m < modules; ++m)
@@ -149,67 +226,34 @@ std::string writeModuleKnobs(AM_View_Interface& provider, const char* parentName
         const AM_ModuleInfo* module = provider.getModuleInfo(m);
         if (!module || !isPatchModule(*module))
             continue;
-        float x = layout.margin;
-        bool titled = false;
+        std::vector<int32_t> indices;
         for (int32_t index = 0; index < parameters; ++index)
         {
             const ParamInfo* info = provider.getParamInfo(index, false);
-            const ControlKind kind = info ? fittingControl(*info, layout) : ControlKind{};
-            if (!info || info->moduleIndex != module->moduleIndex || !kind.type ||
-                std::find(placed.begin(), placed.end(), info->ParamID) != placed.end())
-                continue;
-            if (!titled)
-            {
-                char title[AM_GuiObject::kNameBytes];
-                AM_STD::sprintv(title, "%s title", module->shortName);
-                append(out, "\nCONTROL type='Label' name='%s'", title);
-                appendBounds(
-                    out, {layout.margin, y, layout.width - 2 * layout.margin, layout.titleHeight});
-                append(out,
-                       " parent='%s'\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
-                       parent.c_str(), title, AM_STD::quotableText(module->displayName).c_str());
-                y += layout.titleHeight + layout.gap * 0.5f;
-                titled = true;
-            }
-            if (x + layout.knobSize > layout.width - layout.margin && x > layout.margin)
-            {
-                x = layout.margin;
-                y += cell + layout.captionHeight;
-            }
-            char name[AM_GuiObject::kNameBytes];
-            AM_STD::sprintv(name, "%s %s", module->shortName, info->shortName);
-            const std::string knob = AM_STD::quotableText(name);
-            append(out, "\nCONTROL type='%s' name='%s'", kind.type, knob.c_str());
-            appendBounds(out, {x, y, kind.width, kind.height});
-            append(out, " parent='%s'", parent.c_str());
-            append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'",
-                   knob.c_str(), kind.port, module->shortName, info->shortName);
-            char caption[AM_GuiObject::kNameBytes];
-            AM_STD::sprintv(caption, "%s:%s", module->shortName, info->shortName);
-            // A rotary switch shows its value in the label it holds, so its
-            // caption stands beside it, below, in the parent.
-            const bool switched = std::strcmp(kind.type, "Rotary Switch") == 0;
-            if (switched)
-                writeValueLabel(out, caption, knob, kind, layout);
-            append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
-            if (switched)
-                appendBounds(out, {x, y + layout.knobSize, layout.knobSize, layout.captionHeight});
-            else
-                appendBounds(out, {0, layout.knobSize, layout.knobSize, layout.captionHeight});
-            append(out, " parent='%s'", switched ? parent.c_str() : knob.c_str());
-            if (!switched)
-                append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
-                       AM_STD::quotableText(caption).c_str());
-            append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
-                   AM_STD::quotableText(caption).c_str(),
-                   AM_STD::quotableText(info->longName).c_str());
-            x += cell;
+            if (info && info->moduleIndex == module->moduleIndex &&
+                fittingControl(*info, layout).type &&
+                std::find(placed.begin(), placed.end(), info->ParamID) == placed.end())
+                indices.push_back(index);
         }
-        if (titled)
-            y += cell + layout.captionHeight;
+        if (indices.empty())
+            continue;
+        Block block;
+        block.columns = std::min(perRow, static_cast<int32_t>(indices.size()));
+        const float blockWidth = static_cast<float>(block.columns - 1) * cell + layout.knobSize;
+        if (!layout.packModules || (x > layout.margin && x + blockWidth > right))
+        {
+            x = layout.margin;
+            y = bottom;
+        }
+        block.x = x;
+        block.y = y;
+        block.titleWidth = layout.packModules ? blockWidth : layout.width - 2 * layout.margin;
+        bottom = std::max(bottom,
+                          writeModuleBlock(out, provider, *module, indices, parent, layout, block));
+        x += blockWidth + layout.gap * 2.0f;
     }
     out += "\n";
-    height = y + layout.margin;
+    height = bottom + layout.margin;
     return out;
 }
 
@@ -222,6 +266,14 @@ std::string writeSkin(AM_View_Interface& provider, AM_FormatEditor::SkinForm for
     const float laidOutHeight = generatedOnly ? 0.0f : kSkinHeight;
     Layout layout;
     layout.width = kSkinWidth;
+    if (generatedOnly)
+    {
+        // Every parameter in one pane: smaller cells, and the modules side
+        // by side, so that the pane fits a screen as the panels do.
+        layout.knobSize = kGeneratedKnobSize;
+        layout.gap = kGeneratedGap;
+        layout.packModules = true;
+    }
     float height = 0.0f;
     const std::string generated =
         writeModuleKnobs(provider, "Generated Section", layout, height, placed);

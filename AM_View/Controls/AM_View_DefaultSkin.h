@@ -68,7 +68,14 @@ struct Layout
     float captionHeight = 12.0f;
     float titleHeight = 14.0f;
     float gap = 12.0f;
+    // Each module's block beside the one before when it fits in the
+    // width (the title spans the block), else below; false: every module
+    // starts a new row, its title across the width.
+    bool packModules = false;
 };
+// The cells of the theme "Generated", which holds every parameter.
+constexpr float kGeneratedKnobSize = 40.0f;
+constexpr float kGeneratedGap = 8.0f;
 
 // Modules that make sound or shape it; the core and the InterCom modules
 // are the engine's own.

@@ -417,6 +417,60 @@ TEST_F(LaidOutSkin, CaptionsAreTheLongNameWhereItFitsAndTheShortOneElse)
     measure.setFontFolder("");
 }
 
+// The theme "Generated", a control for every parameter, was a pane of
+// 1240 x 2328: its lower half lay below any screen at every size. Its
+// modules now stand side by side in smaller cells: it fits a 1200 pixels
+// high screen at 100 % and a 1080 pixels high one at 90 %, every control
+// whole and apart from the others.
+TEST_F(DefaultSkin, TheGeneratedThemeFitsAScreenWithEveryParameterApart)
+{
+    parse(AM_View_DefaultSkin::writeSkin(provider(), AM_FormatEditor::SkinForm::kGenerated));
+    auto* main = dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant("MainPane"));
+    ASSERT_NE(main, nullptr);
+    const AM_Rect& size = *main->getRect();
+    EXPECT_EQ(size.w, AM_View_DefaultSkin::kSkinWidth);
+    EXPECT_LT(size.h, 1200.0f) << size.h;
+    EXPECT_LT(size.h * 0.9f, 1080.0f) << size.h;
+    auto* section =
+        dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant("Generated Section"));
+    ASSERT_NE(section, nullptr);
+    std::vector<AM_ViewControl*> controls;
+    for (AM_ViewControl* c = section->getFirstChildControl(); c; c = c->getNextControl())
+        controls.push_back(c);
+    EXPECT_GT(controls.size(), 300u);
+    std::set<uint32_t> bound;
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const AM_Rect& a = *controls[i]->getRect();
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= size.w && a.y + a.h <= size.h)
+            << controls[i]->getName();
+        if (const ParamInfo* info = controls[i]->getParamInfo(0))
+            bound.insert(info->ParamID);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+        {
+            const AM_Rect& b = *controls[j]->getRect();
+            EXPECT_TRUE(a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y ||
+                        b.y + b.h <= a.y)
+                << controls[i]->getName() << " overlaps " << controls[j]->getName();
+        }
+    }
+    size_t editable = 0;
+    AM_View_DefaultSkin::Layout layout;
+    for (int32_t i = 0; i < provider().getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = provider().getParamInfo(i, false);
+        const AM_ModuleInfo* module = info ? provider().getModuleInfo(info->moduleIndex) : nullptr;
+        if (module && AM_View_DefaultSkin::isPatchModule(*module) &&
+            AM_View_DefaultSkin::fittingControl(*info, layout).type)
+        {
+            ++editable;
+            EXPECT_EQ(bound.count(info->ParamID), 1u)
+                << module->shortName << " " << info->shortName;
+        }
+    }
+    EXPECT_EQ(bound.size(), editable);
+}
+
 TEST_F(DefaultSkin, WhatThePanelsLeaveOutGoesToTheGeneratedSection)
 {
     std::vector<uint32_t> placed;
