@@ -271,6 +271,22 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         if (elements[0] == "Modules" && elements.size() > 1)
             context.installedModules.insert(elements[1].string());
         const fs::path target = mapped->destination / mapped->relativePath;
+        // A target that cannot be looked at (a name longer than the file
+        // system takes, a folder on the way that may not be searched) is
+        // neither new nor the user's file: the entry is told and left out,
+        // and the rest of the install goes on.
+        boost::system::error_code statusError;
+        const fs::file_type targetType = fs::symlink_status(target, statusError).type();
+        if (targetType == fs::status_error)
+        {
+            const std::string text =
+                fmt::format("'{}' in '{}' was not installed: {}.", entry.path.string(),
+                            reader.path().filename().string(), statusError.message());
+            countError(context, text);
+            AM_logFormatted("Error: {}", text);
+            continue;
+        }
+        const bool targetExists = targetType != fs::file_not_found;
         // A file never takes the place of a folder: an entry that names one
         // of the product's own folders, or a folder the user has, would move
         // that folder with everything in it to the backups.
@@ -289,7 +305,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             path, mapped->destination, mapped->relativePath, entry.isFolder, false, false, index};
         if (entry.isFolder)
         {
-            if (pathExists(target))
+            if (targetExists)
             {
                 if (!quiet)
                     AM_logFormatted("nothing to do for {} - directory already exists.", target);
@@ -300,7 +316,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             fileMap.actions.push_back(action);
             continue;
         }
-        action.exists = pathExists(target);
+        action.exists = targetExists;
         if (!action.exists)
             ++fileMap.writeCount;
         else
@@ -336,9 +352,12 @@ namespace
 
 void createFolder(const fs::path& target, InstallThreadContext& context)
 {
-    if (pathExists(target))
-        return;
+    // A target that cannot be looked at is no folder there: making it tells
+    // why (a name longer than the file system takes).
     boost::system::error_code ec;
+    if (fs::symlink_status(target, ec).type() != fs::file_not_found && !ec)
+        return;
+    ec.clear();
     if (pathExists(target.parent_path()))
         AM_FilesystemSupport::ensureOwnerPermissions(target.parent_path());
     fs::create_directories(target, ec);
@@ -440,6 +459,23 @@ bool holdsEntryBytes(const fs::path& target, const Entry& entry)
     return fileCrc32(target) == *entry.crc;
 }
 
+// Renames the checked temporary, which lies beside the target, into place,
+// never over an entry there: empty once the file is in place, else why not
+// (the system's reason when nothing was in the way, such as a name longer
+// than the file system takes).
+std::string placeFile(const fs::path& temporary, const fs::path& target)
+{
+    boost::system::error_code ec;
+    if (fs::symlink_status(target, ec).type() != fs::file_not_found && !ec)
+        return fmt::format("Destination file '{}' already exists.", target.string());
+    ec.clear();
+    fs::rename(temporary, target, ec);
+    if (!ec)
+        return {};
+    AM_logFormatted("Could not move {} to {} - {}.", temporary, target, ec.message());
+    return fmt::format("Could not write file '{}': {}", target.string(), ec.message());
+}
+
 // Writes the action's file at the target: a new one, or, with a backup path,
 // in place of the old one, which moves to the backup path. True when the new
 // file is in place; false, with nothing counted, for a new file that another
@@ -473,7 +509,8 @@ bool installFile(const InstallFileAction& action, const fs::path& target,
         }
     }
     // Never over a file: without a backup an existing target stays.
-    if (AM_FilesystemSupport::movePath(*temporary, target))
+    const std::string text = placeFile(*temporary, target);
+    if (text.empty())
         return true;
     fs::remove(*temporary, ec);
     if (backup && !pathExists(target))
@@ -486,10 +523,6 @@ bool installFile(const InstallFileAction& action, const fs::path& target,
             AM_logFormatted("skipping identical file {}.", target);
         return false;
     }
-    const std::string text =
-        pathExists(target) && !backup
-            ? fmt::format("Destination file '{}' already exists.", target.string())
-            : fmt::format("Could not write file '{}'.", target.string());
     countError(context, text);
     AM_logFormatted("Error: {}", text);
     return false;

@@ -840,4 +840,38 @@ TEST_F(Install, ARealInstallUpdatesARealPresetDatabase)
     EXPECT_EQ(rows("SELECT scan FROM globals;"), "0;");
 }
 
+// A preset name longer than the file system takes (a hundred characters of a
+// script written in three bytes each) is told by its own reason, on a first
+// install as on one into a bank that exists; the rest is installed, the
+// install is not stopped and its record is written.
+TEST_F(Install, ANameTooLongForTheFileSystemIsToldAndTheRestInstalled)
+{
+    std::string longName;
+    for (int i = 0; i < 100; ++i)
+        longName += "\xE9\x9F\xB3";
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Presets/QuintarXR/Bank/a.qxp", kPreset},
+                                       {"Presets/QuintarXR/Bank/" + longName + ".qxp", kPreset},
+                                       {"Presets/QuintarXR/Bank/" + longName + "/", "", true},
+                                       {"Presets/QuintarXR/Bank/z.qxp", kPreset}});
+    for (const char* round : {"first install", "bank there"})
+    {
+        SCOPED_TRACE(round);
+        stdfs::remove(data("Soundsets/Alpha.json"));
+        stdfs::remove(presetFolder() + "/Bank/z.qxp");
+        LogCapture log;
+        auto context = install({alpha});
+        EXPECT_EQ(context->errorCount, 2u) << context->firstError;
+        EXPECT_NE(context->firstError.find("File name too long"), std::string::npos)
+            << context->firstError;
+        EXPECT_FALSE(log.contains("already exists")) << log.text();
+        EXPECT_FALSE(context->stopped);
+        EXPECT_FALSE(context->modifiedFilesFound);
+        EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"),
+                  (std::vector<std::string>{"a.qxp", "z.qxp"}));
+        EXPECT_TRUE(stdfs::exists(data("Soundsets/Alpha.json")));
+        EXPECT_TRUE(qxr_test::folderEntries(data("Backups")).empty());
+    }
+}
+
 } // namespace
