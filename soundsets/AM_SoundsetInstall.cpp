@@ -530,15 +530,22 @@ bool installFile(const InstallFileAction& action, const fs::path& target,
 
 } // namespace
 
-void copyInstallFiles(const InstallFileMap& map, const std::optional<fs::path>& backupFolder,
-                      Reader& reader, bool quiet, InstallThreadContext& context, Progress& progress)
+uint32_t copyInstallFiles(const InstallFileMap& map, const std::optional<fs::path>& backupFolder,
+                          Reader& reader, bool quiet, InstallThreadContext& context,
+                          Progress& progress)
 {
+    uint32_t placed = 0;
     const size_t count = map.actions.size();
     for (size_t i = 0; i < count; ++i)
     {
         const InstallFileAction& action = map.actions[i];
         const fs::path target = action.destination / action.relativePath;
         const bool isPreset = firstElementIs(action.sourceEntry, "Presets");
+        // A file to write is in place unless its step counted an error (a
+        // file another soundset of the install wrote with the same bytes
+        // counts none).
+        const uint32_t errorsBefore = context.errorCount;
+        const bool writes = !action.identical && !action.isFolder;
         if (action.identical)
         {
             if (!quiet)
@@ -566,8 +573,11 @@ void copyInstallFiles(const InstallFileMap& map, const std::optional<fs::path>& 
                     context.replacedPresetFiles.push_back(target);
             }
         }
+        if (writes && context.errorCount == errorsBefore)
+            ++placed;
         progress.setProgress(stepPercent(i, count));
     }
+    return placed;
 }
 
 std::optional<fs::path> makeBackupFolder(const fs::path& root, const std::string& word,
@@ -657,6 +667,7 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
             soundsetFolder(SDir_Backups, 1, context.makerName, context.mainProductName,
                            context.subProductName, AM_FolderCreate);
         progress.setTotal(static_cast<uint32_t>(readers.size()));
+        uint32_t placed = 0;
         for (size_t i = 0; i < readers.size(); ++i)
         {
             Reader& reader = *readers[i];
@@ -667,7 +678,8 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
             std::optional<fs::path> backupFolder;
             if (backupRoot && totals.modified != 0)
                 backupFolder = makeBackupFolder(*backupRoot, "install", title, context.clock);
-            copyInstallFiles(prepared[i].fileMap, backupFolder, reader, quiet, context, progress);
+            placed += copyInstallFiles(prepared[i].fileMap, backupFolder, reader, quiet, context,
+                                       progress);
             // A backup folder that received nothing (this archive replaced no
             // modified file, or none could be written) is not left behind.
             boost::system::error_code ec;
@@ -683,9 +695,12 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
         progress.setDone(0);
         if (completion)
             completion(context, progress);
-        if (totals.writes > 0)
+        // Files that were to be written and none of which could be (a full
+        // disk, a folder that may not be written) are no installed soundset;
+        // the error box tells why.
+        if (totals.writes > 0 && placed > 0)
             progress.setMessage("soundsets installed");
-        else if (totals.actions == 0 && totals.modified == 0)
+        else if ((totals.actions == 0 && totals.modified == 0) || totals.writes > 0)
             progress.setMessage("could not install soundset");
         else
             progress.setMessage("soundset already installed");

@@ -110,10 +110,12 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
 // A file is extracted beside its target under a hidden temporary name and
 // checked against the archive's size and checksum; only then is an existing
 // target moved to the backup folder and the new file renamed into place. A
-// failed file leaves the target as it was and no temporary behind.
-void copyInstallFiles(const InstallFileMap& map,
-                      const std::optional<boost::filesystem::path>& backupFolder, Reader& reader,
-                      bool quiet, InstallThreadContext& context, Progress& progress);
+// failed file leaves the target as it was and no temporary behind. Returns
+// how many of the files to write (new or modified) are in place afterwards.
+uint32_t copyInstallFiles(const InstallFileMap& map,
+                          const std::optional<boost::filesystem::path>& backupFolder,
+                          Reader& reader, bool quiet, InstallThreadContext& context,
+                          Progress& progress);
 
 // root/"Y<year>M<month>D<day>h<hour>m<minute>s<second>-<word>-<title>" in
 // local time (a free name when taken), created; none when it cannot be.

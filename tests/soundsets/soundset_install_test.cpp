@@ -645,6 +645,27 @@ TEST_F(Install, ALongTitleStillBacksUpTheEditedPresets)
     }
 }
 
+// An install none of whose files could be written (a full disk) does not
+// end saying the soundset was installed; once they fit, it does.
+TEST_F(Install, AnInstallThatWroteNoFileDoesNotSayItInstalled)
+{
+    const std::string alpha = archive(
+        "Alpha.vexo-soundset", "Alpha",
+        {{"Presets/QuintarXR/Bank/x.qxp", kPreset}, {"Presets/QuintarXR/Bank/y.qxp", kPreset}});
+    {
+        LogCapture log;
+        const qxr_test::FileSizeLimit full(4);
+        auto context = install({alpha});
+        EXPECT_EQ(context->errorCount, 2u);
+        EXPECT_EQ(progress->message(), "could not install soundset");
+        EXPECT_TRUE(context->newPresetFiles.empty());
+    }
+    LogCapture log;
+    auto context = install({alpha});
+    EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+    EXPECT_EQ(progress->message(), "soundsets installed");
+}
+
 TEST_F(Install, ASingleActionEndsAtOneHundredPercent)
 {
     install({archive("One.vexo-soundset", "One", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}})});
