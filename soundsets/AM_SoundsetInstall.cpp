@@ -500,7 +500,11 @@ bool installFile(const InstallFileAction& action, const fs::path& target,
             fs::create_directories(backup->parent_path());
             if (pathExists(*backup))
                 fs::remove(*backup);
-            fs::rename(target, *backup);
+            // The preset folder may lie on another drive than the backups (a
+            // linked folder): the old file is then copied and removed.
+            if (!AM_FilesystemSupport::movePath(target, *backup))
+                throw std::runtime_error(
+                    fmt::format("'{}' could not be moved to the backups", target.string()));
         }
         catch (const std::exception&)
         {
@@ -514,7 +518,7 @@ bool installFile(const InstallFileAction& action, const fs::path& target,
         return true;
     fs::remove(*temporary, ec);
     if (backup && !pathExists(target))
-        fs::rename(*backup, target, ec);
+        AM_FilesystemSupport::movePath(*backup, target);
     // Another soundset of the same install wrote the very same bytes there
     // already: the file is as this one wants it.
     if (!backup && holdsEntryBytes(target, reader.entries()[action.entryIndex]))

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace AM_FileArchive;
@@ -893,6 +896,45 @@ TEST_F(Install, ANameTooLongForTheFileSystemIsToldAndTheRestInstalled)
         EXPECT_TRUE(stdfs::exists(data("Soundsets/Alpha.json")));
         EXPECT_TRUE(qxr_test::folderEntries(data("Backups")).empty());
     }
+}
+
+// The user's preset folder is a link to a folder on another drive (here a
+// memory file system): an edited preset still goes to the backups, which lie
+// on the data folder's drive, the update replaces it and the rest of the
+// soundset is installed.
+TEST_F(Install, AnEditedPresetOnAnotherDriveIsBackedUpAndReplaced)
+{
+    struct stat shm = {}, here = {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dataFolder.c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    char pattern[] = "/dev/shm/qxr-presets-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::unique_ptr<char, void (*)(char*)> elsewhere(pattern, [](char* path)
+                                                           { stdfs::remove_all(path); });
+    stdfs::create_directories(data("UserPresets"));
+    stdfs::create_directory_symlink(elsewhere.get(), presetFolder());
+    const std::string alpha = archive(
+        "Alpha.vexo-soundset", "Alpha",
+        {{"Presets/QuintarXR/Bank/x.qxp", kPreset}, {"Presets/QuintarXR/Bank/y.qxp", kPreset}});
+    install({alpha});
+    const std::string installed = presetFolder() + "/Bank/x.qxp";
+    qxr_test::writeFile(installed, "edited by the user");
+    nowSeconds += 3600;
+    stdfs::last_write_time(installed, stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    stdfs::remove(presetFolder() + "/Bank/y.qxp");
+
+    LogCapture log;
+    auto context = install({alpha});
+    EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+    EXPECT_FALSE(context->stopped);
+    EXPECT_TRUE(context->modifiedFilesFound);
+    EXPECT_EQ(qxr_test::readFile(installed), kPreset);
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/y.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::readFile(
+                  data("Backups/Y2024M3D5h14m7s9-install-Alpha/Presets/QuintarXR/Bank/x.qxp")),
+              "edited by the user");
+    EXPECT_EQ(progress->message(), "soundsets installed");
 }
 
 } // namespace
