@@ -146,8 +146,15 @@ bool AM_ArchiveReceiver::performDrop(const ArchiveDrag& drag)
     }
     catch (const std::exception& e)
     {
-        // A worker that could not start, or a database error on the way.
+        // A worker that could not start, or a database error on the way (a
+        // full disk). The feedback had promised an install, so a start that
+        // fails is said in a box, as for an archive picked in the file
+        // dialog.
         AM_logFormatted("ERROR: on drop failed - {}", e.what());
+        if (!drag.modifier)
+            // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
+            AM_Dialog("Could not Install",
+                      fmt::format("Soundarchive '{}' could not be installed", title), {"OK"}, 4);
         return false;
     }
 }

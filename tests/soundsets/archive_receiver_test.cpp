@@ -346,7 +346,10 @@ TEST_F(Receiver, UnpackAndPackDropsStartTheirJobs)
     EXPECT_FALSE(target.isArchiveInstallRunning());
 }
 
-TEST_F(Receiver, AFailedStartLeavesTheDatabaseIdle)
+// A dropped archive whose install cannot start (no progress display, or the
+// database cannot be written, as on a full disk) leaves the database idle
+// and says so in a box, as the file dialog's pick does.
+TEST_F(Receiver, AFailedStartLeavesTheDatabaseIdleAndSaysSo)
 {
     const std::string alpha = archive("Alpha.vexo-soundset", {});
     editor.failProgress = true;
@@ -358,6 +361,20 @@ TEST_F(Receiver, AFailedStartLeavesTheDatabaseIdle)
               (std::vector<std::string>{"execute UPDATE main.globals SET scan=2;", "state 2",
                                         "execute UPDATE main.globals SET scan=0;", "state 6"}));
     EXPECT_FALSE(target.isArchiveInstallRunning());
+
+    editor.failProgress = false;
+    editor.database->failStatements = true;
+    target.dragEntered(archives({alpha}));
+    EXPECT_FALSE(target.drop(archives({alpha})));
+    EXPECT_TRUE(log.contains("ERROR: on drop failed - database is locked"));
+    EXPECT_FALSE(target.isArchiveInstallRunning());
+    ASSERT_EQ(dialogs.questions().size(), 2u) << "one box for each drop";
+    for (const auto& question : dialogs.questions())
+    {
+        EXPECT_EQ(question.message.title, "Could not Install");
+        EXPECT_EQ(question.message.text, "Soundarchive 'Alpha' could not be installed");
+        EXPECT_EQ(question.message.icon, AM_Platform::MessageIcon::Error);
+    }
 }
 
 TEST_F(Receiver, ADatabaseErrorInTheReportIsLoggedAndTheRestRuns)
