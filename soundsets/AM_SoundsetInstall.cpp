@@ -562,15 +562,23 @@ uint32_t copyInstallFiles(const InstallFileMap& map, const std::optional<fs::pat
             if (installFile(action, target, std::nullopt, reader, context, quiet) && isPreset)
                 context.newPresetFiles.push_back(target);
         }
+        else if (!backupFolder)
+        {
+            // Without a backup folder (it could not be made) a changed file
+            // stays; the report says why it was not replaced.
+            const std::string text =
+                fmt::format("'{}' was not replaced: the changed file could not be backed up first.",
+                            target.string());
+            countError(context, text);
+            AM_logFormatted("Error: {}", text);
+        }
         else
         {
-            std::optional<fs::path> backup;
-            if (backupFolder)
-                backup = *backupFolder / action.sourceEntry;
+            const fs::path backup = *backupFolder / action.sourceEntry;
             // The user is told of backed-up files only when one is in the
             // backups: a file whose new bytes could not be written stays
             // where it was.
-            if (installFile(action, target, backup, reader, context, quiet) && backup)
+            if (installFile(action, target, backup, reader, context, quiet))
             {
                 context.modifiedFilesFound = true;
                 if (isPreset)

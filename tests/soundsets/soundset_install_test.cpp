@@ -316,6 +316,31 @@ TEST_F(Install, BackupsAreReportedAndKeptOnlyWhenAFileWentThere)
               "edited");
 }
 
+// Without a backups folder (a file of that name is in the data folder) a
+// preset the user edited is not replaced, and the report says why.
+TEST_F(Install, AnEditedPresetThatCannotBeBackedUpStaysAndIsTold)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha", {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    install({alpha});
+    const std::string installed = presetFolder() + "/Bank/x.qxp";
+    qxr_test::writeFile(installed, "edited by the user");
+    nowSeconds += 3600;
+    stdfs::last_write_time(installed, stdfs::file_time_type::clock::now() + std::chrono::hours(1));
+    stdfs::remove_all(data("Backups"));
+    qxr_test::writeFile(data("Backups"), "in the way");
+    LogCapture log;
+    auto context = install({alpha});
+    EXPECT_EQ(qxr_test::readFile(installed), "edited by the user");
+    EXPECT_FALSE(context->modifiedFilesFound);
+    EXPECT_EQ(context->errorCount, 1u);
+    EXPECT_EQ(context->firstError, "'" + installed +
+                                       "' was not replaced: the changed file could not be "
+                                       "backed up first.");
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"), std::vector<std::string>{"x.qxp"})
+        << "no temporary left";
+}
+
 // An entry whose bytes fail their checksum, installed over a preset the user
 // edited, leaves that preset where it was: nothing is moved to the backups
 // before the new bytes are in hand and checked.
