@@ -229,6 +229,62 @@ bool isSkippedEntry(const fs::path& entry)
     return !entry.empty() && *entry.begin() == "__MACOSX";
 }
 
+namespace
+{
+
+// Counts and logs an entry the install leaves out, with the reason.
+void refuseEntry(InstallThreadContext& context, const Reader& reader, const std::string& name,
+                 const std::string& reason)
+{
+    const std::string text = fmt::format("'{}' in '{}' was not installed: {}.", name,
+                                         reader.path().filename().string(), reason);
+    countError(context, text);
+    AM_logFormatted("Error: {}", text);
+}
+
+// Whether something is at the target, or none when the entry may not go
+// there (refused and counted). A target that cannot be looked at (a name
+// longer than the file system takes, a folder on the way that may not be
+// searched) is neither new nor the user's file. A file never takes the place
+// of a folder: an entry that names one of the product's own folders, or a
+// folder the user has, would move that folder with everything in it to the
+// backups.
+std::optional<bool> targetExistsFor(const Entry& entry, const MappedEntry& mapped,
+                                    const fs::path& target, const Reader& reader,
+                                    InstallThreadContext& context)
+{
+    boost::system::error_code statusError;
+    const fs::file_type type = fs::symlink_status(target, statusError).type();
+    if (type == fs::status_error)
+    {
+        refuseEntry(context, reader, entry.path.string(), statusError.message());
+        return std::nullopt;
+    }
+    boost::system::error_code folderCheck;
+    if (!entry.isFolder && (mapped.relativePath.empty() || fs::is_directory(target, folderCheck)))
+    {
+        refuseEntry(context, reader, entry.path.string(), "a folder of that name is there");
+        return std::nullopt;
+    }
+    return type != fs::file_not_found;
+}
+
+// Whether the existing target holds the entry's bytes already. The last
+// install's window tells only that the user has not changed the file since;
+// an entry's checksum tells whether the archive holds the same bytes (a newer
+// revision of the soundset holds others, and they replace the old ones, which
+// go to the backups as any replaced file does).
+bool holdsSameBytes(const Entry& entry, const fs::path& target, const InstallWindow& window)
+{
+    if (entry.crc)
+        return fileCrc32(target) == *entry.crc;
+    boost::system::error_code ec;
+    const std::time_t written = fs::last_write_time(target, ec);
+    return !ec && written >= window.start && written <= window.end;
+}
+
+} // namespace
+
 InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& map,
                                    const InstallWindow& window, InstallThreadContext& context,
                                    bool installNks)
@@ -239,13 +295,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
     InstallFileMap fileMap;
     for (const RefusedEntry& refused : reader.refusedEntries())
         if (!isSkippedEntry(plainEntryPath(refused.name)))
-        {
-            const std::string text =
-                fmt::format("'{}' in '{}' was not installed: {}.", refused.name,
-                            reader.path().filename().string(), refused.reason);
-            countError(context, text);
-            AM_logFormatted("Error: {}", text);
-        }
+            refuseEntry(context, reader, refused.name, refused.reason);
     const std::vector<Entry>& entries = reader.entries();
     for (size_t index = 0; index < entries.size(); ++index)
     {
@@ -271,72 +321,27 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         if (elements[0] == "Modules" && elements.size() > 1)
             context.installedModules.insert(elements[1].string());
         const fs::path target = mapped->destination / mapped->relativePath;
-        // A target that cannot be looked at (a name longer than the file
-        // system takes, a folder on the way that may not be searched) is
-        // neither new nor the user's file: the entry is told and left out,
-        // and the rest of the install goes on.
-        boost::system::error_code statusError;
-        const fs::file_type targetType = fs::symlink_status(target, statusError).type();
-        if (targetType == fs::status_error)
-        {
-            const std::string text =
-                fmt::format("'{}' in '{}' was not installed: {}.", entry.path.string(),
-                            reader.path().filename().string(), statusError.message());
-            countError(context, text);
-            AM_logFormatted("Error: {}", text);
+        const std::optional<bool> exists = targetExistsFor(entry, *mapped, target, reader, context);
+        if (!exists)
             continue;
-        }
-        const bool targetExists = targetType != fs::file_not_found;
-        // A file never takes the place of a folder: an entry that names one
-        // of the product's own folders, or a folder the user has, would move
-        // that folder with everything in it to the backups.
-        boost::system::error_code folderCheck;
-        if (!entry.isFolder &&
-            (mapped->relativePath.empty() || fs::is_directory(target, folderCheck)))
-        {
-            const std::string text =
-                fmt::format("'{}' in '{}' was not installed: a folder of that name is there.",
-                            entry.path.string(), reader.path().filename().string());
-            countError(context, text);
-            AM_logFormatted("Error: {}", text);
-            continue;
-        }
         InstallFileAction action{
-            path, mapped->destination, mapped->relativePath, entry.isFolder, false, false, index};
+            path, mapped->destination, mapped->relativePath, entry.isFolder, *exists, false, index};
         if (entry.isFolder)
         {
-            if (targetExists)
-            {
-                if (!quiet)
-                    AM_logFormatted("nothing to do for {} - directory already exists.", target);
-                continue;
-            }
             if (!quiet)
-                AM_logFormatted("marking directory {} for creation.", target);
-            fileMap.actions.push_back(action);
+                AM_logFormatted(action.exists ? "nothing to do for {} - directory already exists."
+                                              : "marking directory {} for creation.",
+                                target);
+            if (!action.exists)
+                fileMap.actions.push_back(action);
             continue;
         }
-        action.exists = targetExists;
-        if (!action.exists)
+        if (action.exists)
+            action.identical = holdsSameBytes(entry, target, window);
+        if (!action.identical)
             ++fileMap.writeCount;
-        else
-        {
-            boost::system::error_code ec;
-            const std::time_t written = fs::last_write_time(target, ec);
-            const bool byLastInstall = !ec && written >= window.start && written <= window.end;
-            // The last install's window tells only that the user has not
-            // changed the file since; an entry's checksum tells whether the
-            // archive holds the same bytes (a newer revision of the soundset
-            // holds others, and they replace the old ones, which go to the
-            // backups as any replaced file does).
-            if (entry.crc ? fileCrc32(target) == *entry.crc : byLastInstall)
-                action.identical = true;
-            else
-            {
-                ++fileMap.modifiedCount;
-                ++fileMap.writeCount;
-            }
-        }
+        if (action.exists && !action.identical)
+            ++fileMap.modifiedCount;
         if (!quiet)
             AM_logFormatted("marking file {} to install{}", target,
                             !action.exists     ? ""
