@@ -96,6 +96,8 @@ bool isControlCharacter(char c)
 
 std::optional<std::string> entryNameProblem(const fs::path& name)
 {
+    if (name.empty())
+        return std::string("name is empty");
     if (!isSafeEntryPath(name))
         return std::string("name could reach outside a destination folder");
     const std::string& text = name.string();

@@ -86,8 +86,9 @@ bool isSafeEntryPath(const boost::filesystem::path& name);
 // entry "./" itself.
 boost::filesystem::path plainEntryPath(const boost::filesystem::path& name);
 
-// Thread: any. Why a name may not be an entry: it could reach outside a
-// folder, holds a control character (a line break), or none for a fit name.
+// Thread: any. Why a name may not be an entry: it is empty, could reach
+// outside a folder, holds a control character (a line break), or none for a
+// fit name.
 std::optional<std::string> entryNameProblem(const boost::filesystem::path& name);
 
 // Thread: any. The text with every control character written as "\\xNN",

@@ -130,7 +130,7 @@ TEST(ZipReader, LeavesOutNamesThatReachOutsideAndLinkEntries)
 
 // Names that would install as something else than they say are refused
 // with their reason: a second entry under a name already listed (whatever
-// the separators), and names with control characters. The rest is read by
+// the separators), names with control characters and an empty name. The rest is read by
 // its own index.
 TEST(ZipReader, RefusesDuplicateNamesAndControlCharactersWithTheReason)
 {
@@ -143,6 +143,7 @@ TEST(ZipReader, RefusesDuplicateNamesAndControlCharactersWithTheReason)
                                 {"x/./c.txt", "fifth"},
                                 {"bad\nname.txt", "nl"},
                                 {"Tab/\tx.txt", "tab"},
+                                {"", "no name"},
                                 {"good.txt", "fine"}}));
     ASSERT_TRUE(qxr_test::replaceInFile(path, "Q.txt", "a.txt"));
     LogCapture log;
@@ -158,6 +159,7 @@ TEST(ZipReader, RefusesDuplicateNamesAndControlCharactersWithTheReason)
                            "x/./c.txt | name listed twice in the archive",
                            "bad\\x0Aname.txt | name holds a control character",
                            "Tab/\\x09x.txt | name holds a control character",
+                           " | name is empty",
                        }));
     EXPECT_TRUE(log.contains("entry 'bad\\x0Aname.txt' is left out: name holds a control "
                              "character."));
@@ -172,7 +174,7 @@ TEST(ZipReader, RefusesDuplicateNamesAndControlCharactersWithTheReason)
     // A reopened reader lists anew.
     ASSERT_TRUE(reader.open(path, false, keepAllEntries()));
     EXPECT_EQ(reader.entries().size(), 3u);
-    EXPECT_EQ(reader.refusedEntries().size(), 5u);
+    EXPECT_EQ(reader.refusedEntries().size(), 6u);
 }
 
 TEST(ZipReader, BrokenFilesDoNotOpen)
