@@ -247,9 +247,12 @@ void AM_ArchiveReceiver::showInstallResult(const InstallResult& result)
                   {"OK"}, 0);
     if (dialogs && context.modifiedFilesFound)
     {
+        // An install that stopped part-way (its box was shown already) may
+        // have backed up files before: they are offered all the same, but
+        // the install is not called completed.
         const std::string answer = AM_Dialog::ask(
-            "Installation completed", "Some modified files were found and have been backed up.", "",
-            {"OK", "Show..."}, 1);
+            context.stopped ? "Installation stopped" : "Installation completed",
+            "Some modified files were found and have been backed up.", "", {"OK", "Show..."}, 1);
         if (answer == "Show..." && result.backups)
             AM_FilesystemSupport::revealInExplorer(*result.backups);
     }

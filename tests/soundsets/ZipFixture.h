@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -113,6 +114,35 @@ inline std::string soundsetConfig(const std::string& title, const std::string& e
            "\"title\": \"" +
            title + "\", \"revision\": 3" + extra + "}";
 }
+
+// A fresh folder on another file system than `near` (a memory file system),
+// removed with everything in it; path() is empty when there is none.
+class OtherDriveFolder
+{
+public:
+    explicit OtherDriveFolder(const std::string& near)
+    {
+        struct stat shm = {}, here = {};
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(near.c_str(), &here) != 0 ||
+            shm.st_dev == here.st_dev)
+            return;
+        char pattern[] = "/dev/shm/qxr-test-XXXXXX";
+        if (::mkdtemp(pattern))
+            folder = pattern;
+    }
+    ~OtherDriveFolder()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+    OtherDriveFolder(const OtherDriveFolder&) = delete;
+    OtherDriveFolder& operator=(const OtherDriveFolder&) = delete;
+    const std::string& path() const { return folder; }
+
+private:
+    std::string folder;
+};
 
 // The private data folder of an install, with a folder for the archives and
 // a scripted dialog service that records every box shown meanwhile.

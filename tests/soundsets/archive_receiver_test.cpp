@@ -9,6 +9,7 @@
 #include "ZipFixture.h"
 #include "platform/AM_DialogService.h"
 #include "platform/AM_KnownFolders.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +218,49 @@ TEST_F(Receiver, ErrorsAndBackupsAreReported)
     for (const std::string& argument : programs[0])
         shown += argument + " ";
     EXPECT_NE(shown.find("file://" + data("Backups")), std::string::npos) << shown;
+}
+
+// An install that stopped after it had backed up an edited preset (the
+// backups' drive filled while the next one was copied there from the preset
+// folder's drive) says it stopped, then that files were backed up, without
+// calling the installation completed.
+TEST_F(Receiver, AStoppedInstallThatBackedUpFilesDoesNotSayItCompleted)
+{
+    const qxr_test::OtherDriveFolder elsewhere(dataFolder);
+    if (elsewhere.path().empty())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    stdfs::create_directories(data("UserPresets"));
+    stdfs::create_directory_symlink(elsewhere.path(), data("UserPresets/QuintarXR"));
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", {{"Presets/QuintarXR/Alpha/a.qxp", kPreset},
+                                        {"Presets/QuintarXR/Alpha/b.qxp", kPreset}});
+    LogCapture quiet;
+    target.dragEntered(archives({alpha}));
+    ASSERT_TRUE(target.drop(archives({alpha})));
+    tickUntilIdle();
+    const std::string big(64 << 10, 'b');
+    for (const auto& [name, text] : {std::pair{"a.qxp", std::string("edited")}, {"b.qxp", big}})
+    {
+        const std::string file = data(std::string("UserPresets/QuintarXR/Alpha/") + name);
+        qxr_test::writeFile(file, text);
+        stdfs::last_write_time(file, stdfs::file_time_type::clock::now() + std::chrono::hours(2));
+    }
+    {
+        const qxr_test::FileSizeLimit full(32 << 10);
+        target.dragEntered(archives({alpha}));
+        ASSERT_TRUE(target.drop(archives({alpha})));
+        tickUntilIdle();
+    }
+    ASSERT_EQ(dialogs.questions().size(), 2u);
+    EXPECT_EQ(dialogs.questions()[0].message.title, "Could not Install");
+    EXPECT_NE(dialogs.questions()[0].message.text.find("b.qxp' could not be moved to the backups"),
+              std::string::npos)
+        << dialogs.questions()[0].message.text;
+    const AM_Platform::MessageQuestion asked = dialogs.questions()[1].message;
+    EXPECT_EQ(asked.title, "Installation stopped");
+    EXPECT_EQ(asked.text, "Some modified files were found and have been backed up.\n");
+    EXPECT_EQ(asked.labels, (std::vector<std::string>{"OK", "Show..."}));
+    EXPECT_EQ(qxr_test::readFile(data("UserPresets/QuintarXR/Alpha/b.qxp")), big);
 }
 
 // An archive that fitted when it was dragged but cannot be opened when the

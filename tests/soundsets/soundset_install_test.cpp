@@ -17,10 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace AM_FileArchive;
@@ -929,16 +926,11 @@ TEST_F(Install, ANameTooLongForTheFileSystemIsToldAndTheRestInstalled)
 // soundset is installed.
 TEST_F(Install, AnEditedPresetOnAnotherDriveIsBackedUpAndReplaced)
 {
-    struct stat shm = {}, here = {};
-    if (::stat("/dev/shm", &shm) != 0 || ::stat(dataFolder.c_str(), &here) != 0 ||
-        shm.st_dev == here.st_dev)
+    const qxr_test::OtherDriveFolder elsewhere(dataFolder);
+    if (elsewhere.path().empty())
         GTEST_SKIP() << "no second file system at /dev/shm";
-    char pattern[] = "/dev/shm/qxr-presets-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::unique_ptr<char, void (*)(char*)> elsewhere(pattern, [](char* path)
-                                                           { stdfs::remove_all(path); });
     stdfs::create_directories(data("UserPresets"));
-    stdfs::create_directory_symlink(elsewhere.get(), presetFolder());
+    stdfs::create_directory_symlink(elsewhere.path(), presetFolder());
     const std::string alpha = archive(
         "Alpha.vexo-soundset", "Alpha",
         {{"Presets/QuintarXR/Bank/x.qxp", kPreset}, {"Presets/QuintarXR/Bank/y.qxp", kPreset}});
