@@ -2,6 +2,7 @@
 #include "presets/NKS_PresetFile.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "presets/AM_PresetStateCheck.h"
 #include "presets/NKS_File.h"
 #include "presets/NKS_PresetConverter.h"
 #include "presets/NKS_Riff.h"
@@ -129,11 +130,17 @@ bool NKS_savePreset(const NKS_SavedPreset& preset, const NKS_Mapping& mapping,
                         preset.name.c_str());
         data.controllerAssignment = ControllerAssignmentChunk(preset.layout);
         // The program line is one line: a line break in the name would end
-        // it and put the rest of the name into the state text.
+        // it and put the rest of the name into the state text. It is
+        // escaped as the plug-in's own chunks escape it, since the state
+        // reader takes the line with the text: a name holding "$$$$" or
+        // "<?" would start the binary section or a script there, and the
+        // file would load as nothing.
         std::string programName = preset.name;
         for (char& c : programName)
             c = c == '\n' || c == '\r' ? ' ' : c;
-        const std::string state = "#pgm=" + programName + "\n" + std::string(preset.stateText);
+        const std::string state =
+            AM_Presets::programLine(programName, AM_Presets::kProgramLineBytes) + "\n" +
+            std::string(preset.stateText);
         data.setRawData(state.data(), static_cast<uint32_t>(state.size()));
         NKS_File nks(&riff, &data);
         NKS_File::checkForm(riff);

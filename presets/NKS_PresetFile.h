@@ -56,8 +56,9 @@ struct NKS_SavedPreset
 
 // Writes the preset as an NKS file at path: the sound info from the state's
 // metadata block (NKS_PresetConverter), the controller pages from the
-// layout, "VST.magic", and "#pgm=" + name (line breaks made blanks) + line
-// feed + state as "PCHK", all at version 1. An empty state is refused. A
+// layout, "VST.magic", and the program line of the name (line breaks made
+// blanks, then escaped as AM_Presets::programLine writes it) + line feed +
+// state as "PCHK", all at version 1. An empty state is refused. A
 // converter failure is logged ("NKS_PresetConverter::convert returned false
 // with Preset %s") and the save goes on. False on any failure, logged
 // "Error while trying to write nks file! %s\n" (and for libgig's errors

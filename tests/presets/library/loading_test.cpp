@@ -5,6 +5,7 @@
 #include "LibraryRig.h"
 
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/AM_PresetStateCheck.h"
 #include "presets/CodecProduct.h"
 #include "presets/NKS_PresetFile.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
@@ -516,6 +517,40 @@ TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
     expectRefused(*list, files, swing, 12.0f);
     EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Good.nksf"))));
     EXPECT_EQ(product.getParameterValue(swing, false), 30.0f);
+}
+
+// A preset whose name holds what the state reader takes for the binary
+// section or a script ("$$$$", "<?"), or a tab or a backslash, saved as an
+// NKS file loads its sound again, through the list and through the engine,
+// and the program line gives the name back as it was.
+TEST_F(EngineLoading, AnNksFileLoadsItsSoundWhateverThePresetIsNamed)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string state = face.getStateInfo("Presets");
+    auto list = localList();
+    for (const std::string name : {"Cash $$$$ Pad", "Lead <?x", "Tab\tName", "Back\\slash"})
+    {
+        NKS_SavedPreset preset;
+        preset.name = name;
+        preset.stateText = state;
+        preset.pluginID = 0x76515852;
+        preset.pluginName = "QuintarXR";
+        ParamInfo knob("Cut", "Cutoff", 1, 0.0f, 1.0f, 0.5f, "");
+        preset.layout = {AM_ControllerLayoutPage(
+            "Main", {AM_ControllerLayoutPageSection(
+                        "Filter", {AM_ControllerLayoutParameter("Cut", &knob)})})};
+        const std::string path = local("Named.nksf");
+        ASSERT_TRUE(NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), path));
+        const std::string chunk = NKS_readPluginChunk(path, 0x76515852);
+        EXPECT_EQ(AM_Presets::readProgramLine(chunk.data(), chunk.size()), name);
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(path))) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(product.loadPreset(path)) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
+    }
 }
 
 // A named pipe named like a preset or a tuning file (left by a script or a
