@@ -94,6 +94,7 @@ private:
                        int32_t codePage);
     void checkProduct(std::string_view product);
     void findBinarySection();
+    void skipProgramLine();
     void readLines();
     bool readOneLine();
     bool skipComment();
@@ -342,6 +343,23 @@ void TextReader::findBinarySection()
 }
 
 // ---------------------------------------------------------------- the lines
+
+// A leading "#pgm=" line names the program and sets nothing. Read as a
+// line, a name that was not escaped ("Cash $$ Pad", "Lead <?x") would end
+// the text, run a script or open a comment there, and the state would load
+// as nothing; so the lines begin after it. A metadata block read before
+// has taken the position past it already.
+void TextReader::skipProgramLine()
+{
+    if (position != 0)
+        return;
+    const size_t start =
+        AM_Presets::stateTextStart(std::string_view(text, static_cast<size_t>(size)));
+    if (start == 0 || start == std::string_view::npos)
+        return;
+    position = static_cast<int32_t>(start);
+    ++lineCounter;
+}
 
 void TextReader::readLines()
 {
@@ -861,6 +879,7 @@ void TextReader::run()
     manager.setCurrentModule(-1);
     manager.setParsePosition(0);
     findBinarySection();
+    skipProgramLine();
     readLines();
     finish();
 }

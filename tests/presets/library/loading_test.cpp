@@ -7,7 +7,9 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_PresetStateCheck.h"
 #include "presets/CodecProduct.h"
+#include "presets/NKS_File.h"
 #include "presets/NKS_PresetFile.h"
+#include "presets/NKS_Riff.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "support/LogCapture.h"
 #include "support/NamedPipe.h"
@@ -520,16 +522,16 @@ TEST_F(EngineLoading, ADamagedNksFileIsRefusedWithABoxThatSaysWhy)
 }
 
 // A preset whose name holds what the state reader takes for the binary
-// section or a script ("$$$$", "<?"), or a tab or a backslash, saved as an
-// NKS file loads its sound again, through the list and through the engine,
-// and the program line gives the name back as it was.
+// section or a script ("$$$$", "<?"), a tab or a backslash that reads as an
+// escape, saved as an NKS file loads its sound again, through the list and
+// through the engine, and the program line gives the name back as it was.
 TEST_F(EngineLoading, AnNksFileLoadsItsSoundWhateverThePresetIsNamed)
 {
     const int32_t swing = product.findParameterID("PCore", "Swing");
     product.setParameterValue(swing, 30.0f, false);
     const std::string state = face.getStateInfo("Presets");
     auto list = localList();
-    for (const std::string name : {"Cash $$$$ Pad", "Lead <?x", "Tab\tName", "Back\\slash"})
+    for (const std::string name : {"Cash $$$$ Pad", "Lead <?x", "Tab\tName", "Back\\x41slash"})
     {
         NKS_SavedPreset preset;
         preset.name = name;
@@ -544,6 +546,45 @@ TEST_F(EngineLoading, AnNksFileLoadsItsSoundWhateverThePresetIsNamed)
         ASSERT_TRUE(NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), path));
         const std::string chunk = NKS_readPluginChunk(path, 0x76515852);
         EXPECT_EQ(AM_Presets::readProgramLine(chunk.data(), chunk.size()), name);
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(path))) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(product.loadPreset(path)) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
+    }
+}
+
+// An NKS file made elsewhere whose program line holds the name as it
+// stands, with what the state reader takes for the end of the text, a
+// script or a comment, loads its sound when the state has no metadata block
+// to read past the line.
+TEST_F(EngineLoading, AnNksFileWithARawProgramLineLoadsItsSound)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string state = face.getStateInfo("Presets");
+    ASSERT_EQ(state.find("@Meta"), std::string::npos);
+    auto list = localList();
+    for (const char* name : {"Cash $$ Pad", "Lead <?x", "Pad /* Strings"})
+    {
+        NKS_Data data;
+        data.setSoundInfoString(&SoundInfoChunkProperty::name(), name);
+        data.setSoundInfoString(&SoundInfoChunkProperty::vendor(), "vexo");
+        data.setSoundInfoString(&SoundInfoChunkProperty::deviceType(), "INST");
+        data.addBankChainEntry("QuintarXR");
+        ParamInfo knob("Cut", "Cutoff", 1, 0.0f, 1.0f, 0.5f, "");
+        data.controllerAssignment = ControllerAssignmentChunk({AM_ControllerLayoutPage(
+            "Main", {AM_ControllerLayoutPageSection(
+                        "Filter", {AM_ControllerLayoutParameter("Cut", &knob)})})});
+        data.pluginInfo.setIntValue(&PluginInfoChunkProperty::vstMagic(), 0x76515852);
+        const std::string raw = std::string("#pgm=") + name + "\n" + state;
+        data.setRawData(raw.data(), static_cast<uint32_t>(raw.size()));
+        RIFF::File riff(NKS_File::kForm);
+        NKS_File::check(&riff);
+        const std::string path = local("Raw.nksf");
+        NKS_File(&riff, &data).write(path);
+
         product.setParameterValue(swing, 12.0f, false);
         EXPECT_TRUE(list->loadPreset(boost::filesystem::path(path))) << name;
         EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
