@@ -97,6 +97,7 @@ void AM_View_PresetSaver::connectParameterPort(int32_t i, ParamInfo* parameter)
                 connectParameter("Lockable", moduleShort, "MTunT", nullptr);
             else
                 AM_STD::log("NO TUNINGTBALE FOUND - %s", moduleShort);
+            tuningMode = provider->findParameter(moduleShort, "MTunS");
         }
         else
         {

@@ -135,6 +135,10 @@ private:
                                         AM_Clipboard::Type& type);
     // The name text of port 0 (the parameter's current text).
     std::string portName() const;
+    // Locks or unlocks the circuit's TuningMode as a tuning saver's table is
+    // locked now: a locked table that the next patch switches off would no
+    // longer sound.
+    void followTuningLock();
 
     AM_ViewControl* clientPane = nullptr;
     std::string moduleName = "Presets";
@@ -149,4 +153,6 @@ private:
     uint8_t canSave = 1;
     // The files of the presets the module menu lists, in menu order.
     std::vector<boost::filesystem::path> menuPresets;
+    // A tuning saver's "MTunS" of the tuning's module, or null.
+    ParamInfo* tuningMode = nullptr;
 };

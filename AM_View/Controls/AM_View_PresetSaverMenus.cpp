@@ -7,11 +7,13 @@
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_ViewMessages.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PresetManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/library/AM_ModuleNames.h"
 #include "presets/library/ModulePresetList.h"
@@ -268,6 +270,13 @@ bool AM_View_PresetSaver::handleMenuCommand(const AM_Point& point, int32_t menuC
         invalidate();
         return true;
     }
+    if (low == AM_ControlMenuCmd::kLock && menuContext == AM_MenuType_ControlMenu)
+    {
+        const bool handled =
+            AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+        followTuningLock();
+        return handled;
+    }
     if (low != kCommandLow || menuContext == AM_MenuType_EditMenu)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     if (code >= kFirstFormat)
@@ -299,6 +308,16 @@ bool AM_View_PresetSaver::handleMenuCommand(const AM_Point& point, int32_t menuC
         default:
             return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     }
+}
+
+void AM_View_PresetSaver::followTuningLock()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const ParamInfo* table = getParamInfo(2);
+    if (getSaverMode() != kModeTuning || !provider || !tuningMode || !table)
+        return;
+    provider->lockParameter(tuningMode, (table->flags & AM_ParamFlag::kLocked) != 0);
 }
 
 void AM_View_PresetSaver::chooseFormat(int32_t k, uint64_t offset)

@@ -1,0 +1,119 @@
+// Tuning files brought to the default skin's Voice panel over the product's
+// engine: chosen from the tuning box's menu, dropped on it from outside the
+// editor, and locked against the patches loaded later.
+#include "AM_Files/AM_DropTarget.h"
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "platform/AM_DragData.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+class DefaultSkinTuning : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        PresetViewsRig::SetUp();
+        settle();
+        viewMan->setMenuPresenter(&menu);
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        box = dynamic_cast<AM_View_PresetSaver*>(find("VCC MTunN"));
+        ASSERT_NE(box, nullptr) << "the Voice panel has its tuning box";
+        table = static_cast<const float*>(
+            engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunT")));
+        name = static_cast<const char*>(
+            engine->getParameterValueComplex(engine->findParameterID("VCC", "MTunN")));
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(name, nullptr);
+        tunes = dataFolder + "/Tunefiles";
+        std::filesystem::create_directories(tunes);
+    }
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
+        qxr_test::installFactoryBank(dataFolder);
+    }
+    AM_ViewControl* find(const char* control)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(control));
+    }
+    std::string tuneFile(const std::string& file, const std::string& text)
+    {
+        const std::string path = tunes + "/" + file;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // Drops the files on the middle of the tuning box as a file manager
+    // does; answers the drop's effect.
+    uint32_t dropOnBox(const std::vector<std::string>& files)
+    {
+        const AM_Rect& r = *box->getRect();
+        const auto x = static_cast<int32_t>(r.x + r.w / 2);
+        const auto y = static_cast<int32_t>(r.y + r.h / 2);
+        AM_Platform::DragData data;
+        data.files = files;
+        uint32_t answer = AM_Platform::DropEffect::kCopy;
+        AM_DragDrop::CDropTarget& target = *viewMan->getDropTarget();
+        target.DragEnter(&data, 0, x, y, answer);
+        target.DragOver(0, x, y, answer);
+        target.Drop(&data, 0, x, y, answer);
+        viewMan->windowTick();
+        return answer;
+    }
+
+    qxr_test::ScriptedMenu menu;
+    AM_View_PresetSaver* box = nullptr;
+    const float* table = nullptr;
+    const char* name = nullptr;
+    std::string tunes;
+};
+
+} // namespace
+
+// Locking the tuning keeps it sounding through the patches loaded later:
+// they carry TuningMode 0 (the factory bank's all do), which would leave the
+// locked table unplayed while the box still names it. Unlocking gives the
+// patches their TuningMode again.
+TEST_F(DefaultSkinTuning, ALockedTuningKeepsSoundingThroughPatchesLoadedLater)
+{
+    tuneFile("Quarter Sharp A.tun", "[Tuning]\nnote 69=6950\n");
+    const int32_t mode = engine->findParameterID("VCC", "MTunS");
+    const std::string patch = dataFolder + "/Presets/QuintarXR/MIDI Programs/Night Strings.qxp";
+    ASSERT_NE(qxr_test::readFile(patch).find("MTunS=0"), std::string::npos);
+    // Each press lies beside the one before: two at one point are a double
+    // click.
+    float dx = 0;
+    auto pick = [&](const char* item)
+    {
+        menu.pick = item;
+        const AM_Rect& r = *box->getRect();
+        box->mouseDown({r.x + r.w / 2 + dx, r.y + r.h / 2}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    pick("Quarter Sharp A");
+    engine->setParameterValue(mode, 1.0f, false);
+    pick("Lock");
+    ASSERT_TRUE(library()->loadPresetFile(patch));
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.5f);
+    EXPECT_STREQ(name, "Quarter Sharp A");
+    EXPECT_EQ(engine->getParameterValue(mode, false), 1.0f) << "the locked table still plays";
+
+    pick("nothing");
+    EXPECT_TRUE(menu.has("Locked *"));
+    pick("Locked");
+    ASSERT_TRUE(library()->loadPresetFile(patch));
+    EXPECT_EQ(engine->getParameterValue(mode, false), 0.0f) << "the patch's TuningMode again";
+    EXPECT_FLOAT_EQ(table[69], 69.0f);
+}
