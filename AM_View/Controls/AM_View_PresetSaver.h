@@ -13,6 +13,7 @@
 #include "AM_Files/AM_DragDrop.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_PresetSelector.h"
+#include "presets/library/PresetListItem.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class ModulePresetList;
+class PresetFolder;
 
 class AM_View_PresetSaver : public AM_ViewControl,
                             public AM_DragDrop::Receiver,
@@ -127,6 +129,16 @@ private:
     void saveModuleSettings();
     void showInExplorer();
     void loadListedPreset(uint64_t index);
+    // Adds an entry per item to a menu of the module menu.
+    void addMenuPresets(int32_t menu, const PresetListItems& items);
+    // The tuning list's folder of the tuning files, or null.
+    static PresetFolder* tuningFolder(ModulePresetList& list);
+    // Whether the folder (itself, when asked) or a folder below it lists a
+    // tuning file.
+    static bool holdsTunings(PresetFolder& folder, bool itself);
+    // A submenu per folder below folder that holds tunings, with its files
+    // and its own folders' submenus.
+    void addTuningFolders(PresetFolder& folder, int32_t menu = 0);
     void chooseFormat(int32_t k, uint64_t value);
     void showTagPane(bool show);
     AM_ViewControl* findNamed(const char* name) const;
@@ -151,8 +163,14 @@ private:
     uint8_t openBrowserOption = 1;
     uint8_t canCopyPaste = 1;
     uint8_t canSave = 1;
-    // The files of the presets the module menu lists, in menu order.
-    std::vector<boost::filesystem::path> menuPresets;
+    // A preset the module menu lists: its file and its entry's name.
+    struct MenuPreset
+    {
+        boost::filesystem::path path;
+        std::string name;
+    };
+    // The presets the module menu lists, by their entries' data.
+    std::vector<MenuPreset> menuPresets;
     // A tuning saver's "MTunS" of the tuning's module, or null.
     ParamInfo* tuningMode = nullptr;
 };

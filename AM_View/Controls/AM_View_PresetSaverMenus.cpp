@@ -17,6 +17,8 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/library/AM_ModuleNames.h"
 #include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
+#include "presets/library/PresetFolder.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -148,20 +150,19 @@ void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
     menuPresets.clear();
     if (ModulePresetList* list = findList())
     {
-        list->reselectFolder(false);
+        // A tuning saver lists the files of the tuning folder itself and
+        // those of its folders in submenus: no browser opens on the tunings.
+        PresetFolder* tunings = getSaverMode() == kModeTuning ? tuningFolder(*list) : nullptr;
+        if (tunings)
+            list->selectFolder(tunings, false);
+        else
+            list->reselectFolder(false);
         const PresetListItems& items = list->getItems();
-        if (!items.empty())
+        if (!items.empty() || (tunings && holdsTunings(*tunings, false)))
             viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-        menuPresets.reserve(items.size());
-        for (size_t k = 0; k < items.size(); ++k)
-        {
-            const PresetListItem& item = items[k];
-            const std::string& text =
-                item.getDisplayName().empty() ? item.entry().name : item.getDisplayName();
-            menuPresets.push_back(item.getFullPath());
-            viewMan->addMenuItem(0, command(kLoadPreset), text.c_str(), this,
-                                 AM_MenuEntry::kOwnedText, k);
-        }
+        addMenuPresets(0, items);
+        if (tunings)
+            addTuningFolders(*tunings);
     }
     if (getParamInfo(2))
     {
@@ -169,6 +170,55 @@ void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
         collectPortParams(0);
     }
     viewMan->showMenu(this, 0);
+}
+
+void AM_View_PresetSaver::addMenuPresets(int32_t menu, const PresetListItems& items)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    for (const PresetListItem& item : items)
+    {
+        const std::string& text =
+            item.getDisplayName().empty() ? item.entry().name : item.getDisplayName();
+        viewMan->addMenuItem(menu, command(kLoadPreset), text.c_str(), this,
+                             AM_MenuEntry::kOwnedText, menuPresets.size());
+        menuPresets.push_back({item.getFullPath(), item.entry().name});
+    }
+}
+
+PresetFolder* AM_View_PresetSaver::tuningFolder(ModulePresetList& list)
+{
+    PresetFolder* root = list.getRoot();
+    return root ? root->findChildByName(ModulePresetList::kLocalFolder, false) : nullptr;
+}
+
+bool AM_View_PresetSaver::holdsTunings(PresetFolder& folder, bool itself)
+{
+    // A folder removed since the list read the tree is passed over, as the
+    // list passes over a selected folder that is gone, rather than reported
+    // each time the menu opens.
+    if (const auto* files = dynamic_cast<const PresetFileFolder*>(&folder))
+        if (!files->directoryExists())
+            return false;
+    if (itself && folder.hasPresets())
+        return true;
+    const std::vector<PresetFolder*> children = folder.getChildren();
+    return std::any_of(children.begin(), children.end(),
+                       [](PresetFolder* child) { return holdsTunings(*child, true); });
+}
+
+// The tree is as deep as the list reads it (it stops at its depth limit and
+// at links back into itself).
+void AM_View_PresetSaver::addTuningFolders(PresetFolder& folder, int32_t menu)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    for (PresetFolder* child : folder.getChildren())
+    {
+        if (!holdsTunings(*child, true))
+            continue;
+        const int32_t sub = viewMan->addSubMenu(menu, child->getNameRef().c_str(), this, true);
+        addMenuPresets(sub, child->listPresets());
+        addTuningFolders(*child, sub);
+    }
 }
 
 bool AM_View_PresetSaver::showFormatMenu(const AM_Point& point)
@@ -398,22 +448,24 @@ void AM_View_PresetSaver::loadListedPreset(uint64_t index)
     if (!viewMan || !list || index >= menuPresets.size())
         return;
     // The entry names the file the menu listed: the list may have been
-    // listed again while the menu was open, so the item is found by it.
-    const fs::path path = menuPresets[static_cast<size_t>(index)];
-    PresetListItem* item = list->findItemByFullPath(path);
-    if (!item)
+    // listed again while the menu was open, so the item is found by it. A
+    // tuning of a submenu lies in a folder the list does not show: its file
+    // is loaded as a dropped one is (a file gone since is reported there).
+    const MenuPreset chosen = menuPresets[static_cast<size_t>(index)];
+    PresetListItem* item = list->findItemByFullPath(chosen.path);
+    if (!item && getSaverMode() != kModeTuning)
     {
-        list->reportMissingFile(path, true);
+        list->reportMissingFile(chosen.path, true);
         return;
     }
-    const std::string name = item->entry().name;
+    const std::string name = item ? item->entry().name : chosen.name;
     viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, this));
     // A preset that did not load (the list said why) leaves the sound as it
     // was: the name stays that of the sound. The name is set before the
     // record closes: the list records the load too, and each record of the
     // group gives back the state it took at its close, so a name set later
     // would be lost again on redo while the preset's values came back.
-    if (list->loadPreset(*item))
+    if (item ? list->loadPreset(*item) : list->loadPresetFile(chosen.path))
         setPresetNameValue(name);
     viewMan->endUndo();
 }

@@ -2,6 +2,7 @@
 // engine: chosen from the tuning box's menu, dropped on it from outside the
 // editor, and locked against the patches loaded later.
 #include "AM_Files/AM_DropTarget.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -116,4 +117,53 @@ TEST_F(DefaultSkinTuning, ALockedTuningKeepsSoundingThroughPatchesLoadedLater)
     ASSERT_TRUE(library()->loadPresetFile(patch));
     EXPECT_EQ(engine->getParameterValue(mode, false), 0.0f) << "the patch's TuningMode again";
     EXPECT_FLOAT_EQ(table[69], 69.0f);
+}
+
+// A collection of tunings kept in folders (as a soundset installs its
+// own): the box's menu offers each folder's files in a submenu of its name,
+// and one chosen there sounds and names the tuning like one of the top.
+TEST_F(DefaultSkinTuning, TheTuningBoxOffersTheTuningsOfTheFoldersInTunefiles)
+{
+    tuneFile("Alpha.tun", "[Tuning]\nnote 69=6950\n");
+    std::filesystem::create_directories(tunes + "/Maqam");
+    std::filesystem::create_directories(tunes + "/Just/Five Limit");
+    std::filesystem::create_directories(tunes + "/Empty");
+    tuneFile("Maqam/Rast.tun", "[Tuning]\nnote 64=6350\n");
+    tuneFile("Just/Five Limit/Ptolemy.tun", "[Tuning]\nnote 64=6386.3\n");
+    // The tree the menu shows is the one read as the editor opened.
+    qxr_test::InstanceEditor other;
+    ASSERT_TRUE(other.open(timers));
+    auto* otherBox = dynamic_cast<AM_View_PresetSaver*>(
+        other.viewMan->getRootPane()->findDescendant("VCC MTunN"));
+    ASSERT_NE(otherBox, nullptr);
+    other.viewMan->setMenuPresenter(&menu);
+    const auto* otherTable = static_cast<const float*>(
+        other.engine->getParameterValueComplex(other.engine->findParameterID("VCC", "MTunT")));
+
+    menu.pick = "Rast";
+    otherBox->mouseDown({otherBox->getRect()->x + 5, otherBox->getRect()->y + 5}, 0);
+    for (const char* shown : {"Alpha", "Maqam", "Rast", "Just", "Five Limit", "Ptolemy"})
+        EXPECT_TRUE(menu.has(shown)) << shown;
+    EXPECT_FALSE(menu.has("Empty")) << "a folder without tunings is left out";
+    EXPECT_FLOAT_EQ(otherTable[64], 63.5f);
+    EXPECT_EQ(otherBox->getPresetName(), "Rast");
+
+    menu.pick = "Ptolemy";
+    otherBox->mouseDown({otherBox->getRect()->x + 8, otherBox->getRect()->y + 5}, 0);
+    EXPECT_FLOAT_EQ(otherTable[64], 63.863f);
+    EXPECT_EQ(otherBox->getPresetName(), "Ptolemy");
+    other.viewMan->undo();
+    other.viewMan->windowTick();
+    EXPECT_FLOAT_EQ(otherTable[64], 63.5f) << "one undo step, as for a tuning of the top";
+    EXPECT_EQ(otherBox->getPresetName(), "Rast");
+
+    // A folder removed since is left out, not reported at every opening.
+    std::filesystem::remove_all(tunes + "/Maqam");
+    menu.pick.clear();
+    otherBox->mouseDown({otherBox->getRect()->x + 11, otherBox->getRect()->y + 5}, 0);
+    other.viewMan->windowTick();
+    EXPECT_FALSE(menu.has("Maqam"));
+    EXPECT_TRUE(menu.has("Ptolemy"));
+    EXPECT_EQ(other.viewMan->getCurrentModalBox(), nullptr);
+    EXPECT_EQ(other.viewMan->getQueuedModalBoxCount(), 0u);
 }
