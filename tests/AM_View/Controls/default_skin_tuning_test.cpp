@@ -2,8 +2,6 @@
 // engine: chosen from the tuning box's menu, dropped on it from outside the
 // editor, and locked against the patches loaded later.
 #include "AM_Files/AM_DropTarget.h"
-#include "AM_View/AM_View_IModalMessageBox.h"
-#include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "platform/AM_DragData.h"
@@ -11,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,8 +58,10 @@ protected:
     uint32_t dropOnBox(const std::vector<std::string>& files)
     {
         const AM_Rect& r = *box->getRect();
-        const auto x = static_cast<int32_t>(r.x + r.w / 2);
-        const auto y = static_cast<int32_t>(r.y + r.h / 2);
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const auto x = static_cast<int32_t>(std::lround((r.x + r.w / 2) * scale + offset.x));
+        const auto y = static_cast<int32_t>(std::lround((r.y + r.h / 2) * scale + offset.y));
         AM_Platform::DragData data;
         data.files = files;
         uint32_t answer = AM_Platform::DropEffect::kCopy;
@@ -166,4 +167,35 @@ TEST_F(DefaultSkinTuning, TheTuningBoxOffersTheTuningsOfTheFoldersInTunefiles)
     EXPECT_TRUE(menu.has("Ptolemy"));
     EXPECT_EQ(other.viewMan->getCurrentModalBox(), nullptr);
     EXPECT_EQ(other.viewMan->getQueuedModalBoxCount(), 0u);
+}
+
+// A file name that is no UTF-8 (Latin-1 bytes, as an old archive unpacks
+// them) names the tuning by its bytes, cut to the name's room, dropped or
+// chosen from the menu; the name was lost, and the box showed no tuning
+// while the file's sounded.
+TEST_F(DefaultSkinTuning, ATuningFileNamedInLatin1BytesKeepsItsName)
+{
+    const std::string latin = "Pythagor\xE9"
+                              "enne";
+    const std::string longer = std::string(70, 'a') + "\xE9";
+    struct Case
+    {
+        std::string stem;
+        std::string cents;
+        std::string expected;
+    } cases[] = {{latin, "6950", latin}, {longer, "6925", longer.substr(0, 63)}};
+    for (const Case& c : cases)
+    {
+        const std::string file = tuneFile(c.stem + ".tun", "[Tuning]\nnote 69=" + c.cents + "\n");
+        EXPECT_EQ(dropOnBox({file}), AM_Platform::DropEffect::kCopy);
+        EXPECT_FLOAT_EQ(table[69], std::stof(c.cents) / 100.0f);
+        EXPECT_EQ(std::string(name), c.expected);
+        EXPECT_EQ(box->getPresetName(), c.expected);
+    }
+    // Chosen from the menu, which shows the room's bytes of the name.
+    tuneFile(longer + ".tun", "[Tuning]\nnote 69=6910\n");
+    menu.pick = longer.substr(0, 63);
+    box->mouseDown({box->getRect()->x + 5, box->getRect()->y + 5}, 0);
+    EXPECT_FLOAT_EQ(table[69], 69.1f);
+    EXPECT_EQ(std::string(name), longer.substr(0, 63));
 }
