@@ -103,10 +103,12 @@ float* AM_parseTuningFile(float* table, const char* text)
     return table;
 }
 
-void AM_readTuningTable(float* table, const char* bytes, size_t length)
+bool AM_readTuningTable(float* table, const char* bytes, size_t length)
 {
     const std::string text(bytes ? bytes : "", bytes ? length : 0);
     AM_parseTuningFile(table, text.c_str());
+    const bool hasSection = AM_STD::findSubstring("[Tuning]", text.c_str()) >= 0 ||
+                            AM_STD::findSubstring("[Exact Tuning]", text.c_str()) >= 0;
     for (int32_t note = 0; note < kTuningNotes; ++note)
     {
         if (!std::isfinite(table[note]))
@@ -114,4 +116,5 @@ void AM_readTuningTable(float* table, const char* bytes, size_t length)
         if (table[note] > kTuningMaxSemitones)
             table[note] = kTuningMaxSemitones;
     }
+    return hasSection;
 }

@@ -22,5 +22,7 @@ float* AM_parseTuningFile(float* table, const char* text);
 // terminator needed; a zero byte inside ends the text there) as the patch's
 // tuning parameter takes it: an entry that is no finite number ("nan" and
 // "inf" read as numbers, but no note can sound at them) is the note itself,
-// and every entry is at most kTuningMaxSemitones.
-void AM_readTuningTable(float* table, const char* bytes, size_t length);
+// and every entry is at most kTuningMaxSemitones. Returns whether the text
+// has a "[Tuning]" or "[Exact Tuning]" section: without one it holds no
+// tuning (it is some other text), and the table is equal temperament.
+bool AM_readTuningTable(float* table, const char* bytes, size_t length);

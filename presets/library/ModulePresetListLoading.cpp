@@ -370,10 +370,17 @@ bool ModulePresetList::loadTuningFile(const fs::path& path)
         return false;
     }
     return readMapped(*this, path, "Error while loading '%s': %s", FailureLine::pathAndError,
-                      [this](const char* bytes, size_t size)
+                      [this, &path](const char* bytes, size_t size)
                       {
                           float table[kTuningNotes];
-                          AM_readTuningTable(table, bytes, size);
+                          if (!AM_readTuningTable(table, bytes, size))
+                          {
+                              // Some other text would pass for the tuning
+                              // chosen while equal temperament sounds.
+                              reportRefusedFile(path,
+                                                "it holds no [Tuning] or [Exact Tuning] section");
+                              return false;
+                          }
                           engine().setParameterData(*tuneParameterID, table, sizeof table);
                           return true;
                       });

@@ -633,6 +633,41 @@ TEST_F(EngineLoading, ANamedPipeNamedLikeAPresetIsRefusedWithoutWaiting)
     }
 }
 
+// A ".tun" file without a "[Tuning]" or "[Exact Tuning]" section (a scale
+// of another format renamed, a text saved as UTF-16, any other text) holds
+// no tuning: it is refused with a box, and the tuning that sounds stays,
+// where it loaded as equal temperament and passed for the tuning chosen.
+TEST_F(EngineLoading, ATuningFileWithoutATuningSectionIsRefusedAndTheTuningStays)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    auto tuning = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Tuning", "Tuning",
+                                                     ModulePresetList::kModeTuning);
+    tuning->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    tuning->tuneParameterID = product.findParameterID("VCC", "MTunT");
+    const auto* table = static_cast<const float*>(
+        product.getParameterValueComplex(static_cast<int32_t>(*tuning->tuneParameterID)));
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(qxr_test::writeFile(local("Good.tun"), "[Tuning]\nnote 69=6950\n"));
+    ASSERT_TRUE(tuning->loadPreset(boost::filesystem::path(local("Good.tun"))));
+    ASSERT_FLOAT_EQ(table[69], 69.5f);
+
+    std::string wide;
+    for (const char c : std::string("[Tuning]\r\nnote 69=6900\r\n"))
+        wide += std::string{c, '\0'};
+    const char* why = "it holds no [Tuning] or [Exact Tuning] section";
+    const std::vector<Damaged> files = {
+        {"Scale.tun", "! scale.scl\n!\nQuarter sharp A\n 1\n!\n 2/1\n", why},
+        {"Wide.tun", "\xFF\xFE" + wide, why},
+        {"Words.tun", "note 69=6900\n", why},
+    };
+    expectRefused(*tuning, files, swing, product.getParameterValue(swing, false));
+    EXPECT_FLOAT_EQ(table[69], 69.5f) << "the tuning chosen before still sounds";
+    // A section without note lines is equal temperament as it says.
+    ASSERT_TRUE(qxr_test::writeFile(local("Equal.tun"), "[Exact Tuning]\r\n"));
+    EXPECT_TRUE(tuning->loadPreset(boost::filesystem::path(local("Equal.tun"))));
+    EXPECT_FLOAT_EQ(table[69], 69.0f);
+}
+
 // A refused file leaves the current preset as it was, as it leaves the
 // sound: the header, a save over the current preset's own file and the
 // steps to the next preset go on from the preset that sounds.
