@@ -4,6 +4,7 @@
 // host passes the controllers as points of the plug-in's MIDI controller
 // parameters.
 #include "Vst3TestFixture.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,6 @@ using namespace vst3test;
 
 constexpr double kRateHz = 48000.0;
 constexpr int32 kLongBlock = 4096;
-
-// The strongest frequency of x[from .. from + n) between lowHz and highHz,
-// Hann-windowed, on a grid of a two-hundredth of a semitone.
-double strongestHz(const std::vector<float>& x, size_t from, size_t n, double lowHz, double highHz)
-{
-    double best = 0.0;
-    double bestHz = 0.0;
-    for (double f = lowHz; f < highHz; f *= 1.00029)
-    {
-        const double c = 2.0 * std::cos(2.0 * M_PI * f / kRateHz);
-        double s1 = 0.0;
-        double s2 = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
-            const double s0 = x[from + i] * window + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (power > best)
-        {
-            best = power;
-            bestHz = f;
-        }
-    }
-    return bestHz;
-}
 
 // The patch's defaults play a key an octave below its equal-tempered
 // frequency.
@@ -153,8 +126,8 @@ TEST(Vst3ChannelExpression, ANoteStartsWithTheValueSentBeforeItInTheBlock)
         EXPECT_LT(rms(difference), 0.01 * rms(reference)) << rms(heard) << " " << rms(reference);
         if (c.controller == kPitchBend)
         {
-            const double hz =
-                strongestHz(heard, 0, heard.size(), fundamentalHz(57.0), fundamentalHz(64.0));
+            const double hz = qxr_test::strongestHz(heard, 0, heard.size(), kRateHz,
+                                                    fundamentalHz(57.0), fundamentalHz(64.0));
             EXPECT_NEAR(1200.0 * std::log2(hz / fundamentalHz(60.0)), 0.0, 10.0);
         }
     }

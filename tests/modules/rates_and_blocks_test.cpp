@@ -3,6 +3,7 @@
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ProductPatchRig.h"
 #include "modules/Quintar_OscSourceList.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -15,44 +16,6 @@ namespace
 
 using qxr_test::ProductRig;
 namespace S = Quintar_OscSourceList;
-
-constexpr double kPi = 3.141592653589793;
-
-// The power of x[from .. from + n) at frequencyHz, Hann-windowed (Goertzel).
-double powerAt(const std::vector<float>& x, size_t from, size_t n, double frequencyHz,
-               double rateHz)
-{
-    const double c = 2.0 * std::cos(2.0 * kPi * frequencyHz / rateHz);
-    double s1 = 0.0;
-    double s2 = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / n);
-        const double s0 = x[from + i] * window + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
-}
-
-// The strongest frequency of x[from .. from + n) between lowHz and highHz,
-// on a grid of 0.3 % (a twentieth of a semitone).
-double strongestHz(const std::vector<float>& x, size_t from, size_t n, double rateHz, double lowHz,
-                   double highHz)
-{
-    double best = 0.0;
-    double bestHz = 0.0;
-    for (double f = lowHz; f < highHz; f *= 1.003)
-    {
-        const double power = powerAt(x, from, n, f, rateHz);
-        if (power > best)
-        {
-            best = power;
-            bestHz = f;
-        }
-    }
-    return bestHz;
-}
 
 // The ringing frequency of the voice's resonant low-pass fed with white
 // noise, at a cutoff (semitones) and a rate, looked for between lowHz and
@@ -71,7 +34,8 @@ double resonanceHz(double rateHz, int32_t quality, float cutoff, double lowHz, d
     const auto settled = rig.recordedLeft.size() + static_cast<size_t>(rateHz * 0.3);
     const auto window = static_cast<size_t>(rateHz * windowSeconds);
     rig.play(settled + window - rig.recordedLeft.size());
-    return strongestHz(rig.recordedLeft, settled, window, rateHz, lowHz, highHz);
+    // On a grid of 0.3 % (a twentieth of a semitone).
+    return qxr_test::strongestHz(rig.recordedLeft, settled, window, rateHz, lowHz, highHz, 1.003);
 }
 
 // Below 36 kHz the cutoff table was built for 36 kHz: the filter sounded

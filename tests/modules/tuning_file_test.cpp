@@ -5,6 +5,7 @@
 #include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "ProductPatchRig.h"
 #include "support/LogCapture.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -25,34 +26,6 @@ std::vector<float> parse(const char* text)
 
 constexpr double kRateHz = 48000.0;
 
-// The strongest frequency of x[from .. from + n) between lowHz and highHz,
-// Hann-windowed, on a grid of a two-hundredth of a semitone.
-double strongestHz(const std::vector<float>& x, size_t from, size_t n, double lowHz, double highHz)
-{
-    double best = 0.0;
-    double bestHz = 0.0;
-    for (double f = lowHz; f < highHz; f *= 1.00029)
-    {
-        const double c = 2.0 * std::cos(2.0 * M_PI * f / kRateHz);
-        double s1 = 0.0;
-        double s2 = 0.0;
-        for (size_t i = 0; i < n; ++i)
-        {
-            const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
-            const double s0 = x[from + i] * window + c * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
-        if (power > best)
-        {
-            best = power;
-            bestHz = f;
-        }
-    }
-    return bestHz;
-}
-
 // The frequency a key plays in the product's engine, looked for within two
 // semitones of nearHz: with the table of a tuning file's text in force when
 // there is one, and the pitch wheel at bend (-1 .. 1) from before the note.
@@ -72,8 +45,8 @@ double playedHz(const char* tuningText, float key, double nearHz, float bend = 0
     rig.noteOn(key);
     rig.play(16384 + 8192);
     const double twoSemitones = std::pow(2.0, 2.0 / 12.0);
-    return strongestHz(rig.recordedLeft, 4096 + 8192, 16384, nearHz / twoSemitones,
-                       nearHz * twoSemitones);
+    return qxr_test::strongestHz(rig.recordedLeft, 4096 + 8192, 16384, kRateHz,
+                                 nearHz / twoSemitones, nearHz * twoSemitones);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_DialogService.h"
+#include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -121,14 +122,8 @@ class OtherDriveFolder
 {
 public:
     explicit OtherDriveFolder(const std::string& near)
+        : folder(qxr_test::otherFileSystemFolder(near))
     {
-        struct stat shm = {}, here = {};
-        if (::stat("/dev/shm", &shm) != 0 || ::stat(near.c_str(), &here) != 0 ||
-            shm.st_dev == here.st_dev)
-            return;
-        char pattern[] = "/dev/shm/qxr-test-XXXXXX";
-        if (::mkdtemp(pattern))
-            folder = pattern;
     }
     ~OtherDriveFolder()
     {
