@@ -330,6 +330,18 @@ protected:
         list->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
         return list;
     }
+    // The file loads through the list and through the engine, each time
+    // setting the Swing (put elsewhere first) to the value the file holds.
+    void expectLoadsTheSound(ModulePresetList& list, const std::string& path, int32_t swing,
+                             float held, const std::string& name)
+    {
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(list.loadPreset(boost::filesystem::path(path))) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), held) << name;
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(product.loadPreset(path)) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), held) << name;
+    }
     // A damaged file and what the box says about it.
     struct Damaged
     {
@@ -546,12 +558,7 @@ TEST_F(EngineLoading, AnNksFileLoadsItsSoundWhateverThePresetIsNamed)
         ASSERT_TRUE(NKS_savePreset(preset, NKS_DefaultMapping(), AM_Tags::Description(), path));
         const std::string chunk = NKS_readPluginChunk(path, 0x76515852);
         EXPECT_EQ(AM_Presets::readProgramLine(chunk.data(), chunk.size()), name);
-        product.setParameterValue(swing, 12.0f, false);
-        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(path))) << name;
-        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
-        product.setParameterValue(swing, 12.0f, false);
-        EXPECT_TRUE(product.loadPreset(path)) << name;
-        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
+        expectLoadsTheSound(*list, path, swing, 30.0f, name);
     }
 }
 
@@ -585,12 +592,7 @@ TEST_F(EngineLoading, AnNksFileWithARawProgramLineLoadsItsSound)
         const std::string path = local("Raw.nksf");
         NKS_File(&riff, &data).write(path);
 
-        product.setParameterValue(swing, 12.0f, false);
-        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(path))) << name;
-        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
-        product.setParameterValue(swing, 12.0f, false);
-        EXPECT_TRUE(product.loadPreset(path)) << name;
-        EXPECT_EQ(product.getParameterValue(swing, false), 30.0f) << name;
+        expectLoadsTheSound(*list, path, swing, 30.0f, name);
     }
 }
 
