@@ -487,6 +487,10 @@ void AM_AudioMan::requeueEvents(uint32_t renderedTotal)
         ++carriedEvents;
         carriedLatest = std::max(carriedLatest, stamp);
     }
+    // A full next half makes room without them: keepCarriedEventsFirst
+    // counts on finding them first.
+    if (carriedEvents > 0)
+        eventQueue.keepFront();
 }
 
 void AM_AudioMan::keepCarriedEventsFirst()

@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,6 +46,79 @@ TEST(EventQueue, AFullHalfDropsAndReportsItsFirstDropOnlyUntilTheNextSwap)
     EXPECT_FALSE(q->push(AM_MidiEvent(9, 9, 0.25f, 2.0f, 44)));
     EXPECT_TRUE(
         log.contains("AM_MidiEvent( type 9, id 9, field1 0.25, field2 2.00, timestamp 44 ) \n"));
+}
+
+// A half full of controller moves (two controllers on channel 0, pressure
+// on channel 1) and a note on channel 0 in the middle: the moves that a
+// later move of their controller replaces make room; the last value of each
+// controller, and the values each had at the note, still arrive in order.
+TEST(EventQueue, AFullHalfCoalescesReplacedMovesAndKeepsWhatTheyEndAt)
+{
+    auto q = std::make_unique<AM_EventQueue>();
+    using namespace AM_MidiEventType;
+    const uint32_t half = AM_EventQueue::kCapacity / 2;
+    qxr_test::RenderAllocationCounter allocations;
+    {
+        AM_STD::AudioThreadScope audio;
+        for (uint32_t i = 0; i < AM_EventQueue::kCapacity; ++i)
+        {
+            const auto value = static_cast<float>(i % 128) / 127.0f;
+            const AM_MidiEvent move =
+                i % 3 == 2 ? AM_MidiEvent(kAftertouch, 1, -1.0f, value, i)
+                           : AM_MidiEvent(kController, 0, i % 3 == 0 ? 74.0f : 1.0f, value, i);
+            ASSERT_TRUE(q->push(i == half ? AM_MidiEvent(kNote, 0, 60.0f, 100.0f, i) : move));
+        }
+        EXPECT_TRUE(q->push(AM_MidiEvent(kController, 0, 74.0f, 0.5f, 5000)));
+        EXPECT_TRUE(q->push(AM_MidiEvent(kNote, 0, 60.0f, 0.0f, 5001)));
+    }
+    EXPECT_EQ(allocations.count(), 0u);
+    q->swap();
+    const auto events = readRange(*q);
+    ASSERT_LT(events.size(), 16u);
+    std::vector<std::pair<uint32_t, uint32_t>> got; // time, type
+    for (const AM_MidiEvent& e : events)
+        got.emplace_back(e.timestamp, e.type);
+    // The note keeps the two controllers of its channel as they were before
+    // it; channel 1's pressure is not the note's. The moves pushed after
+    // the half was won back are not coalesced with the ones before.
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {half - 3, kController}, {half - 2, kController}, {half, kNote},       {3069, kController},
+        {3070, kController},     {3071, kAftertouch},     {5000, kController}, {5001, kNote}};
+    EXPECT_EQ(got, expected);
+}
+
+// A half full of notes has no moves to give up: it takes no more note-ons,
+// and each note-off, all notes off or pedal takes the place of the latest
+// note-on, until there are none; the front that keepFront holds stays.
+TEST(EventQueue, AFullHalfOfNotesTakesEndingsInThePlaceOfTheLatestNoteOns)
+{
+    auto q = std::make_unique<AM_EventQueue>();
+    using namespace AM_MidiEventType;
+    const uint32_t kept = 4;
+    for (uint32_t i = 0; i < kept; ++i)
+        ASSERT_TRUE(q->push(AM_MidiEvent(kNote, 0, static_cast<float>(i), 100.0f, 0)));
+    q->keepFront();
+    for (uint32_t i = kept; i < AM_EventQueue::kCapacity; ++i)
+        ASSERT_TRUE(q->push(AM_MidiEvent(kNote, 1, static_cast<float>(i % 128), 100.0f, i)));
+    EXPECT_FALSE(q->push(AM_MidiEvent(kNote, 2, 60.0f, 100.0f, 9000)));
+    EXPECT_TRUE(q->push(AM_MidiEvent(kNote, 1, 7.0f, 0.0f, 9001)));
+    EXPECT_TRUE(q->push(AM_MidiEvent(kAllNotesOff, 3, 123.0f, 0.0f, 9002)));
+    EXPECT_TRUE(q->push(AM_MidiEvent(kSustain, 3, 64.0f, 0.0f, 9003)));
+    // Until no note-on outside the front is left.
+    uint32_t endings = 3;
+    while (q->push(AM_MidiEvent(kNote, 2, 1.0f, 0.0f, 10000 + endings)))
+        ++endings;
+    EXPECT_EQ(endings, AM_EventQueue::kCapacity - kept);
+    q->swap();
+    const auto events = readRange(*q);
+    ASSERT_EQ(events.size(), AM_EventQueue::kCapacity);
+    for (uint32_t i = 0; i < kept; ++i)
+        EXPECT_EQ(events[i].field2, 100.0f) << "kept front " << i;
+    EXPECT_EQ(events[kept].timestamp, 9001u);
+    EXPECT_EQ(events[kept + 1].type, static_cast<uint32_t>(kAllNotesOff));
+    EXPECT_EQ(events[kept + 2].type, static_cast<uint32_t>(kSustain));
+    // The next half takes every kind again.
+    EXPECT_TRUE(q->push(AM_MidiEvent(kNote, 2, 60.0f, 100.0f, 0)));
 }
 
 TEST(EventQueue, SwapWithNothingPushedGivesAnEmptyRange)

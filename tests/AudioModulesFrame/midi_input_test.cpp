@@ -210,8 +210,9 @@ TEST(MidiEvents, AFullHalfDropsWithItsTwoLines)
 {
     ProductRig rig;
     LogCapture log;
+    // Note-ons, of which none can give way to another.
     for (int i = 0; i < 3072; ++i)
-        rig.product.receiveMidiEvent(1, 0, 7.0f, 0.5f, i);
+        rig.product.receiveMidiEvent(0, i % 16, static_cast<float>(i / 16 % 128), 100.0f, i);
     EXPECT_EQ(log.text(), "");
     rig.product.receiveMidiEvent(0, 3, 60.0f, 100.0f, 9);
     EXPECT_TRUE(log.contains("BAD! difference between write and after-write pointer 0\n"));
