@@ -166,10 +166,10 @@ size_t AM_EventQueue::coalesceMoves()
         const int32_t key = moveKey(event);
         if (key < 0)
             marks.reset();
-        else if (marks.test(static_cast<size_t>(key)))
+        else if (marks[static_cast<size_t>(key)])
             event.type = kDroppedType;
         else
-            marks.set(static_cast<size_t>(key));
+            marks[static_cast<size_t>(key)] = true;
     }
     return compact();
 }
