@@ -97,10 +97,17 @@ void AM_ViewMan::writeSetup(std::string& out)
         writeGraphics(out);
     }
     AM_ViewControl* first = rootView ? rootView->getFirstChildControl() : nullptr;
-    if (first)
+    // A control whose parent the script misnamed or left out was put beside
+    // the root view, where the designer sees and edits it: it is written
+    // there too, else its PROPERTY lines would be saved without it.
+    AM_ViewControl* besideRoot = rootView ? rootView->getNextControl() : nullptr;
+    if (first || besideRoot)
     {
         section(out, "Controls");
-        first->writeControlTree(&out);
+        if (first)
+            first->writeControlTree(&out);
+        if (besideRoot)
+            besideRoot->writeControlTree(&out);
         section(out, "Properties");
         sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kWriteProperties, 0, &out);
     }

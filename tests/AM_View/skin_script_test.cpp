@@ -121,6 +121,43 @@ TEST_F(SkinScript, ControlLinesFindTheirParentOrFallBackToTheTopControl)
     EXPECT_NE(k1->getStateFlags() & AM_ControlState::kEditMode, 0u);
 }
 
+// A skin whose script misnames a parent shows the control (beside the root
+// view); saving it and reading it into a fresh editor brings it back there,
+// with its child and its properties, instead of leaving only its PROPERTY
+// lines in the file.
+TEST_F(SkinScript, AControlWhoseParentIsMisnamedIsSavedWhereItShows)
+{
+    const std::string path = script(
+        "Main.txt", "CONTROL type='Pane' name='Main' bounds='0 0 300 200' parent='root'\n"
+                    "CONTROL type='PropertyKnob' name='ok' bounds='5 5 48 48' parent='Main'\n"
+                    "CONTROL type='Pane' name='Stray' bounds='100 50 80 80' parent='Mian'\n"
+                    "CONTROL type='PropertyKnob' name='inner' bounds='4 4 48 48' parent='Stray'\n"
+                    "PROPERTY control='inner' name='depth' id='0' value='0.25'\n"
+                    "CONTROL type='PropertyKnob' name='lone' bounds='200 10 48 48'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    ASSERT_EQ(control("Stray")->getParentControl(), viewMan().getEditRoot());
+    ASSERT_TRUE(viewMan().saveSetup());
+    const std::string out = readFile(path);
+    EXPECT_EQ(occurrences(out, "CONTROL type="), 5u);
+
+    qxr_test::Editor& fresh = open();
+    fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
+    ASSERT_TRUE(fresh.viewMan->loadSetup(path, 1, nullptr));
+    AM_ViewControl* top = fresh.viewMan->getEditRoot();
+    for (const char* name : {"Stray", "inner", "lone"})
+    {
+        auto* found = dynamic_cast<AM_ViewControl*>(top->findDescendant(name));
+        ASSERT_NE(found, nullptr) << name;
+        EXPECT_EQ(*found->getRect(), *control(name)->getRect()) << name;
+    }
+    auto* inner = dynamic_cast<PropertyKnob*>(top->findDescendant("inner"));
+    EXPECT_EQ(inner->getParentControl()->getName(), std::string("Stray"));
+    EXPECT_FLOAT_EQ(inner->depth, 0.25f);
+    std::string again;
+    fresh.viewMan->writeSetup(again);
+    EXPECT_EQ(again, out) << "the fresh editor writes the skin as it was saved";
+}
+
 TEST_F(SkinScript, ControlsNestingTooDeepAreRefusedAndTheScriptGoesOn)
 {
     // Each pane names the one before as its parent; p0 has the root view and
