@@ -348,6 +348,14 @@ void AM_View_EditMenus::closeTargetChange()
     openRecord = nullptr;
 }
 
+void AM_View_EditMenus::tellPropertyChanged(const void* storage)
+{
+    // Only the property this field was bound to: a field rebound to a name
+    // or a slot keeps the last record it was given.
+    if (targetControl && storage && storage == property.value)
+        targetControl->propertyChanged(property.name);
+}
+
 void AM_View_EditMenus::commitValue()
 {
     switch (menuMode)
@@ -358,6 +366,7 @@ void AM_View_EditMenus::commitValue()
             if (boundInteger && *boundInteger != value)
             {
                 *boundInteger = value;
+                tellPropertyChanged(boundInteger);
                 invalidate();
             }
             if (targetControl)
@@ -418,6 +427,8 @@ void AM_View_EditMenus::receiveMessage(AM_Object* sender, uint32_t message, uint
     // "Rename Control" checks it, so that no two controls share a name.
     if (targetControl && boundText && boundText == targetControl->getName() && boundText == pointer)
         targetControl->renameTo(argument != 0 ? nameBefore : boundText, nameBefore);
+    else if (boundText && boundText == pointer)
+        tellPropertyChanged(boundText);
     if ((state & AM_ControlState::kEditMode) == 0)
         updateText();
     closeTargetChange();
@@ -481,6 +492,7 @@ bool AM_View_EditMenus::mouseDown(const AM_Point& point, uint32_t modifiers)
                 recordTargetChange();
                 auto* flag = static_cast<uint8_t*>(property.value);
                 *flag = *flag ? 0 : 1;
+                tellPropertyChanged(flag);
                 commitValue();
                 closeTargetChange();
             }
@@ -550,6 +562,7 @@ void AM_View_EditMenus::mouseDoubleClick(const AM_Point&, uint32_t)
     {
         recordTargetChange();
         *static_cast<float*>(property.value) = property.defaultValue;
+        tellPropertyChanged(property.value);
         commitValue();
         closeTargetChange();
     }

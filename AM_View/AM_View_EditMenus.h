@@ -127,6 +127,9 @@ protected:
     // The component as shown: × the scale rounded, hue in whole degrees.
     int32_t shownComponent() const;
     void commitProperty();
+    // The target's propertyChanged, when storage is the bound property's
+    // value: the control follows an edit as it follows a script line.
+    void tellPropertyChanged(const void* storage);
     void drawComponentBar(AM_Context* context, const AM_Rect& r);
     // Opens an undo record of the target's looks; the caller closes it.
     void recordTargetChange();

@@ -8,6 +8,7 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "support/LogCapture.h"
@@ -243,6 +244,42 @@ TEST_F(Keyboards, TheSecondVersionTakesItsGeometryFromTheImages)
         EXPECT_EQ(note, c.note) << c.at.x << "," << c.at.y;
         EXPECT_EQ(velocity, c.velocity) << c.at.x << "," << c.at.y;
     }
+}
+
+// The skin editor's inspector field of a black key's position: a wheel
+// turn, a double click back to the default and undo each move the key the
+// keyboard draws and plays, not only the value written to the skin.
+TEST_F(Keyboards, TheInspectorMovesTheBlackKeysItsFieldsChange)
+{
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 720, 100});
+    giveImages(k);
+    AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
+    const int32_t count = k.getPropertyDescriptors(records);
+    const AM_View_Property* position = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::string(records[i].name) == "cs_pos_norm")
+            position = &records[i];
+    ASSERT_NE(position, nullptr);
+    auto& field = add<AM_View_EditMenus>({0, 200, 64, 12});
+    field.bindProperty(&k, *position);
+    auto noteAt = [&](float x)
+    {
+        int note = 0;
+        int velocity = 0;
+        k.noteAt({x, 30}, note, velocity);
+        return note;
+    };
+
+    field.mouseWheel(70, 0);
+    EXPECT_FLOAT_EQ(k.getKeyLeft(1), 140 * 0.2f - 6);
+    EXPECT_EQ(noteAt(15), 36) << "C sharp moved to the right, off x = 15";
+    field.mouseDoubleClick({}, 0);
+    EXPECT_FLOAT_EQ(k.getKeyLeft(1), 140 * 0.13f - 6) << "the default position";
+    EXPECT_EQ(noteAt(15), 37);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(k.getKeyLeft(1), 140 * 0.2f - 6) << "undo takes the reset back";
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(k.getKeyLeft(1), 140 * 0.13f - 6);
 }
 
 // An image wider than the notes allow would have given keys above note 127,

@@ -5,6 +5,7 @@
 // edit menu and the script properties.
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "support/LogCapture.h"
@@ -181,6 +182,29 @@ TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)
     whole.setText("abcdefghijklmnop");
     whole.draw(&context);
     EXPECT_EQ(context.drawn.back(), "abcdefghijklmnop") << "truncation none: drawn whole";
+}
+
+// The placeholder typed into the skin editor's inspector field is the one
+// the field then shows, not the abbreviation drawn before.
+TEST_F(TextFields, APlaceholderTypedInTheInspectorIsShownAtOnce)
+{
+    AM_View_TextInput& f = field({0, 0, 100, 12});
+    f.setPlaceholder("Search...");
+    MeasuringContext context(200, 40);
+    f.draw(&context);
+    ASSERT_EQ(context.drawn.back(), "Search...");
+    AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
+    f.getPropertyDescriptors(records);
+    const AM_View_Property& placeholder = records[AM_FontControl::kPropertyCount + 1];
+    ASSERT_STREQ(placeholder.name, "empty string replace");
+    auto& inspector = add<AM_View_EditMenus>({0, 100, 64, 12});
+    inspector.bindProperty(&f, placeholder);
+    inspector.mouseDoubleClick({}, 0);
+    ASSERT_EQ(viewMan->getTextInputBuffer(), placeholder.value);
+    std::snprintf(static_cast<char*>(placeholder.value), placeholder.textBytes, "%s", "Find");
+    inspector.receiveMessage(viewMan.get(), AM_ViewMsg::kTextInputDone, 0, placeholder.value);
+    f.draw(&context);
+    EXPECT_EQ(context.drawn.back(), "Find");
 }
 
 TEST_F(TextFields, ScriptPropertiesAndTheAlignmentEntries)
