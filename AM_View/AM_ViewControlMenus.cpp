@@ -32,6 +32,18 @@ void recordSkinChange(AM_ViewControl& control, const char* name)
         viewMan->beginUndo(new AM_ViewControl_SkinUndo(selected, name));
 }
 
+// Opens a record of the looks and bindings of the control, its following
+// siblings and everything inside them.
+void recordDescendants(AM_ViewMan& viewMan, AM_ViewControl& first, const char* name)
+{
+    for (AM_ViewControl* control = &first; control; control = control->getNextControl())
+    {
+        viewMan.beginUndo(new AM_ViewControl_SkinUndo(control, name));
+        if (AM_ViewControl* child = control->getFirstChildControl())
+            recordDescendants(viewMan, *child, name);
+    }
+}
+
 } // namespace
 
 int32_t AM_ViewControl::getMenuModule()
@@ -134,7 +146,14 @@ bool AM_ViewControl::handleEditCommand(const AM_Point& point, int32_t command, i
             return true;
         case Command::kReassignChildren:
             if (AM_ViewControl* child = getFirstChildControl())
+            {
+                // The bindings of every control inside are one step.
+                if (owner)
+                    recordDescendants(*owner, *child, "reassign children");
                 child->reconnectPorts(static_cast<uint32_t>(index), true);
+                if (owner)
+                    owner->endUndo();
+            }
             return true;
         default:
             return false;

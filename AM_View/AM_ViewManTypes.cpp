@@ -1,5 +1,6 @@
 // Controls by type name: creating one from the registry, and a default
 // control for every parameter of a module.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -102,5 +103,9 @@ void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, int32_t moduleI
             control->connectParameterPort(0, info);
         control->setEditMode(true);
         control->showForLayer(true, 1, false);
+        // The controls made for the module (each with its caption) are one
+        // step of the history, as a control created from the menu is.
+        beginUndo(new AM_ViewControl_CloneUndo(control, "create controls"));
     }
+    endUndo();
 }

@@ -1,10 +1,14 @@
 // The skin editor's mode over the default skin and the product's engine, as
 // a skin designer enters and leaves it with Escape: what the header's info
 // display shows once the skin is played again.
+#include "AM_View/AM_ViewControlMenuCommands.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/ControlsRig.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -43,6 +47,20 @@ protected:
         viewMan().handleMouseUp(at);
     }
 
+    AM_ViewControl* control(const char* name)
+    {
+        auto* found = dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static size_t childCount(const AM_ViewControl* parent)
+    {
+        size_t count = 0;
+        for (const AM_ViewControl* c = parent->getFirstChildControl(); c; c = c->getNextControl())
+            ++count;
+        return count;
+    }
+
     AM_View_InfoDisplay* status = nullptr;
 };
 
@@ -71,6 +89,57 @@ TEST_F(SkinEditorMode, LeavingEditModeTakesTheBoundsOutOfTheHeader)
     viewMan().setValueHintShown(0, true);
     EXPECT_EQ(status->getInfoRecord(), 0u);
     EXPECT_GT(status->getInfoCountdown(), 0);
+}
+
+// From a panel's menu in edit mode: "create control" > "module" > ENV2 and
+// "reassign children" > Osc2 are each one step that undo takes back and
+// redo gives again, and each leaves the skin with edits to save.
+TEST_F(SkinEditorMode, ControlsMadeForAModuleAndReassignedChildrenAreUndoSteps)
+{
+    viewMan().setEditMode(true);
+    AM_ViewControl* panel = control("Osc1 Panel");
+    AM_ViewControl* tune = control("Osc1 Tune");
+    AM_View_Interface& engine = provider();
+    auto moduleNamed = [&](const char* name)
+    {
+        for (int32_t m = 0; m < engine.getNumModules(); ++m)
+            if (std::string(engine.getModuleInfo(m)->shortName) == name)
+                return m;
+        return -1;
+    };
+    const int32_t osc1 = moduleNamed("Osc1");
+    const int32_t osc2 = moduleNamed("Osc2");
+    const int32_t env2 = moduleNamed("ENV2");
+    ASSERT_GE(osc2, 0);
+    ASSERT_GE(env2, 0);
+    ASSERT_EQ(tune->getParamInfo(0)->moduleIndex, osc1);
+    auto choose = [&](AM_ViewControl* target, int32_t command, int32_t module)
+    {
+        AM_MenuEntry entry;
+        entry.command = AM_menuCommand(module, command);
+        target->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+    };
+
+    choose(panel, AM_ControlEditCmd::kReassignChildren, osc2);
+    EXPECT_EQ(tune->getParamInfo(0)->moduleIndex, osc2);
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "the root menu offers \"save changes\"";
+    viewMan().undo();
+    EXPECT_EQ(tune->getParamInfo(0)->moduleIndex, osc1) << "the whole panel back on Osc1";
+    EXPECT_EQ(control("Osc1 Fine")->getParamInfo(0)->moduleIndex, osc1);
+    viewMan().redo();
+    EXPECT_EQ(tune->getParamInfo(0)->moduleIndex, osc2);
+
+    AM_ViewControl* host = control("Curves Panel");
+    const size_t before = childCount(host);
+    viewMan().setUnsavedEdits(false);
+    choose(host, AM_ControlEditCmd::kCreateForModule, env2);
+    const size_t made = childCount(host);
+    ASSERT_GT(made, before + 3);
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
+    viewMan().undo();
+    EXPECT_EQ(childCount(host), before) << "one step takes every control made back";
+    viewMan().redo();
+    EXPECT_EQ(childCount(host), made);
 }
 
 } // namespace
