@@ -415,9 +415,28 @@ void AM_View_EditMenus::commitProperty()
 
 // -------------------------------------------------------------- input
 
+void AM_View_EditMenus::forgetTarget()
+{
+    // What the field reads and writes lies in the target, except a colour
+    // component's colour, which lives as long as the view manager.
+    targetControl = nullptr;
+    boundText = nullptr;
+    boundInteger = nullptr;
+    property.value = nullptr;
+    if (menuMode != k_EditmenuMode_ColourComponent)
+        referencePointer = nullptr;
+    openRecord = nullptr;
+    updateText();
+    invalidate();
+}
+
 void AM_View_EditMenus::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                        void* pointer)
 {
+    // A target that is destroyed (a deleted control whose step left the
+    // history) leaves the field showing nothing rather than reading it.
+    if (message == AM_ViewMsg::kGoingAway && sender && sender == targetControl)
+        forgetTarget();
     if (message != AM_ViewMsg::kTextInputDone)
     {
         AM_ViewControl::receiveMessage(sender, message, argument, pointer);

@@ -130,6 +130,8 @@ protected:
     // The target's propertyChanged, when storage is the bound property's
     // value: the control follows an edit as it follows a script line.
     void tellPropertyChanged(const void* storage);
+    // Unbinds the field from a target that is going away.
+    void forgetTarget();
     void drawComponentBar(AM_Context* context, const AM_Rect& r);
     // Opens an undo record of the target's looks; the caller closes it.
     void recordTargetChange();

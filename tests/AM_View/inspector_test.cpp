@@ -195,4 +195,28 @@ TEST_F(Inspector, AParameterChosenThroughItsRowConnectsThePort)
         menus().lastMenu().has(std::string("Module: ") + provider().getModuleInfo(0)->displayName));
 }
 
+// The control the inspector shows is deleted and its step leaves the
+// history (here flushed; ten later edits push it out alike): the control is
+// gone, and the inspector's rows, which read their target on every tick,
+// show nothing and edit nothing instead of reading the freed control.
+TEST_F(Inspector, RowsOfAControlThatIsGoneReadNothing)
+{
+    click({50, 50});
+    ASSERT_EQ(field("*i*CtrlColour0").getTargetControl(), control("k1"));
+    knob("k1").deleteControl();
+    viewMan().endUndo();
+    viewMan().flushUndoHistory();
+    ASSERT_EQ(control("k1"), nullptr);
+    for (const char* row :
+         {"*i*CtrlColour0", "*i*CtrlGraphic0", "*i*CtrlParam0", "*i*CtrlName", "*i*CtrlProperty0"})
+    {
+        AM_View_EditMenus& f = field(row);
+        EXPECT_EQ(f.getTargetControl(), nullptr) << row;
+        f.timer();
+        f.mouseWheel(1, 0);
+        f.mouseDoubleClick({}, 0);
+    }
+    viewMan().timer();
+}
+
 } // namespace
