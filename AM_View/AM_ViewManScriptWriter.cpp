@@ -63,6 +63,20 @@ bool changedOnDisk(const std::string& path, const std::string& stampedPath, size
     return std::hash<std::string>{}(text) != stamp;
 }
 
+// Whether the path is the skin's own script or the default-skin file of
+// its Scripts folder (the product name followed by "default.txt"), which a
+// pane's file must never replace.
+bool isOwnSkinFile(const std::string& path, const std::string& setupPath,
+                   const std::string* scripts, const char* productName)
+{
+    const fs::path file = fs::path(path).lexically_normal();
+    if (file == fs::path(setupPath).lexically_normal())
+        return true;
+    return scripts &&
+           file ==
+               (fs::path(*scripts) / (std::string(productName) + "default.txt")).lexically_normal();
+}
+
 } // namespace
 
 void AM_ViewMan::writeSetup(std::string& out)
@@ -178,6 +192,18 @@ bool AM_ViewMan::savePaneScript(AM_ViewControl* pane)
     }
     const std::string path =
         currentSetupPath.substr(0, currentSetupPath.size() - 4) + name + ".txt";
+    // A pane named "default" would be written over the default-skin file
+    // beside the skin, and the next editor would choose no skin from it.
+    if (isOwnSkinFile(path, currentSetupPath, getScriptPath(kScriptsFolder),
+                      productDescriptor.name))
+    {
+        AM_STD::log("ERROR: a pane named '%s' would be saved over %s", name.c_str(), path.c_str());
+        queueModalBox(new AM_View_SimpleMessageBox(
+            this, "Pane not saved",
+            "A pane named '" + name + "' would be saved over the skin's file '" + path +
+                "'. Rename the pane and save it again."));
+        return false;
+    }
     std::string text;
     if (AM_ViewControl* first = pane->getFirstChildControl())
     {

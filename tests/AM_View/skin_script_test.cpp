@@ -461,6 +461,26 @@ TEST_F(SkinScript, APaneScriptCarriesAPlaceholderParent)
     EXPECT_TRUE(log.contains("'*placeholder*' not found but parent set in loadSetup!"));
 }
 
+// "Save To File" on a pane named "default" of the product's skin would have
+// replaced the default-skin file beside it: the pane is not saved, the file
+// keeps its line and the designer is told.
+TEST_F(SkinScript, APaneNamedDefaultIsNotSavedOverTheDefaultSkinFile)
+{
+    const std::string chooser =
+        script("QuintarXRdefault.txt", "INCLUDE filename='QuintarXR.txt'\n");
+    const std::string path =
+        script("QuintarXR.txt", "CONTROL type='Pane' name='default' parent='root'\n"
+                                "CONTROL type='Knob' name='tune' parent='default'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    EXPECT_FALSE(viewMan().savePaneScript(control("default")));
+    EXPECT_EQ(readFile(chooser), "INCLUDE filename='QuintarXR.txt'\n");
+    ASSERT_EQ(viewMan().getQueuedModalBoxCount(), 1u);
+
+    control("default")->setName("Pads");
+    EXPECT_TRUE(viewMan().savePaneScript(control("Pads")));
+    EXPECT_NE(readFile(scripts + "/QuintarXRPads.txt").find("name='tune'"), std::string::npos);
+}
+
 TEST_F(SkinScript, IncludesStopAtCyclesAndNeverLeaveTheScriptsFolder)
 {
     script("A.txt", "CONTROL type='Knob' name='a' parent='root'\nINCLUDE filename='B.txt'\n");
