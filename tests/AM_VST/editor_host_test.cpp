@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -301,6 +302,57 @@ TEST_P(EditorHost, AParentThatNamesNoWindowIsRefusedAndALaterOpenWorks)
     EXPECT_EQ(refused.substr(refused.size() - 4), "-> 0") << refused;
     EXPECT_EQ(countLines(run.calls, "# end"), 1u);
     EXPECT_GT(qxr_test::coloursOf(run.file("after.png")), 16u) << "the later open draws";
+}
+
+// What a "# stats heap=N fds=N threads=N" line of the host's log says.
+struct ProcessStats
+{
+    long long heapBytes = -1;
+    long descriptors = -1;
+    long threads = -1;
+};
+
+std::vector<ProcessStats> statsOf(const std::vector<std::string>& calls)
+{
+    std::vector<ProcessStats> all;
+    for (const std::string& line : calls)
+    {
+        ProcessStats stats;
+        if (std::sscanf(line.c_str(), "# stats heap=%lld fds=%ld threads=%ld", &stats.heapBytes,
+                        &stats.descriptors, &stats.threads) == 3)
+            all.push_back(stats);
+    }
+    return all;
+}
+
+// A musician's day with the plug-in open: the editor closed and opened
+// again and again, the browser open while the presets are stepped through
+// and searched. After a first round has filled the caches, a second round
+// as long holds no more descriptors or threads, and its heap stays within
+// a small margin (an editor left behind holds megabytes: its pixels alone).
+TEST_P(EditorHost, ALongSessionOfReopensStepsAndSearchesHoldsNoMoreThanItsFirstRound)
+{
+    qxr_test::installFactoryBank(session.dataFolder);
+    std::string round;
+    for (int k = 0; k < 12; ++k)
+        round += "close; open; ";
+    round += "click 571 21; idle 8; ";
+    for (int k = 0; k < 12; ++k)
+        round += "click 362 20; idle 1; ";
+    for (const char* text : {"ba", "so", "pad"})
+        round += std::string("click 480 75; type ") + text + "; key Return; idle 2; ";
+    round += "click 571 21; idle 2; ";
+    const auto run = session.run(GetParam(), "editor_host_long_session",
+                                 "idle 8; " + round + "stats; " + round + "stats");
+    ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
+    EXPECT_GE(countLines(run.calls, "# open 0x"), 25u);
+    const std::vector<ProcessStats> stats = statsOf(run.calls);
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[1].descriptors, stats[0].descriptors);
+    EXPECT_EQ(stats[1].threads, stats[0].threads);
+    constexpr long long kHeapMarginBytes = 256 * 1024;
+    EXPECT_LT(stats[1].heapBytes - stats[0].heapBytes, kHeapMarginBytes)
+        << "the heap grew from " << stats[0].heapBytes << " to " << stats[1].heapBytes;
 }
 
 // Each way of changing the knob, as a musician does it, one after another

@@ -17,10 +17,14 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <malloc.h>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -677,6 +681,29 @@ private:
         log.line("# screenshot %s %s", name.c_str(), written ? "written" : "NOT written");
     }
 
+    // What the process holds now, for scripts that watch a long session:
+    // the heap's bytes in use, open descriptors and threads.
+    static std::string processStats()
+    {
+        const auto entries = [](const char* folder)
+        {
+            std::error_code error;
+            const auto listing = std::filesystem::directory_iterator(folder, error);
+            return error ? 0L : static_cast<long>(std::distance(listing, {}));
+        };
+        // A sanitizer's allocator answers for itself (its count is exact);
+        // glibc's through mallinfo2.
+        using Count = size_t (*)();
+        static const auto sanitizerCount = reinterpret_cast<Count>(
+            ::dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+        const struct mallinfo2 heap = mallinfo2();
+        const size_t inUse = sanitizerCount ? sanitizerCount() : heap.uordblks + heap.hblkhd;
+        char text[160];
+        std::snprintf(text, sizeof text, "heap=%zu fds=%ld threads=%ld", inUse,
+                      entries("/proc/self/fd"), entries("/proc/self/task"));
+        return text;
+    }
+
     void play(const std::string& step)
     {
         std::istringstream words(step);
@@ -861,6 +888,14 @@ private:
             else
                 log.line("# restored -> %ld", answer);
         }
+        else if (verb == "stats")
+        {
+            // Measured on the host's thread between its passes, so that no
+            // call into the plug-in is half done.
+            std::string line;
+            onMain([&]() { line = processStats(); });
+            log.line("# stats %s", line.c_str());
+        }
         else if (verb == "peak")
         {
             const double peak = host.takeOutputPeak();
@@ -963,6 +998,7 @@ const char* editorScriptUsage()
            "    next period) | peak (the output's largest sample since the last peak)\n"
            "    save (the host takes the instance's state, as when it saves its session)\n"
            "    restore (the host loads the state the last save took back into the instance)\n"
+           "    stats (the heap's bytes in use, open descriptors and threads, into the log)\n"
            "  a step that calls the plug-in on the host's thread (open, close, set, save,\n"
            "  restore, the script's end) first leaves a popup still shown with Escape\n";
 }
