@@ -9,10 +9,47 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <stdexcept>
+
 namespace AM_Presets
 {
 
 namespace fs = boost::filesystem;
+
+namespace
+{
+
+// The row that already stands for this file: one with the file's name in
+// the same folder and format. Names that differ only in case are distinct
+// files here, so a row spelt otherwise is the file's only when that
+// row's own file is gone (the file was renamed in case). None when no row
+// is the file's.
+std::optional<int64_t> rowOfFile(const AM_Sqlite::Connection& db, const fs::path& file,
+                                 const std::string& dbFolder, uint32_t format)
+{
+    const std::string name = presetNameOf(file);
+    AM_Sqlite::Statement query(db, "SELECT presetID, name FROM main.presets WHERE name=? "
+                                   "COLLATE NOCASE AND format=? AND path=? ORDER BY presetID;");
+    query.bindText(1, name);
+    query.bindInt64(2, format);
+    query.bindText(3, dbFolder);
+    std::optional<int64_t> renamed;
+    while (query.stepRow())
+    {
+        const std::string rowName = query.columnText(1);
+        if (rowName == name)
+            return query.columnInt64(0);
+        // A row whose file cannot be looked at is left to itself.
+        boost::system::error_code error;
+        if (!renamed &&
+            fs::status(file.parent_path() / (rowName + file.extension().string()), error).type() ==
+                fs::file_not_found)
+            renamed = query.columnInt64(0);
+    }
+    return renamed;
+}
+
+} // namespace
 
 std::optional<int64_t> Database::Impl::scanPresetFile(const fs::path& file,
                                                       const std::string& dbRootPath,
@@ -33,6 +70,16 @@ std::optional<int64_t> Database::Impl::scanPresetFile(const fs::path& file,
         std::optional<AM_Sqlite::TransactionGuard> transaction;
         if (sqlite3_get_autocommit(db.get()) != 0)
             transaction.emplace(db, AM_Sqlite::TransactionGuard::Begin::immediate);
+        // A file scanned as new where the database still lists it (deleted
+        // outside and put back, or saved again under its name) takes over
+        // its row: one row per file, read from the file now there, under
+        // the old ID so that its mark stays with it.
+        if (!existingID)
+        {
+            existingID = rowOfFile(db, file, place->dbFolder, place->format);
+            if (existingID && !deletePresetRows(*existingID, true))
+                throw std::runtime_error("the row listing the file could not be replaced");
+        }
         const int64_t id =
             place->format == kFormatNative
                 ? insertTextPreset(file, place->dbFolder, existingID)

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using qxr_test::LogCapture;
@@ -199,6 +200,59 @@ TEST_F(FolderEdits, AddingAFolderScansEveryFileBelowItAndNotifiesPerFile)
     EXPECT_EQ(heard.size(), 4u) << "two files, a pair each";
     impl.removeDelegate(&delegate);
     EXPECT_THROW(impl.addPresetsInFolder(user + "/Missing"), std::exception);
+}
+
+// A preset file deleted outside the product and then put back at the same
+// path, by any of the ways a file comes in as new: the database keeps one
+// row for it, under its old ID with its mark, and its values come from the
+// file that is there now.
+TEST_F(FolderEdits, AFileBackAtAKnownPathTakesOverItsRow)
+{
+    const std::string file = user + "/Bank/Pad.qxp";
+    struct Case
+    {
+        const char* way;
+        std::function<void()> bringBack;
+    };
+    const Case cases[] = {
+        {"installed again", [&] { impl.applyFileChanges({}, {file}, [](int32_t, int32_t) {}); }},
+        {"copied back", [&] { impl.scanNewFile(user + "/Bank", "Pad", ".qxp"); }},
+        {"saved again", [&] { EXPECT_EQ(impl.scanFileInRoot(file, std::nullopt), 1); }},
+        {"its folder made again", [&] { impl.addPresetsInFolder(user + "/Bank"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.way);
+        sql("DELETE FROM presets; DELETE FROM tagMap;");
+        writeFile(file, presetText("Old", "Bass: Synth Bass"));
+        ASSERT_EQ(impl.scanFileInRoot(file, std::nullopt), 1);
+        impl.setFavouriteMark(1, 2);
+        fs::remove_all(user + "/Bank");
+        writeFile(file, presetText("New", "Bass: Bass 3"));
+        c.bringBack();
+        EXPECT_EQ(rows("SELECT presetID, name, author, path FROM presets;"),
+                  "1|Pad|New|\\User\\Bank;");
+        EXPECT_EQ(tagsOf(1), "2;20003;");
+    }
+}
+
+// Names that differ only in case are two files here: a row passes to the
+// other spelling only when its own file is gone (a rename in case).
+TEST_F(FolderEdits, ARenameInCaseTakesOverTheRowAndTwoSpellingsKeepTwo)
+{
+    writeFile(user + "/Bank/Pad.qxp", presetText("Old"));
+    ASSERT_EQ(impl.scanFileInRoot(user + "/Bank/Pad.qxp", std::nullopt), 1);
+    impl.setFavouriteMark(1, 2);
+    writeFile(user + "/Bank/pad.qxp", presetText("Other"));
+    EXPECT_EQ(impl.scanNewFile(user + "/Bank", "pad", ".qxp"), 2);
+    EXPECT_EQ(rows("SELECT presetID, name, author FROM presets ORDER BY presetID;"),
+              "1|Pad|Old;2|pad|Other;");
+
+    sql("DELETE FROM presets WHERE presetID=2; DELETE FROM tagMap WHERE presetID=2;");
+    fs::remove(user + "/Bank/Pad.qxp");
+    EXPECT_EQ(impl.scanNewFile(user + "/Bank", "pad", ".qxp"), 1);
+    EXPECT_EQ(rows("SELECT presetID, name, author FROM presets;"), "1|pad|Other;");
+    EXPECT_EQ(tagsOf(1), "2;") << "the mark stays with the renamed preset";
 }
 
 class FileChanges : public qxr_test::EditsDatabase

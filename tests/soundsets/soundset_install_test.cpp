@@ -879,6 +879,14 @@ TEST_F(Install, ARealInstallUpdatesARealPresetDatabase)
     EXPECT_EQ(rows("SELECT tagID FROM tagMap WHERE presetID=" + firstID + ";"), "1;")
         << "and keeps its mark";
 
+    // Deleted in the file manager and installed again: still one row, the
+    // preset's own, with its mark.
+    stdfs::remove(presetFolder() + "/Bank/x.qxp");
+    install({alpha}, makeDatabaseUpdate(link));
+    EXPECT_EQ(rows("SELECT presetID || '|' || author FROM presets WHERE name='x';"),
+              firstID + "|me;");
+    EXPECT_EQ(rows("SELECT tagID FROM tagMap WHERE presetID=" + firstID + ";"), "1;");
+
     link->execute("UPDATE main.globals SET scan=0;");
     link->publishUpdateState(PresetDatabaseLink::kStateReady);
     link->rebuildFolderCache();

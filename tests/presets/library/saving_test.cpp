@@ -366,6 +366,19 @@ TEST_F(Saving, ASavedPatchEntersTheDatabaseAndBecomesCurrent)
     EXPECT_FALSE(list->currentPresetID);
 }
 
+// The file deleted in the file manager while the browser still lists it,
+// then saved again under its name: one entry, under its old ID.
+TEST_F(Saving, SavingAgainAPresetDeletedOutsideKeepsOneEntry)
+{
+    ASSERT_TRUE(save("Lead"));
+    const auto id = db().presetIDForFile(user("Lead.qxp"));
+    ASSERT_TRUE(id);
+    stdfs::remove(user("Lead.qxp"));
+    ASSERT_TRUE(save("Lead"));
+    EXPECT_EQ(db().findPresetIDByName("Lead", ".qxp"), std::vector<int64_t>{*id});
+    EXPECT_EQ(list->currentPresetID, id);
+}
+
 TEST_F(Saving, KeepCurrentLeavesTheCurrentPresetAlone)
 {
     ASSERT_TRUE(save("First"));
