@@ -211,14 +211,25 @@ std::optional<int64_t> Database::Impl::findPresetID(const std::string& name,
 {
     try
     {
-        AM_Sqlite::Statement statement(db, "SELECT presetID FROM main.presets WHERE name=? "
-                                           "COLLATE NOCASE AND format=? AND path=?;");
+        AM_Sqlite::Statement statement(db, "SELECT presetID, name FROM main.presets WHERE "
+                                           "name=? COLLATE NOCASE AND format=? AND path=?;");
         statement.bindText(1, name);
         if (!extension.empty())
             statement.bindInt64(2, getPresetFormatFromExtension(extension));
         statement.bindText(3, dbFolder);
-        if (statement.step() == SQLITE_ROW)
-            return statement.columnIsNull(0) ? -1 : statement.columnInt64(0);
+        // The name matches in any case, but names that differ only in case
+        // are two files here: the row spelt as asked is the one meant, and
+        // the first row in another spelling only when there is none.
+        std::optional<int64_t> first;
+        while (statement.step() == SQLITE_ROW)
+        {
+            const int64_t id = statement.columnIsNull(0) ? -1 : statement.columnInt64(0);
+            if (statement.columnText(1) == name)
+                return id;
+            if (!first)
+                first = id;
+        }
+        return first;
     }
     catch (const std::exception& e)
     {

@@ -238,7 +238,7 @@ TEST_F(FolderEdits, AFileBackAtAKnownPathTakesOverItsRow)
 
 // Names that differ only in case are two files here: a row passes to the
 // other spelling only when its own file is gone (a rename in case).
-TEST_F(FolderEdits, ARenameInCaseTakesOverTheRowAndTwoSpellingsKeepTwo)
+TEST_F(FolderEdits, TwoSpellingsKeepTwoRowsAndARenameInCaseTakesOverTheRow)
 {
     writeFile(user + "/Bank/Pad.qxp", presetText("Old"));
     ASSERT_EQ(impl.scanFileInRoot(user + "/Bank/Pad.qxp", std::nullopt), 1);
@@ -247,11 +247,18 @@ TEST_F(FolderEdits, ARenameInCaseTakesOverTheRowAndTwoSpellingsKeepTwo)
     EXPECT_EQ(impl.scanNewFile(user + "/Bank", "pad", ".qxp"), 2);
     EXPECT_EQ(rows("SELECT presetID, name, author FROM presets ORDER BY presetID;"),
               "1|Pad|Old;2|pad|Other;");
+    EXPECT_EQ(impl.presetIDForFile(user + "/Bank/pad.qxp"), 2);
+    EXPECT_EQ(impl.presetIDForFile(user + "/Bank/Pad.qxp"), 1);
+    writeFile(user + "/Bank/pad.qxp", presetText("Edited"));
+    impl.applyFileChanges({user + "/Bank/pad.qxp"}, {}, [](int32_t, int32_t) {});
+    EXPECT_EQ(rows("SELECT presetID, name, author FROM presets ORDER BY presetID;"),
+              "1|Pad|Old;2|pad|Edited;")
+        << "the file replaced is read again into its own row";
 
     sql("DELETE FROM presets WHERE presetID=2; DELETE FROM tagMap WHERE presetID=2;");
     fs::remove(user + "/Bank/Pad.qxp");
     EXPECT_EQ(impl.scanNewFile(user + "/Bank", "pad", ".qxp"), 1);
-    EXPECT_EQ(rows("SELECT presetID, name, author FROM presets;"), "1|pad|Other;");
+    EXPECT_EQ(rows("SELECT presetID, name, author FROM presets;"), "1|pad|Edited;");
     EXPECT_EQ(tagsOf(1), "2;") << "the mark stays with the renamed preset";
 }
 
