@@ -225,6 +225,27 @@ TEST_F(CopyEngine, PresetsMovedInFromAnotherFileSystemAreScannedIn)
     stdfs::remove_all(other);
 }
 
+// A preset and a folder moved out of the library in the file manager, while
+// the browser still lists them, and moved back in through the browser: each
+// preset keeps its one row, its ID and its mark.
+TEST_F(CopyEngine, PresetsMovedOutInTheFileManagerAndBackKeepTheirRows)
+{
+    library();
+    const auto pad = idOf(local("Pads/Pad.qxp"));
+    const auto deep = idOf(local("Bass/Sub/Deep.qxp"));
+    ASSERT_TRUE(pad && deep);
+    db().setFavouriteMark(*pad, 3);
+    const std::string outside = dataFolder + "/Outside";
+    stdfs::create_directories(outside);
+    stdfs::rename(local("Pads/Pad.qxp"), outside + "/Pad.qxp");
+    stdfs::rename(local("Bass/Sub"), outside + "/Sub");
+    ASSERT_TRUE(list->moveItemsTo({outside + "/Pad.qxp"}, *fileFolder("\\Local\\Pads")));
+    ASSERT_TRUE(list->moveItemsTo({outside + "/Sub/"}, *fileFolder("\\Local\\Bass")));
+    EXPECT_EQ(db().findPresetIDByName("Pad", ".qxp"), std::vector<int64_t>{*pad});
+    EXPECT_EQ(db().favouriteMark(*pad), 3);
+    EXPECT_EQ(db().findPresetIDByName("Deep", ".qxp"), std::vector<int64_t>{*deep});
+}
+
 // The disk of the library fills up while a folder comes over from another
 // file system: the folder stays whole where it was, no half of it is left
 // in the library, on disk or in the database, and the user is told.
