@@ -286,6 +286,12 @@ public:
                             const std::string& newValue);
     void renamePreset(int64_t presetID, const std::string& name);
     void setPresetPath(int64_t presetID, const std::string& dbFolderPath);
+    // After the preset's file was moved or renamed to where the database
+    // still lists a file deleted outside: deletes the other rows of the
+    // same name, format and folder with their tags and marks, since the
+    // file there is this preset. Counts a change when a row went; an error
+    // is logged and leaves the rows.
+    void dropOtherRowsOfFile(int64_t presetID);
 
     // ---- edits of folders and files (Thread: the caller's, UI) ----
 

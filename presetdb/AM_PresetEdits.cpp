@@ -260,4 +260,29 @@ void Database::Impl::setPresetPath(int64_t presetID, const std::string& dbFolder
     }
 }
 
+void Database::Impl::dropOtherRowsOfFile(int64_t presetID)
+{
+    // The same file: the name spelt alike (two spellings in case are two
+    // files), the same format and folder, another ID.
+    const std::string others =
+        "(SELECT o.presetID FROM main.presets o, main.presets p WHERE p.presetID=? AND "
+        "o.presetID<>p.presetID AND o.name=p.name AND o.format=p.format AND o.path=p.path)";
+    runTransaction(
+        [&]
+        {
+            AM_Sqlite::Statement tags(db,
+                                      "DELETE FROM main.tagMap WHERE presetID IN " + others + ";");
+            tags.bindInt64(1, presetID);
+            tags.stepRow();
+            AM_Sqlite::Statement rows(db,
+                                      "DELETE FROM main.presets WHERE presetID IN " + others + ";");
+            rows.bindInt64(1, presetID);
+            rows.stepRow();
+            if (sqlite3_changes(db.get()) > 0)
+                countChange();
+        },
+        FailureReport::afterRollback,
+        [](const std::exception& e) { AM_STD::log("sqlite error:%s\n", e.what()); });
+}
+
 } // namespace AM_Presets

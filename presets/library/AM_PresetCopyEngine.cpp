@@ -268,6 +268,9 @@ void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
                 impl->setPresetPath(*item.presetID, dbFolder);
                 if (secondPass)
                     impl->renamePreset(*item.presetID, fileStemOf(item.resultPath));
+                // The target was free on disk: a row still listing it is
+                // of a file deleted outside.
+                impl->dropOtherRowsOfFile(*item.presetID);
             }
             else if (!item.presetID)
                 impl->scanNewFile(parent, fileStemOf(item.resultPath),

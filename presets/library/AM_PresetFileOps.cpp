@@ -272,7 +272,12 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     }
 
     if (hasReadyDatabase())
+    {
         database->impl().renamePreset(entry.presetID, name);
+        // Nothing else was at the new name: a row still listing it is of a
+        // file deleted outside.
+        database->impl().dropOtherRowsOfFile(entry.presetID);
+    }
     // A copy: a list that takes the new name may list its items again. The
     // other instances' lists follow too, so that their next preset is the
     // one after the renamed file.

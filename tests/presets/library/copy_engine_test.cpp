@@ -246,6 +246,20 @@ TEST_F(CopyEngine, PresetsMovedOutInTheFileManagerAndBackKeepTheirRows)
     EXPECT_EQ(db().findPresetIDByName("Deep", ".qxp"), std::vector<int64_t>{*deep});
 }
 
+// A preset deleted in the file manager is still listed until a rescan; a
+// preset of that name moved into its folder through the browser is then
+// the file there, and listed once.
+TEST_F(CopyEngine, AMoveOntoAPresetDeletedOutsideListsTheMovedPresetOnce)
+{
+    library();
+    const auto fat = idOf(local("Bass/Fat.qxp"));
+    ASSERT_TRUE(fat && idOf(user("Fat.qxp")));
+    stdfs::remove(user("Fat.qxp"));
+    ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
+    EXPECT_EQ(readFile(user("Fat.qxp")), "fat");
+    EXPECT_EQ(db().findPresetIDByName("Fat", ".qxp"), std::vector<int64_t>{*fat});
+}
+
 // The disk of the library fills up while a folder comes over from another
 // file system: the folder stays whole where it was, no half of it is left
 // in the library, on disk or in the database, and the user is told.

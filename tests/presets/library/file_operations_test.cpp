@@ -88,6 +88,19 @@ TEST_F(FileOperations, ACaseOnlyRenameNeverReplacesAnotherFile)
     EXPECT_FALSE(stdfs::exists(local("Pads/Pad.qxp")));
 }
 
+// Renamed onto the name of a preset deleted in the file manager, which the
+// browser still lists: the folder lists the renamed preset once.
+TEST_F(FileOperations, ARenameOntoAPresetDeletedOutsideListsItOnce)
+{
+    touch(local("Bass/Gone.qxp"), "gone");
+    library();
+    const auto id = idOf(local("Bass/Fat.qxp"));
+    ASSERT_TRUE(id && idOf(local("Bass/Gone.qxp")));
+    stdfs::remove(local("Bass/Gone.qxp"));
+    EXPECT_TRUE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), "Gone"));
+    EXPECT_EQ(db().findPresetIDByName("Gone", ".qxp"), std::vector<int64_t>{*id});
+}
+
 TEST_F(FileOperations, ARenamedMarkedPresetStaysMarkedAndCurrent)
 {
     library();
