@@ -99,6 +99,12 @@ int64_t lastMetaValueEnd(std::string_view text)
     return lastEnd;
 }
 
+size_t byteOrderMarkLength(std::string_view text)
+{
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
+}
+
 void convertToUtf8Limited(char* text, int32_t limit, int32_t codePage)
 {
     if (!text || limit <= 0)
@@ -306,13 +312,16 @@ size_t Walker::readNumber(size_t i)
 
 bool Walker::run()
 {
-    size_t i = 0;
+    // A byte-order mark says the text is UTF-8, whatever the opener's case
+    // (an editor that adds the mark has converted an old block's bytes).
+    size_t i = byteOrderMarkLength(text);
+    const bool marked = i > 0;
     bool opener = false;
-    if (text.substr(0, 7) == "/*@meta" || text.substr(0, 7) == "/*@Meta")
+    if (text.substr(i, 7) == "/*@meta" || text.substr(i, 7) == "/*@Meta")
     {
         opener = true;
-        codePage = text[3] == 'm' ? kCodePageWindows1252 : kCodePageUtf8;
-        i = 7;
+        codePage = text[i + 3] == 'm' && !marked ? kCodePageWindows1252 : kCodePageUtf8;
+        i += 7;
     }
     if (!opener && delegate.requiresOpener())
         return false;

@@ -26,6 +26,11 @@ int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset);
 // text holds none. The block ends at the first "*/" after it.
 int64_t lastMetaValueEnd(std::string_view text);
 
+// The length of a UTF-8 byte-order mark at the start of the text (3), else
+// 0. Text editors put one in front of files they save as UTF-8; the
+// metadata block then begins after it.
+size_t byteOrderMarkLength(std::string_view text);
+
 // Converts the zero-terminated text in place: code page 2 (Windows-1252)
 // becomes UTF-8 (0x81, 0x8F, 0x90 and 0x9D give a blank, 0x8D ends the
 // text); any other code page keeps the bytes. The result is cut, whole
@@ -67,8 +72,9 @@ public:
     virtual std::optional<int32_t> optionalInteger() { return std::nullopt; }
 };
 
-// Walks the metadata block of the text and reports it to the delegate.
-// False when the delegate requires the opener and the text has none, or when
+// Walks the metadata block of the text and reports it to the delegate. A
+// byte-order mark in front of the opener is passed over. False when the delegate requires the
+// opener and the text has none, or when
 // "*/" ends a block that had no opener; true otherwise (after end()).
 // Malformed entries are skipped; "*/" inside a quoted value does not end the
 // block.

@@ -185,10 +185,13 @@ void TextReader::readMetadata()
     const size_t start = AM_Presets::stateTextStart(view);
     const std::string_view block =
         start == std::string_view::npos ? std::string_view() : view.substr(start);
+    // A byte-order mark in front of the block says that its bytes are UTF-8,
+    // whatever the case of the opener after it.
+    const size_t mark = byteOrderMarkLength(block);
     int32_t codePage = AM_Parser::kCodePageNone;
-    if (block.substr(0, 7) == "/*@meta")
+    if (block.substr(mark, 7) == "/*@meta" && mark == 0)
         codePage = AM_Parser::kCodePageWindows1252;
-    else if (block.substr(0, 7) == "/*@Meta")
+    else if (block.substr(mark, 7) == "/*@meta" || block.substr(mark, 7) == "/*@Meta")
         codePage = AM_Parser::kCodePageUtf8;
 
     int32_t offsets[AM_ParaMan::kMetadataCount] = {};

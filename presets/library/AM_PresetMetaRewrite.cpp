@@ -118,14 +118,18 @@ std::string buildMetaDataHeader(const PresetMetaData& record, const AM_Tags::Des
 
 std::optional<size_t> presetBodyOffset(std::string_view text)
 {
-    if (text.substr(0, 7) != "/*@Meta" && text.substr(0, 7) != "/*@meta")
-        return 0;
+    // A byte-order mark in front goes with the old header: the new header
+    // begins the file.
+    const size_t mark = byteOrderMarkLength(text);
+    if (text.substr(mark, 7) != "/*@Meta" && text.substr(mark, 7) != "/*@meta")
+        return mark;
     // The block ends where the preset parser takes it to end, so the body
     // kept is exactly what a load reads after the header: at the first "*/"
     // after the last value (a "*/" inside a value does not count), or at
     // the first one at all when the block holds no value.
     const int64_t lastValueEnd = lastMetaValueEnd(text);
-    const size_t close = text.find("*/", lastValueEnd < 0 ? 2 : static_cast<size_t>(lastValueEnd));
+    const size_t close =
+        text.find("*/", lastValueEnd < 0 ? mark + 2 : static_cast<size_t>(lastValueEnd));
     if (close == std::string_view::npos)
         return std::nullopt;
     const size_t end = close + 2;

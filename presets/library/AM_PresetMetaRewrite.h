@@ -51,8 +51,9 @@ constexpr const char* kRewriteBackupSuffix = ".bkp";
 // group the preset has tags in (names as they are), and the closing line.
 std::string buildMetaDataHeader(const PresetMetaData& record, const AM_Tags::Description& tags);
 
-// Where the body of a preset text begins: 0 for a text that does not open
-// with a metadata block, else after the "*/" that closes the block for the
+// Where the body of a preset text begins, a byte-order mark in front not
+// counted as body: after the mark (0 without one) for a text that does not
+// open with a metadata block, else after the "*/" that closes the block for the
 // preset parser and the one line end ("\n" or "\r\n") that follows it, when
 // one does. None for a text whose block never closes.
 std::optional<size_t> presetBodyOffset(std::string_view text);

@@ -187,6 +187,29 @@ TEST(MetadataParser, OpenerRulesAndBrokenEnds)
     EXPECT_EQ(valuesOf(cut.events).size(), 0u);
 }
 
+// Text editors that save as UTF-8 put a byte-order mark in front of the
+// file; the block after it is read, its bytes as UTF-8 whatever the case of
+// the opener.
+TEST(MetadataParser, AByteOrderMarkBeforeTheOpenerIsPassedOver)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string block = "\n\nAuthor:\n'Zo\xC3\xAB'\n\nCategories:\n'Bass:Sub'\n\n*/\n";
+    for (const char* opener : {"/*@Meta", "/*@meta"})
+    {
+        RecordingDelegate d(true, true);
+        EXPECT_TRUE(AM_Parser::parse(mark + opener + block, d)) << opener;
+        EXPECT_EQ(valuesOf(d.events), (std::vector<std::string>{"value Author [] Zo\xC3\xAB cp3",
+                                                                "group Categories Bass",
+                                                                "value Categories [Bass] Sub cp3"}))
+            << opener;
+    }
+    const std::string text = mark + "/*@Meta" + block;
+    EXPECT_EQ(AM_Parser::parseMeta(text.c_str(), text.size()).author, "Zo\xC3\xAB");
+    // Only a mark at the very start counts.
+    RecordingDelegate late(true, true);
+    EXPECT_FALSE(AM_Parser::parse("\n" + mark + "/*@Meta" + block, late));
+}
+
 TEST(MetadataParser, ParseMetaFillsTheRecordOnlyWithAnOpener)
 {
     const std::string text = "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'B'\n\nDescription:\n"

@@ -230,6 +230,17 @@ TEST(PresetParser, MetadataCodePagesAndLimits)
     // Keys the text does not have are emptied.
     EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank), "");
 
+    // A byte-order mark in front says UTF-8: the author is neither cut nor
+    // converted again, whatever the case of the opener.
+    const std::string author = std::string(150, 'a') + "\xC3\xA9";
+    for (const char* opener : {"\xEF\xBB\xBF/*@Meta", "\xEF\xBB\xBF/*@meta"})
+    {
+        rig.load(std::string(opener) + "\n\nAuthor:\n'" + author + "'\n\n*/\n#cm=VCF\nRes=6\n");
+        EXPECT_EQ(std::string(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor)), author)
+            << opener;
+        EXPECT_EQ(rig.value("VCF", "Res"), 6.0f);
+    }
+
     // A long description gets a buffer of its length plus the terminator.
     const std::string description(3000, 'd');
     rig.load("/*@Meta\n\nDescription:\n'" + description + "'\n\n*/\n#cm=VCF\nRes=5\n");

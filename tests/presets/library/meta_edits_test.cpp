@@ -149,6 +149,26 @@ TEST_F(MetaEdits, GivingAnExistingValueAsksUnlessTold)
     EXPECT_EQ(file("Pads/Pad.qxp"), "/*@Meta\n\nAuthor:\n'O\\'Brien'\n\n*/\n" + kBody);
 }
 
+// A preset saved by a text editor that puts a byte-order mark in front:
+// the scan reads its block, and a new author replaces that block, keeping
+// what it held.
+TEST_F(MetaEdits, APresetWithAByteOrderMarkKeepsItsTextsAndTags)
+{
+    const std::string block = "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'Zo\xC3\xAB'\n\n"
+                              "Description:\n'Two saws.'\n\nCategories:\n'Bass:Sub Bass'\n\n*/\n";
+    touch(local("Pads/Marked.qxp"), "\xEF\xBB\xBF" + block + kBody);
+    ASSERT_TRUE(impl().scanFileInRoot(local("Pads/Marked.qxp"), std::nullopt));
+    EXPECT_EQ(field(kAuthorFieldCode, "Pads/Marked.qxp"), "Zo\xC3\xAB");
+    EXPECT_EQ(field(kBankFieldCode, "Pads/Marked.qxp"), "Factory");
+    EXPECT_EQ(tagsOf("Pads/Marked.qxp"), std::vector<int64_t>{tag("Bass:Sub Bass")});
+
+    EXPECT_TRUE(list->assignMetaData(kAuthorFieldCode, {local("Pads/Marked.qxp")}, "Ann", true));
+    EXPECT_EQ(file("Pads/Marked.qxp"),
+              "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'Ann'\n\nDescription:\n'Two saws.'\n\n"
+              "Categories:\n'Bass:Sub Bass'\n\n*/\n" +
+                  kBody);
+}
+
 TEST_F(MetaEdits, OnlyAuthorAndBankWithAReadyDatabase)
 {
     const std::string before = file("Pads/Pad.qxp");

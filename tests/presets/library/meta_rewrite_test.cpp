@@ -110,6 +110,8 @@ TEST(MetaDataHeader, WhereTheBodyBegins)
         {"the file ends with the close", "/*@Meta\n*/", ""},
         {"a close inside a quoted value", "/*@Meta\n\nDescription:\n'a */ b'\n\n*/\nB", "B"},
         {"the old code page opener", "/*@meta\nAuthor: 'A'\n*/\nB", "B"},
+        {"a byte-order mark goes with the header", "\xEF\xBB\xBF/*@Meta\nAuthor:\n'A'\n*/\nB", "B"},
+        {"a byte-order mark without a header", "\xEF\xBB\xBF#AM=X\n", "#AM=X\n"},
         {"a header that never closes", "/*@Meta\nAuthor:\n'A'\n#AM=X\n", std::nullopt},
     };
     for (const Case& c : cases)
