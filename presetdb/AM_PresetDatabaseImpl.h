@@ -417,6 +417,9 @@ public:
     // Field codes: 1 author, 2 desc, 3 use, 4 name, 7 bank.
     std::string presetField(int32_t field, int64_t presetID);
     std::vector<int64_t> findPresetIDByName(const std::string& name, const std::string& extension);
+    // The preset of that name (ASCII letters in any case), format and folder.
+    // Of presets whose names differ only in case (two files on a file system
+    // that tells them apart) the one of exactly that name wins.
     std::optional<int64_t> findPresetID(const std::string& name, const std::string& extension,
                                         const std::string& dbFolder);
     std::optional<int64_t> presetIDForFile(const boost::filesystem::path& file);

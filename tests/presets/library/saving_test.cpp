@@ -379,6 +379,30 @@ TEST_F(Saving, SavingAgainAPresetDeletedOutsideKeepsOneEntry)
     EXPECT_EQ(list->currentPresetID, id);
 }
 
+// Two presets whose names differ only in letter case are two files here;
+// saving over one of them renews its own entry and leaves the other's.
+TEST_F(Saving, SavingOverAPresetLeavesTheOneNamedInAnotherCaseAlone)
+{
+    engine.state = "#AM=QuintarXR\n#upper\n";
+    ASSERT_TRUE(save("Lead"));
+    engine.state = "#AM=QuintarXR\n#lower\n";
+    ASSERT_TRUE(save("lead"));
+    const auto upper = db().presetIDForFile(user("Lead.qxp"));
+    const auto lower = db().presetIDForFile(user("lead.qxp"));
+    ASSERT_TRUE(upper && lower);
+    EXPECT_NE(*upper, *lower);
+
+    viewMan.overwriteAnswers = {2};
+    engine.state = "#AM=QuintarXR\n#again\n";
+    ASSERT_TRUE(save("lead"));
+    EXPECT_EQ(readFile(user("Lead.qxp")), "#AM=QuintarXR\n#upper\n");
+    EXPECT_EQ(db().presetIDForFile(user("Lead.qxp")), upper);
+    EXPECT_EQ(db().presetIDForFile(user("lead.qxp")), lower);
+    EXPECT_EQ(db().presetField(4, *upper), "Lead");
+    EXPECT_EQ(db().presetField(4, *lower), "lead");
+    EXPECT_EQ(list->currentPresetID, lower);
+}
+
 TEST_F(Saving, KeepCurrentLeavesTheCurrentPresetAlone)
 {
     ASSERT_TRUE(save("First"));
