@@ -232,7 +232,12 @@ void readPresetProductAndModule(std::string_view text, std::string* module, std:
         productLine = lineValueOfKey(text, "\nM=");
     if (product)
     {
-        *product = productLine ? std::string(*productLine) : std::string();
+        // Blanks after the name are none of it, as the preset reader drops
+        // them (a line edited by hand: "#AM=Quintar ").
+        std::string_view name = productLine.value_or(std::string_view());
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
+        *product = std::string(name);
         if (*product == "Bright Mill")
             *product = "Brightmill";
     }

@@ -228,6 +228,12 @@ void TextReader::readMetadata()
         const size_t close = view.find("*/", static_cast<size_t>(lastEnd));
         position = close == std::string_view::npos ? size : static_cast<int32_t>(close + 2);
     }
+    else
+    {
+        // Without metadata the lines begin the text, after a byte-order
+        // mark, which would otherwise be read as part of the first name.
+        position = static_cast<int32_t>(byteOrderMarkLength(view));
+    }
 }
 
 void TextReader::storeMetadata(AM_ParaMan::Metadata which, int32_t offset, int32_t length,

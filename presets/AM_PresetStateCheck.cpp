@@ -55,17 +55,40 @@ std::string moduleOfLine(std::string_view value)
 }
 
 // Where the metadata block ends, as the parser finds it: after the "*/"
-// that follows the last value of the block; 0 without values.
+// that follows the last value of the block; without values, where the
+// text begins after a byte-order mark (0 without one).
 size_t metadataEnd(std::string_view text)
 {
     const int64_t lastEnd = lastMetaValueEnd(text);
     if (lastEnd < 0)
-        return 0;
+        return byteOrderMarkLength(text);
     const size_t close = text.find("*/", static_cast<size_t>(lastEnd));
     return close == std::string_view::npos ? text.size() : close + 2;
 }
 
-// The value of every line of text, from offset on, that begins with key.
+// The line as the text reader takes it: blanks and tabs outside quotes
+// dropped and a "//" comment cut off, so that a line written by hand
+// ("#AM=Quintar  // mine") names what the reader will read.
+std::string asReadLine(std::string_view raw)
+{
+    std::string line;
+    bool quoted = false;
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        const char c = raw[i];
+        if (c == '/' && i + 1 < raw.size() && raw[i + 1] == '/')
+            break;
+        if (c == '\'')
+            quoted = !quoted;
+        if (!quoted && (c == ' ' || c == '\t'))
+            continue;
+        line += c;
+    }
+    return line;
+}
+
+// The value of every line of text, from offset on, that begins with key
+// once read as the text reader reads it.
 template <typename Visit>
 void forEachLine(std::string_view text, size_t offset, std::string_view key, Visit visit)
 {
@@ -75,8 +98,9 @@ void forEachLine(std::string_view text, size_t offset, std::string_view key, Vis
         size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos)
             end = text.size();
-        const std::string_view line = text.substr(at, end - at);
-        if (line.substr(0, key.size()) == key && !visit(line.substr(key.size())))
+        const std::string line = asReadLine(text.substr(at, end - at));
+        if (line.compare(0, key.size(), key) == 0 &&
+            !visit(std::string_view(line).substr(key.size())))
             return;
         at = end + 1;
     }

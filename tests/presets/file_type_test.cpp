@@ -43,6 +43,7 @@ TEST(FileType, FitCodesForPresetLists)
         {"a.qxp", "#AM=Quintar\n#cm=main\n", "main", 0, ""},
         {"a.qxp", "#AM=QuintarXR\n#cm=main\n", "main", 0, ""},
         {"a.qxp", "#AM=Koravin\n#cm=main\n", "main", 1, "Koravin"},
+        {"a.qxp", "#AM=Quintar \t\r\n#cm=main \r\n", "main", 0, ""},
         {"a.qxp", "#AM=Quintar\n#cm=Osc\n", "Osc3", 0, ""},
         {"a.qxp", "#AM=Quintar\n#cm=Osc\n", "main", 2, "Osc"},
         {"a.qxp", "#AM=Quintar\n#cm=Osc\n", "Filt1", 2, "Quintar:Osc"},

@@ -163,6 +163,11 @@ TEST(PresetParser, DefaultsForWhatTheTextDoesNotName)
     rig.load("#defaults=no\n" + header(rig) + "#cm=VCF\nCut=11\n");
     EXPECT_EQ(rig.value("VCF", "Res"), 50.0f);
     EXPECT_EQ(rig.value("VCF", "Cut"), 11.0f);
+
+    // A text editor's byte-order mark in front is no part of the first line.
+    rig.load("\xEF\xBB\xBF#defaults=no\n" + header(rig) + "#cm=VCF\nCut=12\n");
+    EXPECT_EQ(rig.value("VCF", "Res"), 50.0f);
+    EXPECT_EQ(rig.value("VCF", "Cut"), 12.0f);
 }
 
 TEST(PresetParser, SourceTablesTranslateSelectorsAndRefuseBadCounts)

@@ -453,16 +453,30 @@ TEST_F(EngineLoading, AProgramFileIsRefusedWithWhatItsHeaderSays)
 }
 
 // A preset file is a file: a hand-written or script-written text without a
-// terminating zero loads.
+// terminating zero loads, whatever line ends, byte-order mark and blanks the
+// editor it was written in gave it.
 TEST_F(EngineLoading, AHandWrittenPresetWithoutATerminatingZeroLoads)
 {
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::pair<const char*, std::string> files[] = {
+        {"Hand.qxp", "#AM=Quintar\n#cm=PCore\nSwing=44\n"},
+        {"Crlf.qxp", "#AM=Quintar\r\n#cm=PCore\r\nSwing=44\r\n"},
+        {"Marked.qxp", mark + "#AM=Quintar\n#cm=PCore\nSwing=44\n"},
+        {"MarkedCrlf.qxp", mark + "#AM=Quintar\r\n#cm=PCore\r\nSwing=44"},
+        {"Blanks.qxp", " #AM=Quintar  // by hand\n#cm=PCore\t\n\tSwing = 44  \n"},
+    };
     auto list = localList();
-    ASSERT_TRUE(qxr_test::writeFile(local("Hand.qxp"), "#AM=Quintar\n#cm=PCore\nSwing=44\n"));
-    editor.takeLines();
-    EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Hand.qxp"))));
-    EXPECT_EQ(product.getParameterValue(product.findParameterID("PCore", "Swing"), false), 44.0f);
-    for (const std::string& line : editor.takeLines())
-        EXPECT_EQ(line.rfind("box", 0), std::string::npos) << line;
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    for (const auto& [name, text] : files)
+    {
+        ASSERT_TRUE(qxr_test::writeFile(local(name), text));
+        product.setParameterValue(swing, 12.0f, false);
+        editor.takeLines();
+        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local(name)))) << name;
+        EXPECT_EQ(product.getParameterValue(swing, false), 44.0f) << name;
+        for (const std::string& line : editor.takeLines())
+            EXPECT_EQ(line.rfind("box", 0), std::string::npos) << name << ": " << line;
+    }
 }
 
 // A damaged preset file is refused whole, the sound stays as it was, and a
