@@ -653,6 +653,14 @@ private:
     };
     bool saveNamed(const std::string& name, Replace replace, bool keepCurrent,
                    PresetFolder* targetFolder);
+    // Whether a patch save of that name would go over a preset file already
+    // in its target folder: such a name is the file's own and is taken as
+    // it stands, even one that no new name may have (a trailing dot or
+    // blank, bytes of another code page), so that a preset from another
+    // machine saves over itself rather than being refused or written beside
+    // itself under a trimmed name. Never for a name that could leave the
+    // folder.
+    bool namesPresetInSaveFolder(const std::string& name, PresetFolder* targetFolder);
     bool savePatch(const std::string& name, Replace replace, bool keepCurrent,
                    PresetFolder* targetFolder);
     // Whether the database knows the file as the current preset's (false

@@ -172,9 +172,11 @@ bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool 
                                  PresetFolder* targetFolder)
 {
     // Surrounding blanks are cut before the check, so that a name typed with
-    // them is saved without them rather than refused.
-    const std::string cleaned = trimmedName(name);
-    if (!isValidFileName(cleaned))
+    // them is saved without them rather than refused; the name of a preset
+    // already there is its file's.
+    const bool existing = namesPresetInSaveFolder(name, targetFolder);
+    const std::string cleaned = existing ? name : trimmedName(name);
+    if (!existing && !isValidFileName(cleaned))
     {
         viewMan.queueSimpleMessageBox("Saving preset failed",
                                       "The name '" + name + "' can't be used.");
@@ -191,7 +193,7 @@ bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool 
     activeSave = {name, replace, keepCurrent,
                   targetFolder ? std::optional<std::string>(targetFolder->getTreePath())
                                : std::nullopt};
-    const std::string fileName = sanitizeFileName(cleaned);
+    const std::string fileName = existing ? name : sanitizeFileName(cleaned);
     switch (listMode)
     {
         case kModeLibrary:
@@ -202,6 +204,20 @@ bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool 
         default:
             return false;
     }
+}
+
+bool ModulePresetList::namesPresetInSaveFolder(const std::string& name, PresetFolder* targetFolder)
+{
+    if ((listMode != kModeLibrary && listMode != kModePatches) || name.empty() || name == "." ||
+        name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return false;
+    PresetFileFolder* folder =
+        targetFolder ? dynamic_cast<PresetFileFolder*>(targetFolder) : getSaveFolder();
+    if (!folder)
+        return false;
+    const PresetFileName fileName = makePresetFileName(name, *folder, engine().getPresetFormat());
+    boost::system::error_code error;
+    return !fileName.path.empty() && fs::is_regular_file(fileName.path, error);
 }
 
 bool ModulePresetList::isCurrentPresetsFile(const fs::path& path)

@@ -66,6 +66,36 @@ TEST_F(Saving, NamesAreTrimmedAndForbiddenCharactersRefused)
     EXPECT_FALSE(list->isSaving());
 }
 
+// A preset from another machine may have a name that no new preset may be
+// given; saved under its own name it goes over its own file (after the
+// question), while the same name for a file not there is still refused.
+TEST_F(Saving, APresetsOwnNameSavesOverItEvenWhereANewNameMayNotBeSo)
+{
+    for (const char* name : {"Dot.", "Blank ", " Lead", "Lat\xe9n", "50% Wet"})
+    {
+        const std::string file = user(std::string(name) + ".qxp");
+        ASSERT_TRUE(qxr_test::writeFile(file, "#AM=QuintarXR\n#old\n")) << name;
+        viewMan.overwriteAnswers = {2};
+        engine.state = std::string("#AM=QuintarXR\n#new ") + name + "\n";
+        viewMan.takeLines();
+        EXPECT_TRUE(save(name)) << name;
+        EXPECT_EQ(readFile(file), engine.state) << name;
+        EXPECT_EQ(list->currentName, name);
+        for (const std::string& line : viewMan.takeLines())
+            EXPECT_EQ(line.rfind("box", 0), std::string::npos) << name << ": " << line;
+    }
+    EXPECT_FALSE(stdfs::exists(user("Blank.qxp"))) << "no trimmed copy beside it";
+    EXPECT_FALSE(stdfs::exists(user("Lead.qxp")));
+    for (const char* name : {"Fresh.", "Fr\xe9sh", "../Dot."})
+    {
+        EXPECT_FALSE(save(name)) << name;
+        EXPECT_EQ(viewMan.takeLines(),
+                  std::vector<std::string>{"box 'Saving preset failed' 'The name '" +
+                                           std::string(name) + "' can't be used.'"})
+            << name;
+    }
+}
+
 TEST_F(Saving, TheUserFolderIsTheTargetUnlessSwitchedOff)
 {
     ASSERT_EQ(list->selectedFolderPath, "\\Local");
