@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,10 +18,27 @@ namespace AM_Platform
 namespace
 {
 
-// "<name>.tmp-" for the file name of target.
+// The longest file name the file systems take, in bytes.
+constexpr size_t kLongestName = 255;
+// What a temporary's name adds to its prefix: the process number (at most
+// seven digits) and "-XXXXXX".
+constexpr size_t kTemporaryTail = 7 + 7;
+
+// "<name>.tmp-" for the file name of target. A name too long to leave room
+// for the rest of a temporary's name (a file of 255 bytes can be replaced
+// too) is cut before a UTF-8 character so that the temporary's name fits.
 std::string tempPrefix(const std::string& name)
 {
-    return name + ".tmp-";
+    static constexpr std::string_view kMark = ".tmp-";
+    const size_t room = kLongestName - kTemporaryTail - kMark.size();
+    size_t keep = name.size();
+    if (keep > room)
+    {
+        keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return name.substr(0, keep) + std::string(kMark);
 }
 
 // Removes "<name>.tmp-<pid>-XXXXXX" files in folder whose writer process

@@ -96,6 +96,29 @@ TEST_F(Saving, APresetsOwnNameSavesOverItEvenWhereANewNameMayNotBeSo)
     }
 }
 
+// A file name of the longest length a file system takes (255 bytes with
+// the extension, as presets from other machines may have) saves, and saves
+// again over itself.
+TEST_F(Saving, APresetOfTheLongestFileNameSavesAndSavesAgain)
+{
+    std::string accented;
+    for (int i = 0; i < 125; ++i)
+        accented += "\xc3\xa9";
+    for (const std::string& name : {std::string(251, 'y'), accented + "x"})
+    {
+        ASSERT_EQ(name.size() + 4, 255u);
+        engine.state = "#AM=QuintarXR\n#first\n";
+        EXPECT_TRUE(save(name));
+        viewMan.overwriteAnswers = {2};
+        engine.state = "#AM=QuintarXR\n#second\n";
+        EXPECT_TRUE(save(name));
+        EXPECT_EQ(readFile(user(name + ".qxp")), engine.state);
+    }
+    for (const auto& entry : stdfs::directory_iterator(user()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
+}
+
 TEST_F(Saving, TheUserFolderIsTheTargetUnlessSwitchedOff)
 {
     ASSERT_EQ(list->selectedFolderPath, "\\Local");
