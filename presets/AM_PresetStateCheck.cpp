@@ -304,6 +304,17 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
                     product.assign(value.substr(0, 31));
                     return false;
                 });
+    // Written by hand, the header lines may come before the metadata block,
+    // whose values hold outside text; the reader compares the first
+    // "#AM=" anywhere.
+    const size_t opener = std::min(text.find("/*@Meta"), text.find("/*@meta"));
+    if (product.empty() && opener != std::string_view::npos && opener < lines)
+        forEachLine(text.substr(0, opener), 0, "#AM=",
+                    [&](std::string_view value)
+                    {
+                        product.assign(value.substr(0, 31));
+                        return false;
+                    });
     if (product.empty())
         return "it has no product line";
     const char* own = patch.productName();

@@ -464,6 +464,7 @@ TEST_F(EngineLoading, AHandWrittenPresetWithoutATerminatingZeroLoads)
         {"Marked.qxp", mark + "#AM=Quintar\n#cm=PCore\nSwing=44\n"},
         {"MarkedCrlf.qxp", mark + "#AM=Quintar\r\n#cm=PCore\r\nSwing=44"},
         {"Blanks.qxp", " #AM=Quintar  // by hand\n#cm=PCore\t\n\tSwing = 44  \n"},
+        {"Order.qxp", "#AM=Quintar\n/*@Meta\n\nAuthor:\n'Me'\n\n*/\n#cm=PCore\nSwing=44\n"},
     };
     auto list = localList();
     const int32_t swing = product.findParameterID("PCore", "Swing");
