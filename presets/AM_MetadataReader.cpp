@@ -11,18 +11,47 @@
 namespace
 {
 
+// Whether only blanks and tabs stand between at and the end of its line
+// or of the text: a block edited by hand may keep blanks after a value.
+bool blankToLineEnd(std::string_view text, size_t at)
+{
+    for (; at < text.size(); ++at)
+    {
+        if (text[at] == '\n' || text[at] == '\r')
+            return true;
+        if (text[at] != ' ' && text[at] != '\t')
+            return false;
+    }
+    return true;
+}
+
+// Whether only blanks and tabs stand between the start of the line that
+// holds at (a line end before it, not the text's start) and at.
+bool blankFromLineStart(std::string_view text, size_t at)
+{
+    for (; at > 0; --at)
+    {
+        const char c = text[at - 1];
+        if (c == '\n' || c == '\r')
+            return true;
+        if (c != ' ' && c != '\t')
+            return false;
+    }
+    return false;
+}
+
 // The end of the quoted value that opens at first (one past its closing
 // quote), stepping over the character after each backslash; npos when the
-// text ends first. Only a quote at a line end closes the value: the tag
-// lists are written unescaped, so a quote inside one ("80's") is text.
+// text ends first. Only a quote at a line end (blanks after it aside)
+// closes the value: the tag lists are written unescaped, so a quote inside
+// one ("80's") is text.
 size_t skipQuoted(std::string_view text, size_t first)
 {
     for (size_t p = first + 1; p < text.size(); ++p)
     {
         if (text[p] == '\\')
             ++p;
-        else if (text[p] == '\'' &&
-                 (p + 1 == text.size() || text[p + 1] == '\n' || text[p + 1] == '\r'))
+        else if (text[p] == '\'' && blankToLineEnd(text, p + 1))
             return p + 1;
     }
     return std::string_view::npos;
@@ -177,13 +206,11 @@ public:
     bool run();
 
 private:
+    // Blanks and tabs between the quote and its line's start or end, as a
+    // block edited by hand may have, do not count.
     bool atLineBoundary(size_t i) const
     {
-        if (i > 0 && (text[i - 1] == '\n' || text[i - 1] == '\r'))
-            return true;
-        if (i + 1 >= text.size())
-            return true;
-        return text[i + 1] == '\n' || text[i + 1] == '\r';
+        return blankFromLineStart(text, i) || blankToLineEnd(text, i + 1);
     }
     bool hasToken() const { return tokenStart != std::string_view::npos; }
     std::string_view tokenText() const

@@ -75,6 +75,11 @@ TEST(MetadataReader, FindsQuotedValuesAndRefusesBrokenOnes)
         {"/*@Meta\nBank:\n'B'\n", "Author:", nullptr},
         {"/*@Meta\nBank:\n'x Author:\n\\'y'\nAuthor:\n'Real'\n*/", "Author:", "Real"},
         {"/*@Meta\nBank:\n'B'\n*/\nAuthor:\n'after the block'\n", "Author:", nullptr},
+        // Blanks a hand edit left after a closing quote or before an opening
+        // one are no part of the values.
+        {"/*@Meta\nBank:\n'Factory'  \t\r\n\r\nAuthor:\n  'Bob' \n*/", "Bank:", "Factory"},
+        {"/*@Meta\nBank:\n'Factory'  \t\r\n\r\nAuthor:\n  'Bob' \n*/", "Author:", "Bob"},
+        {"/*@Meta\nBank:\n'it' s'\n*/", "Bank:", "it' s"},
     };
     for (const Case& c : cases)
     {
@@ -208,6 +213,17 @@ TEST(MetadataParser, AByteOrderMarkBeforeTheOpenerIsPassedOver)
     // Only a mark at the very start counts.
     RecordingDelegate late(true, true);
     EXPECT_FALSE(AM_Parser::parse("\n" + mark + "/*@Meta" + block, late));
+}
+
+TEST(MetadataParser, BlanksAroundQuotesLeftByAHandEditAreNoPartOfTheValues)
+{
+    RecordingDelegate d(true, true);
+    EXPECT_TRUE(AM_Parser::parse("/*@Meta\n\nBank:\n'Factory'  \t\n\nAuthor:\n  'Bob' \n\n"
+                                 "Categories:\n\t'Bass:Sub' \n\n*/\n",
+                                 d));
+    EXPECT_EQ(valuesOf(d.events), (std::vector<std::string>{
+                                      "value Bank [] Factory cp3", "value Author [] Bob cp3",
+                                      "group Categories Bass", "value Categories [Bass] Sub cp3"}));
 }
 
 TEST(MetadataParser, ParseMetaFillsTheRecordOnlyWithAnOpener)

@@ -246,6 +246,12 @@ TEST(PresetParser, MetadataCodePagesAndLimits)
         EXPECT_EQ(rig.value("VCF", "Res"), 6.0f);
     }
 
+    // Blanks left after a closing quote do not run the bank into the author.
+    rig.load("/*@Meta\n\nBank:\n'Factory'  \t\n\nAuthor:\n'Bob' \n\n*/\n#cm=VCF\nRes=7\n");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank), "Factory");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Bob");
+    EXPECT_EQ(rig.value("VCF", "Res"), 7.0f);
+
     // A long description gets a buffer of its length plus the terminator.
     const std::string description(3000, 'd');
     rig.load("/*@Meta\n\nDescription:\n'" + description + "'\n\n*/\n#cm=VCF\nRes=5\n");
