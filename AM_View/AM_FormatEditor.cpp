@@ -19,6 +19,24 @@ namespace
 {
 
 AM_FormatEditor::DefaultSkinWriter g_defaultSkinWriter = nullptr;
+AM_FormatEditor::PreferencesMenuWriter g_preferencesMenuWriter = nullptr;
+
+// The preferences pane's script in the Scripts folder, unless the folder
+// has one (a skin's own, or one written before, is kept as it is): the
+// editor loads it when the user opens the preferences, over whichever skin
+// is shown. A failed write leaves the folder as it was.
+void providePreferencesMenu(const std::filesystem::path& scripts)
+{
+    const std::filesystem::path script = scripts / AM_FormatEditor::kPreferencesMenuScript;
+    std::error_code error;
+    if (!g_preferencesMenuWriter || std::filesystem::exists(script, error) || error)
+        return;
+    std::filesystem::create_directories(scripts, error);
+    if (AM_SafeWrite::writeWholeFile(script.string(), g_preferencesMenuWriter()))
+        AM_STD::log("the preferences pane was written to %s", script.c_str());
+    else
+        AM_STD::log("ERROR: the preferences pane could not be written to %s", script.c_str());
+}
 
 // A form of the default skin as the product's script of a Scripts folder,
 // unless the folder has one; a failed write leaves the folder as it was.
@@ -51,6 +69,7 @@ void provideDefaultSkin(AM_View_Interface& provider, const std::filesystem::path
                           std::filesystem::path(themes->string()) /
                               AM_FormatEditor::kGeneratedTheme / "Scripts",
                           productName, AM_FormatEditor::SkinForm::kGenerated);
+    providePreferencesMenu(scripts);
     if (!provideSkinScript(provider, scripts, productName, AM_FormatEditor::SkinForm::kLaidOut))
         return;
     std::error_code error;
@@ -88,6 +107,11 @@ private:
 void AM_FormatEditor::setDefaultSkinWriter(DefaultSkinWriter writer)
 {
     g_defaultSkinWriter = writer;
+}
+
+void AM_FormatEditor::setPreferencesMenuWriter(PreferencesMenuWriter writer)
+{
+    g_preferencesMenuWriter = writer;
 }
 
 bool AM_FormatEditor::createViewMan(AM_View_Interface& owner, int32_t width, int32_t height)

@@ -39,6 +39,12 @@ public:
     // is made of.
     using DefaultSkinWriter = std::string (*)(AM_View_Interface& provider, SkinForm form);
     static void setDefaultSkinWriter(DefaultSkinWriter writer);
+    // The script of the preferences pane in the Scripts folder, and its
+    // writer (installed with the default skin's); a data folder without
+    // the script gets it as the editor opens, whatever skin it holds.
+    static constexpr const char* kPreferencesMenuScript = "PreferencesMenu.txt";
+    using PreferencesMenuWriter = std::string (*)();
+    static void setPreferencesMenuWriter(PreferencesMenuWriter writer);
 
     AM_FormatEditor() = default;
     ~AM_FormatEditor() { close(); }
@@ -48,8 +54,9 @@ public:
     // Steps 1 to 3 of opening: the view manager with the product
     // descriptor and the skin folders, initialised with (0, 0, width,
     // height). A data folder without the product's skin script gets the
-    // default skin first, and one without the theme "Generated" gets that
-    // theme's script (each written whole through a temporary file). False
+    // default skin first, one without the theme "Generated" gets that
+    // theme's script, and one without the preferences pane's script gets
+    // that (each written whole through a temporary file). False
     // (logged) when the data folder is missing; the view manager then shows
     // its error pane. The provider outlives the editor.
     bool createViewMan(AM_View_Interface& provider, int32_t width, int32_t height);

@@ -321,8 +321,14 @@ void AM_ViewMan::showPreferencesPane()
     {
         AM_STD::log("rootControl.name %s", rootPane->getName());
         auto* mainPane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("MainPane"));
-        if (const std::string* script = getScriptPath(kPreferencesMenu))
+        // Without the script the loader would put its error pane over the
+        // editor: the skin simply has no preferences pane then.
+        const std::string* script = getScriptPath(kPreferencesMenu);
+        boost::system::error_code error;
+        if (script && boost::filesystem::is_regular_file(*script, error))
             loadSetup(*script, 0, mainPane);
+        else
+            AM_STD::log("no preferences menu script at %s", script ? script->c_str() : "");
     }
     auto* pane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("preferencesPane"));
     if (!pane)

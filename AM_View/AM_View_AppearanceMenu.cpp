@@ -10,6 +10,8 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace AM_AppearanceMenu
 {
@@ -144,6 +146,20 @@ void addMidiLearnItem(AM_ViewMan& viewMan, AM_ViewControl* target)
     separator(viewMan, target);
     viewMan.addMenuItem(0, AM_menuCommand(0, kMidiLearnGroup), "MIDI Learn", target,
                         checked(overlay->isVisible(true)), 0);
+}
+
+void addPreferencesItem(AM_ViewMan& viewMan, AM_ViewControl* target)
+{
+    AM_ViewControl* root = viewMan.getRootPane();
+    const std::string* script = viewMan.getScriptPath(AM_ViewMan::kPreferencesMenu);
+    std::error_code error;
+    const bool offered = (root && root->findDescendant(kPreferencesPane)) ||
+                         (script && std::filesystem::is_regular_file(*script, error));
+    if (!offered)
+        return;
+    separator(viewMan, target);
+    viewMan.addMenuItem(0, AM_menuCommand(kPreferencesItem, kSizeGroup), "Preferences", target, 0,
+                        0);
 }
 
 namespace

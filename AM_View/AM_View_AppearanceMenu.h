@@ -2,8 +2,8 @@
 // the appearance switch: the themes (skins) with "make default", the
 // fourteen sizes from "70% - 840 x 420" to "200% - 2400 x 1200" (those that
 // would not fit the work area disabled), text antialiasing and the gamma
-// submenu, MIDI learn in a skin with a learn overlay, and the handling of
-// their commands.
+// submenu, MIDI learn in a skin with a learn overlay, the preferences in a
+// skin with a preferences pane, and the handling of their commands.
 //
 // Thread: user interface (the size labels are one process-wide table;
 // menus are modal and built one at a time).
@@ -24,6 +24,8 @@ namespace AM_AppearanceMenu
 // Command groups (the low half of a command word) and their items.
 constexpr int32_t kSizeGroup = 5;
 constexpr int32_t kPreferencesItem = 15;
+// The pane that item shows.
+constexpr const char* kPreferencesPane = "preferencesPane";
 constexpr int32_t kThemeGroup = 23;
 constexpr int32_t kMakeDefaultItem = 999;
 constexpr int32_t kAntialiasingGroup = 30;
@@ -74,6 +76,10 @@ void addRenderingItems(AM_ViewMan& viewMan, AM_ViewControl* target);
 // "MidiLearnPane"): a separator and "MIDI Learn", ticked while the overlay
 // is shown; choosing it shows or hides the overlay. Nothing without one.
 void addMidiLearnItem(AM_ViewMan& viewMan, AM_ViewControl* target);
+// When the skin has a preferences pane or the Scripts folder its script
+// ("PreferencesMenu.txt"): a separator and "Preferences", which shows the
+// pane (item 15 of the size group). Nothing without either.
+void addPreferencesItem(AM_ViewMan& viewMan, AM_ViewControl* target);
 // The skin's MIDI learn overlay, or null.
 AM_ViewControl* findLearnOverlay(AM_ViewMan& viewMan);
 // The label of size entry k (1 to 14) as the last addSizeItems made it.

@@ -19,6 +19,7 @@
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinPreferences.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_EncoderRGB.h"
@@ -209,6 +210,8 @@ void registerTypes(AM_View_ControlsRegistrar& registrar)
     registrar.takeOverType("MultiXY", &AM_View_MultiXY::create, sizeof(AM_View_MultiXY));
     registrar.takeOverType("SnapshotDial", &AM_View_SnapshotDial::create,
                            sizeof(AM_View_SnapshotDial));
+    registrar.takeOverType("PreferencesMenu", &AM_View_PreferencesMenu::create,
+                           sizeof(AM_View_PreferencesMenu));
     registrar.takeOverType("SegmentSelector", &AM_View_SegmentSelector::create,
                            sizeof(AM_View_SegmentSelector));
     registrar.takeOverType("NodeView", &AM_View_NodeView::create, sizeof(AM_View_NodeView));
@@ -224,6 +227,7 @@ void install()
 {
     AM_View_ControlsRegistrar::addTypeInstaller(&registerTypes);
     AM_FormatEditor::setDefaultSkinWriter(&AM_View_DefaultSkin::writeSkin);
+    AM_FormatEditor::setPreferencesMenuWriter(&AM_View_DefaultSkin::writePreferencesMenu);
 }
 
 } // namespace AM_View_Controls

@@ -78,6 +78,8 @@ bool AM_View_GSwitch::mouseDown(const AM_Point&, uint32_t modifiers)
     AM_AppearanceMenu::addThemeItems(*viewMan, this, 1, true);
     AM_AppearanceMenu::addSizeItems(*viewMan, this, modifiers, true);
     AM_AppearanceMenu::addRenderingItems(*viewMan, this);
+    // "MIDI Learn" stays the last entry, which Up then Return choose.
+    AM_AppearanceMenu::addPreferencesItem(*viewMan, this);
     AM_AppearanceMenu::addMidiLearnItem(*viewMan, this);
     return viewMan->showMenu(this, 0);
 }

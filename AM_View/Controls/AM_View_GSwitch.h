@@ -1,8 +1,9 @@
 // The appearance switch of the skin ("GSwitch"): a small button whose click
 // pops up the appearance menu (skins, editor sizes, text antialiasing,
-// gamma, and MIDI learn when the skin has its overlay). Its ports are bound
-// to the core module's "GFile" and "GScale", so that the chosen skin and
-// size are stored with the plug-in's state.
+// gamma, MIDI learn when the skin has its overlay and the preferences when
+// it has a preferences pane). Its ports are bound to the core module's
+// "GFile" and "GScale", so that the chosen skin and size are stored with
+// the plug-in's state.
 //
 // Thread: user interface.
 #pragma once

@@ -238,6 +238,16 @@ void AM_View_MidiLearnPane::mouseWheel(int32_t delta, uint32_t modifiers)
 
 void AM_View_MidiLearnPane::showForLayer(bool show, uint32_t layerBits, bool siblings)
 {
+    // A show of a whole tree (the skin's, again after a script is loaded
+    // into it) passes over an overlay marked to hide on init, as it passes
+    // over such a pane: learning starts only when the overlay is shown on
+    // its own (the view menu, a button).
+    if (show && siblings && isHideOnInit())
+    {
+        if (AM_ViewControl* next = getNextControl())
+            next->showForLayer(show, layerBits, true);
+        return;
+    }
     const bool wasVisible = visible != 0;
     // The learn pane has a single layer and hides the overlays itself: the
     // pane's layer switching and overlay suppression must not run for it.

@@ -1,0 +1,214 @@
+// The default skin's preferences pane, as a user who wants to change a
+// preference finds it: the header's "View" button offers "Preferences",
+// which opens the pane with every preference that has choices; a choice
+// made there goes to the preferences file and is there again in the next
+// editor. The editor writes the pane's script into a data folder that has
+// none and keeps one that is there.
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_DefaultSkinPreferences.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace skin = AM_View_DefaultSkin;
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class DefaultSkinPreferences : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
+        AM_AGG_Context::setSystemFontFolders(
+            {dejaVu.parent_path().parent_path().parent_path().string()});
+        PresetViewsRig::SetUp();
+        settle();
+        attach();
+    }
+    // No skin of the data folder's own, so that the editor writes and opens
+    // the default one.
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
+    }
+    void attach()
+    {
+        viewMan->setMenuPresenter(&menu);
+        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+    }
+    // Closes the editor and opens a new one over the same data folder, as a
+    // host does in a new session.
+    void reopen()
+    {
+        own.close();
+        ASSERT_TRUE(own.open(timers));
+        settle();
+        attach();
+    }
+    std::string script() const { return dataFolder + "/Data/Scripts/PreferencesMenu.txt"; }
+    AM_ViewControl* find(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
+    }
+    AM_View_PreferencesMenu* list()
+    {
+        return dynamic_cast<AM_View_PreferencesMenu*>(find(skin::kPreferencesListName));
+    }
+    // A press and a release at a point of the skin, as the window sends them.
+    void click(const AM_Point& at)
+    {
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
+        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
+        viewMan->windowMouseDown(x, y, 0);
+        viewMan->windowMouseUp(x, y);
+        viewMan->windowTick();
+    }
+    void click(const char* name)
+    {
+        AM_ViewControl* control = find(name);
+        ASSERT_NE(control, nullptr) << name;
+        const AM_Rect& r = *control->getRect();
+        click(AM_Point{r.x + r.w / 2, r.y + r.h / 2});
+    }
+    // Picks "Preferences" in the menu of the header's "View" button.
+    void openPreferences()
+    {
+        menu.pick = "Preferences";
+        click("View Menu");
+        viewMan->redrawAll();
+    }
+    // Picks the value in the popup of the row with the key (the pane open).
+    void choose(const char* key, const char* value)
+    {
+        AM_View_PreferencesMenu* shown = list();
+        ASSERT_NE(shown, nullptr);
+        for (const auto& cell : shown->getValueCells())
+            if (cell.record && std::string(cell.record->key.c_str()) == key)
+            {
+                const AM_Rect& at = *shown->getRect();
+                menu.pick = value;
+                click(AM_Point{at.x + cell.rect.x + cell.rect.w / 2,
+                               at.y + cell.rect.y + cell.rect.h / 2});
+                return;
+            }
+        FAIL() << "no value cell for " << key;
+    }
+    std::string shownValue(const char* key)
+    {
+        for (const auto& group : list()->getGroups())
+            for (const AM_PrefRec* record : group->rows)
+                if (std::string(record->key.c_str()) == key)
+                    return list()->valueText(*record);
+        return "(not listed)";
+    }
+
+    qxr_test::ScriptedMenu menu;
+};
+
+// The pane opens from the header over the panels, lists the preferences by
+// group with the base latency advice in its label, leaves the browser and
+// the learn overlay hidden, and its "Close" button hides it again.
+TEST_F(DefaultSkinPreferences, TheViewButtonOpensThePaneWithEveryPreference)
+{
+    ASSERT_TRUE(std::filesystem::is_regular_file(script())) << "written as the editor opened";
+    EXPECT_EQ(find(skin::kPreferencesPaneName), nullptr) << "loaded when first asked for";
+
+    openPreferences();
+    EXPECT_TRUE(menu.has("Preferences")) << "offered by the View button";
+    AM_ViewControl* pane = find(skin::kPreferencesPaneName);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible(true));
+    EXPECT_EQ(pane->getParentControl(), find("MainPane"));
+    ASSERT_NE(list(), nullptr);
+    std::vector<std::string> groups;
+    for (const auto& group : list()->getGroups())
+        groups.push_back(group->name);
+    for (const char* expected : {"All", "AllViews", "AudioPrefs", "PresetBrowser", "Wire In"})
+        EXPECT_NE(std::find(groups.begin(), groups.end(), expected), groups.end()) << expected;
+    EXPECT_EQ(shownValue("MouseWheel Raster"), "YES");
+    EXPECT_EQ(shownValue("BaseLatencyBuffer16"), "YES");
+    EXPECT_EQ(shownValue("KeyControl"), "(not listed)") << "a hidden preference";
+    auto* info = dynamic_cast<AM_View_Label*>(find(AM_View_PreferencesMenu::kInfoLabel));
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->getText(), AM_View_PreferencesMenu::kAdvice);
+    EXPECT_FALSE(find(skin::kBrowserPaneName)->isVisible(true));
+    EXPECT_FALSE(find(AM_InterComAddressee::kMidiLearnPane)->isVisible(true));
+
+    click(skin::kPreferencesCloseName);
+    EXPECT_FALSE(pane->isVisible(true));
+    openPreferences();
+    EXPECT_TRUE(pane->isVisible(true)) << "opens again";
+    EXPECT_EQ(pane, find(skin::kPreferencesPaneName)) << "the same pane, loaded once";
+}
+
+// A choice in the pane is in the preferences file and shows again in a
+// fresh editor.
+TEST_F(DefaultSkinPreferences, AChoiceIsStoredAndComesBackInAFreshEditor)
+{
+    openPreferences();
+    ASSERT_NO_FATAL_FAILURE(choose("MouseWheel Raster", "NO"));
+    ASSERT_NO_FATAL_FAILURE(choose("SmoothMidiCtrls", "SMOOTH"));
+    const std::string file = readWhole(support("com.vexo.QuintarXR.Preferences.txt"));
+    EXPECT_NE(file.find("MouseWheel Raster"), std::string::npos) << file;
+    EXPECT_NE(file.find("SMOOTH"), std::string::npos) << file;
+
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_STREQ(viewMan->getPreference("All", "MouseWheel Raster", 0), "NO");
+    openPreferences();
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(shownValue("MouseWheel Raster"), "NO");
+    EXPECT_EQ(shownValue("SmoothMidiCtrls"), "SMOOTH");
+}
+
+// A script the folder has is kept byte for byte; without one the View
+// button offers no preferences, and asking for the pane leaves the editor
+// as it was (no error pane over it).
+TEST_F(DefaultSkinPreferences, AnExistingScriptIsKeptAndAMissingOneCoversNothing)
+{
+    const std::string own = "CONTROL type='Pane' name='preferencesPane' bounds='0 0 100 100' "
+                            "parent='*placeholder*'\n";
+    {
+        std::ofstream(script(), std::ios::binary | std::ios::trunc) << own;
+    }
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(readWhole(script()), own);
+    openPreferences();
+    ASSERT_NE(find(skin::kPreferencesPaneName), nullptr);
+    EXPECT_EQ(find(skin::kPreferencesPaneName)->getRect()->w, 100.0f) << "the folder's own pane";
+
+    std::filesystem::remove(script());
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    ASSERT_TRUE(std::filesystem::remove(script())) << "written again as the editor opened";
+    openPreferences();
+    EXPECT_FALSE(menu.has("Preferences"));
+    viewMan->showPreferencesPane();
+    EXPECT_EQ(find(skin::kPreferencesPaneName), nullptr);
+    EXPECT_EQ(find("MsgPane"), nullptr) << "the editor is not covered by the loader's error";
+    EXPECT_TRUE(find("MainPane")->isVisible(true));
+}
+
+} // namespace
