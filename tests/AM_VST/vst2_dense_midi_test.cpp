@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_EventQueue.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+#include "support/VstEffectCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,7 @@ struct HostEvents
 {
     void add(int status, int first, int second, VstInt32 offset)
     {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof event;
-        event.deltaFrames = offset;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(first);
-        event.midiData[2] = static_cast<char>(second);
-        midi.push_back(event);
+        midi.push_back(qxr_test::midiMessage(status, first, second, offset));
     }
     // Moves of one message kind (status and first data byte) over the block.
     void addMoves(int status, int first)

@@ -14,6 +14,20 @@
 namespace qxr_test
 {
 
+// A short MIDI message (status, two data bytes) as a host's event,
+// deltaFrames into the next block.
+inline VstMidiEvent midiMessage(int status, int first, int second, VstInt32 deltaFrames)
+{
+    VstMidiEvent message{};
+    message.type = kVstMidiType;
+    message.byteSize = sizeof message;
+    message.deltaFrames = deltaFrames;
+    message.midiData[0] = static_cast<char>(status);
+    message.midiData[1] = static_cast<char>(first);
+    message.midiData[2] = static_cast<char>(second);
+    return message;
+}
+
 struct VstEffectCalls
 {
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
@@ -41,13 +55,7 @@ struct VstEffectCalls
     // One MIDI message for the next block, deltaFrames into it.
     void sendMidi(int status, int key, int value, VstInt32 deltaFrames = 0)
     {
-        VstMidiEvent message{};
-        message.type = kVstMidiType;
-        message.byteSize = sizeof message;
-        message.deltaFrames = deltaFrames;
-        message.midiData[0] = static_cast<char>(status);
-        message.midiData[1] = static_cast<char>(key);
-        message.midiData[2] = static_cast<char>(value);
+        VstMidiEvent message = midiMessage(status, key, value, deltaFrames);
         VstEvents events{};
         events.numEvents = 1;
         events.events[0] = reinterpret_cast<VstEvent*>(&message);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -238,6 +239,30 @@ protected:
         MeasuringContext context(1200, 600);
         list.draw(&context);
         return list;
+    }
+    // The control of that name in the editor's skin, or null.
+    AM_ViewControl* find(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
+    }
+    // A press and a release at a point of the skin, as the window sends them.
+    void click(const AM_Point& at, uint32_t modifiers = 0)
+    {
+        const float scale = viewMan->getScale();
+        const AM_Point offset = viewMan->getWindowOffset();
+        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
+        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
+        viewMan->windowMouseDown(x, y, modifiers);
+        viewMan->windowMouseUp(x, y);
+        viewMan->windowTick();
+    }
+    // A click on the middle of the named control.
+    void click(const char* name)
+    {
+        AM_ViewControl* control = find(name);
+        ASSERT_NE(control, nullptr) << name;
+        const AM_Rect& r = *control->getRect();
+        click(AM_Point{r.x + r.w / 2, r.y + r.h / 2});
     }
     // The middle of row r of a vertical list at the origin.
     static AM_Point row(int r) { return {40.0f, 16.0f * static_cast<float>(r) + 8.0f}; }

@@ -69,10 +69,6 @@ protected:
         settle();
         ASSERT_FLOAT_EQ(viewMan->getScale(), AM_ViewMan::getGuiScaleFactor(sizeIndex));
     }
-    AM_ViewControl* find(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
-    }
     // Paints the whole editor into its window's context, as the window's
     // expose does; the picture is kept there for a look.
     void paint() { viewMan->redrawAll(); }

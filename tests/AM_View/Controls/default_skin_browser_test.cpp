@@ -110,31 +110,9 @@ protected:
         std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
         qxr_test::installFactoryBank(dataFolder);
     }
-    AM_ViewControl* find(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
-    }
     AM_View_PresetSelector& list()
     {
         return *dynamic_cast<AM_View_PresetSelector*>(find("_PresetSelectorView"));
-    }
-    // A press and a release at a point of the skin, as the window sends them.
-    void click(const AM_Point& at, uint32_t modifiers = 0)
-    {
-        const float scale = viewMan->getScale();
-        const AM_Point offset = viewMan->getWindowOffset();
-        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
-        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
-        viewMan->windowMouseDown(x, y, modifiers);
-        viewMan->windowMouseUp(x, y);
-        viewMan->windowTick();
-    }
-    void click(const char* name)
-    {
-        AM_ViewControl* control = find(name);
-        ASSERT_NE(control, nullptr) << name;
-        const AM_Rect& r = *control->getRect();
-        click(AM_Point{r.x + r.w / 2, r.y + r.h / 2});
     }
     // Saves the patch under the name through the header's Save button and
     // its dialog. dx places the press on the button: two presses in a row at

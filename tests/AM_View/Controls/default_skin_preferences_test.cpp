@@ -68,31 +68,9 @@ protected:
         attach();
     }
     std::string script() const { return dataFolder + "/Data/Scripts/PreferencesMenu.txt"; }
-    AM_ViewControl* find(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
-    }
     AM_View_PreferencesMenu* list()
     {
         return dynamic_cast<AM_View_PreferencesMenu*>(find(skin::kPreferencesListName));
-    }
-    // A press and a release at a point of the skin, as the window sends them.
-    void click(const AM_Point& at)
-    {
-        const float scale = viewMan->getScale();
-        const AM_Point offset = viewMan->getWindowOffset();
-        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
-        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
-        viewMan->windowMouseDown(x, y, 0);
-        viewMan->windowMouseUp(x, y);
-        viewMan->windowTick();
-    }
-    void click(const char* name)
-    {
-        AM_ViewControl* control = find(name);
-        ASSERT_NE(control, nullptr) << name;
-        const AM_Rect& r = *control->getRect();
-        click(AM_Point{r.x + r.w / 2, r.y + r.h / 2});
     }
     // Picks "Preferences" in the menu of the header's "View" button.
     void openPreferences()

@@ -43,10 +43,6 @@ protected:
         std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
         qxr_test::installFactoryBank(dataFolder);
     }
-    AM_ViewControl* find(const char* control)
-    {
-        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(control));
-    }
     std::string tuneFile(const std::string& file, const std::string& text)
     {
         const std::string path = tunes + "/" + file;

@@ -54,21 +54,6 @@ protected:
         fs::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
         qxr_test::installFactoryBank(dataFolder);
     }
-    AM_ViewControl* find(const char* name)
-    {
-        return dynamic_cast<AM_ViewControl*>(viewMan->getRootPane()->findDescendant(name));
-    }
-    // A press and a release at a point of the skin, as the window sends them.
-    void click(const AM_Point& at)
-    {
-        const float scale = viewMan->getScale();
-        const AM_Point offset = viewMan->getWindowOffset();
-        const int x = static_cast<int>(std::lround(at.x * scale + offset.x));
-        const int y = static_cast<int>(std::lround(at.y * scale + offset.y));
-        viewMan->windowMouseDown(x, y, 0);
-        viewMan->windowMouseUp(x, y);
-        viewMan->windowTick();
-    }
     // Opens the dialog from the header's Save button; dx places the press
     // (two presses at one point would be a double click).
     Dialog& openDialog(float dx)
