@@ -192,6 +192,10 @@ public:
     // Loads the preferences menu script into "MainPane" when the control
     // "preferencesPane" does not exist yet, then shows it.
     virtual void showPreferencesPane();
+    // Whether showPreferencesPane has a pane to show: the pane is loaded, or
+    // the preferences menu script is a file that can load it.
+    bool canShowPreferencesPane() const;
+    static constexpr const char* kPreferencesPaneName = "preferencesPane";
     // Reads the product's MIDI assignment file into the preferences' map.
     virtual void loadMidiAssignFile();
 

@@ -313,24 +313,43 @@ void AM_ViewMan::setKeyControlEnabled(bool on)
     setPreference("AllViews", "KeyControl", on ? "YES" : "NO", 0, kViewScope, false);
 }
 
+namespace
+{
+
+// The preferences menu script when it is a file; without one the loader
+// would put its error pane over the editor, and the skin simply has no
+// preferences pane.
+const std::string* preferencesScript(const AM_ViewMan& viewMan)
+{
+    const std::string* script = viewMan.getScriptPath(AM_ViewMan::kPreferencesMenu);
+    boost::system::error_code error;
+    return script && boost::filesystem::is_regular_file(*script, error) ? script : nullptr;
+}
+
+} // namespace
+
+bool AM_ViewMan::canShowPreferencesPane() const
+{
+    return (rootPane && rootPane->findDescendant(kPreferencesPaneName)) || preferencesScript(*this);
+}
+
 void AM_ViewMan::showPreferencesPane()
 {
     if (!rootPane)
         return;
-    if (!rootPane->findDescendant("preferencesPane"))
+    if (!rootPane->findDescendant(kPreferencesPaneName))
     {
         AM_STD::log("rootControl.name %s", rootPane->getName());
         auto* mainPane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("MainPane"));
-        // Without the script the loader would put its error pane over the
-        // editor: the skin simply has no preferences pane then.
-        const std::string* script = getScriptPath(kPreferencesMenu);
-        boost::system::error_code error;
-        if (script && boost::filesystem::is_regular_file(*script, error))
+        if (const std::string* script = preferencesScript(*this))
             loadSetup(*script, 0, mainPane);
         else
-            AM_STD::log("no preferences menu script at %s", script ? script->c_str() : "");
+        {
+            const std::string* path = getScriptPath(kPreferencesMenu);
+            AM_STD::log("no preferences menu script at %s", path ? path->c_str() : "");
+        }
     }
-    auto* pane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("preferencesPane"));
+    auto* pane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant(kPreferencesPaneName));
     if (!pane)
     {
         AM_STD::log("preferencesPane still not loaded!!");

@@ -10,7 +10,6 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace AM_AppearanceMenu
@@ -150,12 +149,7 @@ void addMidiLearnItem(AM_ViewMan& viewMan, AM_ViewControl* target)
 
 void addPreferencesItem(AM_ViewMan& viewMan, AM_ViewControl* target)
 {
-    AM_ViewControl* root = viewMan.getRootPane();
-    const std::string* script = viewMan.getScriptPath(AM_ViewMan::kPreferencesMenu);
-    std::error_code error;
-    const bool offered = (root && root->findDescendant(kPreferencesPane)) ||
-                         (script && std::filesystem::is_regular_file(*script, error));
-    if (!offered)
+    if (!viewMan.canShowPreferencesPane())
         return;
     separator(viewMan, target);
     viewMan.addMenuItem(0, AM_menuCommand(kPreferencesItem, kSizeGroup), "Preferences", target, 0,

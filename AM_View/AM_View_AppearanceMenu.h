@@ -24,8 +24,6 @@ namespace AM_AppearanceMenu
 // Command groups (the low half of a command word) and their items.
 constexpr int32_t kSizeGroup = 5;
 constexpr int32_t kPreferencesItem = 15;
-// The pane that item shows.
-constexpr const char* kPreferencesPane = "preferencesPane";
 constexpr int32_t kThemeGroup = 23;
 constexpr int32_t kMakeDefaultItem = 999;
 constexpr int32_t kAntialiasingGroup = 30;

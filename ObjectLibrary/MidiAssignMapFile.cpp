@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -75,10 +76,8 @@ void readPageLine(const char* line, MidiAssignPage* pages, uint32_t& index, uint
 // and the damage is logged.
 void readableText(std::string& text, const fs::path& path)
 {
-    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
     const size_t firstZero = text.find('\0');
-    if (text.compare(0, sizeof kByteOrderMark - 1, kByteOrderMark) == 0)
-        text.erase(0, sizeof kByteOrderMark - 1);
+    text.erase(0, AM_STD::byteOrderMarkLength(text));
     if (firstZero == std::string::npos)
         return;
     AM_logFormatted("ERROR: midiassign-file '{}' holds zero bytes from offset {}; the lines "

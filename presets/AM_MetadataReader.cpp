@@ -128,12 +128,6 @@ int64_t lastMetaValueEnd(std::string_view text)
     return lastEnd;
 }
 
-size_t byteOrderMarkLength(std::string_view text)
-{
-    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
-    return text.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
-}
-
 void convertToUtf8Limited(char* text, int32_t limit, int32_t codePage)
 {
     if (!text || limit <= 0)
@@ -341,7 +335,7 @@ bool Walker::run()
 {
     // A byte-order mark says the text is UTF-8, whatever the opener's case
     // (an editor that adds the mark has converted an old block's bytes).
-    size_t i = byteOrderMarkLength(text);
+    size_t i = AM_STD::byteOrderMarkLength(text);
     const bool marked = i > 0;
     bool opener = false;
     if (text.substr(i, 7) == "/*@meta" || text.substr(i, 7) == "/*@Meta")

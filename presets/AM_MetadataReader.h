@@ -26,11 +26,6 @@ int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset);
 // text holds none. The block ends at the first "*/" after it.
 int64_t lastMetaValueEnd(std::string_view text);
 
-// The length of a UTF-8 byte-order mark at the start of the text (3), else
-// 0. Text editors put one in front of files they save as UTF-8; the
-// metadata block then begins after it.
-size_t byteOrderMarkLength(std::string_view text);
-
 // Converts the zero-terminated text in place: code page 2 (Windows-1252)
 // becomes UTF-8 (0x81, 0x8F, 0x90 and 0x9D give a blank, 0x8D ends the
 // text); any other code page keeps the bytes. The result is cut, whole

@@ -187,7 +187,7 @@ void TextReader::readMetadata()
         start == std::string_view::npos ? std::string_view() : view.substr(start);
     // A byte-order mark in front of the block says that its bytes are UTF-8,
     // whatever the case of the opener after it.
-    const size_t mark = byteOrderMarkLength(block);
+    const size_t mark = AM_STD::byteOrderMarkLength(block);
     int32_t codePage = AM_Parser::kCodePageNone;
     if (block.substr(mark, 7) == "/*@meta" && mark == 0)
         codePage = AM_Parser::kCodePageWindows1252;
@@ -232,7 +232,7 @@ void TextReader::readMetadata()
     {
         // Without metadata the lines begin the text, after a byte-order
         // mark, which would otherwise be read as part of the first name.
-        position = static_cast<int32_t>(byteOrderMarkLength(view));
+        position = static_cast<int32_t>(AM_STD::byteOrderMarkLength(view));
     }
 }
 

@@ -61,7 +61,7 @@ size_t metadataEnd(std::string_view text)
 {
     const int64_t lastEnd = lastMetaValueEnd(text);
     if (lastEnd < 0)
-        return byteOrderMarkLength(text);
+        return AM_STD::byteOrderMarkLength(text);
     const size_t close = text.find("*/", static_cast<size_t>(lastEnd));
     return close == std::string_view::npos ? text.size() : close + 2;
 }

@@ -8,6 +8,8 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_ViewMan.h"
+
 #include <string>
 
 namespace AM_View_DefaultSkin
@@ -15,7 +17,7 @@ namespace AM_View_DefaultSkin
 
 // The pane the view manager looks for and shows, the list in it and the
 // button that hides it.
-constexpr const char* kPreferencesPaneName = "preferencesPane";
+constexpr const char* kPreferencesPaneName = AM_ViewMan::kPreferencesPaneName;
 constexpr const char* kPreferencesListName = "Preferences List";
 constexpr const char* kPreferencesCloseName = "Preferences Close";
 

@@ -511,6 +511,12 @@ std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dro
     return out;
 }
 
+size_t byteOrderMarkLength(std::string_view text)
+{
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return text.substr(0, kMark.size()) == kMark ? kMark.size() : 0;
+}
+
 size_t utf8SequenceLength(std::string_view text, size_t at)
 {
     if (at >= text.size())

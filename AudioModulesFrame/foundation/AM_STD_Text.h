@@ -140,6 +140,10 @@ std::vector<std::string> trimAll(const std::vector<std::string>& items, bool dro
 // lead byte no sequence has, a sequence cut short or broken, an overlong
 // form, a surrogate or a code point beyond U+10FFFF).
 size_t utf8SequenceLength(std::string_view text, size_t at);
+// The length of a UTF-8 byte-order mark at the start of the text (3), else
+// 0. Text editors put one in front of files they save as UTF-8; what the
+// file holds begins after it.
+size_t byteOrderMarkLength(std::string_view text);
 // The length in bytes of the longest start of the zero-terminated text that
 // has at most maxBytes bytes and does not end inside a UTF-8 sequence.
 size_t utf8PrefixLength(const char* text, size_t maxBytes);

@@ -7,6 +7,7 @@
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Clock.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_TagModel.h"
 #include "presets/library/AM_LibraryFiles.h"
@@ -120,7 +121,7 @@ std::optional<size_t> presetBodyOffset(std::string_view text)
 {
     // A byte-order mark in front goes with the old header: the new header
     // begins the file.
-    const size_t mark = byteOrderMarkLength(text);
+    const size_t mark = AM_STD::byteOrderMarkLength(text);
     if (text.substr(mark, 7) != "/*@Meta" && text.substr(mark, 7) != "/*@meta")
         return mark;
     // The block ends where the preset parser takes it to end, so the body

@@ -298,17 +298,22 @@ protected:
     FontsFolder fonts;
 };
 
-// The default skin over the factory bank, with the system's DejaVu Sans as
-// on a user's machine: the panels built as the editor opens measure before
-// its fonts folder is known.
+// The system's font folders hold DejaVu Sans, as on a user's machine: the
+// panels built as an editor opens measure before its fonts folder is known.
+inline void useSystemFonts()
+{
+    const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
+    AM_AGG_Context::setSystemFontFolders(
+        {dejaVu.parent_path().parent_path().parent_path().string()});
+}
+
+// The default skin over the factory bank, with the system's fonts.
 class FactorySkinRig : public PresetViewsRig
 {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
-        AM_AGG_Context::setSystemFontFolders(
-            {dejaVu.parent_path().parent_path().parent_path().string()});
+        useSystemFonts();
         PresetViewsRig::SetUp();
         settle();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);

@@ -10,14 +10,13 @@
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,22 +25,12 @@ namespace
 
 namespace skin = AM_View_DefaultSkin;
 
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class DefaultSkinPreferences : public qxr_test::PresetViewsRig
 {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
-        AM_AGG_Context::setSystemFontFolders(
-            {dejaVu.parent_path().parent_path().parent_path().string()});
+        qxr_test::useSystemFonts();
         PresetViewsRig::SetUp();
         settle();
         attach();
@@ -150,7 +139,7 @@ TEST_F(DefaultSkinPreferences, AChoiceIsStoredAndComesBackInAFreshEditor)
     openPreferences();
     ASSERT_NO_FATAL_FAILURE(choose("MouseWheel Raster", "NO"));
     ASSERT_NO_FATAL_FAILURE(choose("SmoothMidiCtrls", "SMOOTH"));
-    const std::string file = readWhole(support("com.vexo.QuintarXR.Preferences.txt"));
+    const std::string file = qxr_test::readFile(support("com.vexo.QuintarXR.Preferences.txt"));
     EXPECT_NE(file.find("MouseWheel Raster"), std::string::npos) << file;
     EXPECT_NE(file.find("SMOOTH"), std::string::npos) << file;
 
@@ -173,7 +162,7 @@ TEST_F(DefaultSkinPreferences, AnExistingScriptIsKeptAndAMissingOneCoversNothing
         std::ofstream(script(), std::ios::binary | std::ios::trunc) << own;
     }
     ASSERT_NO_FATAL_FAILURE(reopen());
-    EXPECT_EQ(readWhole(script()), own);
+    EXPECT_EQ(qxr_test::readFile(script()), own);
     openPreferences();
     ASSERT_NE(find(skin::kPreferencesPaneName), nullptr);
     EXPECT_EQ(find(skin::kPreferencesPaneName)->getRect()->w, 100.0f) << "the folder's own pane";

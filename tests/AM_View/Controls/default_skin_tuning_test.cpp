@@ -17,15 +17,13 @@
 namespace
 {
 
-class DefaultSkinTuning : public qxr_test::PresetViewsRig
+class DefaultSkinTuning : public qxr_test::FactorySkinRig
 {
 protected:
     void SetUp() override
     {
-        PresetViewsRig::SetUp();
-        settle();
+        FactorySkinRig::SetUp();
         viewMan->setMenuPresenter(&menu);
-        viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
         box = dynamic_cast<AM_View_PresetSaver*>(find("VCC MTunN"));
         ASSERT_NE(box, nullptr) << "the Voice panel has its tuning box";
         table = static_cast<const float*>(
@@ -36,12 +34,6 @@ protected:
         ASSERT_NE(name, nullptr);
         tunes = dataFolder + "/Tunefiles";
         std::filesystem::create_directories(tunes);
-    }
-    void fillDataFolder() override
-    {
-        PresetViewsRig::fillDataFolder();
-        std::filesystem::remove(dataFolder + "/Data/Scripts/QuintarXR.txt");
-        qxr_test::installFactoryBank(dataFolder);
     }
     std::string tuneFile(const std::string& file, const std::string& text)
     {
