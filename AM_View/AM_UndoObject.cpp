@@ -553,8 +553,8 @@ AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const 
 bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
     return colours == other.colours && graphics == other.graphics && ports == other.ports &&
-           name == other.name && layerMask == other.layerMask && properties == other.properties &&
-           font == other.font;
+           listeners == other.listeners && name == other.name && layerMask == other.layerMask &&
+           properties == other.properties && font == other.font;
 }
 
 void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
@@ -568,6 +568,8 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
         snapshot.graphics.push_back(control->getGraphic(i));
     for (int32_t i = 0; i < control->getPortCount(); ++i)
         snapshot.ports.push_back(control->getParamInfo(i));
+    for (int32_t k = 0; k < control->getListenerPortCount(); ++k)
+        snapshot.listeners.push_back(control->getListenerLink(k));
     snapshot.name = control->getName();
     snapshot.layerMask = control->getLayerMask();
     AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
@@ -593,6 +595,12 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
     for (size_t i = 0; i < snapshot.ports.size(); ++i)
         if (control->getParamInfo(static_cast<int32_t>(i)) != snapshot.ports[i])
             control->connectParameterPort(static_cast<int32_t>(i), snapshot.ports[i]);
+    for (size_t k = 0; k < snapshot.listeners.size(); ++k)
+    {
+        const auto index = static_cast<int32_t>(k);
+        if (control->getListenerLink(index) != snapshot.listeners[k])
+            control->setListener(index, static_cast<AM_ViewControl::Port*>(snapshot.listeners[k]));
+    }
     control->setName(snapshot.name.c_str());
     if (control->getLayerMask() != snapshot.layerMask)
         control->setLayerMask(snapshot.layerMask);

@@ -277,6 +277,9 @@ private:
         std::vector<AM_Colour*> colours;
         std::vector<AM_Graphic*> graphics;
         std::vector<ParamInfo*> ports;
+        // The providers' ports the control's listeners are linked to
+        // (`AM_ViewControl::Port`, which this header cannot name).
+        std::vector<void*> listeners;
         std::string name;
         uint32_t layerMask = 0;
         std::vector<std::vector<uint8_t>> properties;

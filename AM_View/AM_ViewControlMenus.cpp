@@ -1,7 +1,7 @@
 // The commands of the control base's skin-editor menu: the slot and
 // parameter entries (which the inspector's fields open in the control's name
-// too), new children, front and back and the layer mask, each recorded for
-// undo, and the lock, layers, listeners and the size of a graphic.
+// too), new children, front and back, the layer mask and the listeners, each recorded for
+// undo, and the lock, layers and the size of a graphic.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_UndoObject.h"
@@ -142,7 +142,11 @@ bool AM_ViewControl::handleEditCommand(const AM_Point& point, int32_t command, i
                 owner->endUndo();
             return true;
         case Command::kListener:
+            if (owner)
+                owner->beginUndo(new AM_ViewControl_SkinUndo(this, "listener"));
             setListener(index, static_cast<Port*>(data));
+            if (owner)
+                owner->endUndo();
             return true;
         case Command::kReassignChildren:
             if (AM_ViewControl* child = getFirstChildControl())

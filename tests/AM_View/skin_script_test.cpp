@@ -6,6 +6,8 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ShapeCirc.h"
+#include "AM_View/AM_ViewControlMenuCommands.h"
+#include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AM_View/SkinRig.h"
@@ -369,6 +371,35 @@ TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
     EXPECT_NE(
         out.find(std::string("parameter='") + provider().getParamInfo(3, false)->shortName + "'"),
         std::string::npos);
+}
+
+// A listener chosen from a control's menu in the skin editor is one step:
+// the skin has edits to save, undo unlinks it and redo links it again, and
+// the saved lines follow.
+TEST_F(SkinScript, AListenerChosenFromTheMenuIsAnUndoStep)
+{
+    parse("CONTROL type='PropertyKnob' name='src' parent='root'\n"
+          "CONTROL type='PropertyKnob' name='dst' parent='root'\n");
+    AM_ViewControl* dst = control("dst");
+    AM_ViewControl::Port* port = control("src")->getPort(0);
+    const std::string listener =
+        "LISTENER control='dst' port='follow' listento='src' extport='value'";
+    viewMan().setEditMode(true);
+    viewMan().setUnsavedEdits(false);
+    AM_MenuEntry entry;
+    entry.command = AM_menuCommand(0, AM_ControlEditCmd::kListener);
+    entry.data = reinterpret_cast<uint64_t>(port);
+    dst->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+    ASSERT_EQ(dst->getListenerLink(0), port);
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
+    EXPECT_NE(written().find(listener), std::string::npos);
+
+    viewMan().undo();
+    EXPECT_EQ(dst->getListenerLink(0), nullptr);
+    EXPECT_EQ(written().find(listener), std::string::npos);
+    viewMan().redo();
+    EXPECT_EQ(dst->getListenerLink(0), port);
+    EXPECT_NE(written().find(listener), std::string::npos);
 }
 
 // A deleted control is left out of the saved skin, lines naming it too;
