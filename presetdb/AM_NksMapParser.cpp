@@ -370,7 +370,9 @@ int32_t parseNksMap(const boost::filesystem::path& nksmapPath,
     AM_Sqlite::execute(connection, "UPDATE tagGlobals SET NKSVersion=" + std::to_string(1) + ";");
     MapReader reader{connection};
     int line = 0;
-    size_t start = 0;
+    // A map saved by an editor that writes a UTF-8 byte-order mark starts
+    // its first line after it.
+    size_t start = AM_STD::byteOrderMarkLength(text);
     while (start <= text.size())
     {
         size_t end = text.find_first_of("\r\n", start);

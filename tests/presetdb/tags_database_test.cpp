@@ -103,6 +103,31 @@ TEST_F(TagsDatabase, TheExampleDefinitionNumbersGroupsAndTags)
               "0|0|1;");
 }
 
+// A definition text and a map saved by a text editor that writes a UTF-8
+// byte-order mark build what the same texts without it build.
+TEST_F(TagsDatabase, TextsWithAByteOrderMarkBuildAsWithout)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    ASSERT_TRUE(writeFile(f.tags, qxr_test::kExampleDefinition));
+    ASSERT_TRUE(writeFile(f.nksmap, "FX\nNKSVersion=1.0\n"));
+    ASSERT_EQ(build(), 1);
+    const std::string tags = rowsOf(tagsDb, "SELECT tagID,name,tagGroupID,alt FROM tags;");
+    const std::string groups = rowsOf(tagsDb, "SELECT * FROM tagGroups;");
+    const std::string globals = rowsOf(tagsDb, "SELECT NKSKind FROM tagGlobals;");
+    ASSERT_EQ(globals, "1;") << "an effect map";
+
+    std::filesystem::remove(tagsDb);
+    LogCapture log;
+    ASSERT_TRUE(writeFile(f.tags, mark + qxr_test::kExampleDefinition));
+    ASSERT_TRUE(writeFile(f.nksmap, mark + "FX\nNKSVersion=1.0\n"));
+    ASSERT_EQ(build(), 1) << log.text();
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT tagID,name,tagGroupID,alt FROM tags;"), tags);
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT * FROM tagGroups;"), groups);
+    EXPECT_EQ(rowsOf(tagsDb, "SELECT NKSKind FROM tagGlobals;"), globals)
+        << "the map's first line, \"FX\", is read";
+    EXPECT_FALSE(log.contains("ERROR")) << log.text();
+}
+
 TEST_F(TagsDatabase, FavouritesCountsAreClampedAndHiddenCategoriesHaveNoOwnTags)
 {
     const std::tuple<const char*, int64_t> counts[] = {
