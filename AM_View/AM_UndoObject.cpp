@@ -545,6 +545,45 @@ void AM_Colour_Undo::redo()
     restore(after);
 }
 
+AM_ViewControl_FieldUndo::AM_ViewControl_FieldUndo(AM_ViewControl* changed, const char* name,
+                                                   void* changedField, size_t size)
+    : AM_UndoObject(name, changed ? changed->getViewMan() : nullptr), control(changed),
+      field(static_cast<uint8_t*>(changedField)), before(size), after(size)
+{
+}
+
+void AM_ViewControl_FieldUndo::begin()
+{
+    if (field)
+        std::memcpy(before.data(), field, before.size());
+}
+
+bool AM_ViewControl_FieldUndo::end()
+{
+    if (!field)
+        return false;
+    std::memcpy(after.data(), field, after.size());
+    return after != before;
+}
+
+void AM_ViewControl_FieldUndo::restore(const std::vector<uint8_t>& bytes)
+{
+    if (!field || !control)
+        return;
+    std::memcpy(field, bytes.data(), bytes.size());
+    control->invalidate();
+}
+
+void AM_ViewControl_FieldUndo::undo()
+{
+    restore(before);
+}
+
+void AM_ViewControl_FieldUndo::redo()
+{
+    restore(after);
+}
+
 AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const char* name)
     : AM_UndoObject(name, changed ? changed->getViewMan() : nullptr), control(changed)
 {

@@ -257,6 +257,30 @@ private:
     float after[kFields] = {};
 };
 
+// The skin editor's change of a field that a control saves with the skin
+// but lists in no property table (a label's shadow, an info display's
+// types): the field's bytes when the record opens and when it closes. The
+// field lives in the control, which outlives every record of the history
+// naming it (a deleted control is kept while its deletion can be undone).
+class AM_ViewControl_FieldUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_FieldUndo(AM_ViewControl* control, const char* name, void* field, size_t size);
+    void begin() override;
+    // True when the field's bytes differ from the opening.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    void restore(const std::vector<uint8_t>& bytes);
+
+    AM_ViewControl* control;
+    uint8_t* field;
+    std::vector<uint8_t> before;
+    std::vector<uint8_t> after;
+};
+
 // The skin editor's change of one control's looks and bindings: its colour
 // and graphic slots, the parameters of its ports, its name, its layer mask,
 // its property values and, for a text control, its font, captured when the

@@ -227,12 +227,23 @@ bool AM_View_InfoDisplay::handleMenuCommand(const AM_Point& point, int32_t menuC
     }
     if (menuContext == AM_MenuType_EditMenu && code == AM_EditMenuCmd_ControlSpecific)
     {
+        // Both are saved with the skin: each switch is one undo step.
+        if (value <= kChannelMenuValue && viewMan)
+            viewMan->beginUndo(
+                value < kChannelMenuValue
+                    ? new AM_ViewControl_FieldUndo(this, "info types", &infoTypes, sizeof infoTypes)
+                    : new AM_ViewControl_FieldUndo(this, "channel menu", &channelMenu,
+                                                   sizeof channelMenu));
         if (value < kChannelMenuValue)
             infoTypes ^= static_cast<uint32_t>(value);
         else if (value == kChannelMenuValue)
             channelMenu = channelMenu ? 0 : 1;
         if (value <= kChannelMenuValue)
+        {
+            if (viewMan)
+                viewMan->endUndo();
             return true;
+        }
     }
     return AM_FontControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }

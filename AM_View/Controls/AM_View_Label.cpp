@@ -501,6 +501,17 @@ bool AM_View_Label::buildContextMenu(const AM_Point& point, bool open)
     return endEditMenu(open);
 }
 
+// A flag the skin saves, switched from the edit menu: one undo step.
+void AM_View_Label::toggleSavedFlag(uint8_t& flag, const char* name)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan)
+        viewMan->beginUndo(new AM_ViewControl_FieldUndo(this, name, &flag, sizeof flag));
+    flag = flag ? 0 : 1;
+    if (viewMan)
+        viewMan->endUndo();
+}
+
 bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext,
                                       int32_t entryIndex, const AM_MenuEntry* entry)
 {
@@ -515,7 +526,7 @@ bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext
             parentHasMouse = parentHasMouse ? 0 : 1;
             break;
         case kMetaDisplay:
-            metaDisplay = metaDisplay ? 0 : 1;
+            toggleSavedFlag(metaDisplay, "metaDisplay");
             break;
         case kAlignLeft:
         case kAlignCenter:
@@ -525,7 +536,7 @@ bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext
             endTextUndo();
             break;
         case kHasShadow:
-            hasShadow = hasShadow ? 0 : 1;
+            toggleSavedFlag(hasShadow, "hasShadow");
             break;
         default:
             return true;

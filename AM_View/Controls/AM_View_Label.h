@@ -126,6 +126,7 @@ private:
     // one undo record.
     void recordTextEdit();
     bool popUpPendingMenu(const AM_Point& point, uint32_t modifiers);
+    void toggleSavedFlag(uint8_t& flag, const char* name);
 
     char text[kTextBytes] = {};
     // The text when the skin editor's text input on it opened.

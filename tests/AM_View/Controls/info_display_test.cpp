@@ -419,6 +419,20 @@ TEST_F(InfoDisplays, ParameterInfoIsHeldOffAndCanBeSwitchedOff)
     EXPECT_NE(parameterInfo->flags & AM_Menu::Flag::kChecked, 0u);
     EXPECT_TRUE(d.handleMenuCommand({}, AM_MenuType_EditMenu, 1, parameterInfo));
     EXPECT_EQ(d.getInfoTypes(), 0xFFFEu);
+    // The types and the channel entries are saved with the skin: each
+    // switch is a step of the history.
+    viewMan->undo();
+    EXPECT_EQ(d.getInfoTypes(), 0xFFFFu);
+    viewMan->redo();
+    EXPECT_EQ(d.getInfoTypes(), 0xFFFEu);
+    AM_MenuEntry channels;
+    channels.command = AM_menuCommand(100, AM_EditMenuCmd_ControlSpecific);
+    const bool hadChannels = d.hasChannelMenu();
+    EXPECT_TRUE(d.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &channels));
+    EXPECT_NE(d.hasChannelMenu(), hadChannels);
+    viewMan->undo();
+    EXPECT_EQ(d.hasChannelMenu(), hadChannels);
+    EXPECT_EQ(d.getInfoTypes(), 0xFFFEu);
     d.receiveMessage(nullptr, AM_ViewMsg::kValueHint, 1, nullptr);
     tick(d, 100);
     d.receiveMessage(nullptr, AM_ViewMsg::kValueHint, 0, hint);

@@ -365,6 +365,38 @@ TEST_F(Labels, AlignmentChoicesAndSizeKeysAreEachAStepOfTheHistory)
     EXPECT_FLOAT_EQ(l.getFontSize(), 10);
 }
 
+// The edit menu's switches that the skin saves (the shadow, the metadata
+// display) are each a step of the history, as the alignment is.
+TEST_F(Labels, TheSavedSwitchesOfTheEditMenuAreEachAStepOfTheHistory)
+{
+    AM_View_Label& l = label();
+    const auto written = [&]
+    {
+        std::string out;
+        l.outputControl(&out);
+        return out;
+    };
+    struct Case
+    {
+        int32_t value;
+        const char* property;
+    };
+    for (const Case& c : {Case{6, "hasShadow"}, Case{2, "metaDisplay"}})
+    {
+        SCOPED_TRACE(c.property);
+        AM_MenuEntry entry;
+        entry.command = AM_menuCommand(c.value, AM_EditMenuCmd_ControlSpecific);
+        ASSERT_EQ(written().find(c.property), std::string::npos);
+        EXPECT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
+        ASSERT_NE(written().find(c.property), std::string::npos);
+        viewMan->undo();
+        EXPECT_EQ(written().find(c.property), std::string::npos);
+        viewMan->redo();
+        EXPECT_NE(written().find(c.property), std::string::npos);
+        viewMan->undo();
+    }
+}
+
 TEST_F(Labels, AClickThroughLabelIsHitInTheSkinEditorOnly)
 {
     AM_View_Label& l = label({10, 10, 64, 12});
