@@ -518,6 +518,10 @@ public:
         (void)modifiers;
         return false;
     }
+    // Whether a press can change the control's parameters; a control that
+    // only shows them begins no gesture with the host, which in a touch
+    // mode would write automation of a parameter nobody changed.
+    virtual bool pressEditsParameters() const { return true; }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
     // One wheel step (+1 or -1 per notch); the base passes it to the parent.

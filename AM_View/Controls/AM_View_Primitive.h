@@ -79,8 +79,10 @@ public:
     void draw(AM_Context* context) override { renderPrimitive(context); }
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     // A decoration whose "Value" only redraws it: the arrow keys pass it
-    // by, and keys typed while it has the focus change nothing.
+    // by, a press tells the host of no edit, and keys typed while it has
+    // the focus change nothing.
     bool acceptsKeyControl() override { return false; }
+    bool pressEditsParameters() const override { return false; }
     bool enterValueText(int32_t key, uint32_t modifiers) override
     {
         (void)key;

@@ -39,9 +39,11 @@ public:
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     bool isMidiLearnable() const override { return true; }
-    // A readout only: the arrow keys pass it by, and keys typed while it
-    // has the focus (after a click) change nothing.
+    // A readout only: the arrow keys pass it by, a press tells the host of
+    // no edit, and keys typed while it has the focus (after a click) change
+    // nothing.
     bool acceptsKeyControl() override { return false; }
+    bool pressEditsParameters() const override { return false; }
     bool enterValueText(int32_t key, uint32_t modifiers) override
     {
         (void)key;

@@ -22,8 +22,8 @@ protected:
 };
 
 // Neither changes its parameter: the arrow keys do not give it the key
-// focus, and keys typed after a click on it change nothing and leave no
-// step in the history.
+// focus, a click tells the host of no edit, and keys typed after the click
+// change nothing and leave no step in the history.
 TEST_F(ReadoutKeys, AReadoutTakesNoKeyFocusAndTypedKeysLeaveItsParameterAlone)
 {
     viewMan().setKeyControlEnabled(true);
@@ -55,8 +55,12 @@ TEST_F(ReadoutKeys, AReadoutTakesNoKeyFocusAndTypedKeysLeaveItsParameterAlone)
 
         const AM_Rect& r = *readout->getRect();
         AM_Point at{r.x + r.w / 2, r.y + r.h / 2};
+        host.calls.clear();
         viewMan().handleMouseDown(at, 0);
         viewMan().handleMouseUp(at);
+        EXPECT_EQ(host.calls, std::vector<std::string>{})
+            << "a press begins no edit gesture with the host (which would write automation "
+               "of a parameter the press does not change)";
         viewMan().setCurrentControl(readout);
         for (const int32_t key : {c.digit, kReturn, int32_t{'+'}, int32_t{'+'}, kRight})
             viewMan().handleKeyEvent(key, 0);
