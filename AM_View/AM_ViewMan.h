@@ -562,6 +562,11 @@ public:
     // ("undoObject %s reports invalid!\n"); otherwise the undone records go
     // and it joins the history, which keeps the last ten.
     virtual void endUndo();
+    // Drops the pending record unclosed when it is this one (opened by
+    // the caller, with the records of its gesture): for a change that did
+    // not happen (a file that was refused), which its record, closed,
+    // would count as one.
+    void dropPendingUndo(const AM_UndoObject* record);
     virtual void undo();
     virtual void redo();
     virtual void flushUndoHistory();

@@ -121,6 +121,16 @@ void AM_ViewMan::dropUndoRecords()
     delete history;
 }
 
+void AM_ViewMan::dropPendingUndo(const AM_UndoObject* record)
+{
+    if (!record || pendingUndo != record)
+        return;
+    pendingUndo = nullptr;
+    moveUndoOpen = 0;
+    keepUndoOpen = 0;
+    delete record;
+}
+
 void AM_ViewMan::flushUndoHistory()
 {
     AM_STD::log("flushing Undo History");

@@ -459,13 +459,20 @@ void AM_View_PresetSaver::loadListedPreset(uint64_t index)
         return;
     }
     const std::string name = item ? item->entry().name : chosen.name;
-    viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, this));
+    auto* record = new AM_ViewControl_StateUndo(viewMan, nullptr, this);
+    viewMan->beginUndo(record);
     // A preset that did not load (the list said why) leaves the sound as it
-    // was: the name stays that of the sound. The name is set before the
-    // record closes: the list records the load too, and each record of the
-    // group gives back the state it took at its close, so a name set later
-    // would be lost again on redo while the preset's values came back.
-    if (item ? list->loadPreset(*item) : list->loadPresetFile(chosen.path))
-        setPresetNameValue(name);
+    // was: the name stays that of the sound, and no step is recorded. The
+    // name is set before the record closes: the list records the load too,
+    // and each record of the group gives back the state it took at its
+    // close, so a name set later would be lost again on redo while the
+    // preset's values came back.
+    if (!(item ? list->loadPreset(*item) : list->loadPresetFile(chosen.path)))
+    {
+        viewMan->dropPendingUndo(record);
+        viewMan->endUndo();
+        return;
+    }
+    setPresetNameValue(name);
     viewMan->endUndo();
 }

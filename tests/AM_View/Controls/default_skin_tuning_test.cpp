@@ -187,3 +187,28 @@ TEST_F(DefaultSkinTuning, ATuningFileNamedInLatin1BytesKeepsItsName)
     EXPECT_FLOAT_EQ(table[69], 69.1f);
     EXPECT_EQ(std::string(name), longer.substr(0, 63));
 }
+
+// A tuning file that is refused when chosen from the menu (the "Preset not
+// loaded" box says why) changes nothing, so it leaves no step: the next
+// undo takes back the tuning chosen before it.
+TEST_F(DefaultSkinTuning, ARefusedTuningLeavesNoUndoStep)
+{
+    tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
+    tuneFile("Broken.tun", "note 69=6800\n");
+    float dx = 0;
+    auto pick = [&](const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    pick("Good");
+    ASSERT_FLOAT_EQ(table[69], 69.5f);
+    pick("Broken");
+    EXPECT_FLOAT_EQ(table[69], 69.5f) << "the sounding tuning stays";
+    EXPECT_STREQ(name, "Good");
+    viewMan->undo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.0f) << "the one undo takes back the tuning chosen before";
+}
