@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/framework/AM_MidiEvent.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -51,6 +52,29 @@ void logFirstArrangedBlock(int32_t busses, int32_t inputChannels, int32_t output
         AM_STD::log("yo, stereo input + stereo sidechain");
     else if (inputChannels == 2 && busses == 1)
         AM_STD::log("hm, stereo input.. and nothing else.. thanks host.");
+}
+
+// Clears the host's output buffers that no output slot of the context
+// points at, so the engine does not write them. The host hands numOutputs
+// buffers whatever arrangement it negotiated: after a mono or an empty
+// output arrangement the rest would carry whatever the host's buffers
+// held. A buffer that is also a handed input (a host processing in place)
+// is left for the engine to read.
+void clearUnwrittenOutputs(const AM_ProcessContext& context, float** outputs, int32_t hostOutputs,
+                           int32_t frames)
+{
+    if (!outputs)
+        return;
+    for (int32_t c = 0; c < hostOutputs; ++c)
+    {
+        float* channel = outputs[c];
+        bool used = channel == nullptr;
+        for (int32_t i = 0; i < kHostChannels && !used; ++i)
+            used = context.hostOutputs[i] == channel || context.hostInputs[i] == channel ||
+                   context.hostSideChains[i] == channel;
+        if (!used)
+            std::fill_n(channel, frames, 0.0f);
+    }
 }
 
 } // namespace
@@ -100,6 +124,7 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
         connectStereoBuffers(context, inputs, outputs, busses);
     else
         connectArrangedBuffers(context, inputs, outputs, inputChannels, busses);
+    clearUnwrittenOutputs(*context, outputs, cEffect.numOutputs, sampleFrames);
 
     readTransport(context, sampleFrames);
     context->numSamples = static_cast<uint32_t>(sampleFrames);
