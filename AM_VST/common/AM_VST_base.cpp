@@ -607,8 +607,17 @@ bool AM_VST_base::setSpeakerArrangement(VstSpeakerArrangement* pluginInput,
             (*own)->type = arrangementTypeFor(bus.channels);
         return false;
     };
-    const bool inputFits = take(&inputArrangement, pluginInput, bus.channels * bus.inputs);
-    const bool outputFits = take(&outputArrangement, pluginOutput, bus.channels);
+    // Both proposals are copied before the arrangements they replace are
+    // freed: a host may hand back the very records effGetSpeakerArrangement
+    // gave it.
+    VstSpeakerArrangement* input = nullptr;
+    VstSpeakerArrangement* output = nullptr;
+    const bool inputFits = take(&input, pluginInput, bus.channels * bus.inputs);
+    const bool outputFits = take(&output, pluginOutput, bus.channels);
+    deallocateArrangement(&inputArrangement);
+    deallocateArrangement(&outputArrangement);
+    inputArrangement = input;
+    outputArrangement = output;
     AM_STD::log("resulting in SpeakerArrangement plugInput->numChannels %d - "
                 "plugOutput->numChannels %d",
                 inputArrangement ? inputArrangement->numChannels : 0,

@@ -1,6 +1,6 @@
 // The calls fewer VST2 hosts make, answered through the binary interface by
 // the real product: negotiated speaker arrangements with fewer outputs than
-// the record has.
+// the record has, and arrangements handed back as they were given.
 #include "ProductPlugin.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +85,38 @@ TEST(Vst2HostCalls, OutputsBeyondANegotiatedArrangementAreSilent)
             EXPECT_NE(leftPeak, kHeld);
         }
     }
+}
+
+// Some hosts read the arrangements and hand the same records back to
+// confirm them; they were freed before they were copied from, and the
+// copy read freed memory.
+TEST(Vst2HostCalls, ArrangementsHandedBackAsGivenAreKept)
+{
+    ProductPlugin plugin;
+    plugin.start(48000.0f, 64);
+    std::vector<uint8_t> input = arrangement(0, kSpeakerArrEmpty);
+    std::vector<uint8_t> output = arrangement(2, kSpeakerArrStereo);
+    ASSERT_EQ(plugin.dispatch(effSetSpeakerArrangement, 0,
+                              reinterpret_cast<VstIntPtr>(input.data()), output.data()),
+              1);
+    VstSpeakerArrangement* givenIn = nullptr;
+    VstSpeakerArrangement* givenOut = nullptr;
+    ASSERT_EQ(plugin.dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&givenIn),
+                              &givenOut),
+              1);
+    ASSERT_NE(givenIn, nullptr);
+    ASSERT_NE(givenOut, nullptr);
+    EXPECT_EQ(plugin.dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(givenIn),
+                              givenOut),
+              1);
+    VstSpeakerArrangement* in = nullptr;
+    VstSpeakerArrangement* out = nullptr;
+    plugin.dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(in->numChannels, 0);
+    EXPECT_EQ(out->numChannels, 2);
+    EXPECT_EQ(out->type, kSpeakerArrStereo);
 }
 
 } // namespace
