@@ -200,6 +200,7 @@ tresult AM_VST3_Processor::initialize(FUnknown* context)
                       takeHostName(context);
                       createAudioMan();
                       createBuses();
+                      forgetHostChoices();
                       startTimer(context);
                       startHostValuesTimer();
                       // Without a run loop the engine's tick comes from the
@@ -308,6 +309,19 @@ void AM_VST3_Processor::createBuses()
         addAudioInput("Audio Sidechain", arrangement, kAux, BusInfo::kDefaultActive);
     addAudioOutput("Audio Output", arrangement, kMain, BusInfo::kDefaultActive);
     addEventInput("Midi In", kMidiChannels);
+}
+
+void AM_VST3_Processor::forgetHostChoices()
+{
+    inputArrangement1 = SpeakerArr::kStereo;
+    inputArrangement2 = SpeakerArr::kStereo;
+    outputArrangement = SpeakerArr::kStereo;
+    currentProgram.store(kNoProgram);
+    currentProgramBank.store(0);
+    for (std::atomic<uint8_t>& value : controllerValues)
+        value.store(0, std::memory_order_relaxed);
+    for (std::atomic<float>& sent : controllerEvents)
+        sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
 }
 
 // ------------------------------------------------------ run-loop timer

@@ -225,6 +225,11 @@ private:
     void detectHostName();
     void releaseAudioMan();
     void createBuses();
+    // Thread: user interface, at initialize. The new engine and buses take
+    // nothing the host chose in an earlier life of the instance (a host may
+    // terminate it and initialize it again): the arrangements are those the
+    // buses report, no program is chosen and every controller stands at 0.
+    void forgetHostChoices();
     // Whether the host's bus counts fit the product's (numIns and numOuts
     // against ins and outs).
     static bool busCountsFit(Steinberg::int32 numIns, Steinberg::int32 numOuts,
