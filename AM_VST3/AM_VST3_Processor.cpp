@@ -127,13 +127,7 @@ AM_VST3_Processor::~AM_VST3_Processor()
                             AM_STD::log("AM_VST3_Processor::~AM_VST3_Processor");
                             stopTimer();
                             stopHostValuesTimer();
-                            viewOpen.store(false);
-                            if (view)
-                            {
-                                view->ownerClosing();
-                                view->getPlugView()->release();
-                                view = nullptr;
-                            }
+                            releaseView();
                             releaseAudioMan();
                             if (IComponentHandler* handler = componentHandler.exchange(nullptr))
                                 handler->release();
@@ -284,6 +278,16 @@ void AM_VST3_Processor::releaseAudioMan()
     AM_VST_releaseProductAudioMan(audioMan);
 }
 
+void AM_VST3_Processor::releaseView()
+{
+    viewOpen.store(false);
+    if (!view)
+        return;
+    view->ownerClosing();
+    view->getPlugView()->release();
+    view = nullptr;
+}
+
 tresult AM_VST3_Processor::terminate()
 {
     // Nothing waits for the host after the engine has gone.
@@ -294,6 +298,7 @@ tresult AM_VST3_Processor::terminate()
                          pendingRestart.store(0);
                          stopTimer();
                          stopHostValuesTimer();
+                         releaseView();
                          releaseAudioMan();
                          return Component::terminate();
                      });

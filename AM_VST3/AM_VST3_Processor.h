@@ -224,6 +224,11 @@ private:
     void createAudioMan();
     void detectHostName();
     void releaseAudioMan();
+    // Thread: user interface, with the lock held. Closes the editor view,
+    // which is bound to the engine it was created for, and drops the
+    // processor's reference; a view the host still holds answers without an
+    // owner, and the next createView makes one for the next engine.
+    void releaseView();
     void createBuses();
     // Thread: user interface, at initialize. The new engine and buses take
     // nothing the host chose in an earlier life of the instance (a host may

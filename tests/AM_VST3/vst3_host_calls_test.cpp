@@ -3,6 +3,8 @@
 // do, starts with the buses it reports and takes the host's choices anew.
 #include "Vst3TestFixture.h"
 
+#include "AM_VST3/AM_VST3_ViewInterface.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +74,30 @@ TEST(Vst3HostCalls, AnInstanceInitializedAgainTakesTheHostsProgramAndControllers
               kResultOk);
     EXPECT_EQ(engine->programs, std::vector<int32_t>{5});
     EXPECT_EQ(instance.controller->getParamNormalized(AM_VST3_Processor::kProgramID), five);
+}
+
+// The editor view was bound to the engine terminate deleted, and the
+// processor kept it: measured by a host that still held it, or handed to
+// the host again after initialize, it read the deleted engine.
+TEST(Vst3HostCalls, AnInstanceInitializedAgainHasAnEditorOfItsNewEngine)
+{
+    Instance instance;
+    IPlugView* first = instance.controller->createView("editor");
+    ASSERT_NE(first, nullptr);
+    ViewRect size{};
+    EXPECT_EQ(first->getSize(&size), kResultOk);
+    ASSERT_EQ(instance.component->terminate(), kResultOk);
+    EXPECT_EQ(first->getSize(&size), kResultOk);
+    first->release();
+    ASSERT_EQ(instance.component->initialize(plug(&instance.host)), kResultOk);
+    IPlugView* view = instance.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(static_cast<AM_VST3_ViewInterface*>(view)->getAudioMan(),
+              instance.object->getAudioMan());
+    size = ViewRect{};
+    EXPECT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_GT(size.right - size.left, 0);
+    view->release();
 }
 
 } // namespace
