@@ -356,6 +356,10 @@ IPlugView* AM_VST3_Processor::createView(FIDString name)
                       if (!name ||
                           (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
                           return nullptr;
+                      // A view is bound to the engine it is created for: none
+                      // before initialize or after terminate.
+                      if (!audioMan)
+                          return nullptr;
                       if (!view)
                       {
                           AM_VST3_ViewFactory factory = installedViewFactory();

@@ -78,7 +78,9 @@ TEST(Vst3HostCalls, AnInstanceInitializedAgainTakesTheHostsProgramAndControllers
 
 // The editor view was bound to the engine terminate deleted, and the
 // processor kept it: measured by a host that still held it, or handed to
-// the host again after initialize, it read the deleted engine.
+// the host again after initialize, it read the deleted engine. A view asked
+// for between terminate and initialize was bound to no engine, and was the
+// one handed out after initialize.
 TEST(Vst3HostCalls, AnInstanceInitializedAgainHasAnEditorOfItsNewEngine)
 {
     Instance instance;
@@ -89,6 +91,7 @@ TEST(Vst3HostCalls, AnInstanceInitializedAgainHasAnEditorOfItsNewEngine)
     ASSERT_EQ(instance.component->terminate(), kResultOk);
     EXPECT_EQ(first->getSize(&size), kResultOk);
     first->release();
+    EXPECT_EQ(instance.controller->createView("editor"), nullptr);
     ASSERT_EQ(instance.component->initialize(plug(&instance.host)), kResultOk);
     IPlugView* view = instance.controller->createView("editor");
     ASSERT_NE(view, nullptr);
