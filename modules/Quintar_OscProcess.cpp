@@ -682,6 +682,24 @@ void takeSelectors(const SetUp& s, Call& call)
         call.tapMapped = call.tapMapped || p.Map[L] == 1 || p.Map[L] == 2;
 }
 
+// The value a source takes in the first block of a voice start. The
+// bus-fed sources (the envelopes, the wheels, velocity, the keys, pressure,
+// breath, gate, XPress) take their block's last bus value at once there, as
+// the samples do, so that a controller held before the note counts from
+// its start; any other source holds what the start left in the table.
+float startValueOf(const Call& call, int32_t source)
+{
+    const BusReads& buses = *call.buses;
+    const float* lane = nullptr;
+    if (source >= S::kADSR1 && source <= S::kXPress)
+        lane = buses.fed[source - S::kADSR1];
+    else if (source >= S::kRamp1 && source <= S::kKey2)
+        lane = buses.fed[12 + source - S::kRamp1];
+    if (lane)
+        return lane[4 * call.start + 3];
+    return call.v->sourceTable[std::clamp(source, 0, S::kEntries - 1)];
+}
+
 // The sequencer's steps of every block, in order: each writes the Seq
 // sources (kept per block for the samples) and sends its gate changes. Without
 // a snapshot modulation source the plan depends on the parameters, the usage
@@ -695,7 +713,12 @@ void playSequence(const SetUp& s, Call& call, const Call* shared)
     else
         call.plan = Quintar_OscSequence::makePlan(*s.p, v, *call.context);
     if (call.init)
+    {
+        if (s.p->SnapshotModSource != 0)
+            Quintar_OscSequence::takeStartValue(call.plan, *s.p,
+                                                startValueOf(call, s.p->SnapshotModSource));
         Quintar_OscSequence::startVoice(call.plan, *s.p, v, *call.context, call.start);
+    }
     Quintar_OscSequence::playBlocks(call.plan, *call.osc, v, call.voice, call.blocks, call.seq);
 }
 

@@ -60,6 +60,13 @@ double snapshotPosition(const Plan& plan, const Quintar_OscVoiceState& voice)
     return snapshotBase(plan) + voice.snapshotPhase;
 }
 
+// The snapshot modulation term: source value x depth, 0 when not finite.
+double modulationTerm(float sourceValue, float depth)
+{
+    const double term = static_cast<double>(sourceValue) * depth;
+    return std::isfinite(term) ? term : 0.0;
+}
+
 float morphedStep(const float* values, const Morph& m, int32_t step)
 {
     const float va = values[m.a * kSteps + step];
@@ -123,13 +130,17 @@ Plan makePlan(const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
         voice.snapshotPhase = 0.0;
         plan.snapshotIncrement = 0.0;
         const int32_t source = std::clamp(p.SnapshotModSource, 0, S::kEntries - 1);
-        plan.term = static_cast<double>(voice.sourceTable[source]) * depth;
+        plan.term = modulationTerm(voice.sourceTable[source], p.SnapshotModDepth);
     }
     if (!std::isfinite(plan.snapshotIncrement))
         plan.snapshotIncrement = 0.0;
-    if (!std::isfinite(plan.term))
-        plan.term = 0.0;
     return plan;
+}
+
+void takeStartValue(Plan& plan, const Quintar_OscParams& p, float sourceValue)
+{
+    if (p.SnapshotModSource != 0)
+        plan.term = modulationTerm(sourceValue, p.SnapshotModDepth);
 }
 
 void startVoice(Plan& plan, const Quintar_OscParams& p, Quintar_OscVoiceState& voice,

@@ -41,6 +41,12 @@ struct Plan
 Plan makePlan(const Quintar_OscParams& p, Quintar_OscVoiceState& voice,
               const AM_ProcessContext& context);
 
+// A voice start with a snapshot modulation source: the term from
+// sourceValue, the value the source takes in the voice's first block. The
+// start clears the source table, so the value makePlan read there is not
+// the one the voice starts on.
+void takeStartValue(Plan& plan, const Quintar_OscParams& p, float sourceValue);
+
 // A voice start: places the segments by Gate/Trigger ("sync" aligns them with
 // the song position, "gate" restarts them, "free" leaves them) and forgets
 // the remembered steps and latest values. With "sync" and a tempo or rate of

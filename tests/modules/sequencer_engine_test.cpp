@@ -1,9 +1,11 @@
 // The step sequencer as a musician meets it in the whole product: the steps
-// a synced note starts on against the host's song position, and the step
-// lights the editor reads while notes land on one voice after another.
+// a synced note starts on against the host's song position, the step
+// lights the editor reads while notes land on one voice after another, and
+// the snapshot a controller chooses for a note from its first step on.
 #include "ProductPatchRig.h"
 
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
+#include "AudioModulesFrame/framework/AM_FastPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,56 @@ TEST(SequencerInTheProduct, ASyncedNoteOnTheBeatStartsOnThatBeatsStepAtAnyOffset
         EXPECT_EQ(peak, 0.0f) << "block " << c.hostBlock << ", offset " << c.offset;
         EXPECT_EQ(litStep(rig), 8) << "block " << c.hostBlock << ", offset " << c.offset;
     }
+}
+
+// The amplifier's envelope follows the steps; the first step is off in
+// snapshots 1 and 2 and on in 4 and 5. A note whose snapshot the mod wheel
+// or its velocity chooses (held before the note, depth 4) sounds from its
+// first step, as it does when Snapshot Morph is turned there by hand: the
+// position is taken from the controller's value at the voice's start, not
+// from the cleared sources before it. A chord, so that its voices are also
+// computed together, through the fast paths and the plain ones.
+TEST(SequencerInTheProduct, AControllerChoosesTheSnapshotOfANotesFirstStep)
+{
+    struct Case
+    {
+        const char* name;
+        float source;   // "Mod: Snapshot S", or 0 with the morph by hand
+        float morph;    // Snapshot Morph
+        float velocity; // of the note
+    };
+    const Case cases[] = {
+        {"by hand", 0.0f, 4.0f, 100.0f},
+        {"mod wheel", 36.0f, 0.0f, 100.0f}, // ModWheel at its top: 1.0
+        {"velocity", 38.0f, 0.0f, 127.0f},  // Velocity at its top: 1.0
+    };
+    for (const bool plain : {false, true})
+        for (const Case& c : cases)
+        {
+            AM_FastPaths::setReference(plain);
+            ProductRig rig;
+            rig.set("ENV1", "Trig", 3.0f);
+            for (const char* off : {"V1_1", "V2_1"})
+                rig.set("Seq1", off, -50.0f);
+            for (const char* on : {"V4_1", "V5_1"})
+                rig.set("Seq1", on, 50.0f);
+            rig.set("Seq1", "SnMo", c.morph);
+            rig.set("Seq1", "SnMS", c.source);
+            rig.set("Seq1", "SnMD", c.source != 0.0f ? 4.0f : 0.0f);
+            const uint8_t wheel[3] = {0xB0, 1, 127};
+            rig.manager->receiveMidiBytes(wheel, 0);
+            rig.play(4096);
+            for (const float key : {60.0f, 64.0f, 67.0f})
+                rig.noteOn(key, c.velocity);
+            const size_t from = rig.recordedLeft.size();
+            rig.play(4096); // within the first step: 6000 samples at 120 bpm
+            float peak = 0.0f;
+            for (size_t i = from; i < rig.recordedLeft.size(); ++i)
+                peak = std::max(peak, std::fabs(rig.recordedLeft[i]));
+            EXPECT_GT(peak, 0.01f) << c.name << (plain ? ", plain paths" : "");
+            EXPECT_NEAR(rig.get("Seq1", "SnpM"), 4.0f, 1e-4f) << c.name;
+        }
+    AM_FastPaths::setReference(false);
 }
 
 } // namespace
