@@ -54,18 +54,17 @@ void logFirstArrangedBlock(int32_t busses, int32_t inputChannels, int32_t output
         AM_STD::log("hm, stereo input.. and nothing else.. thanks host.");
 }
 
-// Clears the host's output buffers that no output slot of the context
-// points at, so the engine does not write them. The host hands numOutputs
-// buffers whatever arrangement it negotiated: after a mono or an empty
-// output arrangement the rest would carry whatever the host's buffers
-// held. A buffer that is also a handed input (a host processing in place)
-// is left for the engine to read.
-void clearUnwrittenOutputs(const AM_ProcessContext& context, float** outputs, int32_t hostOutputs,
-                           int32_t frames)
+// Clears the host's output buffers from the first one the arrangement does
+// not write: the host hands numOutputs buffers whatever arrangement it
+// negotiated, and after a mono or an empty output arrangement the rest would
+// carry whatever the host's buffers held. A buffer that is also a handed
+// input (a host processing in place) is left for the engine to read.
+void clearUnwrittenOutputs(const AM_ProcessContext& context, float** outputs, int32_t written,
+                           int32_t hostOutputs, int32_t frames)
 {
     if (!outputs)
         return;
-    for (int32_t c = 0; c < hostOutputs; ++c)
+    for (int32_t c = std::max(written, 0); c < hostOutputs; ++c)
     {
         float* channel = outputs[c];
         bool used = channel == nullptr;
@@ -123,8 +122,14 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
     if (!arrangementNegotiated)
         connectStereoBuffers(context, inputs, outputs, busses);
     else
+    {
+        // Only an arrangement of fewer outputs than the host hands leaves
+        // buffers unwritten: the stereo connection points at both.
         connectArrangedBuffers(context, inputs, outputs, inputChannels, busses);
-    clearUnwrittenOutputs(*context, outputs, cEffect.numOutputs, sampleFrames);
+        const int32_t written = outputArrangement ? outputArrangement->numChannels : 0;
+        if (written < cEffect.numOutputs)
+            clearUnwrittenOutputs(*context, outputs, written, cEffect.numOutputs, sampleFrames);
+    }
 
     readTransport(context, sampleFrames);
     context->numSamples = static_cast<uint32_t>(sampleFrames);
