@@ -747,6 +747,17 @@ tresult AM_VST3_Processor::setupProcessing(ProcessSetup& setup)
         });
 }
 
+tresult AM_VST3_Processor::setActive(TBool state)
+{
+    return uiCall("AM_VST3_Processor::setActive", tresult(kResultOk),
+                  [&]() -> tresult
+                  {
+                      if (!state && audioMan)
+                          audioMan->hostStoppedProcessing();
+                      return kResultOk;
+                  });
+}
+
 tresult AM_VST3_Processor::setProcessing(TBool state)
 {
     return AM_STD::callGuarded("AM_VST3_Processor::setProcessing", tresult(kNotImplemented),

@@ -102,6 +102,10 @@ public:
     tresult terminate() override;
 
     // ---------------------------------------------- IComponent
+    // Thread: user interface. Always kResultOk; a deactivation (state
+    // false) ends the processing until the next activation, and the edits
+    // waiting for a block apply at once.
+    tresult setActive(Steinberg::TBool state) override;
     tresult setState(Steinberg::IBStream* state) override;
     tresult getState(Steinberg::IBStream* state) override;
 

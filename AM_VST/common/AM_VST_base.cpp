@@ -427,6 +427,10 @@ void AM_VST_base::suspend()
 {
     AM_STD::log("AM_VST_base::suspend ()");
     resumed = 1;
+    // No block comes until the resume: the edits made meanwhile apply at
+    // once instead of waiting for one.
+    if (audioMan)
+        audioMan->hostStoppedProcessing();
     AM_STD::log("done AM_VST_base::suspend ()");
 }
 

@@ -83,6 +83,8 @@ public:
     static uint32_t currentTick();
 
     // ------------------------------------------------------ identity
+    // Thread: the host's main thread, while it calls no process. Sets the
+    // resumed flag and applies the edits that wait for a block.
     void suspend() override;
     void resume() override;
     void setSampleRate(float rate) override;

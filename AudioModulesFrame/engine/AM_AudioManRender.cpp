@@ -447,6 +447,19 @@ void AM_AudioMan::reset()
         reportLatencyChange();
 }
 
+void AM_AudioMan::hostStoppedProcessing()
+{
+    if (!paraMan)
+        return;
+    if (isRendering())
+    {
+        AM_STD::log("ALERT! AM_AudioMan::hostStoppedProcessing while rendering: the edits wait "
+                    "for the next block");
+        return;
+    }
+    paraMan->returnToDirectSets();
+}
+
 void AM_AudioMan::resetForPlayStart()
 {
     playStartResetting = true;

@@ -248,6 +248,15 @@ public:
     // resets it, resets the main loop and takes its volume as the last
     // master gain, so the next block does not ramp.
     virtual void reset();
+    // Thread: user interface, when the host has stopped calling the render
+    // (a suspend, a deactivation) and calls it no more until it starts
+    // again. The edits that wait for the next block are applied here, and
+    // later edits apply at once until the render runs again: a host that
+    // stays stopped would otherwise leave them waiting, so that a button
+    // whose module acts on the press (randomize) did nothing until the
+    // host played again, and the queue could fill and drop edits. Nothing
+    // happens while a render is under way.
+    void hostStoppedProcessing();
     // Thread: audio. The reset of a host that starts its transport in the
     // middle of its processing: reset, with isPlayStartReset true for the
     // modules while it runs.

@@ -1,0 +1,117 @@
+// The editor of the real product while its VST2 host has played and then
+// suspended the plug-in: edits made meanwhile act at once, the state the
+// host saves holds what the editor shows, and resuming changes nothing of it.
+#include "AM_VST/common/AM_VST_View_Interface.h"
+#include "AM_View/AM_ViewMan.h"
+#include "ProductPlugin.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using vst_test::ProductPlugin;
+
+class Vst2Suspended : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(rig.effect, nullptr);
+        plugin = static_cast<AM_VST_base*>(rig.effect->object);
+        rig.start(48000.0f, kBlock);
+        provider = std::make_unique<AM_VST_View_Interface>(plugin);
+        viewMan = std::make_unique<AM_ViewMan>(provider.get());
+        // The host has played: edits from now on wait for its blocks.
+        block();
+        rig.dispatch(effMainsChanged, 0, 0);
+    }
+    void TearDown() override
+    {
+        viewMan->beforeDelete();
+        viewMan.reset();
+        provider.reset();
+    }
+    void block()
+    {
+        float left[kBlock] = {};
+        float right[kBlock] = {};
+        float* outputs[] = {left, right};
+        plugin->processReplacing(nullptr, outputs, kBlock);
+    }
+    void resume()
+    {
+        rig.dispatch(effMainsChanged, 0, 1);
+        block();
+        block();
+    }
+    int32_t idOf(const char* module, const char* name)
+    {
+        const ParamInfo* info = provider->findParameter(module, name);
+        return info ? static_cast<int32_t>(info->ParamID) : -1;
+    }
+
+    static constexpr int kBlock = 64;
+    ProductPlugin rig;
+    AM_VST_base* plugin = nullptr;
+    std::unique_ptr<AM_VST_View_Interface> provider;
+    std::unique_ptr<AM_ViewMan> viewMan;
+};
+
+// The Randomize button acts on the press: the patch changes while the host
+// is suspended, the host saves the new patch, and an undo made before the
+// host resumes is what plays afterwards.
+TEST_F(Vst2Suspended, RandomizeActsAtOnceAndAnUndoBeforeTheResumeStays)
+{
+    const int32_t randomize = idOf("main", "RnDmB");
+    ASSERT_GE(randomize, 0);
+    const std::vector<uint8_t> before = provider->getStateInfo(nullptr);
+    const float press = 1.0f;
+    provider->view_setParameter(randomize, &press);
+    viewMan->timer();
+
+    const std::vector<uint8_t> randomized = provider->getStateInfo(nullptr);
+    const std::string saved = rig.chunk(false);
+    EXPECT_FALSE(randomized == before) << "the press randomised the patch";
+    EXPECT_EQ(provider->getParameterValue(randomize, false), 0.0f) << "the button is up again";
+    resume();
+    EXPECT_TRUE(rig.chunk(false) == saved) << "resuming randomised nothing more";
+
+    // Again while suspended, and undone before the host plays.
+    rig.dispatch(effMainsChanged, 0, 0);
+    provider->view_setParameter(randomize, &press);
+    provider->setStateInfo(randomized.data(), static_cast<int32_t>(randomized.size()), nullptr);
+    const std::string undone = rig.chunk(false);
+    resume();
+    EXPECT_TRUE(rig.chunk(false) == undone) << "the undone press does not come back";
+}
+
+// A selector turned back and forth for long while suspended: every step
+// counts, none is dropped, and the last one is what the host saves and plays.
+TEST_F(Vst2Suspended, ALongRunOfStepsEndsOnTheLastStepShownAndPlayed)
+{
+    const int32_t voices = idOf("VCC", "Voices");
+    ASSERT_GE(voices, 0);
+    const ParamInfo& info = *provider->getParamInfo(voices, false);
+    const auto steps = static_cast<int32_t>(info.maxValue - info.minValue) + 1;
+    ASSERT_GT(steps, 2);
+    qxr_test::LogCapture log;
+    float value = info.minValue;
+    for (int32_t k = 0; k < 3000; ++k)
+    {
+        value = info.minValue + static_cast<float>(k % steps);
+        provider->view_setParameter(voices, &value);
+    }
+    EXPECT_FALSE(log.contains("dropped")) << log.text().substr(0, 400);
+    EXPECT_EQ(provider->getParameterValue(voices, false), value);
+    const std::string saved = rig.chunk(false);
+    resume();
+    EXPECT_EQ(rig.engine().getParameterValue(voices, false), value);
+    EXPECT_TRUE(rig.chunk(false) == saved);
+}
+
+} // namespace
