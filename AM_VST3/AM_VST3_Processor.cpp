@@ -760,12 +760,16 @@ tresult AM_VST3_Processor::setActive(TBool state)
 
 tresult AM_VST3_Processor::setProcessing(TBool state)
 {
-    return AM_STD::callGuarded("AM_VST3_Processor::setProcessing", tresult(kNotImplemented),
-                               [&]() -> tresult
-                               {
-                                   (void)state;
-                                   return kNotImplemented;
-                               });
+    // Called on the audio thread by some hosts: only a stop on the
+    // user-interface thread applies the waiting edits there.
+    if (state || !audioMan || !onUiThread())
+        return kNotImplemented;
+    return uiCall("AM_VST3_Processor::setProcessing", tresult(kNotImplemented),
+                  [&]() -> tresult
+                  {
+                      audioMan->hostStoppedProcessing();
+                      return kNotImplemented;
+                  });
 }
 
 uint32 AM_VST3_Processor::getProcessContextRequirements()

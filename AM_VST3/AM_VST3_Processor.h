@@ -116,6 +116,9 @@ public:
     tresult canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
     Steinberg::uint32 getLatencySamples() override;
     tresult setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    // Thread: user interface or audio. Always kNotImplemented; a stop
+    // (state false) on the user-interface thread applies the edits waiting
+    // for a block, as a deactivation does.
     tresult setProcessing(Steinberg::TBool state) override;
     // The transport fields the engine reads: tempo, time signature, musical
     // position, bar position and the playing state.
