@@ -888,6 +888,14 @@ private:
             else
                 log.line("# restored -> %ld", answer);
         }
+        else if (verb == "suspend" || verb == "resume")
+        {
+            bool done = false;
+            onMain([&]() { done = host.setSuspended(verb == "suspend"); });
+            settle();
+            if (!done)
+                log.line("# no audio side to %s", verb.c_str());
+        }
         else if (verb == "stats")
         {
             // Measured on the host's thread between its passes, so that no
@@ -998,6 +1006,8 @@ const char* editorScriptUsage()
            "    next period) | peak (the output's largest sample since the last peak)\n"
            "    save (the host takes the instance's state, as when it saves its session)\n"
            "    restore (the host loads the state the last save took back into the instance)\n"
+           "    suspend | resume (with the audio side: its periods stop and the instance is\n"
+           "    suspended; resumed and the periods go on)\n"
            "    stats (the heap's bytes in use, open descriptors and threads, into the log)\n"
            "  a step that calls the plug-in on the host's thread (open, close, set, save,\n"
            "  restore, the script's end) first leaves a popup still shown with Escape\n";

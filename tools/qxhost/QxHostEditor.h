@@ -57,6 +57,15 @@ public:
     // the instance, as a host does when it reopens or reverts its session:
     // the plug-in's answer, or negative when nothing was saved here.
     virtual long restoreState() { return -1; }
+    // Thread: the host's. The host stops its audio side and suspends the
+    // instance (or resumes it and starts the audio side again), as a host
+    // does when its engine goes off; false for a host without an audio
+    // side.
+    virtual bool setSuspended(bool suspended)
+    {
+        (void)suspended;
+        return false;
+    }
 };
 
 struct EditorOptions

@@ -1035,7 +1035,26 @@ public:
         return true;
     }
     double takeOutputPeak() override { return audio ? audio->takePeak() : -1.0; }
-    int64_t audioPeriods() const override { return audio ? audio->periods() : -1; }
+    // None while suspended: the session waits for no period then.
+    int64_t audioPeriods() const override
+    {
+        return audio && !suspendedNow.load() ? audio->periods() : -1;
+    }
+    bool setSuspended(bool suspended) override
+    {
+        suspendedNow.store(suspended && audio);
+        if (audio && suspended)
+        {
+            audio->stop();
+            plugin.dispatch(effMainsChanged, 0, 0);
+        }
+        else if (audio)
+        {
+            plugin.resume();
+            audio->start();
+        }
+        return audio != nullptr;
+    }
     long saveState() override
     {
         saved = plugin.chunk(false);
@@ -1061,6 +1080,7 @@ private:
     AudioSide* audio;
     std::vector<char> saved;
     bool hasSaved = false;
+    std::atomic<bool> suspendedNow{false};
 };
 
 int runEdit(const Library& library, const Options& options)
