@@ -40,7 +40,7 @@ void maskToPlayedSources(ParamInfo& selector)
 {
     std::fill(std::begin(selector.sourceMask), std::end(selector.sourceMask), 0u);
     for (int32_t source = 0; source < kEntries && source < ParamInfo::kMaskedValues; ++source)
-        if (Quintar_OscVoice::selectable(source))
+        if (Quintar_OscVoice::selectable(source) && source != kLFO2Tri)
             selector.sourceMask[source / 32] |= 1u << (source % 32);
     selector.maskInUse = 1;
 }

@@ -106,7 +106,10 @@ const AM_String32* names();
 
 // Gives a selector's descriptor the mask of the sources a voice plays, so
 // that the editor offers those alone: a selector set to any other reads 0
-// in the voice and is stored back as 0.
+// in the voice and is stored back as 0. "LFO2 Tri" is not offered either:
+// the voice reads it four lanes after the first LFO's triangle, and the
+// product's patch has no second LFO there (that lane is the mapper's, which
+// "Map1" offers). A stored "LFO2 Tri" still plays that lane.
 void maskToPlayedSources(ParamInfo& selector);
 
 } // namespace Quintar_OscSourceList

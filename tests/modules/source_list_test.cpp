@@ -83,7 +83,8 @@ TEST(OscSourceList, SelectorsOfferTheFirst75Entries)
 // voice plays: a source the descriptor lets through stays set after a block,
 // one it refuses is stored back as "none". The editor's menus offered every
 // name, so a filter input set to "Osc3" showed "Osc3" while the voice
-// played and saved "none".
+// played and saved "none". "LFO2 Tri" stays set but is not offered: the
+// patch has no second LFO (see the test after this one).
 TEST(OscSourceList, TheProductsSelectorsOfferTheSourcesTheVoicePlays)
 {
     qxr_test::ProductRig rig;
@@ -109,7 +110,8 @@ TEST(OscSourceList, TheProductsSelectorsOfferTheSourcesTheVoicePlays)
             m.setParameterValue(id, static_cast<float>(source), false);
             rig.play(64, 64);
             const bool kept = m.getParameterValue(id, false) == static_cast<float>(source);
-            if (kept != info->allowsValue(source))
+            const bool offered = kept && source != Quintar_OscSourceList::kLFO2Tri;
+            if (offered != info->allowsValue(source))
                 wrong += std::string(" ") + names[source].c_str() + (kept ? " (played)" : "");
         }
         m.setParameterValue(id, info->defaultValue, false);
@@ -117,6 +119,44 @@ TEST(OscSourceList, TheProductsSelectorsOfferTheSourcesTheVoicePlays)
     }
     // The voice and its children, and the sequencer's snapshot source.
     EXPECT_EQ(selectors, 13 + 2 * 5 + 2 * 5 + 5 + 2 + 1);
+}
+
+// The voice reads "LFO2 Tri" four lanes after the LFO's triangle. The
+// product's patch has one LFO, and that lane is the mapper's: an oscillator
+// whose frequency modulation a user set to "LFO2 Tri" in the menu took a
+// new pitch from the mapper's steps at every note instead of a vibrato. The
+// menus of every selector over the voice's list now leave it out (as the
+// patch bay does); a preset that stored it keeps it and plays as it did.
+TEST(OscSourceList, TheMenusLeaveOutTheSecondLfoThePatchLacks)
+{
+    namespace S = Quintar_OscSourceList;
+    qxr_test::ProductRig rig;
+    AM_AudioMan& m = *rig.manager;
+    EXPECT_EQ(m.findModSource("LFO2 Tri"), 0);
+    const int32_t vibrato = m.findModSource("LFO1 Tri");
+    ASSERT_GT(vibrato, 0);
+    EXPECT_EQ(m.findModSource("MMap1"), vibrato + 4);
+
+    int32_t selectors = 0;
+    for (int32_t id = 0; id < m.getNumParameters(false); ++id)
+    {
+        const AM_String32* names = nullptr;
+        if (m.getParameterValueStrings(id, &names, false) != S::kSelectable || names != S::names())
+            continue;
+        const ParamInfo* info = m.getParamInfo(id, false);
+        ASSERT_NE(info, nullptr);
+        ++selectors;
+        EXPECT_FALSE(info->allowsValue(S::kLFO2Tri)) << info->shortName;
+        EXPECT_TRUE(info->allowsValue(S::kLFO1Tri)) << info->shortName;
+        EXPECT_TRUE(info->allowsValue(S::kMap1)) << info->shortName;
+    }
+    EXPECT_GT(selectors, 0);
+
+    const int32_t fm = rig.id("Osc1", "FMSrc");
+    rig.set("Osc1", "FMSrc", float{S::kLFO2Tri});
+    rig.noteOn(69.0f);
+    rig.play(1024, 64);
+    EXPECT_EQ(m.getParameterValue(fm, false), float{S::kLFO2Tri});
 }
 
 } // namespace
