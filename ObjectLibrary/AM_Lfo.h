@@ -274,9 +274,10 @@ public:
     // finite, a sample time that is not, or a position that gives no finite
     // phase contribute nothing: the result is then the fractional part of
     // offset alone. The context's position is that of the chunk's start;
-    // stepsIntoChunk steps of the chunk lie before the position asked about.
+    // stepsIntoChunk steps of the chunk (a part of one when a step is longer
+    // than what lies before) lie before the position asked about.
     static double songPhase(double inc, double offset, const AM_ProcessContext* context,
-                            double stepSamples = 4.0, uint32_t stepsIntoChunk = 0);
+                            double stepSamples = 4.0, double stepsIntoChunk = 0.0);
     // Cycles per second of the free Sync values (-3 .. -1, *free set) and
     // cycles per quarter note of the synced ones (0 .. 23); Sync is clamped
     // to -3 .. 23.

@@ -157,7 +157,7 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
 }
 
 double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
-                         double stepSamples, uint32_t stepsIntoChunk)
+                         double stepSamples, double stepsIntoChunk)
 {
     const double divisor = tempoFactor(context, stepSamples);
     double cycles = 0.0;
@@ -166,8 +166,7 @@ double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* con
         // The divisor is the quarters of one step: each step before the
         // range moves the phase on by one increment (and a range at the
         // chunk's start keeps the bits of the chunk's phase).
-        const double ratio =
-            inc * context->currentQuarter / divisor + inc * static_cast<double>(stepsIntoChunk);
+        const double ratio = inc * context->currentQuarter / divisor + inc * stepsIntoChunk;
         if (std::isfinite(ratio))
             cycles = ratio;
     }

@@ -208,7 +208,9 @@ AM_Lfo::TickOpening AM_Lfo::openTicks(SingleCall& c, const AM_ProcessContext* co
     if (s->resyncRequest)
     {
         s->resyncRequest = 0;
-        s->phase = songPhase(o.inc, 0.0, context);
+        // A voice that starts inside the chunk starts at its first tick's
+        // song position, not at the chunk's.
+        s->phase = songPhase(o.inc, 0.0, context, 4.0, c.begin);
         o.start = true;
         if (o.inc * 16.0 > s->phase)
             o.gateOnRequest = true;
@@ -402,7 +404,10 @@ void AM_Lfo::processSingleSmoothed(uint32_t* chunkOffset, uint32_t* chunkLength,
     if (s->resyncRequest)
     {
         s->resyncRequest = 0;
-        s->phase = static_cast<float>(songPhase(inc, 0.0, context, stepSamples));
+        // From the song position of the call's first tick: the ticks of the
+        // chunk before it are a part of one step.
+        const double stepsBefore = c.count > 0 ? 4.0 * c.begin / stepSamples : 0.0;
+        s->phase = static_cast<float>(songPhase(inc, 0.0, context, stepSamples, stepsBefore));
         noGlide = true;
     }
     const float dt = p->FadeTimeScale * p->Delay * 0.01f;

@@ -373,6 +373,29 @@ TEST(LfoSingle, BarRestartsCountChunksWithTheNewBarFlag)
     }
 }
 
+// A note that the host places on a beat inside a chunk, with the Restart
+// mode "sync": in every process function the voice's cycle starts on that
+// beat (Sync 1/16 at 120 bpm, 1500 ticks a cycle), not at the chunk's start
+// up to three blocks before it, so after its first call the phase is that
+// call's ticks on from 0.
+TEST(LfoSingle, ASyncedNoteInsideAChunkStartsItsCycleOnItsBeat)
+{
+    const double inc = 1.0 / 1500.0;
+    for (const uint32_t variant : {1u, 2u, 0u})
+        for (const uint32_t first : {0u, 1u, 3u})
+        {
+            SingleRig rig(variant, true);
+            AM_LfoParams& p = rig.params();
+            p.Sync = 2;
+            p.Restart = AM_Lfo::kRestartSync;
+            rig.owner.context.currentQuarter = 2.0 - 16.0 * first * 2.0 / kRate;
+            rig.gate(0, AM_GateEvent::kStart);
+            rig.run(0, first, 4 - first);
+            EXPECT_NEAR(rig.voiceState(0).phase, inc * 4.0 * (4 - first), 1e-6)
+                << "variant " << variant << " block " << first;
+        }
+}
+
 TEST(LfoSingle, NotesOnlyRestartTheFadeWithoutTheExtendedFlag)
 {
     SingleRig rig(1);
