@@ -681,10 +681,16 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
     playStartsSeen = context.hostPlayStarts;
     bool anyHeard = false;
     for (int32_t v = 0; v < voices; ++v)
+        anyHeard = anyHeard || (v != voice && context.voiceHeard(v));
+    // The shared LFO of the mode "single" lives in voice 0's state: the
+    // voices still heard play it on, so it starts afresh only when none is.
+    const AM_LfoParams* p = getLfoParams();
+    const bool shared = extended && p && p->Restart == kRestartSingle;
+    for (int32_t v = 0; v < voices; ++v)
     {
-        const bool heard = context.voiceHeard(v);
-        anyHeard = anyHeard || (heard && v != voice);
-        if (v != voice && heard)
+        if (v != voice && context.voiceHeard(v))
+            continue;
+        if (v == 0 && shared && anyHeard)
             continue;
         AM_LfoVoiceState* s = getVoiceState(v);
         if (!s)
@@ -695,8 +701,6 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
         s->latchedSymmetry = -1.0f;
         s->latchedSwingSplit = -1.0;
     }
-    // The shared LFO of the mode "single" lives in voice 0's state; it
-    // starts afresh only when no voice hears it.
     if (!anyHeard)
     {
         pendingRestartVoice = -1;

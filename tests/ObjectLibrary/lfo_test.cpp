@@ -560,6 +560,35 @@ TEST(Lfo, SingleModeSharesOneLfoThatTheFirstVoiceOfARangeComputes)
     EXPECT_EQ(rig.log.of(80).size(), sent + 1);
 }
 
+// A chord holds the shared LFO of the mode "single" (voices 1 and 2; voice
+// 0, whose state holds the shared LFO, is silent) while the host starts
+// playing, and a note joins: the held voices' modulation runs on without a
+// jump and without fading in again.
+TEST(Lfo, AHostStartLeavesTheSharedLfoOfHeldVoicesRunning)
+{
+    LfoRig rig(3);
+    AM_LfoParams& p = rig.params();
+    p.Restart = AM_Lfo::kRestartSingle;
+    p.Delay = 30.0f; // a fade-in of 1.7 s
+    rig.module->receiveMessage(nullptr, 82, 0, nullptr);
+    rig.gate(1, AM_GateEvent::kStart);
+    for (int32_t chunk = 0; chunk < 400; ++chunk) // 1.07 cycles, the fade done
+    {
+        rig.run(1, 0, 4);
+        rig.run(2, 0, 4);
+        rig.advance(4);
+    }
+    const float before = rig.out(AM_Lfo::kTri, 15);
+    rig.owner.context.voiceAudible[1] = 1;
+    rig.owner.context.voiceAudible[2] = 1;
+    ++rig.owner.context.hostPlayStarts;
+    rig.gate(0, AM_GateEvent::kStart);
+    rig.run(1, 0, 4);
+    // The triangle rises 1 / 1500 per tick (Sync 1/4 at 120 bpm).
+    EXPECT_NEAR(rig.out(AM_Lfo::kTri, 0), before + 1.0f / 1500.0f, 1e-5f);
+    EXPECT_EQ(rig.voiceState(0).fadeLevel, 1.0f);
+}
+
 TEST(Lfo, RenderingAllocatesNothing)
 {
     LfoRig rig(8);
