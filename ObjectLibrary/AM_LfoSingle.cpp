@@ -171,10 +171,14 @@ bool AM_Lfo::openSingle(const char* freeRunText, uint32_t* chunkOffset, uint32_t
         pendingRestartVoice = -1;
     }
 
-    // Bar restart, counted once per chunk that carries the new-bar flag
-    // (a chunk that a note start splits runs the voice twice).
+    // Bar restart, counted once per bar line: in the chunk that carries the
+    // new-bar flag and starts before the bar's end (the renderer flags the
+    // chunks after it in the same host block too, as the bar start moves on
+    // only with the host's next block), and once in that chunk (a chunk that
+    // a note start splits runs the voice twice).
     AM_LfoVoiceState* s = c.state;
-    if (p->Restart != 0 && !p->Extended && context->barCrossed)
+    const double barEnd = static_cast<double>(context->quartersPerBar) + context->barStartQuarter;
+    if (p->Restart != 0 && !p->Extended && context->barCrossed && context->currentQuarter < barEnd)
     {
         const uint64_t chunk = static_cast<uint64_t>(context->runningBlockCounter) + 1;
         if (s->barChunk != chunk)

@@ -1,6 +1,8 @@
 // The LFO as a musician meets it in the whole product: a tempo-synced LFO
 // with the Restart mode "sync" against the host's song position, heard
-// through the level of the first voice mixer.
+// through the level of the first voice mixer; and the single-output LFO's
+// bar restarts under the transport of the product's renderer.
+#include "../ObjectLibrary/ModulatorRig.h"
 #include "ProductPatchRig.h"
 
 #include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
@@ -87,6 +89,67 @@ TEST(LfoInTheProduct, ASyncedNoteOnTheBeatStartsItsCycleOnThatBeatAtAnyOffset)
         // it within one more.
         EXPECT_NEAR(static_cast<double>(quiet), static_cast<double>(noteAt) + halfCycle, 8.0)
             << c.tempo << " bpm, block " << c.hostBlock << ", offset " << c.offset;
+    }
+}
+
+// The single-output LFO restarting every bar or every second bar (Sync
+// "10s", so the phase only grows between restarts) while a host plays 4/4
+// at 120 bpm for 7 s (bars end at the quarters 4, 8 and 12), its chunks
+// under the transport of the product's renderer. In host blocks of many
+// chunks the renderer flags every chunk from a bar's end to the block's
+// end; the LFO counts each bar once all the same.
+TEST(LfoInTheProduct, TheSingleOutputLfoCountsEachBarOnceInAnyHostBlock)
+{
+    struct Case
+    {
+        int32_t restart; // bars between restarts
+        uint32_t hostBlock;
+        int32_t restarts;
+    };
+    const Case cases[] = {{1, 64, 3}, {1, 1024, 3}, {2, 64, 1}, {2, 1024, 1}, {2, 4096, 1}};
+    for (const Case& c : cases)
+    {
+        ProductRig transport;
+        AM_ProcessContext& host = *transport.context;
+        qxr_test::ModuleRig<AM_Lfo> rig(1, 12, "LFO1: LFO1", false, false);
+        rig.module->setProcessVariant(AM_Lfo::kProcessPerTick);
+        rig.engage();
+        AM_LfoParams& p = *rig.module->getLfoParams();
+        p.Sync = -1;
+        p.Restart = c.restart;
+        int32_t restarts = 0;
+        double phase = 0.0;
+        size_t sample = 0;
+        for (; sample < 7 * 48000; sample += c.hostBlock)
+        {
+            const double quarter = static_cast<double>(sample) * 2.0 / 48000.0;
+            setCurrentQuarter(&host, quarter, std::floor(quarter / 4.0) * 4.0, 1);
+            for (uint32_t chunk = 0; chunk < c.hostBlock / 64; ++chunk)
+            {
+                transport.manager->advanceTransport(64);
+                AM_ProcessContext& lfo = rig.owner.context;
+                lfo.tempo = host.tempo;
+                lfo.currentQuarter = host.currentQuarter;
+                lfo.endQuarter = host.endQuarter;
+                lfo.barStartQuarter = host.barStartQuarter;
+                lfo.quartersPerBar = host.quartersPerBar;
+                lfo.barCrossed = host.barCrossed;
+                lfo.hostPlaying = host.hostPlaying;
+                rig.run(0, 0, 4);
+                const double now = rig.module->getVoiceState(0)->phase;
+                restarts += now < phase ? 1 : 0;
+                phase = now;
+                AM_AudioMan::endChunk(&host, 4);
+                rig.advance(4);
+            }
+        }
+        EXPECT_EQ(restarts, c.restarts) << "every " << c.restart << " bars, block " << c.hostBlock;
+        // The last restart came in the chunk of the last bar line counted
+        // (the quarter 12 or 8): 0.1 cycle a second from there on.
+        const double lastBar = c.restart == 1 ? 12.0 : 8.0;
+        const double seconds = static_cast<double>(sample) / 48000.0 - lastBar / 2.0;
+        EXPECT_NEAR(phase, 0.1 * seconds, 2e-4)
+            << "every " << c.restart << " bars, block " << c.hostBlock;
     }
 }
 
