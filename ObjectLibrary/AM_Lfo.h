@@ -415,6 +415,12 @@ private:
                         float level, float* const* lanes);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
+    // What restartVoice restarts of the state, without the gate.
+    void restartState(AM_LfoVoiceState* voiceState);
+    // Whether a four-output voice at this phase (0 .. 2) lies in the rising
+    // part of its cycle, by the symmetry, phase offset and swing split its
+    // first tick after a restart works with.
+    static bool risesAt(const AM_LfoParams* params, double phase);
     // One call of a single-output process function.
     struct SingleCall : CallSpan
     {

@@ -664,8 +664,12 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             restartVoice(s, p, voice);
             break;
         case kRestartRandom:
-            restartVoice(s, p, voice);
+            // The gate is forced to the state at the random start, not at
+            // the cycle's start: a start in the falling part sends no
+            // gate-on (and no gate-off right after it).
+            restartState(s);
             s->phase = drawUnit();
+            setGate(risesAt(p, s->phase), voice, true);
             break;
         default:
             break;
@@ -710,6 +714,22 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
 
 void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t voice)
 {
+    restartState(s);
+    setGate(p->Symmetry > p->Phase, voice, true);
+}
+
+bool AM_Lfo::risesAt(const AM_LfoParams* p, double phase)
+{
+    double cycle = p->Phase * 0.01 + phase;
+    if (cycle > 2.0)
+        cycle -= 2.0;
+    const double split = p->Swing * 0.005 + 1.0;
+    const double q = split > cycle ? cycle / split : (cycle - split) / (2.0 - split);
+    return p->Symmetry * 0.01f > q;
+}
+
+void AM_Lfo::restartState(AM_LfoVoiceState* s)
+{
     s->phase = 0.0;
     s->latchedSymmetry = -1.0f;
     s->random[0] = drawBipolar();
@@ -720,5 +740,4 @@ void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t vo
     s->smootherVelocity = 0.0f;
     s->smoothedOutput = 0.0f;
     s->halfCycleFlag = 0;
-    setGate(p->Symmetry > p->Phase, voice, true);
 }

@@ -153,4 +153,59 @@ TEST(LfoInTheProduct, TheSingleOutputLfoCountsEachBarOnceInAnyHostBlock)
     }
 }
 
+// An envelope that the LFO triggers, the LFO restarting each note at a
+// random point of its cycle (Sync "1s": 1 Hz): a note whose LFO starts in
+// the rising part sounds at once; one whose LFO starts in the falling part
+// stays silent until the cycle starts again, without a blip of the
+// envelope at the note's start.
+TEST(LfoInTheProduct, ARandomStartInTheFallingPartTriggersNoEnvelope)
+{
+    ProductRig rig;
+    rig.set("LFO1", "Sync", -2.0f);
+    rig.set("LFO1", "Trig", static_cast<float>(AM_Lfo::kRestartRandom));
+    rig.set("ENV1", "Trig", 2.0f); // LFO1
+    rig.set("ENV1", "Atk", 0.0f);
+    rig.set("ENV1", "Sus", 100.0f);
+    rig.set("Delay1", "SVol", 0.0f);
+    auto* lfo =
+        dynamic_cast<AM_Lfo*>(rig.manager->getModuleObject(rig.manager->findModule("LFO1")));
+    ASSERT_NE(lfo, nullptr);
+    int32_t rising = 0;
+    int32_t falling = 0;
+    for (int32_t note = 0; note < 8; ++note)
+    {
+        rig.play(512, 64);
+        const size_t noteAt = rig.recordedLeft.size();
+        rig.noteOn(60.0f);
+        rig.play(64, 64);
+        // The voice whose LFO started one block ago: its phase is the
+        // random start and 16 ticks of 4 / 48000 cycle.
+        double start = -1.0;
+        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+            if (const AM_LfoVoiceState* s = lfo->getVoiceState(v); s && s->blocksSinceStart == 4)
+                start = s->phase - 16.0 * 4.0 / 48000.0;
+        ASSERT_GE(start, 0.0) << "note " << note;
+        rig.play(960, 64);
+        double peak = 0.0;
+        const double untilWrap = (1.0 - start) * 48000.0 - 64.0;
+        const size_t window = static_cast<size_t>(std::clamp(untilWrap, 0.0, 480.0));
+        for (size_t i = noteAt; i < noteAt + window; ++i)
+            peak = std::max(peak, static_cast<double>(std::fabs(rig.recordedLeft[i])));
+        if (start < 0.49)
+        {
+            ++rising;
+            EXPECT_GT(peak, 0.05) << "note " << note << " from " << start;
+        }
+        else if (start > 0.5 && window >= 48)
+        {
+            ++falling;
+            EXPECT_LT(peak, 0.001) << "note " << note << " from " << start;
+        }
+        rig.noteOff(60.0f);
+        rig.play(48000, 512);
+    }
+    EXPECT_GT(rising, 0);
+    EXPECT_GT(falling, 0);
+}
+
 } // namespace
