@@ -307,6 +307,11 @@ bool AM_Lfo::openSharedFour(FourCall& call)
         s->random[0] = drawBipolar();
         s->random[1] = drawBipolar();
         s->random[2] = drawBipolar();
+        // The values just drawn are this cycle's and the next's: a cycle
+        // position left from before the restart would shift them on at the
+        // first tick, and the next cycle would glide to a value of the
+        // LFO's earlier sound (0 after a start afresh).
+        s->previousCyclePosition = -1.0;
         s->fadeLevel = 0.0f;
         s->blocksSinceStart = 0;
         s->gateFlag = 0;
