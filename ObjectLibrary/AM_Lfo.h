@@ -235,9 +235,9 @@ public:
     // gives the same values whatever the instance played or how long it
     // stood (the voice circuit restarts the owner's generator at that note).
     void startRunAfresh(int32_t voice, const AM_ProcessContext& context);
-    // Thread: audio. Phase 0, latched symmetry cleared, r0 and r1 drawn,
-    // fade, smoother and half-cycle flag restarted, then the gate forced to
-    // (Symmetry > Phase).
+    // Thread: audio. Phase 0, latched symmetry cleared, r0 and r1 drawn (and,
+    // with four outputs, r2 and a cycle started afresh), fade, smoother and
+    // half-cycle flag restarted, then the gate forced to (Symmetry > Phase).
     void restartVoice(AM_LfoVoiceState* voiceState, const AM_LfoParams* params, int32_t voice);
 
     // The four-output process function (getProcessFunction gives a
@@ -417,6 +417,12 @@ private:
     void closeFour(const FourCall& call);
     // What restartVoice restarts of the state, without the gate.
     void restartState(AM_LfoVoiceState* voiceState);
+    // A restarted four-output voice is in a cycle of its own, which its
+    // first tick continues: after r0 and r1 it draws r2 for the next cycle,
+    // and the cycle position left from its earlier sound no longer shifts
+    // them on at once (the next cycle would glide to a value of that sound,
+    // or to 0 after a start afresh).
+    void startCycleAfresh(AM_LfoVoiceState* voiceState);
     // Whether a four-output voice at this phase (0 .. 2) lies in the rising
     // part of its cycle, by the symmetry, phase offset and swing split its
     // first tick after a restart works with.

@@ -645,6 +645,8 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             s->resyncRequest = 1;
             s->random[0] = drawBipolar();
             s->random[1] = drawBipolar();
+            if (fourOutputs)
+                startCycleAfresh(s);
             s->halfCycleFlag = 0;
             s->latchedSymmetry = -1.0f;
             double x = p->Phase * 0.01;
@@ -717,6 +719,12 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
     }
 }
 
+void AM_Lfo::startCycleAfresh(AM_LfoVoiceState* s)
+{
+    s->random[2] = drawBipolar();
+    s->previousCyclePosition = -1.0;
+}
+
 void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t voice)
 {
     restartState(s);
@@ -739,6 +747,8 @@ void AM_Lfo::restartState(AM_LfoVoiceState* s)
     s->latchedSymmetry = -1.0f;
     s->random[0] = drawBipolar();
     s->random[1] = drawBipolar();
+    if (fourOutputs)
+        startCycleAfresh(s);
     s->fadeLevel = 0.0f;
     s->blocksSinceStart = 0;
     s->previousOutput = 0.0f;

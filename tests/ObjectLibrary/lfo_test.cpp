@@ -375,6 +375,33 @@ TEST(Lfo, TheSharedLfoDrawsFreshRandomValuesForEveryCycleAfterARestart)
     }
 }
 
+// The same for a note in the other Restart modes, which restart the
+// voice's own LFO: the random restart starts anywhere in the cycle, so its
+// ticks may lie on a glide, no held value either.
+TEST(Lfo, EveryNoteDrawsFreshRandomValuesForItsCycles)
+{
+    for (const int32_t restart :
+         {AM_Lfo::kRestartSync, AM_Lfo::kRestartGate, AM_Lfo::kRestartRandom})
+    {
+        SCOPED_TRACE(restart);
+        LfoRig rig(1);
+        rig.params().Restart = restart;
+        std::vector<float> held;
+        for (int32_t note = 0; note < 3; ++note)
+        {
+            rig.gate(0, AM_GateEvent::kStart);
+            const std::vector<float> rnd = rig.render(0, 21600, AM_Lfo::kRnd);
+            for (const size_t tick : {4600u, 10600u, 16600u, 21500u})
+            {
+                for (const float earlier : held)
+                    EXPECT_NE(rnd[tick], earlier) << "note " << note << " tick " << tick;
+                EXPECT_NE(rnd[tick], 0.0f) << "note " << note << " tick " << tick;
+                held.push_back(rnd[tick]);
+            }
+        }
+    }
+}
+
 TEST(Lfo, SwingMakesTheFirstCycleOfEachPairThreeTimesTheSecond)
 {
     LfoRig rig;
