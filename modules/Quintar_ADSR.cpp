@@ -142,8 +142,13 @@ void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
 }
 
 // A note start: the first stage with a time of its own, from its level.
+// The voice's state is fresh from here on and the restart a reset asked
+// for has been made, so a later stolen-voice start carries on from it (left
+// set, each voice's first steal after a reset would drop to silence and
+// start its attack from 0).
 void startEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
 {
+    s->restartAfterReset = 0;
     s->velocity = velocity;
     s->gainReset = 1;
     s->gate = 1;

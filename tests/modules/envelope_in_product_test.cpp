@@ -1,0 +1,94 @@
+// The envelopes of the product's patch as a player meets them: notes played
+// through the render entry of an engaged instance, the envelope's voices
+// read where the voice circuit leaves them.
+#include "ProductPatchRig.h"
+
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
+#include "modules/Quintar_ADSR.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace
+{
+
+using qxr_test::ProductRig;
+
+Quintar_ADSR* envelope(ProductRig& rig, const char* name)
+{
+    return static_cast<Quintar_ADSR*>(rig.manager->getModuleObject(rig.manager->findModule(name)));
+}
+
+// With continuous envelopes a voice taken by a new note carries on from the
+// level it stands at. The instance has been reset (as every host does
+// before it plays) and every voice has since had a fresh start of its own:
+// the first steal of each voice must carry on too, not drop to silence and
+// start its attack from 0 (a click, and no continuity where it was asked
+// for).
+TEST(EnvelopeInProduct, EachVoiceStolenAfterAResetCarriesOnFromItsLevel)
+{
+    ProductRig rig;
+    ASSERT_NE(rig.context, nullptr);
+    rig.set("Delay1", "FeedB", 0.0f);
+    rig.set("VCC", "Voices", 0.0f); // 2 voices
+    rig.set("VCC", "ContEn", 1.0f);
+    rig.set("ENV1", "Atk", 30.0f); // slow enough to see where an attack starts
+    rig.set("ENV1", "Rel", 60.0f);
+    Quintar_ADSR* env = envelope(rig, "ENV1");
+    ASSERT_NE(env, nullptr);
+    rig.play(4096);
+    rig.noteOn(60.0f);
+    rig.play(4096);
+    rig.noteOn(62.0f);
+    rig.play(4096);
+    rig.noteOff(60.0f);
+    rig.noteOff(62.0f);
+    rig.play(1024);
+    // Each new note steals one of the two releasing voices in turn.
+    for (const float key : {64.0f, 65.0f})
+    {
+        std::array<float, 2> before = {};
+        for (int32_t v = 0; v < 2; ++v)
+            before[static_cast<size_t>(v)] = env->getVoiceState(v)->output;
+        rig.noteOn(key);
+        rig.play(64, 64);
+        int32_t stolen = -1;
+        for (int32_t v = 0; v < 2; ++v)
+            if (env->getVoiceState(v)->gate != 0)
+                stolen = v;
+        ASSERT_GE(stolen, 0) << "key " << key;
+        const float was = before[static_cast<size_t>(stolen)];
+        ASSERT_GT(was, 0.3f) << "key " << key << ": the voice was still well audible";
+        EXPECT_GE(env->getVoiceState(stolen)->output, was)
+            << "key " << key << ", voice " << stolen << ": the attack goes on from " << was;
+        rig.noteOff(key);
+    }
+}
+
+// The same in mono mode: with continuous envelopes the first note played
+// over a held one moves the voice on without starting its attack again.
+TEST(EnvelopeInProduct, AMonoNoteChangeWithContinuousEnvelopesCarriesOn)
+{
+    ProductRig rig;
+    ASSERT_NE(rig.context, nullptr);
+    rig.set("Delay1", "FeedB", 0.0f);
+    rig.set("VCC", "Mode", 1.0f); // mono
+    rig.set("VCC", "ContEn", 1.0f);
+    rig.set("ENV1", "Atk", 40.0f);
+    Quintar_ADSR* env = envelope(rig, "ENV1");
+    ASSERT_NE(env, nullptr);
+    rig.play(4096);
+    rig.noteOn(60.0f);
+    rig.play(4096);
+    const int32_t voice = rig.context->currentVoice;
+    const float was = env->getVoiceState(voice)->output;
+    ASSERT_GT(was, 0.05f);
+    rig.noteOn(64.0f);
+    rig.play(64, 64);
+    EXPECT_EQ(rig.context->currentVoice, voice);
+    EXPECT_GE(env->getVoiceState(voice)->output, was);
+}
+
+} // namespace
