@@ -113,10 +113,12 @@ AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
 
 // The module and channel trigger modes: a note start only resets the
 // envelope to silence and leaves it idle, for the trigger source's gates
-// drive the stages; a stolen voice is not carried on. A release ends a
-// phase that no gate of the trigger source started (the key started it
-// before the Trigger turned to this source): no falling gate of the source
-// would end it, and the note would hold on for good.
+// drive the stages. A stolen voice is not restarted: its envelope goes on
+// where it stands, but its key is held again, and the source's gates count
+// only while it is (left released, the new note never sounded). A release
+// ends a phase that no gate of the trigger source started (the key started
+// it before the Trigger turned to this source): no falling gate of the
+// source would end it, and the note would hold on for good.
 void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
 {
     if (kind == AM_GateEvent::kStart)
@@ -138,6 +140,8 @@ void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
     else if (kind == AM_GateEvent::kContinue)
     {
         AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
+        s->gate = 1;
+        s->velocity = velocity;
     }
 }
 

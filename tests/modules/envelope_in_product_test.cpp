@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -89,6 +90,64 @@ TEST(EnvelopeInProduct, AMonoNoteChangeWithContinuousEnvelopesCarriesOn)
     rig.play(64, 64);
     EXPECT_EQ(rig.context->currentVoice, voice);
     EXPECT_GE(env->getVoiceState(voice)->output, was);
+}
+
+// With continuous envelopes an envelope that follows the LFO's or a
+// modulation sequencer's gates, in poly (two voices) and mono: a note that
+// takes a voice whose release still rings must sound when the source's gate
+// comes, as the first note did, not stay silent while its key is held.
+TEST(EnvelopeInProduct, ANoteOnAStolenVoiceSoundsWithAnExternalTrigger)
+{
+    struct Case
+    {
+        const char* name;
+        float mode;    // 0 poly, 1 mono
+        float trigger; // 2 "LFO1", 3 "ModSeq1"
+    };
+    const Case cases[] = {
+        {"poly, LFO1", 0.0f, 2.0f},
+        {"poly, ModSeq1", 0.0f, 3.0f},
+        {"mono, LFO1", 1.0f, 2.0f},
+        {"mono, ModSeq1", 1.0f, 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductRig rig;
+        ASSERT_NE(rig.context, nullptr);
+        rig.set("Delay1", "FeedB", 0.0f);
+        rig.set("VCC", "Voices", 0.0f); // 2 voices
+        rig.set("VCC", "Mode", c.mode);
+        rig.set("VCC", "ContEn", 1.0f);
+        rig.set("ENV1", "Trig", c.trigger);
+        rig.set("ENV1", "Sus", 80.0f);
+        rig.set("ENV1", "Rel", 40.0f); // about 1.3 s: each release still rings
+        // The sequencer restarts at each note, a gate on every other step.
+        rig.set("Seq1", "gate", 2.0f);
+        for (int32_t step = 1; step <= 16; ++step)
+            rig.set("Seq1", ("V1_" + std::to_string(step)).c_str(), step % 2 ? 50.0f : 0.0f);
+        Quintar_ADSR* env = envelope(rig, "ENV1");
+        ASSERT_NE(env, nullptr);
+        rig.play(4096);
+        for (int32_t n = 0; n < 4; ++n)
+        {
+            const float key = static_cast<float>(60 + n);
+            rig.noteOn(key);
+            rig.play(64, 64);
+            const int32_t voice = rig.context->currentVoice;
+            float loudest = 0.0f;
+            // Half a second: the LFO's gate and the sequencer's first step
+            // both come within it.
+            for (int32_t chunk = 0; chunk < 375; ++chunk)
+            {
+                rig.play(64, 64);
+                loudest = std::max(loudest, env->getVoiceState(voice)->output);
+            }
+            EXPECT_GT(loudest, 0.5f) << "note " << n + 1 << " on voice " << voice;
+            rig.noteOff(key);
+            rig.play(2048, 64);
+        }
+    }
 }
 
 } // namespace
