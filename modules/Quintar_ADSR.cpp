@@ -111,40 +111,6 @@ AM_AudioObject* searchTree(AM_AudioObject* node, const char* name)
     return nullptr;
 }
 
-// The module and channel trigger modes: a note start only resets the
-// envelope to silence and leaves it idle, for the trigger source's gates
-// drive the stages. A stolen voice is not restarted: its envelope goes on
-// where it stands, but its key is held again, and the source's gates count
-// only while it is (left released, the new note never sounded). A release
-// ends a phase that no gate of the trigger source started (the key started
-// it before the Trigger turned to this source): no falling gate of the
-// source would end it, and the note would hold on for good.
-void externalTriggerGate(Quintar_ADSRVoice* s, int32_t kind, float velocity)
-{
-    if (kind == AM_GateEvent::kStart)
-    {
-        s->velocity = velocity;
-        s->level = 0.0f;
-        s->output = 0.0f;
-        s->externalTrigger = 0;
-        s->gainReset = 1;
-        s->gate = 1;
-        s->stage = Quintar_ADSR::kIdle;
-    }
-    else if (kind == AM_GateEvent::kRelease)
-    {
-        s->gate = 0;
-        if (s->externalTrigger == 0 && s->stage < Quintar_ADSR::kReleaseStage)
-            s->stage = Quintar_ADSR::kReleaseStage;
-    }
-    else if (kind == AM_GateEvent::kContinue)
-    {
-        AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
-        s->gate = 1;
-        s->velocity = velocity;
-    }
-}
-
 // A note start: the first stage with a time of its own, from its level.
 // The voice's state is fresh from here on and the restart a reset asked
 // for has been made, so a later stolen-voice start carries on from it (left
@@ -194,14 +160,13 @@ float levelModulatedLevel(const Quintar_ADSRVoice* s, float oldGain, float newGa
     return std::min(level, std::max(s->level, 100.0f));
 }
 
-// A stolen voice carries on from where its output stands: the level is
-// rescaled to the new velocity so that the output does not jump, and the
-// gain takes the new velocity's value at once (ramping it from the old one
-// over the first block would multiply the rescaled level by the old gain,
-// up to 127 times too loud); then the stages go on from there.
-void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
+// The new velocity of a stolen voice that carries on from where its output
+// stands: the level is rescaled to it so that the output does not jump, and
+// the gain takes its value at once (ramping it from the old one over the
+// first block would multiply the rescaled level by the old gain, up to 127
+// times too loud).
+void carryVelocity(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
 {
-    s->gate = 1;
     if (p->Velocity > 0.0f && velocity != s->velocity)
     {
         const float v = p->Velocity * 0.01f;
@@ -212,6 +177,15 @@ void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float v
             s->level = s->output * 100.0f / (divisor > 0.001f ? divisor : 0.001f);
         s->gainReset = 1;
     }
+    s->velocity = velocity;
+}
+
+// A stolen voice carries on at its new velocity; then the stages go on from
+// there.
+void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float velocity)
+{
+    s->gate = 1;
+    carryVelocity(s, p, velocity);
     if (p->Attack > 0.0f)
     {
         s->stage = s->level > 100.0f ? Quintar_ADSR::kDecayStage : Quintar_ADSR::kAttackStage;
@@ -230,7 +204,46 @@ void continueEnvelope(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, float v
     {
         s->stage = Quintar_ADSR::kIdle;
     }
-    s->velocity = velocity;
+}
+
+// The module and channel trigger modes: a note start only resets the
+// envelope to silence and leaves it idle, for the trigger source's gates
+// drive the stages. A stolen voice is not restarted: its envelope goes on
+// where it stands, at the new note's velocity, but its key is held again,
+// and the source's gates count only while it is (left released, the new
+// note never sounded). A release
+// ends a phase that no gate of the trigger source started (the key started
+// it before the Trigger turned to this source): no falling gate of the
+// source would end it, and the note would hold on for good.
+void externalTriggerGate(Quintar_ADSRVoice* s, const Quintar_ADSRParams* p, int32_t kind,
+                         float velocity)
+{
+    if (kind == AM_GateEvent::kStart)
+    {
+        s->velocity = velocity;
+        s->level = 0.0f;
+        s->output = 0.0f;
+        s->externalTrigger = 0;
+        s->gainReset = 1;
+        s->gate = 1;
+        s->stage = Quintar_ADSR::kIdle;
+    }
+    else if (kind == AM_GateEvent::kRelease)
+    {
+        s->gate = 0;
+        if (s->externalTrigger == 0 && s->stage < Quintar_ADSR::kReleaseStage)
+            s->stage = Quintar_ADSR::kReleaseStage;
+    }
+    else if (kind == AM_GateEvent::kContinue)
+    {
+        AM_STD::log("ALERT: we don't handle continuous stealing with external triggers");
+        s->gate = 1;
+        // A velocity of the trigger source's own sets the gain, not the note's.
+        if (s->externalVelocity == 0.0f)
+            carryVelocity(s, p, velocity);
+        else
+            s->velocity = velocity;
+    }
 }
 
 } // namespace
@@ -515,7 +528,7 @@ void Quintar_ADSR::onGateEvent(int32_t voice, int32_t kind, float velocity)
         return;
     if (p->TriggerMode == kModuleTrigger || p->TriggerMode == kChannelTrigger)
     {
-        externalTriggerGate(s, kind, velocity);
+        externalTriggerGate(s, p, kind, velocity);
         return;
     }
     if (kind == AM_GateEvent::kContinue && s->restartAfterReset)

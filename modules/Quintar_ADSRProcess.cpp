@@ -146,8 +146,11 @@ float triggerVelocity(Quintar_ADSRVoice* s, bool external)
         velocity = s->externalVelocity;
     if (trigger != s->externalTrigger)
     {
+        // A level above full (a stolen voice's, rescaled to a softer note)
+        // decays as a stolen voice's soft start does: an attack would cut it
+        // to full level at once.
         if (trigger)
-            s->stage = Quintar_ADSR::kAttackStage;
+            s->stage = s->level > 100.0f ? Quintar_ADSR::kDecayStage : Quintar_ADSR::kAttackStage;
         else if (s->stage < Quintar_ADSR::kIdle)
             s->stage = Quintar_ADSR::kReleaseStage;
         s->externalTrigger = trigger;

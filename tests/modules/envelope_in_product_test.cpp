@@ -95,7 +95,10 @@ TEST(EnvelopeInProduct, AMonoNoteChangeWithContinuousEnvelopesCarriesOn)
 // With continuous envelopes an envelope that follows the LFO's or a
 // modulation sequencer's gates, in poly (two voices) and mono: a note that
 // takes a voice whose release still rings must sound when the source's gate
-// comes, as the first note did, not stay silent while its key is held.
+// comes, as the first note did, not stay silent while its key is held. With
+// the envelope's Velocity at 100 the stolen voice's output goes on without a
+// jump, and a note whose level the key's velocity sets (the LFO gives none)
+// is held at that velocity's gain.
 TEST(EnvelopeInProduct, ANoteOnAStolenVoiceSoundsWithAnExternalTrigger)
 {
     struct Case
@@ -110,9 +113,11 @@ TEST(EnvelopeInProduct, ANoteOnAStolenVoiceSoundsWithAnExternalTrigger)
         {"mono, LFO1", 1.0f, 2.0f},
         {"mono, ModSeq1", 1.0f, 3.0f},
     };
+    const float velocities[] = {127.0f, 127.0f, 64.0f, 127.0f};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        const bool lfo = c.trigger == 2.0f;
         ProductRig rig;
         ASSERT_NE(rig.context, nullptr);
         rig.set("Delay1", "FeedB", 0.0f);
@@ -120,8 +125,14 @@ TEST(EnvelopeInProduct, ANoteOnAStolenVoiceSoundsWithAnExternalTrigger)
         rig.set("VCC", "Mode", c.mode);
         rig.set("VCC", "ContEn", 1.0f);
         rig.set("ENV1", "Trig", c.trigger);
-        rig.set("ENV1", "Sus", 80.0f);
+        rig.set("ENV1", "Vel", 100.0f);
+        rig.set("ENV1", "Atk", 20.0f); // about 0.07 s to full level
+        rig.set("ENV1", "Dec", 20.0f); // as fast back to it from above
         rig.set("ENV1", "Rel", 40.0f); // about 1.3 s: each release still rings
+        // The LFO as slow as it goes: its gate opens at each note start and
+        // stays open.
+        rig.set("LFO1", "Sync", -1.0f);
+        rig.set("LFO1", "Rate", -5.0f);
         // The sequencer restarts at each note, a gate on every other step.
         rig.set("Seq1", "gate", 2.0f);
         for (int32_t step = 1; step <= 16; ++step)
@@ -131,10 +142,18 @@ TEST(EnvelopeInProduct, ANoteOnAStolenVoiceSoundsWithAnExternalTrigger)
         rig.play(4096);
         for (int32_t n = 0; n < 4; ++n)
         {
+            const std::string what = "note " + std::to_string(n + 1);
             const float key = static_cast<float>(60 + n);
-            rig.noteOn(key);
+            std::array<float, AM_VoiceCircuit::kMaxVoices> before = {};
+            for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+                before[static_cast<size_t>(v)] = env->getVoiceState(v)->output;
+            rig.noteOn(key, velocities[n]);
             rig.play(64, 64);
             const int32_t voice = rig.context->currentVoice;
+            const float was = before[static_cast<size_t>(voice)];
+            const float first = env->getVoiceState(voice)->output;
+            // An attack rises by less than this over the first 64 samples.
+            EXPECT_NEAR(first, was, 0.06f) << what << ": no jump";
             float loudest = 0.0f;
             // Half a second: the LFO's gate and the sequencer's first step
             // both come within it.
@@ -143,7 +162,13 @@ TEST(EnvelopeInProduct, ANoteOnAStolenVoiceSoundsWithAnExternalTrigger)
                 rig.play(64, 64);
                 loudest = std::max(loudest, env->getVoiceState(voice)->output);
             }
-            EXPECT_GT(loudest, 0.5f) << "note " << n + 1 << " on voice " << voice;
+            EXPECT_GT(loudest, 0.3f) << what << " on voice " << voice;
+            // Held at full sustain, at the note's velocity gain.
+            if (lfo)
+            {
+                EXPECT_NEAR(env->getVoiceState(voice)->output, velocities[n] / 127.0f, 0.03f)
+                    << what;
+            }
             rig.noteOff(key);
             rig.play(2048, 64);
         }
