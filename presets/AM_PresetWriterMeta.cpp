@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
 #include <cstring>
 
@@ -39,11 +40,16 @@ constexpr MetaField kFields[] = {
 constexpr size_t kMidiAKept = 254;
 constexpr size_t kMidiPKept = 126;
 
+// Read byte by byte with relaxed loads: a MIDI program change writes the
+// texts so on the audio thread while a host may be saving the state.
 std::string metadataText(AM_ParaMan& manager, AM_ParaMan::Metadata which)
 {
     const char* text = manager.getMetadata(which);
     const int32_t capacity = manager.getMetadataCapacity(which);
-    return std::string(text, strnlen(text, capacity > 0 ? static_cast<size_t>(capacity) : 0));
+    std::string copy(capacity > 0 && text ? static_cast<size_t>(capacity) : 0, '\0');
+    AM_Relaxed::loadBytes(copy.data(), text, copy.size());
+    copy.resize(strnlen(copy.data(), copy.size()));
+    return copy;
 }
 
 // Copies at most kept characters of text into the core text parameter,

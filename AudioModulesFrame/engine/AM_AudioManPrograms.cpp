@@ -70,6 +70,68 @@ bool isFolder(const std::filesystem::path& path)
     return std::filesystem::is_directory(path, error);
 }
 
+// The core parameters that hold a preset's metadata block. They are hidden,
+// so a program snapshot leaves them out; a program carries them itself, or
+// after a program change they would still name the preset played before
+// (its description, its tags) in the editor, the save dialog and the state.
+constexpr int32_t kMetadataParameters[] = {AM_Core::kMetaAuthor,   AM_Core::kMetaDescription,
+                                           AM_Core::kMetaUsage,    AM_Core::kMetaCategories,
+                                           AM_Core::kMetaFeatures, AM_Core::kMetaCharacter,
+                                           AM_Core::kMetaBank};
+
+// The whole block size of a metadata parameter; 0 when the patch lacks it.
+size_t metadataBytes(AM_AudioMan& manager, int32_t fixed)
+{
+    const AM_ParaMan* paraMan = manager.getParaMan();
+    const int32_t id = manager.findCoreParameter(fixed);
+    if (!paraMan || id < 0 || id >= paraMan->getNumParams())
+        return 0;
+    const float maximum = paraMan->getParamsInfo()[id].maxValue;
+    return maximum > 0.0f ? static_cast<size_t>(maximum) : 0;
+}
+
+// A tracked copy of the current metadata texts, one whole block after the
+// other in the order of kMetadataParameters; null when there are none.
+void* copyMetadata(AM_AudioMan& manager)
+{
+    size_t total = 0;
+    for (const int32_t fixed : kMetadataParameters)
+        total += metadataBytes(manager, fixed);
+    if (total == 0)
+        return nullptr;
+    auto* copy = static_cast<char*>(AM_MALLOC(total));
+    std::memset(copy, 0, total);
+    size_t at = 0;
+    for (const int32_t fixed : kMetadataParameters)
+    {
+        const size_t bytes = metadataBytes(manager, fixed);
+        if (bytes == 0)
+            continue;
+        if (const auto* text = static_cast<const char*>(
+                manager.getParameterValueComplex(manager.findCoreParameter(fixed))))
+            std::memcpy(copy + at, text, strnlen(text, bytes - 1));
+        at += bytes;
+    }
+    return copy;
+}
+
+// Sets the metadata texts that copyMetadata took. Allocates nothing.
+void applyMetadata(AM_AudioMan& manager, const void* metadata)
+{
+    if (!metadata)
+        return;
+    const auto* texts = static_cast<const char*>(metadata);
+    size_t at = 0;
+    for (const int32_t fixed : kMetadataParameters)
+    {
+        const size_t bytes = metadataBytes(manager, fixed);
+        if (bytes == 0)
+            continue;
+        manager.setParameterValueComplex(manager.findCoreParameter(fixed), texts + at, 0);
+        at += bytes;
+    }
+}
+
 std::vector<std::filesystem::path> sortedEntries(const std::filesystem::path& folder)
 {
     std::vector<std::filesystem::path> entries;
@@ -168,6 +230,7 @@ void AM_AudioMan::createMidiBank(const std::vector<std::filesystem::path>& paths
                 const size_t bytes = static_cast<size_t>(size) + 4;
                 made.snapshot = AM_MALLOC(bytes);
                 std::memcpy(made.snapshot, state, bytes);
+                made.metadata = copyMetadata(*this);
                 programs.push_back(made);
             }
         }
@@ -230,6 +293,8 @@ bool AM_AudioMan::setMidiProgram(int32_t program, char* nameOut)
     }
     setPresetFade(0.0f, 0);
     const bool applied = parameterInterface->applyBinaryState(found->snapshot);
+    if (applied)
+        applyMetadata(*this, found->metadata);
     setPresetFade(0.0f, 1);
     if (audio)
         leavePatch();

@@ -104,7 +104,10 @@ void AM_InstanceRecs::freePrograms(std::vector<AM_MidiProgram>* programs)
     {
         if (program.snapshot)
             AM_FREE(program.snapshot);
+        if (program.metadata)
+            AM_FREE(program.metadata);
         program.snapshot = nullptr;
+        program.metadata = nullptr;
     }
     delete programs;
 }

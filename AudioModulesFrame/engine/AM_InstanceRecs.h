@@ -31,6 +31,9 @@ struct AM_MidiProgram
     uint32_t bank = 0;
     uint32_t program = 0;
     void* snapshot = nullptr; // tracked allocation, owned by the record
+    // The preset's metadata texts (author, bank, description, usage and
+    // tags), which the snapshot leaves out: tracked, owned by the record.
+    void* metadata = nullptr;
 };
 
 struct AM_InstanceRecs

@@ -208,6 +208,54 @@ TEST_F(Vst2MidiPrograms, ANoteInTheBlockOfAProgramChangePlaysTheNewProgram)
             }
 }
 
+// The metadata block ("/*@Meta" to "*/") at the start of a preset text.
+std::string metadataBlock(const std::string& text)
+{
+    const size_t start = text.find("/*@Meta");
+    const size_t end = text.find("*/", start);
+    return start == std::string::npos || end == std::string::npos
+               ? std::string()
+               : text.substr(start, end + 2 - start);
+}
+
+// After a program change the author, description, usage and tags are the
+// program's own: the state the host saves, and the save dialog that
+// offers them, never give the new sound the texts of the preset before it.
+TEST_F(Vst2MidiPrograms, AProgramChangeBringsItsPresetsMetadata)
+{
+    qxr_test::installFactoryBank(dataFolder);
+    const auto files = qxr_test::factoryPresetFiles();
+    ASSERT_EQ(files[3].stem(), "Crystal Bell");
+    ASSERT_EQ(files[5].stem(), "Deep Pulse");
+    vst_test::ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.start(48000.0f, 256);
+    std::vector<float> left(256);
+    std::vector<float> right(256);
+    float* outputs[] = {left.data(), right.data()};
+    AM_AudioMan& engine = plugin.engine();
+    ASSERT_TRUE(engine.loadPreset(files[3]));
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 256);
+    ASSERT_NE(metadataBlock(plugin.chunk(false)).find("bell"), std::string::npos);
+
+    plugin.sendMidi(0xC0, 5, 0);
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 256);
+    EXPECT_EQ(plugin.programName(), "0:5 Deep Pulse");
+    const std::string saved = plugin.chunk(false);
+    EXPECT_EQ(metadataBlock(saved), metadataBlock(qxr_test::readFile(files[5].string())));
+    const auto* description = static_cast<const char*>(
+        engine.getParameterValueComplex(engine.findParameterID("PCore", "MetaD")));
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description, "A hollow double pulse, filtered dark.");
+
+    // Reopened, the session names the program's texts as well.
+    vst_test::ProductPlugin reopened;
+    ASSERT_NE(reopened.effect, nullptr);
+    reopened.start(48000.0f, 256);
+    ASSERT_EQ(reopened.setChunk(saved, false), 1);
+    EXPECT_EQ(metadataBlock(reopened.chunk(false)), metadataBlock(saved));
+}
+
 TEST_F(Vst2MidiPrograms, TheAudioThreadAllocatesNothingAndSavesNothing)
 {
     qxr_test::writeSwingPrograms(midiPrograms());
