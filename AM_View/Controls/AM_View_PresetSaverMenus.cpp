@@ -120,7 +120,7 @@ void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
     }
     if (!list->hasReadyDatabase())
         return;
-    const std::string path = list->makeSavePath(list->currentName);
+    const std::string path = list->makeSavePath(list->saveNameOfCurrent());
     viewMan->showSavePresetDialog(ModulePresetList::kLibraryModule, path.c_str(),
                                   static_cast<uint32_t>(list->maxNameLength));
 }

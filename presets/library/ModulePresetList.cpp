@@ -409,6 +409,16 @@ bool ModulePresetList::takeProgramFile(AM_Presets::Database::Impl& impl)
     return false;
 }
 
+std::string ModulePresetList::saveNameOfCurrent()
+{
+    const std::optional<std::string> stem = programFileStem(currentName);
+    // A program's state names no file, only the program; a preset whose own
+    // file has the program's form names that file, with its extension.
+    if (!stem || readCoreText(kFileParameter) != currentName)
+        return currentName;
+    return *stem;
+}
+
 std::pair<PresetListItem*, int32_t> ModulePresetList::findCurrentItem()
 {
     const auto find = [&](const std::string& name) -> std::pair<PresetListItem*, int32_t>

@@ -477,6 +477,10 @@ public:
     // The name a save proposes: the name itself, or its next free generation
     // when "Generational Save" is on and the name is taken.
     std::string makeSavePath(const std::string& proposedName);
+    // The name the current preset is saved under: its own, but for a MIDI
+    // program ("0:5 Deep Pulse", a name no file may have) the name of the
+    // preset file it was made from.
+    std::string saveNameOfCurrent();
     // Gives the engine the sound of the stored snapshot back, with its name,
     // folder and marks.
     void restorePresetState();

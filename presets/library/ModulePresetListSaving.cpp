@@ -136,7 +136,8 @@ bool ModulePresetList::saveCurrentPreset()
     auto* own = dynamic_cast<PresetFileFolder*>(folderAtPath(currentPresetFolder, true));
     if (own && !own->directoryExists())
         own = nullptr;
-    return saveNamed(currentName, Replace::OwnFile, false, own ? intoUserFolder(own) : nullptr);
+    return saveNamed(saveNameOfCurrent(), Replace::OwnFile, false,
+                     own ? intoUserFolder(own) : nullptr);
 }
 
 void ModulePresetList::saveCurrentPresetAndStep(bool save, int32_t direction)

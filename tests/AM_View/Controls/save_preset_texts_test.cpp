@@ -181,6 +181,41 @@ TEST_F(SavePresetTexts, TypedTextsReachTheFileTheInspectorAndTheDatabaseAlike)
     EXPECT_EQ(blockOf("Quoted Again"), block);
 }
 
+// A MIDI program is named "bank:number stem", which no file name may be:
+// after a program change the dialog offers the preset's own name and
+// texts, and the save takes them instead of refusing the name it offered.
+TEST_F(SavePresetTexts, AMidiProgramIsSavedUnderThePresetsName)
+{
+    // The rig's engine engaged before its preset codec was installed.
+    own.engine->createMidiPrograms();
+    ASSERT_TRUE(own.engine->setMidiProgram(5, nullptr));
+    // As the faces tell an open editor of the program change.
+    own.provider->postStoredPresetFile("program %s %s", false);
+    viewMan->windowTick();
+    ASSERT_EQ(library()->currentName, "0:5 Deep Pulse");
+    openDialog(3);
+    EXPECT_EQ(field(Dialog::kNameItem), "Deep Pulse");
+    EXPECT_EQ(field(Dialog::kDescriptionItem), "A hollow double pulse, filtered dark.");
+    ok();
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "no box refuses the name";
+    const std::string bank = dataFolder + "/Presets/QuintarXR/MIDI Programs/";
+    const std::string saved = dataFolder + "/UserPresets/QuintarXR/Deep Pulse.qxp";
+    ASSERT_TRUE(fs::exists(saved));
+    const auto block = [](const std::string& text) { return text.substr(0, text.find("*/")); };
+    EXPECT_EQ(block(bytesOf(saved)), block(bytesOf(bank + "Deep Pulse.qxp")));
+
+    // Saved over its own file, as a loaded preset is (a click with Alt).
+    ASSERT_TRUE(own.engine->setMidiProgram(3, nullptr));
+    own.provider->postStoredPresetFile("program %s %s", false);
+    viewMan->windowTick();
+    ASSERT_EQ(library()->currentName, "0:3 Crystal Bell");
+    EXPECT_TRUE(library()->saveCurrentPreset());
+    settle();
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr);
+    EXPECT_FALSE(fileNamed("Crystal Bell.qxp").empty());
+    EXPECT_TRUE(fileNamed("0:3 Crystal Bell.qxp").empty());
+}
+
 // The dialog reads at most 127 bytes of author and 511 of description and
 // usage. A loaded description longer than that is offered cut between
 // characters (it was cut inside one, and the save wrote the broken byte
