@@ -135,6 +135,7 @@ TEST_F(Vst3MidiPrograms, TheProgramListNamesTheFactoryBank)
     const int32_t id = engine.findParameterID("PCore", "MetaD");
     const auto* description = static_cast<const char*>(engine.getParameterValueComplex(id));
     ASSERT_NE(description, nullptr);
+    ASSERT_STRNE(description, "") << "the program brings its preset's description";
     EXPECT_NE(qxr_test::readFile(files[5].string()).find(description), std::string::npos)
         << "program 5 plays " << files[5].stem() << ", not '" << description << "'";
 }
