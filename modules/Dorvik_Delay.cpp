@@ -2,6 +2,7 @@
 // filters and the process function at the doubled rate.
 #include "modules/Dorvik_Delay.h"
 
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/framework/AM_AudioOwner.h"
 #include "AudioModulesFrame/framework/AM_DenormalFlush.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
@@ -28,7 +29,12 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kHalfSqrt2 = 0.7071f;
 // The rate at which the wow's depth holds as written.
 constexpr float kWowDepthRateHz = 48000.0f;
-constexpr int32_t kRingBytes = static_cast<int32_t>(Dorvik_DelayRing::kSamples * sizeof(float));
+
+// The bytes of a line of `samples` floats.
+constexpr size_t lineBytes(uint32_t samples)
+{
+    return static_cast<size_t>(samples) * sizeof(float);
+}
 
 using Table = std::array<ParamInfo, Dorvik_Delay::kParameterCount>;
 
@@ -148,29 +154,53 @@ AM_ProcessFunction Dorvik_Delay::getProcessFunction(AM_ProcessContext*)
     return &forwardProcess;
 }
 
-void Dorvik_Delay::setup(AM_ProcessContext*)
+uint32_t Dorvik_Delay::lineSamplesForRate(double sampleRateHz)
 {
-    getSharedMemory(kRingBytes);
+    uint32_t samples = Dorvik_DelayRing::kSamples;
+    // Bounded by the rates a context accepts (16 times at 768 kHz).
+    const double rate = std::min(sampleRateHz, AM_ProcessContext::kMaxSampleRateHz);
+    for (double held = kLineRateHz; held < rate; held *= 2.0)
+        samples *= 2;
+    return samples;
+}
+
+void Dorvik_Delay::setup(AM_ProcessContext* context)
+{
+    const uint32_t samples = lineSamplesForRate(context ? context->sampleRateDouble : 0.0);
+    getSharedMemory(static_cast<int32_t>(lineBytes(samples)));
 }
 
 void Dorvik_Delay::reset()
 {
+    AM_AudioOwner* owner = getOwner();
+    const AM_ProcessContext* context = owner ? owner->getProcessContext() : nullptr;
+    uint32_t samples = lineSamplesForRate(context ? context->sampleRateDouble : 0.0);
     AM_SharedMemoryRec* memory = getSharedMemoryRecord();
-    const bool haveMemory = memory && memory->data && memory->size >= kRingBytes;
-    // A record that another holder grew has moved; the ring follows it.
-    if (haveMemory && (!ringCreated || ring.samples != memory->data))
+    // A host sets its rate with the processing stopped: the memory may grow
+    // then. The audio thread (a bypass fade) keeps the line it has.
+    if (memory && memory->data && lineBytes(samples) > static_cast<size_t>(memory->size))
+    {
+        if (AM_STD::onAudioThread())
+            samples = ringCreated ? ring.length() : Dorvik_DelayRing::kSamples;
+        else
+            getSharedMemory(static_cast<int32_t>(lineBytes(samples)));
+    }
+    const bool haveMemory =
+        memory && memory->data && static_cast<size_t>(memory->size) >= lineBytes(samples);
+    // A record that another holder grew has moved; the ring follows it. A
+    // new rate may ask for another length.
+    if (haveMemory && (!ringCreated || ring.samples != memory->data || ring.length() != samples))
     {
         ring.samples = static_cast<float*>(memory->data);
         ring.writePosition = 0;
-        ring.mask = Dorvik_DelayRing::kMask;
-        std::memset(ring.samples, 0, static_cast<size_t>(kRingBytes));
+        ring.mask = samples - 1;
+        std::memset(ring.samples, 0, lineBytes(samples));
         ring.clear = true;
         ringCreated = true;
     }
     if (Dorvik_DelayState* s = getDelayState())
     {
         s->ring = ringCreated ? &ring : nullptr;
-        AM_AudioOwner* owner = getOwner();
         if (!owner || !owner->isPlayStartReset())
             s->resetFlag = kResetAll;
         else if (s->resetFlag == 0)
@@ -185,11 +215,11 @@ float Dorvik_Delay::sixteenthSamples(float sampleRateHz, double tempoBpm)
     return static_cast<float>(static_cast<double>(sampleRateHz) * 60.0 / (2.0 * tempoBpm));
 }
 
-float Dorvik_Delay::clampTap(float value)
+float Dorvik_Delay::clampTap(float value, float limit)
 {
     if (std::isnan(value))
-        return kMaxTapSamples;
-    return std::clamp(value, 1.0f, kMaxTapSamples);
+        return limit;
+    return std::clamp(value, 1.0f, limit);
 }
 
 bool Dorvik_Delay::addRepeatedly(float& time, float step, int32_t count)
@@ -337,6 +367,8 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
 {
     const float sampleTime = context->sampleRateInverse;
     const float unit = Dorvik_Delay::sixteenthSamples(context->sampleRate, context->tempo);
+    // A tap reads its two values within the line's length.
+    const float limit = s->ring ? static_cast<float>(s->ring->mask) : Dorvik_Delay::kMaxTapSamples;
     const float w = p->Wow * 0.005f;
     const float rate = 0.7f + 0.2f * w;
     // The wow's depth is counted in doubled-rate samples at 48 kHz; at other
@@ -352,12 +384,12 @@ void tapTargets(const Dorvik_DelayParams* p, const AM_ProcessContext* context, D
     if (!(phase >= 0.0f && phase < 1.0f))
         phase = 0.0f;
     s->wowPhase = phase;
-    call.targets[0] =
-        Dorvik_Delay::clampTap(std::sin(kTwoPi * phase) * 150.0f * w * depthScale + p->LDel * unit);
+    call.targets[0] = Dorvik_Delay::clampTap(
+        std::sin(kTwoPi * phase) * 150.0f * w * depthScale + p->LDel * unit, limit);
     call.targets[1] = Dorvik_Delay::clampTap(
-        std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w * depthScale + p->CDel * unit);
+        std::sin(kTwoPi * (phase + 0.33f)) * 115.0f * w * depthScale + p->CDel * unit, limit);
     call.targets[2] = Dorvik_Delay::clampTap(
-        std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w * depthScale + p->RDel * unit);
+        std::sin(kTwoPi * (phase + 0.66f)) * 150.0f * w * depthScale + p->RDel * unit, limit);
 }
 
 // Steps 5 and 6: the feedback filters' factors, worked out again only when
@@ -401,7 +433,7 @@ bool silenceStaysAtRest(const DelayCall& call)
 bool atRestInSilence(const Dorvik_DelayState* s, const float* inLeft, const DelayCall& call)
 {
     const Dorvik_DelayRing* line = s->ring;
-    if (!line || !line->samples || s->silentWrites < Dorvik_DelayRing::kSamples ||
+    if (!line || !line->samples || s->silentWrites < line->length() ||
         !AM_isPositiveZero(s->lowPassState) || !AM_isPositiveZero(s->highPassInput) ||
         !AM_isPositiveZero(s->highPassOutput))
         return false;
@@ -489,7 +521,7 @@ void runDryOnly(Dorvik_DelayState* s, const DelayCall& call)
 // frames that wrote nothing but +0.
 uint32_t allSilentAfter(const Dorvik_DelayState* s, int32_t frames)
 {
-    return std::min(s->silentWrites + static_cast<uint32_t>(frames), Dorvik_DelayRing::kSamples);
+    return std::min(s->silentWrites + static_cast<uint32_t>(frames), s->ring->length());
 }
 
 // The line after a call of `frames` frames: `silent` +0 values at its newest
@@ -502,7 +534,7 @@ void finishLineWrites(Dorvik_DelayState* s, uint32_t silent, int32_t frames, uin
     const uint32_t allSilent = allSilentAfter(s, frames);
     s->silentWrites = silent;
     line->writePosition = position;
-    line->clear = silent == Dorvik_DelayRing::kSamples || (line->clear && silent == allSilent);
+    line->clear = silent == line->length() || (line->clear && silent == allSilent);
 }
 
 // Step 9: taps, output mix, filtered feedback into the line. The call's
@@ -518,6 +550,7 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     }
     float* const ringSamples = line->samples;
     const uint32_t mask = line->mask;
+    const uint32_t length = mask + 1;
     const float dry = call.dry;
     const float side = call.side;
     const float center = call.center;
@@ -549,8 +582,7 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
         y = lowPassed;
         ringSamples[position & mask] = z;
         position = (position + 1) & mask;
-        silent =
-            AM_isPositiveZero(z) ? (silent < Dorvik_DelayRing::kSamples ? silent + 1 : silent) : 0;
+        silent = AM_isPositiveZero(z) ? (silent < length ? silent + 1 : silent) : 0;
     }
     s->tapTimes[0] = taps.t0;
     s->tapTimes[1] = taps.t1;
@@ -564,13 +596,13 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
 // Whether no tap read of the call can reach a value the call writes: frame f
 // reads i and i + 1 samples behind the newest (i the whole part of its tap
 // time) and the call has written f values by then, so every i must lie in
-// frames - 1 .. kSamples - 2. One step per call moves a tap one way, and
-// adding a value of one sign never moves a float the other way, so a row's
-// first and last times bound it.
-bool readsPrecedeWrites(const TapTimes& times, int32_t frames)
+// frames - 1 .. length - 2 of a line of `length` floats. One step per call
+// moves a tap one way, and adding a value of one sign never moves a float
+// the other way, so a row's first and last times bound it.
+bool readsPrecedeWrites(const TapTimes& times, int32_t frames, uint32_t length)
 {
     const auto lowest = static_cast<float>(frames - 1);
-    const auto beyond = static_cast<float>(Dorvik_DelayRing::kSamples - 1);
+    const auto beyond = static_cast<float>(length - 1);
     for (const float* row : times.rows)
     {
         const float lo = std::min(row[0], row[frames - 1]);
@@ -780,7 +812,7 @@ void runLineInPasses(Dorvik_DelayState* s, const DelayCall& call, const TapTimes
         const float to = call.targets[k];
         const float lo = std::min(from, to);
         const float hi = std::max(from, to);
-        if (!(lo >= 0.0f && hi <= Dorvik_Delay::kMaxTapSamples))
+        if (!(lo >= 0.0f && hi <= static_cast<float>(line->mask)))
             continue;
         const auto farthest = static_cast<uint32_t>(hi) + 1;
         const auto nearest = static_cast<uint32_t>(lo);
@@ -810,7 +842,7 @@ void runDoubledRate(Dorvik_DelayState* s, const DelayCall& call, StereoPointers 
         prefetchTaps(s, call);
         TapTimes times;
         upsampleStepping(s, call, in.left, in.right, times);
-        if (readsPrecedeWrites(times, call.frames))
+        if (readsPrecedeWrites(times, call.frames, line->length()))
         {
             runLineInPasses(s, call, times, out);
             return;
@@ -879,12 +911,13 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
             std::memset(&s->decimator, 0, sizeof s->decimator);
         }
         s->resetFlag = 0;
-        if (Dorvik_DelayRing* line = s->ring; line && line->samples && !line->clear)
+        Dorvik_DelayRing* line = s->ring;
+        if (line && line->samples && !line->clear)
         {
-            std::memset(line->samples, 0, static_cast<size_t>(kRingBytes));
+            std::memset(line->samples, 0, lineBytes(line->length()));
             line->clear = true;
         }
-        s->silentWrites = Dorvik_DelayRing::kSamples;
+        s->silentWrites = line ? line->length() : Dorvik_DelayRing::kSamples;
         s->lowPassState = 0.0f;
         s->highPassInput = 0.0f;
         s->highPassOutput = 0.0f;

@@ -33,12 +33,17 @@ struct Dorvik_DelayParams
     float Difus; // stored with presets, no effect on the sound
 };
 
-// The delay line: a ring of kSamples floats in the module's shared memory;
-// the newest sample lies at writePosition - 1.
+// The delay line: a ring of mask + 1 floats in the module's shared memory;
+// the newest sample lies at writePosition - 1. Up to 48 kHz the ring holds
+// kSamples floats; above, a power of two as many times that as it takes to
+// hold as long a time (Dorvik_Delay::lineSamplesForRate).
 struct Dorvik_DelayRing
 {
     static constexpr uint32_t kSamples = 262144;
     static constexpr uint32_t kMask = kSamples - 1;
+
+    // The number of floats of the ring.
+    uint32_t length() const { return mask + 1; }
 
     float* samples;
     uint32_t writePosition;
@@ -91,8 +96,11 @@ class Dorvik_Delay : public AM_AudioObject
 public:
     static constexpr int32_t kParameterCount = 11;
     static constexpr uint32_t kObjectKind = 0x1000010;
-    // The longest tap time, in doubled-rate samples.
+    // The longest tap time, in doubled-rate samples, of a line of kSamples
+    // floats (a longer line at a higher rate takes its own mask).
     static constexpr float kMaxTapSamples = 262143.0f;
+    // The rate up to which the line of kSamples floats serves.
+    static constexpr double kLineRateHz = 48000.0;
 
     enum Parameter : int32_t
     {
@@ -141,11 +149,15 @@ public:
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Sets the reset flag (kResetEchoes when the owner resets for a play
     // start, unless a kResetAll is still pending; else kResetAll); the first
-    // time, also lays the ring over the shared memory and clears it. Without
-    // that memory (setup never ran) the delay has no line and passes the dry
-    // signal only.
+    // time, and whenever the owner's sample rate asks for another length of
+    // line, also lays the ring over the shared memory and clears it. Off the
+    // audio thread (a host setting its rate) the shared memory grows first
+    // where the rate needs a longer line; on the audio thread it never
+    // allocates and keeps the line it has. Without that memory (setup never
+    // ran) the delay has no line and passes the dry signal only.
     void reset() override;
-    // Takes the shared memory for the delay line. Thread: engaging.
+    // Takes the shared memory for the delay line at the context's rate.
+    // Thread: engaging.
     void setup(AM_ProcessContext* context) override;
 
     // Thread: audio. 16 x blocks samples of the run record's stereo input
@@ -160,8 +172,13 @@ public:
     // tempoBpm). Infinite for a tempo that is not positive and finite (a
     // stopped or confused host), which puts the taps at their limit.
     static float sixteenthSamples(float sampleRateHz, double tempoBpm);
-    // clamp(value, 1, 262143); NaN (an unusable tempo) gives the limit.
-    static float clampTap(float value);
+    // clamp(value, 1, limit); NaN (an unusable tempo) gives the limit.
+    static float clampTap(float value, float limit = kMaxTapSamples);
+    // The floats of the line at a sample rate: kSamples up to kLineRateHz,
+    // above it kSamples times the smallest power of two that holds the same
+    // time (two at 96 kHz, four at 192 kHz), so that the taps reach as far
+    // in seconds as at 48 kHz.
+    static uint32_t lineSamplesForRate(double sampleRateHz);
     // The low-pass pole a of the feedback path for LP (percent) and the
     // sample time in seconds: 0 is no filtering.
     static float lowPassCoefficient(float lowPassPercent, float sampleTime);

@@ -1,5 +1,6 @@
 // The product's sound across sample rates and host block sizes: the voice
-// filter's pitch at every rate and the glide's length at any host block.
+// filter's pitch at every rate, the delay's echo times at every rate and the
+// glide's length at any host block.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ProductPatchRig.h"
 #include "modules/Quintar_OscSourceList.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -73,6 +75,66 @@ TEST(RatesAndBlocks, TheResonantFilterKeepsItsPitchAtEveryRate)
                 EXPECT_NEAR(12.0 * std::log2(hz / reference), 0.0, 1.0);
             }
         }
+    }
+}
+
+// When the delay's echoes of a short note start on the left and the right
+// output, in seconds from the note: the taps at LDel 8 and RDel 12
+// sixteenths (1 s and 1.5 s at 120 bpm), no dry signal. The instance runs
+// at startHz first and is then set to rateHz as a host does it.
+std::pair<double, double> echoSeconds(double startHz, double rateHz)
+{
+    ProductRig rig(startHz);
+    if (rateHz != startHz)
+    {
+        rig.play(8192);
+        rig.context->setSampleRate(rateHz);
+        rig.manager->reset();
+    }
+    rig.set("Delay1", "LDel", 8.0f);
+    rig.set("Delay1", "RDel", 12.0f);
+    rig.set("Delay1", "SVol", 100.0f);
+    rig.set("Delay1", "CVol", 0.0f);
+    rig.set("Delay1", "FeedB", 0.0f);
+    rig.set("Delay1", "Wow", 0.0f);
+    rig.set("Delay1", "Dry", 0.0f);
+    rig.play(8192);
+    rig.recordedLeft.clear();
+    rig.recordedRight.clear();
+    rig.noteOn(69.0f);
+    rig.play(static_cast<size_t>(rateHz * 0.05));
+    rig.noteOff(69.0f);
+    rig.play(static_cast<size_t>(rateHz * 1.7));
+    const auto onset = [rateHz](const std::vector<float>& x)
+    {
+        for (size_t i = 0; i < x.size(); ++i)
+            if (std::fabs(x[i]) > 0.01f)
+                return static_cast<double>(i) / rateHz;
+        return -1.0;
+    };
+    return {onset(rig.recordedLeft), onset(rig.recordedRight)};
+}
+
+// The delay line held 2.7 s at 48 kHz and a quarter of that at 192 kHz:
+// echoes longer than 1.36 s at 96 kHz or 0.68 s at 192 kHz all came at
+// those times (an echo of 8 sixteenths at 120 bpm came after 0.68 s).
+TEST(RatesAndBlocks, TheDelaysEchoesComeAtTheirTimesAtEveryRate)
+{
+    const struct
+    {
+        double startHz;
+        double rateHz;
+    } rows[] = {
+        {48000.0, 48000.0},   {44100.0, 44100.0},  {96000.0, 96000.0},  {176400.0, 176400.0},
+        {192000.0, 192000.0}, {48000.0, 192000.0}, {192000.0, 48000.0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.startHz << " Hz, then " << row.rateHz << " Hz");
+        const auto [left, right] = echoSeconds(row.startHz, row.rateHz);
+        // Within the note's attack and the buffered path's latency.
+        EXPECT_NEAR(left, 1.0, 0.005);
+        EXPECT_NEAR(right, 1.5, 0.005);
     }
 }
 

@@ -28,12 +28,14 @@ constexpr uint32_t kChunk = 64;
 
 // Delay1 at 48 kHz and 120 bpm with the table's defaults; the tests then set
 // what they measure. Input and output are the work buffer's channels 0 and 1.
+// The rate is set after engaging, with a reset, as a host sets it.
 struct DelayRig : Rig
 {
     explicit DelayRig(double rateHz = 48000.0) : Rig(1, 1, "Delay1: Delay")
     {
         engage();
         owner.context.setSampleRate(rateHz);
+        module->reset();
         for (int32_t i = 0; i < Dorvik_Delay::kParameterCount; ++i)
             *static_cast<float*>(module->getParameterPointer(i)) =
                 module->getParameterInfo(i)->defaultValue;
@@ -616,11 +618,13 @@ TEST(TempoDelay, ChunkingLeavesSteadyOutputUnchanged)
 // Silence into a delay at rest takes a shortcut; it must leave the bits of
 // the full computation: before the first sound, and again once the tail of
 // a burst has died away (flushed to zero) and the line is +0 through.
-TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
+void expectSilenceAtRestGivesTheFullBits(double rateHz)
 {
     const AM_STD::FlushDenormalsScope flush;
-    DelayRig shortcut;
-    DelayRig full;
+    DelayRig shortcut(rateHz);
+    DelayRig full(rateHz);
+    const uint32_t length = shortcut.module->getRing().length();
+    ASSERT_EQ(length, Dorvik_Delay::lineSamplesForRate(rateHz));
     for (DelayRig* r : {&shortcut, &full})
     {
         r->params().FeedB = 0.0f;
@@ -633,7 +637,9 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
         return chunk >= 100 && chunk < 140 ? burst.data() + at : nullptr;
     };
     bool restedAgain = false;
-    for (int32_t chunk = 0; chunk < 4200; ++chunk)
+    // Long enough for the tail to leave the whole line.
+    const auto chunks = static_cast<int32_t>(4200 * (length / Dorvik_DelayRing::kSamples));
+    for (int32_t chunk = 0; chunk < chunks; ++chunk)
     {
         const float* in = chunkAt(chunk);
         for (DelayRig* r : {&shortcut, &full})
@@ -650,8 +656,7 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
                                   sizeof(float) * kChunk),
                       0)
                 << "chunk " << chunk << " channel " << c;
-        restedAgain = restedAgain ||
-                      (chunk > 140 && shortcut.state().silentWrites == Dorvik_DelayRing::kSamples);
+        restedAgain = restedAgain || (chunk > 140 && shortcut.state().silentWrites == length);
     }
     Dorvik_Delay::setRestShortcut(true);
     EXPECT_TRUE(restedAgain) << "the tail never died away: the test saw no shortcut after it";
@@ -666,8 +671,17 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
     const Dorvik_DelayRing& lineB = full.module->getRing();
     EXPECT_EQ(lineA.writePosition, lineB.writePosition);
     // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
-    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
-              0);
+    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * length), 0);
+}
+
+// At 48 kHz and on the line four times as long at 192 kHz.
+TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
+{
+    for (const double rate : {48000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        expectSilenceAtRestGivesTheFullBits(rate);
+    }
 }
 
 // The line taken in passes (taps, mix, then the feedback filters) must give
@@ -675,16 +689,22 @@ TEST(TempoDelay, SilenceAtRestGivesTheBitsOfTheFullComputation)
 // to new times, tap times too short or too long for the passes (the single
 // loop then serves), the ring wrapping around (past 2048 chunks), short
 // chunks, the low-pass fully open (its shortcut) with -0 inputs and, near the
-// end, values so large that they overflow, and the silence that follows.
-TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
+// end, values so large that they overflow, and the silence that follows. A
+// longer line (a higher rate) first runs ordinary chunks for as long again
+// as its extra length, so that it wraps around too.
+void expectLineInPassesGivesTheSingleLoopBits(double rateHz)
 {
     const AM_STD::FlushDenormalsScope flush;
-    DelayRig passes;
-    DelayRig single;
+    DelayRig passes(rateHz);
+    DelayRig single(rateHz);
+    const uint32_t length = passes.module->getRing().length();
+    ASSERT_EQ(length, Dorvik_Delay::lineSamplesForRate(rateHz));
+    const auto lead = static_cast<int32_t>(4096 * (length / Dorvik_DelayRing::kSamples - 1));
     const std::vector<float> input = noise(static_cast<size_t>(kChunk) * 64, 33);
     std::mt19937 rng(7);
-    for (int32_t chunk = 0; chunk < 2600; ++chunk)
+    for (int32_t k = 0; k < lead + 2600; ++k)
     {
+        const int32_t chunk = k < lead ? k % 2200 : k - lead;
         if (chunk % 37 == 0)
         {
             // Mostly ordinary tempos; now and then one whose sixteenth is
@@ -764,8 +784,17 @@ TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
     EXPECT_EQ(lineA.writePosition, lineB.writePosition);
     EXPECT_EQ(lineA.clear, lineB.clear);
     // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
-    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * Dorvik_DelayRing::kSamples),
-              0);
+    EXPECT_EQ(std::memcmp(lineA.samples, lineB.samples, sizeof(float) * length), 0);
+}
+
+// At 48 kHz and on the line four times as long at 192 kHz.
+TEST(TempoDelay, LineInPassesGivesTheBitsOfTheSingleLoop)
+{
+    for (const double rate : {48000.0, 192000.0})
+    {
+        SCOPED_TRACE(rate);
+        expectLineInPassesGivesTheSingleLoopBits(rate);
+    }
 }
 
 TEST(TempoDelay, WithoutDelayLinePassesDrySignal)
