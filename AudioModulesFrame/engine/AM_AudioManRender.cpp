@@ -418,12 +418,15 @@ void AM_AudioMan::reset()
     }
     latencyRequest[0].store(1, std::memory_order_relaxed);
     AM_STD::log("AM_AudioMan::reset()");
-    if (resetCounter != 0)
-    {
-        ++resetCounter;
+    // One reset per rendered block does the work, unless the rate moved
+    // since the one that did it (a host that sets another rate before it
+    // renders again): the modules prepare for the rate in their resets.
+    const float rateHz = context ? context->sampleRate : 0.0f;
+    const bool done = resetCounter != 0 && rateHz == resetRateHz;
+    ++resetCounter;
+    if (done)
         return;
-    }
-    resetCounter = 1;
+    resetRateHz = rateHz;
     latencyBuffers.clear();
     if (context && context->secondWorkBuffer)
         std::memset(context->secondWorkBuffer, 0, sizeof(float) * kSecondWorkFloatsReset);

@@ -242,7 +242,8 @@ public:
     // (the preset fade). Asks for a latency report at the next tick (bit
     // 0x8, or at once with a mask of exactly 4) and logs
     // "AM_AudioMan::reset()". Only the first reset after a rendered block
-    // does the work (the others are counted): it clears the latency buffers
+    // does the work (the others are counted), and again one at another
+    // sample rate than that one's: it clears the latency buffers
     // (output count 0, input count 16) and the first 128 floats of the
     // second work buffer, sets the multichannel renderer's bus layout and
     // resets it, resets the main loop and takes its volume as the last
@@ -1175,6 +1176,8 @@ private:
     float lastMasterGain = 0.0f;
     std::atomic<int32_t> activeModuleCountdown{0};
     int32_t resetCounter = 0;
+    // The context's sample rate at the last reset that did the work.
+    float resetRateHz = 0.0f;
     // Set by a block of the direct path; the next buffered block starts its
     // latency buffers afresh (startBufferedAfterDirect).
     bool renderedDirect = false;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -505,6 +506,44 @@ TEST(Vst2Product, ADelaySwitchedOffWhileTheHostPlayedHearsTheNextStart)
     played.stand(600);
     played.plugin.effect->setParameter(played.plugin.effect, kDelayActive, 1.0f);
     EXPECT_EQ(firstDifference(first, played.bounce()), first.size() / 2);
+}
+
+// A host that starts the instance at one rate and, before it renders a
+// block, suspends it, sets its project's rate and resumes it: the engine did
+// the work of one reset per block only, so the reset at the new rate was
+// dropped and the delay kept the line of the first rate (at 192 kHz an echo
+// of 8 sixteenths at 120 bpm came after 0.68 s, not 1 s).
+TEST(Vst2Product, ARateSetAgainBeforeTheFirstBlockIsTheRateTheDelayRunsAt)
+{
+    ProductPlugin plugin;
+    plugin.start(44100.0f, 512);
+    plugin.dispatch(effMainsChanged, 0, 0);
+    plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 192000.0f);
+    plugin.dispatch(effMainsChanged, 0, 1);
+    AM_AudioMan& engine = plugin.engine();
+    for (const auto& [name, value] : {std::pair{"LDel", 8.0f},
+                                      {"SVol", 100.0f},
+                                      {"CVol", 0.0f},
+                                      {"FeedB", 0.0f},
+                                      {"Wow", 0.0f},
+                                      {"Dry", 0.0f}})
+        engine.setParameterValue(engine.findParameterID("Delay1", name), value, false);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[] = {left.data(), right.data()};
+    sendNoteOn(plugin, 69);
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    sendNoteOn(plugin, 69, 0x80, 0);
+    int32_t onset = -1;
+    for (int32_t done = 512; onset < 0 && done < 240000; done += 512)
+    {
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+        for (int32_t i = 0; onset < 0 && i < 512; ++i)
+            if (std::fabs(left[static_cast<size_t>(i)]) > 0.01f)
+                onset = done + i;
+    }
+    // Within the note's attack and the latency.
+    EXPECT_NEAR(onset / 192000.0, 1.0, 0.005);
 }
 
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
