@@ -379,16 +379,10 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
                 return AAX_ERROR_INVALID_FIELD_INDEX;
             if (!audioMan || (!data && size > 0))
                 return AAX_ERROR_NULL_OBJECT;
-            audioMan->reset();
-            // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
-            const uint32_t copies = size / sizeof(AM_AudioMan*);
-            AM_STD::log("AM_AAX_Parameters::ResetFieldData AudioMen: %d",
-                        static_cast<int32_t>(copies));
-            auto** block = static_cast<AM_AudioMan**>(data);
-            for (uint32_t i = 0; i < copies; ++i)
-                block[i] = audioMan;
             // A host that gives no rate, or one the engine cannot run at,
-            // leaves the rate the instance had.
+            // leaves the rate the instance had. The rate comes first: the
+            // reset prepares the modules for it (the delay's line, the
+            // filter's table).
             float rate = 0.0f;
             AAX_IController* controller = Controller();
             if (!controller || controller->GetSampleRate(&rate) != AAX_SUCCESS)
@@ -397,6 +391,14 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
                 AM_STD::log("ALERT! AAX sample rate %f ignored", static_cast<double>(rate));
             else if (AM_ProcessContext* context = audioMan->getProcessContext())
                 context->setSampleRate(static_cast<double>(rate));
+            audioMan->reset();
+            // NOLINTNEXTLINE(bugprone-sizeof-expression): the bytes of the pointer itself
+            const uint32_t copies = size / sizeof(AM_AudioMan*);
+            AM_STD::log("AM_AAX_Parameters::ResetFieldData AudioMen: %d",
+                        static_cast<int32_t>(copies));
+            auto** block = static_cast<AM_AudioMan**>(data);
+            for (uint32_t i = 0; i < copies; ++i)
+                block[i] = audioMan;
             // The engine starts afresh, and so does the host's play: a host
             // that plays in the first block after the reset has started,
             // even when it played in the last block before it (one bounce

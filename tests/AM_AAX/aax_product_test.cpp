@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -30,10 +31,12 @@ struct NoOwnTick
     NoOwnTick() { AM_VST_UiTick::setOwnThreadEnabled(false); }
 };
 
+// An instance whose host runs at rateHz.
 struct ProductInstance
 {
-    ProductInstance()
+    explicit ProductInstance(float rateHz = 48000.0f)
     {
+        controller.sampleRate = rateHz;
         EXPECT_EQ(parameters.Initialize(plug(&controller)), AAX_SUCCESS);
         EXPECT_EQ(parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
                                             driven.privateDataBlock(), AM_AAX::kPrivateDataBytes),
@@ -108,6 +111,42 @@ TEST(AaxProduct, APacketStampedOutsideItsBlockHoldsBackNoNoteAfterIt)
             peak = std::max(peak, blockPeak(instance.driven, 512));
         }
         EXPECT_GT(peak, 0.01f) << "the note sounds";
+    }
+}
+
+// Pro Tools at 192 kHz: the instance's field data is reset at that rate, and
+// the delay's echo of 8 sixteenths at 120 bpm comes after 1 s as at 48 kHz.
+// The reset ran before the rate was taken, so everything it prepared for
+// the rate (the delay's line among them) was prepared for the rate before.
+TEST(AaxProduct, TheDelaysEchoComesAtItsTimeAtTheHostsRate)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    for (const float rate : {48000.0f, 192000.0f})
+    {
+        SCOPED_TRACE(rate);
+        ProductInstance instance(rate);
+        AM_AudioMan* engine = instance.parameters.getAudioMan();
+        ASSERT_NE(engine, nullptr);
+        for (const auto& [name, value] : {std::pair{"LDel", 8.0f},
+                                          {"SVol", 100.0f},
+                                          {"CVol", 0.0f},
+                                          {"FeedB", 0.0f},
+                                          {"Wow", 0.0f},
+                                          {"Dry", 0.0f}})
+            engine->setParameterValue(engine->findParameterID("Delay1", name), value, false);
+        instance.driven.midiIn.addMessage(0, 0x90, 69, 100);
+        instance.driven.process(&AM_AAX::processStereo, 512);
+        instance.driven.midiIn.addMessage(0, 0x80, 69, 0);
+        int32_t onset = -1;
+        for (int32_t done = 512; onset < 0 && done < static_cast<int32_t>(rate * 1.2f); done += 512)
+        {
+            instance.driven.process(&AM_AAX::processStereo, 512);
+            for (int32_t i = 0; onset < 0 && i < 512; ++i)
+                if (std::fabs(instance.driven.outputs[0][static_cast<size_t>(i)]) > 0.01f)
+                    onset = done + i;
+        }
+        // Within the note's attack and the latency.
+        EXPECT_NEAR(static_cast<double>(onset) / rate, 1.0, 0.005);
     }
 }
 
