@@ -682,21 +682,51 @@ void takeSelectors(const SetUp& s, Call& call)
         call.tapMapped = call.tapMapped || p.Map[L] == 1 || p.Map[L] == 2;
 }
 
-// The value a source takes in the first block of a voice start. The
-// bus-fed sources (the envelopes, the wheels, velocity, the keys, pressure,
-// breath, gate, XPress) take their block's last bus value at once there, as
-// the samples do, so that a controller held before the note counts from
-// its start; any other source holds what the start left in the table.
+// The lane of an LFO or mapper source, which the samples take tick by
+// tick; null for any other source.
+const float* tickedLane(const BusReads& buses, int32_t source)
+{
+    switch (source)
+    {
+        case S::kLFO1Tri:
+            return buses.lfo[0];
+        case S::kLFO1Sqr:
+            return buses.lfo[1];
+        case S::kLFO1Rnd:
+            return buses.lfo[2];
+        case S::kLFO2Tri:
+            return buses.lfo[3];
+        case S::kLFO2Sqr:
+            return buses.lfo[4];
+        case S::kLFO2Rnd:
+            return buses.lfo[5];
+        case S::kMap1:
+            return buses.map[0];
+        case S::kMap2:
+            return buses.map[1];
+        default:
+            return nullptr;
+    }
+}
+
+// The value a source takes in the first block of a voice start, as the
+// block's first sample reads it: the bus-fed sources (the envelopes, the
+// wheels, velocity, the keys, pressure, breath, gate, XPress, the ramps)
+// take their block's last bus value at once there, the LFO and mapper
+// sources the block's first control value, so that a controller held before
+// the note and an LFO restarted by it count from the note's start; any other
+// source holds what the start left in the table. The start cleared the
+// table, so the value there is not the one the voice starts on.
 float startValueOf(const Call& call, int32_t source)
 {
     const BusReads& buses = *call.buses;
-    const float* lane = nullptr;
+    const size_t first = 4 * static_cast<size_t>(call.start);
     if (source >= S::kADSR1 && source <= S::kXPress)
-        lane = buses.fed[source - S::kADSR1];
-    else if (source >= S::kRamp1 && source <= S::kKey2)
-        lane = buses.fed[12 + source - S::kRamp1];
-    if (lane)
-        return lane[4 * call.start + 3];
+        return buses.fed[source - S::kADSR1][first + 3];
+    if (source >= S::kRamp1 && source <= S::kKey2)
+        return buses.fed[12 + source - S::kRamp1][first + 3];
+    if (const float* lane = tickedLane(buses, source))
+        return lane[first];
     return call.v->sourceTable[std::clamp(source, 0, S::kEntries - 1)];
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -128,10 +129,10 @@ TEST(SequencerInTheProduct, ASyncedNoteOnTheBeatStartsOnThatBeatsStepAtAnyOffset
 }
 
 // The amplifier's envelope follows the steps; the first step is off in
-// snapshots 1 and 2 and on in 4 and 5. A note whose snapshot the mod wheel
-// or its velocity chooses (held before the note, depth 4) sounds from its
+// snapshots 1 and 2 and on in 3 to 8. A note whose snapshot the mod wheel,
+// its velocity, the LFO it restarts or the mapper chooses sounds from its
 // first step, as it does when Snapshot Morph is turned there by hand: the
-// position is taken from the controller's value at the voice's start, not
+// position is taken from the source's value in the voice's first block, not
 // from the cleared sources before it. A chord, so that its voices are also
 // computed together, through the fast paths and the plain ones.
 TEST(SequencerInTheProduct, AControllerChoosesTheSnapshotOfANotesFirstStep)
@@ -141,12 +142,21 @@ TEST(SequencerInTheProduct, AControllerChoosesTheSnapshotOfANotesFirstStep)
         const char* name;
         float source;   // "Mod: Snapshot S", or 0 with the morph by hand
         float morph;    // Snapshot Morph
+        float depth;    // "Mod: Snapshot D"
         float velocity; // of the note
+        float restart;  // LFO1's Restart mode: 1 gate, 3 random
+        bool steady;    // the position stays on snapshot 5 through the step
     };
     const Case cases[] = {
-        {"by hand", 0.0f, 4.0f, 100.0f},
-        {"mod wheel", 36.0f, 0.0f, 100.0f}, // ModWheel at its top: 1.0
-        {"velocity", 38.0f, 0.0f, 127.0f},  // Velocity at its top: 1.0
+        {"by hand", 0.0f, 4.0f, 0.0f, 100.0f, 1.0f, true},
+        {"mod wheel", 36.0f, 0.0f, 4.0f, 100.0f, 1.0f, true}, // ModWheel at its top: 1.0
+        {"velocity", 38.0f, 0.0f, 4.0f, 127.0f, 1.0f, true},  // Velocity at its top: 1.0
+        // The LFO restarts at the note: its square at -1, its random output
+        // and (at a random start) its triangle at the voices' seeded draws.
+        {"LFO1 Sqr", 56.0f, 0.0f, 4.0f, 100.0f, 1.0f, true},
+        {"LFO1 Tri", 52.0f, 0.0f, 8.0f, 100.0f, 3.0f, false},
+        {"LFO1 Rnd", 58.0f, 0.0f, 8.0f, 100.0f, 1.0f, false},
+        {"Map1", 66.0f, 0.0f, 4.0f, 100.0f, 1.0f, true}, // every step 1.0
     };
     for (const bool plain : {false, true})
         for (const Case& c : cases)
@@ -156,11 +166,15 @@ TEST(SequencerInTheProduct, AControllerChoosesTheSnapshotOfANotesFirstStep)
             rig.set("ENV1", "Trig", 3.0f);
             for (const char* off : {"V1_1", "V2_1"})
                 rig.set("Seq1", off, -50.0f);
-            for (const char* on : {"V4_1", "V5_1"})
+            for (const char* on : {"V3_1", "V4_1", "V5_1", "V6_1", "V7_1", "V8_1"})
                 rig.set("Seq1", on, 50.0f);
             rig.set("Seq1", "SnMo", c.morph);
             rig.set("Seq1", "SnMS", c.source);
-            rig.set("Seq1", "SnMD", c.source != 0.0f ? 4.0f : 0.0f);
+            rig.set("Seq1", "SnMD", c.depth);
+            rig.set("LFO1", "Trig", c.restart);
+            const std::vector<float> steps(128, 1.0f);
+            rig.manager->setParameterValueComplex(rig.id("MMap1", "Stps"), steps.data(),
+                                                  static_cast<uint32_t>(steps.size() * 4));
             const uint8_t wheel[3] = {0xB0, 1, 127};
             rig.manager->receiveMidiBytes(wheel, 0);
             rig.play(4096);
@@ -172,7 +186,10 @@ TEST(SequencerInTheProduct, AControllerChoosesTheSnapshotOfANotesFirstStep)
             for (size_t i = from; i < rig.recordedLeft.size(); ++i)
                 peak = std::max(peak, std::fabs(rig.recordedLeft[i]));
             EXPECT_GT(peak, 0.01f) << c.name << (plain ? ", plain paths" : "");
-            EXPECT_NEAR(rig.get("Seq1", "SnpM"), 4.0f, 1e-4f) << c.name;
+            if (c.steady)
+            {
+                EXPECT_NEAR(rig.get("Seq1", "SnpM"), 4.0f, 1e-4f) << c.name;
+            }
         }
     AM_FastPaths::setReference(false);
 }
