@@ -1,7 +1,6 @@
 // The voice filter as a sound designer hears it through the product's engine:
 // the pitch of its self-oscillation against the cutoff (with and without key
 // follow, in both qualities) and the slope of each output around the cutoff.
-#include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "ProductPatchRig.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
@@ -50,17 +49,20 @@ std::vector<float> play(const std::vector<Setting>& settings, int32_t quality, f
         EXPECT_GE(rig.id(s.module, s.parameter), 0) << s.module << ":" << s.parameter;
         rig.set(s.module, s.parameter, s.value);
     }
-    if (quality != 0)
+    auto* voice =
+        dynamic_cast<Quintar_Osc*>(rig.manager->getModuleObject(rig.manager->findModule("PhsIV")));
+    if (!voice)
     {
-        AM_AudioObject* voice = rig.manager->getModuleObject(rig.manager->findModule("PhsIV"));
-        EXPECT_NE(voice, nullptr);
-        if (voice)
-            *static_cast<int32_t*>(voice->getParameterPointer(Quintar_Osc::kQuality)) = quality;
+        ADD_FAILURE() << "no oscillator voice";
+        return {};
     }
+    *static_cast<int32_t*>(voice->getParameterPointer(Quintar_Osc::kQuality)) = quality;
     rig.play(4096);
     rig.recordedLeft.clear();
     rig.noteOn(note);
     rig.play(static_cast<size_t>(kRateHz * seconds));
+    // The voice played in that quality: its cutoff table was built for it.
+    EXPECT_EQ(voice->getOscParams()->CalibratedQuality, quality);
     return rig.recordedLeft;
 }
 
@@ -95,6 +97,7 @@ TEST(FilterSound, SelfOscillationSoundsAtTheCutoffAndFollowsTheKey)
                                               quality, row.note, 0.8);
             const size_t from = static_cast<size_t>(kRateHz * 0.5);
             const size_t n = static_cast<size_t>(kRateHz * 0.25);
+            ASSERT_GE(x.size(), from + n);
             const double hz = qxr_test::strongestHz(x, from, n, kRateHz, expectedHz / 1.06,
                                                     expectedHz * 1.06, 1.0006);
             // Within a sixth of a semitone (the measured corrections leave
@@ -139,6 +142,7 @@ TEST(FilterSound, EachOutputHasItsSlopeAroundTheCutoff)
         const double hz = cutoffHz(note);
         const std::vector<float> dry =
             play({{"Osc1", "Vol", 10.0f}, {"PhsIV", "OutSrc1", float(S::kOsc1)}}, 0, note, 0.6);
+        ASSERT_GE(dry.size(), from + n);
         const double dryPower = qxr_test::powerAt(dry, from, n, hz, kRateHz);
         for (const auto& row : rows)
         {
@@ -149,6 +153,7 @@ TEST(FilterSound, EachOutputHasItsSlopeAroundTheCutoff)
                                                  {"Filt1", "Cutoff", kCutoff},
                                                  {"PhsIV", "OutSrc1", float(row.output)}},
                                                 0, note, 0.6);
+            ASSERT_GE(wet.size(), from + n);
             const double db =
                 10.0 * std::log10(qxr_test::powerAt(wet, from, n, hz, kRateHz) / dryPower);
             const double expectedDb = 20.0 * std::log10(row.gain(std::pow(2.0, offset / 12.0)));
