@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "modules/QuintarXR_AudioMan.h"
+#include "modules/Quintar_Osc.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,22 @@ struct ProductRig
         manager->receiveMidiEvent(0, 0, key, velocity, offset);
     }
     void noteOff(float key, int32_t offset = 0) { manager->receiveMidiEvent(0, 0, key, 0, offset); }
+    // The oscillator voice module, or null.
+    Quintar_Osc* voice()
+    {
+        return dynamic_cast<Quintar_Osc*>(manager->getModuleObject(manager->findModule("PhsIV")));
+    }
+    // Sets the voice's quality (1: "High") in its parameter block, since the
+    // descriptor's range keeps hosts and presets at "Good"; false without
+    // the voice. The next note calibrates its filter for it.
+    bool setVoiceQuality(int32_t quality)
+    {
+        Quintar_Osc* osc = voice();
+        if (!osc)
+            return false;
+        *static_cast<int32_t*>(osc->getParameterPointer(Quintar_Osc::kQuality)) = quality;
+        return true;
+    }
     // The voices of the patch's voice circuit that sound now, or -1 without
     // the circuit.
     int32_t soundingVoices()

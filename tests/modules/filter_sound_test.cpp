@@ -49,20 +49,17 @@ std::vector<float> play(const std::vector<Setting>& settings, int32_t quality, f
         EXPECT_GE(rig.id(s.module, s.parameter), 0) << s.module << ":" << s.parameter;
         rig.set(s.module, s.parameter, s.value);
     }
-    auto* voice =
-        dynamic_cast<Quintar_Osc*>(rig.manager->getModuleObject(rig.manager->findModule("PhsIV")));
-    if (!voice)
+    if (!rig.setVoiceQuality(quality))
     {
         ADD_FAILURE() << "no oscillator voice";
         return {};
     }
-    *static_cast<int32_t*>(voice->getParameterPointer(Quintar_Osc::kQuality)) = quality;
     rig.play(4096);
     rig.recordedLeft.clear();
     rig.noteOn(note);
     rig.play(static_cast<size_t>(kRateHz * seconds));
     // The voice played in that quality: its cutoff table was built for it.
-    EXPECT_EQ(voice->getOscParams()->CalibratedQuality, quality);
+    EXPECT_EQ(rig.voice()->getOscParams()->CalibratedQuality, quality);
     return rig.recordedLeft;
 }
 

@@ -26,7 +26,7 @@ double resonanceHz(double rateHz, int32_t quality, float cutoff, double lowHz, d
                    double windowSeconds)
 {
     ProductRig rig(rateHz);
-    rig.set("PhsIV", "Qly", static_cast<float>(quality));
+    EXPECT_TRUE(rig.setVoiceQuality(quality));
     rig.set("PhsIV", "OutSrc1", static_cast<float>(S::kLowpass1));
     rig.set("Filt1", "FMSrc", static_cast<float>(S::kWhite));
     rig.set("Filt1", "Cutoff", cutoff);
@@ -36,6 +36,8 @@ double resonanceHz(double rateHz, int32_t quality, float cutoff, double lowHz, d
     const auto settled = rig.recordedLeft.size() + static_cast<size_t>(rateHz * 0.3);
     const auto window = static_cast<size_t>(rateHz * windowSeconds);
     rig.play(settled + window - rig.recordedLeft.size());
+    EXPECT_EQ(rig.voice()->getOscParams()->CalibratedQuality, quality)
+        << "the voice played in the quality asked for";
     // On a grid of 0.3 % (a twentieth of a semitone).
     return qxr_test::strongestHz(rig.recordedLeft, settled, window, rateHz, lowHz, highHz, 1.003);
 }
