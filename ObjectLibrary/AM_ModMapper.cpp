@@ -385,13 +385,14 @@ AM_ModMapperVoiceState* AM_ModMapper::getVoiceState(int32_t voice) const
     return voiceStateAt<AM_ModMapperVoiceState>(voice);
 }
 
-bool AM_ModMapper::laneIsBipolar(int32_t lane) const
+bool AM_ModMapper::laneIsBipolar(const AM_ProcessContext* context, int32_t lane) const
 {
-    if (!bipolarLanes || lane < 0)
+    const uint32_t* words = bipolarLanes ? bipolarLanes : context->bipolarLanes;
+    if (lane < 0)
         return false;
     if (lane < 23)
-        return (bipolarLanes[0] >> lane) & 1u;
-    return lane - 23 < 32 && ((bipolarLanes[1] >> (lane - 23)) & 1u);
+        return (words[0] >> lane) & 1u;
+    return lane - 23 < 32 && ((words[1] >> (lane - 23)) & 1u);
 }
 
 namespace
@@ -490,7 +491,7 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     const float c = smoothingFor(context);
     float scale = static_cast<float>(n);
     float offset = 0.0f;
-    if (laneIsBipolar(p->MSrc))
+    if (laneIsBipolar(context, p->MSrc))
     {
         scale = static_cast<float>(n) * 0.5f;
         offset = scale;

@@ -202,7 +202,8 @@ public:
 
     // The lanes whose values the process treats as bipolar (-1 .. 1), as two
     // words: lanes 0 .. 22 are bit lane of the first, lanes from 23 on bit
-    // lane - 23 of the second. Null (the default): every input is unipolar.
+    // lane - 23 of the second. Null (the default): the process context's
+    // words, those of the sources the parameter manager lists as bipolar.
     // The words must outlive the mapper. Thread: the engaging thread.
     void setBipolarLanes(const uint32_t* words) { bipolarLanes = words; }
 
@@ -263,7 +264,7 @@ private:
     // count and steps; asks for one when no buffer holds them.
     void takeNewMaps(uint64_t chunk, int32_t steps);
     float drawBipolar();
-    bool laneIsBipolar(int32_t lane) const;
+    bool laneIsBipolar(const AM_ProcessContext* context, int32_t lane) const;
     // Whether the voice's call shows its step on the run meter: the voice
     // that showed it last, or any once that one has not for a while.
     bool claimMeter(int32_t voice, uint64_t block);

@@ -499,6 +499,8 @@ void AM_ParaMan::setupParameters(AM_ProcessContext* context)
     header->paramsInfo = table;
     setQueue.init(n);
     collectSources();
+    context->bipolarLanes[0] = sourceMask[0];
+    context->bipolarLanes[1] = sourceMask[1];
     collectDescriptors();
     manager->adjustParameters();
     buildPublishedIDs();

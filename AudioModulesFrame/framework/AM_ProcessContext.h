@@ -194,6 +194,11 @@ struct AM_ProcessContext
     // bits flag them (index g <= 23: bit g - 1 of the first word, else bit
     // g - 24 of the second).
     float modUsage[2] = {1.0f, 1.0f};
+    // The lanes whose sources give values from -1 to 1 (source flag bit 0,
+    // AM_ModSourceFlag::kInContextMask): lane g < 23 is bit g of the first
+    // word, others bit g - 23 of the second. The parameter manager sets them
+    // with the source list; 0 until then.
+    uint32_t bipolarLanes[2] = {0, 0};
 
     // The modulation bus: kModValuesPerChunk values per lane (modValues), the
     // value of every lane at the end of the last chunk (modCurrentValues) and

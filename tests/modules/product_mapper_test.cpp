@@ -1,0 +1,90 @@
+// The modulation mapper in the product's patch, played through the render
+// entry: the step it picks for the wheels and the other sources it offers.
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "ObjectLibrary/AM_ModMapper.h"
+#include "ProductPatchRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+using qxr_test::ProductRig;
+
+constexpr float kNumFour = 2.0f; // "Num" index of 4 steps
+
+AM_ModMapper* mapperOf(ProductRig& rig)
+{
+    return static_cast<AM_ModMapper*>(
+        AM_AudioObject::findByShortName(rig.manager->getMainLoop(), "MMap1"));
+}
+
+// A held note with the mapper on 4 steps of -1, -0.5, 0.5 and 1, fed from
+// the source of the manager's list named sourceName.
+void playMapper(ProductRig& rig, float mode, const char* sourceName)
+{
+    const AM_ParaMan* paraMan = rig.manager->getParaMan();
+    int32_t source = -1;
+    for (int32_t i = 0; i < paraMan->getNumModSources(); ++i)
+        if (std::string(paraMan->getModSourceNames()[i].name) == sourceName)
+            source = i;
+    ASSERT_GT(source, 0) << sourceName;
+    rig.set("MMap1", "Mode", mode);
+    rig.set("MMap1", "Num", kNumFour);
+    rig.set("MMap1", "MSrc", static_cast<float>(source));
+    std::vector<float> steps(AM_ModMapper::kSteps, 0.0f);
+    steps[0] = -1.0f;
+    steps[1] = -0.5f;
+    steps[2] = 0.5f;
+    steps[3] = 1.0f;
+    rig.manager->getParaMan()->setParameterValueComplex(rig.id("MMap1", "Stps"), steps.data(),
+                                                        sizeof(float) * AM_ModMapper::kSteps);
+    rig.play(1024);
+    rig.noteOn(60.0f);
+    rig.play(2048);
+}
+
+// The mapper's output once the smoother has settled after the MIDI bytes.
+float mappedAfter(ProductRig& rig, std::vector<uint8_t> bytes)
+{
+    rig.manager->receiveMidiBytes(bytes.data(), 0);
+    rig.play(8192);
+    AM_ModMapper* mapper = mapperOf(rig);
+    return rig.context->modCurrentValues[mapper->getMapperParams()->OutputLane];
+}
+
+// The pitch wheel and the LFO run from -1 to 1: their centre maps to the
+// middle step, the bottom to the first; the mod wheel runs from 0 to 1.
+TEST(ProductMapper, BipolarSourcesSpanTheStepsFromTheirBottomToTheirTop)
+{
+    struct Case
+    {
+        const char* name;
+        float mode;
+        std::vector<uint8_t> bytes;
+        float expected;
+        int32_t meter;
+    };
+    const Case cases[] = {
+        {"PitchW", 2.0f, {0xE0, 0x00, 0x40}, 0.5f, 2}, // centre: step N / 2
+        {"PitchW", 2.0f, {0xE0, 0x00, 0x00}, -1.0f, 0},
+        {"PitchW", 2.0f, {0xE0, 0x7F, 0x7F}, 1.0f, 3},
+        {"PitchW", 1.0f, {0xE0, 0x00, 0x30}, 0.0f, 1}, // -0.25: p = 1.5, between steps 1 and 2
+        {"ModWhl", 2.0f, {0xB0, 0x01, 0x00}, -1.0f, 0},
+        {"ModWhl", 2.0f, {0xB0, 0x01, 0x40}, 0.5f, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " mode " << c.mode << " value " << static_cast<int>(c.bytes[2]));
+        ProductRig rig;
+        playMapper(rig, c.mode, c.name);
+        EXPECT_NEAR(mappedAfter(rig, c.bytes), c.expected, 1e-3);
+        EXPECT_EQ(mapperOf(rig)->getRunMeter(), static_cast<float>(c.meter));
+    }
+}
+
+} // namespace
