@@ -272,6 +272,7 @@ void AM_ModMapper::reset()
         p->tapMaps = liveMaps;
         noteCounter = static_cast<uint32_t>(stepCount(p->NumIndex) - 1);
     }
+    counterAtStart = true;
     for (int32_t v = 0; v < voices; ++v)
         if (AM_ModMapperVoiceState* s = getVoiceState(v))
             s->retrigger = 1;
@@ -353,6 +354,15 @@ void AM_ModMapper::onGateEvent(int32_t voice, int32_t kind, float, float note,
     // the note: the step is taken either way.
     std::unique_lock<AM_STD::Mutex> guard(mutex, std::try_to_lock);
     const auto block = context ? static_cast<uint64_t>(context->runningBlockCounter) : 0u;
+    // Until the first note after a reset the counter stands before step 0
+    // of the step count of that note: a preset or an edit may change the
+    // count after the reset.
+    if (counterAtStart)
+    {
+        const AM_ModMapperParams* p = getMapperParams();
+        noteCounter = static_cast<uint32_t>(stepCount(p ? p->NumIndex : kNumValues - 1) - 1);
+        counterAtStart = false;
+    }
     if (newRun && block != restartTime)
     {
         restartTime = block;

@@ -149,9 +149,9 @@ public:
     const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Points the block at the live tap maps, sets the shared note counter to
-    // N - 1 (so the next note-on of a run yields step 0) and every voice's
-    // retrigger flag; then builds the maps (off the audio thread) or asks for
-    // them (on it) when no buffer holds them.
+    // N - 1 (so the next note-on yields step 0, also when N changes before
+    // it) and every voice's retrigger flag; then builds the maps (off the
+    // audio thread) or asks for them (on it) when no buffer holds them.
     void reset() override;
     // The base entry ("MMap1") with kSourceFlags (a maskable source of
     // category 10, counted in the context masks) and the count 1.
@@ -164,8 +164,9 @@ public:
 
     // Thread: audio. A gate-on (kind 1) of a voice takes the key, restarts
     // the voice's smoother and takes the next value of the shared note
-    // counter (0 at the first note of a transport run); other kinds change
-    // nothing. A voice outside 0 .. voices - 1 is ignored.
+    // counter (0 at the first note of a transport run and at the first after
+    // a reset); other kinds change nothing. A voice outside 0 .. voices - 1
+    // is ignored.
     void onGateEvent(int32_t voice, int32_t kind, float velocity, float note,
                      AM_ProcessContext* context);
     // Thread: any but audio (on the audio thread it only asks for a build).
@@ -293,6 +294,8 @@ private:
     float runMeter = 0.0f;
     uint64_t meterTime = 0;
     uint32_t noteCounter = 0;
+    // Set by reset, cleared by the next gate-on: no note since the reset.
+    bool counterAtStart = false;
     uint64_t restartTime = 0;
     uint8_t transportWasPlaying = 0;
     // The context's count of play starts at the last gate event.

@@ -87,4 +87,49 @@ TEST(ProductMapper, BipolarSourcesSpanTheStepsFromTheirBottomToTheirTop)
     }
 }
 
+// "Increment" with the host standing: the steps a note counter takes. After
+// a preset (or the editor) changed the step count, before any note, the
+// first note still plays the first step; once notes have played, a new
+// step count goes on from the counter where it stands.
+TEST(ProductMapper, TheFirstNoteAfterAStepCountChangePlaysTheFirstStep)
+{
+    struct Case
+    {
+        float numIndex;
+        float laterIndex; // set after two notes; < 0: none
+        std::vector<int32_t> meters;
+    };
+    const Case cases[] = {
+        {1.0f, -1.0f, {0, 1, 2, 0}},  // 3 steps
+        {4.0f, -1.0f, {0, 1, 2, 3}},  // 6 steps
+        {12.0f, -1.0f, {0, 1, 2, 3}}, // 24 steps
+        {17.0f, 2.0f, {0, 1, 2, 3}},  // 128, then 4: the counter goes on
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "Num " << c.numIndex << " then " << c.laterIndex);
+        ProductRig rig;
+        rig.play(1024);
+        rig.set("MMap1", "Mode", 3.0f);
+        rig.set("MMap1", "Num", c.numIndex);
+        rig.play(1024);
+        std::vector<int32_t> meters;
+        for (size_t note = 0; note < c.meters.size(); ++note)
+        {
+            if (note == 2 && c.laterIndex >= 0.0f)
+            {
+                rig.set("MMap1", "Num", c.laterIndex);
+                rig.play(1024);
+            }
+            const auto key = static_cast<float>(60 + note);
+            rig.noteOn(key);
+            rig.play(1024);
+            meters.push_back(static_cast<int32_t>(mapperOf(rig)->getRunMeter()));
+            rig.noteOff(key);
+            rig.play(4096);
+        }
+        EXPECT_EQ(meters, c.meters);
+    }
+}
+
 } // namespace
