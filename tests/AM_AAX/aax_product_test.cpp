@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "support/AllocationGuard.h"
+#include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
@@ -127,13 +128,7 @@ TEST(AaxProduct, TheDelaysEchoComesAtItsTimeAtTheHostsRate)
         ProductInstance instance(rate);
         AM_AudioMan* engine = instance.parameters.getAudioMan();
         ASSERT_NE(engine, nullptr);
-        for (const auto& [name, value] : {std::pair{"LDel", 8.0f},
-                                          {"SVol", 100.0f},
-                                          {"CVol", 0.0f},
-                                          {"FeedB", 0.0f},
-                                          {"Wow", 0.0f},
-                                          {"Dry", 0.0f}})
-            engine->setParameterValue(engine->findParameterID("Delay1", name), value, false);
+        qxr_test::setEchoesOnly(*engine);
         instance.driven.midiIn.addMessage(0, 0x90, 69, 100);
         instance.driven.process(&AM_AAX::processStereo, 512);
         instance.driven.midiIn.addMessage(0, 0x80, 69, 0);
@@ -141,9 +136,10 @@ TEST(AaxProduct, TheDelaysEchoComesAtItsTimeAtTheHostsRate)
         for (int32_t done = 512; onset < 0 && done < static_cast<int32_t>(rate * 1.2f); done += 512)
         {
             instance.driven.process(&AM_AAX::processStereo, 512);
-            for (int32_t i = 0; onset < 0 && i < 512; ++i)
-                if (std::fabs(instance.driven.outputs[0][static_cast<size_t>(i)]) > 0.01f)
-                    onset = done + i;
+            const std::ptrdiff_t first =
+                qxr_test::firstSound(instance.driven.outputs[0].data(), 512);
+            if (first >= 0)
+                onset = done + static_cast<int32_t>(first);
         }
         // Within the note's attack and the latency.
         EXPECT_NEAR(static_cast<double>(onset) / rate, 1.0, 0.005);

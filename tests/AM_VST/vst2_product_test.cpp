@@ -11,6 +11,7 @@
 #include "modules/Quintar_OscSourceList.h"
 #include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
+#include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -521,13 +522,7 @@ TEST(Vst2Product, ARateSetAgainBeforeTheFirstBlockIsTheRateTheDelayRunsAt)
     plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 192000.0f);
     plugin.dispatch(effMainsChanged, 0, 1);
     AM_AudioMan& engine = plugin.engine();
-    for (const auto& [name, value] : {std::pair{"LDel", 8.0f},
-                                      {"SVol", 100.0f},
-                                      {"CVol", 0.0f},
-                                      {"FeedB", 0.0f},
-                                      {"Wow", 0.0f},
-                                      {"Dry", 0.0f}})
-        engine.setParameterValue(engine.findParameterID("Delay1", name), value, false);
+    qxr_test::setEchoesOnly(engine);
     std::vector<float> left(512);
     std::vector<float> right(512);
     float* outputs[] = {left.data(), right.data()};
@@ -538,9 +533,9 @@ TEST(Vst2Product, ARateSetAgainBeforeTheFirstBlockIsTheRateTheDelayRunsAt)
     for (int32_t done = 512; onset < 0 && done < 240000; done += 512)
     {
         plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
-        for (int32_t i = 0; onset < 0 && i < 512; ++i)
-            if (std::fabs(left[static_cast<size_t>(i)]) > 0.01f)
-                onset = done + i;
+        const std::ptrdiff_t first = qxr_test::firstSound(left.data(), left.size());
+        if (first >= 0)
+            onset = done + static_cast<int32_t>(first);
     }
     // Within the note's attack and the latency.
     EXPECT_NEAR(onset / 192000.0, 1.0, 0.005);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -350,20 +351,17 @@ TEST(Lfo, RandomOutputGlidesOverTheRisingPartAndHoldsOverTheFallingPart)
     EXPECT_EQ(rig.voiceState(0).random[0], r1);
 }
 
-// Each first note after silence starts the one LFO of the mode "single" on
-// values of its own: the value held in every cycle (Sync 1/4 at 120 bpm:
-// 6000 ticks a cycle, held from the middle on) is a fresh one, not one of
-// the values before the restart nor a 0 left in the queue after engage.
-TEST(Lfo, TheSharedLfoDrawsFreshRandomValuesForEveryCycleAfterARestart)
+// Three notes of three and a half cycles each (Sync 1/4 at 120 bpm: 6000
+// ticks a cycle, held from the middle on): the value held in every cycle is
+// a fresh one, not one of the values before nor a 0 left in the queue
+// after engage. beforeNote runs before each note's gate.
+void expectFreshRandomCycles(LfoRig& rig, const std::function<void()>& beforeNote)
 {
-    LfoRig rig(1);
-    rig.params().Restart = AM_Lfo::kRestartSingle;
     std::vector<float> held;
     for (int32_t note = 0; note < 3; ++note)
     {
-        rig.module->receiveMessage(nullptr, 82, 0, nullptr);
+        beforeNote();
         rig.gate(0, AM_GateEvent::kStart);
-        // Three and a half cycles: the last is cut off after its middle.
         const std::vector<float> rnd = rig.render(0, 21600, AM_Lfo::kRnd);
         for (const size_t tick : {4600u, 10600u, 16600u, 21500u})
         {
@@ -373,6 +371,15 @@ TEST(Lfo, TheSharedLfoDrawsFreshRandomValuesForEveryCycleAfterARestart)
             held.push_back(rnd[tick]);
         }
     }
+}
+
+// Each first note after silence (message 82 arms the first-note flag)
+// starts the one LFO of the mode "single" on values of its own.
+TEST(Lfo, TheSharedLfoDrawsFreshRandomValuesForEveryCycleAfterARestart)
+{
+    LfoRig rig(1);
+    rig.params().Restart = AM_Lfo::kRestartSingle;
+    expectFreshRandomCycles(rig, [&] { rig.module->receiveMessage(nullptr, 82, 0, nullptr); });
 }
 
 // The same for a note in the other Restart modes, which restart the
@@ -386,19 +393,7 @@ TEST(Lfo, EveryNoteDrawsFreshRandomValuesForItsCycles)
         SCOPED_TRACE(restart);
         LfoRig rig(1);
         rig.params().Restart = restart;
-        std::vector<float> held;
-        for (int32_t note = 0; note < 3; ++note)
-        {
-            rig.gate(0, AM_GateEvent::kStart);
-            const std::vector<float> rnd = rig.render(0, 21600, AM_Lfo::kRnd);
-            for (const size_t tick : {4600u, 10600u, 16600u, 21500u})
-            {
-                for (const float earlier : held)
-                    EXPECT_NE(rnd[tick], earlier) << "note " << note << " tick " << tick;
-                EXPECT_NE(rnd[tick], 0.0f) << "note " << note << " tick " << tick;
-                held.push_back(rnd[tick]);
-            }
-        }
+        expectFreshRandomCycles(rig, [] {});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ProductPatchRig.h"
 #include "modules/Quintar_OscSourceList.h"
+#include "support/DelayEchoes.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +94,7 @@ std::pair<double, double> echoSeconds(double startHz, double rateHz)
         rig.context->setSampleRate(rateHz);
         rig.manager->reset();
     }
-    rig.set("Delay1", "LDel", 8.0f);
-    rig.set("Delay1", "RDel", 12.0f);
-    rig.set("Delay1", "SVol", 100.0f);
-    rig.set("Delay1", "CVol", 0.0f);
-    rig.set("Delay1", "FeedB", 0.0f);
-    rig.set("Delay1", "Wow", 0.0f);
-    rig.set("Delay1", "Dry", 0.0f);
+    qxr_test::setEchoesOnly(*rig.manager);
     rig.play(8192);
     rig.recordedLeft.clear();
     rig.recordedRight.clear();
@@ -109,10 +104,8 @@ std::pair<double, double> echoSeconds(double startHz, double rateHz)
     rig.play(static_cast<size_t>(rateHz * 1.7));
     const auto onset = [rateHz](const std::vector<float>& x)
     {
-        for (size_t i = 0; i < x.size(); ++i)
-            if (std::fabs(x[i]) > 0.01f)
-                return static_cast<double>(i) / rateHz;
-        return -1.0;
+        const std::ptrdiff_t first = qxr_test::firstSound(x.data(), x.size());
+        return first < 0 ? -1.0 : static_cast<double>(first) / rateHz;
     };
     return {onset(rig.recordedLeft), onset(rig.recordedRight)};
 }
