@@ -153,6 +153,7 @@ AM_ViewMan::AM_ViewMan(AM_View_Interface* providerInterface, void* editorObject)
     {
         setParameterProvider(viewInterface);
         viewInterface->attachViewMan(this);
+        seenStateLoads = viewInterface->getStateLoadCount();
     }
     interfaceUpdateRequested = 1;
 

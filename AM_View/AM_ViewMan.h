@@ -579,6 +579,12 @@ public:
     void setKeepUndoOpen(bool on) { keepUndoOpen = on ? 1 : 0; }
     bool isKeepUndoOpen() const { return keepUndoOpen != 0; }
     void setMoveUndoOpen(bool on) { moveUndoOpen = on ? 1 : 0; }
+    // Thread: user interface. A state the editor loaded itself (a preset of
+    // its browser, which records its own step): loadsBefore and loadsAfter
+    // are the provider's state load counts around the load. Such a load is
+    // not a sound from outside; a sound from outside that came before it
+    // and was not noticed yet takes the closed records with it.
+    void noteOwnStateLoad(uint32_t loadsBefore, uint32_t loadsAfter);
 
     // -------------------------------------------------- control types
     // A control of the type, at the rectangle or at (0, 0) with the type's
@@ -945,6 +951,14 @@ private:
     AM_PrefRec* findPreference(const char* section, const char* key, int32_t id);
     void dropUndoRecords();
     void stepHistory(bool forward);
+    // A sound the host or a MIDI program brought (the provider's state load
+    // count moved without the editor's own load): the records hold values of
+    // the sound before, so the closed ones go and a gesture still open is
+    // dropped when it closes.
+    void forgetHistoryOfReplacedSound();
+    // Deletes the closed records (logged "the sound was replaced outside the
+    // editor: flushing Undo History") and updates the buttons.
+    void dropClosedRecordsOfReplacedSound();
     int32_t storedScaleIndex();
     void loadMainScript(AM_Rect& windowRect);
     void readLine(AM_ScriptLine& line, bool editable);
@@ -1051,6 +1065,10 @@ private:
     AM_UndoObject* pendingUndo = nullptr;
     uint8_t moveUndoOpen = 0;
     uint8_t keepUndoOpen = 0;
+    // The pending record began before the sound was replaced from outside.
+    uint8_t discardPendingUndo = 0;
+    // The provider's state load count the history belongs to.
+    uint32_t seenStateLoads = 0;
     uint8_t editorSession = 0;
     uint8_t firstClick = 1;
     uint8_t dragSelect = 0;

@@ -43,6 +43,7 @@ void AM_ViewMan::timer()
     // the host window's timer call.
     try
     {
+        forgetHistoryOfReplacedSound();
         if (refreshRequested)
         {
             refreshRequested = 0;

@@ -4,12 +4,17 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 void AM_ViewMan::beginUndo(AM_UndoObject* record)
 {
     if (!record)
         return;
+    // A gesture that starts on a sound replaced since the last tick belongs
+    // to the new sound: the history of the old one goes first.
+    if (!pendingUndo)
+        forgetHistoryOfReplacedSound();
     if (pendingUndo)
         pendingUndo->AM_Tree::addChild(record);
     else
@@ -24,6 +29,17 @@ void AM_ViewMan::endUndo()
     if (!pendingUndo)
         return;
     AM_UndoObject* record = pendingUndo;
+    if (discardPendingUndo)
+    {
+        // Its values before the gesture are those of the sound replaced
+        // meanwhile: undoing it would put them into the new one.
+        AM_STD::log("undoObject %s began on a sound replaced since: dropped\n", record->getName());
+        discardPendingUndo = 0;
+        pendingUndo = nullptr;
+        delete record;
+        updateUndoButtons();
+        return;
+    }
     if (!record->endWalk(true))
     {
         if (undoHistory == record)
@@ -73,6 +89,8 @@ void AM_ViewMan::endUndo()
 void AM_ViewMan::stepHistory(bool forward)
 {
     AM_STD::log(forward ? "redo!\n" : "undo!\n");
+    // A key pressed before the tick noticed a sound from outside.
+    forgetHistoryOfReplacedSound();
     // A wheel turn still open (its gesture lasts a moment after the last
     // notch) is the last change: it is closed first, so that this step takes
     // it back rather than the change before it, which the wheel's later
@@ -117,6 +135,7 @@ void AM_ViewMan::dropUndoRecords()
     AM_UndoObject* history = undoHistory;
     pendingUndo = nullptr;
     undoHistory = nullptr;
+    discardPendingUndo = 0;
     delete pending;
     delete history;
 }
@@ -128,7 +147,55 @@ void AM_ViewMan::dropPendingUndo(const AM_UndoObject* record)
     pendingUndo = nullptr;
     moveUndoOpen = 0;
     keepUndoOpen = 0;
+    discardPendingUndo = 0;
     delete record;
+}
+
+// The count moves with every state the engine loads from the host (a
+// chunk, a stream, a host's own undo), every MIDI program (on the audio
+// thread, which only counts) and every preset file; the editor's own loads
+// are taken out by noteOwnStateLoad. The pending record is kept alive (the
+// control that opened it still adds to it and closes it) and dropped when
+// it closes.
+void AM_ViewMan::forgetHistoryOfReplacedSound()
+{
+    if (!viewInterface)
+        return;
+    const uint32_t loads = viewInterface->getStateLoadCount();
+    if (loads == seenStateLoads)
+        return;
+    seenStateLoads = loads;
+    if (pendingUndo)
+        discardPendingUndo = 1;
+    dropClosedRecordsOfReplacedSound();
+}
+
+void AM_ViewMan::dropClosedRecordsOfReplacedSound()
+{
+    if (!undoHistory && !discardPendingUndo)
+        return;
+    AM_STD::log("the sound was replaced outside the editor: flushing Undo History");
+    AM_UndoObject* history = undoHistory;
+    undoHistory = nullptr;
+    delete history;
+    updateUndoButtons();
+}
+
+void AM_ViewMan::noteOwnStateLoad(uint32_t loadsBefore, uint32_t loadsAfter)
+{
+    if (loadsAfter == loadsBefore)
+        return;
+    // Another load between the two counts: whose it was is unknown, so
+    // the tick takes the whole count as a sound from outside.
+    if (loadsAfter - loadsBefore != 1)
+        return;
+    if (loadsBefore != seenStateLoads)
+    {
+        // The pending record (this load's own) was taken on the sound the
+        // outside load brought; the closed ones were not.
+        dropClosedRecordsOfReplacedSound();
+    }
+    seenStateLoads = loadsAfter;
 }
 
 void AM_ViewMan::flushUndoHistory()

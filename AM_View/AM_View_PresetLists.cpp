@@ -212,7 +212,13 @@ bool AM_View_PresetLibraryLink::setStateInfo(const char* data, size_t bytes,
     else if (bytes > static_cast<size_t>(INT32_MAX))
         refusal = "it is too large";
     else
+    {
+        const uint32_t loadsBefore = provider.getStateLoadCount();
         refusal = provider.loadPresetFileState(data, static_cast<int32_t>(bytes), name.c_str());
+        // The library records its own undo step for the load.
+        if (AM_ViewMan* viewMan = provider.getViewMan())
+            viewMan->noteOwnStateLoad(loadsBefore, provider.getStateLoadCount());
+    }
     return refusal.empty();
 }
 
