@@ -413,10 +413,15 @@ void AM_AAX_ViewInterface::setStateInfo(const void* data, int32_t size, const ch
         return;
     }
     const ParamInfo* select = selectListModule(moduleName, "setStateInfo");
+    const uint32_t loadsBefore = getStateLoadCount();
     const AAX_Result result =
         effect->SetCustomData(AM_AAX::k_State, static_cast<uint32_t>(size), data);
     if (result != AAX_SUCCESS)
         AM_STD::log("setStateInfo: the effect refused the state (%d)", result);
+    // The effect loads it as a host's state, but it is the editor's own (an
+    // undo step gives its state back here): the history stays.
+    if (AM_ViewMan* owner = getViewMan())
+        owner->noteOwnStateLoad(loadsBefore, getStateLoadCount());
     clearListModule(select);
     forgetRequests();
     pushValuesToControls(kNotPushedAfterState);

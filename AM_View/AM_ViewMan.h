@@ -1067,6 +1067,8 @@ private:
     uint8_t keepUndoOpen = 0;
     // The pending record began before the sound was replaced from outside.
     uint8_t discardPendingUndo = 0;
+    // An undo or redo step is walking its records.
+    uint8_t walkingHistory = 0;
     // The provider's state load count the history belongs to.
     uint32_t seenStateLoads = 0;
     uint8_t editorSession = 0;

@@ -107,6 +107,12 @@ void AM_ViewMan::stepHistory(bool forward)
         const uint8_t history = constructionHistory;
         if (record->getFirstChild())
             constructionHistory = 0;
+        struct Walk
+        {
+            uint8_t& flag;
+            ~Walk() { flag = 0; }
+        } walk{walkingHistory};
+        walkingHistory = 1;
         if (forward)
             record->redoWalk(true);
         else
@@ -159,7 +165,8 @@ void AM_ViewMan::dropPendingUndo(const AM_UndoObject* record)
 // it closes.
 void AM_ViewMan::forgetHistoryOfReplacedSound()
 {
-    if (!viewInterface)
+    // The records stay while a step walks them; the next tick looks again.
+    if (!viewInterface || walkingHistory)
         return;
     const uint32_t loads = viewInterface->getStateLoadCount();
     if (loads == seenStateLoads)
@@ -188,6 +195,8 @@ void AM_ViewMan::noteOwnStateLoad(uint32_t loadsBefore, uint32_t loadsAfter)
     // Another load between the two counts: whose it was is unknown, so
     // the tick takes the whole count as a sound from outside.
     if (loadsAfter - loadsBefore != 1)
+        return;
+    if (loadsBefore != seenStateLoads && walkingHistory)
         return;
     if (loadsBefore != seenStateLoads)
     {

@@ -140,4 +140,58 @@ TEST(AaxEditorUndo, AnEditTheHostAppliesLaterIsOneStepOfTheHistory)
     EXPECT_FLOAT_EQ(shown(), info->maxValue);
 }
 
+// A chunk the host loads (a session, or its own undo) brings another sound:
+// the editor's steps, done and undone, were taken on the sound before and
+// neither undo nor redo puts their values into the host's sound; a state
+// the editor gives itself (its own undo of a preset) keeps the history.
+TEST(AaxEditorUndo, AChunkTheHostLoadsLeavesNoStepOfTheSoundBefore)
+{
+    EditedInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    const int32_t internal = audioMan->findParameterID("Delay1", "FeedB");
+    const ParamInfo* info = instance.provider.getParamInfo(internal, false);
+    ASSERT_NE(info, nullptr);
+    const auto engineValue = [&] { return audioMan->getParameterValue(internal, false); };
+    const auto at = [&](float fraction)
+    { return info->minValue + (info->maxValue - info->minValue) * fraction; };
+
+    constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
+    instance.type(info, at(0.75f));
+    uint32_t size = 0;
+    ASSERT_EQ(instance.parameters.GetChunkSize(kVexo, &size), AAX_SUCCESS);
+    std::vector<char> bytes(AAX_kChunkHeaderBytes + size);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(bytes.data());
+    ASSERT_EQ(instance.parameters.GetChunk(kVexo, chunk), AAX_SUCCESS);
+
+    instance.type(info, at(0.25f));
+    instance.type(info, at(0.5f));
+    instance.viewMan->undo();
+    instance.hostTurn();
+    ASSERT_TRUE(instance.viewMan->canUndo());
+    ASSERT_TRUE(instance.viewMan->canRedo());
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    const float brought = engineValue();
+    ASSERT_NEAR(brought, at(0.75f), 1e-4f);
+    instance.viewMan->undo();
+    instance.viewMan->redo();
+    instance.hostTurn();
+    EXPECT_NEAR(engineValue(), brought, 1e-4f) << "neither step changed the host's sound";
+
+    // The editor's own state record gives its state back through the
+    // effect's custom data, as the host's chunk comes: it stays a step.
+    instance.viewMan->beginUndo(
+        new AM_ViewControl_StateUndo(instance.viewMan.get(), nullptr, nullptr));
+    const float edited = at(0.1f);
+    instance.provider.view_setParameter(internal, &edited);
+    instance.hostTurn();
+    instance.viewMan->endUndo();
+    instance.viewMan->undo();
+    EXPECT_NEAR(engineValue(), brought, 1e-4f);
+    ASSERT_TRUE(instance.viewMan->canRedo());
+    instance.viewMan->redo();
+    EXPECT_NEAR(engineValue(), edited, 1e-4f);
+}
+
 } // namespace
