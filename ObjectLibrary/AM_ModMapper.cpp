@@ -469,9 +469,13 @@ float AM_ModMapper::smoothingFor(const AM_ProcessContext* context)
     if (smoothingCoefficient == 0.0f || smoothingSampleTime != context->secondsPerSample)
     {
         smoothingSampleTime = context->secondsPerSample;
-        smoothingCoefficient =
-            static_cast<float>(2.0 * std::sin(2.0 * 3.14159265358979323846 * kSmoothingHz *
-                                              context->secondsPerSample));
+        // Under 12 kHz the formula passes 1, where the smoother starts to
+        // overshoot, and under about 9.4 kHz (past sqrt(5) - 1) it would ring
+        // ever louder until the lane held NaN: there it takes 1, its fastest
+        // step without overshoot.
+        smoothingCoefficient = static_cast<float>(std::min(
+            2.0 * std::sin(2.0 * 3.14159265358979323846 * kSmoothingHz * context->secondsPerSample),
+            1.0));
     }
     return smoothingCoefficient;
 }

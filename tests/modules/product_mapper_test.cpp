@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -129,6 +130,28 @@ TEST(ProductMapper, TheFirstNoteAfterAStepCountChangePlaysTheFirstStep)
             rig.play(4096);
         }
         EXPECT_EQ(meters, c.meters);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// At the lowest rates the product takes (8 kHz) the mapper's output
+// smoother settles on the chosen step as it does at 48 kHz: its coefficient
+// would otherwise make it ring ever louder.
+TEST(ProductMapper, TheOutputSettlesOnTheStepAtEveryRate)
+{
+    for (const double rate : {8000.0, 9000.0, 11025.0, 48000.0})
+    {
+        SCOPED_TRACE(rate);
+        ProductRig rig(rate);
+        playMapper(rig, 2.0f, "ModWhl");
+        const float mapped = mappedAfter(rig, {0xB0, 0x01, 0x40});
+        EXPECT_NEAR(mapped, 0.5f, 1e-3);
+        for (const float sample : rig.recordedLeft)
+            ASSERT_TRUE(std::isfinite(sample));
     }
 }
 
