@@ -139,6 +139,18 @@ wavesOfFour(const double* q, const float* sym, const float* r0, const float* r1,
     return rows;
 }
 
+// A swing pair's phase with its offset, wrapped once past 2 (into 0 .. 2).
+[[gnu::always_inline]] inline double wrappedCycle(double offsetPhase)
+{
+    return offsetPhase > 2.0 ? offsetPhase - 2.0 : offsetPhase;
+}
+// The place of such a phase within its cycle, 0 .. 1: the pair's first
+// cycle spans 0 .. split, its second split .. 2.
+[[gnu::always_inline]] inline double cyclePosition(double cycle, double split)
+{
+    return split > cycle ? cycle / split : (cycle - split) / (2.0 - split);
+}
+
 } // namespace
 
 double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
@@ -544,20 +556,10 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
         s->random[2] = drawBipolar();
         s->random[3] = drawBipolar();
     }
-    double cycle = ticks.phaseOffset + phase;
-    if (cycle > 2.0)
-        cycle -= 2.0;
-    double q;
-    if (ticks.split > cycle)
-    {
-        q = cycle / ticks.split;
-    }
-    else
-    {
-        q = (cycle - ticks.split) / (2.0 - ticks.split);
-        if (!(s->latchedSwingSplit > 0.0))
-            s->latchedSwingSplit = ticks.split;
-    }
+    const double cycle = wrappedCycle(ticks.phaseOffset + phase);
+    double q = cyclePosition(cycle, ticks.split);
+    if (!(ticks.split > cycle) && !(s->latchedSwingSplit > 0.0))
+        s->latchedSwingSplit = ticks.split;
     // A position of exactly one cycle is the start of the next.
     if (!(q < 1.0))
         q = 0.0;
@@ -733,11 +735,7 @@ void AM_Lfo::restartVoice(AM_LfoVoiceState* s, const AM_LfoParams* p, int32_t vo
 
 bool AM_Lfo::risesAt(const AM_LfoParams* p, double phase)
 {
-    double cycle = p->Phase * 0.01 + phase;
-    if (cycle > 2.0)
-        cycle -= 2.0;
-    const double split = p->Swing * 0.005 + 1.0;
-    const double q = split > cycle ? cycle / split : (cycle - split) / (2.0 - split);
+    const double q = cyclePosition(wrappedCycle(p->Phase * 0.01 + phase), p->Swing * 0.005 + 1.0);
     return p->Symmetry * 0.01f > q;
 }
 

@@ -11,10 +11,10 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "ProductPlugin.h"
 #include "platform/AM_X11Window.h"
+#include "support/EditorPoints.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,12 +81,9 @@ protected:
         EXPECT_NE(knob, nullptr);
         if (!knob)
             return {0, 0};
-        const AM_Rect r = *knob->getRect();
-        const float scale = viewMan().getScale();
-        const AM_Point offset = viewMan().getWindowOffset();
-        const float aside = static_cast<float>(presses++ % 5) - 2.0f;
-        return {std::round((r.x + r.w / 2) * scale + offset.x) + aside,
-                std::round((r.y + r.h / 2) * scale + offset.y)};
+        AM_Point at = qxr_test::centreInWindow(viewMan(), *knob);
+        at.x += static_cast<float>(presses++ % 5) - 2.0f;
+        return at;
     }
     // The release knob dragged up by a few pixels: one step of the history.
     void dragRelease(float pixels)

@@ -51,6 +51,16 @@ inline IPlugFrame* plug(vst3host::PlugFrame* frame)
 {
     return reinterpret_cast<IPlugFrame*>(static_cast<vst3host::IPlugFrame*>(frame));
 }
+// Rounds of the host's run loop: the descriptors that became readable,
+// then the timers.
+inline void runLoop(vst3host::PlugFrame& frame, int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        frame.loop.pollHandlers(5);
+        frame.loop.fire();
+    }
+}
 
 struct RecordedEvent
 {

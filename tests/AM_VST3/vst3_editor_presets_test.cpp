@@ -40,15 +40,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-void runLoop(vst3host::PlugFrame& frame, int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-    {
-        frame.loop.pollHandlers(5);
-        frame.loop.fire();
-    }
-}
-
 // What the server shows of the window, as a PNG in the output folder.
 bool writeShownWindow(Display* display, unsigned long window, int width, int height,
                       const std::string& name)

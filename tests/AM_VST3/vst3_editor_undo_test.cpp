@@ -15,8 +15,8 @@
 #include "platform/AM_X11Window.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
+#include "support/EditorPoints.h"
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -82,14 +82,7 @@ protected:
         ProductDataFolder::TearDown();
     }
 
-    void runLoop(int rounds)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            frame.loop.pollHandlers(5);
-            frame.loop.fire();
-        }
-    }
+    void runLoop(int rounds) { vst3test::runLoop(frame, rounds); }
     AM_AGG_ViewMan& viewMan() { return *editor->getFormatEditor()->getViewMan(); }
     AM_AudioMan& engine() { return *instance->object->getAudioMan(); }
     float value(const char* module, const char* parameter)
@@ -102,13 +95,7 @@ protected:
         auto* control =
             dynamic_cast<AM_ViewControl*>(viewMan().getRootPane()->findDescendant(name));
         EXPECT_NE(control, nullptr) << name;
-        if (!control)
-            return {0, 0};
-        const AM_Rect r = *control->getRect();
-        const float scale = viewMan().getScale();
-        const AM_Point offset = viewMan().getWindowOffset();
-        return {std::round((r.x + r.w / 2) * scale + offset.x),
-                std::round((r.y + r.h / 2) * scale + offset.y)};
+        return control ? qxr_test::centreInWindow(viewMan(), *control) : AM_Point{0, 0};
     }
     // The release knob's centre, a pixel or two aside from the last press's
     // point, so that presses in a row make no double click (a reset).

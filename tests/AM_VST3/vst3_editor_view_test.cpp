@@ -122,17 +122,6 @@ TEST(Vst3EditorView, ADetachedViewAnswersTheHostAndIgnoresHostChanges)
     view->release();
 }
 
-// Rounds of the host's run loop: the descriptors that became readable,
-// then the timers.
-void runLoop(vst3host::PlugFrame& frame, int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-    {
-        frame.loop.pollHandlers(5);
-        frame.loop.fire();
-    }
-}
-
 // The first visible knob whose parameter the host sees.
 AM_ViewControl* publishedKnob(AM_ViewMan& viewMan)
 {

@@ -71,14 +71,7 @@ protected:
         parent.reset();
         ProductDataFolder::TearDown();
     }
-    void runLoop(int rounds)
-    {
-        for (int i = 0; i < rounds; ++i)
-        {
-            frame.loop.pollHandlers(5);
-            frame.loop.fire();
-        }
-    }
+    void runLoop(int rounds) { vst3test::runLoop(frame, rounds); }
     // Renders blocks of the processor; the loudest sample, or NaN when one
     // was not finite.
     float render(int blocks)
