@@ -306,6 +306,32 @@ TEST(Lfo, QuarterNoteSyncAt120BpmRepeatsEvery6000TicksWithTriangleAndSquare)
         EXPECT_EQ(m.argument, 0);
 }
 
+TEST(Lfo, ThePhaseOffsetMovesWhereEachRestartedCycleStarts)
+{
+    // A quarter cycle of Phase puts the triangle a quarter further along:
+    // Phase 0 starts at its bottom, 25 at its middle rising, 50 at its top.
+    struct Row
+    {
+        float phase;
+        double startQ;
+    };
+    for (const Row row : {Row{0.0f, 0.0}, Row{25.0f, 0.25}, Row{50.0f, 0.5}, Row{75.0f, 0.75}})
+    {
+        LfoRig rig;
+        rig.params().Phase = row.phase;
+        rig.render(0, 1000, AM_Lfo::kTri);
+        rig.gate(0, AM_GateEvent::kStart);
+        const std::vector<float> tri = rig.render(0, 6000, AM_Lfo::kTri);
+        for (int64_t t : {0, 1000, 3000, 5000})
+        {
+            const double q = std::fmod(row.startQ + (t + 1) / 6000.0, 1.0);
+            const double expected = q < 0.5 ? 4.0 * q - 1.0 : 3.0 - 4.0 * q;
+            EXPECT_NEAR(tri[static_cast<size_t>(t)], expected, 2e-3)
+                << "Phase " << row.phase << " tick " << t;
+        }
+    }
+}
+
 TEST(Lfo, SineFollowsTheSineAndPositivePolarityLiesInZeroToOne)
 {
     LfoRig rig;
