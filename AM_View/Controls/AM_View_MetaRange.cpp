@@ -207,6 +207,7 @@ int32_t AM_View_MetaRange::hitTest(const AM_Point& point)
 
 bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    endTargetGesture();
     fine = (modifiers & kShift) != 0 ? 1 : 0;
     pressPoint = point;
     dragPart = hitTest(point);
@@ -226,6 +227,7 @@ bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
             // The target is no port of the control: its record joins the
             // press's, so that an undo takes the drag back.
             recordParameterUndo(target);
+            beginTargetGesture();
             pressValue = targetValue;
             dragMinimum = target->minValue;
             dragMaximum = target->maxValue;
@@ -233,6 +235,34 @@ bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
         default:
             return false;
     }
+}
+
+void AM_View_MetaRange::mouseUp(const AM_Point& point, uint32_t modifiers)
+{
+    (void)point;
+    (void)modifiers;
+    endTargetGesture();
+}
+
+void AM_View_MetaRange::beginTargetGesture()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!face || !target || (target->flags & AM_ParamFlag::kPublished) == 0)
+        return;
+    touchedTarget = static_cast<int32_t>(target->ParamID);
+    face->parameterGesture(touchedTarget, true);
+}
+
+void AM_View_MetaRange::endTargetGesture()
+{
+    if (touchedTarget < 0)
+        return;
+    const int32_t touched = touchedTarget;
+    touchedTarget = -1;
+    AM_ViewMan* viewMan = getViewMan();
+    if (AM_View_Interface* face = viewMan ? viewMan->getViewInterface() : nullptr)
+        face->parameterGesture(touched, false);
 }
 
 void AM_View_MetaRange::writeTarget(float v)

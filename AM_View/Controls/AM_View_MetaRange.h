@@ -38,11 +38,8 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
-    void mouseUp(const AM_Point& point, uint32_t modifiers) override
-    {
-        (void)point;
-        (void)modifiers;
-    }
+    // Ends the host's touch of the target that a press on the scale began.
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseMove(const AM_Point& previous, const AM_Point& point) override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void mouseLeave(const AM_Point& previous, const AM_Point& point) override;
@@ -74,6 +71,11 @@ private:
     bool scaleRect(AM_Rect& out);
     void writeTarget(float v);
     void readSlotNumber();
+    // The target is no port of the control, so the drag's own gesture does
+    // not cover it: a drag of the scale is one touch of the target, held
+    // from the press to the release (or to the next press).
+    void beginTargetGesture();
+    void endTargetGesture();
 
     float upperMinimum = -100.0f;
     float upperMaximum = 100.0f;
@@ -95,6 +97,8 @@ private:
     float dragMaximum = 0.0f;
     AM_Point pressPoint;
     int32_t hoverPart = kNone;
+    // The target whose touch is open, -1 for none.
+    int32_t touchedTarget = -1;
 
     static int32_t cycle;
     static char slotText[kSlotTextBytes];

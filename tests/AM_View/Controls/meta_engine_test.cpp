@@ -1,0 +1,157 @@
+// The meta controls in an editor over the product's engine with two XY axes
+// of two target slots each: what the host hears of the meta range's scale
+// and of the meta XY pad, and the undo of a control's "assign to" choice,
+// down to the value the engine plays.
+#include "AM_View/AM_Base_View_Interface.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewRecords.h"
+#include "AM_View/Controls/AM_View_MetaRange.h"
+#include "AM_View/Controls/AM_View_MetaXY.h"
+#include "AM_View/Controls/PadRig.h"
+#include "AM_View/EditorRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ProcessContext.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The "assign to" entry of the control menu: port 0, meta index 0 ("X1").
+constexpr int32_t kAssignMetaCommand = 24;
+
+class MetaEditor : public qxr_test::ProductDataFolder
+{
+protected:
+    void SetUp() override
+    {
+        ProductDataFolder::SetUp();
+        engine = std::make_unique<QuintarXR_AudioMan>(QuintarXR_AudioMan::kPluginID);
+        engine->setTimerService(&timers);
+        engine->setParaManSizes(2, 2);
+        engine->engage();
+        AM_ProcessContext* context = engine->getProcessContext();
+        context->hostOutputs[0] = left.data();
+        context->hostOutputs[1] = right.data();
+        provider = std::make_unique<AM_Base_View_Interface>(engine.get(), &host);
+        viewMan = std::make_unique<AM_ViewMan>(provider.get());
+        viewMan->registerControls();
+        ProcessDescription descriptor;
+        provider->getProductInfo(descriptor);
+        viewMan->setProductDescriptor(descriptor);
+        pane = new qxr_test::TestPane(viewMan.get(), {0, 0, 400, 300});
+        viewMan->addControl(pane, nullptr);
+        pane->showForLayer(true, kAllLayers, false);
+        glide = id("VCC", "Porta"); // 0 to 100, published
+        ASSERT_GE(glide, 0);
+        AM_View_MetaRange::resetCycle();
+    }
+    void TearDown() override
+    {
+        viewMan->beforeDelete();
+        viewMan.reset();
+        provider.reset();
+        engine.reset();
+        ProductDataFolder::TearDown();
+    }
+    template <typename T>
+    T& shown(const AM_Rect& rect)
+    {
+        auto* control = new T(viewMan.get(), rect);
+        pane->addChild(control, kAllLayers, true);
+        control->setEditMode(false);
+        control->showForLayer(true, kAllLayers, false);
+        return *control;
+    }
+    int32_t id(const char* module, const char* name)
+    {
+        return engine->findParameterID(module, name);
+    }
+    ParamInfo* info(const char* name) { return provider->getParamInfo(id("PCore", name), false); }
+    float value(int32_t parameter) { return engine->getParameterValue(parameter, false); }
+    float value(const char* name) { return value(id("PCore", name)); }
+    void set(int32_t parameter, float v) { provider->view_setParameter(parameter, &v); }
+    // What the voices read: the stored value, offsets of the XY axes included.
+    float played(int32_t parameter)
+    {
+        for (int block = 0; block < 60; ++block)
+        {
+            AM_STD::AudioThreadScope audio;
+            engine->getProcessContext()->numSamples = 256;
+            engine->renderMultiChannel();
+        }
+        return *static_cast<const float*>(engine->getParaMan()->getValuePointer(parameter));
+    }
+    // The host's calls of one published parameter, without its number.
+    std::vector<std::string> callsOf(int32_t parameter) const
+    {
+        const std::string number = " " + std::to_string(engine->getPublishedIndex(parameter));
+        std::vector<std::string> kinds;
+        for (const std::string& call : host.calls)
+        {
+            const size_t space = call.find(' ');
+            const std::string rest = call.substr(space);
+            if (rest == number || rest.rfind(number + " ", 0) == 0)
+                kinds.push_back(call.substr(0, space));
+        }
+        return kinds;
+    }
+
+    std::vector<float> left = std::vector<float>(256);
+    std::vector<float> right = std::vector<float>(256);
+    AM_Platform::ManualTimerService timers;
+    std::unique_ptr<QuintarXR_AudioMan> engine;
+    qxr_test::RecordingHost host;
+    std::unique_ptr<AM_Base_View_Interface> provider;
+    std::unique_ptr<AM_ViewMan> viewMan;
+    qxr_test::TestPane* pane = nullptr;
+    int32_t glide = -1;
+};
+
+// A drag of the scale is one touch of the target for the host, however many
+// steps the pointer takes: in a touch mode the host writes one stretch of
+// automation, not one per step.
+TEST_F(MetaEditor, DraggingTheRangeScaleIsOneHostGestureOfTheTarget)
+{
+    set(id("PCore", "MT11"), static_cast<float>(glide));
+    set(glide, 50.0f);
+    auto& range = shown<AM_View_MetaRange>({10, 200, 107, 16});
+    range.connectParameterPort(0, info("ML11"));
+    range.connectParameterPort(1, info("MR11"));
+    range.connectParameterPort(2, info("MT11"));
+    auto* scale = new qxr_test::SizedGraphic(viewMan.get(), 40, 10);
+    viewMan->addGraphic(scale);
+    range.setGraphic(scale, 3); // "MetaUniPolar"
+    const float target = value("MT11");
+    range.setParameterValue(2, &target);
+    ASSERT_EQ(range.getTarget(), provider->getParamInfo(glide, false));
+    host.calls.clear();
+
+    // The scale spans x 43.5 to 83.5 around the value 50.
+    AM_Point press{70, 208};
+    ASSERT_TRUE(viewMan->handleMouseDown(press, 0));
+    viewMan->handleMouseDrag({65, 208});
+    viewMan->handleMouseDrag({60, 208});
+    viewMan->handleMouseUp({60, 208});
+    EXPECT_FLOAT_EQ(value(glide), 60.0f);
+    EXPECT_EQ(callsOf(glide),
+              (std::vector<std::string>{"beginEdit", "performEdit", "performEdit", "endEdit"}));
+
+    // A press that interrupts a drag closes the touch before the next one.
+    host.calls.clear();
+    AM_Point again{70, 208};
+    ASSERT_TRUE(viewMan->handleMouseDown(again, 0));
+    viewMan->handleMouseDrag({75, 208});
+    range.beginDrag({70, 208}, 0);
+    range.endDrag({70, 208}, 0);
+    EXPECT_EQ(callsOf(glide), (std::vector<std::string>{"beginEdit", "performEdit", "endEdit",
+                                                        "beginEdit", "endEdit"}));
+}
+
+} // namespace
