@@ -4,6 +4,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -244,8 +245,24 @@ bool AM_ViewControl::assignMeta(int32_t port, int32_t meta)
         AM_STD::log("AssignMeta Parameter Port empty");
         return false;
     }
-    if (AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr)
-        provider->assignMetaTarget(meta, static_cast<int32_t>(parameter->ParamID), -1);
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    if (!provider)
+        return true;
+    // The choice sets a column's target and both its offsets, in a column
+    // the provider picks: every column of the meta parameter is recorded
+    // (those left as they were drop out), so that one undo takes the
+    // choice back, target first, then the offsets it had.
+    const bool ownStep = owner->getPendingUndo() == nullptr;
+    for (int32_t column = 0; column < provider->getNumMetaTargets(); ++column)
+        for (const char* prefix : {"MT", "ML", "MR"})
+        {
+            char name[16];
+            AM_STD::sprintv(name, "%s%d%d", prefix, meta + 1, column + 1);
+            recordParameterUndo(provider->findParameter("PCore", name));
+        }
+    provider->assignMetaTarget(meta, static_cast<int32_t>(parameter->ParamID), -1);
+    if (ownStep)
+        owner->endUndo();
     return true;
 }
 

@@ -154,4 +154,52 @@ TEST_F(MetaEditor, DraggingTheRangeScaleIsOneHostGestureOfTheTarget)
                                                         "beginEdit", "endEdit"}));
 }
 
+// Assigning a knob's parameter to an XY axis from its menu sets the slot's
+// target and both offsets; one undo takes all three back, and the target
+// plays its own value again. The same choice again unassigns, and is undone
+// as well.
+TEST_F(MetaEditor, AssigningAParameterToAnAxisIsOneUndoStep)
+{
+    auto& knob = shown<qxr_test::TestKnob>({10, 10, 40, 40});
+    knob.connectParameterPort(0, provider->getParamInfo(glide, false));
+    set(glide, 30.0f);
+    set(id("PCore", "X_1"), 100.0f);
+    viewMan->endUndo();
+    ASSERT_FLOAT_EQ(played(glide), 30.0f);
+
+    AM_MenuEntry assign{};
+    assign.command = AM_menuCommand(0, kAssignMetaCommand);
+    const struct
+    {
+        const char* step;
+        float target;
+        float upper;
+        float lower;
+        float plays;
+    } unassigned{"unassigned", -1.0f, 50.0f, -50.0f, 30.0f},
+        assigned{"assigned", static_cast<float>(glide), 70.0f, -30.0f, 100.0f};
+    const auto expectSlot = [&](const auto& row)
+    {
+        SCOPED_TRACE(row.step);
+        EXPECT_EQ(value("MT11"), row.target);
+        EXPECT_FLOAT_EQ(value("ML11"), row.upper);
+        EXPECT_FLOAT_EQ(value("MR11"), row.lower);
+        EXPECT_FLOAT_EQ(played(glide), row.plays);
+    };
+    ASSERT_TRUE(knob.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &assign));
+    expectSlot(assigned);
+    ASSERT_TRUE(viewMan->canUndo());
+    viewMan->undo();
+    expectSlot(unassigned);
+    viewMan->redo();
+    expectSlot(assigned);
+
+    // The second choice unassigns: the offsets span the axis' own -100..100.
+    ASSERT_TRUE(knob.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &assign));
+    EXPECT_EQ(value("MT11"), -1.0f);
+    EXPECT_FLOAT_EQ(played(glide), 30.0f);
+    viewMan->undo();
+    expectSlot(assigned);
+}
+
 } // namespace
