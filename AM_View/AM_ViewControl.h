@@ -522,6 +522,13 @@ public:
     // only shows them begins no gesture with the host, which in a touch
     // mode would write automation of a parameter nobody changed.
     virtual bool pressEditsParameters() const { return true; }
+    // The same for a press at the point, for a control that takes presses
+    // only on a part of it; by default the answer does not depend on it.
+    virtual bool pressEditsParametersAt(const AM_Point& point) const
+    {
+        (void)point;
+        return pressEditsParameters();
+    }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
     // One wheel step (+1 or -1 per notch); the base passes it to the parent.

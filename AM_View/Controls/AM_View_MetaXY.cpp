@@ -130,6 +130,11 @@ bool AM_View_MetaXY::insideGrabCircle(const AM_Point& point) const
     return dx * dx + dy * dy <= radius * radius;
 }
 
+bool AM_View_MetaXY::pressEditsParametersAt(const AM_Point& point) const
+{
+    return displayMode != kGrabFeedback || insideGrabCircle(point);
+}
+
 bool AM_View_MetaXY::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     if (displayMode == kGrabFeedback && !insideGrabCircle(point))

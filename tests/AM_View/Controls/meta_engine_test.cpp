@@ -154,6 +154,33 @@ TEST_F(MetaEditor, DraggingTheRangeScaleIsOneHostGestureOfTheTarget)
                                                         "beginEdit", "endEdit"}));
 }
 
+// In the grab-feedback display a press outside the circle changes nothing:
+// it begins no touch either, which in a touch mode would overwrite the
+// pad's automation while the button is held.
+TEST_F(MetaEditor, APressOutsideTheGrabCircleTellsTheHostNothing)
+{
+    auto& pad = shown<AM_View_MetaXY>({100, 100, 100, 100});
+    pad.connectParameterPort(0, info("X_1"));
+    pad.connectParameterPort(4, info("Y_1"));
+    pad.setDisplayMode(2);
+    // The circle without its graphic is 60 across, around (150, 150).
+    AM_Point outside{105, 105};
+    ASSERT_TRUE(viewMan->handleMouseDown(outside, 0));
+    viewMan->handleMouseDrag({150, 150});
+    viewMan->handleMouseUp({150, 150});
+    EXPECT_EQ(host.calls, std::vector<std::string>{});
+    EXPECT_EQ(value("X_1"), 0.0f);
+    EXPECT_FALSE(viewMan->canUndo());
+
+    AM_Point inside{150, 150};
+    ASSERT_TRUE(viewMan->handleMouseDown(inside, 0));
+    viewMan->handleMouseDrag({160, 150});
+    viewMan->handleMouseUp({160, 150});
+    EXPECT_FLOAT_EQ(value("X_1"), 20.0f); // step 4 for a range of 200
+    EXPECT_EQ(callsOf(id("PCore", "X_1")),
+              (std::vector<std::string>{"beginEdit", "performEdit", "performEdit", "endEdit"}));
+}
+
 // Assigning a knob's parameter to an XY axis from its menu sets the slot's
 // target and both offsets; one undo takes all three back, and the target
 // plays its own value again. The same choice again unassigns, and is undone
