@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewMessages.h"
 #include "AM_View/AM_View_Interface.h"
@@ -396,6 +397,11 @@ void AM_View_MetaRange::readSlotNumber()
         return;
     const int32_t meta = n / 10;
     const int32_t slot = n % 10;
+    // The three ports change together: one step of the skin's history, as
+    // a parameter chosen from the menu is.
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan)
+        viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "connect parameter"));
     char name[16];
     AM_STD::sprintv(name, "ML%d%d", meta, slot);
     connectParameter("Upper", "PCore", name, "generic");
@@ -403,6 +409,8 @@ void AM_View_MetaRange::readSlotNumber()
     connectParameter("Lower", "PCore", name, "generic");
     AM_STD::sprintv(name, "MT%d%d", meta, slot);
     connectParameter("Param", "PCore", name, "generic");
+    if (viewMan)
+        viewMan->endUndo();
 }
 
 void AM_View_MetaRange::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,

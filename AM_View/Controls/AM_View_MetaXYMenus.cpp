@@ -5,6 +5,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewMessages.h"
 #include "AM_View/AM_ViewPort.h"
@@ -220,12 +221,19 @@ bool AM_View_MetaXY::buildContextMenu(const AM_Point& point, bool open)
 void AM_View_MetaXY::assignFromSelection(int32_t mode)
 {
     AM_STD::log(mode == kAssignX ? "assign X from selection\n" : "assign Y from selection\n");
+    // The four ports change together: one step of the skin's history, as a
+    // parameter chosen from the menu is.
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan)
+        viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "connect parameter"));
     const int32_t first = mode == kAssignX ? 0 : kPairs;
     for (int32_t i = first; i < first + kPairs; ++i)
         AM_ViewControl::connectParameterPort(i, nullptr);
     assignMode = mode;
     sendMessage(0, AM_ViewMsg::kSelectedAnswer, AM_ViewMsg::kAssignFromSelection, this);
     assignMode = 0;
+    if (viewMan)
+        viewMan->endUndo();
 }
 
 bool AM_View_MetaXY::handleMenuCommand(const AM_Point& point, int32_t menuContext,

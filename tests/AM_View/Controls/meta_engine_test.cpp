@@ -1,7 +1,8 @@
 // The meta controls in an editor over the product's engine with two XY axes
 // of two target slots each: what the host hears of the meta range's scale
-// and of the meta XY pad, and the undo of a control's "assign to" choice,
-// down to the value the engine plays.
+// and of the meta XY pad, the undo of a control's "assign to" choice down to
+// the value the engine plays, and the undo of the meta controls' own ways
+// of connecting their ports in the skin editor.
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +230,74 @@ TEST_F(MetaEditor, AssigningAParameterToAnAxisIsOneUndoStep)
     EXPECT_FLOAT_EQ(played(glide), 30.0f);
     viewMan->undo();
     expectSlot(assigned);
+}
+
+// In the skin editor, the meta range's typed slot number and the pad's
+// "Selection 2 X" connect several ports at once; like a parameter chosen
+// from the menu, each is one undo step that gives the ports back.
+TEST_F(MetaEditor, ConnectingAMetaControlInTheSkinEditorIsOneUndoStep)
+{
+    auto& knob = shown<qxr_test::TestKnob>({10, 10, 40, 40});
+    knob.connectParameterPort(0, provider->getParamInfo(glide, false));
+    knob.setEditMode(true);
+    knob.setStateFlags(knob.getStateFlags() | AM_ControlState::kSelected);
+    auto& range = shown<AM_View_MetaRange>({10, 200, 107, 16});
+    range.connectParameterPort(0, info("ML11"));
+    auto& pad = shown<AM_View_MetaXY>({100, 100, 40, 40});
+    pad.connectParameterPort(0, info("X_1"));
+    const struct
+    {
+        const char* step;
+        AM_ViewControl& control;
+        std::function<void()> connect;
+        std::vector<const char*> before;
+        std::vector<const char*> after;
+    } rows[] = {
+        {"typed slot number",
+         range,
+         [&]
+         {
+             range.mouseDoubleClick({}, 0);
+             std::strcpy(viewMan->getTextInputBuffer(), "22");
+             viewMan->abortTextInput(false);
+         },
+         {"ML11", "", ""},
+         {"ML22", "MR22", "MT22"}},
+        {"selection to X",
+         pad,
+         [&]
+         {
+             AM_MenuEntry entry{};
+             entry.command = AM_menuCommand(1, AM_EditMenuCmd_ControlSpecific);
+             pad.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+         },
+         {"X_1", ""},
+         {"Porta", ""}},
+    };
+    const auto ports = [](AM_ViewControl& control, size_t count)
+    {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const ParamInfo* p = control.getParamInfo(static_cast<int32_t>(i));
+            names.emplace_back(p ? p->shortName : "");
+        }
+        return names;
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.step);
+        const std::vector<std::string> before(row.before.begin(), row.before.end());
+        const std::vector<std::string> after(row.after.begin(), row.after.end());
+        row.control.setEditMode(true);
+        row.connect();
+        ASSERT_EQ(ports(row.control, after.size()), after);
+        ASSERT_TRUE(viewMan->canUndo());
+        viewMan->undo();
+        EXPECT_EQ(ports(row.control, before.size()), before);
+        viewMan->redo();
+        EXPECT_EQ(ports(row.control, after.size()), after);
+    }
 }
 
 } // namespace
