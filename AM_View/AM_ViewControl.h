@@ -521,13 +521,12 @@ public:
     // Whether a press can change the control's parameters; a control that
     // only shows them begins no gesture with the host, which in a touch
     // mode would write automation of a parameter nobody changed.
-    virtual bool pressEditsParameters() const { return true; }
-    // The same for a press at the point, for a control that takes presses
-    // only on a part of it; by default the answer does not depend on it.
-    virtual bool pressEditsParametersAt(const AM_Point& point) const
+    // A control that takes presses only on a part of it answers for the
+    // point pressed.
+    virtual bool pressEditsParameters(const AM_Point& point) const
     {
         (void)point;
-        return pressEditsParameters();
+        return true;
     }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);

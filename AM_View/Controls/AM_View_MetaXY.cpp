@@ -130,7 +130,7 @@ bool AM_View_MetaXY::insideGrabCircle(const AM_Point& point) const
     return dx * dx + dy * dy <= radius * radius;
 }
 
-bool AM_View_MetaXY::pressEditsParametersAt(const AM_Point& point) const
+bool AM_View_MetaXY::pressEditsParameters(const AM_Point& point) const
 {
     return displayMode != kGrabFeedback || insideGrabCircle(point);
 }

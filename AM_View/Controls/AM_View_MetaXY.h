@@ -39,7 +39,7 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     // In the grab-feedback display only a press inside the grab circle
     // moves the parameters; one outside begins no touch with the host.
-    bool pressEditsParametersAt(const AM_Point& point) const override;
+    bool pressEditsParameters(const AM_Point& point) const override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     // Moves the Y parameters: a run of notches is one host gesture of the Y

@@ -43,7 +43,7 @@ public:
     // no edit, and keys typed while it has the focus (after a click) change
     // nothing.
     bool acceptsKeyControl() override { return false; }
-    bool pressEditsParameters() const override { return false; }
+    bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
     bool enterValueText(int32_t key, uint32_t modifiers) override
     {
         (void)key;
