@@ -282,14 +282,16 @@ bool AM_View_Rec_Knob::buildContextMenu(const AM_Point& point, bool open)
         return false;
     AM_ViewMan* viewMan = getViewMan();
     const int32_t offsets = viewMan->addSubMenu(0, "Rec Param Offset", this, false);
+    // The menu keeps the entries' text pointers until it is shown and
+    // chosen from: the labels live in a table, not on this stack.
+    static constexpr const char* kOffsetLabels[kOffsetEntries] = {
+        "Param +1",  "Param +2",  "Param +3",  "Param +4",  "Param +5",  "Param +6",
+        "Param +7",  "Param +8",  "Param +9",  "Param +10", "Param +11", "Param +12",
+        "Param +13", "Param +14", "Param +15", "Param +16"};
     for (int32_t offset = 1; offset <= kOffsetEntries; ++offset)
-    {
-        char label[16];
-        AM_STD::sprintv(label, "Param +%d", offset);
-        AM_View_EditMenu::item(*this, kOffsetCommand, label,
+        AM_View_EditMenu::item(*this, kOffsetCommand, kOffsetLabels[offset - 1],
                                offset == recParamOffset ? AM_View_EditMenu::checkable(true) : 0,
                                offsets, static_cast<uint64_t>(offset));
-    }
     return AM_View_EditMenu::finish(*this, open);
 }
 

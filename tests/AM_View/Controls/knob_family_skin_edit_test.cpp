@@ -1,0 +1,86 @@
+// The skin editor's own entries of the knob-family controls, chosen from
+// the control's menu in the skin editor as a skin designer does.
+#include "AM_View/AM_Menu.h"
+#include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/MenuViewMan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using qxr_test::MenuViewMan;
+
+const char* const kSkin = R"(
+CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root'
+CONTROL type='Slider' name='Fader' bounds='10 10 24 103' parent='Main'
+PARAMETER control='Fader' port='Slider Value' module='Osc1' parameter='Vol'
+CONTROL type='FaderBox16' name='Steps' bounds='50 10 161 103' parent='Main'
+CONTROL type='Rec_Knob' name='Recorder' bounds='230 10 28 28' parent='Main'
+PARAMETER control='Recorder' port='Value' module='Osc1' parameter='Vol'
+CONTROL type='LayerSelector' name='Pages' bounds='10 150 200 16' parent='Main'
+)";
+
+class KnobFamilySkinEdits : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        EditorRig::SetUp();
+        openAs<MenuViewMan, AM_Base_View_Interface>();
+        viewMan().countEditorInRecord();
+        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        viewMan().setUpTopControl({0, 0, 1200, 600});
+        viewMan().parseSetup(kSkin, static_cast<int32_t>(std::string(kSkin).size()), true);
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+        viewMan().setEditMode(true);
+        viewMan().setCurrentSetupPath(root.file("Skin.txt"));
+    }
+    MenuViewMan& menus() { return static_cast<MenuViewMan&>(viewMan()); }
+    AM_ViewControl& control(const char* name)
+    {
+        auto* found = dynamic_cast<AM_ViewControl*>(viewMan().getEditRoot()->findDescendant(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+    // A right click on the control in the skin editor, its menu answered
+    // with the choice (none: closed without one).
+    const MenuViewMan::Shown& rightClick(const char* name, const char* choice = nullptr)
+    {
+        if (choice)
+            menus().choices.push_back(choice);
+        AM_Rect r;
+        control(name).getBounds(r);
+        AM_Point at{r.x + 4, r.y + 4};
+        viewMan().handleMouseDown(at, 2);
+        viewMan().handleMouseUp(at);
+        return menus().lastMenu();
+    }
+    std::string written()
+    {
+        std::string out;
+        viewMan().writeSetup(out);
+        return out.substr(0, out.find("V_PROPERTY name='ObjectInstance'"));
+    }
+
+    qxr_test::FontsFolder fonts;
+};
+
+// The record knob's offsets are listed by their own names, the one in use
+// ticked, whenever the menu is shown.
+TEST_F(KnobFamilySkinEdits, TheRecordKnobsOffsetMenuNamesEveryOffset)
+{
+    control("Recorder").setProperty("recParamOffset", 0, "4");
+    const MenuViewMan::Shown& menu = rightClick("Recorder");
+    for (int offset = 1; offset <= 16; ++offset)
+    {
+        const std::string label = "Param +" + std::to_string(offset);
+        ASSERT_TRUE(menu.has(label)) << label;
+        EXPECT_EQ((menu.flagsOf(label) & AM_Menu::Flag::kChecked) != 0, offset == 4) << label;
+    }
+}
+
+} // namespace
