@@ -6,7 +6,11 @@
 #pragma once
 
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
+
+#include <cstddef>
+#include <type_traits>
 
 namespace AM_View_EditMenu
 {
@@ -52,6 +56,26 @@ inline void item(AM_ViewControl& control, int32_t value, const char* text, uint3
 inline bool finish(AM_ViewControl& control, bool open)
 {
     return control.endEditMenu(open);
+}
+
+// Runs the change of a field that the skin saves but no property table
+// lists (a direction, an offset, a formatter) as one step of the skin
+// editor's history, as the inspector's edits are: undo gives the field
+// back, and the skin counts as edited. The field lives in the control.
+template <typename Field, typename Change>
+void changeSavedField(AM_ViewControl& control, const char* name, Field& field, Change change)
+{
+    static_assert(std::is_trivially_copyable_v<Field>, "the record keeps the field's bytes");
+    // A pointer field (a formatter) is kept as the pointer's own bytes.
+    size_t fieldBytes = sizeof(void*);
+    if constexpr (!std::is_pointer_v<Field>)
+        fieldBytes = sizeof(Field);
+    AM_ViewMan* viewMan = control.getViewMan();
+    if (viewMan)
+        viewMan->beginUndo(new AM_ViewControl_FieldUndo(&control, name, &field, fieldBytes));
+    change();
+    if (viewMan)
+        viewMan->endUndo();
 }
 
 } // namespace AM_View_EditMenu

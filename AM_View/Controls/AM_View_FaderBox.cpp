@@ -170,7 +170,8 @@ bool AM_View_FaderBox::handleMenuCommand(const AM_Point& point, int32_t menuCont
     if (entry && menuContext == AM_MenuType_EditMenu &&
         entry->command == AM_menuCommand(kVerticalItem, AM_EditMenuCmd_ControlSpecific))
     {
-        vertical = vertical ? 0 : 1;
+        AM_View_EditMenu::changeSavedField(*this, "vertical", vertical,
+                                           [this] { vertical = vertical ? 0 : 1; });
         invalidate();
         return true;
     }

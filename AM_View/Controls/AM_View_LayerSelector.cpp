@@ -337,9 +337,13 @@ bool AM_View_LayerSelector::handleMenuCommand(const AM_Point& point, int32_t men
                         : sub == kVerticalItem   ? &vertical
                         : sub == kScrollingItem  ? &scrolling
                                                  : nullptr;
+        const char* name = sub == kSkipSelectedItem ? "skip selected"
+                           : sub == kVerticalItem   ? "vertical"
+                                                    : "scrolling";
         if (flag)
         {
-            *flag = *flag ? 0 : 1;
+            AM_View_EditMenu::changeSavedField(*this, name, *flag,
+                                               [flag] { *flag = *flag ? 0 : 1; });
             invalidate();
         }
         return true;

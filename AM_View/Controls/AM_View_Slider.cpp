@@ -375,7 +375,9 @@ bool AM_View_Slider::handleMenuCommand(const AM_Point& point, int32_t menuContex
             (sub == kVerticalItem || sub == kUpsideDownItem))
         {
             uint8_t& flag = sub == kVerticalItem ? vertical : upsideDown;
-            flag = flag ? 0 : 1;
+            AM_View_EditMenu::changeSavedField(*this,
+                                               sub == kVerticalItem ? "vertical" : "upsideDown",
+                                               flag, [&flag] { flag = flag ? 0 : 1; });
             invalidate();
             return true;
         }
@@ -388,8 +390,13 @@ bool AM_View_Slider::handleMenuCommand(const AM_Point& point, int32_t menuContex
         if (code == AM_EditMenuCmd_Object && sub == 1)
         {
             if (Port* port = getPort(kValuePort))
-                port->formatter =
-                    reinterpret_cast<AM_ValueToStringObject*>(static_cast<uintptr_t>(entry->data));
+                AM_View_EditMenu::changeSavedField(
+                    *this, "Value To String", port->formatter,
+                    [port, entry]
+                    {
+                        port->formatter = reinterpret_cast<AM_ValueToStringObject*>(
+                            static_cast<uintptr_t>(entry->data));
+                    });
             invalidate();
             return true;
         }

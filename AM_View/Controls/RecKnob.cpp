@@ -314,7 +314,9 @@ bool AM_View_Rec_Knob::handleMenuCommand(const AM_Point& point, int32_t menuCont
     if (menuContext == AM_MenuType_EditMenu && code == AM_EditMenuCmd_ControlSpecific &&
         v == kOffsetCommand)
     {
-        recParamOffset = static_cast<int32_t>(entry->data);
+        AM_View_EditMenu::changeSavedField(*this, "Rec Param Offset", recParamOffset,
+                                           [this, entry]
+                                           { recParamOffset = static_cast<int32_t>(entry->data); });
         return true;
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);

@@ -1,5 +1,8 @@
-// The skin editor's own entries of the knob-family controls, chosen from
-// the control's menu in the skin editor as a skin designer does.
+// The skin editor's own entries of the knob-family controls (a slider's
+// direction, order and value formatter, the fader box's direction, the
+// record knob's step offset, the layer selector's switches), chosen from the
+// control's menu in the skin editor as a skin designer does: each changes
+// the saved skin, marks it as edited and is one step of the history.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/MenuViewMan.h"
@@ -68,6 +71,49 @@ protected:
 
     qxr_test::FontsFolder fonts;
 };
+
+TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
+{
+    struct Row
+    {
+        const char* control;
+        const char* choice;
+        const char* written; // a line the saved skin holds after the choice only
+    };
+    const Row rows[] = {
+        {"Fader", "vertical", "control='Fader' name='direction' id='0' value='horizontal'"},
+        {"Fader", "upsideDown", "control='Fader' name='order' id='0' value='upsideDown'"},
+        {"Fader", "hertz",
+         "control='Fader' port='Slider Value' module='Osc1' parameter='Vol' "
+         "valuestring='hertz'"},
+        {"Steps", "vertical", "control='Steps' name='direction' id='0' value='horizontal'"},
+        {"Recorder", "Param +3", "control='Recorder' name='recParamOffset' id='0' value='3'"},
+        {"Pages", "scrolling", "control='Pages' name='scrolling' id='1' value='yes'"},
+        {"Pages", "vertical", "control='Pages' name='vertical' id='1' value='yes'"},
+        {"Pages", "skip selected", "control='Pages' name='skipselected' id='1' value='yes'"},
+    };
+    // A move of the fader first: an entry that is no step of its own would
+    // have undo take this move back instead.
+    AM_Point press{20, 60};
+    viewMan().handleMouseDown(press, 0);
+    viewMan().handleMouseDrag({30, 60});
+    viewMan().handleMouseUp({30, 60});
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.control) + ": " + row.choice);
+        ASSERT_TRUE(viewMan().saveSetup());
+        const std::string before = written();
+        ASSERT_EQ(before.find(row.written), std::string::npos);
+        ASSERT_TRUE(rightClick(row.control, row.choice).has(row.choice));
+        const std::string after = written();
+        ASSERT_NE(after.find(row.written), std::string::npos);
+        EXPECT_TRUE(viewMan().hasUnsavedEdits());
+        viewMan().undo();
+        EXPECT_EQ(written(), before);
+        viewMan().redo();
+        EXPECT_EQ(written(), after);
+    }
+}
 
 // The record knob's offsets are listed by their own names, the one in use
 // ticked, whenever the menu is shown.
