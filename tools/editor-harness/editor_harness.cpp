@@ -10,7 +10,7 @@
 //   editor_harness skin-edit [--data DATA] --events SCRIPT [--save-skin FILE] [--out DIR]
 //   editor_harness open --data DATA (--headless | --x11 [--hold]) [--ticks N] [--out DIR]
 //   editor_harness fonts --dir FONTS
-//   editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA]
+//   editor_harness host [--format vst2|vst3|aax] [--skin SKIN|--data DATA] [--scale S]
 //                  [--events "EVENT; ..."|SCRIPT] [--dump-fxp FILE]
 //                  [--engine-script SCRIPT --ticks N] [--out DIR]
 //   editor_harness intercom --subject SUBJECT [--ticks N] [--out DIR]
@@ -69,8 +69,13 @@
 //   modulate M P DM DP DEPTH     a modulation assigner shows parameter DM:DP,
 //                                set to DEPTH, as the depth on M:P
 //   press X Y MODIFIERS, drag X Y, release X Y   the mouse at window points
-// then writes the editor as frame.png and the undo history's records, one
-// name a line, as undo.txt. A data folder given with --data is its skin
+//   double X Y MODIFIERS         a click, then a second one that makes it a
+//                                double click
+//   undo, redo                   the editor's undo and redo of its history
+// The editor of 320 x 160 units is shown at the scale S (default 1), in a
+// window S times as large. The host command then writes the editor as
+// frame.png and the undo history's records, one name a line, as undo.txt.
+// A data folder given with --data is its skin
 // folder. The aax format plays the AAX editor over the product's AAX effect
 // instead (HarnessAax.h: "aax-updated ID" and "tick N"; no skin needed). The events may be a script
 // file, one event a line, whose "skin DIR" line names the skin (relative to the script) and whose
@@ -299,7 +304,8 @@ bool parseOptions(int argc, char** argv, Options& options)
     if (options.command == "host")
         return (!options.skin.empty() || !options.events.empty() || !options.dumpFxp.empty()) &&
                options.ticks >= 0 && options.ticks <= 1000 &&
-               (options.ticks == 0 || !options.engineScript.empty());
+               (options.ticks == 0 || !options.engineScript.empty()) && options.scale >= 0.25f &&
+               options.scale <= 4.0f;
     if (options.command == "intercom")
         return !options.subject.empty() && options.ticks <= 100000;
     if (options.command == "tick" || options.command == "dirty" || options.command == "skin-edit")
@@ -827,6 +833,17 @@ bool playHostEvent(const std::string& event, Session& session)
         session.press(point, modifiers);
         return true;
     }
+    if (kind == "double" && words >> point.x >> point.y >> modifiers)
+    {
+        // The press converts its point in place: each call gets the
+        // window point.
+        const AM_Point at = point;
+        session.press(point, modifiers);
+        viewMan.handleMouseUp(at);
+        viewMan.handleDoubleClick(at, modifiers);
+        viewMan.handleMouseUp(at);
+        return true;
+    }
     if (kind == "drag" && words >> point.x >> point.y)
     {
         viewMan.handleMouseDrag(point);
@@ -835,6 +852,15 @@ bool playHostEvent(const std::string& event, Session& session)
     if (kind == "release" && words >> point.x >> point.y)
     {
         viewMan.handleMouseUp(point);
+        return true;
+    }
+    if (kind == "undo" || kind == "redo")
+    {
+        viewMan.endUndo();
+        if (kind == "undo")
+            viewMan.undo();
+        else
+            viewMan.redo();
         return true;
     }
     if (kind == "modulate" && words >> module >> name >> depthModule >> depthName >> depth)
@@ -970,12 +996,14 @@ int runHost(Options options)
     session.host->vst2 = options.format == "vst2";
     AM_AGG_ViewMan& viewMan = *session.viewMan;
     readSkin(viewMan, options, kEditor, false);
-    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
-                                               static_cast<int>(kEditor.h));
+    const AM_Rect window{0, 0, kEditor.w * options.scale, kEditor.h * options.scale};
+    AM_Platform::HeadlessEditorWindow headless(static_cast<int>(window.w),
+                                               static_cast<int>(window.h));
     viewMan.windowAttached(&headless);
     viewMan.setScriptPath(AM_ViewMan::kFontsFolder,
                           (fs::absolute(options.skin) / "Fonts").string());
-    viewMan.setWindowRect(kEditor);
+    viewMan.setWindowRect(window);
+    viewMan.setScale(options.scale);
 
     bool played = true;
     std::istringstream events(options.events);
