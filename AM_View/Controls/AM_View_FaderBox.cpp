@@ -178,6 +178,12 @@ bool AM_View_FaderBox::handleMenuCommand(const AM_Point& point, int32_t menuCont
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }
 
+void AM_View_FaderBox::cloned(AM_ViewControl* control)
+{
+    if (auto* copy = dynamic_cast<AM_View_FaderBox*>(control))
+        copy->vertical = vertical;
+}
+
 void AM_View_FaderBox::outputControl(std::string* out)
 {
     AM_ViewControl::outputControl(out);

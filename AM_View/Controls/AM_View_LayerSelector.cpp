@@ -393,6 +393,16 @@ int32_t AM_View_LayerSelector::getPropertyDescriptors(AM_View_Property* d)
     return n + 2;
 }
 
+void AM_View_LayerSelector::cloned(AM_ViewControl* control)
+{
+    auto* copy = dynamic_cast<AM_View_LayerSelector*>(control);
+    if (!copy)
+        return;
+    copy->skipSelected = skipSelected;
+    copy->vertical = vertical;
+    copy->scrolling = scrolling;
+}
+
 void AM_View_LayerSelector::outputProperties(std::string* out)
 {
     AM_ViewControl::outputProperties(out);

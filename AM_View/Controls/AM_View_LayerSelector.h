@@ -56,6 +56,9 @@ public:
                            const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;
     void outputProperties(std::string* out) override;
+    // A copy made in the skin editor keeps skip selected, vertical and
+    // scrolling (its panes are its own to attach).
+    void cloned(AM_ViewControl* copy) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 

@@ -203,6 +203,8 @@ public:
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
     void draw(AM_Context* context) override;
+    // A copy made in the skin editor keeps the direction.
+    void cloned(AM_ViewControl* copy) override;
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
 

@@ -322,6 +322,12 @@ bool AM_View_Rec_Knob::handleMenuCommand(const AM_Point& point, int32_t menuCont
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }
 
+void AM_View_Rec_Knob::cloned(AM_ViewControl* control)
+{
+    if (auto* copy = dynamic_cast<AM_View_Rec_Knob*>(control))
+        copy->recParamOffset = recParamOffset;
+}
+
 void AM_View_Rec_Knob::outputControl(std::string* out)
 {
     AM_ViewControl::outputControl(out);

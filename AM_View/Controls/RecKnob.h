@@ -49,6 +49,8 @@ public:
     void draw(AM_Context* context) override;
     void addChild(AM_ViewControl* child, uint32_t layerMask, bool offsetToParent) override;
     void outputControl(std::string* out) override;
+    // A copy made in the skin editor keeps the step offset.
+    void cloned(AM_ViewControl* copy) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     // Writes the record value into the current step's parameter, once per
     // step and value. A target outside the parameter table or outside the

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -112,6 +114,54 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         EXPECT_EQ(written(), before);
         viewMan().redo();
         EXPECT_EQ(written(), after);
+    }
+}
+
+// A clone made in the skin editor (Ctrl and a press on the selection) is
+// saved with the settings of its source that the skin writes outside the
+// property table: a fader box's direction, a record knob's step offset, a
+// layer selector's switches.
+TEST_F(KnobFamilySkinEdits, AClonedControlKeepsTheSettingsTheSkinSavesForIt)
+{
+    struct Row
+    {
+        const char* control;
+        std::vector<std::pair<const char*, const char*>> settings; // property, value
+        std::vector<const char*> written; // the lines the clone writes, its name left out
+    };
+    const Row rows[] = {
+        {"Steps", {{"direction", "horizontal"}}, {"name='direction' id='0' value='horizontal'"}},
+        {"Recorder", {{"recParamOffset", "5"}}, {"name='recParamOffset' id='0' value='5'"}},
+        {"Pages",
+         {{"scrolling", "yes"}, {"vertical", "yes"}, {"skipselected", "yes"}},
+         {"name='skipselected' id='1' value='yes'", "name='vertical' id='1' value='yes'",
+          "name='scrolling' id='1' value='yes'"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.control);
+        AM_ViewControl& source = control(row.control);
+        for (const auto& [name, value] : row.settings)
+            source.setProperty(name, 1, value);
+        AM_Rect r;
+        source.getBounds(r);
+        AM_Point at{r.x + 4, r.y + 4};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseUp(at);
+        ASSERT_EQ(viewMan().getFirstSelected(), &source);
+        viewMan().handleMouseDown(at, 4);
+        viewMan().handleMouseUp(at);
+        AM_ViewControl* copy = viewMan().getCurrentControl();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, &source);
+        EXPECT_STREQ(copy->getTypeName(), source.getTypeName());
+        std::string out;
+        copy->outputControl(&out);
+        copy->outputProperties(&out);
+        for (const char* line : row.written)
+            EXPECT_NE(out.find(std::string("control='") + copy->getName() + "' " + line),
+                      std::string::npos)
+                << line;
     }
 }
 
