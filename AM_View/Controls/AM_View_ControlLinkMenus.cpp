@@ -85,7 +85,14 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
     if (code == AM_EditMenuCmd_Object && (v == menuId1 || v == menuId2) && v != 0)
     {
         auto* chosen = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
-        (v == menuId1 ? linked1 : linked2) = chosen;
+        AM_ViewControl*& link = v == menuId1 ? linked1 : linked2;
+        // The record holds control pointers: a control the skin editor
+        // deletes is kept until its own (later) record leaves the history,
+        // and loading a skin drops the history, so no record outlives the
+        // controls it names.
+        AM_View_EditMenu::changeSavedField(*this,
+                                           v == menuId1 ? "Linked Control 1" : "Linked Control 2",
+                                           link, [&link, chosen] { link = chosen; });
         AM_STD::log(v == menuId1 ? "linked control 1: %s" : "linked control 2: %s",
                     chosen ? chosen->getName() : "");
         invalidate();

@@ -1,8 +1,9 @@
 // The skin editor's own entries of the knob-family controls (a slider's
 // direction, order and value formatter, the fader box's direction, the
-// record knob's step offset, the layer selector's switches), chosen from the
-// control's menu in the skin editor as a skin designer does: each changes
-// the saved skin, marks it as edited and is one step of the history.
+// record knob's step offset, the layer selector's switches, the control
+// link's linked controls), chosen from the control's menu in the skin
+// editor as a skin designer does: each changes the saved skin, marks it as
+// edited and is one step of the history. Clones keep these settings.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/MenuViewMan.h"
@@ -26,6 +27,7 @@ CONTROL type='FaderBox16' name='Steps' bounds='50 10 161 103' parent='Main'
 CONTROL type='Rec_Knob' name='Recorder' bounds='230 10 28 28' parent='Main'
 PARAMETER control='Recorder' port='Value' module='Osc1' parameter='Vol'
 CONTROL type='LayerSelector' name='Pages' bounds='10 150 200 16' parent='Main'
+CONTROL type='ControlLink' name='Link' bounds='300 10 28 28' parent='Main'
 )";
 
 class KnobFamilySkinEdits : public qxr_test::EditorRig
@@ -93,6 +95,7 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Pages", "scrolling", "control='Pages' name='scrolling' id='1' value='yes'"},
         {"Pages", "vertical", "control='Pages' name='vertical' id='1' value='yes'"},
         {"Pages", "skip selected", "control='Pages' name='skipselected' id='1' value='yes'"},
+        {"Link", "Fader", "control='Link' name='linkedControl1' id='1' value='Fader'"},
     };
     // A move of the fader first: an entry that is no step of its own would
     // have undo take this move back instead.
