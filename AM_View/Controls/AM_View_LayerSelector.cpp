@@ -350,7 +350,9 @@ bool AM_View_LayerSelector::handleMenuCommand(const AM_Point& point, int32_t men
     }
     if (menuContext == AM_MenuType_EditMenu && code == AM_EditMenuCmd_Object)
     {
-        setClientPane(reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data)), -1);
+        auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        AM_View_EditMenu::changeSavedField(*this, "Attach Pane", clientPanes,
+                                           [this, pane] { setClientPane(pane, -1); });
         invalidate();
         return true;
     }

@@ -383,8 +383,9 @@ bool AM_View_Slider::handleMenuCommand(const AM_Point& point, int32_t menuContex
         }
         if (code == AM_EditMenuCmd_Object && sub == 0)
         {
-            layerSelection.setPane(
-                reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data)), -1);
+            auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+            AM_View_EditMenu::changeSavedField(*this, "Attach Pane", layerSelection,
+                                               [this, pane] { layerSelection.setPane(pane, -1); });
             return true;
         }
         if (code == AM_EditMenuCmd_Object && sub == 1)

@@ -1,9 +1,10 @@
 // The skin editor's own entries of the knob-family controls (a slider's
 // direction, order and value formatter, the fader box's direction, the
-// record knob's step offset, the layer selector's switches, the control
-// link's linked controls), chosen from the control's menu in the skin
-// editor as a skin designer does: each changes the saved skin, marks it as
-// edited and is one step of the history. Clones keep these settings.
+// record knob's step offset, the layer selector's switches, the panes a
+// slider or a layer selector drives, the control link's linked controls),
+// chosen from the control's menu in the skin editor as a skin designer
+// does: each changes the saved skin, marks it as edited and is one step of
+// the history. Clones keep these settings.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/MenuViewMan.h"
@@ -28,6 +29,9 @@ CONTROL type='Rec_Knob' name='Recorder' bounds='230 10 28 28' parent='Main'
 PARAMETER control='Recorder' port='Value' module='Osc1' parameter='Vol'
 CONTROL type='LayerSelector' name='Pages' bounds='10 150 200 16' parent='Main'
 CONTROL type='ControlLink' name='Link' bounds='300 10 28 28' parent='Main'
+CONTROL type='Pane' name='Sheets' bounds='10 200 200 80' parent='Main'
+PROPERTY control='Sheets' name='layer' id='0' value='A'
+PROPERTY control='Sheets' name='layer' id='1' value='B'
 )";
 
 class KnobFamilySkinEdits : public qxr_test::EditorRig
@@ -96,6 +100,8 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Pages", "vertical", "control='Pages' name='vertical' id='1' value='yes'"},
         {"Pages", "skip selected", "control='Pages' name='skipselected' id='1' value='yes'"},
         {"Link", "Fader", "control='Link' name='linkedControl1' id='1' value='Fader'"},
+        {"Fader", "Sheets", "control='Fader' name='clientpane' id='0' value='Sheets'"},
+        {"Pages", "Sheets", "control='Pages' name='clientpane' id='0' value='Sheets'"},
     };
     // A move of the fader first: an entry that is no step of its own would
     // have undo take this move back instead.
