@@ -123,12 +123,16 @@ struct OscillatorOut
 HWY_INLINE void VoiceLags(Workspace& w, const Plan& plan)
 {
     const D d;
-    const V lag0 = LagStep(hn::Load(d, plan.lagIn[0]), Get(w.lag[0]), Get(w.lagAttack[0]),
-                           Get(w.lagRelease[0]));
-    const V lag1 = LagStep(hn::Load(d, plan.lagIn[1]), Get(w.lag[1]), Get(w.lagAttack[1]),
-                           Get(w.lagRelease[1]));
+    V residual0 = Get(w.lagResidual[0]);
+    V residual1 = Get(w.lagResidual[1]);
+    const V lag0 = LagStep(hn::Load(d, plan.lagIn[0]), Get(w.lag[0]), residual0,
+                           Get(w.lagAttack[0]), Get(w.lagRelease[0]));
+    const V lag1 = LagStep(hn::Load(d, plan.lagIn[1]), Get(w.lag[1]), residual1,
+                           Get(w.lagAttack[1]), Get(w.lagRelease[1]));
     Put(w.lag[0], lag0);
     Put(w.lag[1], lag1);
+    Put(w.lagResidual[0], residual0);
+    Put(w.lagResidual[1], residual1);
     Put(w.sources[S::kLag1A], lag0);
     Put(w.sources[S::kLag1B], lag1);
 }

@@ -123,6 +123,7 @@ struct alignas(32) Workspace
     Row lagAttack[kLiveLanes];
     Row lagRelease[kLiveLanes];
     Row lag[kLiveLanes];
+    Row lagResidual[kLiveLanes];
     Row filter[6];
     Row highPass;
     Row cutoffScale;

@@ -419,7 +419,10 @@ void loadVoiceStates(const Call* const* group, size_t lanes, int32_t os, bool ke
         if (!kept)
         {
             for (int32_t L = 0; L < kLiveLanes; ++L)
+            {
                 w.lag[L][v] = s.lanes.lag[L];
+                w.lagResidual[L][v] = s.lanes.lagResidual[L];
+            }
             for (int32_t i = 0; i < 6; ++i)
                 w.filter[i][v] = s.lanes.filter[i][0];
             for (int32_t side = 0; side < 2; ++side)
@@ -508,6 +511,7 @@ void storeGroup(Call* const* calls, int32_t count, size_t lanes, Workspace& w)
         {
             s.lanes.phase[L] = w.oscillator[L].accumulator[v];
             s.lanes.lag[L] = w.lag[L][v];
+            s.lanes.lagResidual[L] = w.lagResidual[L][v];
         }
         for (int32_t i = 0; i < 6; ++i)
             s.lanes.filter[i][0] = w.filter[i][v];

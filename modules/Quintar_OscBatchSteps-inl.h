@@ -326,10 +326,18 @@ HWY_INLINE V MultipleStep(V a, V b, V c, V dv, V e, V f, V x, V y)
     return ClampTo(hn::Add(first, second), Constant(-10.0f), Constant(10.0f));
 }
 
-HWY_INLINE V LagStep(V input, V output, V attack, V release)
+// The voice's lagStep: output + residual moves by its share of the
+// distance to the input, the residual keeping the rounding error.
+HWY_INLINE V LagStep(V input, V output, V& residual, V attack, V release)
 {
-    const V c = hn::IfThenElse(hn::Lt(output, input), attack, release);
-    return hn::Add(input, hn::Mul(c, hn::Sub(output, input)));
+    const V share = hn::IfThenElse(hn::Lt(output, input), attack, release);
+    const V step = hn::Add(residual, hn::Mul(share, hn::Sub(hn::Sub(input, output), residual)));
+    const V sum = hn::Add(output, step);
+    const V stepTaken = hn::Sub(sum, output);
+    const V error = hn::Add(hn::Sub(output, hn::Sub(sum, stepTaken)), hn::Sub(step, stepTaken));
+    const auto whole = hn::Ge(share, Constant(1.0f));
+    residual = hn::IfThenZeroElse(whole, error);
+    return hn::IfThenElse(whole, input, sum);
 }
 
 HWY_INLINE V AnalyticCoefficient(V cutoff, V scale)

@@ -160,7 +160,7 @@ struct Call
     int32_t cvBus;
 
     Quintar_OscCores::OscillatorSettings oscillator;
-    V4 lagAttack;
+    V4 lagAttack; // the shares of lagShare, by lag channel
     V4 lagRelease;
     V4 highPass;
     V4 cutoffScale;

@@ -110,13 +110,13 @@ const float* chooseTable(int32_t map, const float* const tapMaps[2], const float
     return table;
 }
 
-float lagCoefficient(float timeValue, float sampleRate, int32_t oversampling)
+float lagShare(float timeValue, float sampleRate, int32_t oversampling)
 {
     const double n = std::pow(2.0, static_cast<double>(timeValue)) - 1.0;
     const double samples = n * 0.01 * static_cast<double>(sampleRate) * oversampling;
     if (n == 0.0 || !(samples > 0.0))
-        return 0.0f;
-    return static_cast<float>(std::exp(std::log(0.01) / samples));
+        return 1.0f;
+    return static_cast<float>(-std::expm1(std::log(0.01) / samples));
 }
 
 float highPassCoefficient(int32_t filterHP, float sampleRate, int32_t oversampling)

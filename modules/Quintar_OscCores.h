@@ -77,10 +77,13 @@ float baseIncrement(float frequencyHz, float sampleRate);
 const float* chooseTable(int32_t map, const float* const tapMaps[2], const float* cosine,
                          float previousIncrement);
 
-// The lag coefficient of a time value v (0 .. 10): n = 2^v - 1, 0 when n is
-// 0, else exp(ln(0.01) / (n x 0.01 x rate x os)), so that a step decays to
-// 1 % in n x 10 ms.
-float lagCoefficient(float timeValue, float sampleRate, int32_t oversampling);
+// The part of its distance to the input that the lag covers in one
+// oversampled sample at a time value v (0 .. 10): n = 2^v - 1, 1 when n is
+// not above 0, else 1 - c with c = exp(ln(0.01) / (n x 0.01 x rate x os)),
+// so that a step decays to 1 % in n x 10 ms. Worked out as 1 - c (expm1)
+// rather than c: at the longest time and 192 kHz c is 1 - 6e-7, which a
+// float holds only to within 5 % of that distance from 1.
+float lagShare(float timeValue, float sampleRate, int32_t oversampling);
 
 // The feedback high-pass coefficient 1 / (1 + tan(f_hp pi / (os rate))),
 // f_hp 20, 35 or 50 Hz for FilterHP 0, 1, 2 (other values count as 2).
@@ -211,12 +214,26 @@ inline V4 multipleStep(V4 a, V4 b, V4 c, V4 d, V4 e, V4 f, V4 x, V4 y)
 
 // --------------------------------------------------------------- lag
 
-// y := x + c (y - x), c the attack coefficient while y is below x, else the
-// release coefficient.
-inline V4 lagStep(V4 input, V4 output, V4 attack, V4 release)
+// y := x + c (y - x), as y := y + s (x - y) with the share s = 1 - c of
+// the attack (lagShare) while y is below x, else of the release. The value
+// y is output + residual: the float output and the rounding error of its
+// last step (two-sum), carried into the next step, since a long time's
+// part of the distance falls below half a float step of the output well
+// before the output reaches its input (at 96 kHz and the longest time it
+// stood still 1.3 % short). A share of 1 (time 0) gives the input itself.
+inline V4 lagStep(V4 input, V4 output, V4& residual, V4 attack, V4 release)
 {
-    const V4 c = Quintar_OscMath::select(_mm_cmplt_ps(output, input), attack, release);
-    return _mm_add_ps(input, _mm_mul_ps(c, _mm_sub_ps(output, input)));
+    using namespace Quintar_OscMath;
+    const V4 share = select(_mm_cmplt_ps(output, input), attack, release);
+    const V4 step =
+        _mm_add_ps(residual, _mm_mul_ps(share, _mm_sub_ps(_mm_sub_ps(input, output), residual)));
+    const V4 sum = _mm_add_ps(output, step);
+    const V4 stepTaken = _mm_sub_ps(sum, output);
+    const V4 error =
+        _mm_add_ps(_mm_sub_ps(output, _mm_sub_ps(sum, stepTaken)), _mm_sub_ps(step, stepTaken));
+    const V4 whole = _mm_cmpge_ps(share, splat(1.0f));
+    residual = _mm_andnot_ps(whole, error);
+    return select(whole, input, sum);
 }
 
 // ------------------------------------------------------------ filter

@@ -125,7 +125,7 @@ void finishCall(Call& call)
         const __m128i bits = _mm_and_si128(_mm_castps_si128(_mm_load_ps(values)), exponent);
         return _mm_cmpeq_epi32(bits, exponent);
     };
-    __m128i broken = notFinite(lanes.lag);
+    __m128i broken = _mm_or_si128(notFinite(lanes.lag), notFinite(lanes.lagResidual));
     for (int32_t i = 0; i < 6; ++i)
         broken = _mm_or_si128(broken, notFinite(lanes.filter[i]));
     if (_mm_movemask_epi8(broken) != 0)
@@ -133,6 +133,7 @@ void finishCall(Call& call)
         call.v->batchStamp = 0;
         const __m128 keep = _mm_castsi128_ps(_mm_xor_si128(broken, _mm_set1_epi32(-1)));
         _mm_store_ps(lanes.lag, _mm_and_ps(_mm_load_ps(lanes.lag), keep));
+        _mm_store_ps(lanes.lagResidual, _mm_and_ps(_mm_load_ps(lanes.lagResidual), keep));
         for (int32_t i = 0; i < 6; ++i)
             _mm_store_ps(lanes.filter[i], _mm_and_ps(_mm_load_ps(lanes.filter[i]), keep));
     }

@@ -192,10 +192,11 @@ enum Quintar_OscRamp : int32_t
 // the calls of one voice; one vector of four floats per quantity.
 struct Quintar_OscLaneState
 {
-    alignas(16) float phase[4];     // accumulators, in [0, 1) between calls
-    alignas(16) float increment[4]; // base increments of the last call, cycles per sample
-    alignas(16) float filter[6][4]; // s1 .. s4 (stages), s5, s6 (feedback high-pass)
-    alignas(16) float lag[4];       // Lag1A, Lag1B, Lag2A, Lag2B
+    alignas(16) float phase[4];       // accumulators, in [0, 1) between calls
+    alignas(16) float increment[4];   // base increments of the last call, cycles per sample
+    alignas(16) float filter[6][4];   // s1 .. s4 (stages), s5, s6 (feedback high-pass)
+    alignas(16) float lag[4];         // Lag1A, Lag1B, Lag2A, Lag2B
+    alignas(16) float lagResidual[4]; // the rounding error of each lag's last step
     alignas(16) float ramps[kRampCount][4];
     float dcInput[2]; // left, right
     float dcOutput[2];

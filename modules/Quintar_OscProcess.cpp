@@ -576,9 +576,9 @@ void prepareMultiplesAndLags(const SetUp& s, Call& call)
         const Quintar_LagTimes& times = p.LagTimes[L / 2];
         SetUpMemo::Entry* memo = call.osc->setUpMemo().lag + static_cast<ptrdiff_t>(2) * (L / 2);
         attack[L] = remembered(memo[0], times.Attack, call.rate, call.os,
-                               [&] { return lagCoefficient(times.Attack, call.rate, call.os); });
+                               [&] { return lagShare(times.Attack, call.rate, call.os); });
         release[L] = remembered(memo[1], times.Release, call.rate, call.os,
-                                [&] { return lagCoefficient(times.Release, call.rate, call.os); });
+                                [&] { return lagShare(times.Release, call.rate, call.os); });
         const Quintar_LagInputs& inputs = p.LagInputs[L / 2];
         call.lagSrc.set(L, (L & 1) ? inputs.Input2 : inputs.Input);
     }

@@ -80,12 +80,13 @@ inline void filterStage(Call& call, V4* filterState)
 // One oversampled sample, stages 3 to 9 (the ramps and the source updates
 // of stages 1 and 2 come before it). Writes the DC-blocked output pair.
 template <bool Calibrated>
-inline void sampleStep(Call& call, V4* filterState, V4& lagState, V4& phase, float* frame)
+inline void sampleStep(Call& call, V4* filterState, V4* lagState, V4& phase, float* frame)
 {
     float* src = call.v->sourceTable;
 
-    lagState = lagStep(gatherSources(src, call.lagSrc), lagState, call.lagAttack, call.lagRelease);
-    store(src + S::kLag1A, lagState);
+    lagState[0] = lagStep(gatherSources(src, call.lagSrc), lagState[0], lagState[1], call.lagAttack,
+                          call.lagRelease);
+    store(src + S::kLag1A, lagState[0]);
 
     const OscillatorControls controls{
         call.ramp[kRampPhaseModDepth],  call.ramp[kRampFreqModDepth],    call.ramp[kRampPDModDepth],
@@ -137,7 +138,7 @@ inline void sampleStep(Call& call, V4* filterState, V4& lagState, V4& phase, flo
 // The 16-sample block b: the sequencer's values, the bus-fed sources, then
 // 16 os oversampled samples.
 template <bool Calibrated>
-void renderBlock(Call& call, uint32_t b, V4* filterState, V4& lagState, V4& phase)
+void renderBlock(Call& call, uint32_t b, V4* filterState, V4* lagState, V4& phase)
 {
     Quintar_OscVoiceState& v = *call.v;
     float* src = v.sourceTable;
@@ -206,14 +207,15 @@ void renderSamples(Call& call)
     V4 filterState[6];
     for (int32_t i = 0; i < 6; ++i)
         filterState[i] = load(lanes.filter[i]);
-    V4 lagState = load(lanes.lag);
+    V4 lagState[2] = {load(lanes.lag), load(lanes.lagResidual)}; // the output, its residual
     V4 phase = load(lanes.phase);
     for (uint32_t b = 0; b < call.blocks; ++b)
         renderBlock<Calibrated>(call, b, filterState, lagState, phase);
     store(lanes.phase, phase);
     for (int32_t i = 0; i < 6; ++i)
         store(lanes.filter[i], filterState[i]);
-    store(lanes.lag, lagState);
+    store(lanes.lag, lagState[0]);
+    store(lanes.lagResidual, lagState[1]);
 }
 
 template void renderSamples<true>(Call& call);

@@ -393,20 +393,53 @@ TEST(MultipleCore, MixesTwoPairsWithRingModulationAndClamps)
 
 TEST(LagCore, AttackZeroFollowsARiseAndReleaseDecaysToOnePercentInTenMilliseconds)
 {
-    EXPECT_EQ(lagCoefficient(0.0f, 48000.0f, 2), 0.0f);
-    const float release = lagCoefficient(1.0f, 48000.0f, 2); // n = 1: 10 ms, 960 samples
-    EXPECT_NEAR(std::pow(release, 960.0f), 0.01f, 1e-4f);
-    EXPECT_NEAR(std::pow(lagCoefficient(3.0f, 44100.0f, 4), 7.0f * 0.01f * 44100.0f * 4.0f), 0.01f,
-                1e-4f);
+    EXPECT_EQ(lagShare(0.0f, 48000.0f, 2), 1.0f);
+    const float release = lagShare(1.0f, 48000.0f, 2); // n = 1: 10 ms, 960 samples
+    EXPECT_NEAR(std::pow(1.0f - release, 960.0f), 0.01f, 1e-4f);
+    EXPECT_NEAR(std::pow(1.0 - lagShare(3.0f, 44100.0f, 4), 7.0 * 0.01 * 44100.0 * 4.0), 0.01,
+                1e-4);
 
     V4 y = _mm_setzero_ps();
-    const V4 attack = _mm_setzero_ps();
+    V4 residual = _mm_setzero_ps();
+    const V4 attack = _mm_set1_ps(1.0f);
     const V4 rel = _mm_set1_ps(release);
-    y = lagStep(_mm_set1_ps(1.0f), y, attack, rel);
+    y = lagStep(_mm_set1_ps(0.3f), y, residual, attack, rel);
+    EXPECT_EQ(at(y, 0), 0.3f);
+    y = lagStep(_mm_set1_ps(1.0f), y, residual, attack, rel);
     EXPECT_EQ(at(y, 0), 1.0f);
     for (int i = 0; i < 960; ++i)
-        y = lagStep(_mm_setzero_ps(), y, attack, rel);
+        y = lagStep(_mm_setzero_ps(), y, residual, attack, rel);
     EXPECT_NEAR(at(y, 0), 0.01f, 1e-4f);
+}
+
+// The longest time (10: 10.23 s to 1 %) at the rates inside the voice, up
+// to four times 192 kHz: a step from 0 to an input of 1 comes within 1 %
+// of it in its time and goes on closing in (0.1 % at 1.5 times the time),
+// where the output, kept as a float alone, stood still at 0.6 % (48 kHz
+// at 2x) to 5 % (192 kHz at 4x) short of its input.
+TEST(LagCore, TheLongestTimeReachesItsInputInItsTimeAtEveryRate)
+{
+    for (const float rate : {48000.0f * 2.0f, 96000.0f * 4.0f, 192000.0f * 4.0f})
+    {
+        const float share = lagShare(10.0f, rate, 1);
+        const V4 x = _mm_setr_ps(1.0f, -1.0f, 0.25f, 3.0f);
+        V4 y = _mm_setzero_ps();
+        V4 residual = _mm_setzero_ps();
+        const double samples = 10.23 * rate;
+        const auto last = static_cast<int64_t>(1.5 * samples);
+        int64_t reached = -1;
+        for (int64_t i = 1; i <= last; ++i)
+        {
+            // Lanes 0, 2, 3 rise by the attack, lane 1 falls by the release.
+            y = lagStep(x, y, residual, _mm_set1_ps(share), _mm_set1_ps(share));
+            if (reached < 0 && std::fabs(at(y, 0) - 1.0f) <= 0.01f)
+                reached = i;
+        }
+        SCOPED_TRACE(rate);
+        EXPECT_NEAR(static_cast<double>(reached), samples, 0.002 * samples);
+        for (int L = 0; L < 4; ++L)
+            EXPECT_NEAR(at(y, L), at(x, L), 1.1e-3f * std::fabs(at(x, L))) << L;
+    }
 }
 
 // ---------------------------------------------------------------- filter
