@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -190,8 +191,9 @@ int32_t AM_View_ModAssigner::routingSignature()
     return static_cast<int32_t>(h);
 }
 
-ParamInfo* AM_View_ModAssigner::findMatrixSlot()
+ParamInfo* AM_View_ModAssigner::chooseMatrixSlot(std::vector<SlotWrite>& writes)
 {
+    writes.clear();
     const int32_t source = sourceIndex();
     MatrixModule candidate;
     ParamInfo* found = nullptr;
@@ -217,28 +219,34 @@ ParamInfo* AM_View_ModAssigner::findMatrixSlot()
                 return true;
             if (module.dest1 && dest1 < 1)
             {
-                write(face, module.depth1, 0);
+                writes.push_back({module.depth1, 0});
                 found = module.dest1;
                 return false;
             }
             if (module.dest2 && dest2 < 1)
             {
-                write(face, module.depth2, 0);
+                writes.push_back({module.depth2, 0});
                 found = module.dest2;
                 return false;
             }
             return true;
         });
-    AM_View_Interface* face = provider();
-    if (found || !candidate.name || !face)
+    if (found || !candidate.name)
         return found;
-    write(*face, candidate.via, 0);
-    write(*face, candidate.dest1, -1);
-    write(*face, candidate.dest2, -1);
-    write(*face, candidate.depth1, 0);
-    write(*face, candidate.depth2, 0);
-    write(*face, candidate.source, static_cast<float>(source));
+    writes = {{candidate.via, 0},    {candidate.dest1, -1},
+              {candidate.dest2, -1}, {candidate.depth1, 0},
+              {candidate.depth2, 0}, {candidate.source, static_cast<float>(source)}};
     return candidate.dest1;
+}
+
+ParamInfo* AM_View_ModAssigner::findMatrixSlot()
+{
+    std::vector<SlotWrite> writes;
+    ParamInfo* slot = chooseMatrixSlot(writes);
+    if (AM_View_Interface* face = provider())
+        for (const SlotWrite& w : writes)
+            write(*face, w.parameter, w.value);
+    return slot;
 }
 
 void AM_View_ModAssigner::addClient(AM_View_ModClient* client)
@@ -407,14 +415,27 @@ void AM_View_ModAssigner::routeTo(const ParamInfo& destination)
         AM_STD::log("no modulation source called '%s'", modSource);
         return;
     }
-    ParamInfo* slot = findMatrixSlot();
+    std::vector<SlotWrite> writes;
+    ParamInfo* slot = chooseMatrixSlot(writes);
     if (!slot)
     {
         AM_STD::log("MatrixTarget is nullptr :-(");
         return;
     }
+    // One step: the slot's other fields, readied for the source, are
+    // records inside the destination's, so that undo gives the slot back as
+    // it was. The destination's own intermediate value is not kept: redo
+    // would put it over the destination.
     viewMan->beginUndo(
         new AM_ViewControl_ParameterUndo(viewMan, "Change Modulation Dest", slot, this));
+    for (const SlotWrite& w : writes)
+    {
+        if (!w.parameter || w.parameter == slot)
+            continue;
+        viewMan->beginUndo(
+            new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", w.parameter, this));
+        write(*face, w.parameter, w.value);
+    }
     write(*face, slot, static_cast<float>(destination.ParamID));
     if (showMatrix)
         notifyControlsOf(slot);

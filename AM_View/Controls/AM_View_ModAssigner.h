@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class AM_View_ModAssigner : public AM_FontControl, public AM_View_IModAssigner
 {
@@ -106,6 +107,15 @@ public:
     const AM_Rect& getDragArea() const { return dragArea; }
 
 private:
+    // A field of a matrix module and the value a drop writes into it.
+    struct SlotWrite
+    {
+        ParamInfo* parameter;
+        float value;
+    };
+    // The destination field findMatrixSlot would give, and in writes what
+    // it would write to ready the module; writes nothing.
+    ParamInfo* chooseMatrixSlot(std::vector<SlotWrite>& writes);
     AM_View_Interface* provider() const;
     // The matrix modules ("MM" names with a "Source" parameter); the visit
     // answers whether to go on.

@@ -225,6 +225,47 @@ TEST_F(ModAssigners, ADropOntoAKnobRoutesTheSourceWithOneUndoRecord)
     EXPECT_EQ(value("MM1", "Dest2"), -1.0f);
 }
 
+// The drop readies its slot before it sets the destination: undo gives the
+// slot back whole (a row the user had begun in the slot, a depth left
+// beside a free field), and redo routes the source again.
+TEST_F(ModAssigners, UndoOfADropGivesTheWholeSlotBackAndRedoRoutesAgain)
+{
+    struct Case
+    {
+        const char* what;
+        float source, via, dest1, depth1, dest2, depth2;
+        const char* field; // the field the drop takes
+    };
+    const float aimedAtPitch = static_cast<float>(pitch);
+    const Case cases[] = {
+        {"a row begun in MM1 without a source", 0, 2, aimedAtPitch, 40, 0, 25, "Dest1"},
+        {"MM1 serves LFO 1 and its Dest2 is free", 1, 0, aimedAtPitch, 40, -1, 25, "Dest2"},
+    };
+    const char* const fields[] = {"Source", "Via", "Dest1", "Depth1", "Dest2", "Depth2"};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const float before[] = {c.source, c.via, c.dest1, c.depth1, c.dest2, c.depth2};
+        for (size_t i = 0; i < std::size(fields); ++i)
+            provider.setValue("MM1", fields[i], before[i]);
+        press();
+        viewMan->handleMouseDrag({124, 124});
+        viewMan->handleMouseUp({124, 124});
+        ASSERT_EQ(value("MM1", c.field), static_cast<float>(cutoff));
+        ASSERT_STREQ(viewMan->getUndoHistory()->getName(), "Change Modulation Dest");
+        std::vector<float> routed;
+        for (const char* field : fields)
+            routed.push_back(value("MM1", field));
+
+        viewMan->undo();
+        for (size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(value("MM1", fields[i]), before[i]) << fields[i] << " after undo";
+        viewMan->redo();
+        for (size_t i = 0; i < std::size(fields); ++i)
+            EXPECT_EQ(value("MM1", fields[i]), routed[i]) << fields[i] << " after redo";
+    }
+}
+
 TEST_F(ModAssigners, AMoveOfTheFieldIsUndoneToItsBoundsNotToItsDragArea)
 {
     // After a drag the assigner reports the beam's area as its bounds.
