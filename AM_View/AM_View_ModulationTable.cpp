@@ -304,6 +304,12 @@ void AM_View_ModulationTable::parseParameterList(std::vector<ModulationTableRow>
         ParamInfo* selector = p->getParamInfo(i, false);
         if (!selector || (selector->flags & AM_ParamFlag::kModSource) == 0)
             continue;
+        // A selector of the reduced list (the voice mixer's amplifier: Gate,
+        // Env1, Env2) holds an index into that list, not a source of the
+        // table's: its Env1 would read as source 1, and its delete button
+        // would set the amplifier to the gate.
+        if ((selector->flags & AM_ParamFlag::kReducedSources) != 0)
+            continue;
         const AM_ModuleInfo* module = p->getModuleInfo(selector->moduleIndex);
         char depthName[ParamInfo::kLongNameBytes - ParamInfo::kPairedNameOffset + 1] = {};
         std::memcpy(depthName, selector->longName + ParamInfo::kPairedNameOffset,

@@ -56,7 +56,8 @@ public:
     void refreshRows() override { updateRows(); }
 
     // Rebuilds the candidates (into the table's own list when target is
-    // null): every selector that can take the watched source.
+    // null): every selector of the source list that can take the watched
+    // source.
     void parseParameterList(std::vector<ModulationTableRow>* target = nullptr);
     // Follows the patch: drops rows whose selector left the watched source,
     // adds candidates that reached it.
