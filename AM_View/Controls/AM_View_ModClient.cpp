@@ -191,6 +191,36 @@ bool AM_View_ModClient::resetMatrixParameter(const AM_Point& point, uint32_t)
     return true;
 }
 
+bool AM_View_ModClient::pressEditsParameters(const AM_Point& point) const
+{
+    return !(isSpotActive() && isInMatrixSpot(point)) &&
+           AM_ViewControl::pressEditsParameters(point);
+}
+
+bool AM_View_ModClient::pressRecordsUndo() const
+{
+    return !(isSpotActive() && isInMatrixSpot(dragStart)) && AM_ViewControl::pressRecordsUndo();
+}
+
+void AM_View_ModClient::beginWheelGesture()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    wheelRunOnSpot = viewMan && isSpotActive() && isInMatrixSpot(viewMan->getLastMousePoint());
+    AM_ViewControl::beginWheelGesture();
+}
+
+void AM_View_ModClient::endWheelGesture()
+{
+    // The ports' gestures end as the run's start chose them.
+    AM_ViewControl::endWheelGesture();
+    wheelRunOnSpot = 0;
+}
+
+bool AM_View_ModClient::wheelMovesPort(int32_t port) const
+{
+    return !wheelRunOnSpot && AM_ViewControl::wheelMovesPort(port);
+}
+
 bool AM_View_ModClient::spotWheelRecordOpen() const
 {
     AM_ViewMan* viewMan = getViewMan();
@@ -201,6 +231,15 @@ bool AM_View_ModClient::spotWheelRecordOpen() const
 bool AM_View_ModClient::wheelMatrixSpot(int32_t delta, uint32_t modifiers)
 {
     AM_ViewMan* viewMan = getViewMan();
+    // The pointer moved off the spot or onto it within the view manager's
+    // run: the run ends and one of the other kind begins, so that the
+    // control's own steps are framed by its gesture and the spot's are not.
+    const bool onSpot = viewMan && isSpotActive() && isInMatrixSpot(viewMan->getLastMousePoint());
+    if (viewMan && viewMan->getWheelGestureControl() == this && onSpot != (wheelRunOnSpot != 0))
+    {
+        viewMan->endOpenWheelGesture();
+        beginWheelGesture();
+    }
     if (!viewMan || !isSpotActive() || !isInMatrixSpot(viewMan->getLastMousePoint()))
     {
         if (spotWheelRecordOpen())

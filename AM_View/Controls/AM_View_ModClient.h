@@ -56,6 +56,16 @@ public:
     // "MatrixSpot X", "MatrixSpot Y", "MatrixSpot Radius", "MatrixSpot
     // Active" after the base's.
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // A press or a wheel run that begins on the active spot edits the depth
+    // alone: it opens no host gesture and no undo record of the control's
+    // own parameters, which in a touch mode would have the host write
+    // their automation over the touch. A run goes on with the pointer's
+    // move off or onto the spot as a run of its own (wheelMatrixSpot).
+    bool pressEditsParameters(const AM_Point& point) const override;
+    bool pressRecordsUndo() const override;
+    void beginWheelGesture() override;
+    void endWheelGesture() override;
+    bool wheelMovesPort(int32_t port) const override;
     // The range of the depth around the control's value; nothing here.
     virtual void paintModulationDepth(AM_Context* context, float depth, AM_Colour* colourA,
                                       AM_Colour* colourB);
@@ -119,5 +129,7 @@ private:
     uint8_t spotDragRecorded = 0;
     // A wheel step is writing into the turn's open record.
     uint8_t spotWheeling = 0;
+    // The view manager's wheel run on this control began on the spot.
+    uint8_t wheelRunOnSpot = 0;
     float shownDepth = 0.0f;
 };

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -183,6 +187,78 @@ TEST_F(ModClients, AWheelTurnOnTheSpotIsOneStepOfTheHistory)
     EXPECT_FLOAT_EQ(provider.value(d), 11);
     viewMan->redo();
     EXPECT_FLOAT_EQ(provider.value(cutoff), 53);
+}
+
+// A drag, a wheel turn or a double click on the spot changes the depth
+// alone: the host hears no gesture of the knob's own parameter (in a touch
+// mode it would write that parameter's automation over the touch), and the
+// step is the depth's. A turn that goes on from the spot onto the knob
+// frames the knob's part with its gesture.
+TEST_F(ModClients, TheSpotsGesturesLeaveTheKnobsParameterUntouchedForTheHost)
+{
+    provider.getParamInfo(cutoff, false)->flags |= AM_ParamFlag::kPublished;
+    attach();
+    const int32_t d = static_cast<int32_t>(depth->ParamID);
+    AM_Point c = knob->spotCentre();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> play;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"a drag",
+         [&]
+         {
+             AM_Point at = c;
+             viewMan->handleMouseDown(at, 0);
+             viewMan->handleMouseDrag({c.x, c.y - 20});
+             viewMan->handleMouseUp({c.x, c.y - 20});
+         },
+         "Change Mod Depth"},
+        {"a wheel turn",
+         [&]
+         {
+             for (int32_t notch = 0; notch < 3; ++notch)
+                 viewMan->handleMouseWheel(c, 0, 1);
+             viewMan->endOpenWheelGesture();
+         },
+         "Change Mod Depth"},
+        {"a double click",
+         [&]
+         {
+             AM_Point at = c;
+             viewMan->handleMouseDown(at, 0);
+             viewMan->handleMouseUp(c);
+             viewMan->handleDoubleClick(c, 0);
+             viewMan->endUndo();
+         },
+         "Reset Parameter"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const float before = 7;
+        provider.view_setParameter(d, &before);
+        provider.gestures.clear();
+        k.play();
+        EXPECT_NE(provider.value(d), before);
+        EXPECT_FLOAT_EQ(provider.value(cutoff), 50);
+        EXPECT_EQ(provider.gestures, std::vector<std::string>{});
+        ASSERT_NE(viewMan->getUndoHistory(), nullptr);
+        const AM_UndoObject* last = viewMan->getUndoHistory();
+        while (last->getNextRecord())
+            last = last->getNextRecord();
+        EXPECT_STREQ(last->getName(), k.step);
+    }
+
+    provider.gestures.clear();
+    viewMan->handleMouseWheel(c, 0, 1);
+    viewMan->handleMouseWheel({124, 124}, 0, 1);
+    viewMan->endOpenWheelGesture();
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 51);
+    const std::string id = std::to_string(cutoff);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + id, "end " + id}));
 }
 
 TEST_F(ModClients, TheRemovalMenuListsTheRowsAimedAtTheParameterAndClearsThem)
