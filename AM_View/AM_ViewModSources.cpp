@@ -13,6 +13,16 @@
 namespace
 {
 
+// Whether a port's parameter takes a source of the source table as its
+// value: a selector of the reduced list (the voice mixer's amplifier: Gate,
+// Env1, Env2) holds an index into that list, so a source of the table would
+// set it to another thing, or be clamped into its range.
+bool takesSource(const ParamInfo& info, int32_t source)
+{
+    return (info.flags & AM_ParamFlag::kModSource) != 0 &&
+           (info.flags & AM_ParamFlag::kReducedSources) == 0 && info.allowsValue(source);
+}
+
 // The number of names of the table, which ends at an empty name.
 int32_t sourceCount(const AM_String32* names)
 {
@@ -45,8 +55,7 @@ bool AM_ViewControl::canAcceptModSource(int32_t kind, const char* name, int32_t*
     if (source < 0)
         return false;
     for (const Port& port : ports)
-        if (port.parameter && (port.parameter->flags & AM_ParamFlag::kModSource) != 0 &&
-            port.parameter->allowsValue(source))
+        if (port.parameter && takesSource(*port.parameter, source))
             return true;
     return false;
 }
@@ -79,6 +88,8 @@ void AM_ViewControl::assignModSource(int32_t kind, const char* name, int32_t* in
             continue;
         if ((info->flags & AM_ParamFlag::kModSource) != 0)
         {
+            if (!takesSource(*info, source))
+                continue;
             // An undoable edit; the release of the drag that dropped the
             // source closes the record.
             recordParameterUndo(info);
