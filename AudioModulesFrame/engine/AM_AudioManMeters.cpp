@@ -108,6 +108,17 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
         float laneSum[4];
         _mm_storeu_ps(lanePeak, lanePeaks);
         _mm_storeu_ps(laneSum, laneSums);
+        // The last one to three samples go into their lanes as well: a host
+        // block of 1, 2 or 3 samples would otherwise never be measured, and
+        // the meters would show silence while the instrument plays.
+        for (int32_t j = 0; j < samples - 4 * quads; ++j)
+        {
+            const float x = buffer[4 * static_cast<ptrdiff_t>(quads) + j];
+            const float magnitude = std::fabs(x);
+            const float decayed = lanePeak[j] * 0.997f;
+            lanePeak[j] = magnitude > decayed ? magnitude : decayed;
+            laneSum[j] += x * x;
+        }
         const float sum = laneSum[0] + laneSum[1] + laneSum[2] + laneSum[3];
         float newLevel = std::sqrt(sum * k) + loadRelaxed(level[c]) * 0.93f;
         float newPeak = (lanePeak[0] + lanePeak[1] + lanePeak[2] + lanePeak[3]) * 0.25f;

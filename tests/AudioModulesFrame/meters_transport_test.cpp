@@ -52,9 +52,10 @@ TEST(Meters, LevelAndPeakFollowTheirFormulas)
     EXPECT_FLOAT_EQ(meter(rig, AM_OwnerMeter::OutputPeak), AM_math::gainToDb(peaks[0]));
 }
 
-// The peaks and levels of two blocks of seeded noise with a NaN, an
-// infinity, -0 and a denormal in it, against the lane formulas worked out
-// sample by sample: equal bit for bit.
+// The peaks and levels of blocks of seeded noise with a NaN, an infinity,
+// -0 and a denormal in it, against the lane formulas worked out sample by
+// sample: equal bit for bit, also for blocks that are no multiple of four
+// (every sample counts, the last ones in their lanes as well).
 TEST(Meters, PeaksAndLevelsEqualTheLaneFormulasBitForBit)
 {
     BlockRig rig;
@@ -62,17 +63,20 @@ TEST(Meters, PeaksAndLevelsEqualTheLaneFormulasBitForBit)
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     float expectedPeak[2] = {0.0f, 0.0f};
     float expectedLevel[2] = {0.0f, 0.0f};
-    for (const uint32_t samples : {64u, 48u})
+    for (const uint32_t samples : {64u, 48u, 17u, 3u, 1u, 2u, 66u})
     {
         for (uint32_t j = 0; j < samples; ++j)
         {
             rig.outL[j] = noise(random);
             rig.outR[j] = noise(random);
         }
-        rig.outR[5] = std::numeric_limits<float>::quiet_NaN();
-        rig.outR[6] = -std::numeric_limits<float>::infinity();
-        rig.outL[7] = -0.0f;
-        rig.outL[9] = 1e-40f;
+        if (samples > 9)
+        {
+            rig.outR[5] = std::numeric_limits<float>::quiet_NaN();
+            rig.outR[6] = -std::numeric_limits<float>::infinity();
+            rig.outL[7] = -0.0f;
+            rig.outL[9] = 1e-40f;
+        }
         const float* channels[2] = {rig.outL.data(), rig.outR.data()};
         for (int32_t c = 0; c < 2; ++c)
         {
