@@ -140,6 +140,26 @@ void AM_AudioMan::updateMeters(int32_t which, int32_t channels, int32_t samples)
     storeRelaxed(summary[1], AM_math::gainToDb(largestPeak));
 }
 
+void AM_AudioMan::silenceMeters()
+{
+    for (int32_t which = 0; which < 2; ++which)
+    {
+        if (which == 0 && descriptor.inputBusses == 0)
+            continue;
+        for (int32_t c = 0; c < kMeterChannels; ++c)
+        {
+            if (loadRelaxed(levels[which][c]) > 0.0f)
+                storeRelaxed(levels[which][c], 0.0f);
+            if (peaks[which][c] > 0.0f)
+                peaks[which][c] = 0.0f;
+        }
+        const auto first =
+            static_cast<int32_t>(which == 0 ? AM_OwnerMeter::InputVU : AM_OwnerMeter::OutputVU);
+        storeRelaxed(meters[first], kQuietDb);
+        storeRelaxed(meters[first + 1], kQuietDb);
+    }
+}
+
 const float* AM_AudioMan::getPeaks(int32_t which) const
 {
     return which == 0 || which == 1 ? peaks[which] : nullptr;

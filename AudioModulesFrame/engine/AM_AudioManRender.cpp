@@ -460,6 +460,7 @@ void AM_AudioMan::hostStoppedProcessing()
                     "for the next block");
         return;
     }
+    silenceMeters();
     paraMan->returnToDirectSets();
 }
 

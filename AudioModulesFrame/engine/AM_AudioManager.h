@@ -256,7 +256,9 @@ public:
     // stays stopped would otherwise leave them waiting, so that a button
     // whose module acts on the press (randomize) did nothing until the
     // host played again, and the queue could fill and drop edits. Nothing
-    // happens while a render is under way.
+    // happens while a render is under way. The level meters fall to
+    // silence: no block measures them until the host starts again, and the
+    // editor would go on showing the last block's level.
     void hostStoppedProcessing();
     // Thread: audio. The reset of a host that starts its transport in the
     // middle of its processing: reset, with isPlayStartReset true for the
@@ -786,6 +788,11 @@ public:
     // inputs shows its inputs at -100 dB. A block of 0 samples changes
     // nothing.
     virtual void updateMeters(int32_t which, int32_t channels, int32_t samples);
+    // Thread: user interface, while no render runs. Every measured level
+    // and peak falls to 0 and the decibel summaries to silence; channels
+    // that are no channel (level -1) and the resting inputs of a product
+    // without any stay as they are.
+    void silenceMeters();
     // Thread: audio. After every rendered block: mutes the host outputs
     // while the fade gain is 0 (continuing the last output sample with a
     // tail that decays by 0.99 per sample), advances the stage 1 -> 2 -> 3

@@ -751,6 +751,41 @@ TEST(Vst2Product, TheOutputMetersStandAtSilenceUntilTheHostPlays)
               level->minValue);
 }
 
+// A host that suspends the instance calls no block until it resumes: the
+// output meters fall to silence at the suspend instead of showing the
+// level of the last block for as long as the host stands.
+TEST(Vst2Product, TheOutputMetersFallToSilenceWhenTheHostSuspends)
+{
+    ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.start(48000.0f, 512);
+    AM_AudioMan& engine = plugin.engine();
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[] = {left.data(), right.data()};
+    sendNoteOn(plugin, 69);
+    for (int block = 0; block < 20; ++block)
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    const auto reading = [&](const char* name)
+    {
+        const ParamInfo* meter = engine.findParameter("PCore", name);
+        return engine.getParameterValue(static_cast<int32_t>(meter->ParamID), false);
+    };
+    const float floor = engine.findParameter("PCore", "outVU")->minValue;
+    ASSERT_GT(reading("outVU"), floor);
+    ASSERT_GT(reading("outPeak"), floor);
+    plugin.dispatch(effMainsChanged, 0, 0);
+    EXPECT_LE(reading("outVU"), floor);
+    EXPECT_LE(reading("outPeak"), floor);
+    EXPECT_LE(engine.getLevels(1)[0], 0.0f);
+    // Played again, the meters measure again.
+    plugin.dispatch(effMainsChanged, 0, 1);
+    sendNoteOn(plugin, 69);
+    for (int block = 0; block < 20; ++block)
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    EXPECT_GT(reading("outVU"), floor);
+}
+
 TEST(Vst2Product, InstancesComeAndGoRepeatedly)
 {
     for (int round = 0; round < 5; ++round)
