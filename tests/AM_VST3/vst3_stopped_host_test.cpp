@@ -99,4 +99,32 @@ TEST(Vst3Stopped, AStopOnTheAudioThreadLeavesTheEditsToTheNextBlock)
     EXPECT_FALSE(savedState(instance) == before);
 }
 
+// A note plays, the host stops: the output meters fall to silence at the
+// stop instead of showing the last block's level while no block comes.
+TEST(Vst3Stopped, TheOutputMetersFallToSilenceAtTheStop)
+{
+    for (const Stop& stop : {Stop{"setActive false", true}, Stop{"setProcessing false", false}})
+    {
+        SCOPED_TRACE(stop.name);
+        Instance instance("vst3-testhost", true, false);
+        instance.setup(48000.0, 512);
+        ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        AM_AudioMan& engine = *instance.object->getAudioMan();
+        const ParamInfo* level = engine.findParameter("PCore", "outVU");
+        ASSERT_NE(level, nullptr);
+        const auto reading = [&]()
+        { return engine.getParameterValue(static_cast<int32_t>(level->ParamID), false); };
+        engine.receiveMidiEvent(0, 0, 69, 127, 0);
+        for (int block = 0; block < 20; ++block)
+            ASSERT_EQ(instance.process(512), kResultOk);
+        ASSERT_GT(reading(), level->minValue) << "the note shows";
+        instance.processor->setProcessing(false);
+        if (stop.deactivates)
+        {
+            ASSERT_EQ(instance.component->setActive(false), kResultOk);
+        }
+        EXPECT_LE(reading(), level->minValue);
+    }
+}
+
 } // namespace
