@@ -159,6 +159,11 @@ void AM_AudioMan::renderOrBypass(bool bypass)
         bypassSwitch.lastOutput[c] = out[samples - 1];
     }
     bypassSwitch.fadeLeft -= fade;
+    // No block of the patch is measured while bypassed: the meters show
+    // silence, not the level of the last rendered block for as long as the
+    // bypass lasts.
+    if (bypass)
+        silenceMeters();
 }
 
 void AM_AudioMan::endBypassedNotes()

@@ -658,6 +658,39 @@ TEST(Vst3Process, NotesLetGoWhileBypassedDoNotHangOnAfterTheBypass)
     }
 }
 
+// A held note, then the host's bypass: the host plays its own signal, and
+// the output meter falls to silence instead of standing at the note's
+// level for as long as the bypass lasts; back from the bypass it measures
+// again.
+TEST(Vst3Process, TheOutputMeterFallsToSilenceWhileBypassed)
+{
+    Instance instance;
+    instance.setup(48000.0, 256);
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const ParamInfo* level = engine.findParameter("PCore", "outVU");
+    ASSERT_NE(level, nullptr);
+    const auto reading = [&]()
+    { return engine.getParameterValue(static_cast<int32_t>(level->ParamID), false); };
+    const auto run = [&](int32 blocks, bool bypassed)
+    {
+        for (int32 b = 0; b < blocks; ++b)
+        {
+            instance.inChanges.clear();
+            instance.inChanges.set(AM_VST3_Processor::kBypassID, bypassed ? 1.0 : 0.0);
+            ASSERT_EQ(instance.process(256), kResultOk);
+            instance.events.events.clear();
+        }
+    };
+    instance.events.noteOn(0, 57, 1.0f);
+    run(40, false);
+    ASSERT_GT(reading(), level->minValue) << "the note shows";
+    run(1, true);
+    EXPECT_LE(reading(), level->minValue);
+    instance.events.noteOn(0, 60, 1.0f);
+    run(40, false);
+    EXPECT_GT(reading(), level->minValue);
+}
+
 TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)
 {
     for (double rate : {44100.0, 48000.0, 96000.0})
