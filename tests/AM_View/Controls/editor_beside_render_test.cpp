@@ -1,12 +1,12 @@
 // The editor's controls that show what the audio side writes, read on the
 // editor's thread while the product's engine renders on another, as in a
 // host that plays with the editor open: the keyboard's held keys, the
-// scope's trace and the InterCom messages, and the engine's timer tick, whose
-// latency query reads the switch bits of the circuits' run records. Under
-// ThreadSanitizer (the threaded suites) any plain access on both sides is a
-// report.
+// scope's trace, the output level meter and the InterCom messages, and the engine's timer tick,
+// whose latency query reads the switch bits of the circuits' run records. Under ThreadSanitizer
+// (the threaded suites) any plain access on both sides is a report.
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
+#include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/ControlsRig.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,10 @@ TEST_F(EditorBesideTheRender, KeysScopeMessagesAndLatencyAreReadWhileTheEngineRe
     scope.setEditMode(false);
     scope.connectParameterPort(AM_View_DataGraph::kScopePort, descriptor("Scope1", "Plot"));
     scope.connectParameterPort(AM_View_DataGraph::kUpdatePort, descriptor("Scope1", "upd"));
+    auto& meter = add<AM_View_Meter>(*pane, {0, 170, 18, 40});
+    meter.setEditMode(false);
+    meter.connectParameterPort(0, descriptor("PCore", "outVU"));
+    ASSERT_NE(meter.getParamInfo(0), nullptr);
     ASSERT_NE(keys.getParamInfo(AM_View_Keyboard::kKeyPressedPort), nullptr);
     ASSERT_NE(scope.getParamInfo(AM_View_DataGraph::kScopePort), nullptr);
 
@@ -57,6 +61,7 @@ TEST_F(EditorBesideTheRender, KeysScopeMessagesAndLatencyAreReadWhileTheEngineRe
         keys.timer();
         scope.timer();
         scope.calculatePath();
+        meter.timer();
         viewMan().timer();
         engine->timerTick();
         ++ticks;
