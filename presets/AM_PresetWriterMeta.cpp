@@ -131,7 +131,10 @@ void writeMetadata(AM_ParaMan& manager, const Output& out)
         const char* text = manager.getMetadata(field.which);
         if (!text)
             return;
-        anySet = anySet || text[0] != 0;
+        // The first byte with a relaxed load, as metadataText reads them.
+        uint8_t first = 0;
+        AM_Relaxed::loadBytes(&first, text, 1);
+        anySet = anySet || first != 0;
     }
     if (!anySet)
         return;
