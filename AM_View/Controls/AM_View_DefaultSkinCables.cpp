@@ -156,8 +156,12 @@ std::vector<std::string> sourcesOf(AM_View_Interface& provider, const std::vecto
     {
         const auto low = static_cast<int32_t>(input.parameter->minValue);
         const auto high = static_cast<int32_t>(input.parameter->maxValue);
+        // Only the values the selector takes: the voice plays no other (it
+        // stores a source it does not play back as none), so a jack for one
+        // would make a cable that does nothing.
         for (int32_t v = low + 1; v <= high; ++v)
-            named.insert(valueName(provider, *input.parameter, v));
+            if (input.parameter->allowsValue(v))
+                named.insert(valueName(provider, *input.parameter, v));
     }
     std::vector<std::string> sources;
     for (const SourceGroup& group : sourceGroups())

@@ -202,7 +202,10 @@ TEST_F(CableSkin, EveryRoutingInputOfThePanelsHasASocketBesideItsMenuAndEverySou
     for (const char* made : {"Osc1", "Osc2 raw wave", "Lowpass1", "ADSR1", "Env2", "LFO1 Tri",
                              "Seq16", "Velocity", "ModWhl", "Multiple2"})
         EXPECT_NE(std::find(sources.begin(), sources.end(), made), sources.end()) << made;
-    for (const char* missing : {"none", "n/a", "Osc3", "Lowpass2", "LFO2 Tri", "ADSR3", "Ramp1"})
+    // Nor for sources the voice does not play (a selector set to one is
+    // stored back as none).
+    for (const char* missing : {"none", "n/a", "Osc3", "Lowpass2", "LFO2 Tri", "ADSR3", "Ramp1",
+                                "Inverter2", "Rectifier2"})
         EXPECT_EQ(find(jackName(missing)), nullptr) << missing;
 
     // One boss, bound to the oscillator module's texts.
