@@ -24,12 +24,14 @@ using namespace Steinberg::Vst;
 namespace
 {
 
-// All sound off, reset all controllers and all notes off: commands, not
-// values, so the same value again acts again.
+// All sound off, reset all controllers, all notes off and the omni and mono
+// mode messages (which end the notes too): commands, not values, so the same
+// value again acts again.
 bool isChannelCommand(int32_t controller)
 {
     return controller == kCtrlAllSoundsOff || controller == kCtrlResetAllCtrlers ||
-           controller == kCtrlAllNotesOff;
+           controller == kCtrlAllNotesOff ||
+           (controller >= kCtrlOmniOff && controller <= kCtrlPolyOn);
 }
 
 // The switch controllers: sustain, portamento, sostenuto, soft pedal,

@@ -248,6 +248,8 @@ enum : int32
     kCtrlAllSoundsOff = 120,
     kCtrlResetAllCtrlers = 121,
     kCtrlAllNotesOff = 123,
+    kCtrlOmniOff = 124, // 124 to 127: omni off, omni on, mono on, poly on
+    kCtrlPolyOn = 127,
     kAfterTouch = 128,
     kPitchBend = 129,
     kCountCtrlNumber = 130,

@@ -28,6 +28,10 @@ constexpr uint8_t kSustainPedal = 64;
 constexpr uint8_t kAllSoundOffController = 120;
 constexpr uint8_t kResetControllers = 121;
 constexpr uint8_t kAllNotesOffController = 123;
+constexpr uint8_t kOmniOffController = 124;
+constexpr uint8_t kOmniOnController = 125;
+constexpr uint8_t kMonoOnController = 126;
+constexpr uint8_t kPolyOnController = 127;
 // The distance of the low-order partner of a 14-bit controller pair.
 constexpr int32_t kPartnerDistance = 32;
 // How long after a learn its partner may still arrive, in seconds of
@@ -119,6 +123,14 @@ void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint
                     receiveMidiEvent(kSustain, channel, 64.0f, static_cast<float>(value),
                                      frameOffset);
                     return;
+                // A keyboard switching its omni or mono mode sends one of
+                // these and no note-offs for the keys it held: they end the
+                // channel's notes as all notes off does (the voice mode stays
+                // the patch's own), and are never learned either.
+                case kOmniOffController:
+                case kOmniOnController:
+                case kMonoOnController:
+                case kPolyOnController:
                 case kAllNotesOffController:
                     receiveMidiEvent(kAllNotesOff, channel, 123.0f, static_cast<float>(value),
                                      frameOffset);

@@ -117,12 +117,13 @@ TEST(Vst3Process, AControllerChangeFromTheHostReachesTheEngineOnce)
     EXPECT_EQ(engine->events.size(), 2u);
 }
 
-// All sound off, reset all controllers and all notes off act each time the
-// host sends them, though their value is the same; after one, the bend and
-// the pedal the host sent last reach the engine again when it sends them.
+// All sound off, reset all controllers, all notes off and the omni and mono
+// mode messages act each time the host sends them, though their value is the
+// same; after one, the bend and the pedal the host sent last reach the
+// engine again when it sends them.
 TEST(Vst3Process, ChannelCommandsActEveryTimeAndWhatTheyResetActsAgain)
 {
-    for (const int32_t command : {120, 121, 123})
+    for (const int32_t command : {120, 121, 123, 124, 125, 126, 127})
     {
         SCOPED_TRACE(command);
         Instance instance;

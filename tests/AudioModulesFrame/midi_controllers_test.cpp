@@ -340,6 +340,8 @@ TEST_F(Controllers, WhatALearnRequestDoesNotBecome)
     cc(0, 123, 0);
     cc(0, 120, 0);
     cc(0, 121, 0);
+    for (const uint8_t mode : {124, 125, 126, 127})
+        cc(0, mode, 0);
     cc(0, 0, 1);
     EXPECT_EQ(manager().getLearnCount(), 1);
     EXPECT_EQ(manager().getMidiBank(), 1);

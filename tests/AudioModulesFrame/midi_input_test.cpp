@@ -103,6 +103,11 @@ TEST(MidiDecode, TheFixedControllers)
         {{0xB0, 121, 0},
          3,
          {{2, 0, 0.0f, 0.0f}, {3, 0, 1.0f, 0.0f}, {4, 0, -1.0f, 0.0f}, {8, 0, 64.0f, 0.0f}}},
+        // The omni and mono mode messages end the notes as all notes off.
+        {{0xB3, 124, 0}, 3, {{6, 3, 123.0f, 0.0f}}},
+        {{0xB0, 125, 0}, 3, {{6, 0, 123.0f, 0.0f}}},
+        {{0xB0, 126, 1}, 3, {{6, 0, 123.0f, 1.0f}}},
+        {{0xB0, 127, 0}, 3, {{6, 0, 123.0f, 0.0f}}},
         {{0xB0, 7, 127}, 3, {{1, 0, 7.0f, 1.0f}}},
         // Control A defaults to controller 2, Control B to 11.
         {{0xB0, 2, 127}, 3, {{16, 0, 2.0f, 1.0f}, {1, 0, 2.0f, 1.0f}}},
