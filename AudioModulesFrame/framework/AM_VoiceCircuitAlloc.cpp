@@ -569,6 +569,12 @@ void AM_VoiceCircuit::noteOff(int32_t channel, float note, int32_t offset, int32
         return;
     if (isMonoMode() && monoNoteOff(channel, note, offset))
         return;
+    // A head about to fade out that still holds the note lets go of it. The
+    // note-off is spent on it only when no other head sounds the note: the
+    // fading head was not among those counted above, so with one sounding
+    // the key is down fewer times than the note sounds, and that head is
+    // released (a note struck again under the pedal while the polyphony
+    // limit fades one of its earlier voices, and the pedal lifted then).
     for (int32_t c = 0; c < clusters && c * stack < kMaxVoices; ++c)
     {
         voiceData& d = voice(c * stack);
@@ -576,7 +582,9 @@ void AM_VoiceCircuit::noteOff(int32_t channel, float note, int32_t offset, int32
             d.channel == channel && (d.key1 == key || d.key2 == key))
         {
             d.pendingVelocity = 0;
-            return;
+            if (sounding == 0)
+                return;
+            break;
         }
     }
     int32_t best = -1;

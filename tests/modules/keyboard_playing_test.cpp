@@ -1,5 +1,6 @@
 // A keyboard player's messages through the product's audio manager and its
-// default patch: what ends the notes of a held chord and what leaves them.
+// default patch: what ends the notes of a held chord and what leaves them,
+// and which voices a key struck again under the pedal leaves sounding.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ProductPatchRig.h"
 
@@ -16,6 +17,32 @@ void controlChange(ProductRig& rig, uint8_t channel, uint8_t controller, uint8_t
 {
     const uint8_t bytes[3] = {static_cast<uint8_t>(0xB0 | channel), controller, value};
     ASSERT_EQ(rig.manager->receiveMidiBytes(bytes, 0), 3);
+}
+
+// The voices of the default patch's voice circuit that sound key on
+// channel 0 with the key held (state held), and those that sound it at all.
+struct KeyVoices
+{
+    int32_t held = 0;
+    int32_t sounding = 0;
+};
+
+KeyVoices voicesOf(ProductRig& rig, int32_t key)
+{
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
+        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
+    KeyVoices found;
+    if (!circuit)
+        return found;
+    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+    {
+        const voiceData& d = circuit->getVoice(v);
+        if (d.playing == 0 || d.channel != 0 || d.key1 != key)
+            continue;
+        ++found.sounding;
+        found.held += d.state == voiceData::held ? 1 : 0;
+    }
+    return found;
 }
 
 } // namespace
@@ -48,4 +75,34 @@ TEST(KeyboardPlaying, ModeMessagesEndTheHeldNotesOfTheirChannel)
         rig.play(48000);
         EXPECT_EQ(rig.soundingVoices(), row.ends ? 0 : 3);
     }
+}
+
+// A sequenced piano part on two voices: C struck twice under the pedal, then
+// struck a third time on the beat where the pedal lifts. The polyphony limit
+// fades one of the two pedalled voices for the new note; the lift's two
+// note-offs must end the other one, not leave it ringing (its key long up)
+// beside the new note for as long as the key is held.
+TEST(KeyboardPlaying, APedalLiftedAsAPedalledKeyIsStruckAgainEndsItsEarlierVoices)
+{
+    ProductRig rig;
+    rig.set("VCC", "Voices", 0.0f); // two voices
+    rig.play(4096);
+    controlChange(rig, 0, 64, 127);
+    for (int32_t strike = 0; strike < 2; ++strike)
+    {
+        rig.noteOn(60.0f);
+        rig.play(2048);
+        rig.noteOff(60.0f);
+        rig.play(2048);
+    }
+    ASSERT_EQ(voicesOf(rig, 60).held, 2);
+    rig.noteOn(60.0f);
+    controlChange(rig, 0, 64, 0);
+    rig.play(24000); // half a second with the key held
+    const KeyVoices after = voicesOf(rig, 60);
+    EXPECT_EQ(after.held, 1);
+    EXPECT_EQ(after.sounding, 1) << "the pedalled voices have ended";
+    rig.noteOff(60.0f);
+    rig.play(48000);
+    EXPECT_EQ(rig.soundingVoices(), 0);
 }
