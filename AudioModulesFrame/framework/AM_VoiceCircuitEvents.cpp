@@ -176,6 +176,12 @@ void AM_VoiceCircuit::handleNoteEvent(int32_t channel, float number, float value
     {
         if (ch.sustain && ((mode != kMono && mode != kLegato) || ch.keysDownTotal < 2))
         {
+            // A note-off for no press of the key the pedal does not already
+            // hold (a host's for a note begun before its loop or playback
+            // started) waits for nothing: kept, the pedal's lift would end
+            // the key when it is next struck and held.
+            if (ch.keysDown[key] <= ch.deferred[key])
+                return;
             if (ch.deferred[key] < INT16_MAX)
                 ++ch.deferred[key];
             return;

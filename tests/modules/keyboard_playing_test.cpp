@@ -106,3 +106,42 @@ TEST(KeyboardPlaying, APedalLiftedAsAPedalledKeyIsStruckAgainEndsItsEarlierVoice
     rig.play(48000);
     EXPECT_EQ(rig.soundingVoices(), 0);
 }
+
+// Under the pedal, a note-off that matches no press of the key (a host's for
+// a note begun before its loop started, or a second one for a key already
+// let go) must not wait for the pedal: at the lift it would end the key that
+// was struck since and is still held.
+TEST(KeyboardPlaying, ANoteOffForNoPressUnderThePedalLeavesTheKeyStruckLaterPlaying)
+{
+    struct Row
+    {
+        const char* what;
+        bool pressedBefore; // the key was struck and let go before the stray note-off
+    };
+    const Row rows[] = {{"a note-off for a key never played", false},
+                        {"a second note-off for a key let go", true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ProductRig rig;
+        rig.play(4096);
+        controlChange(rig, 0, 64, 127);
+        if (row.pressedBefore)
+        {
+            rig.noteOn(62.0f);
+            rig.play(2048);
+            rig.noteOff(62.0f);
+            rig.play(2048);
+        }
+        rig.noteOff(62.0f);
+        rig.play(2048);
+        rig.noteOn(62.0f);
+        rig.play(2048);
+        controlChange(rig, 0, 64, 0);
+        rig.play(4096);
+        EXPECT_EQ(voicesOf(rig, 62).held, 1) << "the key is still held";
+        rig.noteOff(62.0f);
+        rig.play(48000);
+        EXPECT_EQ(rig.soundingVoices(), 0);
+    }
+}
