@@ -571,10 +571,10 @@ void AM_VoiceCircuit::noteOff(int32_t channel, float note, int32_t offset, int32
         return;
     // A head about to fade out that still holds the note lets go of it. The
     // note-off is spent on it only when no other head sounds the note: the
-    // fading head was not among those counted above, so with one sounding
-    // the key is down fewer times than the note sounds, and that head is
-    // released (a note struck again under the pedal while the polyphony
-    // limit fades one of its earlier voices, and the pedal lifted then).
+    // fading head is not among those counted above, so when others sound the
+    // note, they sound it more often than its key is still down, and one of
+    // them is released below (a key struck again under the pedal while the
+    // polyphony limit fades one of its earlier voices, the pedal lifted then).
     for (int32_t c = 0; c < clusters && c * stack < kMaxVoices; ++c)
     {
         voiceData& d = voice(c * stack);
