@@ -52,15 +52,43 @@ constexpr int32_t kDefaultPropertyKind = 2;
 // editor reads its scripts on the one user-interface thread.
 AM_ViewControl* g_currentControl = nullptr;
 AM_ViewControl* g_currentContainer = nullptr;
-// A script being read: its canonical path, and whether lines of its own
-// (not INCLUDE, ALTERNATIVE or THEME lines) built something.
+// A script being read: its canonical path, whether lines of its own (not
+// INCLUDE, ALTERNATIVE or THEME lines) built something, its text and the
+// number of the line being read (from 1), for the log lines that name it.
 struct OpenScript
 {
     std::string path;
     bool ownLines = false;
+    const char* text = nullptr;
+    int32_t line = 0;
 };
 // The scripts being read now, outermost first.
 std::vector<OpenScript> g_openScripts;
+// Why a script that a line of another script named could not be read since
+// the outermost script began; empty when every one was read.
+std::string g_unreadScript;
+
+// "Main.txt line 4" for the line being read, or "a script" when the text
+// being read is no file.
+std::string scriptPlace()
+{
+    if (g_openScripts.empty())
+        return "a script";
+    const OpenScript& open = g_openScripts.back();
+    return std::string(AM_ViewMan::fileNamePart(open.path.c_str())) + " line " +
+           std::to_string(open.line);
+}
+
+// The number of line ends in text[from, to): a line feed, or a carriage
+// return that no line feed follows.
+int32_t lineEndsIn(const char* text, int32_t from, int32_t to, int32_t length)
+{
+    int32_t ends = 0;
+    for (int32_t at = from; at < to; ++at)
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 >= length || text[at + 1] != '\n')))
+            ++ends;
+    return ends;
+}
 
 const char* attribute(AM_ScriptLine& line, int32_t row)
 {
@@ -235,40 +263,56 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
         path = *main;
     }
     AM_STD::log("LOADING %s", path.c_str());
-    g_currentControl = g_currentContainer = editRoot;
 
     std::error_code error;
     const std::string canonical = fs::weakly_canonical(fs::path(path), error).string();
+    // A script named by a line of another one (INCLUDE, THEME) that cannot
+    // be read costs that line only: the skin read so far stays, and the
+    // log names the line.
+    const bool nested = !g_openScripts.empty();
     for (const OpenScript& open : g_openScripts)
     {
         if (open.path == canonical)
         {
-            AM_STD::log("ERROR: %s is already being read; it is not read again", path.c_str());
+            AM_STD::log("ERROR: %s: %s is already being read; it is not read again",
+                        scriptPlace().c_str(), path.c_str());
             return false;
         }
     }
     if (static_cast<int32_t>(g_openScripts.size()) >= kMaxScriptDepth)
     {
-        AM_STD::log("ERROR: scripts nest deeper than %d; %s is not read", kMaxScriptDepth,
-                    path.c_str());
+        AM_STD::log("ERROR: %s: scripts nest deeper than %d; %s is not read", scriptPlace().c_str(),
+                    kMaxScriptDepth, path.c_str());
         return false;
     }
 
+    AM_FileView::FileMap::Impl file;
+    const bool found = fs::is_regular_file(path, error);
+    const bool readable =
+        found && fs::file_size(path, error) != 0 && !error && file.load(path) && file.data();
+    if (nested && !readable)
+    {
+        g_unreadScript =
+            found ? "Installation Issue: GUI Script empty" : "Installation Issue: No GUI resources";
+        AM_STD::log("ERROR: %s: script %s %s; the line is skipped", scriptPlace().c_str(),
+                    path.c_str(), found ? "is empty" : "not found");
+        return false;
+    }
     if (!placeholderParent)
         currentSetupPath = path;
-    if (!fs::is_regular_file(path, error))
+    if (!found)
     {
         AM_STD::log("ALERT Installation Issue: No GUI resources");
         showNoGuiPane("Installation Issue: No GUI resources", false);
         return false;
     }
-    AM_FileView::FileMap::Impl file;
-    if (fs::file_size(path, error) == 0 || error || !file.load(path) || !file.data())
+    if (!readable)
     {
         AM_STD::log("ALERT Installation Issue: GUI Script empty");
         showNoGuiPane("Installation Issue: GUI Script empty", false);
         return false;
     }
+    g_currentControl = g_currentContainer = editRoot;
     std::string text(file.data(), file.size());
     if (placeholderParent && !AM_ScriptText::replacePlaceholder(text, placeholderParent->getName()))
     {
@@ -281,10 +325,16 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
     if (g_openScripts.empty() && !placeholderParent)
         for (AM_SkinTheme& theme : themes)
             theme.offeredByScript = 0;
-    g_openScripts.push_back({canonical, false});
+    if (!nested)
+        g_unreadScript.clear();
+    g_openScripts.push_back({canonical, false, text.c_str(), 0});
     parseSetup(text.c_str(), static_cast<int32_t>(text.size()), editable != 0);
     const bool ownLines = g_openScripts.back().ownLines;
     g_openScripts.pop_back();
+    // A skin that is nothing but a pointer at a script that is not there
+    // shows why the editor is empty.
+    if (!nested && !g_unreadScript.empty() && rootView && !rootView->getFirstChildControl())
+        showNoGuiPane(g_unreadScript.c_str(), false);
     // The whole skin is written back into the script that holds it: this
     // one when its own lines built part of the skin, whatever it included
     // (an included script written over with the whole skin would bring
@@ -397,8 +447,14 @@ void AM_ViewMan::parseSetup(const char* text, int32_t length, bool editable)
         return;
     }
     g_currentControl = g_currentContainer = editRoot;
+    // The line count of the script being read, when this is its text (by
+    // index: an INCLUDE line adds records behind it).
+    const size_t open = !g_openScripts.empty() && g_openScripts.back().text == text
+                            ? g_openScripts.size() - 1
+                            : g_openScripts.size();
     AM_ScriptLine line;
     int32_t cursor = 0;
+    int32_t lineNumber = 1;
     while (cursor < length)
     {
         const int32_t before = cursor;
@@ -407,6 +463,9 @@ void AM_ViewMan::parseSetup(const char* text, int32_t length, bool editable)
         line.read(cursor, text, length);
         if (cursor <= before)
             break;
+        if (open < g_openScripts.size())
+            g_openScripts[open].line = lineNumber;
+        lineNumber += lineEndsIn(text, before, cursor, length);
         readLine(line, editable);
     }
 }

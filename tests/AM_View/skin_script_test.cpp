@@ -542,6 +542,44 @@ TEST_F(SkinScript, IncludesStopAtCyclesAndNeverLeaveTheScriptsFolder)
     EXPECT_TRUE(deep.contains("scripts nest deeper than 16"));
 }
 
+// A misspelt or empty INCLUDE costs its own line: the skin around it is
+// read and shown, not covered by the error pane, and the log names the
+// including script and line. Only a skin left with nothing shows the pane.
+TEST_F(SkinScript, AnIncludedScriptThatCannotBeReadCostsOnlyItsLine)
+{
+    script("Empty.txt", "");
+    script("Self.txt", "CONTROL type='Knob' name='s' parent='root'\n"
+                       "\n"
+                       "INCLUDE filename='Self.txt'\n");
+    const std::string main = script("Main.txt", "CONTROL type='Pane' name='Main' parent='root'\n"
+                                                "INCLUDE filename='Missing.txt'\n"
+                                                "CONTROL type='Knob' name='k1' parent='Main'\n"
+                                                "/* two\r\nlines */\r\n"
+                                                "INCLUDE filename='Empty.txt'\n"
+                                                "INCLUDE filename='Self.txt'\n"
+                                                "CONTROL type='Knob' name='k2'\n");
+    LogCapture log;
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    EXPECT_EQ(control("MsgPane"), nullptr) << "the error pane covered the skin";
+    EXPECT_EQ(viewMan().getNoGuiMessage(), "");
+    ASSERT_NE(control("k1"), nullptr);
+    EXPECT_EQ(control("k1")->getParentControl(), control("Main"));
+    EXPECT_NE(control("s"), nullptr);
+    EXPECT_NE(control("k2"), nullptr);
+    EXPECT_EQ(viewMan().getCurrentSetupPath(), main);
+    EXPECT_TRUE(log.contains("Main.txt line 2: script")) << log.text();
+    EXPECT_TRUE(log.contains("Missing.txt not found; the line is skipped"));
+    EXPECT_TRUE(log.contains("Main.txt line 6: script")) << "the comment's lines count";
+    EXPECT_TRUE(log.contains("Empty.txt is empty; the line is skipped"));
+    EXPECT_TRUE(log.contains("Self.txt line 3: ")) << "the cycle names its line";
+
+    viewMan().resetRootView();
+    ASSERT_TRUE(
+        viewMan().loadSetup(script("Pointer.txt", "INCLUDE filename='Gone.txt'\n"), 1, nullptr));
+    EXPECT_NE(control("MsgPane"), nullptr) << "a skin of nothing but the missing script";
+    EXPECT_EQ(viewMan().getNoGuiMessage(), "Installation Issue: No GUI resources");
+}
+
 // The skin editor writes the whole skin back into the script it opened,
 // not into the last script that script included: the included file stays as
 // it was, and the skin read again holds each control once. A script of
