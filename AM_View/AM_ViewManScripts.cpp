@@ -507,6 +507,9 @@ void AM_ViewMan::readLine(AM_ScriptLine& line, bool editable)
         readThemeLine(line);
     else if (std::strcmp(keyword, "GRAPHIC") == 0 || std::strcmp(keyword, "GR_PROPERTY") == 0)
         readGraphicLine(line, editable);
+    else
+        AM_STD::log("ERROR: %s: unknown keyword '%s'; the line is skipped", scriptPlace().c_str(),
+                    keyword);
 }
 
 void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
@@ -525,7 +528,11 @@ void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
     }
     AM_ViewControl* control = createControl(type, hasBounds ? &bounds : nullptr);
     if (!control)
+    {
+        AM_STD::log("ERROR: %s: no control of type '%s'; the line is skipped",
+                    scriptPlace().c_str(), type);
         return;
+    }
     if (editable)
     {
         control->setStateFlags(control->getStateFlags() | AM_ControlState::kEditMode);
@@ -581,7 +588,11 @@ void AM_ViewMan::readPropertyLine(AM_ScriptLine& line)
     if (!target)
         target = findControl(editRoot, controlName);
     if (!target)
+    {
+        AM_STD::log("ERROR: %s: no control named '%s'; the line is skipped", scriptPlace().c_str(),
+                    controlName);
         return;
+    }
     g_currentControl = target;
     g_currentContainer = containerOf(target);
     target->setProperty(name, integerAttribute(line, Row::kPropertyId), value ? value : "");
@@ -599,13 +610,22 @@ void AM_ViewMan::readReferenceLine(AM_ScriptLine& line)
             target->connectParameter(
                 attribute(line, Row::kParameterPort), attribute(line, Row::kParameterModule),
                 attribute(line, Row::kParameterName), attribute(line, Row::kParameterValueString));
+        else
+            AM_STD::log("ERROR: %s: no control named '%s'; the line is skipped",
+                        scriptPlace().c_str(), controlName);
         return;
     }
-    AM_ViewControl* listener = findControl(editRoot, attribute(line, Row::kListenerControl));
-    AM_ViewControl* provider = findControl(editRoot, attribute(line, Row::kListenerTo));
+    const char* listenerName = attribute(line, Row::kListenerControl);
+    const char* providerName = attribute(line, Row::kListenerTo);
+    AM_ViewControl* listener = findControl(editRoot, listenerName);
+    AM_ViewControl* provider = findControl(editRoot, providerName);
     if (listener && provider)
         listener->connectListener(attribute(line, Row::kListenerPort), provider,
                                   attribute(line, Row::kListenerExtPort));
+    else
+        AM_STD::log("ERROR: %s: no control named '%s'; the line is skipped", scriptPlace().c_str(),
+                    listener ? (providerName ? providerName : "")
+                             : (listenerName ? listenerName : ""));
 }
 
 void AM_ViewMan::readDefaultLine(AM_ScriptLine& line)

@@ -580,6 +580,30 @@ TEST_F(SkinScript, AnIncludedScriptThatCannotBeReadCostsOnlyItsLine)
     EXPECT_EQ(viewMan().getNoGuiMessage(), "Installation Issue: No GUI resources");
 }
 
+// A typo in a hand-written skin (a keyword, a control type, the name a line
+// addresses) skips the line and the log says which line of which script.
+TEST_F(SkinScript, LinesThatCannotBeUsedAreLoggedWithTheirScriptAndLine)
+{
+    const std::string typos =
+        script("Typos.txt", "CONTROL type='Knob' name='k' parent='root'\n"
+                            "CONTORL type='Knob' name='typo'\n"
+                            "CONTROL type='Knub' name='k0'\n"
+                            "PROPERTY control='nobody' name='depth' value='1'\n"
+                            "PARAMETER control='nobody' port='0'\n"
+                            "LISTENER control='k' port='0' listento='gone'\n"
+                            "// comment\n"
+                            "CONTROL type='Knob' name='last' parent='root'\n");
+    LogCapture log;
+    ASSERT_TRUE(viewMan().loadSetup(typos, 1, nullptr));
+    EXPECT_NE(control("last"), nullptr);
+    for (const char* expected : {"Typos.txt line 2: unknown keyword 'CONTORL'",
+                                 "Typos.txt line 3: no control of type 'Knub'",
+                                 "Typos.txt line 4: no control named 'nobody'",
+                                 "Typos.txt line 5: no control named 'nobody'",
+                                 "Typos.txt line 6: no control named 'gone'"})
+        EXPECT_TRUE(log.contains(expected)) << expected << "\n" << log.text();
+}
+
 // The skin editor writes the whole skin back into the script it opened,
 // not into the last script that script included: the included file stays as
 // it was, and the skin read again holds each control once. A script of
