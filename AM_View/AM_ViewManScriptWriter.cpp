@@ -230,7 +230,8 @@ bool AM_ViewMan::readDefaultTheme(std::string& name)
         (fs::path(*scripts) / (std::string(productDescriptor.name) + "default.txt")).string());
     if (AM_FileView::size(file) == 0)
         return false;
-    const std::string_view whole(AM_FileView::data(file), AM_FileView::size(file));
+    std::string_view whole(AM_FileView::data(file), AM_FileView::size(file));
+    whole.remove_prefix(AM_STD::byteOrderMarkLength(whole));
     std::string first(whole.substr(0, whole.find('\n')));
     first = first.substr(0, 255);
     char text[256] = {};

@@ -15,6 +15,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
@@ -453,7 +454,10 @@ void AM_ViewMan::parseSetup(const char* text, int32_t length, bool editable)
                             ? g_openScripts.size() - 1
                             : g_openScripts.size();
     AM_ScriptLine line;
-    int32_t cursor = 0;
+    // A script saved by a text editor may begin with a UTF-8 byte-order
+    // mark; its first keyword begins after it.
+    int32_t cursor = static_cast<int32_t>(
+        AM_STD::byteOrderMarkLength(std::string_view(text, static_cast<size_t>(length))));
     int32_t lineNumber = 1;
     while (cursor < length)
     {

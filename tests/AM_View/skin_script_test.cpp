@@ -604,6 +604,25 @@ TEST_F(SkinScript, LinesThatCannotBeUsedAreLoggedWithTheirScriptAndLine)
         EXPECT_TRUE(log.contains(expected)) << expected << "\n" << log.text();
 }
 
+// A text editor that saves as UTF-8 may put a byte-order mark in front: the
+// first line of the skin and of the default-skin file still counts.
+TEST_F(SkinScript, AScriptSavedWithAByteOrderMarkKeepsItsFirstLine)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string main =
+        script("Main.txt", bom + "CONTROL type='Knob' name='first' parent='root'\r\n"
+                                 "CONTROL type='Knob' name='second' parent='root'\r\n");
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    EXPECT_NE(control("first"), nullptr);
+    EXPECT_NE(control("second"), nullptr);
+
+    viewMan().addTheme(scripts + "/Dark.txt", "Dark", 2, false);
+    script("QuintarXRdefault.txt", bom + "THEME name='Dark'\r\n");
+    std::string name;
+    EXPECT_TRUE(viewMan().readDefaultTheme(name));
+    EXPECT_EQ(name, "Dark");
+}
+
 // The skin editor writes the whole skin back into the script it opened,
 // not into the last script that script included: the included file stays as
 // it was, and the skin read again holds each control once. A script of
