@@ -127,16 +127,25 @@ int32_t levelsUp(const AM_ViewControl* control)
     return levels;
 }
 
+// A name as a control keeps it: its first 31 characters. A line names a
+// control as its CONTROL line did, which may be longer.
+std::string storedName(const char* name)
+{
+    return std::string(name, strnlen(name, AM_GuiObject::kNameBytes - 1));
+}
+
 AM_ViewControl* findControl(AM_ViewControl* under, const char* name)
 {
-    return under ? dynamic_cast<AM_ViewControl*>(under->findDescendant(name)) : nullptr;
+    return under && name
+               ? dynamic_cast<AM_ViewControl*>(under->findDescendant(storedName(name).c_str()))
+               : nullptr;
 }
 
 // The control a line addresses: the current control when it has the name,
 // else the first of that name below `under`.
 AM_ViewControl* addressed(const char* name, AM_ViewControl* under)
 {
-    if (g_currentControl && std::strcmp(g_currentControl->getName(), name) == 0)
+    if (g_currentControl && g_currentControl->getName() == storedName(name))
         return g_currentControl;
     return findControl(under, name);
 }
@@ -554,9 +563,10 @@ void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
                               : kAllLayers;
     const char* parentName = attribute(line, Row::kControlParent);
     AM_ViewControl* parent = nullptr;
+    const std::string wanted = parentName ? storedName(parentName) : std::string();
     for (AM_ViewControl* up = g_currentControl; parentName && up && !parent;
          up = up->getParentControl())
-        if (std::strcmp(up->getName(), parentName) == 0)
+        if (up->getName() == wanted)
             parent = up;
     if (!parent && parentName)
         parent = findControl(editRoot, parentName);

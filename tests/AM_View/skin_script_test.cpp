@@ -623,6 +623,25 @@ TEST_F(SkinScript, AScriptSavedWithAByteOrderMarkKeepsItsFirstLine)
     EXPECT_EQ(name, "Dark");
 }
 
+// A control keeps the first 31 characters of a longer name; the lines that
+// name it by the whole name still find it, as parent and as target.
+TEST_F(SkinScript, LinesFindAControlByTheLongerNameItsControlLineGave)
+{
+    const std::string pane = "MainPaneOfTheSynthesizerWithALongName";
+    const std::string knob = "FirstOscillatorFrequencyKnobOfThePane";
+    parse("CONTROL type='Pane' name='" + pane + "' parent='root'\n" +
+          "CONTROL type='PropertyKnob' name='" + knob + "' parent='" + pane + "'\n" +
+          "CONTROL type='Knob' name='other' parent='" + pane + "'\n" + "PROPERTY control='" + knob +
+          "' name='depth' value='0.25'\n");
+    AM_ViewControl* shortened = control(pane.substr(0, 31).c_str());
+    ASSERT_NE(shortened, nullptr);
+    auto* target = dynamic_cast<PropertyKnob*>(control(knob.substr(0, 31).c_str()));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getParentControl(), shortened);
+    EXPECT_EQ(control("other")->getParentControl(), shortened);
+    EXPECT_EQ(target->depth, 0.25f);
+}
+
 // The skin editor writes the whole skin back into the script it opened,
 // not into the last script that script included: the included file stays as
 // it was, and the skin read again holds each control once. A script of
