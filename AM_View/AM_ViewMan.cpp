@@ -377,7 +377,8 @@ AM_Colour* AM_ViewMan::findColour(const char* colourName) const
 {
     if (!colourName)
         return firstColour;
-    return findIn(firstColour, colourName);
+    // A script may name a colour by a longer name than the colour keeps.
+    return findIn(firstColour, AM_GuiObject::keptName(colourName).c_str());
 }
 
 bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)

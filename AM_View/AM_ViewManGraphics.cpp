@@ -50,7 +50,9 @@ AM_Graphic* AM_ViewMan::findGraphicForTheme(const char* graphicName, uint32_t th
 {
     if (!firstGraphic || !graphicName)
         return nullptr;
-    return firstGraphic->find(graphicName, static_cast<int32_t>(theme));
+    // A script may name a graphic by a longer name than the graphic keeps.
+    return firstGraphic->find(AM_GuiObject::keptName(graphicName).c_str(),
+                              static_cast<int32_t>(theme));
 }
 
 AM_Graphic* AM_ViewMan::findGraphic(const char* graphicName) const

@@ -127,25 +127,20 @@ int32_t levelsUp(const AM_ViewControl* control)
     return levels;
 }
 
-// A name as a control keeps it: its first 31 characters. A line names a
-// control as its CONTROL line did, which may be longer.
-std::string storedName(const char* name)
-{
-    return std::string(name, strnlen(name, AM_GuiObject::kNameBytes - 1));
-}
-
+// A line names a control as its CONTROL line did, which may be longer than
+// the name the control keeps.
 AM_ViewControl* findControl(AM_ViewControl* under, const char* name)
 {
-    return under && name
-               ? dynamic_cast<AM_ViewControl*>(under->findDescendant(storedName(name).c_str()))
-               : nullptr;
+    return under && name ? dynamic_cast<AM_ViewControl*>(
+                               under->findDescendant(AM_GuiObject::keptName(name).c_str()))
+                         : nullptr;
 }
 
 // The control a line addresses: the current control when it has the name,
 // else the first of that name below `under`.
 AM_ViewControl* addressed(const char* name, AM_ViewControl* under)
 {
-    if (g_currentControl && g_currentControl->getName() == storedName(name))
+    if (g_currentControl && g_currentControl->getName() == AM_GuiObject::keptName(name))
         return g_currentControl;
     return findControl(under, name);
 }
@@ -563,7 +558,7 @@ void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
                               : kAllLayers;
     const char* parentName = attribute(line, Row::kControlParent);
     AM_ViewControl* parent = nullptr;
-    const std::string wanted = parentName ? storedName(parentName) : std::string();
+    const std::string wanted = parentName ? AM_GuiObject::keptName(parentName) : std::string();
     for (AM_ViewControl* up = g_currentControl; parentName && up && !parent;
          up = up->getParentControl())
         if (up->getName() == wanted)

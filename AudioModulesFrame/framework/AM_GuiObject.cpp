@@ -44,6 +44,11 @@ void AM_GuiObject::setName(const char* newName)
     name[length] = 0;
 }
 
+std::string AM_GuiObject::keptName(const char* name)
+{
+    return name ? std::string(name, strnlen(name, kNameBytes - 1)) : std::string();
+}
+
 void AM_GuiObject::setScriptFlags(bool editable, bool leftOut, bool withSiblings)
 {
     kind = editable ? (kind | AM_GuiFlag::kEditable) : (kind & ~AM_GuiFlag::kEditable);

@@ -40,6 +40,9 @@ public:
     // read settings out of its name.
     virtual void setName(const std::string& newName);
     virtual void setName(const char* newName);
+    // A name as setName keeps it (its first 31 bytes; empty for null), for
+    // finding an object by the longer name a script gave it.
+    static std::string keptName(const char* name);
     virtual bool isScripted() const { return isSavedToScript(); }
     // Sets both flags on this object and its whole subtree, and with
     // withSiblings also on every later sibling with theirs. The kind word

@@ -623,16 +623,21 @@ TEST_F(SkinScript, AScriptSavedWithAByteOrderMarkKeepsItsFirstLine)
     EXPECT_EQ(name, "Dark");
 }
 
-// A control keeps the first 31 characters of a longer name; the lines that
-// name it by the whole name still find it, as parent and as target.
-TEST_F(SkinScript, LinesFindAControlByTheLongerNameItsControlLineGave)
+// A control, a colour or a graphic keeps the first 31 characters of a
+// longer name; the lines that name it by the whole name still find it.
+TEST_F(SkinScript, LinesFindAnObjectByTheLongerNameItsOwnLineGave)
 {
     const std::string pane = "MainPaneOfTheSynthesizerWithALongName";
     const std::string knob = "FirstOscillatorFrequencyKnobOfThePane";
-    parse("CONTROL type='Pane' name='" + pane + "' parent='root'\n" +
+    const std::string colour = "BackgroundColourOfTheMainPaneDarkBlue";
+    const std::string ring = "RingAroundTheFirstOscillatorFrequencyKnob";
+    parse("COLOUR name='" + colour + "' rgba=303040FF\n" + "GRAPHIC name='" + ring +
+          "' type='circ'\n" + "CONTROL type='Pane' name='" + pane + "' parent='root'\n" +
+          "PROPERTY control='" + pane + "' name='colours' id='0' value='" + colour + "'\n" +
           "CONTROL type='PropertyKnob' name='" + knob + "' parent='" + pane + "'\n" +
           "CONTROL type='Knob' name='other' parent='" + pane + "'\n" + "PROPERTY control='" + knob +
-          "' name='depth' value='0.25'\n");
+          "' name='depth' value='0.25'\n" + "PROPERTY control='" + knob +
+          "' name='graphics' id='0' value='" + ring + "'\n");
     AM_ViewControl* shortened = control(pane.substr(0, 31).c_str());
     ASSERT_NE(shortened, nullptr);
     auto* target = dynamic_cast<PropertyKnob*>(control(knob.substr(0, 31).c_str()));
@@ -640,6 +645,10 @@ TEST_F(SkinScript, LinesFindAControlByTheLongerNameItsControlLineGave)
     EXPECT_EQ(target->getParentControl(), shortened);
     EXPECT_EQ(control("other")->getParentControl(), shortened);
     EXPECT_EQ(target->depth, 0.25f);
+    ASSERT_NE(viewMan().findColour(colour.c_str()), nullptr);
+    EXPECT_EQ(shortened->getColour(0), viewMan().findColour(colour.c_str()));
+    ASSERT_NE(viewMan().findGraphic(ring.c_str()), nullptr);
+    EXPECT_EQ(target->getGraphic(0), viewMan().findGraphic(ring.c_str()));
 }
 
 // The skin editor writes the whole skin back into the script it opened,
