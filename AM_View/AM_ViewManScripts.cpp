@@ -474,6 +474,10 @@ void AM_ViewMan::parseSetup(const char* text, int32_t length, bool editable)
         if (open < g_openScripts.size())
             g_openScripts[open].line = lineNumber;
         lineNumber += lineEndsIn(text, before, cursor, length);
+        if (line.commentLeftOpen)
+            AM_STD::log("ERROR: %s: a comment opened with /* is never closed; the rest of the "
+                        "script is left out",
+                        scriptPlace().c_str());
         readLine(line, editable);
     }
 }

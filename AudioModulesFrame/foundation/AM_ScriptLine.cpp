@@ -70,6 +70,7 @@ void AM_ScriptLine::clear()
     std::memset(integers, 0, sizeof integers);
     std::memset(hexValues, 0, sizeof hexValues);
     separatorCount = 0;
+    commentLeftOpen = false;
     tokens[0] = text;
     for (int32_t i = 1; i < kMaxTokens; ++i)
         tokens[i] = nullptr;
@@ -80,6 +81,7 @@ void AM_ScriptLine::read(int32_t& cursor, const char* script, int32_t end)
     // Tokens of an earlier line would point into text overwritten here.
     text[0] = 0;
     separatorCount = 0;
+    commentLeftOpen = false;
     tokens[0] = text;
     for (int32_t i = 1; i < kMaxTokens; ++i)
         tokens[i] = nullptr;
@@ -105,7 +107,10 @@ void AM_ScriptLine::read(int32_t& cursor, const char* script, int32_t end)
         }
         if (c == '/' && cursor + 1 < end && script[cursor + 1] == '*')
         {
-            cursor = skipBlockComment(script, cursor + 2, end);
+            const int32_t from = cursor + 2;
+            cursor = skipBlockComment(script, from, end);
+            commentLeftOpen =
+                cursor < from + 2 || script[cursor - 2] != '*' || script[cursor - 1] != '/';
             continue;
         }
         ++cursor;

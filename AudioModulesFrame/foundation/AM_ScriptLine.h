@@ -49,6 +49,9 @@ struct AM_ScriptLine
     uint32_t hexValues[kMaxNumbers];
     int32_t separatorCount; // tokens after the first
     char* tokens[kMaxTokens];
+    // Set by read when a "/*" of the line is never closed, so that the rest
+    // of the text was taken as the comment; a reader tells its user so.
+    bool commentLeftOpen = false;
 
     AM_ScriptLine() { clear(); }
     // The tokens point into this line's own text.
@@ -65,8 +68,8 @@ struct AM_ScriptLine
     // closed pair of quotes is a token even when empty. "//" skips the rest of
     // the line; "/* */" is skipped across line ends and reading goes on, and
     // an unclosed "/*" ends at the text's end (end or a zero byte). Both
-    // comment forms are recognised inside quotes too. The number arrays keep
-    // their values.
+    // comment forms are recognised inside quotes too (commentLeftOpen tells
+    // of an unclosed one). The number arrays keep their values.
     void read(int32_t& cursor, const char* script, int32_t end);
 
     // Finds the attribute of a table row: the first token before the last that

@@ -581,7 +581,8 @@ TEST_F(SkinScript, AnIncludedScriptThatCannotBeReadCostsOnlyItsLine)
 }
 
 // A typo in a hand-written skin (a keyword, a control type, the name a line
-// addresses) skips the line and the log says which line of which script.
+// addresses, a comment left open) skips what it spoils and the log says which
+// line of which script.
 TEST_F(SkinScript, LinesThatCannotBeUsedAreLoggedWithTheirScriptAndLine)
 {
     const std::string typos =
@@ -592,11 +593,15 @@ TEST_F(SkinScript, LinesThatCannotBeUsedAreLoggedWithTheirScriptAndLine)
                             "PARAMETER control='nobody' port='0'\n"
                             "LISTENER control='k' port='0' listento='gone'\n"
                             "// comment\n"
-                            "CONTROL type='Knob' name='last' parent='root'\n");
+                            "CONTROL type='Knob' name='last' parent='root'\n"
+                            "/* never closed\n"
+                            "CONTROL type='Knob' name='hidden' parent='root'\n");
     LogCapture log;
     ASSERT_TRUE(viewMan().loadSetup(typos, 1, nullptr));
     EXPECT_NE(control("last"), nullptr);
+    EXPECT_EQ(control("hidden"), nullptr);
     for (const char* expected : {"Typos.txt line 2: unknown keyword 'CONTORL'",
+                                 "Typos.txt line 9: a comment opened with /* is never closed",
                                  "Typos.txt line 3: no control of type 'Knub'",
                                  "Typos.txt line 4: no control named 'nobody'",
                                  "Typos.txt line 5: no control named 'nobody'",

@@ -183,6 +183,27 @@ TEST_F(ScriptLine, LongLinesAreCutAndExtraTokensStayInTheLast)
     EXPECT_EQ(tokens(), (Tokens{"K", "v"}));
 }
 
+// A "/*" that nothing closes takes the rest of the text, and the line says
+// so; one that is closed, on this line or a later one, does not.
+TEST_F(ScriptLine, TellsOfABlockCommentThatIsNeverClosed)
+{
+    const struct
+    {
+        const char* script;
+        bool open;
+    } cases[] = {{"K /* open", true},        {"K /*/", true},         {"K /**/ x", false},
+                 {"K /* a\n b */ c", false}, {"K // /* line", false}, {"K v='/*' w", true}};
+    for (const auto& c : cases)
+    {
+        readLine(c.script);
+        EXPECT_EQ(line.commentLeftOpen, c.open) << c.script;
+    }
+    readLine("K /* open");
+    int32_t cursor = 0;
+    line.read(cursor, "K v", 3);
+    EXPECT_FALSE(line.commentLeftOpen) << "the next line starts afresh";
+}
+
 struct NumberCase
 {
     int32_t row;
