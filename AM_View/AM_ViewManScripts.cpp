@@ -54,12 +54,15 @@ constexpr int32_t kDefaultPropertyKind = 2;
 AM_ViewControl* g_currentControl = nullptr;
 AM_ViewControl* g_currentContainer = nullptr;
 // A script being read: its canonical path, whether lines of its own (not
-// INCLUDE, ALTERNATIVE or THEME lines) built something, its text and the
-// number of the line being read (from 1), for the log lines that name it.
+// INCLUDE, ALTERNATIVE or THEME lines) built something, whether it is read
+// into a pane (it or a script that includes it has a placeholder parent),
+// its text and the number of the line being read (from 1), for the log lines
+// that name it.
 struct OpenScript
 {
     std::string path;
     bool ownLines = false;
+    bool intoPane = false;
     const char* text = nullptr;
     int32_t line = 0;
 };
@@ -154,6 +157,44 @@ bool onWholePixels(const AM_Rect& r)
                         (std::ceil(r.x + r.w) - std::floor(r.x)) - r.w +
                         (std::ceil(r.y + r.h) - std::floor(r.y)) - r.h;
     return offBy == 0.0f;
+}
+
+// Whether a script may be opened now: not while it is being read already
+// (a cycle of includes), and not deeper than maxDepth scripts; logs why not.
+bool mayOpen(const std::string& canonical, const std::string& path, int32_t maxDepth)
+{
+    for (const OpenScript& open : g_openScripts)
+    {
+        if (open.path == canonical)
+        {
+            AM_STD::log("ERROR: %s: %s is already being read; it is not read again",
+                        scriptPlace().c_str(), path.c_str());
+            return false;
+        }
+    }
+    if (static_cast<int32_t>(g_openScripts.size()) >= maxDepth)
+    {
+        AM_STD::log("ERROR: %s: scripts nest deeper than %d; %s is not read", scriptPlace().c_str(),
+                    maxDepth, path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Logs a script named by a line of another one (nested) or read into a pane
+// that is missing or empty; a nested one is remembered for the skin's end.
+void reportUnread(const std::string& path, bool found, bool nested)
+{
+    const char* what = found ? "is empty" : "not found";
+    if (!nested)
+    {
+        AM_STD::log("ERROR: script %s %s; the pane is left as it was", path.c_str(), what);
+        return;
+    }
+    g_unreadScript =
+        found ? "Installation Issue: GUI Script empty" : "Installation Issue: No GUI resources";
+    AM_STD::log("ERROR: %s: script %s %s; the line is skipped", scriptPlace().c_str(), path.c_str(),
+                what);
 }
 
 } // namespace
@@ -271,39 +312,26 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
 
     std::error_code error;
     const std::string canonical = fs::weakly_canonical(fs::path(path), error).string();
-    // A script named by a line of another one (INCLUDE, THEME) that cannot
-    // be read costs that line only: the skin read so far stays, and the
-    // log names the line.
+    // A script named by a line of another one (INCLUDE, THEME), or read into
+    // a pane, that cannot be read costs that line or that pane only: the skin
+    // read so far stays, and the log names the line.
     const bool nested = !g_openScripts.empty();
-    for (const OpenScript& open : g_openScripts)
-    {
-        if (open.path == canonical)
-        {
-            AM_STD::log("ERROR: %s: %s is already being read; it is not read again",
-                        scriptPlace().c_str(), path.c_str());
-            return false;
-        }
-    }
-    if (static_cast<int32_t>(g_openScripts.size()) >= kMaxScriptDepth)
-    {
-        AM_STD::log("ERROR: %s: scripts nest deeper than %d; %s is not read", scriptPlace().c_str(),
-                    kMaxScriptDepth, path.c_str());
+    // What a pane's script includes belongs to the pane: it is not the skin
+    // that a save writes back.
+    const bool intoPane = placeholderParent || (nested && g_openScripts.back().intoPane);
+    if (!mayOpen(canonical, path, kMaxScriptDepth))
         return false;
-    }
 
     AM_FileView::FileMap::Impl file;
     const bool found = fs::is_regular_file(path, error);
     const bool readable =
         found && fs::file_size(path, error) != 0 && !error && file.load(path) && file.data();
-    if (nested && !readable)
+    if ((nested || intoPane) && !readable)
     {
-        g_unreadScript =
-            found ? "Installation Issue: GUI Script empty" : "Installation Issue: No GUI resources";
-        AM_STD::log("ERROR: %s: script %s %s; the line is skipped", scriptPlace().c_str(),
-                    path.c_str(), found ? "is empty" : "not found");
+        reportUnread(path, found, nested);
         return false;
     }
-    if (!placeholderParent)
+    if (!intoPane)
         currentSetupPath = path;
     if (!found)
     {
@@ -324,7 +352,7 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
         AM_STD::log("'*placeholder*' not found but parent set in loadSetup!");
         return false;
     }
-    if (!placeholderParent)
+    if (!intoPane)
         lastLoadedPath = path;
     // A skin read anew offers only the alternatives its own scripts name.
     if (g_openScripts.empty() && !placeholderParent)
@@ -332,7 +360,7 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
             theme.offeredByScript = 0;
     if (!nested)
         g_unreadScript.clear();
-    g_openScripts.push_back({canonical, false, text.c_str(), 0});
+    g_openScripts.push_back({canonical, false, intoPane, text.c_str(), 0});
     parseSetup(text.c_str(), static_cast<int32_t>(text.size()), editable != 0);
     const bool ownLines = g_openScripts.back().ownLines;
     g_openScripts.pop_back();
@@ -344,7 +372,7 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
     // one when its own lines built part of the skin, whatever it included
     // (an included script written over with the whole skin would bring
     // every control twice), else the script that it points at.
-    if (!placeholderParent && ownLines)
+    if (!intoPane && ownLines)
     {
         currentSetupPath = path;
         stampSetup(path, text);

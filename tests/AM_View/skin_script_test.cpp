@@ -490,6 +490,26 @@ TEST_F(SkinScript, APaneScriptCarriesAPlaceholderParent)
     LogCapture log;
     EXPECT_FALSE(viewMan().loadSetup(path, 1, control("Second")));
     EXPECT_TRUE(log.contains("'*placeholder*' not found but parent set in loadSetup!"));
+
+    // A pane script that includes its colours is part of the pane: the skin
+    // is still saved into its own script, not over the colours.
+    const std::string colours = script("Colours.txt", "COLOUR name='c1' rgba=FF0000FF\n");
+    script("Third.txt", "INCLUDE filename='Colours.txt'\n"
+                        "CONTROL type='Knob' name='third' parent='*placeholder*'\n");
+    ASSERT_TRUE(viewMan().loadSetup(scripts + "/Third.txt", 1, control("Second")));
+    EXPECT_NE(viewMan().findColour("c1"), nullptr);
+    EXPECT_EQ(viewMan().getCurrentSetupPath(), path);
+    EXPECT_EQ(viewMan().getLastLoadedPath(), path);
+    ASSERT_TRUE(viewMan().saveSetup());
+    EXPECT_EQ(readFile(colours), "COLOUR name='c1' rgba=FF0000FF\n");
+
+    // A pane's script that is not there leaves the skin as it is.
+    LogCapture missing;
+    viewMan().addScriptPath(AM_ViewMan::kInjectScript, "Inject.txt");
+    viewMan().injectSetup(true, control("Second"));
+    EXPECT_EQ(control("MsgPane"), nullptr) << "the error pane covered the skin";
+    EXPECT_TRUE(missing.contains("Inject.txt not found")) << missing.text();
+    EXPECT_EQ(viewMan().getCurrentSetupPath(), path);
 }
 
 // "Save To File" on a pane named "default" of the product's skin would have
