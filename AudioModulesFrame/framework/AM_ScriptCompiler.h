@@ -127,6 +127,8 @@ private:
     int32_t call(Call& call, const AM_ScriptFunctionRow& row);
     int32_t object(Call& call, const char* first);
     int32_t method(Call& call, const char* path, const int8_t* registers);
+    // Logs an object path that resolves to nothing, with the line; -68.
+    int32_t unresolved(const char* path);
 
     // Statements (AM_ScriptCompilerStatements.cpp).
     int32_t keyword(Call& call, const char* word);

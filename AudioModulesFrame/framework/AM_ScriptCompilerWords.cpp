@@ -110,6 +110,9 @@ int32_t AM_ScriptCompiler::word(Call& call)
         return function(call, text);
     if (call.declaring)
         return declaration(call, text);
+    // The word names nothing: it is dropped, and what follows it fails or
+    // compiles without it; the log says which word it was.
+    AM_STD::log("ERROR: unknown name '%s' in Line %d\n", text, static_cast<int32_t>(m->line));
     return kGoOn;
 }
 
@@ -513,13 +516,20 @@ int32_t AM_ScriptCompiler::object(Call& call, const char* first)
         return method(call, path, registers);
     AMM_ObjectProperty* accessor = m->keyWords ? m->keyWords->findObject(path, here()) : nullptr;
     if (!accessor)
-        return -68;
+        return unresolved(path);
     std::memcpy(accessor->indices.registers, registers, sizeof registers);
     AM_ScriptPreCode& e = entry();
     e.type = accessor->valueType == 1 ? Pre::kIntObject : Pre::kFloatObject;
     e.value = AM_ScriptOperand::ofPointer(accessor);
     e.indexRegister = 0;
     return kGoOn;
+}
+
+int32_t AM_ScriptCompiler::unresolved(const char* path)
+{
+    AM_STD::log("ERROR: object path '%s' names no module, parameter or method in Line %d\n", path,
+                static_cast<int32_t>(m->line));
+    return -68;
 }
 
 int32_t AM_ScriptCompiler::method(Call& call, const char* path, const int8_t* registers)
@@ -530,7 +540,7 @@ int32_t AM_ScriptCompiler::method(Call& call, const char* path, const int8_t* re
     AM_STD::log("find '%s' for function\n", path);
     AM_AudioObjectMethod* method = m->keyWords ? m->keyWords->findObjectFunction(path) : nullptr;
     if (!method)
-        return -68;
+        return unresolved(path);
     std::memcpy(method->indices.registers, registers, sizeof method->indices.registers);
     const int32_t count = method->count < 16 ? method->count : 0;
     if (count < 1)

@@ -349,6 +349,30 @@ TEST(ScriptCompiler, ObjectPathsReadAndWriteParameters)
     EXPECT_EQ(compileIn(paths, "float x; x = Chan1.Nothing;").code, -68);
 }
 
+// A name or a path that stands for nothing is named in the log with its
+// line, beside the error code it leads to.
+TEST(ScriptCompiler, AnUnknownNameOrPathIsNamedWithItsLine)
+{
+    qxr_test::ScriptPatch patch;
+    const struct
+    {
+        const char* script;
+        const char* logged;
+    } cases[] = {
+        {"float x;\nq = 3;", "unknown name 'q' in Line 2"},
+        {"float x;\n\nx = Chan1.Nothing;", "object path 'Chan1.Nothing' names no module, "
+                                           "parameter or method in Line 3"},
+        {"float x; x = Chan1.doIt(1);", "object path 'Chan1.doIt' names no module"},
+    };
+    for (const auto& c : cases)
+    {
+        MachineRig rig(&patch.keyWords());
+        LogCapture log;
+        rig.compile(c.script);
+        EXPECT_TRUE(log.contains(c.logged)) << c.script << "\n" << log.text();
+    }
+}
+
 TEST(ScriptCompiler, LimitsOfEntriesAndRegisters)
 {
     std::string many = "float x; x = 1";
