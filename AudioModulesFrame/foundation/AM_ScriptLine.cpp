@@ -109,8 +109,10 @@ void AM_ScriptLine::read(int32_t& cursor, const char* script, int32_t end)
         {
             const int32_t from = cursor + 2;
             cursor = skipBlockComment(script, from, end);
-            commentLeftOpen =
-                cursor < from + 2 || script[cursor - 2] != '*' || script[cursor - 1] != '/';
+            // Ended by the text's end, not by "*/" (nor by a zero byte,
+            // after which reading goes on).
+            commentLeftOpen = cursor >= end && (cursor < from + 2 || script[cursor - 2] != '*' ||
+                                                script[cursor - 1] != '/');
             continue;
         }
         ++cursor;

@@ -50,7 +50,8 @@ struct AM_ScriptLine
     int32_t separatorCount; // tokens after the first
     char* tokens[kMaxTokens];
     // Set by read when a "/*" of the line is never closed, so that the rest
-    // of the text was taken as the comment; a reader tells its user so.
+    // of the text (up to end) was taken as the comment; a reader tells its
+    // user so.
     bool commentLeftOpen = false;
 
     AM_ScriptLine() { clear(); }

@@ -198,6 +198,8 @@ TEST_F(ScriptLine, TellsOfABlockCommentThatIsNeverClosed)
         readLine(c.script);
         EXPECT_EQ(line.commentLeftOpen, c.open) << c.script;
     }
+    readLine(std::string("K /* a\0b", 8));
+    EXPECT_FALSE(line.commentLeftOpen) << "a zero byte ends it, and reading goes on";
     readLine("K /* open");
     int32_t cursor = 0;
     line.read(cursor, "K v", 3);
