@@ -333,8 +333,7 @@ HWY_INLINE V LagStep(V input, V output, V& residual, V attack, V release)
     const V share = hn::IfThenElse(hn::Lt(output, input), attack, release);
     const V step = hn::Add(residual, hn::Mul(share, hn::Sub(hn::Sub(input, output), residual)));
     const V sum = hn::Add(output, step);
-    const V stepTaken = hn::Sub(sum, output);
-    const V error = hn::Add(hn::Sub(output, hn::Sub(sum, stepTaken)), hn::Sub(step, stepTaken));
+    const V error = hn::Sub(step, hn::Sub(sum, output));
     const auto whole = hn::Ge(share, Constant(1.0f));
     residual = hn::IfThenZeroElse(whole, error);
     return hn::IfThenElse(whole, input, sum);

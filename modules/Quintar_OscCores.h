@@ -217,10 +217,14 @@ inline V4 multipleStep(V4 a, V4 b, V4 c, V4 d, V4 e, V4 f, V4 x, V4 y)
 // y := x + c (y - x), as y := y + s (x - y) with the share s = 1 - c of
 // the attack (lagShare) while y is below x, else of the release. The value
 // y is output + residual: the float output and the rounding error of its
-// last step (two-sum), carried into the next step, since a long time's
-// part of the distance falls below half a float step of the output well
-// before the output reaches its input (at 96 kHz and the longest time it
-// stood still 1.3 % short). A share of 1 (time 0) gives the input itself.
+// last step, carried into the next step, since a long time's part of the
+// distance falls below half a float step of the output well before the
+// output reaches its input (at 96 kHz and the longest time it stood still
+// 1.3 % short). The error is the step less the part of it the sum took,
+// exact where it matters, when the step is smaller than the output (two
+// operations on the step's chain of dependent ones, which bounds the
+// voice's speed more than the count). A share of 1 (time 0) gives the input
+// itself.
 inline V4 lagStep(V4 input, V4 output, V4& residual, V4 attack, V4 release)
 {
     using namespace Quintar_OscMath;
@@ -228,9 +232,7 @@ inline V4 lagStep(V4 input, V4 output, V4& residual, V4 attack, V4 release)
     const V4 step =
         _mm_add_ps(residual, _mm_mul_ps(share, _mm_sub_ps(_mm_sub_ps(input, output), residual)));
     const V4 sum = _mm_add_ps(output, step);
-    const V4 stepTaken = _mm_sub_ps(sum, output);
-    const V4 error =
-        _mm_add_ps(_mm_sub_ps(output, _mm_sub_ps(sum, stepTaken)), _mm_sub_ps(step, stepTaken));
+    const V4 error = _mm_sub_ps(step, _mm_sub_ps(sum, output));
     const V4 whole = _mm_cmpge_ps(share, splat(1.0f));
     residual = _mm_andnot_ps(whole, error);
     return select(whole, input, sum);
