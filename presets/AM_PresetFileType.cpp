@@ -245,13 +245,14 @@ void readPresetProductAndModule(std::string_view text, std::string* module, std:
 
 bool productFits(std::string_view listProduct, std::string_view fileProduct)
 {
-    // A list takes the presets its own product writes ("#AM=Quintar" for
-    // "QuintarXR").
-    if (listProduct == fileProduct ||
-        fileProduct == AM_PresetWriter::presetProductName(std::string(listProduct).c_str()))
+    // A list carries the name its own product writes ("#AM=Quintar" for
+    // "QuintarXR"): it takes those presets and what that name's rows accept.
+    const std::string list(listProduct);
+    const std::string_view presetName = AM_PresetWriter::presetProductName(list.c_str());
+    if (listProduct == fileProduct || fileProduct == presetName)
         return true;
     for (const ProductPair& pair : kProductTable)
-        if (listProduct == pair.list && fileProduct == pair.accepted)
+        if ((listProduct == pair.list || presetName == pair.list) && fileProduct == pair.accepted)
             return true;
     return false;
 }

@@ -4,8 +4,8 @@
 #include "presets/AM_BinaryChunk.h"
 #include "presets/AM_ChunkTextCodec.h"
 #include "presets/AM_MetadataReader.h"
+#include "presets/AM_PresetFileType.h"
 #include "presets/AM_PresetParserSupport.h"
-#include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -317,8 +317,9 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
                     });
     if (product.empty())
         return "it has no product line";
-    const char* own = patch.productName();
-    if (product != own && product != AM_PresetWriter::presetProductName(own))
+    // The product's own presets and those of the products its preset lists
+    // accept (an older edition's) are read as they are.
+    if (!productFits(patch.productName(), product))
         return "it is a state of \"" + product + "\"";
     // A module preset names its module without the number ("#cm=Osc" for
     // "Osc2"); the reader takes the name for the selected module.

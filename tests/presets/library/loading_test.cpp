@@ -5,6 +5,7 @@
 #include "LibraryRig.h"
 
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presets/AM_PresetFileType.h"
 #include "presets/AM_PresetStateCheck.h"
 #include "presets/CodecProduct.h"
 #include "presets/NKS_File.h"
@@ -718,3 +719,35 @@ TEST_F(EngineLoading, AModulePresetLoadsIntoAnotherModuleOfItsKind)
 }
 
 } // namespace
+
+// The patch lists take presets of the products whose presets they accept
+// (the older PulsaTron's among them): a preset that the list accepts on a
+// drop loads its sound, and one that it refuses is refused at the load too.
+TEST_F(EngineLoading, APresetOfAProductTheListAcceptsLoadsItsSound)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string saved = face.getStateInfo("Presets");
+    struct Case
+    {
+        const char* product;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"Quintar", true}, {"QuintarXR", true}, {"PulsaTron", true}, {"Koravin", false}};
+    auto list = localList();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.product);
+        std::string file = saved;
+        file.replace(file.find("#AM=Quintar\n"), 12, std::string("#AM=") + c.product + "\n");
+        const std::string path = local(std::string(c.product) + ".qxp");
+        ASSERT_TRUE(qxr_test::writeFile(path, file));
+        AM_Parser::TypeScanResult fit;
+        EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, path, "QuintarXR", "main") == AM_Parser::kFits,
+                  c.loads);
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_EQ(list->loadPreset(boost::filesystem::path(path)), c.loads);
+        EXPECT_EQ(product.getParameterValue(swing, false), c.loads ? 30.0f : 12.0f);
+    }
+}
