@@ -262,7 +262,12 @@ bool moduleFits(std::string_view listProduct, std::string_view fileProduct,
 {
     if (fileModule == "main")
         return false;
-    if (listProduct == fileProduct && listModule == fileModule)
+    // The product's own module presets carry the name it writes
+    // ("#AM=Quintar" for "QuintarXR").
+    const std::string list(listProduct);
+    const bool sameProduct = listProduct == fileProduct ||
+                             fileProduct == AM_PresetWriter::presetProductName(list.c_str());
+    if (sameProduct && listModule == fileModule)
         return true;
     for (const ModuleRow& row : moduleTable())
         if (fieldMatches(row.listProduct, listProduct) &&

@@ -751,3 +751,38 @@ TEST_F(EngineLoading, APresetOfAProductTheListAcceptsLoadsItsSound)
         EXPECT_EQ(product.getParameterValue(swing, false), c.loads ? 30.0f : 12.0f);
     }
 }
+
+// A module preset the product saved ("#AM=Quintar", "#cm=Osc") fits the
+// preset lists of every module of its kind, which carry the product's name,
+// and no other list; another product's module preset fits none.
+TEST_F(EngineLoading, AModulePresetTheProductSavedFitsTheListsOfItsKind)
+{
+    const std::string saved = face.getStateInfo("Osc1");
+    ASSERT_NE(saved.find("#AM=Quintar\n"), std::string::npos);
+    ASSERT_TRUE(qxr_test::writeFile(local("Own.qxp"), saved));
+    std::string foreign = saved;
+    foreign.replace(foreign.find("#AM=Quintar\n"), 12, "#AM=Koravin\n");
+    ASSERT_TRUE(qxr_test::writeFile(local("Foreign.qxp"), foreign));
+    const std::string product = face.getProductDescriptor().name;
+    struct Case
+    {
+        const char* file;
+        const char* module;
+        uint32_t code;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"Own.qxp", "Osc1", AM_Parser::kFits, ""},
+        {"Own.qxp", "Osc2", AM_Parser::kFits, ""},
+        {"Own.qxp", "main", AM_Parser::kOtherModule, "Osc"},
+        {"Own.qxp", "ENV1", AM_Parser::kOtherModule, "Quintar:Osc"},
+        {"Foreign.qxp", "Osc2", AM_Parser::kOtherModule, "Koravin:Osc"},
+    };
+    for (const Case& c : cases)
+    {
+        AM_Parser::TypeScanResult fit;
+        EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, local(c.file), product, c.module), c.code)
+            << c.file << " in " << c.module;
+        EXPECT_EQ(fit.first, c.detail) << c.file << " in " << c.module;
+    }
+}
