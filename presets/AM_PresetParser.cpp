@@ -214,11 +214,14 @@ void TextReader::readMetadata()
     }
     if (manager.getSelectedModule() == 0)
     {
-        // One byte more than each value for its terminator.
+        // One byte more than each value for its terminator; a Windows-1252
+        // tag list takes up to three bytes a character once it is UTF-8.
+        const int32_t grow = codePage == AM_Parser::kCodePageWindows1252 ? 3 : 1;
         manager.setMetadataSizes(
             lengths[AM_ParaMan::kAuthor] + 1, lengths[AM_ParaMan::kDescription] + 1,
-            lengths[AM_ParaMan::kUsage] + 1, lengths[AM_ParaMan::kCategories] + 1,
-            lengths[AM_ParaMan::kFeatures] + 1, lengths[AM_ParaMan::kCharacter] + 1, 128);
+            lengths[AM_ParaMan::kUsage] + 1, lengths[AM_ParaMan::kCategories] * grow + 1,
+            lengths[AM_ParaMan::kFeatures] * grow + 1, lengths[AM_ParaMan::kCharacter] * grow + 1,
+            128);
         for (int32_t which = 0; which < AM_ParaMan::kMetadataCount; ++which)
             storeMetadata(static_cast<AM_ParaMan::Metadata>(which), offsets[which], lengths[which],
                           codePage);
@@ -274,6 +277,12 @@ void TextReader::storeMetadata(AM_ParaMan::Metadata which, int32_t offset, int32
             convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
         else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
             convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
+        else if (codePage == AM_Parser::kCodePageWindows1252)
+        {
+            // The tag lists too: the writer puts them in its UTF-8 block as
+            // they are, where Windows-1252 bytes would be no characters.
+            convertToUtf8Limited(buffer, capacity, codePage);
+        }
     }
     if (escaped)
         dropLoneCarriageReturn(buffer);

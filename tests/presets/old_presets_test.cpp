@@ -1,0 +1,93 @@
+// Presets of older revisions through the product's own engine: the repair
+// their revision asks for, and the metadata of the old Windows-1252 form
+// saved again as the UTF-8 form says.
+#include "CodecProduct.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using qxr_test::CodecProduct;
+
+namespace
+{
+
+// The text of a state, without its binary section.
+std::string textOf(const std::string& state)
+{
+    return state.substr(0, state.find("$$$$"));
+}
+
+// The product's initial state with one line replaced; the line must be there.
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A preset's "Rev" line decides the repair of the first oscillator's
+// linear phase modulation at low quality (the initial patch has Quality 0):
+// its depth is halved up to revision 2402, kept from 2403 on and when the
+// text names no revision; saved and loaded again, the repaired depth stays.
+TEST(OldPresets, TheRevisionLineDecidesThePhaseModulationRepair)
+{
+    struct Case
+    {
+        const char* revisionLine;
+        float depth;
+    };
+    const Case cases[] = {
+        {"Rev=2402\n", 40.0f}, {"Rev=101\n", 40.0f}, {"Rev=2403\n", 80.0f},
+        {"Rev=100\n", 80.0f},  {"", 80.0f},          {"Rev=12185\n", 80.0f},
+    };
+    CodecProduct product;
+    product.engage();
+    const std::string initial = product.state();
+    const int32_t depth = product.findParameterID("Osc1", "PMDpt");
+    const int32_t second = product.findParameterID("Osc2", "PMDpt");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.revisionLine);
+        std::string text = replaced(initial, "PMDpt=0\nPMRes=2\n", "PMDpt=80\nPMRes='lin 1kHz'\n");
+        text = replaced(text, "Rev=12185\n", c.revisionLine);
+        ASSERT_EQ(product.setPresetFileState(text.c_str(), static_cast<int32_t>(text.size()), 0),
+                  "");
+        EXPECT_EQ(product.getParameterValue(depth, false), c.depth);
+        EXPECT_EQ(product.getParameterValue(second, false), 0.0f);
+        CodecProduct again;
+        again.engage();
+        const std::string saved = product.state();
+        again.load(saved, 0);
+        EXPECT_EQ(again.getParameterValue(depth, false), c.depth);
+        EXPECT_EQ(again.state(), saved);
+    }
+}
+
+// An old preset's metadata block in Windows-1252 ("/*@meta") is saved in
+// the UTF-8 block the product writes: its tag lists too, so that a tag with
+// an accent reads as itself again; a block in UTF-8 keeps its bytes.
+TEST(OldPresets, AWindows1252BlockIsSavedInUtf8TagListsIncluded)
+{
+    CodecProduct product;
+    product.engage();
+    const std::string lines = textOf(product.state());
+    const std::string old = "/*@meta\n\nAuthor:\n'Ren\xE9'\n\nCategories:\n'Pad:Fl\xE4"
+                            "chig'\n\nFeatures:\n'M\xFC"
+                            "de'\n\nCharacter:\n'W\xE4rm \x80'\n\n*/\n\n" +
+                            lines;
+    product.load(old, 0);
+    const std::string saved = product.state();
+    const std::string expected = "/*@Meta\n\nAuthor:\n'Ren\xC3\xA9'\n\nCategories:\n'Pad:Fl\xC3\xA4"
+                                 "chig'\n\nFeatures:\n'M\xC3\xBC"
+                                 "de'\n\nCharacter:\n'W\xC3\xA4rm \xE2\x82\xAC'\n\n*/\n\n";
+    EXPECT_EQ(saved.substr(0, expected.size()), expected);
+    CodecProduct again;
+    again.engage();
+    again.load(saved, 0);
+    EXPECT_EQ(again.state(), saved);
+}
+
+} // namespace
