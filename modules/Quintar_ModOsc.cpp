@@ -3,6 +3,9 @@
 #include "modules/Quintar_ModOsc.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_AudioOwner.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "modules/Quintar_Osc.h"
 
 #include <array>
@@ -165,6 +168,13 @@ void Quintar_ModOsc::receiveMessage(AM_Object* sender, uint32_t message, uint32_
 {
     AM_AudioObject::receiveMessage(sender, message, argument, pointer);
     if (message != AM_Msg::kStateRead || argument < 1 || argument > kLastRepairedRevision)
+        return;
+    // A locked depth is the user's: the state did not set it, unless it was
+    // a project restored whole (mode 1), which sets locked values too.
+    const auto* mode = static_cast<const int32_t*>(pointer);
+    const ParamInfo* depthInfo =
+        owner ? owner->getParamInfo(getParameterBase() + kPhaseModDepth, false) : nullptr;
+    if (depthInfo && (depthInfo->flags & AM_ParamFlag::kLocked) && !(mode && *mode == 1))
         return;
     const auto range = static_cast<int32_t>(std::lround(getParameterThroughOwner(kPhaseModRes)));
     if (range != 3 && range != 4)

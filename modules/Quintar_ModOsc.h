@@ -53,7 +53,9 @@ public:
 
     // The base's handling, then the repair on AM_Msg::kStateRead: for revisions 1 to
     // 2402, a PhaseModRes of "lin 100Hz" or "lin 1kHz" with the voice's
-    // Quality below 1 halves PhaseModDepth through the parameter manager.
+    // Quality below 1 halves PhaseModDepth through the parameter manager; a
+    // locked depth is left alone unless the state was loaded in mode 1
+    // (pointer: the load mode, or null).
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     // Null outside the table.

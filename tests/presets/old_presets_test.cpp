@@ -66,6 +66,34 @@ TEST(OldPresets, TheRevisionLineDecidesThePhaseModulationRepair)
     }
 }
 
+// A locked depth is the user's: an old preset loaded over it does not set
+// it, so the repair leaves it too, however many old presets follow. A
+// project restored whole (its locked values come from it) is repaired.
+TEST(OldPresets, TheRepairLeavesALockedDepthThatThePresetDidNotSet)
+{
+    CodecProduct product;
+    product.engage();
+    const std::string initial = product.state();
+    const int32_t depth = product.findParameterID("Osc1", "PMDpt");
+    const std::string linear =
+        replaced(initial, "PMDpt=0\nPMRes=2\n", "PMDpt=80\nPMRes='lin 1kHz'\n");
+    const std::string locked =
+        replaced(initial, "PMDpt=0\nPMRes=2\n", "PMDpt=60\n#lock=Osc1:PMDpt\nPMRes=2\n");
+    product.load(locked, 1);
+    ASSERT_EQ(product.getParameterValue(depth, false), 60.0f);
+    const std::string old = replaced(linear, "Rev=12185\n", "Rev=2402\n");
+    for (int loads = 1; loads <= 2; ++loads)
+    {
+        product.load(old, 0);
+        EXPECT_EQ(product.getParameterValue(depth, false), 60.0f) << loads;
+    }
+    CodecProduct restored;
+    restored.engage();
+    restored.load(replaced(old, "PMDpt=80\n", "PMDpt=80\n#lock=Osc1:PMDpt\n"), 1);
+    EXPECT_EQ(restored.getParameterValue(depth, false), 40.0f);
+    EXPECT_NE(restored.state().find("#lock=Osc1:PMDpt\n"), std::string::npos);
+}
+
 // An old preset's metadata block in Windows-1252 ("/*@meta") is saved in
 // the UTF-8 block the product writes: its tag lists too, so that a tag with
 // an accent reads as itself again; a block in UTF-8 keeps its bytes.
