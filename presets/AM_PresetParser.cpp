@@ -215,11 +215,11 @@ void TextReader::readMetadata()
     if (manager.getSelectedModule() == 0)
     {
         // One byte more than each value for its terminator; a Windows-1252
-        // tag list takes up to three bytes a character once it is UTF-8.
+        // text takes up to three bytes a character once it is UTF-8.
         const int32_t grow = codePage == AM_Parser::kCodePageWindows1252 ? 3 : 1;
         manager.setMetadataSizes(
-            lengths[AM_ParaMan::kAuthor] + 1, lengths[AM_ParaMan::kDescription] + 1,
-            lengths[AM_ParaMan::kUsage] + 1, lengths[AM_ParaMan::kCategories] * grow + 1,
+            lengths[AM_ParaMan::kAuthor] + 1, lengths[AM_ParaMan::kDescription] * grow + 1,
+            lengths[AM_ParaMan::kUsage] * grow + 1, lengths[AM_ParaMan::kCategories] * grow + 1,
             lengths[AM_ParaMan::kFeatures] * grow + 1, lengths[AM_ParaMan::kCharacter] * grow + 1,
             128);
         for (int32_t which = 0; which < AM_ParaMan::kMetadataCount; ++which)
@@ -275,12 +275,12 @@ void TextReader::storeMetadata(AM_ParaMan::Metadata which, int32_t offset, int32
     {
         if (which == AM_ParaMan::kBank || which == AM_ParaMan::kAuthor)
             convertToUtf8Limited(buffer, capacity < 128 ? capacity : 128, codePage);
-        else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage)
-            convertToUtf8Limited(buffer, capacity < 512 ? capacity : 512, codePage);
-        else if (codePage == AM_Parser::kCodePageWindows1252)
+        else if (which == AM_ParaMan::kDescription || which == AM_ParaMan::kUsage ||
+                 codePage == AM_Parser::kCodePageWindows1252)
         {
-            // The tag lists too: the writer puts them in its UTF-8 block as
-            // they are, where Windows-1252 bytes would be no characters.
+            // Whole, in the room sized for them: the description and usage
+            // grow as in a UTF-8 block, and the tag lists are converted too,
+            // as the writer puts them in its UTF-8 block as they are.
             convertToUtf8Limited(buffer, capacity, codePage);
         }
     }

@@ -95,20 +95,23 @@ TEST(OldPresets, TheRepairLeavesALockedDepthThatThePresetDidNotSet)
 }
 
 // An old preset's metadata block in Windows-1252 ("/*@meta") is saved in
-// the UTF-8 block the product writes: its tag lists too, so that a tag with
-// an accent reads as itself again; a block in UTF-8 keeps its bytes.
-TEST(OldPresets, AWindows1252BlockIsSavedInUtf8TagListsIncluded)
+// the UTF-8 block the product writes, whole: a long description, and the
+// tag lists too, so that a tag with an accent reads as itself again.
+TEST(OldPresets, AWindows1252BlockIsSavedInUtf8WholeAndWithItsTags)
 {
     CodecProduct product;
     product.engage();
     const std::string lines = textOf(product.state());
-    const std::string old = "/*@meta\n\nAuthor:\n'Ren\xE9'\n\nCategories:\n'Pad:Fl\xE4"
+    const std::string words(600, 'w');
+    const std::string old = "/*@meta\n\nAuthor:\n'Ren\xE9'\n\nDescription:\n'" + words +
+                            " caf\xE9'\n\nCategories:\n'Pad:Fl\xE4"
                             "chig'\n\nFeatures:\n'M\xFC"
                             "de'\n\nCharacter:\n'W\xE4rm \x80'\n\n*/\n\n" +
                             lines;
     product.load(old, 0);
     const std::string saved = product.state();
-    const std::string expected = "/*@Meta\n\nAuthor:\n'Ren\xC3\xA9'\n\nCategories:\n'Pad:Fl\xC3\xA4"
+    const std::string expected = "/*@Meta\n\nAuthor:\n'Ren\xC3\xA9'\n\nDescription:\n'" + words +
+                                 " caf\xC3\xA9'\n\nCategories:\n'Pad:Fl\xC3\xA4"
                                  "chig'\n\nFeatures:\n'M\xC3\xBC"
                                  "de'\n\nCharacter:\n'W\xC3\xA4rm \xE2\x82\xAC'\n\n*/\n\n";
     EXPECT_EQ(saved.substr(0, expected.size()), expected);
