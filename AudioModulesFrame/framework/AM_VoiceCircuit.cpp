@@ -615,7 +615,10 @@ void AM_VoiceCircuit::receiveMessage(AM_Object* sender, uint32_t message, uint32
             owner ? owner->getParamInfo(parameterBase + fineLocal, false) : nullptr;
         if (!fine)
             fine = getParameterInfo(fineLocal);
-        if (fine && !(fine->flags & AM_ParamFlag::kLocked))
+        // A locked fine tune is the user's, not the state's, unless the state
+        // was a project restored whole (mode 1), which sets locked values.
+        const auto* mode = static_cast<const int32_t*>(pointer);
+        if (fine && (!(fine->flags & AM_ParamFlag::kLocked) || (mode && *mode == 1)))
             setOwnThroughOwner(kFineTune, settings().fineTuneCents * 2.0f);
         if (settings().voiceStack > voiceCount())
         {

@@ -94,6 +94,32 @@ TEST(OldPresets, TheRepairLeavesALockedDepthThatThePresetDidNotSet)
     EXPECT_NE(restored.state().find("#lock=Osc1:PMDpt\n"), std::string::npos);
 }
 
+// The same holds for the voice circuit's repair of old fine tunes (stored
+// at half their value up to revision 2405): a locked fine tune keeps its
+// value under an old preset, and an old project restored whole with its
+// fine tune locked gets it doubled as the unlocked one does.
+TEST(OldPresets, TheFineTuneRepairFollowsTheLoadOfALockedFineTune)
+{
+    CodecProduct product;
+    product.engage();
+    const std::string initial = product.state();
+    const int32_t fine = product.findParameterID("VCC", "FTun");
+    const std::string old =
+        replaced(replaced(initial, "FTun=0\n", "FTun=10\n"), "Rev=12185\n", "Rev=2405\n");
+    const std::string lockedOld = replaced(old, "FTun=10\n", "FTun=10\n#lock=VCC:FTun\n");
+    product.load(replaced(initial, "FTun=0\n", "FTun=30\n#lock=VCC:FTun\n"), 1);
+    ASSERT_EQ(product.getParameterValue(fine, false), 30.0f);
+    product.load(old, 0);
+    EXPECT_EQ(product.getParameterValue(fine, false), 30.0f) << "locked under an old preset";
+    for (const std::string& project : {old, lockedOld})
+    {
+        CodecProduct restored;
+        restored.engage();
+        restored.load(project, 1);
+        EXPECT_EQ(restored.getParameterValue(fine, false), 20.0f);
+    }
+}
+
 // An old preset's metadata block in Windows-1252 ("/*@meta") is saved in
 // the UTF-8 block the product writes, whole: a long description, and the
 // tag lists too, so that a tag with an accent reads as itself again.
