@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 #include "platform/AM_Environment.h"
 #include "platform/AM_LockFile.h"
@@ -208,7 +209,9 @@ void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
 void parseText(const char* text, AM_IPreferencesStorage& storage)
 {
     AM_TextCursor cursor;
-    cursor.text = text;
+    // A file saved by a text editor may begin with a UTF-8 byte-order mark;
+    // its first statement begins after it.
+    cursor.text = text + AM_STD::byteOrderMarkLength(text);
     char lineText[AM_Preferences::kLineChars + 1];
     AM_ScriptLine line;
     int stored;

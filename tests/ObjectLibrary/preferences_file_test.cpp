@@ -448,6 +448,11 @@ TEST_F(PreferencesFile, ReadsEachStatementOfTheFile)
          "V_PROPERTY name='Preference' id='0' value='A:C:2'\r\n",
          {"A|B|1|0|0|nosave", "A|C|2|0|0|nosave"},
          ""},
+        // A file saved by a text editor that puts a byte-order mark in front
+        // keeps its first line.
+        {"\xEF\xBB\xBFV_PROPERTY name='Preference' id='0' value='A:B:1'\n",
+         {"A|B|1|0|0|nosave"},
+         ""},
     };
     for (const StatementCase& c : cases)
     {
