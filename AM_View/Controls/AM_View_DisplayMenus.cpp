@@ -345,14 +345,18 @@ bool AM_View_Display::handleMenuCommand(const AM_Point& point, int32_t menuConte
              (item == kIterateItem || item == kInvisibleDefaultItem))
     {
         uint8_t& flag = item == kIterateItem ? iterate : invisibleDefault;
-        flag = flag ? 0 : 1;
+        AM_View_EditMenu::changeSavedField(*this,
+                                           item == kIterateItem ? "iterate" : "invisibleDefault",
+                                           flag, [&flag] { flag = flag ? 0 : 1; });
         invalidate();
         return true;
     }
     else if (menuContext == AM_MenuType_EditMenu && kind == AM_EditMenuCmd_Object &&
              item == kPaneItem)
     {
-        clientPane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        AM_View_EditMenu::changeSavedField(*this, "Attach Pane", clientPane,
+                                           [this, pane] { clientPane = pane; });
         invalidate();
         return true;
     }

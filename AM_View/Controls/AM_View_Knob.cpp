@@ -6,6 +6,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_KnobParts.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -367,37 +368,61 @@ bool AM_View_Knob::handleMenuCommand(const AM_Point& point, int32_t menuContext,
     if (menuContext == AM_MenuType_EditMenu && code == AM_EditMenuCmd_Object)
     {
         if (Port* port = getPort(kValuePort))
-            port->formatter =
-                reinterpret_cast<AM_ValueToStringObject*>(static_cast<uintptr_t>(entry->data));
+            AM_View_EditMenu::changeSavedField(*this, "Value To String", port->formatter,
+                                               [port, entry]
+                                               {
+                                                   port->formatter =
+                                                       reinterpret_cast<AM_ValueToStringObject*>(
+                                                           static_cast<uintptr_t>(entry->data));
+                                               });
         invalidate();
         return true;
     }
     if (menuContext != AM_MenuType_EditMenu || code != AM_EditMenuCmd_ControlSpecific)
         return AM_View_ModClient::handleMenuCommand(point, menuContext, entryIndex, entry);
-    switch (v)
+    changeOwnEntry(v);
+    invalidate();
+    return true;
+}
+
+// Each entry of the knob's own edit menu is one step of the skin editor's
+// history; the quantise entries set the step and the modulo switch
+// together, so they take the record of the whole control.
+void AM_View_Knob::changeOwnEntry(int32_t entryValue)
+{
+    using AM_View_EditMenu::changeSavedField;
+    const float now = value;
+    switch (entryValue)
     {
         case kTouchSelect:
-            touchSelect = touchSelect ? 0 : 1;
+            changeSavedField(*this, "touchSelect", touchSelect,
+                             [this] { touchSelect = touchSelect ? 0 : 1; });
             break;
         case kValueToCustomScale:
-            customScale = value;
+            changeSavedField(*this, "customScale", customScale, [this, now] { customScale = now; });
             break;
         case kValueToCustomSnap:
-            customSnap = value;
+            changeSavedField(*this, "customSnap", customSnap, [this, now] { customSnap = now; });
             break;
         case kValueToQuantise:
         case kValueToModulo:
-            setQuantize(value, v == kValueToModulo);
+        {
+            AM_ViewMan* viewMan = getViewMan();
+            if (viewMan)
+                viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "quantize"));
+            setQuantize(now, entryValue == kValueToModulo);
+            if (viewMan)
+                viewMan->endUndo();
             break;
+        }
         case kValueToPointerRadius:
-            pointerRadius = value;
+            changeSavedField(*this, "pointerRadius", pointerRadius,
+                             [this, now] { pointerRadius = now; });
             break;
         case kValueToPointerSize:
-            pointerSize = value;
+            changeSavedField(*this, "pointerSize", pointerSize, [this, now] { pointerSize = now; });
             break;
         default:
             break;
     }
-    invalidate();
-    return true;
 }

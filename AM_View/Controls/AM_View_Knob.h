@@ -105,6 +105,8 @@ public:
     void setNormedMouseTravel(int32_t percent) { normedMouseTravel = percent; }
 
 private:
+    // Runs one entry (kTouchSelect ..) of the skin-editor menu.
+    void changeOwnEntry(int32_t entryValue);
     AM_Point centre() const;
     // Sends a value of the control domain through the value port.
     void sendValue(float v);

@@ -8,6 +8,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Beam.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -102,9 +103,14 @@ void AM_View_ModAssigner::setModSource(const char* name)
 
 int32_t AM_View_ModAssigner::sourceIndex()
 {
-    if (cachedSource > 0)
+    // The position found holds while the source is the one it was found
+    // for: an undo of the skin editor gives an earlier name back without
+    // a call of setModSource.
+    if (cachedSource > 0 && std::strcmp(cachedFor, modSource) == 0)
         return cachedSource;
     cachedSource = 0;
+    static_assert(sizeof cachedFor == sizeof modSource);
+    std::memcpy(cachedFor, modSource, sizeof cachedFor);
     AM_View_Interface* face = provider();
     const AM_String32* names = face ? face->getModSourceNames() : nullptr;
     for (int32_t i = 0; names && modSource[0] && !names[i].empty(); ++i)
@@ -552,7 +558,8 @@ bool AM_View_ModAssigner::handleMenuCommand(const AM_Point& point, int32_t menuC
         const int32_t value = entry->command >> 16;
         if (value == kChooseSource)
         {
-            setModSource(entry->text);
+            AM_View_EditMenu::changeSavedField(*this, "ModSource", modSource,
+                                               [this, entry] { setModSource(entry->text); });
             invalidate();
             return true;
         }

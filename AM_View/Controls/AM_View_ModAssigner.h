@@ -90,7 +90,8 @@ public:
 
     // ------------------------------------------------------- the source
     // The position of ModSource in the provider's table of source names,
-    // searched again while it is 0 (none found).
+    // searched again while it is 0 (none found) or ModSource was changed
+    // since (also by an undo).
     int32_t sourceIndex();
     // Shows the source's routings: every client lets go, then each
     // destination shows its depth (message 29).
@@ -144,6 +145,7 @@ private:
     AM_View_OverlayState overlayPanes; // which overlay panes a drag hid
     int32_t signature = 0;
     int32_t cachedSource = -1;
+    char cachedFor[32] = {}; // the ModSource cachedSource was searched for
     uint8_t active = 0;
     uint8_t hover = 0;
     int32_t clientCount = 0;

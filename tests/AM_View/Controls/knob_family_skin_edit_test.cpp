@@ -1,11 +1,14 @@
 // The skin editor's own entries of the knob-family controls (a slider's
 // direction, order and value formatter, the fader box's direction, the
 // record knob's step offset, the layer selector's switches, the panes a
-// slider or a layer selector drives, the control link's linked controls),
-// chosen from the control's menu in the skin editor as a skin designer
-// does: each changes the saved skin, marks it as edited and is one step of
-// the history. Clones keep these settings.
+// slider or a layer selector drives, the control link's linked controls,
+// the knob's switches and value entries, the display's switches and pane,
+// the modulation assigner's source), chosen from the control's menu in the
+// skin editor as a skin designer does: each changes the saved skin, marks it
+// as edited and is one step of the history. Clones keep these settings.
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/MenuViewMan.h"
 
@@ -32,6 +35,10 @@ CONTROL type='ControlLink' name='Link' bounds='300 10 28 28' parent='Main'
 CONTROL type='Pane' name='Sheets' bounds='10 200 200 80' parent='Main'
 PROPERTY control='Sheets' name='layer' id='0' value='A'
 PROPERTY control='Sheets' name='layer' id='1' value='B'
+CONTROL type='Knob' name='Dial' bounds='10 120 28 28' parent='Main'
+PARAMETER control='Dial' port='Knob Value' module='Osc1' parameter='Vol'
+CONTROL type='Display' name='Shown' bounds='250 150 64 12' parent='Main'
+CONTROL type='ModAssigner' name='Source' bounds='250 170 64 12' parent='Main'
 )";
 
 class KnobFamilySkinEdits : public qxr_test::EditorRig
@@ -63,8 +70,10 @@ protected:
     {
         if (choice)
             menus().choices.push_back(choice);
+        // The frame the control was placed with: a display's and an
+        // assigner's own bounds are those of their drag beam.
         AM_Rect r;
-        control(name).getBounds(r);
+        control(name).AM_ViewControl::getBounds(r);
         AM_Point at{r.x + 4, r.y + 4};
         viewMan().handleMouseDown(at, 2);
         viewMan().handleMouseUp(at);
@@ -102,7 +111,27 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Link", "Fader", "control='Link' name='linkedControl1' id='1' value='Fader'"},
         {"Fader", "Sheets", "control='Fader' name='clientpane' id='0' value='Sheets'"},
         {"Pages", "Sheets", "control='Pages' name='clientpane' id='0' value='Sheets'"},
+        {"Dial", "touchSelect", "control='Dial' name='touchSelect' id='0' value='NO'"},
+        {"Dial", "Value To CustomScale", "control='Dial' name='customScale' id='0' value='30.00'"},
+        {"Dial", "Value To CustomSnap", "control='Dial' name='customSnap' id='0' value='30.00'"},
+        {"Dial", "Value To Quantise", "control='Dial' name='quantize step' id='0' value='30.00'"},
+        {"Dial", "Value To Modulo", "control='Dial' name='use modulo' id='0' value='YES'"},
+        {"Dial", "Value To PointerRadius",
+         "control='Dial' name='pointerRadius' id='0' value='30.00'"},
+        {"Dial", "Value To PointerSize", "control='Dial' name='pointerSize' id='0' value='30.00'"},
+        {"Dial", "hertz",
+         "control='Dial' port='Knob Value' module='Osc1' parameter='Vol' valuestring='hertz'"},
+        {"Shown", "iterate", "control='Shown' name='iterate' id='1' value='yes'"},
+        {"Shown", "invisible Default",
+         "control='Shown' name='invisibleDefault' id='1' value='yes'"},
+        {"Shown", "Sheets", "control='Shown' name='clientpane' id='1' value='Sheets'"},
+        {"Source", "Env2", "control='Source' name='ModSource' id='0' value='Env2'"},
+        {"Source", "LFO1 Sqr", "control='Source' name='ModSource' id='0' value='LFO1 Sqr'"},
     };
+    // The knob's entries take its value.
+    const float dialValue = 30.0f;
+    provider().view_setParameter(id("Osc1", "Vol"), &dialValue);
+    control("Dial").setParameterValue(0, &dialValue);
     // A move of the fader first: an entry that is no step of its own would
     // have undo take this move back instead.
     AM_Point press{20, 60};
@@ -124,6 +153,21 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         viewMan().redo();
         EXPECT_EQ(written(), after);
     }
+}
+
+// The source an assigner drags is the one its saved skin names, also after
+// an undo of the source chosen from its menu.
+TEST_F(KnobFamilySkinEdits, AnUndoneSourceIsTheSourceTheAssignerDrags)
+{
+    auto& assigner = dynamic_cast<AM_View_ModAssigner&>(control("Source"));
+    ASSERT_EQ(assigner.sourceIndex(), 0);
+    ASSERT_TRUE(rightClick("Source", "Env2").has("Env2"));
+    EXPECT_GT(assigner.sourceIndex(), 0);
+    viewMan().undo();
+    EXPECT_STREQ(assigner.getModSource(), "");
+    EXPECT_EQ(assigner.sourceIndex(), 0);
+    viewMan().redo();
+    EXPECT_STREQ(provider().getModSourceNames()[assigner.sourceIndex()].c_str(), "Env2");
 }
 
 // A clone made in the skin editor (Ctrl and a press on the selection) is
