@@ -271,27 +271,34 @@ bool AM_View_Button::buildContextMenu(const AM_Point& point, bool open)
 
 bool AM_View_Button::handleEditCommand(int32_t code, int32_t sub, const AM_MenuEntry* entry)
 {
+    using AM_View_EditMenu::changeSavedField;
     if (code == AM_EditMenuCmd_ControlSpecific && sub == kPushOnlyItem)
-        pushOnly = 1 - pushOnly;
+        changeSavedField(*this, "Push Only", pushOnly, [this] { pushOnly = 1 - pushOnly; });
     else if (code == AM_EditMenuCmd_ControlSpecific && sub == kCommandItem)
     {
         const auto* record =
             reinterpret_cast<const AM_ViewCommand*>(static_cast<uintptr_t>(entry->data));
-        command = record ? record->code : 0;
+        changeSavedField(*this, "ActionID", command,
+                         [this, record] { command = record ? record->code : 0; });
     }
     else if (code == AM_EditMenuCmd_ControlSpecific && sub == kActionItem)
         toggleAction(reinterpret_cast<View_ButtonAction*>(static_cast<uintptr_t>(entry->data)));
     else if (code == AM_EditMenuCmd_Object && sub == 0)
     {
-        clientPane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        changeSavedField(*this, "Attach Pane", clientPane, [this, pane] { clientPane = pane; });
         invalidate();
         return true;
     }
     else if (code == AM_EditMenuCmd_Object && sub >= 1)
     {
         if (Port* port = getPort(kValuePort))
-            port->formatter =
-                reinterpret_cast<AM_ValueToStringObject*>(static_cast<uintptr_t>(entry->data));
+            changeSavedField(*this, "Value To String", port->formatter,
+                             [port, entry]
+                             {
+                                 port->formatter = reinterpret_cast<AM_ValueToStringObject*>(
+                                     static_cast<uintptr_t>(entry->data));
+                             });
         invalidate();
         return true;
     }

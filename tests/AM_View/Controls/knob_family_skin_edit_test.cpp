@@ -3,9 +3,10 @@
 // record knob's step offset, the layer selector's switches, the panes a
 // slider or a layer selector drives, the control link's linked controls,
 // the knob's switches and value entries, the display's switches and pane,
-// the modulation assigner's source), chosen from the control's menu in the
-// skin editor as a skin designer does: each changes the saved skin, marks it
-// as edited and is one step of the history. Clones keep these settings.
+// the modulation assigner's source, the button's switch, command, pane and
+// formatter), chosen from the control's menu in the skin editor as a skin
+// designer does: each changes the saved skin, marks it as edited and is one
+// step of the history. Clones keep these settings.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
@@ -39,6 +40,8 @@ CONTROL type='Knob' name='Dial' bounds='10 120 28 28' parent='Main'
 PARAMETER control='Dial' port='Knob Value' module='Osc1' parameter='Vol'
 CONTROL type='Display' name='Shown' bounds='250 150 64 12' parent='Main'
 CONTROL type='ModAssigner' name='Source' bounds='250 170 64 12' parent='Main'
+CONTROL type='Button On-Off' name='Press' bounds='250 200 40 16' parent='Main'
+PARAMETER control='Press' port='Button Value' module='VCC' parameter='Mode'
 )";
 
 class KnobFamilySkinEdits : public qxr_test::EditorRig
@@ -127,7 +130,17 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Shown", "Sheets", "control='Shown' name='clientpane' id='1' value='Sheets'"},
         {"Source", "Env2", "control='Source' name='ModSource' id='0' value='Env2'"},
         {"Source", "LFO1 Sqr", "control='Source' name='ModSource' id='0' value='LFO1 Sqr'"},
+        {"Press", "Push Only", "control='Press' name='PushOnly' id='1' value='Yes'"},
+        {"Press", "clear all MIDI assigns",
+         "control='Press' name='ActionID' id='1' value='726D614D'"},
+        {"Press", "Sheets", "control='Press' name='clientpane' id='1' value='Sheets'"},
+        {"Press", "hertz",
+         "control='Press' port='Button Value' module='VCC' parameter='Mode' valuestring='hertz'"},
     };
+    // Each menu once looked at: a port without a formatter takes "generic"
+    // when its menu is built, outside the history.
+    for (const Row& row : rows)
+        rightClick(row.control);
     // The knob's entries take its value.
     const float dialValue = 30.0f;
     provider().view_setParameter(id("Osc1", "Vol"), &dialValue);
