@@ -228,23 +228,30 @@ bool AM_View_Meter::handleMenuCommand(const AM_Point& point, int32_t menuContext
     const int32_t code = entry ? entry->command & 0xFFFF : 0;
     if (menuContext != AM_MenuType_EditMenu || code != AM_EditMenuCmd_ControlSpecific)
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+    uint8_t* flag = nullptr;
+    const char* name = nullptr;
     switch (entry->command >> 16)
     {
         case kVertical:
-            vertical ^= 1;
+            flag = &vertical;
+            name = "vertical";
             break;
         case kModuleUpdate:
-            moduleUpdate ^= 1;
+            flag = &moduleUpdate;
+            name = "ModuleUpdate";
             break;
         case kDimming:
-            dimming ^= 1;
+            flag = &dimming;
+            name = "Dimming";
             break;
         case kRunningLight:
-            runningLight ^= 1;
+            flag = &runningLight;
+            name = "RunningLight";
             break;
         default:
             return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     }
+    AM_View_EditMenu::changeSavedField(*this, name, *flag, [flag] { *flag ^= 1; });
     invalidate();
     return true;
 }

@@ -327,7 +327,8 @@ bool AM_View_Scale4::handleMenuCommand(const AM_Point& point, int32_t menuContex
     if (entry && menuContext == AM_MenuType_EditMenu &&
         entry->command == AM_menuCommand(kSecondaryCommand, AM_EditMenuCmd_ControlSpecific))
     {
-        showVelocity = !showVelocity;
+        AM_View_EditMenu::changeSavedField(*this, "secondary", showVelocity,
+                                           [this] { showVelocity = !showVelocity; });
         invalidate();
         return true;
     }

@@ -1,12 +1,10 @@
-// The skin editor's own entries of the knob-family controls (a slider's
-// direction, order and value formatter, the fader box's direction, the
-// record knob's step offset, the layer selector's switches, the panes a
-// slider or a layer selector drives, the control link's linked controls,
-// the knob's switches and value entries, the display's switches and pane,
-// the modulation assigner's source, the button's switch, command, pane and
-// formatter), chosen from the control's menu in the skin editor as a skin
-// designer does: each changes the saved skin, marks it as edited and is one
-// step of the history. Clones keep these settings.
+// The skin editor's own entries of the controls a skin designer places most
+// (slider, fader box, record knob, layer selector, control link, knob,
+// display, modulation assigner, button, meter, key scale: their switches,
+// offsets, formatters, panes, linked controls and sources), chosen from the
+// control's menu in the skin editor as a skin designer does: each changes
+// the saved skin, marks it as edited and is one step of the history. Clones
+// keep these settings.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
@@ -42,6 +40,8 @@ CONTROL type='Display' name='Shown' bounds='250 150 64 12' parent='Main'
 CONTROL type='ModAssigner' name='Source' bounds='250 170 64 12' parent='Main'
 CONTROL type='Button On-Off' name='Press' bounds='250 200 40 16' parent='Main'
 PARAMETER control='Press' port='Button Value' module='VCC' parameter='Mode'
+CONTROL type='Meter' name='Level' bounds='250 230 20 40' parent='Main'
+CONTROL type='Scale4' name='Keys' bounds='330 40 60 100' parent='Main'
 )";
 
 class KnobFamilySkinEdits : public qxr_test::EditorRig
@@ -136,6 +136,11 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Press", "Sheets", "control='Press' name='clientpane' id='1' value='Sheets'"},
         {"Press", "hertz",
          "control='Press' port='Button Value' module='VCC' parameter='Mode' valuestring='hertz'"},
+        {"Level", "vertical", "control='Level' name='direction' id='0' value='vertical'"},
+        {"Level", "ModuleUpdate", "control='Level' name='ModuleUpdate' id='0' value='Yes'"},
+        {"Level", "Dimming", "control='Level' name='Dimming' id='0' value='Yes'"},
+        {"Level", "RunningLight", "control='Level' name='RunningLight' id='0' value='Yes'"},
+        {"Keys", "secondary", "control='Keys' name='scaleVal' id='0' value='YES'"},
     };
     // Each menu once looked at: a port without a formatter takes "generic"
     // when its menu is built, outside the history.
