@@ -173,8 +173,10 @@ void AM_ViewControl::addMenuEntryForMessage(uint32_t message, uint32_t argument,
             break;
         case AM_ViewMsg::kTypeEntries:
         {
+            // The root view has no type name.
             const auto* query = static_cast<const AM_TypeEntryQuery*>(pointer);
-            if (!query || std::strcmp(getTypeName(), query->typeName) != 0)
+            const char* typeName = getTypeName();
+            if (!query || !typeName || std::strcmp(typeName, query->typeName) != 0)
                 return;
             owner->addMenuItem(menu, kPaneCommand, getName(), nullptr,
                                query->checked == this ? kChecked : 0,

@@ -429,6 +429,16 @@ bool AM_View_Grid::handleMenuCommand(const AM_Point& point, int32_t menuContext,
     if (menuContext == AM_MenuType_EditMenu && kind == kCouplingKind)
     {
         auto* control = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
+        // One step of the history over both couplings ("none" clears both),
+        // each kept as the pointer's own bytes.
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan)
+        {
+            viewMan->beginUndo(
+                new AM_ViewControl_FieldUndo(this, "Attach Pane", &clientRack, sizeof(void*)));
+            viewMan->beginUndo(
+                new AM_ViewControl_FieldUndo(this, "Attach Pane", &clientPane, sizeof(void*)));
+        }
         if (!control)
         {
             clientRack = nullptr;
@@ -438,6 +448,8 @@ bool AM_View_Grid::handleMenuCommand(const AM_Point& point, int32_t menuContext,
             clientRack = control;
         else if (std::strcmp(control->getTypeName(), "Pane") == 0)
             clientPane = control;
+        if (viewMan)
+            viewMan->endUndo();
         invalidate();
         return true;
     }

@@ -355,7 +355,8 @@ bool AM_View_KeyboardV2::handleMenuCommand(const AM_Point& point, int32_t menuCo
     if (code == AM_EditMenuCmd_ControlSpecific && menuContext == AM_MenuType_EditMenu &&
         value == kNoteOffEntry)
     {
-        controlMode = controlMode == 0 ? 1 : 0;
+        AM_View_EditMenu::changeSavedField(*this, "NoteOffOnMouseUp", controlMode,
+                                           [this] { controlMode = controlMode == 0 ? 1 : 0; });
         AM_STD::log("controlMode = %d", controlMode);
         return true;
     }

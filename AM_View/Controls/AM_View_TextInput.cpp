@@ -7,6 +7,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -152,7 +153,9 @@ bool AM_View_TextInput::handleMenuCommand(const AM_Point& point, int32_t menuCon
     const int32_t value = entry->command >> 16;
     if (value >= kAlignLeft && value <= kAlignRight)
     {
-        setFontAlignment(static_cast<uint32_t>(value - kAlignLeft));
+        AM_View_EditMenu::changeSavedField(
+            *this, "FontAlignment", fontAlignment,
+            [this, value] { setFontAlignment(static_cast<uint32_t>(value - kAlignLeft)); });
         invalidate();
     }
     return true;

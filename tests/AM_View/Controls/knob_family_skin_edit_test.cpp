@@ -1,10 +1,10 @@
 // The skin editor's own entries of the controls a skin designer places most
 // (slider, fader box, record knob, layer selector, control link, knob,
-// display, modulation assigner, button, meter, key scale: their switches,
-// offsets, formatters, panes, linked controls and sources), chosen from the
-// control's menu in the skin editor as a skin designer does: each changes
-// the saved skin, marks it as edited and is one step of the history. Clones
-// keep these settings.
+// display, modulation assigner, button, meter, key scale, text input, grid,
+// keyboard: their switches, offsets, formatters, panes, linked controls and
+// sources), chosen from the control's menu in the skin editor as a skin
+// designer does: each changes the saved skin, marks it as edited and is one
+// step of the history. Clones keep these settings.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
@@ -42,6 +42,9 @@ CONTROL type='Button On-Off' name='Press' bounds='250 200 40 16' parent='Main'
 PARAMETER control='Press' port='Button Value' module='VCC' parameter='Mode'
 CONTROL type='Meter' name='Level' bounds='250 230 20 40' parent='Main'
 CONTROL type='Scale4' name='Keys' bounds='330 40 60 100' parent='Main'
+CONTROL type='TextInput' name='Entry' bounds='330 150 60 12' parent='Main'
+CONTROL type='Grid' name='Cells' bounds='330 170 60 25' parent='Main'
+CONTROL type='KeyboardV2' name='Keyboard' bounds='280 240 100 40' parent='Main'
 )";
 
 class KnobFamilySkinEdits : public qxr_test::EditorRig
@@ -141,6 +144,9 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Level", "Dimming", "control='Level' name='Dimming' id='0' value='Yes'"},
         {"Level", "RunningLight", "control='Level' name='RunningLight' id='0' value='Yes'"},
         {"Keys", "secondary", "control='Keys' name='scaleVal' id='0' value='YES'"},
+        {"Entry", "align left", "control='Entry' name='FontAlignment' id='0' value='left'"},
+        {"Cells", "Sheets", "control='Cells' name='clientPane' id='1' value='Sheets'"},
+        {"Keyboard", "NoteOffOnMouseUp", "control='Keyboard' name='controlMode' id='0' value='0'"},
     };
     // Each menu once looked at: a port without a formatter takes "generic"
     // when its menu is built, outside the history.
