@@ -88,6 +88,9 @@ private:
     void showRingMenu(const AM_Point& point, int32_t index);
     void addParameterMenus(int32_t menu);
     void removeParameter(int32_t parameter);
+    // Runs an entry of the skin-editor menu (kAutoSelect, kRemove or an
+    // alias entry) on the list of parameters.
+    void changeParameterList(int32_t entryValue, int32_t number);
     int32_t wholeCount() const;
 
     float count = 8.0f;

@@ -202,31 +202,45 @@ bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menu
                 break;
         }
     }
-    if (menuContext == AM_MenuType_EditMenu && l == AM_EditMenuCmd_ControlSpecific && chosen)
+    if (menuContext == AM_MenuType_EditMenu && l == AM_EditMenuCmd_ControlSpecific && chosen &&
+        (h == kAutoSelect || h == kRemove ||
+         (h >= kFirstAlias && h - kFirstAlias < parameterCount)))
     {
-        const auto number = static_cast<int32_t>(chosen->ParamID);
-        if (h == kAutoSelect)
+        // The list of parameters is one step of the history: its count,
+        // the parameters and their aliases together.
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan)
         {
-            if (parameterCount < kMaxParameters)
-            {
-                parameters[parameterCount] = number;
-                aliases[parameterCount] = -1;
-                ++parameterCount;
-            }
-            return true;
+            viewMan->beginUndo(new AM_ViewControl_FieldUndo(this, "SnapShotParam", &parameterCount,
+                                                            sizeof parameterCount));
+            viewMan->beginUndo(
+                new AM_ViewControl_FieldUndo(this, "SnapShotParam", parameters, sizeof parameters));
+            viewMan->beginUndo(
+                new AM_ViewControl_FieldUndo(this, "SnapShotParam", aliases, sizeof aliases));
         }
-        if (h == kRemove)
-        {
-            removeParameter(number);
-            return true;
-        }
-        if (h >= kFirstAlias && h - kFirstAlias < parameterCount)
-        {
-            aliases[h - kFirstAlias] = number;
-            return true;
-        }
+        changeParameterList(h, static_cast<int32_t>(chosen->ParamID));
+        if (viewMan)
+            viewMan->endUndo();
+        return true;
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+void AM_View_SnapshotDial::changeParameterList(int32_t entryValue, int32_t number)
+{
+    if (entryValue == kAutoSelect)
+    {
+        if (parameterCount < kMaxParameters)
+        {
+            parameters[parameterCount] = number;
+            aliases[parameterCount] = -1;
+            ++parameterCount;
+        }
+    }
+    else if (entryValue == kRemove)
+        removeParameter(number);
+    else
+        aliases[entryValue - kFirstAlias] = number;
 }
 
 void AM_View_SnapshotDial::addParameterMenus(int32_t menu)

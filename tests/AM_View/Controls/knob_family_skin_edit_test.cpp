@@ -1,10 +1,11 @@
 // The skin editor's own entries of the controls a skin designer places most
 // (slider, fader box, record knob, layer selector, control link, knob,
 // display, modulation assigner, button, meter, key scale, text input, grid,
-// keyboard: their switches, offsets, formatters, panes, linked controls and
-// sources), chosen from the control's menu in the skin editor as a skin
-// designer does: each changes the saved skin, marks it as edited and is one
-// step of the history. Clones keep these settings.
+// keyboard, snapshot dial: their switches, offsets, formatters, panes,
+// linked controls, sources and parameters), chosen from the control's menu
+// in the skin editor as a skin designer does: each changes the saved skin,
+// marks it as edited and is one step of the history. Clones keep these
+// settings.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
@@ -44,6 +45,7 @@ CONTROL type='Meter' name='Level' bounds='250 230 20 40' parent='Main'
 CONTROL type='Scale4' name='Keys' bounds='330 40 60 100' parent='Main'
 CONTROL type='TextInput' name='Entry' bounds='330 150 60 12' parent='Main'
 CONTROL type='Grid' name='Cells' bounds='330 170 60 25' parent='Main'
+CONTROL type='SnapshotDial' name='Snaps' bounds='220 240 28 28' parent='Main'
 CONTROL type='KeyboardV2' name='Keyboard' bounds='280 240 100 40' parent='Main'
 )";
 
@@ -192,6 +194,33 @@ TEST_F(KnobFamilySkinEdits, AnUndoneSourceIsTheSourceTheAssignerDrags)
     EXPECT_EQ(assigner.sourceIndex(), 0);
     viewMan().redo();
     EXPECT_STREQ(provider().getModSourceNames()[assigner.sourceIndex()].c_str(), "Env2");
+}
+
+// A parameter added to a snapshot dial from its menu is saved with the skin
+// and is one step of the history.
+TEST_F(KnobFamilySkinEdits, AParameterAddedToASnapshotDialIsAStepOfTheHistory)
+{
+    // The first parameter offered whose name no entry before it has.
+    const MenuViewMan::Shown& menu = rightClick("Snaps");
+    const int32_t add = menu.find("Add SnapShotParam");
+    ASSERT_GE(add, 0);
+    const int32_t kAddCommand = AM_menuCommand(1, AM_EditMenuCmd_ControlSpecific);
+    std::string choice;
+    for (size_t k = static_cast<size_t>(add) + 1; k < menu.texts.size() && choice.empty(); ++k)
+        if (menu.entries[k].command == kAddCommand &&
+            menu.find(menu.texts[k]) == static_cast<int32_t>(k))
+            choice = menu.texts[k];
+    ASSERT_FALSE(choice.empty());
+    ASSERT_TRUE(viewMan().saveSetup());
+    const std::string before = written();
+    ASSERT_TRUE(rightClick("Snaps", choice.c_str()).has(choice));
+    const std::string after = written();
+    ASSERT_NE(after.find("control='Snaps' name='s_parameter' id='0'"), std::string::npos);
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
+    viewMan().undo();
+    EXPECT_EQ(written(), before);
+    viewMan().redo();
+    EXPECT_EQ(written(), after);
 }
 
 // A clone made in the skin editor (Ctrl and a press on the selection) is
