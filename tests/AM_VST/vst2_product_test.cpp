@@ -723,6 +723,18 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
     }
 }
 
+// Strikes A4 and renders 20 blocks of 512 samples: the meters then read
+// the note's level.
+void playA4(ProductPlugin& plugin)
+{
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[] = {left.data(), right.data()};
+    sendNoteOn(plugin, 69);
+    for (int block = 0; block < 20; ++block)
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+}
+
 // The output meters of an instance the host has not played yet stand at
 // silence (they stood at 0 dB, and the editor's meter showed a loud output
 // before any sound); a played note lifts them.
@@ -740,12 +752,7 @@ TEST(Vst2Product, TheOutputMetersStandAtSilenceUntilTheHostPlays)
                   meter->minValue)
             << name;
     }
-    std::vector<float> left(512);
-    std::vector<float> right(512);
-    float* outputs[] = {left.data(), right.data()};
-    sendNoteOn(plugin, 69);
-    for (int block = 0; block < 20; ++block)
-        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    playA4(plugin);
     const ParamInfo* level = engine.findParameter("PCore", "outVU");
     EXPECT_GT(engine.getParameterValue(static_cast<int32_t>(level->ParamID), false),
               level->minValue);
@@ -760,12 +767,7 @@ TEST(Vst2Product, TheOutputMetersFallToSilenceWhenTheHostSuspends)
     ASSERT_NE(plugin.effect, nullptr);
     plugin.start(48000.0f, 512);
     AM_AudioMan& engine = plugin.engine();
-    std::vector<float> left(512);
-    std::vector<float> right(512);
-    float* outputs[] = {left.data(), right.data()};
-    sendNoteOn(plugin, 69);
-    for (int block = 0; block < 20; ++block)
-        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    playA4(plugin);
     const auto reading = [&](const char* name)
     {
         const ParamInfo* meter = engine.findParameter("PCore", name);
@@ -780,9 +782,7 @@ TEST(Vst2Product, TheOutputMetersFallToSilenceWhenTheHostSuspends)
     EXPECT_LE(engine.getLevels(1)[0], 0.0f);
     // Played again, the meters measure again.
     plugin.dispatch(effMainsChanged, 0, 1);
-    sendNoteOn(plugin, 69);
-    for (int block = 0; block < 20; ++block)
-        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    playA4(plugin);
     EXPECT_GT(reading("outVU"), floor);
 }
 
