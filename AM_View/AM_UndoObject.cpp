@@ -680,3 +680,50 @@ void AM_ViewControl_SkinUndo::redo()
 {
     restore(after);
 }
+
+AM_ViewControl_LinkUndo::AM_ViewControl_LinkUndo(AM_ViewControl* changed, const char* name,
+                                                 Capture linksNow)
+    : AM_UndoObject(name, changed ? changed->getViewMan() : nullptr), control(changed),
+      capture(std::move(linksNow))
+{
+}
+
+std::string AM_ViewControl_LinkUndo::savedLines() const
+{
+    std::string lines;
+    if (control)
+        control->outputProperties(&lines);
+    return lines;
+}
+
+void AM_ViewControl_LinkUndo::begin()
+{
+    if (capture)
+        before = capture();
+    linesBefore = savedLines();
+}
+
+bool AM_ViewControl_LinkUndo::end()
+{
+    if (capture)
+        after = capture();
+    return savedLines() != linesBefore;
+}
+
+void AM_ViewControl_LinkUndo::restore(const Restore& links)
+{
+    if (!control || !links)
+        return;
+    links();
+    control->invalidate();
+}
+
+void AM_ViewControl_LinkUndo::undo()
+{
+    restore(before);
+}
+
+void AM_ViewControl_LinkUndo::redo()
+{
+    restore(after);
+}

@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,4 +317,37 @@ private:
     AM_ViewControl* control;
     Snapshot before;
     Snapshot after;
+};
+
+// The skin editor's change of a link between controls (a table's watched
+// source, which its linked table follows; a slider's or a palette's
+// clients, which point back at it; a button's actions). capture takes the
+// links as they are and answers a call that puts them back through the
+// controls' own connect calls, so that undo and redo leave both sides of
+// every link agreeing; it is called when the record opens and when it
+// closes. The control's saved lines tell whether anything changed. The
+// controls named by the captured calls outlive every record of the history
+// (a deleted control is kept while its deletion can be undone).
+class AM_ViewControl_LinkUndo : public AM_UndoObject
+{
+public:
+    using Restore = std::function<void()>;
+    using Capture = std::function<Restore()>;
+
+    AM_ViewControl_LinkUndo(AM_ViewControl* control, const char* name, Capture capture);
+    void begin() override;
+    // True when the control's saved lines differ from the opening.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    std::string savedLines() const;
+    void restore(const Restore& links);
+
+    AM_ViewControl* control;
+    Capture capture;
+    Restore before;
+    Restore after;
+    std::string linesBefore;
 };

@@ -3,6 +3,7 @@
 #include "AM_View/AM_View_ModulationTable.h"
 
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -520,7 +521,17 @@ bool AM_View_ModulationTable::handleMenuCommand(const AM_Point& point, int32_t m
         return true;
     if (entry->command == kChooseSource && menuContext == AM_MenuType_EditMenu)
     {
+        // One step of the history: undo gives the table and its linked
+        // table the source back.
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan)
+            viewMan->beginUndo(new AM_ViewControl_LinkUndo(
+                this, "Mod Source",
+                [this]() -> AM_ViewControl_LinkUndo::Restore
+                { return [this, value = watchedModSource] { setWatchedModSource(value); }; }));
         setProperty("watchedModSource", 1, entry->text);
+        if (viewMan)
+            viewMan->endUndo();
         return true;
     }
     if (entry->command == kAssign &&
@@ -545,15 +556,18 @@ void AM_View_ModulationTable::setProperty(const char* name, int32_t id, const ch
             AM_STD::log("ERROR: mod source '%s' not found.. that's suboptimal..",
                         value ? value : "");
         else
-        {
-            watchedModSource = sourceMinimum + static_cast<int32_t>(found - sourceNames.begin());
-            parseParameterList();
-            updateRows();
-            if (slaveTable)
-                setSlaveTable(slaveTable);
-        }
+            setWatchedModSource(sourceMinimum + static_cast<int32_t>(found - sourceNames.begin()));
     }
     AM_View_AbstractTableControl::setProperty(name, id, value);
+}
+
+void AM_View_ModulationTable::setWatchedModSource(int32_t value)
+{
+    watchedModSource = value;
+    parseParameterList();
+    updateRows();
+    if (slaveTable)
+        setSlaveTable(slaveTable);
 }
 
 void AM_View_ModulationTable::outputProperties(std::string* out)

@@ -75,6 +75,9 @@ public:
     std::string sourceName(int32_t value) const;
 
     int32_t getWatchedModSource() const { return watchedModSource; }
+    // Watches the source value (-1: none): rebuilds the candidates and the
+    // rows, and the linked table follows.
+    void setWatchedModSource(int32_t value);
     int32_t getSourceMinimum() const { return sourceMinimum; }
     int32_t getSourceMaximum() const { return sourceMaximum; }
     int32_t getSourceNameCount() const { return static_cast<int32_t>(sourceNames.size()); }

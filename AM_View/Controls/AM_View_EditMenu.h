@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 namespace AM_View_EditMenu
 {
@@ -73,6 +74,22 @@ void changeSavedField(AM_ViewControl& control, const char* name, Field& field, C
     AM_ViewMan* viewMan = control.getViewMan();
     if (viewMan)
         viewMan->beginUndo(new AM_ViewControl_FieldUndo(&control, name, &field, fieldBytes));
+    change();
+    if (viewMan)
+        viewMan->endUndo();
+}
+
+// Runs the change of a link between controls as one step of the skin
+// editor's history: capture answers a call that puts the links as they are
+// back through the controls' own connect calls (see
+// AM_ViewControl_LinkUndo).
+template <typename Change>
+void changeLinks(AM_ViewControl& control, const char* name,
+                 AM_ViewControl_LinkUndo::Capture capture, Change change)
+{
+    AM_ViewMan* viewMan = control.getViewMan();
+    if (viewMan)
+        viewMan->beginUndo(new AM_ViewControl_LinkUndo(&control, name, std::move(capture)));
     change();
     if (viewMan)
         viewMan->endUndo();
