@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 // Client is the interface the clients implement, with a back pointer
@@ -84,6 +85,30 @@ public:
         client->*back = owner;
         *free = client;
         return true;
+    }
+
+    // The client's links as they are, as a call that puts them back
+    // through the owners' connect: attached here in its slot, or detached
+    // from here and attached to the owner it pointed back at (if any). An
+    // owner other than this one gives the client its first free slot.
+    std::function<void()> linksOf(Client* client, void (Owner::*connect)(Client*, bool))
+    {
+        int32_t slot = -1;
+        for (int32_t i = 0; i < kSlots; ++i)
+            if (client && slots[i] == client)
+                slot = i;
+        Owner* backOwner = client ? client->*back : nullptr;
+        return [this, client, connect, slot, backOwner]
+        {
+            if (!client)
+                return;
+            (owner->*connect)(client, false);
+            if (slot >= 0)
+                (owner->*connect)(client, true);
+            else if (backOwner && backOwner != owner)
+                (backOwner->*connect)(client, true);
+            moveTo(client, slot);
+        };
     }
 
     // The skin editor's submenu: every control of the tree from the root
@@ -166,6 +191,21 @@ public:
     }
 
 private:
+    // Puts the attached client into that slot when it is free, so that the
+    // saved lines keep their slot numbers.
+    void moveTo(Client* client, int32_t slot)
+    {
+        if (slot < 0 || slots[slot])
+            return;
+        for (Client*& held : slots)
+            if (held == client)
+            {
+                held = nullptr;
+                slots[slot] = client;
+                return;
+            }
+    }
+
     void release(Client*& slot)
     {
         AM_STD::log("disConnect!");

@@ -136,7 +136,10 @@ bool AM_View_Palette::handleMenuCommand(const AM_Point& point, int32_t menuConte
         return true;
     if (iPaletteClient* client = clients.chosen(menuContext, entry))
     {
-        setClient(client, !isClient(client));
+        AM_View_EditMenu::changeLinks(
+            *this, "Palette Clients",
+            [this, client] { return clients.linksOf(client, &AM_View_Palette::setClient); },
+            [this, client] { setClient(client, !isClient(client)); });
         return true;
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);

@@ -128,6 +128,29 @@ void AM_View_RangeSlider::connectClient(iRangeSliderClient* client, bool connect
     invalidate();
 }
 
+std::function<void()> AM_View_RangeSlider::linksOf(iRangeSliderClient* client)
+{
+    // The ranges and the interval come from the clients attached: they go
+    // back with the links.
+    struct Kept
+    {
+        float rangeMin, rangeMax, maxStart, minEnd, minWidth, localMin, localMax;
+    };
+    const Kept kept{rangeMin, rangeMax, maxStart, minEnd, minWidth, localMin, localMax};
+    return [this, links = clients.linksOf(client, &AM_View_RangeSlider::connectClient), kept]
+    {
+        links();
+        rangeMin = kept.rangeMin;
+        rangeMax = kept.rangeMax;
+        maxStart = kept.maxStart;
+        minEnd = kept.minEnd;
+        minWidth = kept.minWidth;
+        localMin = kept.localMin;
+        localMax = kept.localMax;
+        invalidate();
+    };
+}
+
 void AM_View_RangeSlider::tellClients(const void* except)
 {
     for (iRangeSliderClient* client : clients)

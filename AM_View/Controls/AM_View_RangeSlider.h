@@ -12,6 +12,7 @@
 #include "AM_View/Controls/AM_View_ClientSlots.h"
 
 #include <cstdint>
+#include <functional>
 
 class AM_View_RangeSlider;
 
@@ -106,6 +107,9 @@ public:
     // ranges then come from it and the interval is its full extent.
     void connectClient(iRangeSliderClient* client, bool connect);
     bool hasClient(const iRangeSliderClient* client) const;
+    // The client's links and the slider's ranges and interval as they are,
+    // as a call that puts them back (the skin editor's undo).
+    std::function<void()> linksOf(iRangeSliderClient* client);
 
     // The handle and interval rectangles of the current values.
     AM_Rect minHandleRect();

@@ -91,7 +91,9 @@ bool AM_View_RangeSlider::handleMenuCommand(const AM_Point& point, int32_t menuC
 {
     if (iRangeSliderClient* client = clients.chosen(menuContext, entry))
     {
-        connectClient(client, !hasClient(client));
+        AM_View_EditMenu::changeLinks(
+            *this, "Range Slider Clients", [this, client] { return linksOf(client); },
+            [this, client] { connectClient(client, !hasClient(client)); });
         return true;
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
