@@ -58,6 +58,14 @@ void View_ButtonActionClient::toggleAction(View_ButtonAction* action)
         addAction(action);
 }
 
+void View_ButtonActionClient::bindActions(const std::vector<View_ButtonAction*>& actions)
+{
+    boundActions.clear();
+    for (View_ButtonAction* action : actions)
+        if (action)
+            addAction(action);
+}
+
 void View_ButtonActionClient::performActions()
 {
     // An action may rebuild the skin; the list is copied first.

@@ -76,6 +76,8 @@ public:
     // Binds a bound action off, an unbound one on at the end of the list.
     void toggleAction(View_ButtonAction* action);
     bool isBound(const View_ButtonAction* action) const;
+    // Binds exactly these actions, in this order (the skin editor's undo).
+    void bindActions(const std::vector<View_ButtonAction*>& actions);
     // perform on every bound action, in binding order.
     void performActions();
     const std::vector<View_ButtonAction*>& getBoundActions() const { return boundActions; }

@@ -282,7 +282,14 @@ bool AM_View_Button::handleEditCommand(int32_t code, int32_t sub, const AM_MenuE
                          [this, record] { command = record ? record->code : 0; });
     }
     else if (code == AM_EditMenuCmd_ControlSpecific && sub == kActionItem)
-        toggleAction(reinterpret_cast<View_ButtonAction*>(static_cast<uintptr_t>(entry->data)));
+    {
+        auto* action = reinterpret_cast<View_ButtonAction*>(static_cast<uintptr_t>(entry->data));
+        AM_View_EditMenu::changeLinks(
+            *this, "Button Actions",
+            [this]() -> AM_ViewControl_LinkUndo::Restore
+            { return [this, bound = getBoundActions()] { bindActions(bound); }; },
+            [this, action] { toggleAction(action); });
+    }
     else if (code == AM_EditMenuCmd_Object && sub == 0)
     {
         auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
