@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -184,6 +185,13 @@ void AM_View_PresetSelector::setColumns(int32_t count)
     columns = std::max(count, 1);
     updateLayoutDirection();
     invalidate();
+}
+
+void AM_View_PresetSelector::propertyChanged(const char* name)
+{
+    if (name && std::strcmp(name, "Columns") == 0)
+        setColumns(columns);
+    AM_ViewControl::propertyChanged(name);
 }
 
 void AM_View_PresetSelector::computeRowsPerColumn()
@@ -367,7 +375,15 @@ bool AM_View_PresetSelector::handleMenuCommand(const AM_Point& point, int32_t me
     {
         const int32_t k = entry->command >> 16;
         if (k >= 1 && k <= kMaxMenuColumns)
+        {
+            // One step of the skin editor's history, the skin marked edited.
+            AM_ViewMan* viewMan = getViewMan();
+            if (viewMan)
+                viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "Columns"));
             setColumns(k);
+            if (viewMan)
+                viewMan->endUndo();
+        }
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }

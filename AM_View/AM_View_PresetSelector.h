@@ -110,6 +110,9 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // A column count written into the table (an undo, the inspector) sets
+    // the layout direction as setColumns does.
+    void propertyChanged(const char* name) override;
     void cloned(AM_ViewControl* copy) override;
     // In the horizontal layout the list names "All"/"Scroll Horizontal"
     // ("standard" or "inverted"), which turns the wheel's direction.

@@ -4,6 +4,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_ColourView.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -121,7 +122,8 @@ bool AM_View_ColourView::handleMenuCommand(const AM_Point& point, int32_t menuCo
     {
         if (kind == AM_EditMenuCmd_ControlSpecific && index == kMainEditorItem)
         {
-            mainEditor = mainEditor ? 0 : 1;
+            AM_View_EditMenu::changeSavedField(*this, "MainEditor", mainEditor,
+                                               [this] { mainEditor = mainEditor ? 0 : 1; });
             AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
             return true;
         }

@@ -12,6 +12,7 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PresetManager.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -315,7 +316,8 @@ bool AM_View_PresetSaver::handleMenuCommand(const AM_Point& point, int32_t menuC
                                    if (reinterpret_cast<uintptr_t>(c) == entry->data)
                                        found = c;
                                });
-        clientPane = found;
+        AM_View_EditMenu::changeSavedField(*this, "Attach Pane", clientPane,
+                                           [this, found] { clientPane = found; });
         AM_STD::log("done adding clientPane to %s", getName());
         invalidate();
         return true;
