@@ -254,7 +254,13 @@ bool AM_View_WireOut::handleMenuCommand(const AM_Point& point, int32_t menuConte
         const char* sourceName = reinterpret_cast<const char*>(static_cast<uintptr_t>(entry->data));
         char name[kNameBytes + 8];
         std::snprintf(name, sizeof name, "Wire@%s", sourceName);
+        // The new name is saved with the skin: one step of the history.
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan)
+            viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "Name"));
         setName(name);
+        if (viewMan)
+            viewMan->endUndo();
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }

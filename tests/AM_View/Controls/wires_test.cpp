@@ -1075,6 +1075,12 @@ TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
     entry.data = reinterpret_cast<uintptr_t>(velo.c_str());
     spare.handleMenuCommand({}, AM_MenuType_EditMenu, 0, &entry);
     EXPECT_STREQ(spare.getName(), "Wire@Velo");
+    // The saved name is one step of the skin editor's history.
+    EXPECT_EQ(undoRecords(), 1);
+    viewMan->undo();
+    EXPECT_STREQ(spare.getName(), "Wire Out 99");
+    viewMan->redo();
+    EXPECT_STREQ(spare.getName(), "Wire@Velo");
     setValue(*b, 3.0f);
     EXPECT_EQ(b->getSource(), &spare);
 }
