@@ -6,6 +6,7 @@
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
@@ -169,25 +170,28 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_ViewMan* viewMan = getViewMan();
     const int32_t high = entry->command >> 16;
+    // A switch the skin saves is one step of the skin editor's history.
+    const auto toggle = [this](const char* name, uint8_t& flag)
+    { AM_View_EditMenu::changeSavedField(*this, name, flag, [&flag] { flag = flag ? 0 : 1; }); };
     switch (high)
     {
         case kMovable:
-            movable = !movable;
+            toggle("movable", movable);
             break;
         case kHideOnInit:
-            hideOnInit = !hideOnInit;
+            toggle("hideOnInit", hideOnInit);
             break;
         case kRackMember:
-            rackMember = !rackMember;
+            toggle("RackMember", rackMember);
             break;
         case kCollapsible:
-            collapsible = !collapsible;
+            toggle("collapsible", collapsible);
             break;
         case kKeepCached:
-            keepOffscreenCached = !keepOffscreenCached;
+            toggle("keepOffscreenCached", keepOffscreenCached);
             break;
         case kFiltersOnBackground:
-            filtersOnBackground = !filtersOnBackground;
+            toggle("filtersOnBackground", filtersOnBackground);
             break;
         case kEmbedToLayer:
             AM_STD::log("wanna send AM_Message_PaneEmbedToLayerReply");
@@ -228,7 +232,9 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         default:
             if (high > kBlendCommands && high < kBlendCommands + AM_BlendMode::kCount)
             {
-                blendMode = high - kBlendCommands;
+                AM_View_EditMenu::changeSavedField(*this, "BlendMode", blendMode,
+                                                   [this, high]
+                                                   { blendMode = high - kBlendCommands; });
                 invalidate();
             }
             break;

@@ -1,5 +1,5 @@
-// The skin editor's own entries of the panel controls (colour view,
-// preset selector and saver, cable jacks), chosen from the control's menu in
+// The skin editor's own entries of the panel controls (pane, colour view,
+// preset selector and saver), chosen from the control's menu in
 // the skin editor as a skin designer does: each changes the saved skin,
 // marks it as edited and is one step of the history.
 #include "AM_View/AM_Menu.h"
@@ -79,6 +79,15 @@ TEST_F(PanelSkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Paint", "MainEditor", "control='Paint' name='MainEditor' id='0' value='YES'"},
         {"Chooser", "3 Cols", "control='Chooser' name='Columns' id='1' value='3'"},
         {"Store", "Sheets", "control='Store' name='clientpane' id='1' value='Sheets'"},
+        {"Sheets", "movable", "control='Sheets' name='movable' id='0' value='YES'"},
+        {"Sheets", "hideOnInit", "control='Sheets' name='hideOnInit' id='0' value='YES'"},
+        {"Sheets", "RackMember", "control='Sheets' name='RackMember' id='0' value='YES'"},
+        {"Sheets", "collapsible", "CONTROL type='CollPane' name='Sheets'"},
+        {"Sheets", "keepOffscreenCached",
+         "control='Sheets' name='keepOffscreenCached' id='0' value='NO'"},
+        {"Sheets", "filtersOnBackground",
+         "control='Sheets' name='filtersOnBackground' id='0' value='NO'"},
+        {"Sheets", "multiply", "control='Sheets' name='BlendMode' id='0' value='multiply'"},
     };
     for (const Row& row : rows)
     {
