@@ -202,13 +202,14 @@ void AM_View_WireIn::createSourceClones()
 {
     if (valueNames.empty() || maxValue <= minValue || !source)
         return;
+    AM_ViewMan* viewMan = getViewMan();
     float dx = 0.0f;
     for (int32_t v = minValue; v <= maxValue; ++v)
     {
         const char* sourceName = valueNames[static_cast<size_t>(v - minValue)].c_str();
         char name[kNameBytes + 8];
         std::snprintf(name, sizeof name, "Wire@%s", sourceName);
-        if (jackNamed(getViewMan(), name))
+        if (jackNamed(viewMan, name))
             continue;
         // Side by side to the right of the source jack, for the skin
         // editor to place.
@@ -217,8 +218,14 @@ void AM_View_WireIn::createSourceClones()
         {
             copy->setName(name);
             setJackLabel(*copy, sourceName);
+            // The new jacks together are one step of the history: undo
+            // takes them all away again.
+            if (viewMan)
+                viewMan->beginUndo(new AM_ViewControl_CloneUndo(copy, "create WireSource clones"));
         }
     }
+    if (viewMan)
+        viewMan->endUndo();
 }
 
 bool AM_View_WireOut::buildContextMenu(const AM_Point& point, bool open)

@@ -1061,6 +1061,15 @@ TEST_F(WireEditMenus, CreateWireSourceClonesMakesAJackForEverySourceWithoutOne)
         envJacks += std::string(jack->getName()) == "Wire@Env" ? 1 : 0;
     EXPECT_EQ(envJacks, 1);
     EXPECT_EQ(jacks.size(), 4u);
+    // The new jacks are one step of the skin editor's history.
+    EXPECT_EQ(undoRecords(), 1);
+    viewMan->undo();
+    EXPECT_EQ(pane->findDescendant("Wire@none"), nullptr);
+    EXPECT_EQ(pane->findDescendant("Wire@Velo"), nullptr);
+    EXPECT_NE(pane->findDescendant("Wire@Env"), nullptr);
+    viewMan->redo();
+    EXPECT_NE(pane->findDescendant("Wire@none"), nullptr);
+    EXPECT_NE(pane->findDescendant("Wire@Velo"), nullptr);
 }
 
 TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
