@@ -3,6 +3,7 @@
 // renaming and aligning all descendants, and a rack member's reassignment
 // to a module's unit; the commands of the editor's view menu.
 #include "AM_View/AM_BlendModes.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
@@ -244,6 +245,7 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
 
 void AM_View_Pane::enumerateChildren()
 {
+    AM_ViewMan* viewMan = getViewMan();
     int32_t counter = 0;
     walkDescendants(getFirstChildControl(),
                     [&](AM_ViewControl* node)
@@ -256,9 +258,14 @@ void AM_View_Pane::enumerateChildren()
                         if (std::strlen(fresh) >= 32)
                             AM_STD::sprintv(fresh, "%c%c%d%s", first, second, counter, getName());
                         fresh[31] = 0;
+                        // The new names together are one step of the history.
+                        if (viewMan)
+                            viewMan->beginUndo(new AM_ViewControl_SkinUndo(node, "enumerate"));
                         node->setName(fresh);
                         ++counter;
                     });
+    if (viewMan)
+        viewMan->endUndo();
 }
 
 void AM_View_Pane::integerizeChildren()

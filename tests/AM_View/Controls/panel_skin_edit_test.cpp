@@ -20,6 +20,9 @@ using qxr_test::MenuViewMan;
 const char* const kSkin = R"(
 CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root'
 CONTROL type='Pane' name='Sheets' bounds='10 200 200 80' parent='Main'
+CONTROL type='Pane' name='Folder' bounds='220 200 100 80' parent='Main'
+CONTROL type='Pane' name='Inner' bounds='230.5 210.25 40.5 30.75' parent='Folder'
+CONTROL type='Knob' name='Turn' bounds='232.5 212.5 20.25 20.5' parent='Inner'
 CONTROL type='ColourView' name='Paint' bounds='10 40 60 40' parent='Main'
 CONTROL type='PresetSelector' name='Chooser' bounds='150 10 200 100' parent='Main'
 CONTROL type='PresetSaver' name='Store' bounds='150 130 26 12' parent='Main'
@@ -88,6 +91,7 @@ TEST_F(PanelSkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Sheets", "filtersOnBackground",
          "control='Sheets' name='filtersOnBackground' id='0' value='NO'"},
         {"Sheets", "multiply", "control='Sheets' name='BlendMode' id='0' value='multiply'"},
+        {"Folder", "enumerate children", "CONTROL type='Knob' name='FolderKn1'"},
     };
     for (const Row& row : rows)
     {
