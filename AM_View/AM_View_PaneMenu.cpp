@@ -7,7 +7,6 @@
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
@@ -171,9 +170,18 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_ViewMan* viewMan = getViewMan();
     const int32_t high = entry->command >> 16;
-    // A switch the skin saves is one step of the skin editor's history.
-    const auto toggle = [this](const char* name, uint8_t& flag)
-    { AM_View_EditMenu::changeSavedField(*this, name, flag, [&flag] { flag = flag ? 0 : 1; }); };
+    // A field the skin saves, changed as one step of the skin editor's
+    // history (the field record keeps its bytes).
+    const auto changeSaved = [this, viewMan](const char* name, auto& field, auto change)
+    {
+        if (viewMan)
+            viewMan->beginUndo(new AM_ViewControl_FieldUndo(this, name, &field, sizeof field));
+        change();
+        if (viewMan)
+            viewMan->endUndo();
+    };
+    const auto toggle = [&changeSaved](const char* name, uint8_t& flag)
+    { changeSaved(name, flag, [&flag] { flag = flag ? 0 : 1; }); };
     switch (high)
     {
         case kMovable:
@@ -233,9 +241,8 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         default:
             if (high > kBlendCommands && high < kBlendCommands + AM_BlendMode::kCount)
             {
-                AM_View_EditMenu::changeSavedField(*this, "BlendMode", blendMode,
-                                                   [this, high]
-                                                   { blendMode = high - kBlendCommands; });
+                changeSaved("BlendMode", blendMode,
+                            [this, high] { blendMode = high - kBlendCommands; });
                 invalidate();
             }
             break;
