@@ -9,8 +9,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
-#include "AM_View/Controls/ControlsRig.h"
-#include "AM_View/MenuViewMan.h"
+#include "AM_View/Controls/SkinEditRig.h"
 
 #include <gtest/gtest.h>
 
@@ -49,52 +48,10 @@ CONTROL type='SnapshotDial' name='Snaps' bounds='220 240 28 28' parent='Main'
 CONTROL type='KeyboardV2' name='Keyboard' bounds='280 240 100 40' parent='Main'
 )";
 
-class KnobFamilySkinEdits : public qxr_test::EditorRig
+class KnobFamilySkinEdits : public qxr_test::SkinEditRig
 {
 protected:
-    void SetUp() override
-    {
-        AM_View_Controls::install();
-        EditorRig::SetUp();
-        openAs<MenuViewMan, AM_Base_View_Interface>();
-        viewMan().countEditorInRecord();
-        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
-        viewMan().setUpTopControl({0, 0, 1200, 600});
-        viewMan().parseSetup(kSkin, static_cast<int32_t>(std::string(kSkin).size()), true);
-        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-        viewMan().setEditMode(true);
-        viewMan().setCurrentSetupPath(root.file("Skin.txt"));
-    }
-    MenuViewMan& menus() { return static_cast<MenuViewMan&>(viewMan()); }
-    AM_ViewControl& control(const char* name)
-    {
-        auto* found = dynamic_cast<AM_ViewControl*>(viewMan().getEditRoot()->findDescendant(name));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    // A right click on the control in the skin editor, its menu answered
-    // with the choice (none: closed without one).
-    const MenuViewMan::Shown& rightClick(const char* name, const char* choice = nullptr)
-    {
-        if (choice)
-            menus().choices.push_back(choice);
-        // The frame the control was placed with: a display's and an
-        // assigner's own bounds are those of their drag beam.
-        AM_Rect r;
-        control(name).AM_ViewControl::getBounds(r);
-        AM_Point at{r.x + 4, r.y + 4};
-        viewMan().handleMouseDown(at, 2);
-        viewMan().handleMouseUp(at);
-        return menus().lastMenu();
-    }
-    std::string written()
-    {
-        std::string out;
-        viewMan().writeSetup(out);
-        return out.substr(0, out.find("V_PROPERTY name='ObjectInstance'"));
-    }
-
-    qxr_test::FontsFolder fonts;
+    KnobFamilySkinEdits() : SkinEditRig(kSkin) {}
 };
 
 TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
@@ -165,20 +122,7 @@ TEST_F(KnobFamilySkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
     viewMan().handleMouseDrag({30, 60});
     viewMan().handleMouseUp({30, 60});
     for (const Row& row : rows)
-    {
-        SCOPED_TRACE(std::string(row.control) + ": " + row.choice);
-        ASSERT_TRUE(viewMan().saveSetup());
-        const std::string before = written();
-        ASSERT_EQ(before.find(row.written), std::string::npos);
-        ASSERT_TRUE(rightClick(row.control, row.choice).has(row.choice));
-        const std::string after = written();
-        ASSERT_NE(after.find(row.written), std::string::npos);
-        EXPECT_TRUE(viewMan().hasUnsavedEdits());
-        viewMan().undo();
-        EXPECT_EQ(written(), before);
-        viewMan().redo();
-        EXPECT_EQ(written(), after);
-    }
+        expectOneStep(row.control, row.choice, row.written);
 }
 
 // The source an assigner drags is the one its saved skin names, also after

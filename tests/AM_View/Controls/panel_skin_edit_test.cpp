@@ -5,8 +5,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_PresetSelector.h"
-#include "AM_View/Controls/ControlsRig.h"
-#include "AM_View/MenuViewMan.h"
+#include "AM_View/Controls/SkinEditRig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,6 @@
 
 namespace
 {
-
-using qxr_test::MenuViewMan;
 
 const char* const kSkin = R"(
 CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root'
@@ -28,46 +25,10 @@ CONTROL type='PresetSelector' name='Chooser' bounds='150 10 200 100' parent='Mai
 CONTROL type='PresetSaver' name='Store' bounds='150 130 26 12' parent='Main'
 )";
 
-class PanelSkinEdits : public qxr_test::EditorRig
+class PanelSkinEdits : public qxr_test::SkinEditRig
 {
 protected:
-    void SetUp() override
-    {
-        AM_View_Controls::install();
-        EditorRig::SetUp();
-        openAs<MenuViewMan, AM_Base_View_Interface>();
-        viewMan().countEditorInRecord();
-        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
-        viewMan().setUpTopControl({0, 0, 1200, 600});
-        viewMan().parseSetup(kSkin, static_cast<int32_t>(std::string(kSkin).size()), true);
-        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-        viewMan().setEditMode(true);
-        viewMan().setCurrentSetupPath(root.file("Skin.txt"));
-    }
-    MenuViewMan& menus() { return static_cast<MenuViewMan&>(viewMan()); }
-    // A right click on the control in the skin editor, its menu answered
-    // with the choice (none: closed without one).
-    const MenuViewMan::Shown& rightClick(const char* name, const char* choice = nullptr)
-    {
-        auto* found = dynamic_cast<AM_ViewControl*>(viewMan().getEditRoot()->findDescendant(name));
-        EXPECT_NE(found, nullptr) << name;
-        if (choice)
-            menus().choices.push_back(choice);
-        AM_Rect r;
-        found->AM_ViewControl::getBounds(r);
-        AM_Point at{r.x + 4, r.y + 4};
-        viewMan().handleMouseDown(at, 2);
-        viewMan().handleMouseUp(at);
-        return menus().lastMenu();
-    }
-    std::string written()
-    {
-        std::string out;
-        viewMan().writeSetup(out);
-        return out.substr(0, out.find("V_PROPERTY name='ObjectInstance'"));
-    }
-
-    qxr_test::FontsFolder fonts;
+    PanelSkinEdits() : SkinEditRig(kSkin) {}
 };
 
 TEST_F(PanelSkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
@@ -94,20 +55,7 @@ TEST_F(PanelSkinEdits, EachEntryIsAStepOfTheHistoryAndOffersSaving)
         {"Folder", "enumerate children", "CONTROL type='Knob' name='FolderKn1'"},
     };
     for (const Row& row : rows)
-    {
-        SCOPED_TRACE(std::string(row.control) + ": " + row.choice);
-        ASSERT_TRUE(viewMan().saveSetup());
-        const std::string before = written();
-        ASSERT_EQ(before.find(row.written), std::string::npos);
-        ASSERT_TRUE(rightClick(row.control, row.choice).has(row.choice));
-        const std::string after = written();
-        ASSERT_NE(after.find(row.written), std::string::npos) << after;
-        EXPECT_TRUE(viewMan().hasUnsavedEdits());
-        viewMan().undo();
-        EXPECT_EQ(written(), before);
-        viewMan().redo();
-        EXPECT_EQ(written(), after);
-    }
+        expectOneStep(row.control, row.choice, row.written);
 }
 
 // A selector that scrolls by itself lays its items out sideways with more

@@ -10,8 +10,7 @@
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
-#include "AM_View/Controls/ControlsRig.h"
-#include "AM_View/MenuViewMan.h"
+#include "AM_View/Controls/SkinEditRig.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,6 @@
 
 namespace
 {
-
-using qxr_test::MenuViewMan;
 
 const char* const kSkin = R"(
 CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'
@@ -40,46 +37,10 @@ PROPERTY control='tools' name='client' id='0' value='wave'
 CONTROL type='Button On-Off' name='Press' bounds='10 200 40 16' parent='Main'
 )";
 
-class RelinkSkinEdits : public qxr_test::EditorRig
+class RelinkSkinEdits : public qxr_test::SkinEditRig
 {
 protected:
-    void SetUp() override
-    {
-        AM_View_Controls::install();
-        EditorRig::SetUp();
-        openAs<MenuViewMan, AM_Base_View_Interface>();
-        viewMan().countEditorInRecord();
-        viewMan().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
-        viewMan().setUpTopControl({0, 0, 1200, 600});
-        viewMan().parseSetup(kSkin, static_cast<int32_t>(std::string(kSkin).size()), true);
-        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-        viewMan().setEditMode(true);
-        viewMan().setCurrentSetupPath(root.file("Skin.txt"));
-    }
-    MenuViewMan& menus() { return static_cast<MenuViewMan&>(viewMan()); }
-    template <typename T = AM_ViewControl>
-    T& control(const char* name)
-    {
-        auto* found = dynamic_cast<T*>(viewMan().getEditRoot()->findDescendant(name));
-        EXPECT_NE(found, nullptr) << name;
-        return *found;
-    }
-    const MenuViewMan::Shown& rightClick(const char* name, const char* choice)
-    {
-        menus().choices.push_back(choice);
-        AM_Rect r;
-        control(name).AM_ViewControl::getBounds(r);
-        AM_Point at{r.x + 4, r.y + 4};
-        viewMan().handleMouseDown(at, 2);
-        viewMan().handleMouseUp(at);
-        return menus().lastMenu();
-    }
-    std::string written()
-    {
-        std::string out;
-        viewMan().writeSetup(out);
-        return out.substr(0, out.find("V_PROPERTY name='ObjectInstance'"));
-    }
+    RelinkSkinEdits() : SkinEditRig(kSkin) {}
     static bool holds(const std::string& skin, const std::string& line)
     {
         return skin.find(line) != std::string::npos;
@@ -139,8 +100,6 @@ protected:
         const bool sourceSaved = holds(skin, "control='Mods1' name='watchedModSource'");
         EXPECT_EQ(mods1.getWatchedModSource() > 0, sourceSaved);
     }
-
-    qxr_test::FontsFolder fonts;
 };
 
 TEST_F(RelinkSkinEdits, EachLinkChoiceIsAStepOfTheHistoryAndKeepsBothSidesLinked)
