@@ -3,6 +3,7 @@
 // renaming and aligning all descendants, and a rack member's reassignment
 // to a module's unit; the commands of the editor's view menu.
 #include "AM_View/AM_BlendModes.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
@@ -170,18 +171,9 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_ViewMan* viewMan = getViewMan();
     const int32_t high = entry->command >> 16;
-    // A field the skin saves, changed as one step of the skin editor's
-    // history (the field record keeps its bytes).
-    const auto changeSaved = [this, viewMan](const char* name, auto& field, auto change)
-    {
-        if (viewMan)
-            viewMan->beginUndo(new AM_ViewControl_FieldUndo(this, name, &field, sizeof field));
-        change();
-        if (viewMan)
-            viewMan->endUndo();
-    };
-    const auto toggle = [&changeSaved](const char* name, uint8_t& flag)
-    { changeSaved(name, flag, [&flag] { flag = flag ? 0 : 1; }); };
+    // A switch the skin saves is one step of the skin editor's history.
+    const auto toggle = [this](const char* name, uint8_t& flag)
+    { AM_SkinEditSteps::changeSavedField(*this, name, flag, [&flag] { flag = flag ? 0 : 1; }); };
     switch (high)
     {
         case kMovable:
@@ -241,8 +233,9 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         default:
             if (high > kBlendCommands && high < kBlendCommands + AM_BlendMode::kCount)
             {
-                changeSaved("BlendMode", blendMode,
-                            [this, high] { blendMode = high - kBlendCommands; });
+                AM_SkinEditSteps::changeSavedField(*this, "BlendMode", blendMode,
+                                                   [this, high]
+                                                   { blendMode = high - kBlendCommands; });
                 invalidate();
             }
             break;

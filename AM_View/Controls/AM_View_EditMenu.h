@@ -6,12 +6,8 @@
 #pragma once
 
 #include "AM_View/AM_Menu.h"
-#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AM_View/AM_ViewControl.h"
-
-#include <cstddef>
-#include <type_traits>
-#include <utility>
 
 namespace AM_View_EditMenu
 {
@@ -59,40 +55,8 @@ inline bool finish(AM_ViewControl& control, bool open)
     return control.endEditMenu(open);
 }
 
-// Runs the change of a field that the skin saves but no property table
-// lists (a direction, an offset, a formatter) as one step of the skin
-// editor's history, as the inspector's edits are: undo gives the field
-// back, and the skin counts as edited. The field lives in the control.
-template <typename Field, typename Change>
-void changeSavedField(AM_ViewControl& control, const char* name, Field& field, Change change)
-{
-    static_assert(std::is_trivially_copyable_v<Field>, "the record keeps the field's bytes");
-    // A pointer field (a formatter) is kept as the pointer's own bytes.
-    size_t fieldBytes = sizeof(void*);
-    if constexpr (!std::is_pointer_v<Field>)
-        fieldBytes = sizeof(Field);
-    AM_ViewMan* viewMan = control.getViewMan();
-    if (viewMan)
-        viewMan->beginUndo(new AM_ViewControl_FieldUndo(&control, name, &field, fieldBytes));
-    change();
-    if (viewMan)
-        viewMan->endUndo();
-}
-
-// Runs the change of a link between controls as one step of the skin
-// editor's history: capture answers a call that puts the links as they are
-// back through the controls' own connect calls (see
-// AM_ViewControl_LinkUndo).
-template <typename Change>
-void changeLinks(AM_ViewControl& control, const char* name,
-                 AM_ViewControl_LinkUndo::Capture capture, Change change)
-{
-    AM_ViewMan* viewMan = control.getViewMan();
-    if (viewMan)
-        viewMan->beginUndo(new AM_ViewControl_LinkUndo(&control, name, std::move(capture)));
-    change();
-    if (viewMan)
-        viewMan->endUndo();
-}
+// The skin editor's steps of the history (AM_View/AM_SkinEditSteps.h).
+using AM_SkinEditSteps::changeLinks;
+using AM_SkinEditSteps::changeSavedField;
 
 } // namespace AM_View_EditMenu
