@@ -159,11 +159,17 @@ protected:
         std::filesystem::create_directories(data + "/Data");
         ASSERT_TRUE(AM_Platform::writeConfigValue(AM_Platform::ConfigScope::User, "VEXO/QuintarXR",
                                                   "DataPath", data));
+        // A state restored comes as a song's, as right after the instance
+        // was made (a state restored later is a preset's, which names no
+        // skin): the adapter's clock stands still, so that a slow machine
+        // opening the editor first does not make the states presets.
+        AM_VST_base::setTickSource(&vst_test::manualTicks);
         Vst2EditorWindow::SetUp();
     }
     void TearDown() override
     {
         plugin.reset();
+        AM_VST_base::setTickSource(nullptr);
         AM_Platform::setMachineConfigRoot("");
         userConfig.reset();
     }

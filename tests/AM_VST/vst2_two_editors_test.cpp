@@ -61,6 +61,11 @@ protected:
         qxr_test::installFactoryBank(dataFolder);
         server.useAsDisplay();
     }
+    void TearDown() override
+    {
+        AM_VST_base::setTickSource(nullptr);
+        ProductDataFolder::TearDown();
+    }
     // A new instance whose stored editor scale is scale, its editor open
     // and its patch library's database ready.
     void open(Instance& instance, float scale)
@@ -120,7 +125,11 @@ TEST_F(Vst2TwoEditors, EachInstanceKeepsItsPresetItsSizeAndItsState)
     a.rig.reset();
     b.rig.reset();
 
-    // Opened again in the other order.
+    // Opened again in the other order, each state restored as a song's
+    // right after its instance was made: the adapter's clock stands still,
+    // so that a slow machine making the second instance does not make the
+    // first one's state a preset's (which keeps the editor's size and skin).
+    AM_VST_base::setTickSource(&vst_test::manualTicks);
     vst_test::ProductPlugin reopenedB;
     vst_test::ProductPlugin reopenedA;
     ASSERT_EQ(reopenedB.setChunk(savedB, false), 1);
