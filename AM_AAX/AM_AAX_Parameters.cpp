@@ -438,26 +438,14 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
                 paraMan->queueComplexUpdate(internal);
             return;
         }
+        // A published value goes to the host's parameter; the open editor
+        // hears of every value the engine moved itself (a learned
+        // controller), published or not: the host does not tell it of a
+        // value set into its parameter.
         const int32_t published = audioMan->getPublishedIndex(internal);
-        if (published < 0)
-        {
-            if (AM_STD::onAudioThread())
-            {
-                if (internal >= 0 && internal < viewMarkCount)
-                {
-                    viewMarks[static_cast<size_t>(internal)].store(true, std::memory_order_relaxed);
-                    viewMarksRaised.store(true, std::memory_order_release);
-                }
-                return;
-            }
-            if (AM_AAX_ViewSeam* view = getViewInterface())
-            {
-                const float current = audioMan->getParameterValue(internal, false);
-                view->extern_setParameter(internal, &current, false);
-            }
-            return;
-        }
-        setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
+        if (published >= 0)
+            setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
+        tellView(internal);
     }
     else if (code == AM_HostCode::kProgramChanged)
     {
@@ -473,6 +461,24 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
     else if (code == AM_HostCode::kLatencyChanged)
     {
         reportLatency();
+    }
+}
+
+void AM_AAX_Parameters::tellView(int32_t internal)
+{
+    if (AM_STD::onAudioThread())
+    {
+        if (internal >= 0 && internal < viewMarkCount)
+        {
+            viewMarks[static_cast<size_t>(internal)].store(true, std::memory_order_relaxed);
+            viewMarksRaised.store(true, std::memory_order_release);
+        }
+        return;
+    }
+    if (AM_AAX_ViewSeam* view = getViewInterface())
+    {
+        const float current = audioMan->getParameterValue(internal, false);
+        view->extern_setParameter(internal, &current, false);
     }
 }
 

@@ -91,9 +91,9 @@ public:
     void UpdateParametersInHost();
     // Thread: the host's main thread (the editor's timer). Passes the
     // registered editor what the engine told on the audio thread meanwhile:
-    // the values of the unpublished parameters that changed and a new
-    // preset. The audio thread never reaches the editor itself: it may
-    // neither wait for the editor's locks nor allocate.
+    // the values of the parameters it moved itself and a new preset. The
+    // audio thread never reaches the editor itself: it may neither wait for
+    // the editor's locks nor allocate.
     void deliverViewNotices();
 
     AM_AudioMan* getAudioMan() const { return audioMan; }
@@ -114,6 +114,9 @@ private:
     // its identifier in upper case.
     AAX_IParameter* findParameter(const char* parameterID) const;
     void publishParameters();
+    // Passes the registered editor the internal parameter's value: at once
+    // off the audio thread, else at the editor's next timer call.
+    void tellView(int32_t internal);
     // Sets the AAX parameter of published index p to value by its type.
     void setHostParameter(int32_t published, uint32_t type, float value);
     // The size of a custom-data block; false for an unknown one.

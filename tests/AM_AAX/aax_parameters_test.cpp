@@ -254,10 +254,17 @@ TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
     EXPECT_EQ(integer, 2);
     parameter("4")->GetValueAsInt32(&integer);
     EXPECT_EQ(integer, 7);
-    ASSERT_EQ(view.updates.size(), 1u);
-    EXPECT_EQ(view.updates[0].index, FakeAudioMan::kPlainParameter);
-    EXPECT_FLOAT_EQ(view.updates[0].value, 4.0f);
-    EXPECT_FALSE(view.updates[0].published);
+    // The editor hears of every value but the unknown index's, published
+    // or not, by its internal index and engine value.
+    ASSERT_EQ(view.updates.size(), 4u);
+    const int32_t indices[] = {0, 1, 4, FakeAudioMan::kPlainParameter};
+    const float values[] = {0.8f, 1.6f, 6.5f, 4.0f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(view.updates[i].index, indices[i]);
+        EXPECT_FLOAT_EQ(view.updates[i].value, values[i]);
+        EXPECT_FALSE(view.updates[i].published);
+    }
 
     qxr_test::LogCapture log;
     fake->values[0] = 0.1f;

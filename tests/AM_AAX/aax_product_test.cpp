@@ -399,7 +399,11 @@ using AaxProductPrograms = qxr_test::ProductDataFolder;
 // An editor's view that notes what reaches it, and on which thread.
 struct RecordingView : AM_AAX_ViewSeam
 {
-    void extern_setParameter(int32_t, const float*, bool) override { note(values); }
+    void extern_setParameter(int32_t index, const float* value, bool) override
+    {
+        told.emplace_back(index, *value);
+        note(values);
+    }
     void presentPresetChanged() override { note(presets); }
     void note(int& count)
     {
@@ -409,6 +413,7 @@ struct RecordingView : AM_AAX_ViewSeam
     int values = 0;
     int presets = 0;
     int onAudioThread = 0;
+    std::vector<std::pair<int32_t, float>> told; // (internal index, value)
 };
 
 // A MIDI program change in a block while the editor is open: the engine
@@ -444,6 +449,48 @@ TEST_F(AaxProductPrograms, AProgramChangeReachesTheOpenEditorOffTheAudioThread)
     EXPECT_EQ(view.onAudioThread, 0);
     gui.TimerWakeup();
     EXPECT_EQ(view.presets, 1) << "told once";
+    gui.Uninitialize();
+}
+
+// A learned controller moves a published parameter in a block while the
+// editor is open: the host's parameter takes the value at once, and the
+// editor's knob at the editor's next timer call, as it does for an
+// unpublished one; the host tells the editor nothing of a value the
+// plug-in set into its parameter.
+TEST_F(AaxProductPrograms, ALearnedControllerMovesThePublishedKnobOfTheOpenEditor)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "1:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    const int32_t decay = audioMan->findParameterID("ENV1", "Dec");
+    const int32_t published = audioMan->getPublishedIndex(decay);
+    ASSERT_GE(published, 0);
+    const std::string identifier = AM_AAX_Parameters::paramIdToString(published);
+    RecordingView view;
+    ASSERT_EQ(aax_test::registerView(instance.parameters, &view), AAX_SUCCESS);
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(&instance.parameters), AAX_SUCCESS);
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    gui.TimerWakeup();
+    view.told.clear();
+
+    instance.driven.midiIn.addMessage(0, 0xB0, 74, 127);
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    EXPECT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 100.0f);
+    double normalized = 0.0;
+    ASSERT_EQ(instance.parameters.GetParameterNormalizedValue(identifier.c_str(), &normalized),
+              AAX_SUCCESS);
+    EXPECT_DOUBLE_EQ(normalized, 1.0) << "the host's parameter";
+    EXPECT_TRUE(view.told.empty()) << "nothing from the audio thread";
+
+    gui.TimerWakeup();
+    const std::vector<std::pair<int32_t, float>> told = {{decay, 100.0f}};
+    EXPECT_EQ(view.told, told);
+    gui.TimerWakeup();
+    EXPECT_EQ(view.told, told) << "told once";
     gui.Uninitialize();
 }
 
