@@ -441,7 +441,9 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
         // A published value goes to the host's parameter; the open editor
         // hears of every value the engine moved itself (a learned
         // controller), published or not: the host does not tell it of a
-        // value set into its parameter.
+        // value set into its parameter. A moved value of the sound makes
+        // the host's chunk unequal, as the host's own automation does.
+        countChangeOf(*info);
         const int32_t published = audioMan->getPublishedIndex(internal);
         if (published >= 0)
             setHostParameter(published, info->type, audioMan->getParameterValue(published, true));
@@ -462,6 +464,12 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
     {
         reportLatency();
     }
+}
+
+void AM_AAX_Parameters::countChangeOf(const ParamInfo& info)
+{
+    if ((info.flags & (AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific)) == 0)
+        countChange();
 }
 
 void AM_AAX_Parameters::tellView(int32_t internal)

@@ -135,6 +135,10 @@ private:
     // Thread: any. One more change of the sound since the host's last
     // SetChunk: CompareActiveChunk then reports the host's chunk as unequal.
     void countChange() { changeCount.fetch_add(1, std::memory_order_relaxed); }
+    // Thread: any. Counts a change of a parameter of the sound, as the
+    // state's binary part counts them: not one of the instance's own (such
+    // as its count of editor openings) nor one never stored.
+    void countChangeOf(const ParamInfo& info);
     // The descriptor of an internal index within the table, or null.
     const ParamInfo* internalParameter(uint32_t index) const;
 

@@ -415,11 +415,8 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
                     static_cast<int32_t>(dataSize));
         return AAX_ERROR_INCORRECT_SIZE;
     }
-    // The editor's edits arrive here: one of a parameter of the sound (as
-    // the state's binary part counts them; not the instance's own, such as
-    // its count of editor openings) changes the host's chunk.
-    if ((info->flags & (AM_ParamFlag::kNeverStored | AM_ParamFlag::kInstanceSpecific)) == 0)
-        countChange();
+    // The editor's edits arrive here.
+    countChangeOf(*info);
     if (info->isDataBlock())
     {
         audioMan->setParameterValueComplex(static_cast<int32_t>(index), data, dataSize);

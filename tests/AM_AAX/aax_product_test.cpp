@@ -494,4 +494,48 @@ TEST_F(AaxProductPrograms, ALearnedControllerMovesThePublishedKnobOfTheOpenEdito
     gui.Uninitialize();
 }
 
+// A learned controller turned after the host loaded its chunk changes the
+// sound as the host's own automation does: the host's chunk is no longer
+// the active one, until the host loads it again. Playing alone, with the
+// engine's tick, leaves it active.
+TEST_F(AaxProductPrograms, ALearnedControllerMakesTheHostsChunkUnequal)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "1:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
+    uint32_t size = 0;
+    ASSERT_EQ(instance.parameters.GetChunkSize(kVexo, &size), AAX_SUCCESS);
+    std::vector<char> bytes(AAX_kChunkHeaderBytes + size);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(bytes.data());
+    ASSERT_EQ(instance.parameters.GetChunk(kVexo, chunk), AAX_SUCCESS);
+    const auto equal = [&]
+    {
+        bool same = false;
+        EXPECT_EQ(instance.parameters.CompareActiveChunk(chunk, &same), AAX_SUCCESS);
+        return same;
+    };
+    uint64_t tick = UINT64_MAX / 2;
+    const auto play = [&](int32_t blocks)
+    {
+        for (int32_t block = 0; block < blocks; ++block)
+        {
+            instance.driven.process(&AM_AAX::processStereo, 256);
+            AM_VST_UiTick::runOwnTick(tick += 100'000'000);
+        }
+    };
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    play(8);
+    EXPECT_TRUE(equal());
+    instance.driven.midiIn.addMessage(0, 0xB0, 74, 127);
+    play(1);
+    EXPECT_FALSE(equal()) << "the controller moved ENV1 decay";
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    play(8);
+    EXPECT_TRUE(equal());
+}
+
 } // namespace
