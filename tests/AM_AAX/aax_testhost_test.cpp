@@ -137,6 +137,29 @@ TEST(AaxTestHost, ALibraryWithoutTheEntryFunctionsIsReported)
     EXPECT_EQ(usage.status, 1);
 }
 
+// A command line the host cannot run is bad usage (exit 1), told before the
+// library is loaded: a render without its output file was reported as a
+// library that cannot be loaded (exit 2), after loading it.
+TEST(AaxTestHost, BadUsageIsToldAsUsageBeforeTheLibraryLoads)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--render", kLibrary}, "render needs --out FILE.wav"},
+        {{"--render", "/nonexistent.so", "--seconds", "0.1"}, "render needs --out FILE.wav"},
+        {{"--play", kLibrary}, "unknown command --play"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const auto result = qxr_test::runProcess(kAaxHost, c.args, {});
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_EQ(firstLine(result.err), std::string("aax-testhost: ") + c.message);
+    }
+}
+
 TEST(AaxTestHost, ALatencyChangeReachesTheHostWithoutAnyHostIdle)
 {
     // As in the VST2 host: the preferences switch the base latency buffer

@@ -206,8 +206,6 @@ int runChunk(Library& library)
 
 int runRender(Library& library, const Options& options)
 {
-    if (options.out.empty())
-        fail("render needs --out FILE.wav");
     const int channels = options.mono ? 1 : 2;
     const size_t component = options.mono ? 0 : 1;
     if (library.effect().components.size() <= component ||
@@ -329,6 +327,14 @@ Options parseOptions(int argc, char** argv)
             throw std::string("unknown option ") + arg;
     }
     options.checkRenderOptions(8192);
+    // Usage faults are told before the library is loaded, with their own
+    // exit code.
+    const bool known = options.command == "--describe" || options.command == "--chunk" ||
+                       options.command == "--render" || options.command == "--latency";
+    if (!known)
+        throw std::string("unknown command ") + options.command;
+    if (options.command == "--render" && options.out.empty())
+        throw std::string("render needs --out FILE.wav");
     return options;
 }
 
@@ -355,10 +361,7 @@ int main(int argc, char** argv)
             return runChunk(library);
         if (options.command == "--render")
             return runRender(library, options);
-        if (options.command == "--latency")
-            return runLatency(library, options);
-        std::fprintf(stderr, "aax-testhost: unknown command %s\n", options.command.c_str());
-        return 1;
+        return runLatency(library, options);
     }
     catch (const HostFailure& failure)
     {
