@@ -2,7 +2,8 @@
 // host's view container on a data folder with the factory bank, its timer
 // and the host's turns given as a host gives them (the host applies the
 // editor's value requests after they return and tells the editor), the
-// blocks rendered by the native procedure.
+// blocks rendered by the native procedure; real X events work the default
+// skin.
 #include "AaxRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
@@ -13,6 +14,7 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_X11Window.h"
 #include "support/FactoryBank.h"
+#include "support/TempDir.h"
 #include "support/WholePanelDriver.h"
 
 #include <algorithm>
@@ -156,6 +158,28 @@ protected:
     AM_AAX_EffectGUI_Win gui;
     std::unique_ptr<qxr_test::WholePanelDriver> driver;
 };
+
+// As a musician walks through the default skin: the header's browser, the
+// bank's folder, a preset loaded with a double click (the engine and the
+// header name it), Escape, and C4 on the on-screen keyboard, which the
+// native procedure renders as sound while the keyboard shows it held.
+TEST_F(AaxWholePanel, ABankPresetPickedInTheBrowserIsLoadedAndAKeyPlaysIt)
+{
+    ASSERT_TRUE(driver->settle()) << "the editor's patch library with a ready database";
+    AM_WindowsWindow* window = gui.getFormatEditor()->getWindow();
+    qxr_test::WholePanelDriver::Face face;
+    face.enginePreset = [this]
+    {
+        char name[64] = {};
+        parameters->getAudioMan()->getCurrentPresetName(name, sizeof name);
+        return std::string(name);
+    };
+    face.render = [this](int blocks) { return render(blocks); };
+    face.width = window->getWidth();
+    face.height = window->getHeight();
+    qxr_test::TempDir shots;
+    driver->pickAPresetAndPlayAKey("Glass Lead", face, shots.file("aax_whole_panel"));
+}
 
 // A controller learned for the published ENV1 decay and turned to its top
 // while the editor is open: the decay's knob shows 100 with the engine
