@@ -91,10 +91,16 @@ void normalize(AM_StepRowOwner& owner, bool unipolar)
     findRange(row, low, high);
     if (high > low)
     {
-        const float centre = (high + low) / 2.0f;
+        // In double: steps only a few float steps apart have a centre that
+        // float cannot hold, which sent the highest to 2 instead of 1.
+        const double centre = (static_cast<double>(high) + low) / 2.0;
+        const double range = static_cast<double>(high) - low;
         for (int32_t i = 0; i < shownSteps(row); ++i)
-            row.values[i] = unipolar ? (row.values[i] - centre) / (high - low) + 0.5f
-                                     : (row.values[i] - centre) * 2.0f / (high - low);
+        {
+            const double offset = row.values[i] - centre;
+            row.values[i] =
+                static_cast<float>(unipolar ? offset / range + 0.5 : offset * 2.0 / range);
+        }
     }
     owner.restoreUnselected();
 }
@@ -305,7 +311,8 @@ int32_t commandForText(const char* text)
     return 0;
 }
 
-bool runValueCommand(AM_StepRowOwner& owner, int32_t command)
+// The command itself; runValueCommand keeps its result within range.
+static bool runRowCommand(AM_StepRowOwner& owner, int32_t command)
 {
     AM_StepRow& row = owner.stepRow();
     switch (command)
@@ -364,6 +371,17 @@ bool runValueCommand(AM_StepRowOwner& owner, int32_t command)
         return true;
     }
     return false;
+}
+
+bool runValueCommand(AM_StepRowOwner& owner, int32_t command)
+{
+    // A shape summed in float steps (Quadric over 127 steps ends at
+    // 1.00001) and a normalised row can end a rounding beyond -1 .. 1; the
+    // block goes to the module within its range.
+    const bool changed = runRowCommand(owner, command);
+    if (changed)
+        owner.stepRow().clampValues();
+    return changed;
 }
 
 void spectralize(AM_StepRowOwner& owner)

@@ -114,9 +114,10 @@ extern const char kStepCountNames[kStepCountTableSize][32];
 int32_t commandForText(const char* text);
 
 // Runs a value command (copy, paste, the transforms, quantising, shapes)
-// on the owner's row, whose press copy already holds the values. Answers
-// true when the command changed the row and the block is to be sent; false
-// for Copy and for numbers that are no value command.
+// on the owner's row, whose press copy already holds the values; the
+// values end within -1 .. 1. Answers true when the command changed the row
+// and the block is to be sent; false for Copy and for numbers that are no
+// value command.
 bool runValueCommand(AM_StepRowOwner& owner, int32_t command);
 // Spectralize: the first 64 values as harmonic amplitudes; the step count
 // becomes 128.

@@ -61,6 +61,9 @@ TEST(StepCommands, ValueCommandsGiveTheirResults)
         {"Normalize", {0.2f, 0.4f, 0.6f}, {-1.0f, 0.0f, 1.0f}, {}},
         {"Normalize", {0.3f, 0.3f}, {0.3f, 0.3f}, {}},
         {"Make Unipolar", {-0.5f, 0.5f}, {0.0f, 1.0f}, {}},
+        // Two steps one float step apart still map onto the whole range.
+        {"Normalize", {0.5f, std::nextafter(0.5f, 1.0f)}, {-1.0f, 1.0f}, {}},
+        {"Make Unipolar", {0.5f, std::nextafter(0.5f, 1.0f)}, {0.0f, 1.0f}, {}},
         {"Reverse",
          {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f},
          {0.1f, 0.7f, 0.3f, 0.4f, 0.5f, 0.6f, 0.2f},
@@ -94,6 +97,29 @@ TEST(StepCommands, RampAndTriangleOver16Steps)
     const std::vector<float> triangle = run(std::vector<float>(16, 0.0f), Cmd::kShapeFirst + 1);
     EXPECT_FLOAT_EQ(triangle[0], -1.0f);
     EXPECT_FLOAT_EQ(triangle[8], 1.0f);
+}
+
+// What a command hands the module stays within -1 .. 1, also where float
+// sums run past an end.
+TEST(StepCommands, ValueCommandsKeepEveryStepWithinTheUnitRange)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> values;
+        int32_t count;
+    } cases[] = {{"Quadric", {0.0f}, 127},
+                 {"Normalize", {0.5f, std::nextafter(0.5f, 1.0f), 0.5f}, 3},
+                 {"Make Unipolar", {-0.25f, std::nextafter(-0.25f, 1.0f)}, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const float v : run(c.values, Cmd::commandForText(c.name), c.count))
+        {
+            EXPECT_LE(v, 1.0f);
+            EXPECT_GE(v, -1.0f);
+        }
+    }
 }
 
 TEST(StepCommands, ShapesRepeatPastTheStepCount)
