@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -133,6 +134,23 @@ bool AM_View_ParameterSteps::handleMenuCommand(const AM_Point& point, int32_t me
 {
     stepRow().repeatShownSteps();
     return AM_View_GenericStep::handleMenuCommand(point, menuContext, entryIndex, entry);
+}
+
+void AM_View_ParameterSteps::collectPortParams(int32_t menu)
+{
+    std::vector<ParamInfo*> bound;
+    for (int32_t i = 0; i < kPortTotal; ++i)
+        if (ParamInfo* info = getParamInfo(i))
+            bound.push_back(info);
+    addMidiLearnMenu(menu, getViewMan(), bound.data(), static_cast<int32_t>(bound.size()), this);
+}
+
+void AM_View_ParameterSteps::collectLearnableParams(int32_t menu)
+{
+    std::vector<ParamInfo*> learnable;
+    collectLearnablePorts(learnable);
+    addMidiLearnItems(menu, getViewMan(), learnable.data(), static_cast<int32_t>(learnable.size()),
+                      this);
 }
 
 const ParamInfo* AM_View_ParameterSteps::stepsParameter()

@@ -36,6 +36,11 @@ public:
     // sees the sequence go round instead of left-over values.
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
+    // The lock, learn and unlearn entries over every bound step: the base
+    // takes the first 20 ports only, which left the steps from the
+    // fifteenth on out of the menus.
+    void collectPortParams(int32_t menu) override;
+    void collectLearnableParams(int32_t menu) override;
 
     // A step's value in its parameter's units, and back; a parameter
     // without range maps to its minimum and 0.

@@ -2,6 +2,8 @@
 // commands over a row (shapes, transforms, quantising), selection and
 // step-count commands, the clipboard, Spectralize, the alt-draw transforms
 // and the one undo record of each command.
+#include "AM_View/AM_ViewControlMenuCommands.h"
+#include "AM_View/Controls/AM_View_ParameterSteps.h"
 #include "AM_View/Controls/StepRig.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -384,6 +387,47 @@ TEST_F(StepMenu, SpectralizeMakesOnePeriodAndSets128Steps)
     EXPECT_EQ(provider.value(num), 11.0f);
     EXPECT_EQ(block()[0], 1.0f);
     EXPECT_EQ(block()[1], 0.0f);
+}
+
+// A step editor over 24 plain parameters: every step is offered to learn
+// and unlearn, in its menu and in the learn overlay's, and a lock of the
+// last step alone shows as "Locked".
+TEST_F(StepMenu, ParameterStepsOfferEveryBoundStepToLearnAndShowItsLock)
+{
+    constexpr int32_t kBound = 24;
+    auto& control = add<AM_View_ParameterSteps>({0, 0, 130, 50});
+    control.setEditMode(false);
+    const int32_t sequencer = provider.addModule("Seq9");
+    for (int32_t k = 1; k <= kBound; ++k)
+    {
+        const std::string name = "S" + std::to_string(k);
+        ParamInfo& step =
+            provider.addParameter(sequencer, name.c_str(), AM_ParamType::kFloat, -100, 100, 0);
+        std::snprintf(step.longName, sizeof step.longName, "Step %d", k);
+        if (k == kBound)
+            step.flags |= AM_ParamFlag::kLocked;
+        control.connectParameterPort(AM_View_ParameterSteps::kFirstStepPort + k - 1, &step);
+    }
+    const auto learnEntries = [](const qxr_test::MenuViewMan::Shown& menu)
+    {
+        std::vector<std::string> texts;
+        for (size_t i = 1; i < menu.entries.size(); ++i)
+            if ((menu.entries[i].command & 0xFFFF) == AM_ControlMenuCmd::kMidiLearn)
+                texts.push_back(menu.texts[i]);
+        return texts;
+    };
+    std::vector<std::string> all;
+    for (int32_t k = 1; k <= kBound; ++k)
+        all.push_back("Step " + std::to_string(k));
+
+    gesture(control, {{20, 20}}, 2);
+    EXPECT_TRUE(menus().lastMenu().has("Locked"));
+    EXPECT_EQ(learnEntries(menus().lastMenu()), all);
+
+    viewMan->beginMenu(&control, {20, 20}, AM_MenuType_ControlMenu);
+    control.collectLearnableParams(0);
+    viewMan->showMenu(&control, AM_MenuType_ControlMenu);
+    EXPECT_EQ(learnEntries(menus().lastMenu()), all);
 }
 
 TEST_F(StepMenu, AltDrawEntriesSetTheSharedMode)
