@@ -117,6 +117,17 @@ void AM_View_Grid::sendStructure()
     changeParameterValue(kStructurePort, reinterpret_cast<const float*>(&copy));
 }
 
+void AM_View_Grid::sendEdit()
+{
+    // The record keeps the structure the parameter still holds. A press
+    // opens none for a block of this kind, and a double click none at all;
+    // within one press the first edit's record serves for the rest.
+    if (const ParamInfo* info = getParamInfo(kStructurePort))
+        if (grid.magic == AM_GridStructure::kMagic)
+            recordParameterUndo(info);
+    sendStructure();
+}
+
 void AM_View_Grid::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                   void* pointer)
 {
@@ -212,7 +223,7 @@ void AM_View_Grid::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
     if (!AM_GridModel::hasName(cell) || (cell.flags & AM_GridFlag::kUnplaced) != 0)
         return;
     toggleModule(c, r);
-    sendStructure();
+    sendEdit();
 }
 
 bool AM_View_Grid::mouseDown(const AM_Point& point, uint32_t modifiers)
@@ -256,7 +267,7 @@ bool AM_View_Grid::mouseDown(const AM_Point& point, uint32_t modifiers)
         return false;
     }
     toggleModule(c, r);
-    sendStructure();
+    sendEdit();
     return dragValid();
 }
 
@@ -283,7 +294,7 @@ void AM_View_Grid::mouseUp(const AM_Point& point, uint32_t modifiers)
         r == dragRow)
         toggleModule(c, r);
     AM_GridModel::move(grid, dragColumn, dragRow, c, r);
-    sendStructure();
+    sendEdit();
     clearDrag();
     invalidate();
 }
@@ -373,7 +384,7 @@ void AM_View_Grid::placeModule(int32_t code, const char* moduleName)
             cell.flags &= ~(AM_GridFlag::kUnplaced | AM_GridFlag::kInputMask);
             cell.flags |= AM_GridFlag::kActive | (AM_GridFlag::kInputColumn << tc);
             std::swap(cell, grid.at(tc, tr));
-            sendStructure();
+            sendEdit();
             setSelectedModule(wanted.c_str());
             return;
         }
@@ -420,7 +431,7 @@ bool AM_View_Grid::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         if (kind == kListKind && code >= kPlaceCode)
             placeModule(code, entry->text);
         else if (kind == kListKind && moduleCommand(code))
-            sendStructure();
+            sendEdit();
         dragColumn = -1;
         dragRow = -1;
         invalidate();

@@ -99,6 +99,8 @@ private:
     void setModuleActive(int32_t column, int32_t row, bool on);
     void toggleModule(int32_t column, int32_t row);
     void sendStructure();
+    // A user's edit: its undo record, then the send.
+    void sendEdit();
     bool dragValid() const;
     void clearDrag();
     bool openPlacementMenu(const AM_Point& point, int32_t column, int32_t row);

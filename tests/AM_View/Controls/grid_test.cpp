@@ -259,6 +259,45 @@ TEST_F(Grids, DraggingInsertsInOneColumnAndExchangesInSeveral)
     EXPECT_EQ(std::memcmp(&swapped.at(1, 1), &two.at(0, 0), 12), 0);
 }
 
+// Through the view manager as the editor drives it: a drag that exchanges
+// two boxes, an Alt press that switches a module off and a double click
+// that switches it back are each one step of the history.
+TEST_F(Grids, EachEditOfTheGridIsOneUndoStep)
+{
+    AM_View_Grid& g = grid();
+    AM_GridStructure value = makeGrid(2, 2);
+    put(value, 0, 0, "Flt1", kActive | kInputColumn);
+    put(value, 1, 1, "Dist", kActive | kInputColumn << 1);
+    std::memcpy(const_cast<void*>(provider.getValuePointer(structure)), &value, sizeof value);
+    provider.extern_setParameter(structure, &value, false);
+    const auto same = [](const AM_GridStructure& a, const AM_GridStructure& b)
+    { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    ASSERT_TRUE(g.beginDrag(centre(value, 1, 1), 0));
+    g.dragTo(centre(value, 0, 0), 0);
+    g.endDrag(centre(value, 0, 0), 0);
+    const AM_GridStructure swapped = sent();
+    ASSERT_EQ(AM_GridModel::name(swapped.at(0, 0)), "Dist");
+
+    g.beginDrag(centre(value, 1, 1), 8);
+    g.endDrag(centre(value, 1, 1), 8);
+    const AM_GridStructure off = sent();
+    ASSERT_EQ(off.at(1, 1).flags & kActive, 0u);
+
+    viewMan->handleDoubleClick(centre(value, 1, 1), 0);
+    ASSERT_EQ(sent().at(1, 1).flags & kActive, kActive);
+
+    for (const AM_GridStructure* before :
+         {&off, &swapped, static_cast<const AM_GridStructure*>(&value)})
+    {
+        viewMan->undo();
+        EXPECT_TRUE(same(sent(), *before));
+        EXPECT_TRUE(same(g.getGrid(), *before));
+    }
+    viewMan->redo();
+    EXPECT_TRUE(same(sent(), swapped));
+}
+
 TEST_F(Grids, APressSelectsWithMessage78AndModifiersSwitchOrStopTheDrag)
 {
     qxr_test::MessageProbe<AM_ViewMsg::kHintText>& probe =
