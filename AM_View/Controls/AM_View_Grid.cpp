@@ -515,6 +515,15 @@ void AM_View_Grid::setProperty(const char* name, int32_t id, const char* value)
     sendStructure();
 }
 
+void AM_View_Grid::cloned(AM_ViewControl* control)
+{
+    auto* copy = dynamic_cast<AM_View_Grid*>(control);
+    if (!copy)
+        return;
+    copy->clientRack = clientRack;
+    copy->clientPane = clientPane;
+}
+
 void AM_View_Grid::outputProperties(std::string* out)
 {
     AM_FontControl::outputProperties(out);

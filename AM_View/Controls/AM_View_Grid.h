@@ -70,6 +70,9 @@ public:
                            const AM_MenuEntry* entry) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // A copy made in the skin editor keeps the rack and the pane, which the
+    // skin saves outside the property table.
+    void cloned(AM_ViewControl* copy) override;
 
     // Sends message 78 (kind mask 2048): 0 with the old name when a module
     // was selected, then 1 with the new one; null selects nothing.

@@ -440,6 +440,19 @@ TEST_F(Grids, CouplingsAcceptOnlyARackAndAPaneByName)
     EXPECT_EQ(g.getClientRack(), &r);
     g.buildContextMenu({10, 10}, true);
     EXPECT_NE(menus().entry(r.getName()), nullptr);
+
+    // A copy made in the skin editor is coupled as its source and saves the
+    // couplings with its own name.
+    g.setProperty("clientPane", 0, p.getName());
+    auto* copy = dynamic_cast<AM_View_Grid*>(g.clone(false, nullptr, 10, 10));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getClientRack(), &r);
+    EXPECT_EQ(copy->getClientPane(), &p);
+    out.clear();
+    copy->outputProperties(&out);
+    EXPECT_NE(out.find(std::string("control='") + copy->getName() + "' name='clientPane' id='1' " +
+                       "value='" + p.getName() + "'"),
+              std::string::npos);
 }
 
 TEST_F(Grids, ConnectionsAreCurvesOfHalfTheirLengthInPieces)
