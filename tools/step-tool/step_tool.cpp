@@ -4,11 +4,13 @@
 //   step_tool --steps 0.5,0.9,-0.9,-0.5 [--count N] [--select 1,3] --cmd Straighten
 //
 // The step count defaults to the number of steps given; --select makes the
-// listed steps the active selection. Exit status 0 on success, 2 for bad
-// arguments (with a line on standard error).
+// listed steps the active selection. Copy and Paste are refused: the
+// clipboard they share lives in the editor. Exit status 0 on success, 2 for
+// bad arguments (with a line on standard error).
 #include "AM_View/Controls/AM_View_StepRow.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -82,6 +84,10 @@ int main(int argc, char** argv)
     const int32_t number = AM_StepCommands::commandForText(command.c_str());
     if (number == 0)
         return usage(("unknown command '" + command + "'").c_str());
+    // The clipboard lives in the editor's process; here Paste would find it
+    // empty and change nothing, and Copy would keep nothing.
+    if (number == AM_StepCommands::kCopy || number == AM_StepCommands::kPaste)
+        return usage("Copy and Paste need the editor's clipboard");
 
     AM_PlainStepRow owner;
     AM_StepRow& row = owner.row;
@@ -91,8 +97,8 @@ int main(int argc, char** argv)
     row.stepCount = count > 0 ? static_cast<int32_t>(count) : static_cast<int32_t>(steps.size());
     for (double s : selected)
     {
-        if (s < 0 || s >= AM_StepRow::kMaxSteps)
-            return usage("--select wants steps from 0 to 127");
+        if (s < 0 || s >= AM_StepRow::kMaxSteps || s != std::floor(s))
+            return usage("--select wants whole step numbers from 0 to 127");
         row.selected[static_cast<int32_t>(s)] = 1;
     }
     row.selectionActive = !selected.empty();

@@ -482,6 +482,9 @@ TEST(StepTool, PrintsTheStepsAfterTheCommand)
         {{"--steps", "0.1", "--cmd", "Nothing"}, "", 2},
         {{"--steps", "0.1,x", "--cmd", "Reset"}, "", 2},
         {{"--steps", "0.1", "--count", "0", "--cmd", "Reset"}, "", 2},
+        // No clipboard to paste from; no half steps to select.
+        {{"--steps", "0.1,0.2", "--cmd", "Paste"}, "", 2},
+        {{"--steps", "0.1,0.2,0.3", "--select", "1.5", "--cmd", "Reset"}, "", 2},
     };
     for (const Row& row : rows)
     {
