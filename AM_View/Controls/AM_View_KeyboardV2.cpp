@@ -396,6 +396,18 @@ void AM_View_KeyboardV2::setGraphic(AM_Graphic* graphic, int32_t index)
     computeGeometry();
 }
 
+void AM_View_KeyboardV2::cloned(AM_ViewControl* control)
+{
+    AM_View_Keyboard::cloned(control);
+    auto* copy = dynamic_cast<AM_View_KeyboardV2*>(control);
+    if (!copy)
+        return;
+    copy->controlMode = controlMode;
+    copy->relHeightSeparation = relHeightSeparation;
+    copy->computeGeometry();
+    copy->invalidate();
+}
+
 void AM_View_KeyboardV2::propertyChanged(const char* name)
 {
     (void)name;

@@ -51,6 +51,10 @@ public:
     void propertyChanged(const char* name) override;
     // The key images give the geometry, so a new image recomputes it.
     void setGraphic(AM_Graphic* graphic, int32_t index) override;
+    // A copy made in the skin editor takes the note-off switch and the
+    // black keys' height, which no property descriptor carries, and places
+    // its keys by the positions it was given after its images.
+    void cloned(AM_ViewControl* copy) override;
 
     uint32_t getQuantizeBits() const { return quantizeBits; }
     int32_t getQuantizeRoot() const { return quantizeRoot; }

@@ -445,6 +445,43 @@ TEST_F(Keyboards, TheSecondVersionWritesItsPropertiesAndTogglesNoteOffFromTheEdi
     EXPECT_TRUE(log.contains("controlMode = 0"));
 }
 
+// A keyboard copied in the skin editor plays as the original does: the
+// note-off switch and the black keys' height are script lines no property
+// descriptor carries, and the black keys' positions arrive after the images
+// that place the keys.
+TEST_F(Keyboards, ACopyKeepsTheNoteOffSwitchAndTheBlackKeysOfTheOriginal)
+{
+    AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 720, 100});
+    giveImages(k);
+    k.setProperty("controlMode", 0, "0");
+    k.setProperty("RelHeightSeparation", 0, "0.5");
+    k.setProperty("cs_pos_norm", 0, "0.2");
+    auto* copy = dynamic_cast<AM_View_KeyboardV2*>(k.clone(false, nullptr, 0, 120));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getControlMode(), 0);
+    EXPECT_FLOAT_EQ(copy->getBlackHeight(), 50.0f);
+    EXPECT_FLOAT_EQ(copy->getKeyLeft(1), 140 * 0.2f - 6);
+    std::string original;
+    std::string copied;
+    k.outputControl(&original);
+    copy->outputControl(&copied);
+    for (const char* line :
+         {"name='controlMode' id='0' value='0'", "name='RelHeightSeparation' id='0' value='0.50'"})
+    {
+        EXPECT_NE(original.find(line), std::string::npos) << line;
+        EXPECT_NE(copied.find(line), std::string::npos) << line;
+    }
+    // Bound as the original is: its C sharp starts at x 22, so x 20 is still
+    // C, and the release leaves the note on.
+    copy->connectParameterPort(AM_View_Keyboard::kInternalKeyPort,
+                               provider.getParamInfo(key, false));
+    copy->connectParameterPort(AM_View_Keyboard::kInternalVelPort,
+                               provider.getParamInfo(vel, false));
+    copy->mouseDown({20, 150}, 0);
+    copy->mouseUp({20, 150}, 0);
+    EXPECT_EQ(played(), (std::vector<std::string>{"36/38"}));
+}
+
 // Renders both keyboards with pressed keys and quantize buttons to a PNG.
 TEST_F(Keyboards, DrawsPressedKeysFadedByVelocityAndTheQuantizeButtons)
 {
