@@ -354,6 +354,16 @@ void AM_View_Scale4::setProperty(const char* name, int32_t id, const char* value
         showVelocity = true;
 }
 
+void AM_View_Scale4::cloned(AM_ViewControl* control)
+{
+    AM_ViewControl::cloned(control);
+    auto* copy = dynamic_cast<AM_View_Scale4*>(control);
+    if (!copy)
+        return;
+    copy->showVelocity = showVelocity;
+    copy->invalidate();
+}
+
 int32_t AM_View_Scale4::getPropertyDescriptors(AM_View_Property* descriptors)
 {
     int32_t count = AM_ViewControl::getPropertyDescriptors(descriptors);

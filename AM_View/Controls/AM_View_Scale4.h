@@ -60,6 +60,9 @@ public:
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // A copy made in the skin editor shows the same curve: the "secondary"
+    // switch is a script line, not a property descriptor.
+    void cloned(AM_ViewControl* copy) override;
 
     // The pixel of breakpoint k of a curve: x over input / 127 (velocity)
     // or over keys 20..110 (key), y over output / 127.

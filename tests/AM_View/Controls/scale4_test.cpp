@@ -247,6 +247,20 @@ TEST_F(Scale4, TheVelocityCurveIsShownWithTheSecondaryOptionAndSavedAsALine)
     EXPECT_EQ(hintTitle(), "Velocity Scale");
 }
 
+// A copy made in the skin editor shows and edits the curve its original
+// shows, and writes its "scaleVal" line.
+TEST_F(Scale4, ACopyShowsTheVelocityCurveOfItsOriginal)
+{
+    AM_View_Scale4& s = editor();
+    s.setProperty("scaleVal", 0, "YES");
+    auto* copy = dynamic_cast<AM_View_Scale4*>(s.clone(false, nullptr, 0, 140));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isShowingVelocity());
+    std::string script;
+    copy->outputControl(&script);
+    EXPECT_NE(script.find("name='scaleVal' id='0' value='YES'"), std::string::npos);
+}
+
 TEST_F(Scale4, HoveringNamesTheBreakpointUnderThePointer)
 {
     AM_View_Scale4& s = editor();
