@@ -203,6 +203,7 @@ bool AM_View_KeyboardV2::mouseDown(const AM_Point& point, uint32_t modifiers)
     }
     if (!playing())
         return false;
+    glideLeftKeys = 0;
     int32_t note = 0;
     int32_t velocity = 0;
     noteAt(point, note, velocity);
@@ -217,13 +218,17 @@ void AM_View_KeyboardV2::glide(const AM_Point& point)
     int32_t note = 0;
     int32_t velocity = 0;
     noteAt(point, note, velocity);
-    if (static_cast<float>(note) == internalKey)
+    if (static_cast<float>(note) == internalKey && !glideLeftKeys)
         return;
     endOwnNote();
     // At the top edge and above it the velocity is 0: nothing starts, and a
     // note held on that key from elsewhere is not ended by the glide.
     if (velocity == 0)
+    {
+        glideLeftKeys = 1;
         return;
+    }
+    glideLeftKeys = 0;
     internalVel = static_cast<float>(velocity);
     sendNote(static_cast<float>(note), static_cast<float>(velocity));
 }

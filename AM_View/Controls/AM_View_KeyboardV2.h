@@ -99,5 +99,8 @@ private:
     bool quantizeConnected = false;
     AM_Rect quantizeButtons[12] = {};
     int32_t quantizeRoot = -1;
+    // The glide went above the keys and ended the note there: the key it
+    // left, met again, is played again.
+    uint8_t glideLeftKeys = 0;
     uint8_t allNotes[kNoteBytes] = {};
 };

@@ -325,12 +325,18 @@ TEST_F(Keyboards, DraggingPlaysAGlissandoAndReleaseEndsTheNoteInControlMode1)
     k.mouseUp({65, 90}, 0);
     EXPECT_EQ(played(), (std::vector<std::string>{"36/114", "36/0", "38/114", "38/0"}));
     EXPECT_EQ(k.getInternalVel(), 0.0f);
-    // A glide above the keys only ends the note.
+    // A glide above the keys only ends the note; back on the key it left,
+    // the note sounds again.
     provider.edits.clear();
     k.mouseDown({5, 90}, 0);
     k.mouseDrag({45, -5}, 0);
     EXPECT_EQ(played(), (std::vector<std::string>{"36/114", "36/0"}));
-    k.mouseUp({45, -5}, 0);
+    k.mouseDrag({5, -5}, 0);
+    k.mouseDrag({5, 90}, 0);
+    k.mouseDrag({8, 90}, 0);
+    EXPECT_EQ(played(), (std::vector<std::string>{"36/114", "36/0", "36/114"}));
+    k.mouseUp({8, 90}, 0);
+    EXPECT_EQ(k.getInternalVel(), 0.0f);
 
     provider.edits.clear();
     k.setProperty("controlMode", 0, "0");
