@@ -137,15 +137,26 @@ void AM_View_XY::mouseUp(const AM_Point& point, uint32_t modifiers)
 
 void AM_View_XY::placeHandle(const AM_Point& point)
 {
-    const float u = std::clamp((point.x - (bounds.x + 3.0f)) / (bounds.w - 7.0f), 0.0f, 1.0f);
-    const float v =
-        std::clamp(1.0f - (point.y - (bounds.y + 3.0f)) / (bounds.h - 7.0f), 0.0f, 1.0f);
-    const float x = minX + u * (maxX - minX);
-    const float y = minY + v * (maxY - minY);
-    if (x != xValue)
-        changeParameterValue(kXPort, &x);
-    if (y != yValue)
-        changeParameterValue(kYPort, &y);
+    // The handle travels inside an inset of 3 pixels before and 4 after. A
+    // pad of 7 pixels or fewer across an axis leaves it no travel: that
+    // axis keeps its value (the division would give not-a-number, or an
+    // axis the wrong way round).
+    const float travelX = bounds.w - 7.0f;
+    const float travelY = bounds.h - 7.0f;
+    if (travelX > 0.0f)
+    {
+        const float u = std::clamp((point.x - (bounds.x + 3.0f)) / travelX, 0.0f, 1.0f);
+        const float x = minX + u * (maxX - minX);
+        if (x != xValue)
+            changeParameterValue(kXPort, &x);
+    }
+    if (travelY > 0.0f)
+    {
+        const float v = std::clamp(1.0f - (point.y - (bounds.y + 3.0f)) / travelY, 0.0f, 1.0f);
+        const float y = minY + v * (maxY - minY);
+        if (y != yValue)
+            changeParameterValue(kYPort, &y);
+    }
 }
 
 bool AM_View_XY::handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

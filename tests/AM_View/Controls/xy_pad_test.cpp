@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -120,6 +122,56 @@ TEST_F(XYPad, ThePointerMapsInsideTheInsetAndOnlyChangedValuesAreSentXFirst)
     ASSERT_EQ(engine.edits.size(), 2u);
     EXPECT_EQ(engine.edits[0].rfind("X_1=", 0), 0u);
     EXPECT_EQ(engine.edits[1].rfind("Y_1=", 0), 0u);
+}
+
+// A pad whose inset of 3 and 4 pixels leaves an axis no travel (7 pixels or
+// fewer across it) keeps that axis's value wherever it is pressed, instead
+// of the not-a-number a division by no travel sent to the engine (or a
+// reversed axis on a narrower pad); the other axis follows the pointer.
+TEST_F(XYPad, AnAxisWithoutRoomToTravelKeepsItsValue)
+{
+    openPads("Strix2");
+    struct Row
+    {
+        AM_Rect rect;
+        int32_t number;
+        bool xMoves;
+        bool yMoves;
+    };
+    for (const Row& row :
+         {Row{{10, 10, 7, 107}, 1, false, true}, Row{{150, 10, 107, 5}, 2, true, false},
+          Row{{300, 10, 6, 6}, 3, false, false}})
+    {
+        const std::string x = "X_" + std::to_string(row.number);
+        const std::string y = "Y_" + std::to_string(row.number);
+        engine.setValue("PCore", x.c_str(), 40);
+        engine.setValue("PCore", y.c_str(), -30);
+        AM_View_XY& p = boundTo<AM_View_XY>("PCore", x.c_str(), row.rect);
+        p.connectParameterPort(1, engine.findParameter("PCore", y.c_str()));
+        const AM_Rect& r = row.rect;
+        for (float d = -1; d <= std::max(r.w, r.h) + 1; d += 0.5f)
+        {
+            const AM_Point point{r.x + std::min(d, r.w + 1), r.y + std::min(d, r.h + 1)};
+            p.mouseDown(point, 0);
+            p.mouseDrag(point, 0);
+            p.mouseUp(point, 0);
+            SCOPED_TRACE(std::to_string(row.number) + " at " + std::to_string(d));
+            ASSERT_TRUE(std::isfinite(at(x)) && std::isfinite(at(y)));
+            if (!row.xMoves)
+            {
+                ASSERT_EQ(at(x), 40.0f);
+            }
+            if (!row.yMoves)
+            {
+                ASSERT_EQ(at(y), -30.0f);
+            }
+        }
+        // The axis with room still spans its range: the far corner gives
+        // the X maximum and the Y minimum.
+        p.mouseDrag({r.x + r.w, r.y + r.h}, 0);
+        EXPECT_EQ(at(x), row.xMoves ? 100.0f : 40.0f) << row.number;
+        EXPECT_EQ(at(y), row.yMoves ? -100.0f : -30.0f) << row.number;
+    }
 }
 
 TEST_F(XYPad, ADoubleClickRestoresBothDefaults)
