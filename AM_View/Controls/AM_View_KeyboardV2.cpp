@@ -119,7 +119,9 @@ void AM_View_KeyboardV2::noteAt(const AM_Point& point, int32_t& note, int32_t& v
         ++octave;
     }
     int32_t semitone = 11;
-    if (x < keyWidth && octave - kFirstOctave == imageWhiteCount / 7)
+    // The last partial octave holds only its C, whose right edge is the
+    // keyboard's: a press there plays that C, not a key above the keyboard.
+    if (x <= keyWidth && octave - kFirstOctave == imageWhiteCount / 7)
         semitone = 0;
     else if (y <= blackHeight)
     {

@@ -234,6 +234,8 @@ TEST_F(Keyboards, TheSecondVersionTakesItsGeometryFromTheImages)
         {{30, 30}, 38, 38},   // D between the black keys
         {{135, 30}, 47, 38},  // no hit in the black band: B
         {{705, 50}, 96, 63},  // the last partial octave: its C
+        {{720, 50}, 96, 63},  // the right edge: still the top C
+        {{720, 90}, 96, 114}, // the same below the black keys
         {{140, 80}, 48, 101}, // an octave boundary belongs to the next octave
     };
     for (const Case& c : cases)
