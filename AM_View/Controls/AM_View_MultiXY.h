@@ -64,6 +64,15 @@ public:
 
     const char* getTypeName() const override { return "MultiXY"; }
     bool isMidiLearnable() const override { return true; }
+    // The pad begins the host's gestures itself, for the two parameters of
+    // the handle a press grabs: the base would begin them for every
+    // handle's parameters (and for a press beside the handles), and a host
+    // in a touch mode would write automation of parameters nobody moved.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -92,6 +101,9 @@ private:
     void focusSingleHandle();
     bool showContextMenu(const AM_Point& point, uint32_t modifiers);
     void axisRange(int32_t port, float& minimum, float& maximum, float& fallback);
+    // Begins or ends the host's gesture on the published X and Y of the
+    // handle.
+    void handleGesture(int32_t h, bool begin);
 
     float handleRadius = 10.0f;
     float borderOffset = 0.0f;
@@ -100,6 +112,8 @@ private:
     uint8_t handleDragging = 0;
     uint8_t fine = 0;
     int32_t dragHandle = -1;
+    // The handle whose gesture is open, -1 for none.
+    int32_t gestureHandle = -1;
     AM_Point positionAtPress;
     AM_Point pressPoint;
     float xAtPress = 0.0f;

@@ -155,6 +155,43 @@ TEST_F(MultiXY, DragsWriteWholeOrFineValuesAndPublishTheHint)
     EXPECT_STREQ(text, "+05.0/-12.0");
 }
 
+// Through the editor, a drag of a handle is one gesture of the host on that
+// handle's X and Y alone: a host in a touch mode writes automation of what
+// is in a gesture, so the other handles' parameters, and a press beside
+// every handle, begin none.
+TEST_F(MultiXY, ADragIsAGestureOnTheGrabbedHandlesParametersOnly)
+{
+    std::vector<int32_t> published;
+    for (const char* name : {"X1", "Y1", "X2", "Y2"})
+    {
+        ParamInfo* info = engine.findParameter("Pad", name);
+        info->flags |= AM_ParamFlag::kPublished;
+        published.push_back(id(*info));
+    }
+    Pad& p = pad({0, 1});
+    p.showForLayer(true, kAllLayers, false);
+    place(0, -50, -50);
+    place(1, 50, 50);
+    const auto click = [&](AM_Point from, AM_Point to)
+    {
+        viewMan->handleMouseDown(from, 0);
+        viewMan->handleMouseDrag(to);
+        viewMan->handleMouseUp(to);
+    };
+    click({64, 64}, {70, 70});
+    EXPECT_TRUE(engine.gestures.empty()) << "beside the handles";
+    EXPECT_EQ(x(0), -50.0f);
+    EXPECT_EQ(x(1), 50.0f);
+
+    const AM_Point grab = at(p, 1);
+    click(grab, {grab.x - 10, grab.y});
+    EXPECT_LT(x(1), 50.0f);
+    const auto begin = [](int32_t i) { return "begin " + std::to_string(i); };
+    const auto end = [](int32_t i) { return "end " + std::to_string(i); };
+    EXPECT_EQ(engine.gestures, (std::vector<std::string>{begin(published[2]), begin(published[3]),
+                                                         end(published[2]), end(published[3])}));
+}
+
 TEST_F(MultiXY, TheWheelWalksTheFocusOverNormalHandles)
 {
     Pad& p = pad({0, 1, 3});
