@@ -59,6 +59,13 @@ AM_ViewControl* AM_View_TreeGraph::create(AM_ViewMan* viewMan, const AM_Rect& re
 
 AM_ViewControl* AM_View_TreeGraph::getRootControl()
 {
+    // A root deleted in the skin editor lives on in the undo history, out
+    // of the editor: its rows would be controls the editor no longer has.
+    if (rootControl && (rootControl->getStateFlags() & AM_ControlState::kDeleted) != 0)
+    {
+        rootControl = nullptr;
+        firstRow = 0;
+    }
     if (!rootControl)
         if (AM_ViewMan* viewMan = getViewMan())
             rootControl = viewMan->getEditRoot();
@@ -151,10 +158,11 @@ bool AM_View_TreeGraph::mouseDown(const AM_Point& point, uint32_t modifiers)
     const AM_Point p{point.x - bounds.x, point.y - bounds.y};
     const auto header = static_cast<float>(headerHeight);
     const auto row = static_cast<float>(rowHeight);
+    AM_ViewControl* root = getRootControl();
     if (p.y <= header)
     {
-        if (rootControl)
-            if (AM_ViewControl* up = rootControl->getParentControl())
+        if (root)
+            if (AM_ViewControl* up = root->getParentControl())
                 setRootControl(up);
         return false;
     }

@@ -44,7 +44,8 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
 
-    // The root, taken from the skin editor's edit root while none is set.
+    // The root, taken from the skin editor's edit root while none is set or
+    // when the root set was deleted in the skin editor.
     AM_ViewControl* getRootControl();
     void setRootControl(AM_ViewControl* control);
     AM_ViewControl* getDraggedControl() const { return draggedControl; }

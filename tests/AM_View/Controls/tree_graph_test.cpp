@@ -209,6 +209,29 @@ TEST_F(TreeGraphs, ARootThatGoesIsForgottenForTheEditRoot)
     tree->mouseUp({kNameX, upperHalf(0)}, 0);
 }
 
+// A root deleted in the skin editor stays alive in the undo history, out of
+// the editor: its rows would list controls the editor no longer has, and a
+// press would select one of them.
+TEST_F(TreeGraphs, ARootDeletedInTheEditorIsLeftForTheEditRoot)
+{
+    AM_ViewControl* group = control("group");
+    AM_ViewControl* inner = control("inner");
+    tree->setRootControl(group);
+    ASSERT_EQ(rowAt(0), "inner");
+    group->deleteControl();
+    viewMan().endUndo();
+    ASSERT_EQ(group->getParentControl(), nullptr) << "out of the editor";
+    EXPECT_EQ(tree->getRootControl(), viewMan().getEditRoot());
+    EXPECT_NE(rowAt(0), "inner");
+    tree->mouseDown({kNameX, upperHalf(0)}, 0);
+    tree->mouseUp({kNameX, upperHalf(0)}, 0);
+    EXPECT_FALSE(inner->isSelected());
+    // Its undo puts it back; the list stays on the edit root.
+    viewMan().undo();
+    EXPECT_EQ(group->getParentControl(), mainPane);
+    EXPECT_EQ(tree->getRootControl(), viewMan().getEditRoot());
+}
+
 TEST_F(TreeGraphs, ALabelIsTheConnectedParametersLongNameOrTheLabelText)
 {
     ParamInfo cutoff("Cut", "Cutoff", AM_ParamType::kFloat, 0, 1, 0.5f, "");
