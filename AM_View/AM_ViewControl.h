@@ -528,6 +528,14 @@ public:
         (void)point;
         return true;
     }
+    // Whether a press with the secondary button at the point drags values
+    // (an EQ handle's Q) instead of opening a menu: the drag then has the
+    // host's edit gesture, as a primary press has.
+    virtual bool secondaryPressEdits(const AM_Point& point) const
+    {
+        (void)point;
+        return false;
+    }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
     // One wheel step (+1 or -1 per notch); the base passes it to the parent.

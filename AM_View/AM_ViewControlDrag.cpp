@@ -69,10 +69,12 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
         // A press for the menu is no edit: no gesture stays open while the
         // menu is shown, and a value its choice sends goes inside a gesture
         // of its own.
-        dragGestureOpen = provider && pressEditsParameters(point) &&
-                                  (modifiers & kSecondaryButton) == 0 && !pressOpensMenu(modifiers)
-                              ? 1
-                              : 0;
+        dragGestureOpen =
+            provider && pressEditsParameters(point) &&
+                    ((modifiers & kSecondaryButton) == 0 || secondaryPressEdits(point)) &&
+                    !pressOpensMenu(modifiers)
+                ? 1
+                : 0;
         for (const Port& port : ports)
         {
             const ParamInfo* info = port.parameter;

@@ -544,6 +544,11 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
     return viewMan->showMenuModel(menu, static_cast<int32_t>(modifiers));
 }
 
+bool AM_View_GenericEQ_View::secondaryPressEdits(const AM_Point& point) const
+{
+    return hitBand(point) != kNoSelection || contains(gainHitBox(), point);
+}
+
 void AM_View_GenericEQ_View::dragStep(const AM_Point& point)
 {
     if (selection == kNoSelection)

@@ -81,6 +81,8 @@ public:
     void timer() override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // A secondary press on a handle drags its Q (or the output gain).
+    bool secondaryPressEdits(const AM_Point& point) const override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;

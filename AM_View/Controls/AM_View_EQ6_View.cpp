@@ -247,7 +247,7 @@ void AM_View_EQBands::buildCurve(AM_Point* points, bool live)
 
 // ----------------------------------------------------------------- drawing
 
-bool AM_View_EQBands::handleRect(int32_t handle, AM_Rect& out, bool forHit)
+bool AM_View_EQBands::handleRect(int32_t handle, AM_Rect& out, bool forHit) const
 {
     AM_Graphic* graphic = getGraphic(1 + handle);
     if (!graphic || handle < 0 || handle > layout.bandCount)
@@ -313,6 +313,23 @@ void AM_View_EQBands::change(int32_t port, float v)
     changeParameterValue(port, &v);
 }
 
+int32_t AM_View_EQBands::hitHandle(const AM_Point& point) const
+{
+    for (int32_t handle = 0; handle <= layout.bandCount; ++handle)
+    {
+        AM_Rect at;
+        if (handleRect(handle, at, true) && point.x >= at.x && point.x <= at.x + at.w &&
+            point.y >= at.y && point.y <= at.y + at.h)
+            return handle;
+    }
+    return kNoHandle;
+}
+
+bool AM_View_EQBands::secondaryPressEdits(const AM_Point& point) const
+{
+    return hitHandle(point) != kNoHandle;
+}
+
 bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     if ((modifiers & kAlt) != 0)
@@ -324,17 +341,9 @@ bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
     }
     contextPress = (modifiers & kContextClick) != 0 ? 1 : 0;
     lastPointerY = point.y;
-    for (int32_t handle = 0; handle <= layout.bandCount; ++handle)
-    {
-        AM_Rect at;
-        if (handleRect(handle, at, true) && point.x >= at.x && point.x <= at.x + at.w &&
-            point.y >= at.y && point.y <= at.y + at.h)
-        {
-            selected = handle;
-            return true;
-        }
-    }
-    selected = kNoHandle;
+    selected = hitHandle(point);
+    if (selected != kNoHandle)
+        return true;
     if (!contextPress)
         return true;
     AM_ViewMan* viewMan = getViewMan();

@@ -55,6 +55,8 @@ public:
     void timer() override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // A secondary press on a handle drags its width (or the output gain).
+    bool secondaryPressEdits(const AM_Point& point) const override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
@@ -80,7 +82,10 @@ public:
     const AM_EQBandLayout& getLayout() const { return layout; }
     // The rectangle a band handle (0-based band, or bandCount for the
     // output-gain handle) is drawn at; false without its graphic.
-    bool handleRect(int32_t handle, AM_Rect& out, bool forHit);
+    bool handleRect(int32_t handle, AM_Rect& out, bool forHit) const;
+    // The handle whose hit rectangle holds the point, bands first, or
+    // kNoHandle.
+    int32_t hitHandle(const AM_Point& point) const;
 
 private:
     int32_t freqPort(int32_t band) const { return band; }

@@ -390,6 +390,33 @@ TEST_F(EQViews, AContextDragOnABandChangesItsWidth)
     v.endDrag({grab.x, grab.y - 25}, 2);
 }
 
+// The host hears one edit gesture around a right drag of a handle, as
+// around a left one; a right press that opens the menu begins none.
+TEST_F(EQViews, ARightDragOnAHandleIsOneHostGesture)
+{
+    AM_View_EQ6_View& v = view<AM_View_EQ6_View>(false);
+    giveHandles(v);
+    publish(set[13]);
+    store(v, 1, 40.0f);
+    store(v, 7, 0.0f);
+    store(v, 13, 50.0f);
+    const AM_Point grab{10 + 2 * 40, 58};
+    ASSERT_TRUE(v.beginDrag(grab, 2));
+    v.dragTo({grab.x, grab.y - 5}, 2);
+    v.dragTo({grab.x, grab.y - 10}, 2);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{gesture(true, set[13])}));
+    v.endDrag({grab.x, grab.y - 10}, 2);
+    EXPECT_EQ(provider.value(set[13]), 60.0f);
+    EXPECT_EQ(provider.gestures,
+              (std::vector<std::string>{gesture(true, set[13]), gesture(false, set[13])}));
+
+    provider.gestures.clear();
+    ASSERT_TRUE(v.beginDrag({150, 100}, 2));
+    EXPECT_EQ(menus().shown.size(), 1u);
+    v.endDrag({150, 100}, 2);
+    EXPECT_TRUE(provider.gestures.empty());
+}
+
 TEST_F(EQViews, AnAltPressHandsTheLiveValuesToTheSetOnes)
 {
     AM_View_EQ6_View& v = view<AM_View_EQ6_View>(false);

@@ -331,6 +331,50 @@ TEST_F(GenericEQ, HandlesDragFrequencyAndGainOrQAndTheOutputGain)
     EXPECT_EQ(v.gainHitBox().y, 58.0f - 10.0f - 48.0f);
 }
 
+// A right drag on a band handle moves its Q and on the triangle the output
+// gain: the host hears one edit gesture around the whole drag, as for a
+// left drag, not one around each step. A right press beside the handles
+// opens the menu inside none.
+TEST_F(GenericEQ, ARightDragOnAHandleIsOneHostGesture)
+{
+    AM_View_GenericEQ_View& v = view(false);
+    publish(edit[18]);
+    publish(edit[24]);
+    store(v, 2, 50.0f);
+    store(v, 10, 0.0f);
+    store(v, 18, 40.0f);
+    store(v, 24, 0.0f);
+    const std::vector<std::string> open{gesture(true, edit[18]), gesture(true, edit[24])};
+    const std::vector<std::string> framed{gesture(true, edit[18]), gesture(true, edit[24]),
+                                          gesture(false, edit[18]), gesture(false, edit[24])};
+    const AM_Rect box = v.bandHitBox(2);
+    const AM_Rect gainBox = v.gainHitBox();
+    struct Row
+    {
+        AM_Point grab;
+        int32_t port;
+        float after;
+    };
+    const Row rows[] = {{{box.x + box.w * 0.5f, box.y + box.h * 0.5f}, 18, 50.0f},
+                        {{gainBox.x + 10.0f, gainBox.y + 10.0f}, 24, 5.0f}};
+    for (const Row& row : rows)
+    {
+        provider.gestures.clear();
+        ASSERT_TRUE(v.beginDrag(row.grab, 2));
+        v.dragTo({row.grab.x, row.grab.y - 4.0f}, 2);
+        v.dragTo({row.grab.x, row.grab.y - 10.0f}, 2);
+        EXPECT_EQ(provider.gestures, open) << "port " << row.port;
+        v.endDrag({row.grab.x, row.grab.y - 10.0f}, 2);
+        EXPECT_FLOAT_EQ(provider.value(edit[static_cast<size_t>(row.port)]), row.after);
+        EXPECT_EQ(provider.gestures, framed) << "port " << row.port;
+    }
+    provider.gestures.clear();
+    ASSERT_TRUE(v.beginDrag({100, 5}, 2));
+    EXPECT_EQ(menus().shown.size(), 1u);
+    v.endDrag({100, 5}, 2);
+    EXPECT_TRUE(provider.gestures.empty());
+}
+
 // A press and release on a handle leaves its band where it is, at every
 // size of the view; a drag moves it by the pointer's travel (two units of
 // height per dB).
