@@ -95,9 +95,14 @@ void AM_View_Multipoint::setParameterValue(int32_t i, const void* value)
         const int32_t bytes = blockBytes(parameter);
         if (i == kCurvePort)
         {
+            const int32_t count = waveset.count();
             std::memcpy(&waveset, value, std::min<size_t>(bytes, sizeof waveset));
             if (const int32_t fixed = AM_Multipoint::bound(waveset))
                 AM_STD::log("AM_View_Multipoint: %d fields of the point block out of range", fixed);
+            // Other points (a preset, an undone insertion): the flags of the
+            // old ones would mark handles that are not there, or others.
+            if (waveset.count() != count)
+                clearSelection();
         }
         else
         {

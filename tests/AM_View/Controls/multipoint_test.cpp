@@ -212,6 +212,42 @@ TEST_F(Multipoint, ARemovalKeepsTheEndHandleSelected)
     EXPECT_EQ(e.getSelectedCount(), 2);
 }
 
+// A block of another point count (a preset, an undo) brings other points:
+// the selection made on the old ones goes. Kept, it counted handles the wave
+// no longer has, so the menu offered "smooth selected" and "line up
+// selected" with nothing to show for it, or left an old point selected in
+// the place of an undone insertion.
+TEST_F(Multipoint, ABlockOfAnotherPointCountLeavesNothingSelected)
+{
+    MP& e = editor();
+    withPoints(e, 10);
+    for (const int32_t i : {6, 7, 8})
+        e.mouseDown(at(static_cast<float>(i) / 10.0f, 0.0f), kShift);
+    ASSERT_EQ(e.getSelectedCount(), 3);
+    MultipointWaveset preset = MultipointWaveset::makeDefault();
+    e.setParameterValue(MP::kCurvePort, &preset);
+    EXPECT_EQ(e.getSelectedCount(), 0);
+    e.mouseDown({100, 100}, kContext);
+    const std::vector<std::string> texts = menuTexts();
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(texts[1], "all smooth");
+    EXPECT_EQ(texts[5], "clear");
+
+    EXPECT_FALSE(e.beginDrag(at(0.3f, 0.2f), kContext | kAlt));
+    ASSERT_EQ(e.getWaveset().pointCount, 5);
+    ASSERT_TRUE(e.isHandleSelected(2)) << "the new point";
+    viewMan->undo();
+    ASSERT_EQ(e.getWaveset().pointCount, 4);
+    EXPECT_FALSE(e.isHandleSelected(2)) << "the old point 2 was never selected";
+    EXPECT_EQ(e.getSelectedCount(), 0);
+
+    // The editor's own edits keep their selection.
+    e.mouseDown(at(0.5f, 0.0f), kShift);
+    MultipointWaveset same = e.getWaveset();
+    e.setParameterValue(MP::kCurvePort, &same);
+    EXPECT_TRUE(e.isHandleSelected(2));
+}
+
 TEST_F(Multipoint, PointMenusOfferWhatThePointCountAllows)
 {
     MP& e = editor();
