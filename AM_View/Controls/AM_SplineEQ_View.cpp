@@ -546,8 +546,15 @@ bool AM_View_SplineEQ::wheelBandHovered() const
 
 void AM_View_SplineEQ::beginWheelGesture()
 {
-    if (wheelBandHovered())
-        AM_ViewControl::beginWheelGesture();
+    if (!wheelBandHovered())
+        return;
+    wheelBand = hoveredBand;
+    AM_ViewControl::beginWheelGesture();
+}
+
+bool AM_View_SplineEQ::wheelMovesPort(int32_t port) const
+{
+    return wheelBand >= 0 && port == 2 * kPortBands + wheelBand;
 }
 
 bool AM_View_SplineEQ::wheelChangedValue() const

@@ -93,6 +93,9 @@ public:
     // there does a turn open the base's wheel gesture with its undo record.
     void beginWheelGesture() override;
     bool wheelChangedValue() const override;
+    // Only the Q of the band the turn began on: the host hears no gesture
+    // of the parameters the wheel leaves alone.
+    bool wheelMovesPort(int32_t port) const override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void mouseMove(const AM_Point& previous, const AM_Point& point) override;
     void mouseLeave(const AM_Point& previous, const AM_Point& point) override;
@@ -134,6 +137,8 @@ private:
     int32_t hoveredBand = -1;
     bool hovering = false;
     int32_t draggedBand = -1;
+    // The band under the pointer when the open wheel gesture began.
+    int32_t wheelBand = -1;
     bool dragging = false;
     // Values from the engine that arrived while the pointer hovered or
     // dragged, applied when it stops: the latest per port.

@@ -289,6 +289,29 @@ TEST_F(SplineEQ, TheWheelAndTheDoubleClickAreUndoneAndRedone)
     EXPECT_NEAR(v.getBands()[1].q, qOfValue(turned), 1e-4f);
 }
 
+// A turn of the wheel over a handle moves that band's Q alone: the host
+// hears the gesture of that parameter only, even when the pointer then
+// rests on another handle before the gesture ends. Framed in gestures of
+// all 27 parameters, a host's touch mode would have written automation of
+// every band.
+TEST_F(SplineEQ, TheWheelFramesOnlyTheTurnedQWithTheHostsGesture)
+{
+    AM_View_SplineEQ& v = view();
+    for (const int32_t parameter : parameters)
+        publish(parameter);
+    paint(v);
+    const AM_Point handle = v.getHandles()[2];
+    v.mouseMove({0, 0}, handle);
+    viewMan->handleMouseWheel(handle, 0, 1.0f);
+    viewMan->handleMouseWheel(handle, 0, 1.0f);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{gesture(true, parameters[18])}));
+    v.mouseMove(handle, v.getHandles()[0]);
+    for (int32_t tick = 0; tick < 25; ++tick)
+        viewMan->timer();
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{gesture(true, parameters[18]),
+                                                           gesture(false, parameters[18])}));
+}
+
 // A value that the engine sends while the pointer rests on a handle is kept
 // and shown once the pointer leaves; the view's own edits go first.
 TEST_F(SplineEQ, AValueFromTheEngineDuringAHoverIsShownWhenItEnds)
