@@ -389,6 +389,11 @@ public:
     // The end of the edit gesture a value press began, once: at the release,
     // or when a press interrupts a drag that never saw its release.
     void endDragGesture();
+    // Begins or ends the host's edit gesture of port i's parameter, for a
+    // control whose press moves only some of its ports: it answers false to
+    // pressEditsParameters and holds the gestures of the ports it moves.
+    // The provider counts them: each begin needs its end.
+    void portGesture(int32_t i, bool begin);
     // Edit mode only: the bounds in value-display record 1, "Bounds".
     virtual void showBoundsInfo();
 
@@ -527,14 +532,6 @@ public:
     {
         (void)point;
         return true;
-    }
-    // Whether a press with the secondary button at the point drags values
-    // (an EQ handle's Q) instead of opening a menu: the drag then has the
-    // host's edit gesture, as a primary press has.
-    virtual bool secondaryPressEdits(const AM_Point& point) const
-    {
-        (void)point;
-        return false;
     }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);

@@ -69,12 +69,10 @@ bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
         // A press for the menu is no edit: no gesture stays open while the
         // menu is shown, and a value its choice sends goes inside a gesture
         // of its own.
-        dragGestureOpen =
-            provider && pressEditsParameters(point) &&
-                    ((modifiers & kSecondaryButton) == 0 || secondaryPressEdits(point)) &&
-                    !pressOpensMenu(modifiers)
-                ? 1
-                : 0;
+        dragGestureOpen = provider && pressEditsParameters(point) &&
+                                  (modifiers & kSecondaryButton) == 0 && !pressOpensMenu(modifiers)
+                              ? 1
+                              : 0;
         for (const Port& port : ports)
         {
             const ParamInfo* info = port.parameter;
@@ -193,6 +191,14 @@ void AM_ViewControl::endDragGesture()
     for (const Port& port : ports)
         if (port.parameter && (port.parameter->flags & AM_ParamFlag::kPublished) != 0)
             provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
+}
+
+void AM_ViewControl::portGesture(int32_t i, bool begin)
+{
+    const Port* port = getPort(i);
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    if (port && port->parameter && provider)
+        provider->parameterGesture(static_cast<int32_t>(port->parameter->ParamID), begin);
 }
 
 void AM_ViewControl::showBoundsInfo()

@@ -518,6 +518,8 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
     }
     if (viewMan)
         viewMan->invalidateRect(&bounds);
+    // A press that came while another was held ends that one's gestures.
+    holdGestures(false);
     qDrag = (modifiers & kContextClick) != 0 ? 1 : 0;
     lastY = point.y;
     const int32_t band = hitBand(point);
@@ -526,11 +528,13 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
         selection = band;
         const AM_Rect box = bandHitBox(band);
         anchor = {point.x - (box.x + box.w * 0.5f), point.y - (box.y + box.h * 0.5f)};
+        holdGestures(true);
         return true;
     }
     if (contains(gainHitBox(), point))
     {
         selection = bandCount;
+        holdGestures(true);
         return true;
     }
     selection = kNoSelection;
@@ -544,9 +548,23 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
     return viewMan->showMenuModel(menu, static_cast<int32_t>(modifiers));
 }
 
-bool AM_View_GenericEQ_View::secondaryPressEdits(const AM_Point& point) const
+void AM_View_GenericEQ_View::holdGestures(bool begin)
 {
-    return hitBand(point) != kNoSelection || contains(gainHitBox(), point);
+    if (begin)
+    {
+        if (selection == bandCount)
+            heldPorts = {3 * kBands, -1};
+        else if (selection != kNoSelection)
+            heldPorts = qDrag ? std::array<int32_t, 2>{2 * kBands + selection, -1}
+                              : std::array<int32_t, 2>{selection, kBands + selection};
+    }
+    for (int32_t& port : heldPorts)
+    {
+        if (port >= 0)
+            portGesture(port, begin);
+        if (!begin)
+            port = -1;
+    }
 }
 
 void AM_View_GenericEQ_View::dragStep(const AM_Point& point)
@@ -589,6 +607,7 @@ void AM_View_GenericEQ_View::mouseUp(const AM_Point& point, uint32_t modifiers)
     (void)modifiers;
     dragStep(point);
     selection = kNoSelection;
+    holdGestures(false);
 }
 
 void AM_View_GenericEQ_View::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

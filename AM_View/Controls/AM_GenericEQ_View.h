@@ -81,8 +81,15 @@ public:
     void timer() override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
-    // A secondary press on a handle drags its Q (or the output gain).
-    bool secondaryPressEdits(const AM_Point& point) const override;
+    // The base would hold a gesture with the host on all 51 ports for the
+    // press; a handle moves one or two of them, and the press holds the
+    // gestures of those itself (mouseDown to mouseUp), so that a host
+    // writing the automation of touched parameters leaves the others alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
@@ -144,6 +151,8 @@ private:
     void buildMenu(AM_Menu::Menu& menu);
     void change(int32_t port, float v);
     void dragStep(const AM_Point& point);
+    // Begins or ends the host's gestures of the ports the selection drags.
+    void holdGestures(bool begin);
     int32_t readModeNames(std::vector<std::string>& names);
 
     std::array<float, size_t{2} * kEditPorts> values{};
@@ -158,6 +167,8 @@ private:
     int32_t receivedMode = 0;
     int32_t selection = kNoSelection;
     uint8_t qDrag = 0;
+    // The ports whose gestures the running press holds, -1 for none.
+    std::array<int32_t, 2> heldPorts{-1, -1};
     AM_Point anchor;
     float lastY = 0.0f;
     std::array<float, kBands> handleW{};

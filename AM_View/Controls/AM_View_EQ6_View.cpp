@@ -325,9 +325,24 @@ int32_t AM_View_EQBands::hitHandle(const AM_Point& point) const
     return kNoHandle;
 }
 
-bool AM_View_EQBands::secondaryPressEdits(const AM_Point& point) const
+void AM_View_EQBands::holdGestures(bool begin)
 {
-    return hitHandle(point) != kNoHandle;
+    if (begin)
+    {
+        if (selected == layout.bandCount)
+            heldPorts = {outputPort(), -1};
+        else if (selected != kNoHandle)
+            heldPorts = contextPress
+                            ? std::array<int32_t, 2>{widthPort(selected), -1}
+                            : std::array<int32_t, 2>{freqPort(selected), gainPort(selected)};
+    }
+    for (int32_t& port : heldPorts)
+    {
+        if (port >= 0)
+            portGesture(port, begin);
+        if (!begin)
+            port = -1;
+    }
 }
 
 bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
@@ -339,11 +354,16 @@ bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
             change(i, values[static_cast<size_t>(layout.valuePorts()) + static_cast<size_t>(i)]);
         return false;
     }
+    // A press that came while another was held ends that one's gestures.
+    holdGestures(false);
     contextPress = (modifiers & kContextClick) != 0 ? 1 : 0;
     lastPointerY = point.y;
     selected = hitHandle(point);
     if (selected != kNoHandle)
+    {
+        holdGestures(true);
         return true;
+    }
     if (!contextPress)
         return true;
     AM_ViewMan* viewMan = getViewMan();
@@ -396,6 +416,7 @@ void AM_View_EQBands::mouseUp(const AM_Point& point, uint32_t modifiers)
     (void)modifiers;
     dragStep(point);
     selected = kNoHandle;
+    holdGestures(false);
 }
 
 void AM_View_EQBands::mouseWheel(int32_t delta, uint32_t modifiers)

@@ -55,8 +55,15 @@ public:
     void timer() override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
-    // A secondary press on a handle drags its width (or the output gain).
-    bool secondaryPressEdits(const AM_Point& point) const override;
+    // The base would hold a gesture with the host on every port for the
+    // press; a handle moves one or two of them, and the press holds the
+    // gestures of those itself (mouseDown to mouseUp), so that a host
+    // writing the automation of touched parameters leaves the others alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
@@ -95,6 +102,9 @@ private:
     void buildMenu(AM_Menu::Menu& menu);
     void change(int32_t port, float v);
     void dragStep(const AM_Point& point);
+    // Begins or ends the host's gestures of the ports the selected handle
+    // drags.
+    void holdGestures(bool begin);
 
     AM_EQBandLayout layout;
     std::array<float, size_t{2} * kMaxValuePorts> values{};
@@ -102,6 +112,8 @@ private:
     int32_t mode = 0;
     int32_t selected = kNoHandle;
     uint8_t contextPress = 0;
+    // The ports whose gestures the running press holds, -1 for none.
+    std::array<int32_t, 2> heldPorts{-1, -1};
     float lastPointerY = 0.0f;
 };
 

@@ -390,25 +390,48 @@ TEST_F(EQViews, AContextDragOnABandChangesItsWidth)
     v.endDrag({grab.x, grab.y - 25}, 2);
 }
 
-// The host hears one edit gesture around a right drag of a handle, as
-// around a left one; a right press that opens the menu begins none.
-TEST_F(EQViews, ARightDragOnAHandleIsOneHostGesture)
+// A drag holds the host's edit gesture of what it moves and of nothing
+// else, from the press to the release: a band handle its frequency and
+// gain, a right drag on it its width, the gain handle the output gain; a
+// right press that opens the menu begins none.
+TEST_F(EQViews, ADragHoldsTheHostGesturesOfWhatItMovesOnly)
 {
     AM_View_EQ6_View& v = view<AM_View_EQ6_View>(false);
     giveHandles(v);
-    publish(set[13]);
+    for (int32_t i = 0; i < 19; ++i)
+        publish(set[static_cast<size_t>(i)]);
     store(v, 1, 40.0f);
     store(v, 7, 0.0f);
     store(v, 13, 50.0f);
-    const AM_Point grab{10 + 2 * 40, 58};
-    ASSERT_TRUE(v.beginDrag(grab, 2));
-    v.dragTo({grab.x, grab.y - 5}, 2);
-    v.dragTo({grab.x, grab.y - 10}, 2);
-    EXPECT_EQ(provider.gestures, (std::vector<std::string>{gesture(true, set[13])}));
-    v.endDrag({grab.x, grab.y - 10}, 2);
+    store(v, 18, 0.0f);
+    AM_Rect gain;
+    ASSERT_TRUE(v.handleRect(6, gain, true));
+    const AM_Point onBand{10 + 2 * 40, 58};
+    const AM_Point onGain{gain.x + gain.w * 0.5f, gain.y + gain.h * 0.5f};
+    struct Row
+    {
+        AM_Point grab;
+        uint32_t modifiers;
+        std::vector<int32_t> ports;
+    };
+    const Row rows[] = {{onBand, 2, {13}}, {onGain, 0, {18}}, {onBand, 0, {1, 7}}};
+    for (const Row& row : rows)
+    {
+        std::vector<std::string> open, framed;
+        for (const int32_t port : row.ports)
+            open.push_back(gesture(true, set[static_cast<size_t>(port)]));
+        framed = open;
+        for (const int32_t port : row.ports)
+            framed.push_back(gesture(false, set[static_cast<size_t>(port)]));
+        provider.gestures.clear();
+        ASSERT_TRUE(v.beginDrag(row.grab, row.modifiers));
+        v.dragTo({row.grab.x, row.grab.y - 5}, row.modifiers);
+        v.dragTo({row.grab.x, row.grab.y - 10}, row.modifiers);
+        EXPECT_EQ(provider.gestures, open) << row.ports[0];
+        v.endDrag({row.grab.x, row.grab.y - 10}, row.modifiers);
+        EXPECT_EQ(provider.gestures, framed) << row.ports[0];
+    }
     EXPECT_EQ(provider.value(set[13]), 60.0f);
-    EXPECT_EQ(provider.gestures,
-              (std::vector<std::string>{gesture(true, set[13]), gesture(false, set[13])}));
 
     provider.gestures.clear();
     ASSERT_TRUE(v.beginDrag({150, 100}, 2));

@@ -331,43 +331,50 @@ TEST_F(GenericEQ, HandlesDragFrequencyAndGainOrQAndTheOutputGain)
     EXPECT_EQ(v.gainHitBox().y, 58.0f - 10.0f - 48.0f);
 }
 
-// A right drag on a band handle moves its Q and on the triangle the output
-// gain: the host hears one edit gesture around the whole drag, as for a
-// left drag, not one around each step. A right press beside the handles
-// opens the menu inside none.
-TEST_F(GenericEQ, ARightDragOnAHandleIsOneHostGesture)
+// A drag holds the host's edit gesture of what it moves, from the press to
+// the release, and of nothing else: a band handle its frequency and gain, a
+// right drag on it its Q, the triangle the output gain. A right press
+// beside the handles opens the menu inside none. (The host heard one
+// gesture per step of a right drag, and a left drag held all 25 edit
+// parameters, so a host in touch mode wrote automation of every band.)
+TEST_F(GenericEQ, ADragHoldsTheHostGesturesOfWhatItMovesOnly)
 {
     AM_View_GenericEQ_View& v = view(false);
-    publish(edit[18]);
-    publish(edit[24]);
+    for (const int32_t parameter : edit)
+        publish(parameter);
     store(v, 2, 50.0f);
     store(v, 10, 0.0f);
     store(v, 18, 40.0f);
     store(v, 24, 0.0f);
-    const std::vector<std::string> open{gesture(true, edit[18]), gesture(true, edit[24])};
-    const std::vector<std::string> framed{gesture(true, edit[18]), gesture(true, edit[24]),
-                                          gesture(false, edit[18]), gesture(false, edit[24])};
     const AM_Rect box = v.bandHitBox(2);
     const AM_Rect gainBox = v.gainHitBox();
+    const AM_Point onBand{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
+    const AM_Point onGain{gainBox.x + 10.0f, gainBox.y + 10.0f};
     struct Row
     {
         AM_Point grab;
-        int32_t port;
-        float after;
+        uint32_t modifiers;
+        std::vector<int32_t> ports;
     };
-    const Row rows[] = {{{box.x + box.w * 0.5f, box.y + box.h * 0.5f}, 18, 50.0f},
-                        {{gainBox.x + 10.0f, gainBox.y + 10.0f}, 24, 5.0f}};
+    const Row rows[] = {
+        {onBand, 0, {2, 10}}, {onBand, 2, {18}}, {onGain, 0, {24}}, {onGain, 2, {24}}};
     for (const Row& row : rows)
     {
+        std::vector<std::string> open, framed;
+        for (const int32_t port : row.ports)
+            open.push_back(gesture(true, edit[static_cast<size_t>(port)]));
+        framed = open;
+        for (const int32_t port : row.ports)
+            framed.push_back(gesture(false, edit[static_cast<size_t>(port)]));
         provider.gestures.clear();
-        ASSERT_TRUE(v.beginDrag(row.grab, 2));
-        v.dragTo({row.grab.x, row.grab.y - 4.0f}, 2);
-        v.dragTo({row.grab.x, row.grab.y - 10.0f}, 2);
-        EXPECT_EQ(provider.gestures, open) << "port " << row.port;
-        v.endDrag({row.grab.x, row.grab.y - 10.0f}, 2);
-        EXPECT_FLOAT_EQ(provider.value(edit[static_cast<size_t>(row.port)]), row.after);
-        EXPECT_EQ(provider.gestures, framed) << "port " << row.port;
+        ASSERT_TRUE(v.beginDrag(row.grab, row.modifiers));
+        v.dragTo({row.grab.x, row.grab.y - 4.0f}, row.modifiers);
+        v.dragTo({row.grab.x, row.grab.y}, row.modifiers);
+        EXPECT_EQ(provider.gestures, open) << row.ports[0] << " " << row.modifiers;
+        v.endDrag({row.grab.x, row.grab.y}, row.modifiers);
+        EXPECT_EQ(provider.gestures, framed) << row.ports[0] << " " << row.modifiers;
     }
+    EXPECT_FLOAT_EQ(provider.value(edit[18]), 40.0f) << "up and back: the Q it had";
     provider.gestures.clear();
     ASSERT_TRUE(v.beginDrag({100, 5}, 2));
     EXPECT_EQ(menus().shown.size(), 1u);
