@@ -85,6 +85,16 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // The base would hold a gesture with the host on all 27 ports for the
+    // press; a handle moves its band's frequency and gain, and the press
+    // holds the gestures of those two itself (mouseDown to mouseUp), so that
+    // a host writing the automation of touched parameters leaves the others
+    // alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
@@ -126,6 +136,9 @@ private:
     int32_t hitHandle(const AM_Point& point) const;
     bool wheelBandHovered() const;
     void change(int32_t port, float v);
+    // Begins or ends the host's gestures of the dragged band's frequency
+    // and gain.
+    void holdGestures(bool begin);
     void take(int32_t port, float v);
     void applyDeferred();
     void endHover();
@@ -140,6 +153,8 @@ private:
     // The band under the pointer when the open wheel gesture began.
     int32_t wheelBand = -1;
     bool dragging = false;
+    // The band whose gestures the running press holds, -1 for none.
+    int32_t heldBand = -1;
     // Values from the engine that arrived while the pointer hovered or
     // dragged, applied when it stops: the latest per port.
     std::array<float, kPortCount> deferred{};

@@ -289,6 +289,29 @@ TEST_F(SplineEQ, TheWheelAndTheDoubleClickAreUndoneAndRedone)
     EXPECT_NEAR(v.getBands()[1].q, qOfValue(turned), 1e-4f);
 }
 
+// A drag of a handle holds the host's gestures of its band's frequency and
+// gain, from the press to the release, and of no other of the 27
+// parameters.
+TEST_F(SplineEQ, ADragHoldsTheGesturesOfItsBandOnly)
+{
+    AM_View_SplineEQ& v = view();
+    for (const int32_t parameter : parameters)
+        publish(parameter);
+    paint(v);
+    const AM_Point handle = v.getHandles()[1];
+    ASSERT_TRUE(v.beginDrag(handle, 0));
+    v.dragTo({handle.x + 10, handle.y - 5}, 0);
+    const std::vector<std::string> open{gesture(true, parameters[1]), gesture(true, parameters[9])};
+    EXPECT_EQ(provider.gestures, open);
+    v.endDrag({handle.x + 10, handle.y - 5}, 0);
+    EXPECT_EQ(provider.gestures,
+              (std::vector<std::string>{open[0], open[1], gesture(false, parameters[1]),
+                                        gesture(false, parameters[9])}));
+    provider.gestures.clear();
+    EXPECT_FALSE(v.beginDrag({1, 1}, 0)) << "beside every handle";
+    EXPECT_TRUE(provider.gestures.empty());
+}
+
 // A turn of the wheel over a handle moves that band's Q alone: the host
 // hears the gesture of that parameter only, even when the pointer then
 // rests on another handle before the gesture ends. Framed in gestures of
