@@ -60,6 +60,16 @@ public:
     const char* getTypeName() const override { return "MultiPoint"; }
     void setParameterValue(int32_t i, const void* value) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // The base would hold a gesture with the host on all four ports for the
+    // press, the wave selection and the mode among them; a press edits the
+    // points or the drawn values, and holds the gesture of that block itself
+    // (mouseDown to mouseUp), so that a host writing the automation of
+    // touched parameters leaves the selection and the mode alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     // The wheel does nothing here and is not passed on.
@@ -119,6 +129,9 @@ private:
     void openPointMenu(const AM_Point& point, int32_t hit);
     bool runCommand(int32_t command);
     void startPointDrag(const AM_Point& point, int32_t hit, uint32_t modifiers);
+    // Holds the host's gesture of the port (-1 for none), ending the one
+    // held before.
+    void holdGesture(int32_t port);
     void drawColumn(const AM_Point& point, float scale);
     void movePoints(float dx, float dy);
     void selectInBand();
@@ -140,6 +153,8 @@ private:
     bool bandActive = false;
     AM_Rect band;
     int32_t lastColumn = -1;
+    // The port whose gesture the running press holds, -1 for none.
+    int32_t heldPort = -1;
     float drawValue = 0.0f;
     int32_t menuPoint = -1;
     float menuX = 0.0f;

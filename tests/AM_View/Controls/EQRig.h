@@ -1,12 +1,10 @@
 // The fake engine's editor with a recording menu view manager, and the
 // helpers the tests of the EQ views share: stored values, menu texts, a
-// choice by text, published parameters with their host gestures and skin
-// colours.
+// choice by text and skin colours.
 #pragma once
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/MenuRig.h"
-#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <string>
 #include <utility>
@@ -58,17 +56,6 @@ protected:
     {
         const AM_MenuEntry* e = menus().entry(text);
         return e && viewMan->dispatchMenuEntry(nullptr, {}, AM_MenuType_ControlMenu, 0, e);
-    }
-    // The parameter as the host sees it, so that edits of it are framed by
-    // the host's gestures.
-    void publish(int32_t parameter)
-    {
-        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
-    }
-    // The gestures the host heard, as the fake engine records them.
-    static std::string gesture(bool begin, int32_t parameter)
-    {
-        return (begin ? "begin " : "end ") + std::to_string(parameter);
     }
     // A colour of the skin, owned by the view manager.
     AM_Colour* colour(const char* name, uint32_t rgba)

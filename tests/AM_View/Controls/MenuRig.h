@@ -1,10 +1,12 @@
 // An editor over a fake engine whose view manager records the menus it is
-// asked to show, for the tests of the value controls.
+// asked to show, for the tests of the value controls, with the host's view
+// of its parameters.
 #pragma once
 
 #include "AM_View/Controls/ControlsRig.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qxr_test
@@ -71,6 +73,17 @@ protected:
         control.setEditMode(false);
         control.connectParameterPort(port, provider.getParamInfo(parameter, false));
         return control;
+    }
+    // The parameter as the host sees it, so that a press frames its edits
+    // with the host's gesture.
+    void publish(int32_t parameter)
+    {
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    }
+    // A gesture the host heard, as the fake engine records it.
+    static std::string gesture(bool begin, int32_t parameter)
+    {
+        return (begin ? "begin " : "end ") + std::to_string(parameter);
     }
     // Runs the entry as the view manager does after a choice.
     bool choose(AM_ViewControl& control, int32_t context, const AM_MenuEntry* entry)

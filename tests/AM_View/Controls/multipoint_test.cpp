@@ -344,6 +344,41 @@ TEST_F(Multipoint, ShapeDragsBendTheSelectedPointsFactors)
     EXPECT_FLOAT_EQ(sentCurve().inShape[0][2], -1.0f);
 }
 
+// A press holds the host's gesture of the block it edits, from the press to
+// the release: the points for a point drag, the drawn values in draw mode,
+// nothing for a band. The wave selection and the mode, which a host may
+// automate, are never touched by it.
+TEST_F(Multipoint, APressHoldsTheGestureOfTheBlockItEditsOnly)
+{
+    MP& e = editor();
+    for (const int32_t parameter : {curve, tables, select, mode})
+        publish(parameter);
+    struct Row
+    {
+        float mode;
+        AM_Point from, to;
+        std::vector<int32_t> held;
+    };
+    const Row rows[] = {{0, at(0.5f, 0.0f), at(0.6f, 0.2f), {curve}},
+                        {0, at(0.3f, -0.8f), at(0.35f, -0.7f), {}},
+                        {2, at(0.5f, -0.5f), at(0.6f, -0.4f), {tables}}};
+    for (const Row& row : rows)
+    {
+        setMode(e, row.mode);
+        provider.gestures.clear();
+        ASSERT_TRUE(e.beginDrag(row.from, 0));
+        e.dragTo(row.to, 0u);
+        std::vector<std::string> expected;
+        for (const int32_t parameter : row.held)
+            expected.push_back(gesture(true, parameter));
+        EXPECT_EQ(provider.gestures, expected) << row.mode;
+        e.endDrag(row.to, 0);
+        for (const int32_t parameter : row.held)
+            expected.push_back(gesture(false, parameter));
+        EXPECT_EQ(provider.gestures, expected) << row.mode;
+    }
+}
+
 TEST_F(Multipoint, ABandSelectsTheHandlesInsideIt)
 {
     MP& e = editor();
