@@ -408,6 +408,13 @@ void AM_View_DataGraph::assignScopeSource(float value)
 {
     if (!(value >= 0.0f))
         return;
+    // A dropped source is an edit of the selector: one step of the history,
+    // which the release of the drag that dropped it closes.
+    const auto choose = [&](int32_t port)
+    {
+        recordParameterUndo(getParamInfo(port));
+        changeParameterValue(port, &value);
+    };
     for (int32_t i = kFirstSourcePort; i < kFirstSourcePort + kSourcePorts; ++i)
     {
         if (!isConnected(i))
@@ -416,7 +423,7 @@ void AM_View_DataGraph::assignScopeSource(float value)
         if (old == 0.0f)
         {
             AM_STD::log("v %f", static_cast<double>(old));
-            changeParameterValue(i, &value);
+            choose(i);
             roundRobin = 0;
             return;
         }
@@ -427,7 +434,7 @@ void AM_View_DataGraph::assignScopeSource(float value)
         roundRobin = (roundRobin + 1) % kSourcePorts;
         if (isConnected(port))
         {
-            changeParameterValue(port, &value);
+            choose(port);
             return;
         }
     }

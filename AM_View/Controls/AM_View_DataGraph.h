@@ -138,7 +138,8 @@ public:
 
     // The own operations, in their slot order.
     // Writes a source choice to one of the four source ports: the first
-    // connected one that holds 0, else the next connected one round robin.
+    // connected one that holds 0, else the next connected one round robin,
+    // with an undo record of that port's parameter for the pending step.
     // A negative value does nothing.
     virtual void assignScopeSource(float value);
     // The path builders (AM_View_DataGraphPaths.cpp): each does nothing

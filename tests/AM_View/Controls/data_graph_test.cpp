@@ -3,6 +3,8 @@
 // stays, the view manager's tick and paint outliving a throwing control, the
 // timer's cadence by mode and activity, the mode menu with its preference,
 // source drops and the wheel.
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/Controls/DataGraphRig.h"
 #include "AM_View/TickRig.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -463,6 +465,33 @@ TEST_F(DataGraphs, DropsNeedASourcePortAndFindTheDroppedParameterAmongTheValueNa
     g.assignModSource(4, nullptr, &traceIndex);
     EXPECT_TRUE(log.contains("Entry 3 - Scope:Trace")) << log.text();
     EXPECT_EQ(provider.value(sources[0]), 3.0f);
+}
+
+// A source dragged from a modulation assigner onto the graph, or a
+// parameter beamed onto it, is an edit of the source selector: one step of
+// the history, closed by the release that dropped it.
+TEST_F(DataGraphs, ADroppedSourceIsOneStepOfTheHistory)
+{
+    open();
+    provider.setSourceNames({"none", "LFO 1", "Env 1"});
+    AM_View_DataGraph& g = graph({100, 100, 200, 100});
+    bind(g, AM_View_DataGraph::kFirstSourcePort, sources[0]);
+    bind(g, AM_View_DataGraph::kFirstSourcePort + 1, sources[1]);
+    set(sources[0], 1.0f);
+    auto& assigner = add<AM_View_ModAssigner>({10, 10, 64, 12});
+    assigner.setEditMode(false);
+    assigner.setModSource("Env 1");
+    AM_Point at{42, 16};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseDrag({150, 150});
+    viewMan->handleMouseUp({150, 150});
+    ASSERT_EQ(provider.value(sources[1]), 2.0f) << "the port holding 0 takes the source";
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr);
+    viewMan->undo();
+    EXPECT_EQ(provider.value(sources[1]), 0.0f);
+    EXPECT_EQ(provider.value(sources[0]), 1.0f);
+    viewMan->redo();
+    EXPECT_EQ(provider.value(sources[1]), 2.0f);
 }
 
 TEST_F(DataGraphs, TheWheelStepsPort12ByOneWithinItsRange)
