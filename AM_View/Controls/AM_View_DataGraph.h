@@ -123,6 +123,11 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     const void* getPortValuePointer(int32_t i) override;
     void timer() override;
+    // A press edits no parameter (it opens the mode menu, a preference):
+    // it begins no host gesture of a bound selector and records no undo of
+    // the live blocks, which change while the menu is up.
+    bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
+    bool pressRecordsUndo() const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

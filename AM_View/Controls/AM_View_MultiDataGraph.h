@@ -68,6 +68,11 @@ public:
 
     void timer() override;
     void boundsChanged() override;
+    // A press edits no parameter (it opens the mode menu, a preference):
+    // it begins no host gesture of the blur parameter and records no undo
+    // of the live render data, which changes while the menu is up.
+    bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
+    bool pressRecordsUndo() const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;

@@ -1,12 +1,14 @@
 // A view manager for tests whose popup menus are answered by the test: every
 // menu it is asked to show is kept, and the next text the test queued
-// chooses that entry; it also records the keys it is handed.
+// chooses that entry, after an optional action that stands for what goes on
+// while a menu is up; it also records the keys it is handed.
 #pragma once
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +45,9 @@ public:
 
     bool showMenu(AM_ViewControl* owner, int32_t command) override
     {
+        // What goes on (the engine playing) while the menu is up.
+        if (whileShown)
+            whileShown();
         Shown shown;
         shown.context = command;
         for (int32_t i = 0; i <= getLastMenuEntry(); ++i)
@@ -70,6 +75,7 @@ public:
     const Shown& lastMenu() const { return menus.back(); }
 
     std::deque<std::string> choices;
+    std::function<void()> whileShown;
     std::vector<Shown> menus;
     std::vector<std::pair<int32_t, uint32_t>> keys;
 };

@@ -271,6 +271,33 @@ TEST_F(DataGraphs, TheModeMenuOffersFireAndWindOnlyWithTheScopePort)
     EXPECT_STREQ(stored, "fire");
 }
 
+// A press on a graph edits no parameter: the mode menu of a spectrum that
+// plays on leaves no step of the history (undo would write an old spectrum
+// and skip the user's last edit), and no press tells the host that an edit
+// of a bound selector began.
+TEST_F(DataGraphs, APressOnAGraphOpensNoGestureAndNoStepOfTheHistory)
+{
+    open<MenuViewMan>();
+    nameProduct();
+    auto& menus = static_cast<MenuViewMan&>(*viewMan);
+    AM_View_DataGraph& analyser = graph({100, 100, 200, 100});
+    bind(analyser, AM_View_DataGraph::kSpectrumPort, spectrum);
+    provider.getParamInfo(sources[0], false)->flags |= AM_ParamFlag::kPublished;
+    bind(analyser, AM_View_DataGraph::kFirstSourcePort, sources[0]);
+    // The analyser writes a new spectrum while the menu is up.
+    menus.whileShown = [&] { spectrumBlock(2048, 48000.0f, 9.0f); };
+    menus.choices.push_back("glow");
+    for (uint32_t button : {2u, 0u})
+    {
+        AM_Point at{150, 150};
+        viewMan->handleMouseDown(at, button);
+        viewMan->handleMouseUp(at);
+    }
+    EXPECT_EQ(AM_View_DataGraph::getGraphMode(), AM_View_DataGraph::kGlow);
+    EXPECT_EQ(viewMan->getUndoHistory(), nullptr);
+    EXPECT_TRUE(provider.gestures.empty());
+}
+
 TEST_F(DataGraphs, AModeCommandPastTheOfferedModesIsHandledAndChangesNothing)
 {
     open<MenuViewMan>();

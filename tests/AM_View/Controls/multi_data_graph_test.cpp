@@ -460,6 +460,27 @@ TEST_F(MultiDataGraph, TheModeMenuOffersFireAndWindWithRenderDataAndStoresItsPre
     EXPECT_FALSE(menus().lastMenu().has("fire"));
 }
 
+// A press edits no parameter: the mode menu over render data that changes
+// while it is up leaves no step of the history, and no press tells the host
+// that an edit of the blur parameter began.
+TEST_F(MultiDataGraph, APressOpensNoGestureAndNoStepOfTheHistory)
+{
+    AM_View_MultiDataGraph& g = graph({100, 100, 104, 54});
+    provider.getParamInfo(blur, false)->flags |= AM_ParamFlag::kPublished;
+    g.connectParameterPort(AM_View_MultiDataGraph::kBlurPort, provider.getParamInfo(blur, false));
+    menus().whileShown = [&] { provider.block(data)[100] = 7; };
+    menus().choices.push_back("glow");
+    for (uint32_t button : {2u, 0u})
+    {
+        AM_Point at{150, 120};
+        viewMan->handleMouseDown(at, button);
+        viewMan->handleMouseUp(at);
+    }
+    EXPECT_EQ(AM_View_MultiDataGraph::getGraphMode(), AM_View_DataGraph::kGlow);
+    EXPECT_EQ(viewMan->getUndoHistory(), nullptr);
+    EXPECT_TRUE(provider.gestures.empty());
+}
+
 TEST_F(MultiDataGraph, AllStylesInEveryModeAreDrawnIntoAPicture)
 {
     AM_View_MultiDataGraph& g = graph({0, 0, 240, 140});
