@@ -10,21 +10,19 @@
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <cstring>
 
 namespace
 {
 
-// An owned copy of at most 63 characters.
+// An owned copy of at most 63 bytes, cut between UTF-8 characters: a file
+// name cut inside a letter would show a broken glyph.
 char* copyText(const char* text)
 {
     auto* copy = static_cast<char*>(AM_MALLOC(AM_MenuEntry::kTextBytes));
-    const size_t length = text ? std::strlen(text) : 0;
-    const size_t kept =
-        length < AM_MenuEntry::kTextBytes - 1 ? length : AM_MenuEntry::kTextBytes - 1;
-    std::memcpy(copy, text ? text : "", kept);
-    copy[kept] = 0;
+    AM_STD::copyUtf8Prefix(copy, AM_MenuEntry::kTextBytes, text ? text : "");
     return copy;
 }
 

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <utf8cpp/utf8.h>
 
 #include <filesystem>
 #include <string>
@@ -474,6 +475,28 @@ TEST_F(WavetableSelector, AStaleMenuEntryAfterARescanIsIgnored)
                         &shown.entries[static_cast<size_t>(index)]);
     EXPECT_TRUE(log.contains("no longer in the tree")) << log.text();
     EXPECT_EQ(sent().text[0], 0);
+}
+
+// A name longer than a menu entry holds is cut there, between characters:
+// a table named in Cyrillic keeps whole letters in its entry and still
+// loads when chosen.
+TEST_F(WavetableSelector, ALongUtf8NameIsCutBetweenCharactersInTheMenu)
+{
+    std::string cyrillic;
+    for (int32_t i = 0; i < 40; ++i)
+        cyrillic += "\xD0\x96";
+    make({"A/" + cyrillic + ".wav", "B/z.wav"});
+    AM_View_WavetableSelector& s = selector();
+    press(s);
+    const MenuViewMan::Shown& menu = menus().lastMenu();
+    const int32_t index = menu.find(cyrillic.substr(0, 62));
+    ASSERT_GE(index, 0) << dump(menu);
+    const std::string& shown = menu.texts[static_cast<size_t>(index)];
+    EXPECT_EQ(shown, cyrillic.substr(0, 62)) << "31 whole letters, not 31 and a half";
+    EXPECT_TRUE(utf8::is_valid(shown.begin(), shown.end()));
+    menus().choices.push_back(shown);
+    press(s);
+    EXPECT_EQ(std::string(sent().text), "A/" + cyrillic + ".wav");
 }
 
 TEST_F(WavetableSelector, TheLinesAreShortenedByWholeCharacters)
