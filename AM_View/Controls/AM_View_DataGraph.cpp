@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -507,6 +508,17 @@ int32_t AM_View_DataGraph::getPropertyDescriptors(AM_View_Property* d)
     d[n++] = {kInteger, "Label Position", nullptr, &labelPosition, 0, 2, 0, 1};
     d[n++] = {kFloat, "hexagonClip", nullptr, &hexagonClip, 0, 50, 0, 0.1f};
     return n;
+}
+
+void AM_View_DataGraph::outputProperties(std::string* out)
+{
+    AM_FontControl::outputProperties(out);
+    if (!out)
+        return;
+    static constexpr AM_InitialValue kInitialValues[] = {{"Poly Yoff", kInitialPolyYoff}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }
 
 // ----------------------------------------------------------------- paint

@@ -102,6 +102,8 @@ public:
     // The forced-redraw countdown restarts at this after each render and
     // never holds more than kMostCountdown.
     static constexpr int32_t kRedrawCountdown = 3;
+    // "Poly Yoff" starts here, above its descriptor default of 1.
+    static constexpr float kInitialPolyYoff = 1.2f;
     static constexpr int32_t kMostCountdown = 120;
 
     struct Curve
@@ -137,6 +139,10 @@ public:
     void boundsChanged() override;
     void draw(AM_Context* context) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The font's and the own properties' lines, "Poly Yoff" among them also
+    // when it holds its descriptor default (reading it back would otherwise
+    // give its initial value).
+    void outputProperties(std::string* out) override;
     void collectPreferences(std::vector<const AM_PrefDefault*>& rows) override;
     bool listensToPreference(const char* key) override;
     void notifyPreferenceChanged(const char* key, const char* value) override;
@@ -266,7 +272,7 @@ private:
     int32_t drawMode = 1;
     int32_t polygonLine = 0;
     float polyXoff = 0.0f;
-    float polyYoff = 1.2f;
+    float polyYoff = kInitialPolyYoff;
     float averageFactor = 7.0f;
     float xResolution = 0.1f;
     int32_t highlightFirst = 0;

@@ -521,6 +521,42 @@ TEST_F(DataGraphs, ADroppedSourceIsOneStepOfTheHistory)
     EXPECT_EQ(provider.value(sources[1]), 2.0f);
 }
 
+// "Poly Yoff" starts at 1.2 while its descriptor default is 1: a graph set
+// to 1 writes that value into the skin, or reading the skin back would give
+// 1.2.
+TEST_F(DataGraphs, APolyYoffOfOneSurvivesTheSkinsWriteBack)
+{
+    open();
+    const auto polyYoff = [](AM_View_DataGraph& g)
+    {
+        AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
+        const int32_t n = g.getPropertyDescriptors(d);
+        for (int32_t i = 0; i < n; ++i)
+            if (std::string(d[i].name) == "Poly Yoff")
+                return *static_cast<const float*>(d[i].value);
+        return -1.0f;
+    };
+    AM_View_DataGraph& fresh = graph();
+    EXPECT_FLOAT_EQ(polyYoff(fresh), 1.2f);
+    std::string untouched;
+    fresh.outputProperties(&untouched);
+    EXPECT_NE(untouched.find("name='Poly Yoff' id='0' value='1.20'"), std::string::npos)
+        << untouched;
+
+    AM_View_DataGraph& written = graph();
+    written.setProperty("Poly Yoff", 0, "1");
+    std::string script;
+    written.outputProperties(&script);
+    const std::string line = "name='Poly Yoff' id='0' value='";
+    const size_t at = script.find(line);
+    ASSERT_NE(at, std::string::npos) << script;
+    AM_View_DataGraph& read = graph();
+    const size_t value = at + line.size();
+    read.setProperty("Poly Yoff", 0,
+                     script.substr(value, script.find('\'', value) - value).c_str());
+    EXPECT_FLOAT_EQ(polyYoff(read), 1.0f);
+}
+
 TEST_F(DataGraphs, TheWheelStepsPort12ByOneWithinItsRange)
 {
     open();
