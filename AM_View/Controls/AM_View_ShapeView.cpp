@@ -171,6 +171,7 @@ void AM_View_ShapeView::receiveMessage(AM_Object* sender, uint32_t message, uint
         if (index >= 0 && index < shape->numColours())
         {
             shape->setColour(index, static_cast<AM_Colour*>(pointer));
+            markSkinChanged();
             invalidate();
         }
         return;
@@ -226,6 +227,7 @@ void AM_View_ShapeView::mouseDrag(const AM_Point& point, uint32_t)
     if (d != 0.0f && shape)
     {
         shape->adjustParam(selectedProperty, d);
+        markSkinChanged();
         invalidate();
     }
     lastPoint = point;
@@ -292,7 +294,14 @@ void AM_View_ShapeView::createShape(int32_t index)
     }
     made->setScriptFlags(true, false, false);
     viewMan->addGraphic(made);
+    markSkinChanged();
     showShape(made);
+}
+
+void AM_View_ShapeView::markSkinChanged()
+{
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->setUnsavedEdits(true);
 }
 
 bool AM_View_ShapeView::handleMenuCommand(const AM_Point& point, int32_t menuContext,
@@ -326,6 +335,7 @@ bool AM_View_ShapeView::handleMenuCommand(const AM_Point& point, int32_t menuCon
         {
             shape->setColour(index,
                              reinterpret_cast<AM_Colour*>(static_cast<uintptr_t>(entry->data)));
+            markSkinChanged();
             invalidate();
         }
         updateColourViews();

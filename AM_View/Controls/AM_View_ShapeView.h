@@ -89,6 +89,9 @@ public:
 private:
     void openMenu(const AM_Point& point);
     void createShape(int32_t index);
+    // A shape is skin data: a change of one is an unsaved edit of the skin,
+    // which the skin editor then offers to save.
+    void markSkinChanged();
     // Draws into the area: the bounds, or the off-screen picture's own.
     void drawContent(AM_Context* context, const AM_Rect& area);
     void drawShape(AM_Context* context, const Layout& layout);

@@ -195,6 +195,33 @@ TEST_F(ShapeViewTest, ColourMenusAndColourViewsSetTheShapesSlots)
     EXPECT_EQ(shape.getColour(1), nullptr);
 }
 
+// What the lab changes is skin data: a new shape, a dragged number and a
+// colour given to a slot are offered for saving ("save changes" in the
+// skin editor's root menu); picking a shape to look at is not.
+TEST_F(ShapeViewTest, ShapeEditsAreOfferedForSaving)
+{
+    AM_RoundRect& shape = newRoundedRect();
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "a new shape";
+    viewMan().setUnsavedEdits(false);
+    menu(shape.getName());
+    EXPECT_FALSE(viewMan().hasUnsavedEdits()) << "only picked";
+    view().mouseDown({250, 100}, 0);
+    view().mouseUp({250, 100}, 0);
+    EXPECT_FALSE(viewMan().hasUnsavedEdits()) << "a press without a drag changes nothing";
+    view().mouseDown({250, 100}, 0);
+    view().mouseDrag({250, 90}, 0);
+    view().mouseUp({250, 90}, 0);
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "a dragged number";
+    viewMan().setUnsavedEdits(false);
+    menu("Sky");
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "a colour from the menu";
+    viewMan().setUnsavedEdits(false);
+    menus().choices.emplace_back("Sun");
+    colourView().mouseDown({410, 20}, 2);
+    ASSERT_EQ(shape.getColour(0), viewMan().findColour("Sun"));
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "a colour from a colour view";
+}
+
 TEST_F(ShapeViewTest, PreviewListenersSizeTheShape)
 {
     AM_RoundRect& shape = newRoundedRect();
