@@ -310,9 +310,15 @@ void AM_View_WavetableSelector::loadWavetableFile(const char* relativePath)
 
 void AM_View_WavetableSelector::sendBlock(const WavetableReference& block)
 {
-    // The block goes out from a copy: the echo replaces the current block.
-    const WavetableReference copy = block;
-    changeParameterValue(kFilePort, reinterpret_cast<const float*>(&copy));
+    // The block goes out from a copy (the echo replaces the current block)
+    // as large as the bound parameter's: the provider copies that many
+    // bytes, so a larger block gets the reference followed by zeros.
+    size_t bytes = WavetableReference::kBytes;
+    if (const ParamInfo* info = getParamInfo(kFilePort); info && info->maxValue > 0.0f)
+        bytes = std::max(bytes, static_cast<size_t>(info->maxValue));
+    std::vector<uint8_t> copy(bytes, 0);
+    std::memcpy(copy.data(), &block, sizeof block);
+    changeParameterValue(kFilePort, reinterpret_cast<const float*>(copy.data()));
 }
 
 void AM_View_WavetableSelector::unloadCurrent()

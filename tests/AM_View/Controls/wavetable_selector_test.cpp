@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -497,6 +498,31 @@ TEST_F(WavetableSelector, ALongUtf8NameIsCutBetweenCharactersInTheMenu)
     menus().choices.push_back(shown);
     press(s);
     EXPECT_EQ(std::string(sent().text), "A/" + cyrillic + ".wav");
+}
+
+// A skin may bind the file port to a data block larger than a reference:
+// what goes out is the reference followed by zeros, never bytes from past
+// the selector's own block.
+TEST_F(WavetableSelector, ABlockLargerThanAReferenceGetsTheReferenceAndZeros)
+{
+    make({"A/x.vxm", "B/z.wav"});
+    const auto large = static_cast<int32_t>(
+        provider.addParameter(module, "Big", AM_ParamType::kDataBlock, 0, 8192, 0).ParamID);
+    std::vector<char>& bytes = provider.block(large);
+    std::fill(bytes.begin(), bytes.end(), '\x55');
+    AM_View_WavetableSelector& s = selector();
+    s.connectParameterPort(AM_View_WavetableSelector::kFilePort,
+                           provider.getParamInfo(large, false));
+    menus().choices.push_back("z.wav");
+    press(s);
+    EXPECT_EQ(std::string(bytes.data()), "B/z.wav");
+    EXPECT_EQ(std::string(bytes.data() + 512, 4), "rDFS");
+    EXPECT_EQ(std::count(bytes.begin() + WavetableReference::kBytes, bytes.end(), '\0'),
+              8192 - static_cast<std::ptrdiff_t>(WavetableReference::kBytes));
+    menus().choices.push_back("Unload Current");
+    press(s);
+    EXPECT_EQ(reinterpret_cast<const WavetableReference*>(bytes.data())->contentKind,
+              WavetableReference::kNothing);
 }
 
 TEST_F(WavetableSelector, TheLinesAreShortenedByWholeCharacters)
