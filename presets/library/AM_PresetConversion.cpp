@@ -91,7 +91,11 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         const PresetListItem* item = find(id, folder);
         if (!item)
             continue;
-        std::string name = item->entry().name;
+        // The target is checked under the name the save writes it under: a
+        // name with a blank in front (" Init", to list it first) is saved
+        // without it, where another preset's file may be. A name no file may
+        // have stays as it is, for the save to refuse it.
+        std::string name = fileNameForSave(item->entry().name, folder).value_or(item->entry().name);
         PresetFileName target = makePresetFileName(name, *folder, format);
         extension = target.extension;
         if (target.path.empty())

@@ -657,6 +657,12 @@ private:
     };
     bool saveNamed(const std::string& name, Replace replace, bool keepCurrent,
                    PresetFolder* targetFolder);
+    // The name under which saveNamed writes the file of name into the target
+    // folder (null: the save folder): the name as it stands when it names a
+    // preset file there (namesPresetInSaveFolder), else the name without
+    // surrounding blanks; none when no new file may have that name, which
+    // saveNamed refuses with a box.
+    std::optional<std::string> fileNameForSave(const std::string& name, PresetFolder* targetFolder);
     // Whether a patch save of that name would go over a preset file already
     // in its target folder: such a name is the file's own and is taken as
     // it stands, even one that no new name may have (a trailing dot or

@@ -172,12 +172,8 @@ void ModulePresetList::stepAfterSave(const CurrentPreset& origin, bool forward)
 bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool keepCurrent,
                                  PresetFolder* targetFolder)
 {
-    // Surrounding blanks are cut before the check, so that a name typed with
-    // them is saved without them rather than refused; the name of a preset
-    // already there is its file's.
-    const bool existing = namesPresetInSaveFolder(name, targetFolder);
-    const std::string cleaned = existing ? name : trimmedName(name);
-    if (!existing && !isValidFileName(cleaned))
+    const std::optional<std::string> fileName = fileNameForSave(name, targetFolder);
+    if (!fileName)
     {
         viewMan.queueSimpleMessageBox("Saving preset failed",
                                       "The name '" + name + "' can't be used.");
@@ -194,17 +190,30 @@ bool ModulePresetList::saveNamed(const std::string& name, Replace replace, bool 
     activeSave = {name, replace, keepCurrent,
                   targetFolder ? std::optional<std::string>(targetFolder->getTreePath())
                                : std::nullopt};
-    const std::string fileName = existing ? name : sanitizeFileName(cleaned);
     switch (listMode)
     {
         case kModeLibrary:
         case kModePatches:
-            return savePatch(fileName, replace, keepCurrent, targetFolder);
+            return savePatch(*fileName, replace, keepCurrent, targetFolder);
         case kModeModule:
-            return saveModulePreset(fileName);
+            return saveModulePreset(*fileName);
         default:
             return false;
     }
+}
+
+std::optional<std::string> ModulePresetList::fileNameForSave(const std::string& name,
+                                                             PresetFolder* targetFolder)
+{
+    // Surrounding blanks are cut before the check, so that a name typed with
+    // them is saved without them rather than refused; the name of a preset
+    // already there is its file's.
+    if (namesPresetInSaveFolder(name, targetFolder))
+        return name;
+    const std::string cleaned = trimmedName(name);
+    if (!isValidFileName(cleaned))
+        return std::nullopt;
+    return sanitizeFileName(cleaned);
 }
 
 bool ModulePresetList::namesPresetInSaveFolder(const std::string& name, PresetFolder* targetFolder)

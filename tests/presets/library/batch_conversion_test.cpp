@@ -137,6 +137,30 @@ TEST_F(BatchConversion, PresetsThatWouldWriteOneFileAreAllKept)
     EXPECT_EQ(qxr_test::readFile(local("Bass/A 2.repatch")), vstText);
 }
 
+// A preset whose name begins with a blank (" Pad", put first in the list by
+// it) is saved without the blank, as every save names its file. Its target
+// is checked under that name: it neither takes the place of the conversion
+// of "Pad" made in the same run nor replaces "Pad.repatch" unasked.
+TEST_F(BatchConversion, ANameWithABlankInFrontIsCheckedUnderTheNameItIsSavedAs)
+{
+    touch(local("Bass/Pad.qxp"), "#AM=QuintarXR\n//pad");
+    touch(local("Bass/ Pad.qxp"), "#AM=QuintarXR\n//blank");
+    library();
+    engine.onStateGiven = [this]() { engine.rackPatch = engine.states.back().bytes; };
+    list->convertPresets(chosen({"Pad", " Pad"}));
+    EXPECT_TRUE(dialogs.questions().empty()) << "nothing was there before";
+    EXPECT_EQ(qxr_test::readFile(local("Bass/Pad.repatch")), "#AM=QuintarXR\n//pad");
+    EXPECT_EQ(qxr_test::readFile(local("Bass/Pad 2.repatch")), "#AM=QuintarXR\n//blank");
+
+    dialogs.answerButton(AM_Platform::kButtonCancel);
+    list->convertPresets(chosen({" Pad"}));
+    EXPECT_EQ(questionLines(),
+              (std::vector<std::string>{"Pad.repatch already exists. | preset 'Pad.repatch' "
+                                        "already exists at '" +
+                                        local("Bass") + "'.\nWhat to do?"}));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/Pad.repatch")), "#AM=QuintarXR\n//pad");
+}
+
 // A preset the engine refuses is not converted: its target would hold the
 // sound that was there before under the refused preset's name.
 TEST_F(BatchConversion, APresetThatDoesNotLoadIsNotConverted)
