@@ -129,8 +129,9 @@ size_t closingQuote(std::string_view text, size_t from)
 // Where key first stands from block on, outside the quoted values and the
 // "//" comments of the metadata block: a description may hold a key's text
 // ("Usage: pads") that is no key. The values are followed from the "/*"
-// before block, so that they are told from keys even when block lies in a
-// value ("@meta" in a description); the block ends at a "*/" after block.
+// before block, so that a value opened before a marker that stands in the
+// block is told from the keys after it; the block ends at a "*/" after
+// block.
 size_t findKey(std::string_view key, std::string_view text, size_t block)
 {
     const size_t opener = text.rfind("/*", block);
@@ -157,13 +158,53 @@ size_t findKey(std::string_view key, std::string_view text, size_t block)
     return std::string_view::npos;
 }
 
+// Whether the marker at `at` begins the metadata block: not when it stands in
+// a quoted value or a "//" comment of a block opened before it (an author's
+// mail address at "metasound.com"), nor after the end of one.
+bool marksBlock(std::string_view text, size_t at)
+{
+    const size_t opener = text.rfind("/*", at);
+    if (opener == std::string_view::npos)
+        return true;
+    for (size_t p = opener + 2; p < at; ++p)
+    {
+        if (text[p] == '\'')
+        {
+            p = closingQuote(text, p + 1);
+            if (p == std::string_view::npos || p > at)
+                return false;
+        }
+        else if (text.compare(p, 2, "//") == 0)
+        {
+            p = text.find('\n', p);
+            if (p == std::string_view::npos || p > at)
+                return false;
+        }
+        else if (text.compare(p, 2, "*/") == 0)
+            return false;
+    }
+    return true;
+}
+
+// The first occurrence of marker that begins the block, or npos.
+size_t findBlock(std::string_view text, std::string_view marker)
+{
+    for (size_t at = text.find(marker); at != std::string_view::npos;
+         at = text.find(marker, at + 1))
+        if (marksBlock(text, at))
+            return at;
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::string NKS_PresetConverter::getMetaValue(std::string_view key, std::string_view text)
 {
-    size_t block = text.find("@meta");
+    // Keys are looked for from the block on: a marker found in a value would
+    // hide the keys before it.
+    size_t block = findBlock(text, "@meta");
     if (block == std::string_view::npos)
-        block = text.find("@Meta");
+        block = findBlock(text, "@Meta");
     if (block == std::string_view::npos)
         return {};
     const size_t found = findKey(key, text, block);

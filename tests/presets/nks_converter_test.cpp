@@ -52,6 +52,13 @@ TEST(NksConverter, MetaValuesAreTheQuotedBytesAfterTheKey)
         {"/*@Meta // Usage: isn't here\nUsage:'pads'", "Usage:", "pads"},
         {"/*@Meta Bank:'b' */ Usage:'state'", "Usage:", ""},
         {"/*@Meta Description:'see @meta' Usage:'pads' */", "Usage:", "pads"},
+        // A marker in a value, in a comment or after the block is none: the
+        // keys before it are still found.
+        {"/*@Meta Description:'see @meta' Usage:'pads' */", "Description:", "see @meta"},
+        {"/*@Meta Bank:'b' Author:'ann@metasound.com' */", "Bank:", "b"},
+        {"/*@Meta Bank:'b' Author:'ann@metasound.com' */", "Author:", "ann@metasound.com"},
+        {"/*@Meta Bank:'b' // mailed from @meta\n*/", "Bank:", "b"},
+        {"/*@Meta Bank:'b' */ #nm=x@metal", "Bank:", "b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NKS_PresetConverter::getMetaValue(c.key, c.text), c.value) << c.text;
