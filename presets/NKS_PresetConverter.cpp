@@ -229,26 +229,30 @@ std::string NKS_PresetConverter::getMetaValue(std::string_view key, std::string_
 
 void NKS_PresetConverter::unescapeText(std::string& text)
 {
-    std::string lineFeeds;
+    // One pass from the left, so that an escaped backslash never begins the
+    // next escape ("C:\\readme" is C:\readme). The writer holds a line
+    // break as \r\n: that pair (or \n\r) gives one line feed, as \r or \n
+    // alone does; \t gives a tab, any other escape the byte after the
+    // backslash.
+    std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
     {
-        const bool escapedR = text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'r';
-        lineFeeds += escapedR ? '\n' : text[i];
-        i += escapedR ? 1 : 0;
-    }
-    std::string out;
-    for (size_t i = 0; i < lineFeeds.size(); ++i)
-    {
-        const char c = lineFeeds[i];
-        if (c != '\\' || i + 1 == lineFeeds.size())
+        if (text[i] != '\\' || i + 1 == text.size())
         {
-            out += c;
+            out += text[i];
             continue;
         }
-        const char next = lineFeeds[++i];
-        if (next == 't' || next == 'r' || next == 'n')
-            out += c;
-        out += next;
+        const char next = text[++i];
+        if (next == 'r' || next == 'n')
+        {
+            out += '\n';
+            const char partner = next == 'r' ? 'n' : 'r';
+            if (i + 2 < text.size() && text[i + 1] == '\\' && text[i + 2] == partner)
+                i += 2;
+        }
+        else
+            out += next == 't' ? '\t' : next;
     }
     text = out;
 }

@@ -46,8 +46,9 @@ public:
     // Empty when the block ("@meta", else "@Meta"), the key, the opening
     // or the closing quote is missing.
     static std::string getMetaValue(std::string_view key, std::string_view text);
-    // Backslash + 'r' becomes a line feed; then every backslash but one
-    // before 't', 'r' or 'n' is removed, keeping the byte after it.
+    // Resolves the metadata block's escapes: \r, \n and the pairs \r\n and
+    // \n\r give one line feed, \t a tab, any other backslash the byte after
+    // it. A backslash at the end stays.
     static void unescapeText(std::string& text);
     // "a:b, c" gives (a, b) and (c, ""); pieces without parts are skipped,
     // parts after the second ignored.

@@ -67,8 +67,17 @@ TEST(NksConverter, MetaValuesAreTheQuotedBytesAfterTheKey)
 TEST(NksConverter, UnescapingAndLineEnds)
 {
     const std::pair<std::string, std::string> unescaped[] = {
-        {"it\\'s", "it's"},           {"a\\\\b", "a\\b"}, {"line\\r\\nnext", "line\n\\nnext"},
-        {"tab\\there", "tab\\there"}, {"\\x\\", "x\\"},   {"plain", "plain"},
+        {"it\\'s", "it's"},
+        {"a\\\\b", "a\\b"},
+        {"\\x\\", "x\\"},
+        {"plain", "plain"},
+        // The writer's escapes of a line break (\r\n) and a tab give them back;
+        // an escaped backslash starts no escape.
+        {"line\\r\\nnext", "line\nnext"},
+        {"two\\r\\n\\r\\nbreaks", "two\n\nbreaks"},
+        {"cr\\ror\\nlf", "cr\nor\nlf"},
+        {"tab\\there", "tab\there"},
+        {"C:\\\\readme C:\\\\new", "C:\\readme C:\\new"},
     };
     for (const auto& [text, expected] : unescaped)
     {
@@ -150,7 +159,7 @@ TEST(NksConverter, TheSoundInfoComesFromTheMetadataThroughTheTaxonomy)
     EXPECT_EQ(info.getStringValue(&Info::vendor()), "vexo");
     EXPECT_EQ(info.getStringValue(&Info::deviceType()), "INST");
     EXPECT_EQ(info.getStringValue(&Info::author()), "Ann");
-    EXPECT_EQ(info.getStringValue(&Info::comment()), "Warm 'low' bass\n\\nline two\n\nMod wheel");
+    EXPECT_EQ(info.getStringValue(&Info::comment()), "Warm 'low' bass\nline two\n\nMod wheel");
     EXPECT_EQ(info.bankChain, (Strings{"QuintarXR", "Factory"}));
     // Sorted, once each, known only: the mono feature leaves out the poly
     // type; NKS 1.0 instruments know neither "Brass" alone nor "Bright".
