@@ -5,6 +5,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "modules/Quintar_ADSR.h"
@@ -220,6 +221,10 @@ bool AM_View_EnvelopeCurve::mouseDown(const AM_Point& point, uint32_t modifiers)
     dragged = handleAt(point);
     if (dragged == kNoHandle)
         return false;
+    // A press that came while another was held ends that one's gestures.
+    handleGesture(touched, false);
+    touched = dragged;
+    handleGesture(touched, true);
     pressPoint = point;
     fine = (modifiers & kShift) != 0;
     for (int32_t port = 0; port < kPortCount; ++port)
@@ -259,7 +264,25 @@ void AM_View_EnvelopeCurve::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
     dragged = kNoHandle;
+    handleGesture(touched, false);
+    touched = kNoHandle;
     invalidate();
+}
+
+void AM_View_EnvelopeCurve::handleGesture(int32_t handle, bool begin)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (handle == kNoHandle || !provider)
+        return;
+    // The decay's handle moves the decay and the sustain, ports 1 and 2.
+    const int32_t first = handle == kAttackHandle  ? kAttack
+                          : handle == kDecayHandle ? kDecay
+                                                   : kRelease;
+    const int32_t last = handle == kDecayHandle ? kSustain : first;
+    for (int32_t port = first; port <= last; ++port)
+        if (const ParamInfo* parameter = getParamInfo(port))
+            provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), begin);
 }
 
 void AM_View_EnvelopeCurve::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

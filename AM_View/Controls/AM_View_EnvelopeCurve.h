@@ -83,6 +83,15 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // The base would hold a gesture with the host on all six ports for the
+    // press; a handle moves one or two of them, and the press holds the
+    // gestures of those itself (mouseDown to mouseUp), so that a host
+    // writing the automation of touched parameters leaves the others alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void mouseMove(const AM_Point& previous, const AM_Point& point) override;
     void mouseLeave(const AM_Point& previous, const AM_Point& point) override;
@@ -112,6 +121,8 @@ private:
     float holdEndLevel() const;
     float holdLevel(float t) const;
     int32_t buildOutline(std::array<AM_Point, kOutlinePoints>& outline) const;
+    // Begins or ends the host's gestures of the ports the handle moves.
+    void handleGesture(int32_t handle, bool begin);
 
     std::array<float, kPortCount> values = {1.0f, 50.0f, 100.0f, 20.0f, 0.0f, 100.0f};
     std::array<float, kPortCount> minima = {0.0f, 0.0f, 0.0f, 0.0f, -100.0f, 0.0f};
@@ -120,6 +131,8 @@ private:
     // The drag: the handle, the press point, the fractions at the press and
     // whether it is fine.
     int32_t dragged = kNoHandle;
+    // The handle whose gestures are open, kNoHandle when none is.
+    int32_t touched = kNoHandle;
     int32_t hovered = kNoHandle;
     AM_Point pressPoint;
     std::array<float, kPortCount> pressFractions = {};

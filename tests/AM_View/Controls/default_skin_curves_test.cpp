@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,65 @@ TEST_F(CurvesSkin, ADragThroughTheEditorsMouseIsOneUndoStep)
     EXPECT_NEAR(engineValue("ENV2", "Dec"), 40, 0.01f);
     EXPECT_NEAR(engineValue("ENV2", "Sus"), 50, 0.01f);
     EXPECT_NEAR(curve->getPortValue(Curve::kDecay), 40, 0.01f) << "the curve follows the undo";
+}
+
+// A handle's drag holds one gesture with the host for each parameter the
+// handle moves and for no other: a host that writes automation while a
+// parameter is touched must leave the lanes of the others alone.
+TEST_F(CurvesSkin, AHandlesDragTouchesOnlyTheParametersItMoves)
+{
+    struct Case
+    {
+        int32_t handle;
+        float dx, dy;
+        std::vector<const char*> moved;
+    };
+    const Case cases[] = {
+        {Curve::kAttackHandle, 16, 0, {"Atk"}},
+        {Curve::kDecayHandle, 16, -10, {"Dec", "Sus"}},
+        {Curve::kReleaseHandle, 16, 0, {"Rel"}},
+    };
+    Curve* curve = find<Curve>("ENV1 Curve");
+    ASSERT_NE(curve, nullptr);
+    viewMan().setEditMode(false);
+    for (const Case& c : cases)
+    {
+        automate("ENV1", "Atk", 20);
+        automate("ENV1", "Dec", 40);
+        automate("ENV1", "Sus", 50);
+        automate("ENV1", "Rel", 30);
+        std::vector<std::string> moved;
+        for (const char* parameter : c.moved)
+            moved.push_back(std::to_string(engine->getPublishedIndex(id("ENV1", parameter))));
+        const AM_Point handle = curve->handlePoint(c.handle);
+        const AM_Point at{std::round(handle.x), std::round(handle.y)};
+        host.calls.clear();
+        AM_Point press = at;
+        viewMan().handleMouseDown(press, 0);
+        viewMan().handleMouseDrag({at.x + c.dx / 2, at.y + c.dy / 2});
+        viewMan().handleMouseUp({at.x + c.dx, at.y + c.dy});
+
+        std::vector<std::string> begun, performed, ended;
+        for (const std::string& call : host.calls)
+        {
+            // "<call> <published index>[ <value>]"
+            std::istringstream words(call);
+            std::string kind, index;
+            words >> kind >> index;
+            if (kind == "beginEdit")
+                begun.push_back(index);
+            else if (kind == "endEdit")
+                ended.push_back(index);
+            else if (std::find(performed.begin(), performed.end(), index) == performed.end())
+                performed.push_back(index);
+        }
+        ASSERT_FALSE(host.calls.empty()) << c.moved[0];
+        EXPECT_EQ(begun, moved) << c.moved[0] << ": one gesture per moved parameter";
+        EXPECT_EQ(performed, moved) << c.moved[0];
+        EXPECT_EQ(ended, moved) << c.moved[0];
+        EXPECT_EQ(host.calls.front().rfind("beginEdit", 0), 0u) << "the gesture holds the drag";
+        EXPECT_EQ(host.calls.back().rfind("endEdit", 0), 0u);
+    }
 }
 
 TEST_F(CurvesSkin, APressAwayFromTheHandlesTakesTheSegmentsHandle)
