@@ -209,11 +209,20 @@ void AM_View_SegmentEnvelope::setMagnifyStep(AM_View_SegmentEnvelope* from, int3
 
 void AM_View_SegmentEnvelope::linkMagnifier(AM_View_SegmentEnvelope* control)
 {
-    if (!control || control == this)
+    if (control == this)
         return;
     if (magnifier && magnifier != control && magnifier->source == this)
+    {
         magnifier->setMagnifyStep(nullptr, -1);
+        magnifier->invalidate();
+    }
     magnifier = control;
+    if (!control)
+        return;
+    // A magnifier serves one envelope: the one it served lets it go, so
+    // that the saved skin names it once.
+    if (control->source && control->source != this && control->source->magnifier == control)
+        control->source->magnifier = nullptr;
     control->setMagnifyStep(this, std::max(selectedSegment, 0));
 }
 
@@ -434,7 +443,21 @@ bool AM_View_SegmentEnvelope::handleMenuCommand(const AM_Point& point, int32_t m
                                });
         if (chosen)
         {
-            linkMagnifier(chosen);
+            // One step of the skin editor's history: undo gives back this
+            // envelope's magnifier and the chosen one to the envelope it
+            // served.
+            AM_View_EditMenu::changeLinks(
+                *this, "Magnified View",
+                [this, chosen]() -> AM_ViewControl_LinkUndo::Restore
+                {
+                    return [this, chosen, kept = magnifier, served = chosen->source]
+                    {
+                        linkMagnifier(kept);
+                        if (served && served != this)
+                            served->linkMagnifier(chosen);
+                    };
+                },
+                [this, chosen] { linkMagnifier(chosen); });
             return true;
         }
     }

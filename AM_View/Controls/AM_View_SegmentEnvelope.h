@@ -120,6 +120,8 @@ private:
     // source's.
     const ParamInfo* editedParameter();
     void recordEditUndo();
+    // Makes the control this envelope's magnifier (none: no magnifier),
+    // letting go of the one before.
     void linkMagnifier(AM_View_SegmentEnvelope* control);
     void magnifySlot(int32_t slot);
     void openShapeMenu(const AM_Point& point, int32_t slot);
