@@ -5,7 +5,6 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "modules/Quintar_ADSR.h"
@@ -271,9 +270,7 @@ void AM_View_EnvelopeCurve::mouseUp(const AM_Point& point, uint32_t modifiers)
 
 void AM_View_EnvelopeCurve::handleGesture(int32_t handle, bool begin)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (handle == kNoHandle || !provider)
+    if (handle == kNoHandle)
         return;
     // The decay's handle moves the decay and the sustain, ports 1 and 2.
     const int32_t first = handle == kAttackHandle  ? kAttack
@@ -281,8 +278,7 @@ void AM_View_EnvelopeCurve::handleGesture(int32_t handle, bool begin)
                                                    : kRelease;
     const int32_t last = handle == kDecayHandle ? kSustain : first;
     for (int32_t port = first; port <= last; ++port)
-        if (const ParamInfo* parameter = getParamInfo(port))
-            provider->parameterGesture(static_cast<int32_t>(parameter->ParamID), begin);
+        portGesture(port, begin);
 }
 
 void AM_View_EnvelopeCurve::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

@@ -204,6 +204,11 @@ void AM_View_SegmentSelector::mouseDrag(const AM_Point& point, uint32_t modifier
     for (int32_t s = 0; s < kSteps; ++s)
         mask |= steps[r][s] << s;
     const auto v = static_cast<float>(mask);
+    if ((touchedRows & (1u << r)) == 0)
+    {
+        touchedRows |= 1u << r;
+        portGesture(r, true);
+    }
     changeParameterValue(r, &v);
     invalidate();
 }
@@ -211,6 +216,10 @@ void AM_View_SegmentSelector::mouseDrag(const AM_Point& point, uint32_t modifier
 void AM_View_SegmentSelector::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
+    for (int32_t r = 0; r < kRows; ++r)
+        if ((touchedRows & (1u << r)) != 0)
+            portGesture(r, false);
+    touchedRows = 0;
 }
 
 void AM_View_SegmentSelector::hover(const AM_Point& previous, const AM_Point& point)

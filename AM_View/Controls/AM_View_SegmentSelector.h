@@ -32,6 +32,15 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // The base would hold a gesture with the host on all four rows for the
+    // press; a stroke begins the gesture of a row when it first paints there
+    // and ends them at the release, so that a host writing the automation of
+    // touched parameters leaves the other rows alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     void mouseWheel(int32_t delta, uint32_t modifiers) override
     {
         (void)delta;
@@ -74,6 +83,8 @@ private:
     int32_t hoverStep = -1;
     AM_Point lastPoint;
     int32_t paintValue = 0;
+    // Bit r: the running stroke holds the host's gesture of row r.
+    uint32_t touchedRows = 0;
     bool feedback = false;
 
     int32_t layout = kLayout2x2;

@@ -118,6 +118,40 @@ TEST_F(SegmentSelector, AStrokePaintsTheStateTheFirstHandleDidNotHave)
     EXPECT_EQ(s.getHoverStep(), 2);
 }
 
+// A press holds a gesture with the host for each row whose mask it paints
+// and for no other row: a host writing the automation of touched
+// parameters leaves the other rows' lanes alone.
+TEST_F(SegmentSelector, AStrokeTouchesOnlyTheRowsItPaints)
+{
+    std::string ids[4];
+    const char* rows[] = {"A", "B", "C", "D"};
+    for (int32_t r = 0; r < 4; ++r)
+    {
+        ParamInfo* mask = engine.findParameter("Seq", (std::string("Mask") + rows[r]).c_str());
+        ASSERT_NE(mask, nullptr);
+        mask->flags |= AM_ParamFlag::kPublished;
+        ids[r] = std::to_string(mask->ParamID);
+    }
+    Selector& s = selector();
+    const auto stroke = [&](std::initializer_list<AM_Point> path)
+    {
+        engine.gestures.clear();
+        AM_Point press = *path.begin();
+        viewMan->handleMouseDown(press, 0);
+        for (const AM_Point& p : path)
+            viewMan->handleMouseDrag(p);
+        viewMan->handleMouseUp(*(path.end() - 1));
+    };
+    stroke({centre(s, 0, 1), centre(s, 0, 2)});
+    EXPECT_FLOAT_EQ(mask("A"), 0x06);
+    EXPECT_EQ(engine.gestures, (std::vector<std::string>{"begin " + ids[0], "end " + ids[0]}));
+    // A stroke that crosses into row B adds its gesture when it paints there.
+    stroke({centre(s, 0, 4), centre(s, 1, 4)});
+    EXPECT_FLOAT_EQ(mask("B"), 0x10);
+    EXPECT_EQ(engine.gestures, (std::vector<std::string>{"begin " + ids[0], "begin " + ids[1],
+                                                         "end " + ids[0], "end " + ids[1]}));
+}
+
 TEST_F(SegmentSelector, TheRowButtonsSelectARowAndAreKeptInStep)
 {
     Selector& s = selector();
