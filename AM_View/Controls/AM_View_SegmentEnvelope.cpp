@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -333,7 +334,15 @@ int32_t AM_View_SegmentEnvelope::getPropertyDescriptors(AM_View_Property* descri
 void AM_View_SegmentEnvelope::outputProperties(std::string* out)
 {
     AM_ViewControl::outputProperties(out);
-    if (!out || !magnifier)
+    if (!out)
+        return;
+    // A control starts with tool squares of 10, not the descriptor's 80: a
+    // size of 80 is written too, or the skin would read it back as 10.
+    static constexpr AM_InitialValue kInitialValues[] = {{"tool size", 10.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
+    if (!magnifier)
         return;
     // Both names as the CONTROL lines write them, so that the line names the
     // controls the skin reads back.

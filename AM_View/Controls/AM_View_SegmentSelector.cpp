@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -380,4 +381,16 @@ int32_t AM_View_SegmentSelector::getPropertyDescriptors(AM_View_Property* d)
     d[n++] = {kFloat, "value low", nullptr, &valueLow, 0, 1, 0.1f, 0.01f};
     d[n++] = {kFloat, "soft fade", nullptr, &softFade, 0, 0.3f, 0.1f, 0.01f};
     return n;
+}
+
+void AM_View_SegmentSelector::outputProperties(std::string* out)
+{
+    AM_ViewControl::outputProperties(out);
+    if (!out)
+        return;
+    static constexpr AM_InitialValue kInitialValues[] = {{"handle width", 100.0f},
+                                                         {"handle height", 100.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
+#include <string>
 
 class AM_View_SegmentSelector : public AM_ViewControl
 {
@@ -52,6 +53,9 @@ public:
     void timer() override;
     void draw(AM_Context* context) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The base's lines, and the handle sizes that hold the descriptor's 80
+    // (a control starts with 100, which a skin without them would give).
+    void outputProperties(std::string* out) override;
 
     // Gives each connected row button its light.
     void validateRowSelect();

@@ -7,12 +7,14 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_View_SegmentEnvelope.h"
 #include "AM_View/Controls/MenuRig.h"
+#include "AM_View/Controls/PropertyLines.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -409,6 +411,27 @@ TEST_F(SegmentEnvelope, EditsInAMagnifierAndDoubleClicksAreUndone)
         const SegmentEnvelopeBlock undone = sent();
         EXPECT_EQ(std::memcmp(&before, &undone, sizeof before), 0) << p.y;
     }
+}
+
+// A tool size of 80, the descriptor's default but not the 10 a control
+// starts with, is written into the skin and comes back when it is read.
+TEST_F(SegmentEnvelope, AToolSizeEqualToTheDescriptorDefaultSurvivesASkinRoundTrip)
+{
+    const AM_Rect rect{0, 0, 256, 64};
+    const auto make = [&]
+    {
+        return std::unique_ptr<AM_View_SegmentEnvelope>(dynamic_cast<AM_View_SegmentEnvelope*>(
+            viewMan->createControl("SegmentEnvelope", &rect)));
+    };
+    const auto written = make();
+    const auto read = make();
+    ASSERT_TRUE(written && read);
+    EXPECT_FLOAT_EQ(read->toolRect(rect, 0).w, 10.0f) << "a new control's tool size";
+    written->setProperty("tool size", 0, "80");
+    std::string script;
+    written->outputProperties(&script);
+    qxr_test::readPropertyLines(*read, script);
+    EXPECT_FLOAT_EQ(read->toolRect(rect, 0).w, 80.0f) << script;
 }
 
 TEST_F(SegmentEnvelope, APictureOfTheShapes)

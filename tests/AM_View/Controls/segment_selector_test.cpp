@@ -5,12 +5,14 @@
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/PadRig.h"
+#include "AM_View/Controls/PropertyLines.h"
 #include "AM_View/TestContext.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace
@@ -184,6 +186,34 @@ TEST_F(SegmentSelector, TheRowButtonsSelectARowAndAreKeptInStep)
     EXPECT_EQ(s.getSelectedRow(), -1);
     for (AM_View_Button* b : buttons)
         EXPECT_TRUE(b->isOn());
+}
+
+// A handle width or height of 80, the descriptor's default but not the 100
+// a control starts with, is written into the skin and comes back when it is
+// read.
+TEST_F(SegmentSelector, HandleSizesEqualToTheDescriptorDefaultSurviveASkinRoundTrip)
+{
+    const AM_Rect rect{0, 0, 256, 64};
+    const auto make = [&]
+    {
+        return std::unique_ptr<Selector>(
+            dynamic_cast<Selector*>(viewMan->createControl("SegmentSelector", &rect)));
+    };
+    for (const char* property : {"handle width", "handle height"})
+    {
+        const auto written = make();
+        const auto read = make();
+        ASSERT_TRUE(written && read);
+        const AM_Rect cell = read->cellRect(0, 0);
+        written->setProperty(property, 0, "80");
+        std::string script;
+        written->outputProperties(&script);
+        qxr_test::readPropertyLines(*read, script);
+        const AM_Rect handle = read->handleRect(0, 0);
+        const bool width = std::string(property) == "handle width";
+        EXPECT_FLOAT_EQ(handle.w, (width ? 0.8f : 1.0f) * cell.w) << property << script;
+        EXPECT_FLOAT_EQ(handle.h, (width ? 1.0f : 0.8f) * cell.h) << property << script;
+    }
 }
 
 TEST_F(SegmentSelector, ThePlayingStepIsBrightAndFadesAfterItMovesOn)
