@@ -76,6 +76,8 @@ bool AM_View_SegmentEnvelope::mouseDown(const AM_Point& point, uint32_t modifier
         }
         else if (switches.contextShapeMenu && slot >= 0)
         {
+            // The press ends with the menu: its release drags no part.
+            dragPart = kNoPart;
             openShapeMenu(point, slot);
             return true;
         }

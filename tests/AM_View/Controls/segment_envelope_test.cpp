@@ -302,6 +302,26 @@ TEST_F(SegmentEnvelope, TheShapeMenuAndButtonsFollowTheSelectedSegment)
     EXPECT_EQ(buttons[1]->value, 1.0f);
 }
 
+// A context click on a level handle in profile "mouse+menu" only opens the
+// shape menu: the release after it leaves the levels alone, whatever the
+// press before it dragged.
+TEST_F(SegmentEnvelope, AContextClickForTheShapeMenuMovesNoLevel)
+{
+    AM_View_SegmentEnvelope& e = editor(AM_View_SegmentEnvelope::kMouseMenu);
+    // A curve drag on segment 4 first, which leaves its own start value.
+    drag(e, {48, 30}, {48, 10});
+    const SegmentEnvelopeBlock before = sent();
+    // Segment 4's head handle (level 1) at the top left of its cells.
+    for (const AM_Point at : {AM_Point{36, 5}, AM_Point{60, 60}})
+    {
+        AM_Point press = at;
+        viewMan->handleMouseDown(press, kContext);
+        EXPECT_NE(menus().entry("Square"), nullptr) << at.x;
+        viewMan->handleMouseUp(at);
+        EXPECT_EQ(std::memcmp(&before, &e.getBlock(), sizeof before), 0) << at.x;
+    }
+}
+
 TEST_F(SegmentEnvelope, AMagnifierShowsTheGroupEnlargedAndIsSavedByName)
 {
     AM_View_SegmentEnvelope& e = editor();
