@@ -115,9 +115,27 @@ void AM_View_SegmentEnvelope::setParameterValue(int32_t i, const void* value)
     if (i == kEnvelopePort && value && value != shown)
         std::memcpy(shown, value, sizeof(SegmentEnvelopeBlock));
     AM_ViewControl::setParameterValue(i, value);
+    followActiveSegments();
     // A magnifier shows the same block, so it redraws with its source.
     redrawLinked();
     updateShapeButtons();
+}
+
+void AM_View_SegmentEnvelope::followActiveSegments()
+{
+    const auto covering = [this](int32_t slot)
+    {
+        return slot >= 0 && !AM_SegmentShape::isActive(*shown, slot)
+                   ? AM_SegmentShape::ownerOfCell(*shown, slot)
+                   : slot;
+    };
+    selectedSegment = covering(selectedSegment);
+    AM_View_SegmentEnvelope* lens = source ? this : magnifier;
+    if (!lens || !lens->source || lens->shown != shown || lens->magnifyStep < 0)
+        return;
+    const int32_t step = covering(lens->magnifyStep);
+    if (step >= 0 && step != lens->magnifyStep)
+        lens->setMagnifyStep(lens->source, step);
 }
 
 const ParamInfo* AM_View_SegmentEnvelope::editedParameter()

@@ -114,6 +114,10 @@ private:
         setWheelDriven(switches.wheelShape || switches.wheelRatchet);
     }
     void send();
+    // A block may merge the selected or the magnified slot into the segment
+    // before it (the slot no longer starts one): both move to the segment
+    // that covers the slot's cell, so the magnifier still shows a segment.
+    void followActiveSegments();
     void redrawLinked();
     void updateShapeButtons();
     // The parameter this control's edits go to: its own, or a magnifier's

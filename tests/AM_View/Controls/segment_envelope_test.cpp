@@ -393,6 +393,38 @@ TEST_F(SegmentEnvelope, AMagnifierRedrawsWhenItsSourceReceivesABlock)
     EXPECT_GT(magnifier.getInvalidationCount(), before);
 }
 
+// A block from the module (a preset) in which the selected segment no
+// longer starts: the selection, the magnifier and the shape buttons move to
+// the segment that now covers its cell, so the magnifier still shows it.
+TEST_F(SegmentEnvelope, ASelectedSegmentThatABlockMergesMovesToTheSegmentCoveringIt)
+{
+    AM_View_SegmentEnvelope& e = editor(AM_View_SegmentEnvelope::kSelectOnly);
+    SegmentEnvelopeBlock split = SegmentEnvelopeBlock::makeDefault();
+    split.segmentActive[9] = 1;
+    split.segmentType[8] = AM_SegmentShape::kTriangle;
+    e.setParameterValue(0, &split);
+    ShapeButton& triangle = add<ShapeButton>({300, 10, 10, 10});
+    ASSERT_TRUE(e.connectListener("Triangle Shape", &triangle, "Value"));
+    auto& magnifier = add<AM_View_SegmentEnvelope>({0, 100, 256, 64});
+    e.setProperty("magnifier", 0, magnifier.getName());
+    drag(e, {76, 30}, {76, 30}); // slot 9's cell chooses it
+    ASSERT_EQ(e.getSelectedSegment(), 9);
+    ASSERT_EQ(magnifier.getMagnifyStep(), 9);
+    EXPECT_EQ(triangle.value, 0.0f);
+
+    SegmentEnvelopeBlock merged = split;
+    merged.segmentActive[9] = 0;
+    e.setParameterValue(0, &merged);
+    EXPECT_EQ(e.getSelectedSegment(), 8);
+    EXPECT_EQ(magnifier.getMagnifyStep(), 8);
+    EXPECT_EQ(magnifier.getSelectedSegment(), 8);
+    EXPECT_EQ(triangle.value, 1.0f) << "the buttons show the covering segment's shape";
+    LogCapture log;
+    AM_AGG_Context context(256, 200);
+    magnifier.draw(&context);
+    EXPECT_FALSE(log.contains("segmentActive")) << "the magnifier draws an active segment";
+}
+
 // Edits made in a magnifier go to its source's parameter and are undone like
 // edits in the source: a handle drag, a wheel turn; and the double clicks
 // that swap the levels or straighten the curve are undo steps too.
