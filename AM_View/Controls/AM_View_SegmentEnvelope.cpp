@@ -360,7 +360,8 @@ void AM_View_SegmentEnvelope::outputProperties(std::string* out)
     AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
                                              static_cast<int32_t>(std::size(kInitialValues)),
                                              "PROPERTY", "control", getName(), 0);
-    if (!magnifier)
+    // A deleted magnifier is not in the script, so no line names it.
+    if (!magnifier || (magnifier->getStateFlags() & AM_ControlState::kDeleted) != 0)
         return;
     // Both names as the CONTROL lines write them, so that the line names the
     // controls the skin reads back.

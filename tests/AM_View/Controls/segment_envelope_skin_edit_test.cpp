@@ -94,4 +94,18 @@ TEST_F(SegmentEnvelopeSkinEdits, AMagnifierChosenForAnotherEnvelopeLeavesTheFirs
     EXPECT_EQ(envelope("Lens").getMagnifier(), &envelope("Zoom"));
 }
 
+// A deleted magnifier is not in the saved skin, and neither is the line that
+// names it; undoing the delete brings both back.
+TEST_F(SegmentEnvelopeSkinEdits, ADeletedMagnifierIsNamedByNoSavedLine)
+{
+    rightClick("Env", "Zoom");
+    ASSERT_NE(written().find(magnifierLine("Env", "Zoom")), std::string::npos);
+    envelope("Zoom").deleteControl();
+    viewMan().endUndo();
+    const std::string saved = written();
+    EXPECT_EQ(saved.find("value='Zoom'"), std::string::npos) << saved;
+    viewMan().undo();
+    EXPECT_NE(written().find(magnifierLine("Env", "Zoom")), std::string::npos);
+}
+
 } // namespace
