@@ -131,7 +131,18 @@ void AM_View_MultiStage::connectParameterPort(int32_t i, ParamInfo* parameter)
         for (int32_t j = 0; j <= k; ++j)
             lowerConnected = lowerConnected || portConnected(kEnvelopePorts[j]);
         if (!lowerConnected)
+        {
+            // Current before the base connects, so that the block it hands
+            // over gives this envelope's settings.
+            const int32_t before = currentEnvelope;
             currentEnvelope = k;
+            AM_ViewControl::connectParameterPort(i, parameter);
+            // A parameter the port refused (another type) leaves the
+            // envelope unconnected: edits of it would go nowhere.
+            if (getParamInfo(i) != parameter)
+                currentEnvelope = before;
+            return;
+        }
     }
     AM_ViewControl::connectParameterPort(i, parameter);
 }

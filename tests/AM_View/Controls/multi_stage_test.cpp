@@ -125,6 +125,12 @@ TEST_F(MultiStage, PortsMapToEnvelopesAndTheLowestConnectedIsCurrent)
     EXPECT_EQ(m.getParamInfo(0), nullptr) << "a block of another size is not read or written";
     EXPECT_TRUE(log.contains("Small is a block of 100 bytes, not 560"));
     EXPECT_EQ(m.getCurrentEnvelope(), 1);
+    // A parameter of another type is refused by the port and leaves the
+    // current envelope where it is.
+    m.connectParameterPort(AM_View_MultiStage::envelopePort(0),
+                           provider.getParamInfo(phases[0], false));
+    EXPECT_EQ(m.getParamInfo(0), nullptr);
+    EXPECT_EQ(m.getCurrentEnvelope(), 1) << "the refused port's envelope goes nowhere";
 }
 
 // The Alt press away from the points inserts a point at the pointer and
