@@ -473,12 +473,19 @@ bool AM_View_SegmentEnvelope::handleMenuCommand(const AM_Point& point, int32_t m
         {
             // One step of the skin editor's history: undo gives back this
             // envelope's magnifier and the chosen one to the envelope it
-            // served.
+            // served. A deleted control (which the history may free) is
+            // kept as none, as the saved skin has it.
+            const auto live = [](AM_View_SegmentEnvelope* control)
+            {
+                return control && (control->getStateFlags() & AM_ControlState::kDeleted) == 0
+                           ? control
+                           : nullptr;
+            };
             AM_View_EditMenu::changeLinks(
                 *this, "Magnified View",
-                [this, chosen]() -> AM_ViewControl_LinkUndo::Restore
+                [this, chosen, live]() -> AM_ViewControl_LinkUndo::Restore
                 {
-                    return [this, chosen, kept = magnifier, served = chosen->source]
+                    return [this, chosen, kept = live(magnifier), served = live(chosen->source)]
                     {
                         linkMagnifier(kept);
                         if (served && served != this)
