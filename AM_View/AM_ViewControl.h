@@ -389,10 +389,11 @@ public:
     // The end of the edit gesture a value press began, once: at the release,
     // or when a press interrupts a drag that never saw its release.
     void endDragGesture();
-    // Begins or ends the host's edit gesture of port i's parameter, for a
-    // control whose press moves only some of its ports: it answers false to
-    // pressEditsParameters and holds the gestures of the ports it moves.
-    // The provider counts them: each begin needs its end.
+    // Begins or ends the host's edit gesture of port i's parameter when it
+    // is published, for a control whose press moves only some of its ports:
+    // it answers false to pressEditsParameters and holds the gestures of the
+    // ports it moves (AM_PortGestures). The provider counts them: each begin
+    // needs its end.
     void portGesture(int32_t i, bool begin);
     // Edit mode only: the bounds in value-display record 1, "Bounds".
     virtual void showBoundsInfo();

@@ -197,7 +197,9 @@ void AM_ViewControl::portGesture(int32_t i, bool begin)
 {
     const Port* port = getPort(i);
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
-    if (port && port->parameter && provider)
+    // As the press's own gestures: only a published parameter has a host's.
+    if (port && port->parameter && provider &&
+        (port->parameter->flags & AM_ParamFlag::kPublished) != 0)
         provider->parameterGesture(static_cast<int32_t>(port->parameter->ParamID), begin);
 }
 

@@ -519,7 +519,7 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
     if (viewMan)
         viewMan->invalidateRect(&bounds);
     // A press that came while another was held ends that one's gestures.
-    holdGestures(false);
+    gestures.release(*this);
     qDrag = (modifiers & kContextClick) != 0 ? 1 : 0;
     lastY = point.y;
     const int32_t band = hitBand(point);
@@ -528,13 +528,18 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
         selection = band;
         const AM_Rect box = bandHitBox(band);
         anchor = {point.x - (box.x + box.w * 0.5f), point.y - (box.y + box.h * 0.5f)};
-        holdGestures(true);
+        // A right drag moves the band's Q or width, a left one its
+        // frequency and gain.
+        if (qDrag)
+            gestures.hold(*this, {2 * kBands + band});
+        else
+            gestures.hold(*this, {band, kBands + band});
         return true;
     }
     if (contains(gainHitBox(), point))
     {
         selection = bandCount;
-        holdGestures(true);
+        gestures.hold(*this, {3 * kBands});
         return true;
     }
     selection = kNoSelection;
@@ -546,25 +551,6 @@ bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers
     buildMenu(menu);
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     return viewMan->showMenuModel(menu, static_cast<int32_t>(modifiers));
-}
-
-void AM_View_GenericEQ_View::holdGestures(bool begin)
-{
-    if (begin)
-    {
-        if (selection == bandCount)
-            heldPorts = {3 * kBands, -1};
-        else if (selection != kNoSelection)
-            heldPorts = qDrag ? std::array<int32_t, 2>{2 * kBands + selection, -1}
-                              : std::array<int32_t, 2>{selection, kBands + selection};
-    }
-    for (int32_t& port : heldPorts)
-    {
-        if (port >= 0)
-            portGesture(port, begin);
-        if (!begin)
-            port = -1;
-    }
 }
 
 void AM_View_GenericEQ_View::dragStep(const AM_Point& point)
@@ -607,7 +593,7 @@ void AM_View_GenericEQ_View::mouseUp(const AM_Point& point, uint32_t modifiers)
     (void)modifiers;
     dragStep(point);
     selection = kNoSelection;
-    holdGestures(false);
+    gestures.release(*this);
 }
 
 void AM_View_GenericEQ_View::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

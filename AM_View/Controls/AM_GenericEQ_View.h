@@ -10,6 +10,7 @@
 #pragma once
 
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_PortGestures.h"
 
 #include <array>
 #include <cstdint>
@@ -151,8 +152,6 @@ private:
     void buildMenu(AM_Menu::Menu& menu);
     void change(int32_t port, float v);
     void dragStep(const AM_Point& point);
-    // Begins or ends the host's gestures of the ports the selection drags.
-    void holdGestures(bool begin);
     int32_t readModeNames(std::vector<std::string>& names);
 
     std::array<float, size_t{2} * kEditPorts> values{};
@@ -167,8 +166,8 @@ private:
     int32_t receivedMode = 0;
     int32_t selection = kNoSelection;
     uint8_t qDrag = 0;
-    // The ports whose gestures the running press holds, -1 for none.
-    std::array<int32_t, 2> heldPorts{-1, -1};
+    // The gestures of the ports the running press drags.
+    AM_PortGestures gestures;
     AM_Point anchor;
     float lastY = 0.0f;
     std::array<float, kBands> handleW{};

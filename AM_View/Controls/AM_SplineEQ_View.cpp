@@ -485,29 +485,18 @@ void AM_View_SplineEQ::change(int32_t port, float v)
     changeParameterValue(port, &v);
 }
 
-void AM_View_SplineEQ::holdGestures(bool begin)
-{
-    if (begin)
-        heldBand = draggedBand;
-    if (heldBand < 0)
-        return;
-    portGesture(heldBand, begin);
-    portGesture(kPortBands + heldBand, begin);
-    if (!begin)
-        heldBand = -1;
-}
-
 bool AM_View_SplineEQ::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
     // A press that came while another was held ends that one's gestures.
-    holdGestures(false);
+    gestures.release(*this);
     const int32_t hit = hitHandle(point);
     if (hit < 0)
         return false;
     draggedBand = hit;
     dragging = true;
-    holdGestures(true);
+    // A handle moves its band's frequency and gain.
+    gestures.hold(*this, {hit, kPortBands + hit});
     return true;
 }
 
@@ -534,7 +523,7 @@ void AM_View_SplineEQ::mouseUp(const AM_Point& point, uint32_t modifiers)
     (void)point;
     (void)modifiers;
     dragging = false;
-    holdGestures(false);
+    gestures.release(*this);
     applyDeferred();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_PortGestures.h"
 
 #include <array>
 #include <cstdint>
@@ -136,9 +137,6 @@ private:
     int32_t hitHandle(const AM_Point& point) const;
     bool wheelBandHovered() const;
     void change(int32_t port, float v);
-    // Begins or ends the host's gestures of the dragged band's frequency
-    // and gain.
-    void holdGestures(bool begin);
     void take(int32_t port, float v);
     void applyDeferred();
     void endHover();
@@ -153,8 +151,8 @@ private:
     // The band under the pointer when the open wheel gesture began.
     int32_t wheelBand = -1;
     bool dragging = false;
-    // The band whose gestures the running press holds, -1 for none.
-    int32_t heldBand = -1;
+    // The gestures of the dragged band's frequency and gain.
+    AM_PortGestures gestures;
     // Values from the engine that arrived while the pointer hovered or
     // dragged, applied when it stops: the latest per port.
     std::array<float, kPortCount> deferred{};

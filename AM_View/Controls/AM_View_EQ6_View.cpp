@@ -325,26 +325,6 @@ int32_t AM_View_EQBands::hitHandle(const AM_Point& point) const
     return kNoHandle;
 }
 
-void AM_View_EQBands::holdGestures(bool begin)
-{
-    if (begin)
-    {
-        if (selected == layout.bandCount)
-            heldPorts = {outputPort(), -1};
-        else if (selected != kNoHandle)
-            heldPorts = contextPress
-                            ? std::array<int32_t, 2>{widthPort(selected), -1}
-                            : std::array<int32_t, 2>{freqPort(selected), gainPort(selected)};
-    }
-    for (int32_t& port : heldPorts)
-    {
-        if (port >= 0)
-            portGesture(port, begin);
-        if (!begin)
-            port = -1;
-    }
-}
-
 bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     if ((modifiers & kAlt) != 0)
@@ -355,13 +335,20 @@ bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
         return false;
     }
     // A press that came while another was held ends that one's gestures.
-    holdGestures(false);
+    gestures.release(*this);
     contextPress = (modifiers & kContextClick) != 0 ? 1 : 0;
     lastPointerY = point.y;
     selected = hitHandle(point);
     if (selected != kNoHandle)
     {
-        holdGestures(true);
+        // The output-gain handle moves the output; a band's handle its
+        // width on a right drag, else its frequency and gain.
+        if (selected == layout.bandCount)
+            gestures.hold(*this, {outputPort()});
+        else if (contextPress)
+            gestures.hold(*this, {widthPort(selected)});
+        else
+            gestures.hold(*this, {freqPort(selected), gainPort(selected)});
         return true;
     }
     if (!contextPress)
@@ -416,7 +403,7 @@ void AM_View_EQBands::mouseUp(const AM_Point& point, uint32_t modifiers)
     (void)modifiers;
     dragStep(point);
     selected = kNoHandle;
-    holdGestures(false);
+    gestures.release(*this);
 }
 
 void AM_View_EQBands::mouseWheel(int32_t delta, uint32_t modifiers)

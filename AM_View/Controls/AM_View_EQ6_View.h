@@ -9,6 +9,7 @@
 // Thread: user interface, everything (the paste buffers are unguarded).
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_EQShapes.h"
 
@@ -102,9 +103,6 @@ private:
     void buildMenu(AM_Menu::Menu& menu);
     void change(int32_t port, float v);
     void dragStep(const AM_Point& point);
-    // Begins or ends the host's gestures of the ports the selected handle
-    // drags.
-    void holdGestures(bool begin);
 
     AM_EQBandLayout layout;
     std::array<float, size_t{2} * kMaxValuePorts> values{};
@@ -112,8 +110,8 @@ private:
     int32_t mode = 0;
     int32_t selected = kNoHandle;
     uint8_t contextPress = 0;
-    // The ports whose gestures the running press holds, -1 for none.
-    std::array<int32_t, 2> heldPorts{-1, -1};
+    // The gestures of the ports the running press drags.
+    AM_PortGestures gestures;
     float lastPointerY = 0.0f;
 };
 

@@ -217,13 +217,18 @@ bool AM_View_EnvelopeCurve::mouseDown(const AM_Point& point, uint32_t modifiers)
         collectPortParams(0);
         return viewMan->showMenu(this, AM_MenuType_ControlMenu);
     }
+    // A press that came while another was held ends that one's gestures.
+    gestures.release(*this);
     dragged = handleAt(point);
     if (dragged == kNoHandle)
         return false;
-    // A press that came while another was held ends that one's gestures.
-    handleGesture(touched, false);
-    touched = dragged;
-    handleGesture(touched, true);
+    // The decay's handle moves the decay and the sustain.
+    if (dragged == kAttackHandle)
+        gestures.hold(*this, {kAttack});
+    else if (dragged == kDecayHandle)
+        gestures.hold(*this, {kDecay, kSustain});
+    else
+        gestures.hold(*this, {kRelease});
     pressPoint = point;
     fine = (modifiers & kShift) != 0;
     for (int32_t port = 0; port < kPortCount; ++port)
@@ -263,22 +268,8 @@ void AM_View_EnvelopeCurve::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
     dragged = kNoHandle;
-    handleGesture(touched, false);
-    touched = kNoHandle;
+    gestures.release(*this);
     invalidate();
-}
-
-void AM_View_EnvelopeCurve::handleGesture(int32_t handle, bool begin)
-{
-    if (handle == kNoHandle)
-        return;
-    // The decay's handle moves the decay and the sustain, ports 1 and 2.
-    const int32_t first = handle == kAttackHandle  ? kAttack
-                          : handle == kDecayHandle ? kDecay
-                                                   : kRelease;
-    const int32_t last = handle == kDecayHandle ? kSustain : first;
-    for (int32_t port = first; port <= last; ++port)
-        portGesture(port, begin);
 }
 
 void AM_View_EnvelopeCurve::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

@@ -13,6 +13,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <array>
@@ -121,8 +122,6 @@ private:
     float holdEndLevel() const;
     float holdLevel(float t) const;
     int32_t buildOutline(std::array<AM_Point, kOutlinePoints>& outline) const;
-    // Begins or ends the host's gestures of the ports the handle moves.
-    void handleGesture(int32_t handle, bool begin);
 
     std::array<float, kPortCount> values = {1.0f, 50.0f, 100.0f, 20.0f, 0.0f, 100.0f};
     std::array<float, kPortCount> minima = {0.0f, 0.0f, 0.0f, 0.0f, -100.0f, 0.0f};
@@ -131,8 +130,8 @@ private:
     // The drag: the handle, the press point, the fractions at the press and
     // whether it is fine.
     int32_t dragged = kNoHandle;
-    // The handle whose gestures are open, kNoHandle when none is.
-    int32_t touched = kNoHandle;
+    // The gestures of the ports the dragged handle moves.
+    AM_PortGestures gestures;
     int32_t hovered = kNoHandle;
     AM_Point pressPoint;
     std::array<float, kPortCount> pressFractions = {};

@@ -8,6 +8,7 @@
 // Thread: user interface, every entry point.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_MultiPointData.h"
 
@@ -129,9 +130,6 @@ private:
     void openPointMenu(const AM_Point& point, int32_t hit);
     bool runCommand(int32_t command);
     void startPointDrag(const AM_Point& point, int32_t hit, uint32_t modifiers);
-    // Holds the host's gesture of the port (-1 for none), ending the one
-    // held before.
-    void holdGesture(int32_t port);
     void drawColumn(const AM_Point& point, float scale);
     void movePoints(float dx, float dy);
     void selectInBand();
@@ -153,8 +151,8 @@ private:
     bool bandActive = false;
     AM_Rect band;
     int32_t lastColumn = -1;
-    // The port whose gesture the running press holds, -1 for none.
-    int32_t heldPort = -1;
+    // The gesture of the block the running press edits.
+    AM_PortGestures gestures;
     float drawValue = 0.0f;
     int32_t menuPoint = -1;
     float menuX = 0.0f;

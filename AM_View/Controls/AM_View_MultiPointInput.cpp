@@ -58,19 +58,10 @@ int32_t AM_View_Multipoint::hitTest(const AM_Point& point) const
     return best;
 }
 
-void AM_View_Multipoint::holdGesture(int32_t port)
-{
-    if (heldPort >= 0)
-        portGesture(heldPort, false);
-    heldPort = port;
-    if (heldPort >= 0)
-        portGesture(heldPort, true);
-}
-
 bool AM_View_Multipoint::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     // A press that came while another was held ends that one's gesture.
-    holdGesture(-1);
+    gestures.release(*this);
     press = point;
     lastDrag = point;
     const AM_Rect a = drawingArea();
@@ -88,7 +79,7 @@ bool AM_View_Multipoint::mouseDown(const AM_Point& point, uint32_t modifiers)
         drawColumn(point, static_cast<float>(kColumns - 1));
         if (lastColumn < 0)
             return false;
-        holdGesture(kWavetablesPort);
+        gestures.hold(*this, {kWavetablesPort});
         sendValues();
         return true;
     }
@@ -131,7 +122,7 @@ void AM_View_Multipoint::startPointDrag(const AM_Point& point, int32_t hit, uint
 {
     if (selection[hit] == 0)
         selectOnly(hit);
-    holdGesture(kCurvePort);
+    gestures.hold(*this, {kCurvePort});
     dragKind = ((modifiers & kCtrl) != 0 ? 1 : 0) | ((modifiers & kAlt) != 0 ? 2 : 0);
     const int32_t w = selectedWave;
     float lo = 1.0f;
@@ -174,7 +165,7 @@ void AM_View_Multipoint::mouseUp(const AM_Point& point, uint32_t modifiers)
         waveChanged(selectedWave);
     bandActive = false;
     dragKind = 0;
-    holdGesture(-1);
+    gestures.release(*this);
     invalidate();
 }
 

@@ -248,23 +248,10 @@ void AM_View_MultiXY::setHandle(int32_t h, float x, float y)
     }
 }
 
-void AM_View_MultiXY::handleGesture(int32_t h, bool begin)
-{
-    AM_ViewMan* viewMan = getViewMan();
-    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (!provider || h < 0 || h >= kHandles)
-        return;
-    for (const int32_t port : {xPort(h), yPort(h)})
-        if (const ParamInfo* info = getParamInfo(port);
-            info && (info->flags & AM_ParamFlag::kPublished) != 0)
-            provider->parameterGesture(static_cast<int32_t>(info->ParamID), begin);
-}
-
 bool AM_View_MultiXY::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     // A drag whose release never came ends its gesture first.
-    handleGesture(gestureHandle, false);
-    gestureHandle = -1;
+    gestures.release(*this);
     if ((modifiers & kContextMenuFlag) != 0)
     {
         focusSingleHandle();
@@ -281,8 +268,7 @@ bool AM_View_MultiXY::mouseDown(const AM_Point& point, uint32_t modifiers)
         readPort(xPort(h), xAtPress);
         readPort(yPort(h), yAtPress);
         handleDragging = 1;
-        gestureHandle = h;
-        handleGesture(h, true);
+        gestures.hold(*this, {xPort(h), yPort(h)});
     }
     else if (h < 0)
     {
@@ -322,8 +308,7 @@ void AM_View_MultiXY::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
     handleDragging = 0;
-    handleGesture(gestureHandle, false);
-    gestureHandle = -1;
+    gestures.release(*this);
 }
 
 void AM_View_MultiXY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

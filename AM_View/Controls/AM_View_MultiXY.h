@@ -8,6 +8,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
@@ -101,9 +102,6 @@ private:
     void focusSingleHandle();
     bool showContextMenu(const AM_Point& point, uint32_t modifiers);
     void axisRange(int32_t port, float& minimum, float& maximum, float& fallback);
-    // Begins or ends the host's gesture on the published X and Y of the
-    // handle.
-    void handleGesture(int32_t h, bool begin);
 
     float handleRadius = 10.0f;
     float borderOffset = 0.0f;
@@ -112,8 +110,8 @@ private:
     uint8_t handleDragging = 0;
     uint8_t fine = 0;
     int32_t dragHandle = -1;
-    // The handle whose gesture is open, -1 for none.
-    int32_t gestureHandle = -1;
+    // The gestures of the grabbed handle's X and Y.
+    AM_PortGestures gestures;
     AM_Point positionAtPress;
     AM_Point pressPoint;
     float xAtPress = 0.0f;

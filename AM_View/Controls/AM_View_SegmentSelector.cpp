@@ -177,6 +177,8 @@ bool AM_View_SegmentSelector::cellAt(const AM_Point& point, int32_t& r, int32_t&
 
 bool AM_View_SegmentSelector::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A stroke whose release never came ends its gestures first.
+    gestures.release(*this);
     int32_t r = 0;
     int32_t c = 0;
     if (!cellAt(point, r, c))
@@ -205,11 +207,7 @@ void AM_View_SegmentSelector::mouseDrag(const AM_Point& point, uint32_t modifier
     for (int32_t s = 0; s < kSteps; ++s)
         mask |= steps[r][s] << s;
     const auto v = static_cast<float>(mask);
-    if ((touchedRows & (1u << r)) == 0)
-    {
-        touchedRows |= 1u << r;
-        portGesture(r, true);
-    }
+    gestures.add(*this, r);
     changeParameterValue(r, &v);
     invalidate();
 }
@@ -217,10 +215,7 @@ void AM_View_SegmentSelector::mouseDrag(const AM_Point& point, uint32_t modifier
 void AM_View_SegmentSelector::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
-    for (int32_t r = 0; r < kRows; ++r)
-        if ((touchedRows & (1u << r)) != 0)
-            portGesture(r, false);
-    touchedRows = 0;
+    gestures.release(*this);
 }
 
 void AM_View_SegmentSelector::hover(const AM_Point& previous, const AM_Point& point)

@@ -8,6 +8,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
@@ -87,8 +88,8 @@ private:
     int32_t hoverStep = -1;
     AM_Point lastPoint;
     int32_t paintValue = 0;
-    // Bit r: the running stroke holds the host's gesture of row r.
-    uint32_t touchedRows = 0;
+    // The gestures of the rows the running stroke painted.
+    AM_PortGestures gestures;
     bool feedback = false;
 
     int32_t layout = kLayout2x2;
