@@ -453,10 +453,10 @@ TEST_F(Keyboards, TheSecondVersionWritesItsPropertiesAndTogglesNoteOffFromTheEdi
     EXPECT_TRUE(log.contains("controlMode = 0"));
 }
 
-// A keyboard copied in the skin editor plays as the original does: the
-// note-off switch and the black keys' height are script lines no property
-// descriptor carries, and the black keys' positions arrive after the images
-// that place the keys.
+// A keyboard copied in the skin editor plays as the keyboard it was copied
+// from: the note-off switch and the black keys' height are script lines no
+// property descriptor carries, and the black keys' positions arrive after
+// the images that place the keys.
 TEST_F(Keyboards, ACopyKeepsTheNoteOffSwitchAndTheBlackKeysOfTheOriginal)
 {
     AM_View_KeyboardV2& k = keyboard<AM_View_KeyboardV2>({0, 0, 720, 100});
