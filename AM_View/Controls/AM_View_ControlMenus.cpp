@@ -49,7 +49,10 @@ void postValueHint(AM_ViewControl* control, const ParamInfo* parameter, const ch
 void addLearnItems(AM_ViewControl* control, int32_t port)
 {
     AM_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
-    if (!viewMan || !control->getParamInfo(port))
+    // A parameter the product hides from MIDI learn (or a meter, a data
+    // block, a fixed value) is offered no learn, as the learn overlay and
+    // the assignment table offer none.
+    if (!viewMan || !AM_ViewControl::isLearnableParameter(control->getParamInfo(port)))
         return;
     viewMan->addMenuItem(0, AM_menuCommand(kLearn, AM_EditMenuCmd_ControlSpecific), "MIDI learn",
                          control, 0, 0);

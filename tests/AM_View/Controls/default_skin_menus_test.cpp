@@ -168,3 +168,47 @@ TEST_F(DefaultSkinMenus, TheTuningMenusOfAnOscillatorNameEveryValue)
 }
 
 } // namespace
+
+namespace
+{
+
+// A display's context menu offers MIDI learn only for a parameter that may
+// be learnt. The product hides the filter's high-pass mode and the second
+// source of the invert stage from MIDI learn (the learn overlay and the
+// assignment table leave them out), yet their displays' menus offered "MIDI
+// learn", and choosing it bound the next controller to them.
+TEST_F(DefaultSkinMenus, ADisplayOffersMidiLearnOnlyForALearnableParameter)
+{
+    constexpr uint32_t kRightButton = 2;
+    const struct
+    {
+        const char* control;
+        bool learnable;
+    } displays[] = {
+        {"Osc1 TMode", true},
+        {"PhsIV FiltHP", false},
+        {"PhsIV InvSrc2", false},
+        {"PhsIV RecSrc1", true},
+    };
+    for (const auto& shown : displays)
+    {
+        SCOPED_TRACE(shown.control);
+        auto* control =
+            dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant(shown.control));
+        ASSERT_NE(control, nullptr);
+        const AM_Rect r = *control->getRect();
+        AM_Point at{std::round(r.x + r.w / 2), std::round(r.y + r.h / 2)};
+        const int32_t opened = probe.opened;
+        viewMan().handleMouseHover(at);
+        viewMan().handleMouseDown(at, kRightButton);
+        viewMan().handleMouseUp(at);
+        ASSERT_EQ(probe.opened, opened + 1) << "the context click opens the menu";
+        const auto has = [&](const char* text)
+        { return std::find(probe.texts.begin(), probe.texts.end(), text) != probe.texts.end(); };
+        EXPECT_EQ(has("MIDI learn"), shown.learnable);
+        EXPECT_EQ(has("MIDI unlearn"), shown.learnable);
+        viewMan().timer();
+    }
+}
+
+} // namespace
