@@ -5,6 +5,7 @@
 // requests.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
@@ -354,6 +355,15 @@ void AM_ViewMan::showPreferencesPane()
     {
         AM_STD::log("preferencesPane still not loaded!!");
         return;
+    }
+    // Opened while MIDI learn is on, the pane ends it, as "MIDI Learn" in
+    // the view menu does: the learn overlay lies above the panels and the
+    // pane among them, dimmed, with every click on it going to the overlay.
+    AM_ViewControl* overlay = AM_AppearanceMenu::findLearnOverlay(*this);
+    if (overlay && overlay->isVisible(true))
+    {
+        overlay->invalidate();
+        overlay->showForLayer(false, kAllLayers, false);
     }
     pane->showForLayer(true, 1, true);
 }

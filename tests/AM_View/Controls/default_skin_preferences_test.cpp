@@ -132,6 +132,32 @@ TEST_F(DefaultSkinPreferences, TheViewButtonOpensThePaneWithEveryPreference)
     EXPECT_EQ(pane, find(skin::kPreferencesPaneName)) << "the same pane, loaded once";
 }
 
+// Opened while MIDI learn is on, the pane ends it, as "MIDI Learn" in the
+// View button's menu does: the pane opened beneath the learn overlay,
+// dimmed, and every click on it went to the overlay, so it could neither
+// be used nor closed until learning was turned off. A knob picked for
+// learning is no longer waiting.
+TEST_F(DefaultSkinPreferences, OpenedWhileLearningThePaneEndsMidiLearnAndTakesItsClicks)
+{
+    AM_ViewControl* overlay = find(AM_InterComAddressee::kMidiLearnPane);
+    ASSERT_NE(overlay, nullptr);
+    menu.pick = "MIDI Learn";
+    click("View Menu");
+    ASSERT_TRUE(overlay->isVisible(true));
+    click("Filt1 Cutoff");
+    ASSERT_EQ(viewMan->getMidiLearnCount(), 1) << "the knob waits for its controller";
+
+    openPreferences();
+    AM_ViewControl* pane = find(skin::kPreferencesPaneName);
+    ASSERT_TRUE(pane && pane->isVisible(true));
+    EXPECT_FALSE(overlay->isVisible(true));
+    EXPECT_EQ(viewMan->getMidiLearnCount(), 0);
+    ASSERT_NO_FATAL_FAILURE(choose("MouseWheel Raster", "NO"));
+    EXPECT_STREQ(viewMan->getPreference("All", "MouseWheel Raster", 0), "NO");
+    click(skin::kPreferencesCloseName);
+    EXPECT_FALSE(pane->isVisible(true));
+}
+
 // A choice in the pane is in the preferences file and shows again in a
 // fresh editor.
 TEST_F(DefaultSkinPreferences, AChoiceIsStoredAndComesBackInAFreshEditor)
