@@ -160,13 +160,23 @@ namespace
 {
 
 // Shows or hides the overlay; shown, a raised overlay goes above the other
-// raised panes.
+// raised panes, and the preferences pane closes: it lies among the panels
+// beneath the overlay, where it could be neither used nor closed.
 void toggleLearnOverlay(AM_ViewMan& viewMan)
 {
     AM_ViewControl* overlay = findLearnOverlay(viewMan);
     if (!overlay)
         return;
     const bool show = !overlay->isVisible(true);
+    AM_ViewControl* root = viewMan.getRootPane();
+    auto* preferences =
+        root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(AM_ViewMan::kPreferencesPaneName))
+             : nullptr;
+    if (show && preferences && preferences->isVisible(true))
+    {
+        preferences->invalidate();
+        preferences->showForLayer(false, kAllLayers, false);
+    }
     overlay->invalidate();
     overlay->showForLayer(show, kAllLayers, false);
     if (show && overlay->getZLayer() != 0)

@@ -136,7 +136,7 @@ TEST_F(DefaultSkinPreferences, TheViewButtonOpensThePaneWithEveryPreference)
 // View button's menu does: the pane opened beneath the learn overlay,
 // dimmed, and every click on it went to the overlay, so it could neither
 // be used nor closed until learning was turned off. A knob picked for
-// learning is no longer waiting.
+// learning is no longer waiting. Learning turned on closes the pane.
 TEST_F(DefaultSkinPreferences, OpenedWhileLearningThePaneEndsMidiLearnAndTakesItsClicks)
 {
     AM_ViewControl* overlay = find(AM_InterComAddressee::kMidiLearnPane);
@@ -155,6 +155,16 @@ TEST_F(DefaultSkinPreferences, OpenedWhileLearningThePaneEndsMidiLearnAndTakesIt
     ASSERT_NO_FATAL_FAILURE(choose("MouseWheel Raster", "NO"));
     EXPECT_STREQ(viewMan->getPreference("All", "MouseWheel Raster", 0), "NO");
     click(skin::kPreferencesCloseName);
+    EXPECT_FALSE(pane->isVisible(true));
+
+    // The other way round: "MIDI Learn" chosen with the pane open closes
+    // the pane, which would lie beneath the overlay.
+    openPreferences();
+    ASSERT_TRUE(pane->isVisible(true));
+    click("Preferences title"); // not a double click on the View button
+    menu.pick = "MIDI Learn";
+    click("View Menu");
+    EXPECT_TRUE(overlay->isVisible(true));
     EXPECT_FALSE(pane->isVisible(true));
 }
 
