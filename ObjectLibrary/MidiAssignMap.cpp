@@ -233,7 +233,13 @@ void MidiAssignMap::deleteAssignsOfParameter(int32_t paramID)
     uint32_t k = 0;
     while (k < assignCount)
     {
-        if (assigns[k].paramID == paramID)
+        const uint8_t mode = assigns[k].mode;
+        // A row of the "selected" modes moves the parameter moved last; the
+        // parameter it names is none of its business (the assignment table
+        // names the first parameter), so it is no assignment of that one.
+        const bool movesLastMoved =
+            mode == MidiAssignMode::kSelected || mode == MidiAssignMode::kFineSelected;
+        if (assigns[k].paramID == paramID && !movesLastMoved)
             removeAt(k);
         else
             ++k;

@@ -138,7 +138,9 @@ public:
     MidiAssignMap& operator=(const MidiAssignMap&) = delete;
 
     // Thread: any. Under the map's lock removes every assignment of the
-    // parameter, also adjacent ones.
+    // parameter, also adjacent ones. Rows in the modes "selected" and
+    // "fineSelected" stay: they move the parameter moved last, whichever
+    // one they name.
     void deleteAssignsOfParameter(int32_t paramID);
     // Thread: any. Under the map's lock removes the assignment stored at
     // that address when it is one of the records in use; any other address

@@ -586,4 +586,31 @@ TEST_F(Controllers, UnlearnAndClearSaveAtOnce)
     EXPECT_EQ(assignFile().find("Mod:Wide"), std::string::npos);
 }
 
+// A "Last Clicked Control" row moves the parameter last moved, whatever
+// parameter it names (the assignment table names the first one, the
+// product's output level): unlearning that parameter took these rows with
+// it, so the user's controllers for the last clicked control were gone.
+TEST_F(Controllers, UnlearningAParameterKeepsTheLastClickedControlRowsThatNameIt)
+{
+    assign(1, 70, "Lin", Mode::kSelected, Type::kEncoder64);
+    assign(1, 71, "Lin", Mode::kNormal, Type::kContinuous7bit);
+    assign(1, 72, "Lin", Mode::kFineSelected, Type::kEncoder64);
+    assign(1, 73, "Wide", Mode::kNormal, Type::kContinuous7bit);
+    manager().unlearnParameter(id("Lin"));
+    ASSERT_EQ(map->getNumberOfMIDIassigns(), 3u);
+    EXPECT_EQ(map->getAssigns()[0].mode, Mode::kSelected);
+    EXPECT_EQ(map->getAssigns()[1].mode, Mode::kFineSelected);
+    EXPECT_EQ(map->getAssigns()[2].controller, 73);
+    const std::string file = assignFile();
+    EXPECT_NE(file.find("1:70=Mod:Lin, selected"), std::string::npos) << file;
+    EXPECT_NE(file.find("1:72=Mod:Lin, fineSelected"), std::string::npos) << file;
+    EXPECT_EQ(file.find("1:71="), std::string::npos) << file;
+
+    // The kept row still moves the parameter last moved.
+    cc(0, 73, 0);
+    cc(0, 70, 66);
+    EXPECT_EQ(value("Wide"), 2.0f);
+    EXPECT_EQ(value("Lin"), 0.0f);
+}
+
 } // namespace
