@@ -160,8 +160,10 @@ namespace
 {
 
 // Shows or hides the overlay; shown, a raised overlay goes above the other
-// raised panes, and the preferences pane closes: it lies among the panels
-// beneath the overlay, where it could be neither used nor closed.
+// raised panes but behind an open pane raised as high as itself (the preset
+// browser), whose controls it does not learn and whose clicks it would take;
+// and the preferences pane closes: it lies among the panels beneath the
+// overlay, where it could be neither used nor closed.
 void toggleLearnOverlay(AM_ViewMan& viewMan)
 {
     AM_ViewControl* overlay = findLearnOverlay(viewMan);
@@ -183,6 +185,12 @@ void toggleLearnOverlay(AM_ViewMan& viewMan)
     {
         viewMan.addToOverlayList(overlay, false);
         viewMan.addToOverlayList(overlay, true);
+        AM_ViewControl* parent = overlay->getParentControl();
+        for (AM_ViewControl* pane = parent ? parent->getFirstChildControl() : nullptr; pane;
+             pane = pane->getNextControl())
+            if (pane != overlay && pane->getZLayer() == overlay->getZLayer() &&
+                pane->isVisible(true))
+                viewMan.addToOverlayList(pane, true);
     }
     viewMan.redrawAll();
 }

@@ -338,6 +338,17 @@ void AM_View_MidiLearnPane::timer()
     pollCounter = 0;
     if (!isVisible(true))
         return;
+    // A pane in front of the overlay (the preset browser, open when learning
+    // was turned on) hid the controls beneath it when the list was made;
+    // closed, it leaves them without their learn marks until the list is
+    // made again.
+    const std::vector<AM_ViewControl*> before = coveredControls;
+    collectCoveredControls();
+    if (coveredControls != before)
+    {
+        layerDirty = true;
+        invalidate();
+    }
     if (static_cast<int32_t>(MidiAssignMap::getChangeCounter()) == mapVersionSeen)
         return;
     reload();

@@ -41,7 +41,8 @@ public:
     // after the engine's assignment-change message.
     static constexpr int32_t kRefreshAfterInput = 30;
     static constexpr int32_t kRefreshAfterMessage = 5;
-    // The map version is polled on every 25th timer call.
+    // The map version is polled, and the covered controls collected again,
+    // on every 25th timer call.
     static constexpr uint32_t kPollInterval = 25;
 
     AM_View_MidiLearnPane(AM_ViewMan* viewMan, const AM_Rect& rect);

@@ -471,6 +471,40 @@ TEST_F(StepsSkin, ThePresetBrowserOpenedWhileLearningShowsAboveTheOverlay)
     EXPECT_EQ(viewMan().getRootView()->getControlInPoint(centre(*cutoff), false, nullptr), overlay);
 }
 
+// The other way round: learning turned on with the browser open leaves the
+// browser above the overlay, taking its own clicks, where the overlay went
+// in front of it, dimmed it and took every click on it. Closed, the browser
+// leaves the knobs under it with their learn marks.
+TEST_F(StepsSkin, LearningTurnedOnWithTheBrowserOpenLeavesTheBrowserAbove)
+{
+    auto* overlay = dynamic_cast<AM_View_MidiLearnPane*>(find("MidiLearnPane"));
+    AM_ViewControl* button = find("Preset Browser Button");
+    AM_ViewControl* browser = find("Preset Browser Pane");
+    AM_ViewControl* list = find("Preset Browser");
+    ASSERT_TRUE(overlay && button && browser && list);
+    click(centre(*button));
+    ASSERT_TRUE(browser->isVisible(true));
+    chooseMidiLearn();
+    ASSERT_TRUE(overlay->isVisible(true));
+    AM_ViewControl* hit = viewMan().getRootView()->getControlInPoint(centre(*list), false, nullptr);
+    bool inBrowser = false;
+    for (AM_ViewControl* c = hit; c && !inBrowser; c = c->getParentControl())
+        inBrowser = c == browser;
+    EXPECT_TRUE(inBrowser) << (hit ? hit->getName() : "none");
+    EXPECT_GT(viewMan().getOverlayIndex(browser), viewMan().getOverlayIndex(overlay))
+        << "drawn after the overlay";
+    click(centre(*button));
+    EXPECT_FALSE(browser->isVisible(true));
+    AM_ViewControl* cutoff = find("Filt1 Cutoff");
+    EXPECT_EQ(viewMan().getRootView()->getControlInPoint(centre(*cutoff), false, nullptr), overlay);
+    // The knobs the browser hid get their learn marks back within the
+    // overlay's poll.
+    for (uint32_t tick = 0; tick < AM_View_MidiLearnPane::kPollInterval; ++tick)
+        viewMan().timer();
+    const std::vector<AM_ViewControl*>& covered = overlay->getCoveredControls();
+    EXPECT_NE(std::find(covered.begin(), covered.end(), cutoff), covered.end());
+}
+
 TEST_F(StepsSkin, AControllerSentToTheEngineWhileLearningAssignsTheKnobAndTheOverlayShowsIt)
 {
     auto* overlay = dynamic_cast<AM_View_MidiLearnPane*>(find("MidiLearnPane"));
