@@ -49,13 +49,16 @@ void postValueHint(AM_ViewControl* control, const ParamInfo* parameter, const ch
 void addLearnItems(AM_ViewControl* control, int32_t port)
 {
     AM_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
+    const ParamInfo* parameter = control ? control->getParamInfo(port) : nullptr;
+    if (!viewMan || !parameter)
+        return;
     // A parameter the product hides from MIDI learn (or a meter, a data
     // block, a fixed value) is offered no learn, as the learn overlay and
-    // the assignment table offer none.
-    if (!viewMan || !AM_ViewControl::isLearnableParameter(control->getParamInfo(port)))
-        return;
-    viewMan->addMenuItem(0, AM_menuCommand(kLearn, AM_EditMenuCmd_ControlSpecific), "MIDI learn",
-                         control, 0, 0);
+    // the assignment table offer none; unlearning stays, so that an
+    // assignment it got elsewhere (a file, an older version) can go.
+    if (AM_ViewControl::isLearnableParameter(parameter))
+        viewMan->addMenuItem(0, AM_menuCommand(kLearn, AM_EditMenuCmd_ControlSpecific),
+                             "MIDI learn", control, 0, 0);
     viewMan->addMenuItem(0, AM_menuCommand(kUnlearn, AM_EditMenuCmd_ControlSpecific),
                          "MIDI unlearn", control, 0, 0);
 }

@@ -39,8 +39,9 @@ std::unique_ptr<AM_String32[]> buildValueTexts(AM_ViewControl* control, const Pa
 void postValueHint(AM_ViewControl* control, const ParamInfo* parameter, const char* text);
 
 // The entries "MIDI learn" and "MIDI unlearn" for the port's parameter (main
-// menu, code 5, sub-codes 200 and 201); nothing for an unbound port or a
-// parameter that is not learnable (AM_ViewControl::isLearnableParameter).
+// menu, code 5, sub-codes 200 and 201); nothing for an unbound port, and
+// "MIDI unlearn" alone for a parameter that is not learnable
+// (AM_ViewControl::isLearnableParameter).
 void addLearnItems(AM_ViewControl* control, int32_t port);
 // Runs a learn entry; false when the command is none.
 bool handleLearnCommand(AM_ViewControl* control, int32_t port, int32_t command);

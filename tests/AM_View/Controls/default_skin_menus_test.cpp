@@ -6,12 +6,14 @@
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -206,9 +208,35 @@ TEST_F(DefaultSkinMenus, ADisplayOffersMidiLearnOnlyForALearnableParameter)
         const auto has = [&](const char* text)
         { return std::find(probe.texts.begin(), probe.texts.end(), text) != probe.texts.end(); };
         EXPECT_EQ(has("MIDI learn"), shown.learnable);
-        EXPECT_EQ(has("MIDI unlearn"), shown.learnable);
+        EXPECT_TRUE(has("MIDI unlearn")) << "an assignment made elsewhere can still go";
         viewMan().timer();
     }
+
+    // An assignment the high-pass mode got before (from the file, or from
+    // this menu as it was) goes with "MIDI unlearn", its last entry.
+    MidiAssignMap* map = engine->getMidiAssignMap();
+    ASSERT_NE(map, nullptr);
+    {
+        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
+        MidiAssign& a = map->getAssigns()[0];
+        a = MidiAssign{};
+        a.channel = 1;
+        a.controller = 30;
+        a.paramID = id("PhsIV", "FiltHP");
+        a.mode = MidiAssignMode::kNormal;
+        a.controllerType = MidiControllerType::kContinuous7bit;
+        map->setNumberOfMIDIassigns(1);
+    }
+    auto* highPass =
+        dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant("PhsIV FiltHP"));
+    const AM_Rect r = *highPass->getRect();
+    AM_Point at{std::round(r.x + r.w / 2), std::round(r.y + r.h / 2)};
+    probe.choice = 3; // "0", "1", "2", "MIDI unlearn"
+    viewMan().handleMouseHover(at);
+    viewMan().handleMouseDown(at, kRightButton);
+    viewMan().handleMouseUp(at);
+    ASSERT_EQ(probe.texts.back(), "MIDI unlearn");
+    EXPECT_EQ(map->getNumberOfMIDIassigns(), 0u);
 }
 
 } // namespace
