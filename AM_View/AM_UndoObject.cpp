@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_GraphicProperties.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -476,29 +477,6 @@ void AM_ViewControl_OrderUndo::redo()
 
 // ------------------------------------------------------ skin-editor edits
 
-namespace
-{
-
-// The bytes a property keeps its value in.
-size_t propertyBytes(const AM_View_Property& property)
-{
-    switch (property.type)
-    {
-        case AM_PropertyType::kFloat:
-            return sizeof(float);
-        case AM_PropertyType::kInteger:
-            return sizeof(int32_t);
-        case AM_PropertyType::kText:
-            return property.textBytes;
-        case AM_PropertyType::kYesNo:
-            return 1;
-        default:
-            return 0;
-    }
-}
-
-} // namespace
-
 AM_Colour_Undo::AM_Colour_Undo(AM_Colour* edited, AM_ViewMan* viewMan, const char* name)
     : AM_UndoObject(name, viewMan), colour(edited)
 {
@@ -616,7 +594,7 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
     for (int32_t i = 0; i < count && i < iView_PropertyInterface::kMaxDescriptors; ++i)
     {
         const auto* bytes = static_cast<const uint8_t*>(records[i].value);
-        const size_t size = bytes ? propertyBytes(records[i]) : 0;
+        const size_t size = bytes ? propertyValueBytes(records[i]) : 0;
         snapshot.properties.emplace_back(bytes, bytes + size);
     }
     if (const auto* text = dynamic_cast<const AM_FontControl*>(control))
@@ -648,7 +626,7 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
     for (int32_t i = 0; i < count && static_cast<size_t>(i) < snapshot.properties.size(); ++i)
     {
         const std::vector<uint8_t>& bytes = snapshot.properties[static_cast<size_t>(i)];
-        if (!records[i].value || bytes.size() != propertyBytes(records[i]) ||
+        if (!records[i].value || bytes.size() != propertyValueBytes(records[i]) ||
             std::memcmp(records[i].value, bytes.data(), bytes.size()) == 0)
             continue;
         std::memcpy(records[i].value, bytes.data(), bytes.size());

@@ -13,6 +13,7 @@
 #include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
@@ -122,6 +123,11 @@ AM_ViewControl* AM_ViewGraphicControl::create(AM_ViewMan* viewMan, const AM_Rect
 void AM_ViewGraphicControl::StackHasChanged()
 {
     AM_STD::logDebug("AM_ViewGraphicControl::StackHasChanged()");
+    // The element the cells were taken from may have left the tree (an
+    // insertion undone): they are fetched again from the selection.
+    elementPropertiesFrom = nullptr;
+    if (clientNodeView)
+        clientNodeView->invalidate();
     invalidate();
 }
 
@@ -478,6 +484,10 @@ bool AM_ViewGraphicControl::mouseDown(const AM_Point& point, uint32_t modifiers)
         buildPopupMenu(point);
         return false;
     }
+    // The press and its drag are one step of the history, closed by the
+    // view manager at the release (one that changed nothing leaves none).
+    if (editedStack)
+        AM_View_StackUndo::open(*this, "edit layers", editedStack->getRoot());
     draggedSelectionProperty = -1;
     if (const int32_t i = cellAt(point, selectionPropertyCount, true); i >= 0)
     {
@@ -551,6 +561,9 @@ void AM_ViewGraphicControl::mouseWheel(int32_t delta, uint32_t)
     AM_ViewMan* viewMan = getViewMan();
     const AM_Point at = viewMan ? viewMan->getLastMousePoint() : AM_Point{};
     const auto steps = static_cast<float>(delta);
+    // The view manager closes the step after the turn.
+    if (editedStack)
+        AM_View_StackUndo::open(*this, "edit layers", editedStack->getRoot());
     if (const int32_t i = cellAt(at, selectionPropertyCount, true); i >= 0)
         applyPropertyDelta(selectionProperties[i], steps);
     else if (const int32_t j = cellAt(at, refreshElementProperties(), false); j >= 0)

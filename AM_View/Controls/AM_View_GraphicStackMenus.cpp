@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_GraphicStack.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -90,6 +91,8 @@ bool AM_ViewGraphicControl::buildContextMenu(const AM_Point& point, bool open)
 
 void AM_ViewGraphicControl::insertElement(AM_View_StackElement* element)
 {
+    // One step of the history: undo takes the element out again.
+    AM_View_StackUndo::open(*this, "add layer", editedStack->getRoot());
     editedStack->insertElement(element);
     if (clientNodeView)
         clientNodeView->invalidate();
@@ -97,6 +100,8 @@ void AM_ViewGraphicControl::insertElement(AM_View_StackElement* element)
     if (AM_View_StackElement* root = editedStack->getRoot())
         root->deselectTree();
     element->setSelected(true);
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->endUndo();
     invalidate();
 }
 
@@ -109,6 +114,9 @@ void AM_ViewGraphicControl::createStack()
     root->setOpen(true);
     stack->insertElement(root);
     viewMan->addGraphic(stack);
+    // A graphic of the skin the history cannot take back: the skin is
+    // edited all the same.
+    viewMan->setUnsavedEdits(true);
     editStack(stack);
 }
 

@@ -2,7 +2,9 @@
 // rename of a folder. The drawing is in AM_View_NodeViewDraw.cpp.
 #include "AM_View/Controls/AM_View_NodeView.h"
 
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_StackElement.h"
+#include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
@@ -178,6 +180,11 @@ bool AM_View_NodeView::mouseDown(const AM_Point& point, uint32_t modifiers)
             return false;
         }
         AM_STD::log("TOUCH %s", node->getName());
+        // The press and the drag it starts (hiding rows, a drop) are one
+        // step of the history, closed by the view manager at the release
+        // (or at once for a press that starts no drag). Selecting alone
+        // changes nothing the skin keeps and leaves no step.
+        AM_View_StackUndo::open(*this, "edit layers", rootNode);
         bool follow = false;
         pressRow(node, depth, p, point, modifiers, follow);
         return follow;
@@ -382,7 +389,10 @@ void AM_View_NodeView::receiveMessage(AM_Object* sender, uint32_t message, uint3
         // The input service wrote at most kRenameBytes - 1 bytes and a zero;
         // the terminator is set again so that a short write cannot overread.
         renameText[kRenameBytes - 1] = 0;
+        AM_View_StackUndo::open(*this, "rename layer", rootNode);
         actionNode->setName(renameText);
+        if (AM_ViewMan* viewMan = getViewMan())
+            viewMan->endUndo();
         renaming = 0;
         invalidate();
     }
