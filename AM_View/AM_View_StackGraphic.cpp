@@ -61,10 +61,11 @@ AM_View_StackElement* parentFolderNamed(AM_View_StackElement* root,
     return found;
 }
 
-int depthOf(const AM_View_StackElement* element)
+// The levels from the node up to the top of its tree (0 for none).
+int depthOf(const AM_Tree* node)
 {
     int depth = 0;
-    for (const AM_Tree* node = element; node; node = node->getParent())
+    for (; node; node = node->getParent())
         ++depth;
     return depth;
 }
@@ -145,6 +146,23 @@ void AM_View_StackGraphic::insertElement(AM_View_StackElement* element)
         element->insertBefore(first);
     else
         root->addChild(element);
+}
+
+bool AM_View_StackGraphic::fitsDepth(const AM_Tree* parent, const AM_View_StackElement& element)
+{
+    return depthOf(parent) + element.subtreeHeight() <= kMaxDepth;
+}
+
+bool AM_View_StackGraphic::hasRoomFor(const AM_View_StackElement* element)
+{
+    int added = 1;
+    if (element)
+        forEachElement(element->firstChildElement(), [&](AM_View_StackElement&) { ++added; });
+    if (countElements() + added > kMaxElements)
+        return false;
+    AM_View_StackElement* selected = getSelectedElement();
+    const AM_Tree* parent = selected ? selected->getParent() : root;
+    return element ? fitsDepth(parent, *element) : depthOf(parent) + 1 <= kMaxDepth;
 }
 
 void AM_View_StackGraphic::setNumFrames()
@@ -268,7 +286,7 @@ void AM_View_StackGraphic::readParent(const char* value)
                     current->getName(), value);
         return;
     }
-    if (depthOf(found) + current->subtreeHeight() > kMaxDepth)
+    if (!fitsDepth(found, *current))
     {
         AM_STD::log("ALERT! Stack Element %s Parent %s deeper than %d levels", current->getName(),
                     value, kMaxDepth);

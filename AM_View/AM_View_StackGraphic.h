@@ -42,6 +42,13 @@ public:
     // In front of the selected element, else in front of the root's first
     // child, else as the root's first child (the root itself without one).
     virtual void insertElement(AM_View_StackElement* element);
+    // Whether an element (with its subtree; null: one element alone) put
+    // where insertElement puts it leaves a stack that the skin reads back
+    // whole: at most kMaxElements elements and kMaxDepth levels.
+    bool hasRoomFor(const AM_View_StackElement* element);
+    // Whether the element, with its subtree, can lie under parent (null:
+    // as the root) within kMaxDepth levels.
+    static bool fitsDepth(const AM_Tree* parent, const AM_View_StackElement& element);
     virtual void setNumFrames();
     virtual void bake();
 

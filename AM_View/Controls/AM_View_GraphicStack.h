@@ -137,6 +137,9 @@ private:
     void createStack();
     void addFilter(const char* kind);
     void addGraphicElement(AM_Graphic* graphic);
+    // Whether the edited stack takes one more element where an insertion
+    // puts it and still reads back whole from the skin; logs when not.
+    bool hasRoomForLayer();
     // Inserts the element and selects it alone.
     void insertElement(AM_View_StackElement* element);
     void drawCells(AM_Context* context, AM_View_Property* descriptors, int32_t n, bool topRow);

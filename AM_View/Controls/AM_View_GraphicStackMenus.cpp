@@ -154,6 +154,18 @@ void AM_ViewGraphicControl::addGraphicElement(AM_Graphic* graphic)
     insertElement(element);
 }
 
+bool AM_ViewGraphicControl::hasRoomForLayer()
+{
+    if (editedStack->hasRoomFor(nullptr))
+        return true;
+    // A skin reads back no more: the layer would be lost at the next load.
+    AM_STD::log("%s: stack %s has no room for another layer here (a skin keeps %d layers, %d "
+                "levels deep)",
+                getName(), editedStack->getName(), AM_View_StackGraphic::kMaxElements,
+                AM_View_StackGraphic::kMaxDepth);
+    return false;
+}
+
 bool AM_ViewGraphicControl::handlePopupCommand(int32_t low, int32_t high, const AM_MenuEntry& entry)
 {
     if (low == kAddGraphicCode)
@@ -163,7 +175,10 @@ bool AM_ViewGraphicControl::handlePopupCommand(int32_t low, int32_t high, const 
             return true;
         AM_STD::log("setting EditGraphic: %s", graphic->getName());
         if (editedStack)
-            addGraphicElement(graphic);
+        {
+            if (hasRoomForLayer())
+                addGraphicElement(graphic);
+        }
         else
             setGraphic(graphic, kEditImageGraphic);
         return true;
@@ -175,7 +190,7 @@ bool AM_ViewGraphicControl::handlePopupCommand(int32_t low, int32_t high, const 
             return true;
         case kNewFolderItem:
             AM_STD::log("creating new Folder");
-            if (editedStack)
+            if (editedStack && hasRoomForLayer())
             {
                 auto* folder = new AM_View_StackFolder();
                 folder->prepareLayers(*getViewMan(), bounds);
@@ -191,7 +206,7 @@ bool AM_ViewGraphicControl::handlePopupCommand(int32_t low, int32_t high, const 
             return true;
         }
         case kAddNewItem:
-            if (editedStack && entry.text)
+            if (editedStack && entry.text && hasRoomForLayer())
                 addFilter(entry.text);
             return true;
         default:

@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_StackElement.h"
+#include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -318,7 +319,17 @@ void AM_View_NodeView::dropOn(AM_View_StackElement* target)
 {
     AM_View_StackElement* dragged = actionNode;
     const float top = bounds.y + static_cast<float>(headerHeight);
-    if (rowFraction(dragY, top, rowHeight) < 0.5f)
+    const bool before = rowFraction(dragY, top, rowHeight) < 0.5f;
+    // A folder as deep as a skin reads back takes no more levels: the
+    // moved layers would be lost at the next load.
+    const AM_Tree* parent = !before && target->isFolder() ? target : target->getParent();
+    if (!AM_View_StackGraphic::fitsDepth(parent, *dragged))
+    {
+        AM_STD::log("%s: %s would lie deeper than %d levels", getName(), dragged->getName(),
+                    AM_View_StackGraphic::kMaxDepth);
+        return;
+    }
+    if (before)
     {
         AM_STD::log("inserting before %s", target->getName());
         dragged->insertBefore(target);

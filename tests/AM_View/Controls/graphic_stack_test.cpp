@@ -372,6 +372,53 @@ TEST_F(GraphicStacks, AnAddedGraphicBecomesAnImageElementOrWithoutAStackTheEditI
         << "nothing chosen";
 }
 
+// A skin reads back at most 256 elements of a stack: the menu adds no layer
+// past them (no folder, no filter graphic, no graphic's image), and the
+// stack it leaves is read back whole.
+TEST_F(GraphicStacks, AStackAsLargeAsASkinReadsBackTakesNoMoreLayers)
+{
+    SolidGraphic* red = graphic("Red", 0xFF0000FFu);
+    stack = newStack();
+    for (int i = 1; i < AM_View_StackGraphic::kMaxElements - 1; ++i)
+        image(stack->getRoot(), "x");
+    control->editStack(stack);
+    ASSERT_TRUE(choose(item(501), "New Folder")) << "the 256th element";
+    // The elements a stack writes, by their Bounds lines.
+    auto countAll = [](AM_View_StackGraphic* of)
+    {
+        std::string lines;
+        of->writeScriptLate(&lines);
+        size_t count = 0;
+        for (size_t at = lines.find("name='Bounds'"); at != std::string::npos;
+             at = lines.find("name='Bounds'", at + 1))
+            ++count;
+        return count;
+    };
+    ASSERT_EQ(countAll(stack), 256u);
+    const std::string before = childNames(stack->getRoot());
+    const int32_t graphicsBefore = AM_Graphic::graphicCounter();
+    LogCapture log;
+    ASSERT_TRUE(choose(item(501), "New Folder"));
+    ASSERT_TRUE(choose(item(503), "blur"));
+    AM_MenuEntry entry;
+    entry.command = AM_menuCommand(1, AM_ViewGraphicControl::kAddGraphicCode);
+    entry.data = reinterpret_cast<uintptr_t>(red);
+    EXPECT_TRUE(control->handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+    EXPECT_EQ(childNames(stack->getRoot()), before);
+    EXPECT_EQ(AM_Graphic::graphicCounter(), graphicsBefore) << "no blur graphic joins the skin";
+    EXPECT_TRUE(log.contains("has no room for another layer")) << log.text();
+
+    std::string script;
+    viewMan->writeSetup(script);
+    AM_ViewMan again;
+    again.registerControls();
+    again.setUpTopControl({0, 0, 400, 300});
+    again.parseSetup(script.c_str(), static_cast<int32_t>(script.size()), true);
+    auto* back = dynamic_cast<AM_View_StackGraphic*>(again.findGraphic(stack->getName()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(countAll(back), 256u) << "every layer is read back";
+}
+
 TEST_F(GraphicStacks, TheEditMenuAttachesANodeViewFromTheListOfNodeViews)
 {
     editTwoImages();

@@ -5,6 +5,7 @@
 // rename through the text dialog, and its picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/StackEditorRig.h"
 #include "support/LogCapture.h"
@@ -308,6 +309,27 @@ TEST_F(NodeViews, ADropOnTheDraggedNodeOrInsideItIsRefused)
     EXPECT_TRUE(view->canDropOn(root, f)) << "the root takes anything";
     EXPECT_FALSE(view->canDropOn(inner, f));
     EXPECT_TRUE(view->canDropOn(f, inner));
+}
+
+// A skin reads back 32 levels of a stack: a drop that would put a layer
+// deeper is refused, one beside the deepest folder is not.
+TEST_F(NodeViews, ADropDeeperThanASkinReadsBackIsRefused)
+{
+    AM_View_StackElement* level = root;
+    for (int depth = 2; depth < AM_View_StackGraphic::kMaxDepth; ++depth)
+        level = folder(level, "f");
+    AM_View_StackFolder* deepest = folder(level, "deepest");
+    image(level, "g");
+    ASSERT_TRUE(AM_View_StackGraphic::fitsDepth(level, *deepest));
+    view->setRootNode(level);
+    LogCapture log;
+    drag({kNameX, upperHalf(1)}, {kNameX, lowerHalf(0)});
+    EXPECT_TRUE(log.contains("g would lie deeper than 32 levels")) << log.text();
+    EXPECT_FALSE(log.contains("inserting"));
+    EXPECT_EQ(childNames(level), "deepest g");
+    EXPECT_EQ(childNames(deepest), "");
+    drag({kNameX, upperHalf(1)}, {kNameX, upperHalf(0)});
+    EXPECT_EQ(childNames(level), "g deepest");
 }
 
 TEST_F(NodeViews, DraggingAboveOrBelowTheRowsScrollsOneRowPerEvent)
