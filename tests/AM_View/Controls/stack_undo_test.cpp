@@ -205,6 +205,15 @@ TEST_F(StackEdits, MovesPropertyDragsAndNewLayersInTheStackEditorAreStepsOfTheHi
     EXPECT_TRUE(named("a")->isHidden());
     EXPECT_FALSE(viewMan().canRedo());
     EXPECT_EQ(names(), "Lights a b");
+
+    // A new stack joins the skin's graphics, which the history does not
+    // take back: the skin is edited all the same.
+    viewMan().setUnsavedEdits(false);
+    menus().choices.push_back("New Stack");
+    press({800, 400}, kSecondary);
+    release({800, 400});
+    ASSERT_NE(editor->getEditedStack(), stack);
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
 }
 
 } // namespace
