@@ -102,8 +102,48 @@ void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float va
         AM_STD::log("ALERT! stack %s has no root folder with a layer to paint", getName());
         return;
     }
+    if (painting)
+    {
+        AM_STD::log("ALERT! stack %s shows itself: its inner copy is not painted", getName());
+        return;
+    }
+    painting = true;
     root->render(nullptr, value);
+    painting = false;
     folder->getLayer()->drawContext(context, {0.0f, 0.0f, r.w, r.h}, 0);
+}
+
+bool AM_View_StackGraphic::paints(const AM_Graphic* graphic) const
+{
+    // Stacks inside stacks nest a few levels; the bound ends a walk through
+    // stacks that show one another.
+    constexpr int kMaxNesting = 16;
+    struct Walk
+    {
+        const AM_Graphic* wanted;
+        bool through(const AM_View_StackGraphic& stack, int nesting) const
+        {
+            if (&stack == wanted)
+                return true;
+            if (nesting >= kMaxNesting)
+                return false;
+            bool found = false;
+            forEachElement(stack.root,
+                           [&](AM_View_StackElement& e)
+                           {
+                               auto* image = dynamic_cast<AM_View_StackImage*>(&e);
+                               AM_Graphic* shown = image ? image->getGraphic() : nullptr;
+                               if (found || !shown)
+                                   return;
+                               if (shown == wanted)
+                                   found = true;
+                               else if (auto* inner = dynamic_cast<AM_View_StackGraphic*>(shown))
+                                   found = through(*inner, nesting + 1);
+                           });
+            return found;
+        }
+    };
+    return graphic && Walk{graphic}.through(*this, 0);
 }
 
 void AM_View_StackGraphic::prepareLayers(const AM_Rect& r)

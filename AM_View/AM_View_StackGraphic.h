@@ -49,6 +49,9 @@ public:
     // Whether the element, with its subtree, can lie under parent (null:
     // as the root) within kMaxDepth levels.
     static bool fitsDepth(const AM_Tree* parent, const AM_View_StackElement& element);
+    // Whether painting this stack paints the graphic: it is this stack, or
+    // an image of the stack shows it or a stack that paints it.
+    bool paints(const AM_Graphic* graphic) const;
     virtual void setNumFrames();
     virtual void bake();
 
@@ -67,4 +70,7 @@ private:
     AM_View_StackElement* current = nullptr;
     // An element read but not yet placed in the tree.
     std::unique_ptr<AM_View_StackElement> unplaced;
+    // Set while the stack paints: a stack that shows itself, directly or
+    // through other stacks, is not painted again inside its own paint.
+    bool painting = false;
 };

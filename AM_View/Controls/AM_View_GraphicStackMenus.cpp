@@ -176,7 +176,13 @@ bool AM_ViewGraphicControl::handlePopupCommand(int32_t low, int32_t high, const 
         AM_STD::log("setting EditGraphic: %s", graphic->getName());
         if (editedStack)
         {
-            if (hasRoomForLayer())
+            // A stack that paints the edited one would paint itself
+            // without end.
+            auto* stack = dynamic_cast<AM_View_StackGraphic*>(graphic);
+            if (stack && stack->paints(editedStack))
+                AM_STD::log("%s: %s is not added to stack %s, which it shows", getName(),
+                            graphic->getName(), editedStack->getName());
+            else if (hasRoomForLayer())
                 addGraphicElement(graphic);
         }
         else

@@ -557,6 +557,47 @@ TEST_F(GraphicStacks, TheStackIsRenderedUnderTheCellsOfTheSelection)
                                    context.getPixels(), context.getWidth(), context.getHeight()));
 }
 
+// The "Add Graphic" menu lists the skin's stacks too: a stack that shows
+// the edited one, or that stack itself, would paint itself without end.
+TEST_F(GraphicStacks, AStackIsNotAddedToAStackItShows)
+{
+    editTwoImages();
+    AM_View_StackGraphic* outer = newStack();
+    image(outer->getRoot(), "inner")->setGraphic(stack, nullptr);
+    AM_View_StackGraphic* other = newStack();
+    auto add = [this](AM_Graphic* graphic)
+    {
+        control->mouseDown({200, 150}, kSecondary);
+        const qxr_test::MenuViewMan::Shown& shown = menus().lastMenu();
+        for (size_t i = 1; i < shown.entries.size(); ++i)
+            if (shown.entries[i].command ==
+                    AM_menuCommand(1, AM_ViewGraphicControl::kAddGraphicCode) &&
+                shown.entries[i].data == reinterpret_cast<uintptr_t>(graphic))
+                return menus().dispatchMenuEntry(control, {}, shown.context,
+                                                 static_cast<int32_t>(i), &shown.entries[i]);
+        ADD_FAILURE() << "no entry " << graphic->getName();
+        return false;
+    };
+    for (AM_View_StackGraphic* refused : {stack, outer})
+    {
+        LogCapture log;
+        ASSERT_TRUE(add(refused));
+        EXPECT_TRUE(log.contains(std::string(refused->getName()) + " is not added to stack"))
+            << log.text();
+        EXPECT_EQ(childNames(stack->getRoot()), "a b");
+    }
+    ASSERT_TRUE(add(other));
+    EXPECT_EQ(childNames(stack->getRoot()), std::string(other->getName()) + " a b");
+
+    // A skin may hold such a stack: it is painted without its inner copy.
+    static_cast<AM_View_StackImage*>(a)->setGraphic(stack, nullptr);
+    RecordingTextContext context(400, 300);
+    context.setFontFolder(fonts.path);
+    LogCapture log;
+    control->draw(&context);
+    EXPECT_TRUE(log.contains("shows itself")) << log.text();
+}
+
 TEST_F(GraphicStacks, TheWheelStepsACellOrTheScale)
 {
     editTwoImages();
