@@ -91,6 +91,19 @@ bool AM_ViewGraphicControl::buildContextMenu(const AM_Point& point, bool open)
 
 void AM_ViewGraphicControl::insertElement(AM_View_StackElement* element)
 {
+    // A stack that a skin names without elements first gets the open root
+    // folder a new stack starts with: a stack paints only through a root
+    // folder, and the node view lists the root's layers.
+    if (!editedStack->getRoot())
+    {
+        auto* root = new AM_View_StackFolder();
+        root->setOpen(true);
+        root->setController(this);
+        editedStack->insertElement(root);
+        editedStack->prepareLayers(bounds);
+        if (clientNodeView)
+            clientNodeView->setRootNode(root);
+    }
     // One step of the history: undo takes the element out again.
     AM_View_StackUndo::open(*this, "add layer", editedStack->getRoot());
     editedStack->insertElement(element);

@@ -598,6 +598,38 @@ TEST_F(GraphicStacks, AStackIsNotAddedToAStackItShows)
     EXPECT_TRUE(log.contains("shows itself")) << log.text();
 }
 
+// A skin may name a stack without elements: its first layer goes into an
+// open root folder made for it, which the node view lists, and what is
+// added then is written and read back whole.
+TEST_F(GraphicStacks, AStackWithoutElementsGetsARootFolderForItsFirstLayer)
+{
+    control->setClientNodeView(nodes);
+    auto* empty = new AM_View_StackGraphic(viewMan.get(), 0);
+    viewMan->addGraphic(empty);
+    control->editStack(empty);
+    ASSERT_TRUE(choose(item(503), "blur"));
+    AM_View_StackElement* root = empty->getRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isFolder() && root->isOpen());
+    EXPECT_EQ(nodes->getRootNode(), root);
+    ASSERT_TRUE(choose(item(501), "New Folder"));
+    EXPECT_EQ(nodes->countRows(), 2);
+
+    std::string script;
+    viewMan->writeSetup(script);
+    AM_ViewMan again;
+    again.registerControls();
+    again.setUpTopControl({0, 0, 400, 300});
+    again.parseSetup(script.c_str(), static_cast<int32_t>(script.size()), true);
+    auto* back = dynamic_cast<AM_View_StackGraphic*>(again.findGraphic(empty->getName()));
+    ASSERT_NE(back, nullptr);
+    std::string written;
+    empty->writeScriptLate(&written);
+    std::string read;
+    back->writeScriptLate(&read);
+    EXPECT_EQ(read, written);
+}
+
 TEST_F(GraphicStacks, TheWheelStepsACellOrTheScale)
 {
     editTwoImages();
