@@ -189,6 +189,10 @@ TEST_F(StackEdits, MovesPropertyDragsAndNewLayersInTheStackEditorAreStepsOfTheHi
     gesture({620, 530}, {620, 550});
     expectOneStep("opacity", opacityOfA, std::to_string(100.0f), lines);
     EXPECT_FLOAT_EQ(named("a")->getOpacity(), 80.0f);
+    lines = stackLines();
+    viewMan().handleMouseWheel({620, 530}, 0, -3.0f);
+    expectOneStep("opacity by the wheel", opacityOfA, std::to_string(80.0f), lines);
+    EXPECT_FLOAT_EQ(named("a")->getOpacity(), 77.0f);
 
     lines = stackLines();
     menus().choices.push_back("New Folder");
