@@ -255,7 +255,15 @@ bool AM_ViewGraphicControl::handleMenuCommand(const AM_Point& point, int32_t men
             if (auto* view = dynamic_cast<AM_View_NodeView*>(control))
             {
                 AM_STD::log("Yay! clientNodeView = (AM_View_NodeView*) inAM_MenuItem->data;");
-                setClientNodeView(view);
+                // The skin saves the link: one step of the history.
+                AM_View_EditMenu::changeLinks(
+                    *this, "Attach NodeView",
+                    [this]
+                    {
+                        AM_View_NodeView* was = clientNodeView;
+                        return [this, was] { setClientNodeView(was); };
+                    },
+                    [this, view] { setClientNodeView(view); });
             }
         }
         invalidate();

@@ -6,6 +6,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_GraphicStack.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/SkinEditRig.h"
 #include "AM_View/SkinEditorRig.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,30 @@ TEST_F(StackEdits, MovesPropertyDragsAndNewLayersInTheStackEditorAreStepsOfTheHi
     release({800, 400});
     ASSERT_NE(editor->getEditedStack(), stack);
     EXPECT_TRUE(viewMan().hasUnsavedEdits());
+}
+
+// The skin saves the node view a stack editor is attached to: attaching one
+// from the editor's skin-editor menu is one step of the history.
+const char* const kEditorSkin = R"(
+CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'
+CONTROL type='NodeView' name='Layers' bounds='0 0 240 225' parent='Main'
+CONTROL type='GraphicControl' name='Stack editor' bounds='0 230 400 160' parent='Main'
+)";
+
+class StackEditorLinks : public qxr_test::SkinEditRig
+{
+protected:
+    StackEditorLinks() : SkinEditRig(kEditorSkin) {}
+};
+
+TEST_F(StackEditorLinks, AttachingANodeViewIsAStepOfTheHistory)
+{
+    expectOneStep("Stack editor", "Layers",
+                  "PROPERTY control='Stack editor' name='clientNodeView' id='1' value='Layers'");
+    auto& editor = control<AM_ViewGraphicControl>("Stack editor");
+    EXPECT_EQ(editor.getClientNodeView(), &control<AM_View_NodeView>("Layers"));
+    viewMan().undo();
+    EXPECT_EQ(editor.getClientNodeView(), nullptr);
 }
 
 } // namespace
