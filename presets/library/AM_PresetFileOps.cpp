@@ -165,6 +165,8 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
         if (isFolder)
         {
             list->moveTreePaths(oldTreePath, newTreePath);
+            list->moveEngineFolders(true, [&](const std::string& path)
+                                    { return rebased(path, oldTreePath, newTreePath); });
             // The folders that still stand for the old directories take the
             // new ones, so that the tree read next keeps them open.
             list->visitAll(
@@ -183,6 +185,15 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
         {
             list->currentPresetFolder = newTreePath;
             list->currentName = fileStemOf(newPath);
+            // The folder the preset was loaded from, when that is the file's
+            // own (not a favourites or search folder that still lists it).
+            list->moveEngineFolders(false,
+                                    [&](const std::string& path) -> std::optional<std::string>
+                                    {
+                                        if (sameTreePath(path, oldTreePath))
+                                            return newTreePath;
+                                        return std::nullopt;
+                                    });
         }
     }
 }

@@ -676,6 +676,26 @@ void ModulePresetList::sendPresetFolderToAudioMan(const PresetFolder* folder)
         writeCoreText(kFolderParameter, target->getTreePath());
 }
 
+void ModulePresetList::moveEngineFolders(
+    bool withCurrentFolder,
+    const std::function<std::optional<std::string>(const std::string&)>& move)
+{
+    // The engine keeps these folders with the song: after a folder or the
+    // current preset moved, a reopened song must look for its preset where
+    // it is now.
+    if (moduleName != kLibraryModule)
+        return;
+    DepthRaise echoes(audioSyncDepth);
+    for (const char* parameter : {kFolderParameter, kCurrentFolderParameter})
+    {
+        if (parameter == kCurrentFolderParameter && !withCurrentFolder)
+            continue;
+        const std::string path = readCoreText(parameter);
+        if (const std::optional<std::string> moved = path.empty() ? std::nullopt : move(path))
+            writeCoreText(parameter, *moved);
+    }
+}
+
 void ModulePresetList::sendCurrentFolderToAudioMan()
 {
     if (!currentFolderPath.empty())

@@ -174,6 +174,12 @@ public:
     // Without a folder, the selected folder.
     void sendPresetFolderToAudioMan(const PresetFolder* folder = nullptr);
     void sendCurrentFolderToAudioMan();
+    // For the patch library: passes "PFold" (and "DFold" when asked) through
+    // move, and writes back what it answers; an empty text or no answer
+    // stays as it is.
+    void
+    moveEngineFolders(bool withCurrentFolder,
+                      const std::function<std::optional<std::string>(const std::string&)>& move);
     // Follows "PFold" and "DFold" after the engine changed them.
     void syncFoldersFromAudioSide();
     // Thread: any; never blocks and never allocates. Hands a preset the

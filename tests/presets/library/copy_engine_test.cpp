@@ -409,12 +409,14 @@ TEST_F(CopyEngine, TheCurrentPresetFollowsAMove)
     ASSERT_TRUE(list->loadPreset(*item("\\Local\\Pads", "Pad.qxp")));
     ASSERT_TRUE(list->moveItemsTo({local("Pads")}, *fileFolder("\\Local\\Bass")));
     EXPECT_EQ(current(), "\\Local\\Bass\\Pads|Pad") << "a folder that holds it";
+    EXPECT_EQ(engine.text("PFold"), "\\Local\\Bass\\Pads") << "the song names it there";
     EXPECT_NE(list->selectNextPreset(), -1) << "the next step starts from the moved preset";
 
     ASSERT_TRUE(list->loadPreset(*item("\\Local\\Bass", "Fat.qxp")));
     answer(AM_Platform::kButtonNo); // "Keep Both": the user's Fat.qxp is there
     ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
     EXPECT_EQ(current(), "\\User|Fat 2") << "the file itself, under its new name";
+    EXPECT_EQ(engine.text("PFold"), "\\User");
 }
 
 TEST_F(CopyEngine, ReceivedFilesAreScannedWithTheMarkOfTheirSource)

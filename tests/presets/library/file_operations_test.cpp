@@ -1,6 +1,7 @@
 // The file operations on real folders over a real database: renaming
 // presets with the name checks and the case-only rename, renaming, creating
-// and deleting folders with their boxes, deleting into the trash and what a
+// and deleting folders with their boxes (the engine's folder texts follow a
+// rename), deleting into the trash and what a
 // failed trash leaves, the conflicting-target removal, forgetting moved
 // files, and duplicating with generational names, the User redirect and the
 // marks.
@@ -164,6 +165,29 @@ TEST_F(FileOperations, RenamingAFolderMovesItsRowsAndTheSelectionBelowIt)
                            "box 'Rename Preset Folder Error' 'Can not rename folder from 'Low' "
                            "to 'Pads'. Folder already exists.'"}));
     EXPECT_TRUE(stdfs::exists(local("Pads/Pad.qxp")));
+}
+
+TEST_F(FileOperations, TheEngineHearsTheRenamedFolderOfItsPresetSoAReopenedSongFindsIt)
+{
+    touch(local("Bass/Sub/Soft.qxp"));
+    library();
+    const auto id = idOf(local("Bass/Sub/Soft.qxp"));
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Bass\\Sub", "Soft.qxp")));
+    list->setCurrentFolder(fileFolder("\\Local\\Bass"));
+    ASSERT_EQ(engine.text("PFold"), "\\Local\\Bass\\Sub");
+    ASSERT_TRUE(list->renameFolder(*fileFolder("\\Local\\Bass"), "Low"));
+    EXPECT_EQ(engine.text("PFold"), "\\Local\\Low\\Sub") << "renamed above the preset";
+    EXPECT_EQ(engine.text("DFold"), "\\Local\\Low");
+    ASSERT_TRUE(list->renameFolder(*fileFolder("\\Local\\Low\\Sub"), "Soft Ones"));
+    EXPECT_EQ(engine.text("PFold"), "\\Local\\Low\\Soft Ones") << "the preset's own folder";
+    EXPECT_EQ(engine.text("DFold"), "\\Local\\Low") << "not below the renamed folder";
+
+    // The song is saved with these texts and opened again: a new editor's
+    // library takes the preset the engine names.
+    library();
+    list->setCurrentPreset("Soft", "qxp", std::nullopt);
+    EXPECT_EQ(list->selectedFolderPath, "\\Local\\Low\\Soft Ones");
+    EXPECT_EQ(list->currentPresetID, id);
 }
 
 TEST_F(FileOperations, TheRenamedSelectedFolderStaysSelectedAndOpen)
