@@ -168,9 +168,19 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
         AM_STD::log("ModulePresetList::mergeMetaData: %s\n", e.what());
         return false;
     }
+    const auto renamed = [&](std::string path) -> std::optional<std::string>
+    {
+        if (namesOtherFolder(*this, path, field, oldValue))
+            return std::nullopt;
+        const std::string before = path;
+        renameLastElement(path, oldValue, newValue);
+        return path == before ? std::nullopt : std::optional<std::string>(path);
+    };
+    // The engine keeps its folders with the song: they follow too.
+    moveEngineFolders(true, renamed);
     for (std::string* path : {&currentFolderPath, &selectedFolderPath, &currentPresetFolder})
-        if (!namesOtherFolder(*this, *path, field, oldValue))
-            renameLastElement(*path, oldValue, newValue);
+        if (const std::optional<std::string> moved = renamed(*path))
+            *path = *moved;
     refreshBankParameter();
     announceMetaDataChanged(*database, field);
     return true;

@@ -103,12 +103,17 @@ TEST_F(MetaEdits, ABankRenameLeavesADiskFolderOfTheSameName)
     list->currentFolderPath = "\\Local\\Bass";
     list->currentPresetFolder = "\\Local\\Bass";
     list->selectedFolderPath = "\\Bank\\Bass";
+    // The engine, which keeps them with the song, names the same folders.
+    engine.find("PCore", "PFold")->text = "\\Bank\\Bass";
+    engine.find("PCore", "DFold")->text = "\\Local\\Bass";
     ASSERT_NE(folderAt(*list, "\\Bank\\Bass"), nullptr);
     EXPECT_TRUE(list->mergeMetaData(kBankFieldCode, "Bass", "Low End"));
     EXPECT_EQ(field(kBankFieldCode, "Bass/Deep.qxp"), "Low End");
     EXPECT_EQ(list->currentFolderPath, "\\Local\\Bass");
     EXPECT_EQ(list->currentPresetFolder, "\\Local\\Bass");
     EXPECT_EQ(list->selectedFolderPath, "\\Bank\\Low End");
+    EXPECT_EQ(engine.text("PFold"), "\\Bank\\Low End");
+    EXPECT_EQ(engine.text("DFold"), "\\Local\\Bass");
 }
 
 TEST_F(MetaEdits, AValueGoesToEveryNativePresetBelowTheDroppedPaths)
