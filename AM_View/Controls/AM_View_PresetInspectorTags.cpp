@@ -5,6 +5,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
@@ -163,7 +164,8 @@ void AM_View_PresetInspector::updateMetaParameter(int64_t tagID)
                          : group->name == "Features" ? kFeaturesPort
                                                      : kCharacterPort;
     // The engine copies the whole block: the text goes in a buffer of the
-    // parameter's size, cut to leave its terminating zero.
+    // parameter's size, cut to leave its terminating zero and never inside
+    // a letter, or a save would write a broken one.
     const ParamInfo* info = getParamInfo(port);
     const size_t bytes = info && info->isDataBlock()
                              ? static_cast<size_t>(std::max(info->maxValue, 0.0f))
@@ -171,7 +173,7 @@ void AM_View_PresetInspector::updateMetaParameter(int64_t tagID)
     if (bytes == 0)
         return;
     std::vector<char> block(bytes, 0);
-    std::memcpy(block.data(), text.data(), std::min(text.size(), bytes - 1));
+    std::memcpy(block.data(), text.data(), AM_STD::utf8PrefixLength(text.c_str(), bytes - 1));
     changeParameterValue(port, reinterpret_cast<const float*>(block.data()));
 }
 

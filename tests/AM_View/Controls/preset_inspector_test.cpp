@@ -519,6 +519,28 @@ TEST_F(PresetInspector, ATagChangeShowsAfterTwoTicks)
     EXPECT_EQ(buttonTexts(inspector->getCategoriesSection()), std::vector<std::string>{"Lead"});
 }
 
+TEST_F(PresetInspector, ATagTextLongerThanItsParameterIsCutBetweenLetters)
+{
+    // A tag named in a two-byte script makes the features text pass the 511
+    // bytes its parameter holds, with a letter begun at the 511th byte.
+    auto& groups = const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->groups;
+    AM_Tags::Tag* mono = nullptr;
+    for (AM_Tags::TagGroup& group : groups)
+        for (AM_Tags::Tag& tag : group.tags)
+            if (group.name == "Features" && tag.name == "Mono")
+                mono = &tag;
+    ASSERT_NE(mono, nullptr);
+    const std::string kept = mono->name;
+    std::string letters;
+    for (int k = 0; k < 255; ++k)
+        letters += "\xC3\xA9";
+    mono->name = "ab" + letters;
+    inspector->updateMetaParameter(mono->tagID);
+    EXPECT_EQ(coreText("MetaF"), "ab" + letters.substr(0, letters.size() - 2))
+        << "the last whole letter ends the text";
+    mono->name = kept;
+}
+
 TEST_F(PresetInspector, NoTagIsWrittenWhileTheLibraryIsNotReady)
 {
     const int64_t glide = tagNamed("Features", "Glide");
