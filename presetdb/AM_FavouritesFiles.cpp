@@ -73,10 +73,12 @@ void Database::exportFavourites(const boost::filesystem::path& path,
     }
 }
 
-FavouritesImportResult
-Database::importFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
-                           const std::string& mainProduct, const std::string& subProduct,
-                           std::optional<int32_t> sourceMark, std::optional<int32_t> targetMark)
+FavouritesImportResult Database::importFavourites(const boost::filesystem::path& path,
+                                                  const std::string& manufacturer,
+                                                  const std::string& mainProduct,
+                                                  const std::string& subProduct,
+                                                  std::optional<int32_t> sourceMark,
+                                                  std::optional<int32_t> targetMark, bool replace)
 {
     Impl& impl = *implementation;
     FavouritesImportResult result;
@@ -100,7 +102,8 @@ Database::importFavourites(const boost::filesystem::path& path, const std::strin
             }
         }
         // Every list is read before any preset is marked: a file that fails
-        // halfway (an entry without its name, say) marks nothing.
+        // halfway (an entry without its name, say) marks nothing, and takes
+        // no old mark away.
         struct Marking
         {
             int64_t presetID;
@@ -138,6 +141,9 @@ Database::importFavourites(const boost::filesystem::path& path, const std::strin
                     markings.push_back({*id, target});
             }
         }
+        if (replace)
+            removeTagsEverywhere(targetMark ? std::optional(std::vector<int32_t>{*targetMark})
+                                            : std::nullopt);
         for (const Marking& marking : markings)
         {
             if (impl.favouriteMark(marking.presetID) == marking.mark)

@@ -115,10 +115,14 @@ public:
     // Thread: UI. Marks the presets a favourites file lists: the lists of the
     // source mark (else every mark), each with the target mark (else its
     // own). A file of another product changes nothing and says so in error.
+    // With replace, the target mark (without one every favourite mark) is
+    // first taken from every preset, once the whole file has been read: a
+    // file that cannot be applied leaves the old marks.
     FavouritesImportResult
     importFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
                      const std::string& mainProduct, const std::string& subProduct,
-                     std::optional<int32_t> sourceMark, std::optional<int32_t> targetMark);
+                     std::optional<int32_t> sourceMark, std::optional<int32_t> targetMark,
+                     bool replace = false);
     // Thread: any. Reads a favourites file without applying it.
     static FavouritesFileContents readFavouritesFile(const boost::filesystem::path& path);
 

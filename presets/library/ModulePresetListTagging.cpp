@@ -280,14 +280,12 @@ void ModulePresetList::importFavouritesFile(const fs::path& path, bool replace,
     }
     const auto asMark = [](std::optional<uint32_t> mark)
     { return mark ? std::optional<int32_t>(static_cast<int32_t>(*mark)) : std::nullopt; };
-    if (replace)
-        database->removeTagsEverywhere(
-            targetMark ? std::optional(std::vector<int32_t>{*asMark(targetMark)}) : std::nullopt);
     const AM_LibraryProduct product = engine().getProductDescriptor();
     // Without a target mark every mark of the file goes under its own number.
+    // The old marks go only once the file is known to apply.
     const AM_Presets::FavouritesImportResult result = database->importFavourites(
         path, product.makerName, product.productName, product.name,
-        targetMark ? asMark(fileMark) : std::nullopt, asMark(targetMark));
+        targetMark ? asMark(fileMark) : std::nullopt, asMark(targetMark), replace);
     if (result.error)
         AM_Dialog(kImportErrorCaption, *result.error, {"OK"}, 0);
     announceTagsChanged(*database);

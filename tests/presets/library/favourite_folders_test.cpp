@@ -340,6 +340,44 @@ TEST_F(FavouriteFolders, BadAndForeignFilesAreReportedAndChangeNothing)
     EXPECT_EQ(markOf(a), -1);
 }
 
+// "Replace" takes the old marks away only for a file that is applied: one
+// that cannot be (another product's, or one that breaks in a later entry)
+// leaves every mark where it was.
+TEST_F(FavouriteFolders, AReplacingImportThatFailsKeepsTheOldMarks)
+{
+    const std::string foreign =
+        favouritesFile("foreign.vexo-fav", {{"Favourite 1", {"a"}}}, "somebody");
+    const std::string broken = root.file("broken.vexo-fav");
+    ASSERT_TRUE(qxr_test::writeFile(
+        broken, R"({"file_type":"favourites","main_product":"QuintarXR","manufacturer":"vexo",
+                    "sub_product":"QuintarXR","tag-category-fav":{"Favourite 1":[
+                    {"db_path":"/Local","name":"a","extension":".qxp"},
+                    {"db_path":"/Local","extension":".qxp"}]}})"));
+    const std::string both = favouritesFile(
+        "both.vexo-fav", {{"Favourite 1", {"a"}}, {"Favourite 2", {"a"}}}, "somebody");
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        bool toParent;
+    };
+    const Case cases[] = {{"another product's", foreign, false},
+                          {"broken in a later entry", broken, false},
+                          {"another product's, of every mark", both, true}};
+    for (const Case& one : cases)
+    {
+        mark(b, 1);
+        mark(c, 2);
+        answerOption(0, 3); // "Replace"
+        qxr_test::Drag drag;
+        drag.favourites({one.file});
+        drag.drop(one.toParent ? folder("\\Favourites") : favourite(1));
+        EXPECT_EQ(markOf(b), 1) << one.what;
+        EXPECT_EQ(markOf(c), 2) << one.what;
+        EXPECT_EQ(markOf(a), -1) << one.what;
+    }
+}
+
 TEST_F(FavouriteFolders, APromisedFileIsDeliveredIntoAPrivateFolderOfItsOwn)
 {
     mark(a, 1);
