@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -380,6 +381,32 @@ protected:
     aax_host::DrivenInstance instance{2, 4096};
     std::unique_ptr<AM_AAX_Parameters> parameters;
     FakeAudioMan* fake = nullptr;
+};
+
+// The host's automation, as a host that applies the editor's requests later:
+// each request waits for the host's next turn.
+class QueuingAutomation : public aax_host::AAX_IAutomationDelegate
+{
+public:
+    AAX_Result PostSetValueRequest(const char* parameterID, double normalized) override
+    {
+        requests.emplace_back(parameterID, normalized);
+        return AAX_SUCCESS;
+    }
+    AAX_Result PostTouchRequest(const char*) override { return AAX_SUCCESS; }
+    AAX_Result PostReleaseRequest(const char*) override { return AAX_SUCCESS; }
+    std::vector<std::pair<std::string, double>> requests;
+};
+
+// A controller with that automation.
+class QueuingController : public aax_host::RecordingController
+{
+public:
+    aax_host::AAX_IAutomationDelegate* GetAutomationDelegate() const override
+    {
+        return const_cast<QueuingAutomation*>(&queue);
+    }
+    QueuingAutomation queue;
 };
 
 // Registers the view with the parameters object as the editor does, through

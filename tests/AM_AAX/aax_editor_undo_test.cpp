@@ -16,30 +16,7 @@ namespace
 {
 
 using aax_test::plug;
-
-// The host's automation: each request waits for the host's next turn.
-class QueuingAutomation : public aax_host::AAX_IAutomationDelegate
-{
-public:
-    AAX_Result PostSetValueRequest(const char* parameterID, double normalized) override
-    {
-        requests.emplace_back(parameterID, normalized);
-        return AAX_SUCCESS;
-    }
-    AAX_Result PostTouchRequest(const char*) override { return AAX_SUCCESS; }
-    AAX_Result PostReleaseRequest(const char*) override { return AAX_SUCCESS; }
-    std::vector<std::pair<std::string, double>> requests;
-};
-
-class QueuingController : public aax_host::RecordingController
-{
-public:
-    aax_host::AAX_IAutomationDelegate* GetAutomationDelegate() const override
-    {
-        return const_cast<QueuingAutomation*>(&queue);
-    }
-    QueuingAutomation queue;
-};
+using aax_test::QueuingController;
 
 struct EditedInstance
 {
