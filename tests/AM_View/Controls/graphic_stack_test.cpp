@@ -58,6 +58,18 @@ protected:
         return false;
     }
     static int32_t item(int32_t sub) { return AM_menuCommand(sub, AM_EditMenuCmd_ControlSpecific); }
+    // The skin the editor writes, read into another view manager; the stack
+    // of that name there, or null.
+    static AM_View_StackGraphic* readBack(AM_ViewMan& written, AM_ViewMan& again,
+                                          const char* stackName)
+    {
+        std::string script;
+        written.writeSetup(script);
+        again.registerControls();
+        again.setUpTopControl({0, 0, 400, 300});
+        again.parseSetup(script.c_str(), static_cast<int32_t>(script.size()), true);
+        return dynamic_cast<AM_View_StackGraphic*>(again.findGraphic(stackName));
+    }
     // A stack edited by the control with images a and b under its root.
     void editTwoImages()
     {
@@ -408,13 +420,8 @@ TEST_F(GraphicStacks, AStackAsLargeAsASkinReadsBackTakesNoMoreLayers)
     EXPECT_EQ(AM_Graphic::graphicCounter(), graphicsBefore) << "no blur graphic joins the skin";
     EXPECT_TRUE(log.contains("has no room for another layer")) << log.text();
 
-    std::string script;
-    viewMan->writeSetup(script);
     AM_ViewMan again;
-    again.registerControls();
-    again.setUpTopControl({0, 0, 400, 300});
-    again.parseSetup(script.c_str(), static_cast<int32_t>(script.size()), true);
-    auto* back = dynamic_cast<AM_View_StackGraphic*>(again.findGraphic(stack->getName()));
+    AM_View_StackGraphic* back = readBack(*viewMan, again, stack->getName());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(countAll(back), 256u) << "every layer is read back";
 }
@@ -615,13 +622,8 @@ TEST_F(GraphicStacks, AStackWithoutElementsGetsARootFolderForItsFirstLayer)
     ASSERT_TRUE(choose(item(501), "New Folder"));
     EXPECT_EQ(nodes->countRows(), 2);
 
-    std::string script;
-    viewMan->writeSetup(script);
     AM_ViewMan again;
-    again.registerControls();
-    again.setUpTopControl({0, 0, 400, 300});
-    again.parseSetup(script.c_str(), static_cast<int32_t>(script.size()), true);
-    auto* back = dynamic_cast<AM_View_StackGraphic*>(again.findGraphic(empty->getName()));
+    AM_View_StackGraphic* back = readBack(*viewMan, again, empty->getName());
     ASSERT_NE(back, nullptr);
     std::string written;
     empty->writeScriptLate(&written);
