@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToStringObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -85,6 +86,7 @@ void AM_View_Display::connectParameterPort(int32_t i, ParamInfo* parameter)
                     valueNames =
                         AM_View_ControlMenus::buildValueTexts(this, *parameter, valueNameCount);
             }
+            collectTypedNames(*parameter);
         }
         else if (i == kMeterPort)
         {
@@ -95,6 +97,30 @@ void AM_View_Display::connectParameterPort(int32_t i, ParamInfo* parameter)
         }
     }
     AM_FontControl::connectParameterPort(i, parameter);
+}
+
+void AM_View_Display::collectTypedNames(const ParamInfo& parameter)
+{
+    typedNames.items.clear();
+    const auto low = static_cast<int32_t>(minValue);
+    for (int32_t k = 0; valueNames && k < valueNameCount; ++k)
+    {
+        const char* name = nameAt(k);
+        if (name && name[0] != 0 && std::strcmp(name, "#hidden") != 0 &&
+            parameter.allowsValue(low + k))
+            typedNames.items.push_back({low + k, name});
+    }
+}
+
+bool AM_View_Display::enterValueText(int32_t key, uint32_t modifiers)
+{
+    const auto holds = [key](const AM_MenuRegistry::Item& item)
+    { return item.label.find(static_cast<char>(key)) != std::string::npos; };
+    signStep = (key == '+' || key == '-') && !valueMenu &&
+               std::none_of(typedNames.items.begin(), typedNames.items.end(), holds);
+    const bool used = AM_FontControl::enterValueText(key, modifiers);
+    signStep = false;
+    return used;
 }
 
 void AM_View_Display::setParameterValue(int32_t i, const void* newValue)

@@ -71,12 +71,19 @@ public:
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
-    // The named value menu of port 0.
+    // The named value menu of port 0; without one, the parameter's value
+    // names as the menu lists them, so that a typed name picks the value of
+    // that name (the step count named "16" is not the value 16).
     const AM_MenuRegistry::Record* getValueMenu(int32_t port, uint32_t modifiers) const override
     {
         (void)modifiers;
-        return port == kValuePort ? valueMenu : nullptr;
+        if (port != kValuePort)
+            return nullptr;
+        return valueMenu ? valueMenu : (valueNames && !signStep ? &typedNames : nullptr);
     }
+    // Typed entry; over the parameter's own names '+' and '-' step the
+    // value, as on any control, unless a name holds the sign.
+    bool enterValueText(int32_t key, uint32_t modifiers) override;
     // Kind 0: a source index (or name) that a port's source selector allows,
     // else a value of that name; other kinds: a value of that name.
     bool canAcceptModSource(int32_t kind, const char* name, int32_t* index) override;
@@ -154,6 +161,8 @@ private:
     void writeFollower(AM_View_Interface& provider, const ParamInfo& follower, float v);
     void postValueInfo();
     const char* nameAt(int32_t index) const;
+    // typedNames from the value names of the parameter on port 0.
+    void collectTypedNames(const ParamInfo& parameter);
     // The label of the value menu's entry whose id is the rounded value.
     const char* menuLabelOf(float v) const;
     void findBeamTarget(const AM_Point& point);
@@ -190,6 +199,11 @@ private:
     float value = 0.0f;
     std::unique_ptr<AM_String32[]> valueNames;
     int32_t valueNameCount = 0;
+    // The value names that the value menu offers, with their values: where
+    // typed entry looks a name up.
+    AM_MenuRegistry::Record typedNames;
+    // Set while a sign key steps the value past typedNames.
+    bool signStep = false;
     const AM_MenuRegistry::Record* valueMenu = nullptr;
     AM_ViewControl* clientPane = nullptr;
     float meterValue = 0.0f;

@@ -121,11 +121,18 @@ TEST_F(DisplayMenus, WithoutTheProductsMenuTheNamesServeAndTheMenuModeStays)
 {
     ProcessDescription unnamed;
     viewMan->setProductDescriptor(unnamed);
+    // Without a named menu, the value menu is the display's own list of
+    // the parameter's names.
     AM_View_Display& d = display(sources);
-    EXPECT_EQ(d.getValueMenu(0, 0), nullptr);
+    const AM_MenuRegistry::Record* names = d.getValueMenu(0, 0);
+    EXPECT_TRUE(!names || names->menuName.empty()) << "not the product's menu";
     EXPECT_EQ(d.getDragMode(), AM_View_Display::kForceMenu);
     AM_View_Display& small = display(few);
-    EXPECT_EQ(small.getValueMenu(0, 0), nullptr) << "ten sources or fewer keep their names";
+    names = small.getValueMenu(0, 0);
+    ASSERT_NE(names, nullptr);
+    EXPECT_TRUE(names->menuName.empty());
+    ASSERT_FALSE(names->items.empty());
+    EXPECT_EQ(names->items.front().label, "Off") << "ten sources or fewer keep their names";
     EXPECT_EQ(small.getDragMode(), AM_View_Display::kAuto);
 }
 

@@ -1,11 +1,18 @@
 // The display over a fake engine: stepping clicks, drag or menu by the
 // range, normed travel, the value menu with hidden names, reversed order and
 // the re-sending flag, the wheel, the modulation-assign menu with its
-// unassign entry and followers, a foreign data block, and the beam.
+// unassign entry and followers, a foreign data block, and the beam; over
+// the product's engine, the names typed from the keyboard.
+#include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/DisplayRig.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -149,6 +156,83 @@ TEST_F(Displays, ABeamDroppedOnADestinationAssignsIt)
     EXPECT_EQ(d.getBeamTarget(), nullptr) << "no modulation destination there";
     d.mouseUp({310, 110}, 0);
     EXPECT_FLOAT_EQ(provider.value(slot), -1);
+}
+
+// A display over the product's engine with the key focus, as a musician
+// plays the editor from the keyboard.
+class DisplayKeys : public qxr_test::ControlsRig
+{
+protected:
+    static constexpr uint32_t kAlt = 8;
+    AM_View_Display& focused(const char* module, const char* name)
+    {
+        viewMan().setKeyControlEnabled(true);
+        const AM_Rect rect{10, 10, 64, 12};
+        auto* d = dynamic_cast<AM_View_Display*>(viewMan().createControl("Display", &rect));
+        EXPECT_NE(d, nullptr);
+        pane->addChild(d, kAllLayers, true);
+        d->setEditMode(false);
+        d->connectParameterPort(AM_View_Display::kValuePort, descriptor(module, name));
+        viewMan().setCurrentControl(d);
+        return *d;
+    }
+    void type(const std::string& keys)
+    {
+        for (const char key : keys)
+            viewMan().handleKeyEvent(key, 0);
+    }
+};
+
+// Each name the display shows, typed (in small letters) and entered, gives
+// the value of that name: the step counts are named "2" to "12", then "16"
+// up to "128", so the text "16" is not the value 16. The entry is one step
+// of the history and, for a published parameter, one edit gesture for the
+// host.
+TEST_F(DisplayKeys, ATypedNameGivesTheValueOfThatName)
+{
+    for (const auto& [module, name] : {std::pair{"MMap1", "Num"}, std::pair{"VCC", "Mode"}})
+    {
+        AM_View_Display& d = focused(module, name);
+        const ParamInfo* info = d.getParamInfo(AM_View_Display::kValuePort);
+        ASSERT_NE(info, nullptr) << module << ":" << name;
+        const int32_t at = id(module, name);
+        for (auto v = static_cast<int32_t>(info->minValue); v <= info->maxValue; ++v)
+        {
+            automate(module, name, static_cast<float>(v));
+            const std::string shown = d.valueText();
+            ASSERT_FALSE(shown.empty()) << name << " " << v;
+            const float before = v == info->minValue ? info->maxValue : info->minValue;
+            automate(module, name, before);
+            std::string typed = shown;
+            for (char& ch : typed)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            type(typed);
+            EXPECT_STREQ(viewMan().getValueHint(0)->valueText, shown.c_str()) << "found as typed";
+            host.calls.clear();
+            viewMan().handleKeyEvent(13, 0);
+            EXPECT_FLOAT_EQ(engine->getParameterValue(at, false), static_cast<float>(v))
+                << name << " typed " << typed;
+            const size_t gestures = (info->flags & AM_ParamFlag::kPublished) != 0 ? 1 : 0;
+            EXPECT_EQ(host.count("beginEdit"), gestures) << name << " typed " << typed;
+            EXPECT_EQ(host.count("endEdit"), gestures) << name << " typed " << typed;
+            EXPECT_TRUE(viewMan().handleKeyEvent('u', kAlt));
+            EXPECT_FLOAT_EQ(engine->getParameterValue(at, false), before) << "undone";
+        }
+        d.showForLayer(false, kAllLayers, false);
+    }
+}
+
+// No name holds a sign: '+' and '-' step the named value, as on any control.
+TEST_F(DisplayKeys, TheSignsStepANamedValue)
+{
+    AM_View_Display& d = focused("MMap1", "Num");
+    const int32_t at = id("MMap1", "Num");
+    automate("MMap1", "Num", 5);
+    type("++");
+    EXPECT_FLOAT_EQ(engine->getParameterValue(at, false), 7);
+    type("-");
+    EXPECT_FLOAT_EQ(engine->getParameterValue(at, false), 6);
+    EXPECT_EQ(d.valueText(), "8");
 }
 
 } // namespace
