@@ -90,6 +90,18 @@ void restoreHint(AM_ViewMan* owner)
     owner->setValueHintShown(kValueHint, hint->shown != 0);
 }
 
+// The entry of the named values that the typed text finds. A menu's
+// separators ("-"), its closing item (no label) and its hidden entries name
+// no value: a typed '-' would otherwise pick a separator, whose id (-1) Enter
+// clamps into the range, and unassign a modulation source.
+const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names, const char* typed)
+{
+    const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, typed);
+    if (!item || item->label.empty() || item->label == "-" || item->label == "#hidden")
+        return nullptr;
+    return item;
+}
+
 // The typed number as the parsers read it: a comma stands for the decimal
 // point, as typed in locales that write one.
 std::string typedNumber()
@@ -177,7 +189,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         {
             if (g_typedLength == 0)
                 return false;
-            const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, g_typed);
+            const AM_MenuRegistry::Item* item = findTypedName(names, g_typed);
             if (!item)
                 return true;
             apply(clampToRange(static_cast<float>(item->id), *info));
@@ -195,7 +207,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
                 g_typed[g_typedLength++] = static_cast<char>(key);
                 g_typed[g_typedLength] = 0;
             }
-            const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, g_typed);
+            const AM_MenuRegistry::Item* item = findTypedName(names, g_typed);
             continueTyping(owner);
             AM_STD::log("%s", g_typed);
             if (item)

@@ -222,6 +222,42 @@ TEST_F(DisplayKeys, ATypedNameGivesTheValueOfThatName)
     }
 }
 
+// A source selector shows the product's menu of sources, whose separators
+// are entries too: a typed '-' names no source, shows the miss, and Enter
+// then leaves the source as it was.
+TEST_F(DisplayKeys, ASeparatorOfTheSourceMenuIsNoTypedSource)
+{
+    const ParamInfo* selector = nullptr;
+    for (int32_t i = 0; i < engine->getNumParameters(false) && !selector; ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, false);
+        if (info && info->type == AM_ParamType::kInteger &&
+            (info->flags & AM_ParamFlag::kModSource) != 0 && info->maxValue > 10)
+            selector = info;
+    }
+    ASSERT_NE(selector, nullptr);
+    const char* module = engine->getModuleInfo(selector->moduleIndex)->shortName;
+    AM_View_Display& d = focused(module, selector->shortName);
+    const AM_MenuRegistry::Record* menu = d.getValueMenu(AM_View_Display::kValuePort, 0);
+    ASSERT_NE(menu, nullptr);
+    // A source other than the minimum that the selector takes.
+    float source = selector->minValue;
+    for (const AM_MenuRegistry::Item& item : menu->items)
+        if (source == selector->minValue && item.id > selector->minValue &&
+            item.id <= selector->maxValue && selector->allowsValue(item.id))
+            source = static_cast<float>(item.id);
+    ASSERT_GT(source, selector->minValue);
+    const int32_t at = id(module, selector->shortName);
+    automate(module, selector->shortName, source);
+    ASSERT_FLOAT_EQ(engine->getParameterValue(at, false), source);
+    const std::string shown = d.valueText();
+    type("-");
+    EXPECT_STREQ(viewMan().getValueHint(0)->valueText, "?!?");
+    viewMan().handleKeyEvent(13, 0);
+    EXPECT_FLOAT_EQ(engine->getParameterValue(at, false), source);
+    EXPECT_EQ(d.valueText(), shown);
+}
+
 // No name holds a sign: '+' and '-' step the named value, as on any control.
 TEST_F(DisplayKeys, TheSignsStepANamedValue)
 {
