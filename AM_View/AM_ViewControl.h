@@ -612,6 +612,9 @@ protected:
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();
+    // A press ends it too, and gives this editor's value display back what
+    // it showed before the entry, unless something has written to it since.
+    void dropTypedEntry();
     // An integer or float parameter that allows key control and typing.
     static bool isTypable(const ParamInfo* info);
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }

@@ -56,7 +56,7 @@ void AM_ViewControl::mouseLeave(const AM_Point&, const AM_Point&) {}
 
 bool AM_ViewControl::beginDrag(const AM_Point& point, uint32_t modifiers)
 {
-    endTypedEntry();
+    dropTypedEntry();
     dragStart = point;
     dragModifiers = modifiers;
     if ((state & AM_ControlState::kEditMode) == 0)

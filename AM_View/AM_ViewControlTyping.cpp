@@ -39,8 +39,10 @@ char g_typed[kTypedChars + 1] = {};
 size_t g_typedLength = 0;
 bool g_typingValue = false;
 const AM_ViewMan* g_typingOwner = nullptr;
-// What value display record 0 held before the open entry wrote to it.
+// What value display record 0 held before the open entry wrote to it, and
+// what the entry last wrote there.
 AM_ValueHint g_hintBeforeEntry;
+AM_ValueHint g_hintOfEntry;
 
 void clearTyped()
 {
@@ -79,6 +81,7 @@ void showHint(AM_ViewMan* owner, bool entryStarts, const char* name, const char*
     AM_STD::sprintv(hint->longName, "%s", name);
     AM_STD::sprintv(hint->valueText, "%s", text);
     owner->setValueHintShown(kValueHint, true);
+    g_hintOfEntry = *hint;
 }
 
 void restoreHint(AM_ViewMan* owner)
@@ -88,6 +91,18 @@ void restoreHint(AM_ViewMan* owner)
         return;
     *hint = g_hintBeforeEntry;
     owner->setValueHintShown(kValueHint, hint->shown != 0);
+}
+
+// An entry dropped without Escape (a press elsewhere, a key that is no part
+// of it) gives the record back too, unless something else has written to
+// it since (the control the press went to shows its own value).
+void dropEntry(AM_ViewMan* owner)
+{
+    const AM_ValueHint* hint = owner ? owner->getValueHint(kValueHint) : nullptr;
+    if (hint && hint->module == g_hintOfEntry.module &&
+        std::strcmp(hint->longName, g_hintOfEntry.longName) == 0 &&
+        std::strcmp(hint->valueText, g_hintOfEntry.valueText) == 0)
+        restoreHint(owner);
 }
 
 // The entry of the named values that the typed text finds. A menu's
@@ -115,6 +130,13 @@ std::string typedNumber()
 
 void AM_ViewControl::endTypedEntry()
 {
+    g_typingValue = false;
+}
+
+void AM_ViewControl::dropTypedEntry()
+{
+    if (g_typingValue && owner && g_typingOwner == owner)
+        dropEntry(owner);
     g_typingValue = false;
 }
 
@@ -157,9 +179,16 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     if (!entryOpen)
         clearTyped();
     g_typingValue = false;
+    // A key that neither continues nor applies the entry drops it.
+    const auto dropped = [this, entryOpen]
+    {
+        if (entryOpen)
+            dropEntry(owner);
+        return false;
+    };
     ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
     if (!isTypable(info))
-        return false;
+        return dropped();
     if (key == kKeyEscape)
     {
         // Nothing will be applied: the display stops showing the entry.
@@ -196,7 +225,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             return false;
         }
         if (key < 33 || key > 127)
-            return false;
+            return dropped();
         // A character that continues no name starts a new entry of its own.
         for (;;)
         {
@@ -244,6 +273,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     }
     if (key == '+' || key == '-')
     {
+        dropped();
         const auto* current = static_cast<const float*>(getPortValuePointer(0));
         if (!current)
         {
@@ -288,5 +318,5 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         invalidate();
         return false;
     }
-    return false;
+    return dropped();
 }

@@ -471,6 +471,9 @@ TEST_F(InputDispatch, ATypedNumberIsReadWhateverTheHostsNumericLocale)
     EXPECT_NEAR(applied, 2.5f, 1e-5);
 }
 
+// Escape drops an entry; so do a press elsewhere and an arrow key with no
+// control in its direction. Whichever drops it, the value display stops
+// showing the typed text that will never be applied.
 TEST_F(InputDispatch, EscapeDropsTheEntryAndTheValueDisplayShowsWhatItShowedBefore)
 {
     ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 100);
@@ -485,23 +488,40 @@ TEST_F(InputDispatch, EscapeDropsTheEntryAndTheValueDisplayShowsWhatItShowedBefo
     provider.setValue(static_cast<int32_t>(level.ParamID), 50.0f);
     vm().setKeyControlEnabled(true);
 
-    for (DragKnob* k : {&f, &w})
+    enum class Drop
     {
-        vm().setCurrentControl(k);
-        const AM_ValueHint before = *vm().getValueHint(0);
-        ASSERT_STREQ(before.longName, "Level") << "the focus knob's value, or the one before";
-        const std::vector<std::string> edits = provider.edits;
-        vm().handleKeyEvent(k == &f ? '1' : 's', 0);
-        vm().handleKeyEvent(k == &f ? '2' : 'q', 0);
-        ASSERT_STRNE(vm().getValueHint(0)->valueText, before.valueText);
-        vm().handleKeyEvent(27, 0);
-        const AM_ValueHint& after = *vm().getValueHint(0);
-        EXPECT_EQ(after.module, before.module);
-        EXPECT_STREQ(after.longName, before.longName) << "no entry is shown";
-        EXPECT_STREQ(after.valueText, before.valueText);
-        vm().handleKeyEvent(13, 0);
-        EXPECT_EQ(provider.edits, edits) << "nothing is applied";
-    }
+        Escape,
+        PressElsewhere,
+        ArrowToNothing,
+    };
+    for (const Drop drop : {Drop::Escape, Drop::PressElsewhere, Drop::ArrowToNothing})
+        for (DragKnob* k : {&f, &w})
+        {
+            SCOPED_TRACE(static_cast<int>(drop));
+            vm().setCurrentControl(k);
+            const AM_ValueHint before = *vm().getValueHint(0);
+            ASSERT_STREQ(before.longName, "Level") << "the focus knob's value, or the one before";
+            const std::vector<std::string> edits = provider.edits;
+            vm().handleKeyEvent(k == &f ? '1' : 's', 0);
+            vm().handleKeyEvent(k == &f ? '2' : 'q', 0);
+            ASSERT_STRNE(vm().getValueHint(0)->valueText, before.valueText);
+            if (drop == Drop::Escape)
+                vm().handleKeyEvent(27, 0);
+            else if (drop == Drop::PressElsewhere)
+            {
+                press(500, 500);
+                vm().handleMouseUp({500, 500});
+            }
+            else
+                EXPECT_FALSE(vm().handleKeyEvent(kUp, 0)) << "nothing above";
+            const AM_ValueHint& after = *vm().getValueHint(0);
+            EXPECT_EQ(after.module, before.module);
+            EXPECT_STREQ(after.longName, before.longName) << "no entry is shown";
+            EXPECT_STREQ(after.valueText, before.valueText);
+            vm().setCurrentControl(k);
+            vm().handleKeyEvent(13, 0);
+            EXPECT_EQ(provider.edits, edits) << "nothing is applied";
+        }
 }
 
 // Two instances' editors open at once: digits typed into one editor's knob
