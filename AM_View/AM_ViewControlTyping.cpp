@@ -262,13 +262,21 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             return false;
         const std::string text = typedNumber();
         // Read without the locale: a host that set one with a decimal comma
-        // would make "1.5" read as 1.
+        // would make "1.5" read as 1. A point or a comma alone is no number
+        // and applies nothing (read as 0 it set the minimum).
         double number = 0.0;
-        if (!isInteger)
-            AM_STD::readTypedNumber(text.c_str(), number);
-        const float typed = isInteger ? static_cast<float>(std::strtol(text.c_str(), nullptr, 10))
-                                      : static_cast<float>(number);
-        apply(clampToRange(typed, *info));
+        bool read = false;
+        if (isInteger)
+        {
+            char* end = nullptr;
+            number = static_cast<double>(std::strtol(text.c_str(), &end, 10));
+            read = end != text.c_str();
+        }
+        else
+            read = AM_STD::readTypedNumber(text.c_str(), number);
+        if (!read)
+            return dropped();
+        apply(clampToRange(static_cast<float>(number), *info));
         return false;
     }
     if (key == '+' || key == '-')

@@ -438,6 +438,36 @@ TEST_F(InputDispatch, ACommaTypedIntoANumberIsItsDecimalPoint)
     }
 }
 
+// A point or a comma alone is no number: Enter applies nothing (it did set
+// the minimum), leaves no step in the history, and the value display shows
+// the value again.
+TEST_F(InputDispatch, AnEntryWithoutANumberAppliesNothing)
+{
+    ParamInfo& level = parameter("Level", AM_ParamType::kFloat, 0, 100);
+    ParamInfo& count = parameter("Count", AM_ParamType::kInteger, 0, 10);
+    vm().registerControls(); // the value formatters
+    DragKnob& f = knob({10, 10, 40, 40}, &level);
+    DragKnob& k = knob({100, 10, 40, 40}, &count);
+    provider.setValue(static_cast<int32_t>(level.ParamID), 50.0f);
+    provider.setValue(static_cast<int32_t>(count.ParamID), 5.0f);
+    vm().setKeyControlEnabled(true);
+    for (DragKnob* knob : {&f, &k})
+        for (const char* typed : {".", ","})
+        {
+            vm().setCurrentControl(knob);
+            const AM_ValueHint before = *vm().getValueHint(0);
+            const std::vector<std::string> edits = provider.edits;
+            const AM_UndoObject* history = vm().getUndoHistory();
+            vm().handleKeyEvent(*typed, 0);
+            vm().handleKeyEvent(13, 0);
+            EXPECT_EQ(provider.edits, edits) << typed;
+            EXPECT_EQ(vm().getUndoHistory(), history) << typed;
+            EXPECT_STREQ(vm().getValueHint(0)->valueText, before.valueText) << typed;
+        }
+    EXPECT_EQ(provider.value(static_cast<int32_t>(level.ParamID)), 50.0f);
+    EXPECT_EQ(provider.value(static_cast<int32_t>(count.ParamID)), 5.0f);
+}
+
 // A host may set a numeric locale whose decimal point is a comma: a typed
 // "2.5" is still 2.5. The locale is built for the test where the system can.
 TEST_F(InputDispatch, ATypedNumberIsReadWhateverTheHostsNumericLocale)
