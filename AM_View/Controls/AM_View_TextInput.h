@@ -94,6 +94,10 @@ private:
     std::string displayText;
     char placeholder[kPlaceholderBytes] = {};
     std::string placeholderDisplay;
+    // The available width (pixels) and the font size the two abbreviations
+    // were made for.
+    float abbreviatedWidth = 0.0f;
+    float abbreviatedFontSize = 0.0f;
     float measuredHeight = 0.0f;
     uint8_t fitTextToRect = 0;
     int32_t textTruncation = 1;

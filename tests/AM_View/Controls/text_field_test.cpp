@@ -184,6 +184,34 @@ TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)
     EXPECT_EQ(context.drawn.back(), "abcdefghijklmnop") << "truncation none: drawn whole";
 }
 
+// A layout sets a field's rectangle directly (a search field in a stack
+// that the editor's width stretches): the abbreviation follows the width
+// the field has now, for the text and for the placeholder.
+TEST_F(TextFields, TheAbbreviationFollowsTheWidthALayoutGivesTheField)
+{
+    MeasuringContext context(400, 40);
+    for (const bool placeholder : {false, true})
+        for (const float firstWidth : {100.0f, 300.0f})
+        {
+            AM_View_TextInput& f = field({0, 0, firstWidth, 12});
+            const std::string whole = placeholder ? "Search all presets" : "abcdefghijklmnop";
+            if (placeholder)
+                f.setPlaceholder(whole.c_str());
+            else
+                f.setText(whole.c_str());
+            // 100 pixels cut it; 300 have room for all of it.
+            for (const float width : {firstWidth, 400.0f - firstWidth, firstWidth})
+            {
+                f.setRectDirect({0, 0, width, 12});
+                f.draw(&context);
+                if (width > 200.0f)
+                    EXPECT_EQ(context.drawn.back(), whole) << width << " after " << firstWidth;
+                else
+                    EXPECT_NE(context.drawn.back(), whole) << width << " after " << firstWidth;
+            }
+        }
+}
+
 // The placeholder typed into the skin editor's inspector field is the one
 // the field then shows, not the abbreviation drawn before.
 TEST_F(TextFields, APlaceholderTypedInTheInspectorIsShownAtOnce)
