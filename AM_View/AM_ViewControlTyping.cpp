@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -105,16 +106,31 @@ void dropEntry(AM_ViewMan* owner)
         restoreHint(owner);
 }
 
-// The entry of the named values that the typed text finds. A menu's
-// separators ("-"), its closing item (no label) and its hidden entries name
-// no value: a typed '-' would otherwise pick a separator, whose id (-1) Enter
-// clamps into the range, and unassign a modulation source.
-const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names, const char* typed)
+// The entry of the named values that the typed text finds, among those a
+// value menu offers for the parameter. A menu's separators ("-"), its
+// closing item (no label) and its hidden entries name no value: a typed '-'
+// would otherwise pick a separator, whose id (-1) Enter clamps into the
+// range, and unassign a modulation source. Nor do entries the parameter does
+// not take: a source beyond its range would be clamped to another source,
+// one outside its mask set a source it cannot play.
+const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names, const char* typed,
+                                           const ParamInfo& info)
 {
-    const AM_MenuRegistry::Item* item = AM_MenuRegistry::findItem(names, typed);
-    if (!item || item->label.empty() || item->label == "-" || item->label == "#hidden")
+    if (!names)
         return nullptr;
-    return item;
+    AM_MenuRegistry::Record offered;
+    std::vector<const AM_MenuRegistry::Item*> origins;
+    for (const AM_MenuRegistry::Item& item : names->items)
+    {
+        if (item.label.empty() || item.label == "-" || item.label == "#hidden" ||
+            static_cast<float>(item.id) < info.minValue ||
+            static_cast<float>(item.id) > info.maxValue || !info.allowsValue(item.id))
+            continue;
+        offered.items.push_back(item);
+        origins.push_back(&item);
+    }
+    const AM_MenuRegistry::Item* found = AM_MenuRegistry::findItem(&offered, typed);
+    return found ? origins[static_cast<size_t>(found - offered.items.data())] : nullptr;
 }
 
 // The typed number as the parsers read it: a comma stands for the decimal
@@ -218,7 +234,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         {
             if (g_typedLength == 0)
                 return false;
-            const AM_MenuRegistry::Item* item = findTypedName(names, g_typed);
+            const AM_MenuRegistry::Item* item = findTypedName(names, g_typed, *info);
             if (!item)
                 return true;
             apply(clampToRange(static_cast<float>(item->id), *info));
@@ -236,7 +252,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
                 g_typed[g_typedLength++] = static_cast<char>(key);
                 g_typed[g_typedLength] = 0;
             }
-            const AM_MenuRegistry::Item* item = findTypedName(names, g_typed);
+            const AM_MenuRegistry::Item* item = findTypedName(names, g_typed, *info);
             continueTyping(owner);
             AM_STD::log("%s", g_typed);
             if (item)

@@ -258,6 +258,51 @@ TEST_F(DisplayKeys, ASeparatorOfTheSourceMenuIsNoTypedSource)
     EXPECT_EQ(d.valueText(), shown);
 }
 
+// Typed, a source that a selector's menu does not offer (beyond its range,
+// or left out by its mask) is no value: the letters find only sources the
+// selector takes, and Enter applies the one shown (it clamped a source
+// beyond the range to another one, or set one the selector does not take).
+TEST_F(DisplayKeys, OnlyTheSourcesTheMenuOffersCanBeTyped)
+{
+    int32_t tried = 0;
+    for (int32_t i = 0; i < engine->getNumParameters(false); ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, false);
+        if (!info || info->type != AM_ParamType::kInteger ||
+            (info->flags & AM_ParamFlag::kModSource) == 0 || info->maxValue <= 10)
+            continue;
+        const char* module = engine->getModuleInfo(info->moduleIndex)->shortName;
+        AM_View_Display& d = focused(module, info->shortName);
+        const AM_MenuRegistry::Record* menu = d.getValueMenu(AM_View_Display::kValuePort, 0);
+        ASSERT_NE(menu, nullptr);
+        for (const AM_MenuRegistry::Item& item : menu->items)
+        {
+            if (item.id < 0 || (item.id <= info->maxValue && info->allowsValue(item.id)))
+                continue;
+            SCOPED_TRACE(std::string(info->longName) + " typed " + item.label);
+            ++tried;
+            automate(module, info->shortName, info->defaultValue);
+            const float before =
+                engine->getParameterValue(static_cast<int32_t>(info->ParamID), false);
+            type(item.label.substr(0, 10));
+            const std::string shown = viewMan().getValueHint(0)->valueText;
+            EXPECT_NE(shown, item.label) << "not offered";
+            viewMan().handleKeyEvent(13, 0);
+            const float after =
+                engine->getParameterValue(static_cast<int32_t>(info->ParamID), false);
+            if (shown == "?!?")
+                EXPECT_FLOAT_EQ(after, before);
+            else
+                EXPECT_EQ(d.valueText(), shown) << "Enter applies the source shown";
+            EXPECT_TRUE(after <= info->maxValue && info->allowsValue(static_cast<int32_t>(after)))
+                << after;
+            viewMan().handleKeyEvent(27, 0);
+        }
+        d.showForLayer(false, kAllLayers, false);
+    }
+    EXPECT_GT(tried, 0) << "a selector that takes fewer sources than its menu lists";
+}
+
 // No name holds a sign: '+' and '-' step the named value, as on any control.
 TEST_F(DisplayKeys, TheSignsStepANamedValue)
 {
