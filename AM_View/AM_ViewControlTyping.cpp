@@ -240,6 +240,13 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             apply(clampToRange(static_cast<float>(item->id), *info));
             return false;
         }
+        // A blank inside a name keeps the entry as it is: the letters after
+        // it go on with the name (its blanks need no typing to be found).
+        if (key == ' ' && entryOpen && g_typedLength > 0)
+        {
+            continueTyping(owner);
+            return false;
+        }
         if (key < 33 || key > 127)
             return dropped();
         // A character that continues no name starts a new entry of its own.

@@ -303,6 +303,31 @@ TEST_F(DisplayKeys, OnlyTheSourcesTheMenuOffersCanBeTyped)
     EXPECT_GT(tried, 0) << "a selector that takes fewer sources than its menu lists";
 }
 
+// A name is typed as it reads, blanks and all: "lfo sine" picks LFO Sine
+// (the blank once ended the entry, and the letters after it went on to
+// pick "none" and unassign the source).
+TEST_F(DisplayKeys, ABlankInATypedNameKeepsTheEntry)
+{
+    const ParamInfo* selector = nullptr;
+    for (int32_t i = 0; i < engine->getNumParameters(false) && !selector; ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, false);
+        if (info && info->type == AM_ParamType::kInteger &&
+            (info->flags & AM_ParamFlag::kModSource) != 0 && info->maxValue >= 18 &&
+            info->allowsValue(18))
+            selector = info;
+    }
+    ASSERT_NE(selector, nullptr);
+    const char* module = engine->getModuleInfo(selector->moduleIndex)->shortName;
+    AM_View_Display& d = focused(module, selector->shortName);
+    automate(module, selector->shortName, 0);
+    ASSERT_EQ(d.valueText(), "none");
+    type("lfo sine");
+    EXPECT_STREQ(viewMan().getValueHint(0)->valueText, "LFO Sine");
+    viewMan().handleKeyEvent(13, 0);
+    EXPECT_EQ(d.valueText(), "LFO Sine");
+}
+
 // No name holds a sign: '+' and '-' step the named value, as on any control.
 TEST_F(DisplayKeys, TheSignsStepANamedValue)
 {
