@@ -1,6 +1,8 @@
 // The font mixin of text controls and the process-wide font list.
 #include "AM_View/AM_FontControl.h"
 
+#include "AM_View/AM_Context.h"
+
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_UndoObject.h"
@@ -312,4 +314,10 @@ bool AM_FontControl::stepFontSizeByKey(int32_t key)
     endTextUndo();
     invalidate();
     return true;
+}
+
+AM_FontControl::TextFit AM_FontControl::textFitFor(const AM_Context& context, float width,
+                                                   float size) const
+{
+    return {width, size, context.getScale(), font, context.isOutlineText()};
 }

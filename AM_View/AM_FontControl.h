@@ -91,6 +91,22 @@ public:
     bool handleFontCommand(const AM_MenuEntry* entry);
 
 protected:
+    // What a text fitted to a width (cut, abbreviated, wrapped, or sized)
+    // depends on besides the text itself: a fit kept between draws is stale
+    // once any of these differs.
+    struct TextFit
+    {
+        float width = 0.0f;
+        float fontSize = 0.0f;
+        float scale = 0.0f;
+        AM_Font* font = nullptr;
+        bool outlineText = false;
+        bool operator==(const TextFit&) const = default;
+    };
+    // The fit of a text at the control's font and that size, in the
+    // context's scale and text mode, for that width in logical units.
+    TextFit textFitFor(const AM_Context& context, float width, float size) const;
+
     // In edit mode "+" raises the font size by 1 and "-" lowers it by 1 while
     // it is above 3; both redraw and answer true. Other keys: false.
     bool stepFontSizeByKey(int32_t key);

@@ -225,6 +225,14 @@ void AM_View_Header::drawTitle(AM_Context* context)
     AM_Rect clip = strip;
     clip.h = kClipHeightFactor * headerHeight;
     const float available = std::floor(context->getScale() * strip.w * kTitleWidthFactor);
+    // A resized header, another font size or text mode, or another editor
+    // size abbreviates the title anew.
+    const TextFit now = textFitFor(*context, strip.w, fontSize);
+    if (now != displayTextFor)
+    {
+        displayText.clear();
+        displayTextFor = now;
+    }
     if (textTruncation != 0 && displayText.empty())
         context->abbreviateLeft(displayText, text.c_str(), available);
     const std::string& shown = displayText.empty() ? text : displayText;

@@ -107,5 +107,8 @@ private:
     bool triangleSquare(AM_Rect& square) const;
     void drawTitle(AM_Context* context);
 
+    // What displayText was abbreviated for.
+    TextFit displayTextFor;
+
     uint8_t collapsed = 0;
 };

@@ -133,16 +133,7 @@ private:
     std::string textBeforeEdit;
     std::string abbreviatedText;
     std::vector<std::string> lines;
-    struct CacheKey
-    {
-        float width = 0.0f;
-        float fontSize = 0.0f;
-        float scale = 0.0f;
-        AM_Font* font = nullptr;
-        bool outlineText = false;
-        bool operator==(const CacheKey&) const = default;
-    };
-    CacheKey cachedFor;
+    TextFit cachedFor;
     uint8_t userEdit = 1;
     uint8_t parentLabel = 0;
     uint8_t textLocked = 0;

@@ -65,7 +65,7 @@ uint32_t AM_View_Label::getTotalDrawCount()
 
 void AM_View_Label::dropStaleCaches(const AM_Context& context)
 {
-    const CacheKey now{bounds.w, fontSize, context.getScale(), font, context.isOutlineText()};
+    const TextFit now = textFitFor(context, bounds.w, fontSize);
     if (now == cachedFor)
         return;
     dropCaches();

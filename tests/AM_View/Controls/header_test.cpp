@@ -212,6 +212,58 @@ TEST_F(Headers, AClickInALayoutFlagsTheContainer)
     EXPECT_EQ(below->getRect()->y, 16) << "the stack closes up under the collapsed strip";
 }
 
+// Measures a byte as wide as the font size, a quarter wider in outline
+// mode, in pixels at the context's scale.
+class SizedMeasure : public qxr_test::MeasuringContext
+{
+public:
+    using MeasuringContext::MeasuringContext;
+    using MeasuringContext::textWidth;
+    float textWidth(const char* text) override
+    {
+        return MeasuringContext::textWidth(text) * 0.1f * getFontSize() * getScale() *
+               (isOutlineText() ? 1.25f : 1.0f);
+    }
+};
+
+// The left abbreviation is kept between draws; whatever it was fitted to
+// (the width, the font size, the text mode, the scale) changes it as it
+// would a fresh header's.
+TEST_F(Headers, TheAbbreviatedTitleFollowsTheWidthTheSizeAndTheTextMode)
+{
+    const char* path = "/Presets/Bass/Deep Growl";
+    struct Row
+    {
+        const char* change;
+        float width, size, scale;
+        bool outline;
+    };
+    const Row base{"", 100, 10, 1, false};
+    const auto shown = [&](AM_View_Header& h, const Row& row)
+    {
+        h.setRectDirect({0, 0, row.width, 16});
+        h.setFontSize(row.size);
+        SizedMeasure context(400, 100);
+        context.setScale(row.scale);
+        context.setOutlineText(row.outline);
+        h.draw(&context);
+        return context.drawn.back();
+    };
+    for (const Row& row :
+         {Row{"wider", 300, 10, 1, false}, Row{"narrower", 60, 10, 1, false},
+          Row{"smaller font", 100, 5, 1, false}, Row{"outline mode", 100, 10, 1, true},
+          Row{"larger editor", 100, 10, 1.5f, false}})
+    {
+        SCOPED_TRACE(row.change);
+        AM_View_Header& changed = header();
+        changed.setText(path);
+        shown(changed, base);
+        AM_View_Header& fresh = header();
+        fresh.setText(path);
+        EXPECT_EQ(shown(changed, row), shown(fresh, row));
+    }
+}
+
 TEST_F(Headers, ScriptPropertiesDescriptorsAndTheAlignmentEntries)
 {
     AM_View_Header& h = header();
