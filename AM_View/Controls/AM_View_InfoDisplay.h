@@ -165,9 +165,9 @@ private:
     float bottomOffset = 0.5f;
     float bigOffset = -0.1f;
     uint8_t statusFitPending = 0;
-    // The text mode (outlines or bitmaps) the status size was chosen in:
-    // the two advance differently, so a switch chooses it again.
-    bool statusFitOutline = false;
+    // What the status size was chosen for (the width, font, large size,
+    // scale and text mode: outlines and bitmaps advance differently).
+    TextFit statusFitFor;
     float statusFontSize = 9.0f;
     uint32_t statusVAlign = 0;
     std::string dropHint;

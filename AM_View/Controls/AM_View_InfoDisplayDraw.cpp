@@ -101,9 +101,9 @@ void AM_View_InfoDisplay::drawProgress(AM_Context* context, const AM_Rect& text)
 void AM_View_InfoDisplay::fitStatusText(AM_Context* context, const AM_Rect& text)
 {
     statusFitPending = 0;
-    statusFitOutline = context->isOutlineText();
-    const size_t length = statusText.size();
     const float large = bigFontScale * fontSize;
+    statusFitFor = textFitFor(*context, text.w, large);
+    const size_t length = statusText.size();
     struct Try
     {
         bool applies;
@@ -151,7 +151,11 @@ void AM_View_InfoDisplay::drawStatus(AM_Context* context, const AM_Rect& text)
     }
     if (!statusText.empty() && !isInitName(statusText))
     {
-        if (statusFitPending || statusFitOutline != context->isOutlineText())
+        // The size is chosen again for a new text, and for a display that
+        // was resized, given another font, size or large scale, or is drawn
+        // in the other text mode or at another editor size.
+        if (statusFitPending ||
+            statusFitFor != textFitFor(*context, text.w, bigFontScale * fontSize))
             fitStatusText(context, text);
         context->setFontSize(statusFontSize);
         AM_Rect at = text;

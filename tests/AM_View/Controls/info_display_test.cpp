@@ -350,6 +350,42 @@ TEST_F(InfoDisplays, TheStatusSizeIsChosenAgainWhenTheTextModeIsSwitched)
     context.setFontFolder("");
 }
 
+// The size chosen for a status text is kept between draws; a display
+// resized in the skin editor, given another font size or another large
+// scale sizes the text as a fresh display with those settings does.
+TEST_F(InfoDisplays, TheStatusSizeIsChosenAgainForANewWidthFontSizeOrLargeScale)
+{
+    open();
+    struct Row
+    {
+        const char* change;
+        float width;
+        const char* fontSize;
+        const char* bigScale;
+    };
+    const auto sized = [&](AM_View_InfoDisplay& d, const Row& row)
+    {
+        d.setRectDirect({10, 10, row.width + 4, 24});
+        d.setProperty("FontSize", 0, row.fontSize);
+        d.setProperty("bigFontScale", 0, row.bigScale);
+        drawn(d);
+        return d.getStatusFontSize();
+    };
+    const Row base{"", 300, "9", "2.4"};
+    for (const Row& row : {Row{"narrower", 150, "9", "2.4"}, Row{"larger font", 300, "14", "2.4"},
+                           Row{"larger scale", 300, "9", "3.5"}})
+    {
+        SCOPED_TRACE(row.change);
+        // Twenty characters: the large size is two thirds of the scale's.
+        AM_View_InfoDisplay& changed = display();
+        status(changed, std::string(20, 'x').c_str());
+        sized(changed, base);
+        AM_View_InfoDisplay& fresh = display();
+        status(fresh, std::string(20, 'x').c_str());
+        EXPECT_FLOAT_EQ(sized(changed, row), sized(fresh, row));
+    }
+}
+
 TEST_F(InfoDisplays, APresetNameOfAnyLengthKeepsTheTopsOfItsLettersInside)
 {
     open();
