@@ -149,6 +149,10 @@ public:
     virtual std::string& abbreviateLeft(std::string& result, const char* text, float pixelWidth);
     // That overrun in pixels at the context's scale.
     float overrunPixels() const;
+    // The characters a reader sees in the text, as the fitting operations
+    // count them: a letter with its combining marks or an emoji sequence is
+    // one, and so is a byte outside a whole UTF-8 sequence.
+    static size_t characterCount(const std::string& text);
     // Word-wraps the text into the rectangle, one line per lineHeight, and
     // returns the height of the lines stepped through.
     virtual float drawTextInRect(const char* text, const AM_Rect& r, int alignment,

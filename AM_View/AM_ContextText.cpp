@@ -62,6 +62,11 @@ constexpr float kOverrun = 8.0f;
 
 } // namespace
 
+size_t AM_Context::characterCount(const std::string& text)
+{
+    return characterStarts(text).size() - 1;
+}
+
 float AM_Context::overrunPixels() const
 {
     return kOverrun * (getScale() > 0.0f ? getScale() : 1.0f);

@@ -103,7 +103,7 @@ void AM_View_InfoDisplay::fitStatusText(AM_Context* context, const AM_Rect& text
     statusFitPending = 0;
     const float large = bigFontScale * fontSize;
     statusFitFor = textFitFor(*context, text.w, large);
-    const size_t length = statusText.size();
+    const size_t length = AM_Context::characterCount(statusText);
     struct Try
     {
         bool applies;
@@ -197,7 +197,7 @@ void AM_View_InfoDisplay::drawValueInfo(AM_Context* context, const AM_Rect& text
     const std::string name(hint->longName, strnlen(hint->longName, sizeof hint->longName));
     context->drawText(name.c_str(), lineRect(bottomOffset), kLeft, 0);
     const std::string value(hint->valueText, strnlen(hint->valueText, sizeof hint->valueText));
-    if (value.size() < kLargeValueChars)
+    if (AM_Context::characterCount(value) < kLargeValueChars)
     {
         context->setFontSize(bigFontScale * fontSize);
         AM_Rect at = text;

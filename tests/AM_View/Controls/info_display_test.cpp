@@ -386,6 +386,52 @@ TEST_F(InfoDisplays, TheStatusSizeIsChosenAgainForANewWidthFontSizeOrLargeScale)
     }
 }
 
+// The thresholds of the status and value sizes count the letters a reader
+// sees, not their bytes: a preset name in Cyrillic or Greek, or with an
+// accent made of a combining mark, gets the size of a Latin name of as many
+// letters.
+TEST_F(InfoDisplays, TextsInOtherScriptsAreSizedByTheirLettersNotTheirBytes)
+{
+    open();
+    AM_AGG_Context context(400, 300);
+    context.setFontFolder(fonts.path);
+    const auto statusSize = [&](const char* name)
+    {
+        AM_View_InfoDisplay& d = display({10, 10, 300, 40});
+        status(d, name);
+        d.draw(&context);
+        return d.getStatusFontSize();
+    };
+    // Ten letters: the large size; twenty: two thirds of it.
+    const char* latinTen = "Warmer pad";
+    const char* latinTwenty = "Warm pad for evening";
+    EXPECT_FLOAT_EQ(statusSize(latinTen), 2.4f * 9.0f);
+    for (const char* name : {"\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9 "
+                             "\xD0\xBF\xD0\xB0\xD0\xB4", // Тёплый пад
+                             "\xCE\x96\xCE\xB5\xCF\x83\xCF\x84\xCF\x8C "
+                             "\xCE\xBC\xCF\x80\xCE\xAC\xCF\x83\xCE\xBF", // Ζεστό μπάσο
+                             "Cafe\xCC\x81 e\xCC\x81te\xCC\x81 Noir"}) // Café été Noir, decomposed
+        EXPECT_FLOAT_EQ(statusSize(name), statusSize(latinTen)) << name;
+    EXPECT_FLOAT_EQ(statusSize("\xD0\x9C\xD1\x8F\xD0\xB3\xD0\xBA\xD0\xB8\xD0\xB9 "
+                               "\xD0\xBF\xD0\xB0\xD0\xB4 for night"), // Мягкий пад for night
+                    statusSize(latinTwenty));
+    context.setFontFolder("");
+
+    // A value of thirteen Cyrillic letters is drawn large, as one of
+    // thirteen digits is.
+    AM_View_InfoDisplay& d = display();
+    AM_ValueHint* hint = viewMan->getValueHint(1);
+    ASSERT_NE(hint, nullptr);
+    hint->owner = &d;
+    std::string value;
+    for (int i = 0; i < 13; ++i)
+        value += "\xD0\x96";
+    AM_STD::sprintv(hint->valueText, "%s", value.c_str());
+    d.receiveMessage(nullptr, AM_ViewMsg::kValueHint, 1, hint);
+    ASSERT_EQ(drawn(d).size(), 3u);
+    EXPECT_FLOAT_EQ(places[2].y - 10.0f, -0.1f * 24);
+}
+
 TEST_F(InfoDisplays, APresetNameOfAnyLengthKeepsTheTopsOfItsLettersInside)
 {
     open();
