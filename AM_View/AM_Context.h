@@ -153,6 +153,9 @@ public:
     // count them: a letter with its combining marks or an emoji sequence is
     // one, and so is a byte outside a whole UTF-8 sequence.
     static size_t characterCount(const std::string& text);
+    // The byte offsets at which those characters start, and the text's
+    // length last.
+    static std::vector<size_t> characterStarts(const std::string& text);
     // Word-wraps the text into the rectangle, one line per lineHeight, and
     // returns the height of the lines stepped through.
     virtual float drawTextInRect(const char* text, const AM_Rect& r, int alignment,

@@ -47,7 +47,7 @@ size_t characterLength(std::string_view text, size_t at)
 }
 
 // The byte offsets at which the characters of the text start, and its end.
-std::vector<size_t> characterStarts(std::string_view text)
+std::vector<size_t> characterOffsets(std::string_view text)
 {
     std::vector<size_t> starts;
     for (size_t at = 0; at < text.size(); at += characterLength(text, at))
@@ -64,7 +64,12 @@ constexpr float kOverrun = 8.0f;
 
 size_t AM_Context::characterCount(const std::string& text)
 {
-    return characterStarts(text).size() - 1;
+    return characterOffsets(text).size() - 1;
+}
+
+std::vector<size_t> AM_Context::characterStarts(const std::string& text)
+{
+    return characterOffsets(text);
 }
 
 float AM_Context::overrunPixels() const
@@ -79,7 +84,7 @@ const char* AM_Context::truncateText(const char* text, float pixelWidth)
     std::string result(whole);
     if (pixelWidth < m && m > 0.0f)
     {
-        const std::vector<size_t> starts = characterStarts(whole);
+        const std::vector<size_t> starts = characterOffsets(whole);
         const int length = static_cast<int>(starts.size()) - 1;
         const int n = AM_math::saturatedInt(static_cast<double>(length) * pixelWidth / m);
         const auto prefix = [&](int count) { return std::string(whole.substr(0, starts[count])); };

@@ -128,15 +128,19 @@ void AM_View_Label::cutToFit(AM_Context* context, std::string& display, float av
 {
     if (context->textWidth(text) <= available)
         return;
-    size_t keep = display.size() >= 3 ? display.size() - 3 : 0;
-    while (keep > 0 && (static_cast<unsigned char>(display[keep]) & 0xC0) == 0x80)
-        --keep;
-    display = display.substr(0, keep) + "...";
-    while (keep > 0 && context->textWidth(display.c_str()) > available)
+    // The dots take the place of whole characters as a reader sees them, so
+    // a letter keeps its combining accent and an emoji its modifiers, or
+    // both go.
+    const std::vector<size_t> starts = AM_Context::characterStarts(display);
+    const size_t characters = starts.size() - 1;
+    size_t keep = characters >= 3 ? characters - 3 : 0;
+    std::string cut = display.substr(0, starts[keep]) + "...";
+    while (keep > 0 && context->textWidth(cut.c_str()) > available)
     {
-        keep = previousCharacter(display, keep);
-        display = display.substr(0, keep) + "...";
+        --keep;
+        cut = display.substr(0, starts[keep]) + "...";
     }
+    display = cut;
 }
 
 void AM_View_Label::drawWrapped(AM_Context* context, const char* wrapped, const AM_Rect& r,

@@ -75,6 +75,35 @@ TEST_F(Labels, AConnectedTextIsCutWithAnEllipsisThatMovesLeft)
     EXPECT_EQ(context.drawn[1], "abcdefgh") << "an unconnected label is drawn uncut";
 }
 
+// The dots take the place of whole characters as a reader sees them: a
+// letter keeps its combining accent (saved names are decomposed) and an
+// emoji its skin tone, or both go.
+TEST_F(Labels, TheEllipsisOfAConnectedTextNeverSplitsACharacter)
+{
+    struct Row
+    {
+        const char* value;
+        float width;
+        const char* shown;
+    };
+    for (const Row& row : {Row{"Cre\xCC\x80me bru\xCC\x82le\xCC\x81"
+                               "e",
+                               75, "Cr..."},
+                           Row{"Go \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD now", 120, "Go ..."},
+                           Row{"Cre\xCC\x80me bru\xCC\x82le\xCC\x81"
+                               "e",
+                               140, "Cre\xCC\x80me b..."}})
+    {
+        AM_View_Label& l = label({0, 0, row.width, 12});
+        l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+        provider.extern_setParameter(shortText, row.value, false);
+        MeasuringContext context(200, 20);
+        l.draw(&context);
+        ASSERT_EQ(context.drawn.size(), 1u);
+        EXPECT_EQ(context.drawn[0], row.shown) << row.value;
+    }
+}
+
 TEST_F(Labels, AConnectedTextIsKeptTerminatedWhateverTheParameterHolds)
 {
     AM_View_Label& l = label();
