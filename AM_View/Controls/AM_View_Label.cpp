@@ -402,6 +402,34 @@ void AM_View_Label::setProperty(const char* name, int32_t id, const char* value)
     }
 }
 
+// ------------------------------------------------------------------ clone
+
+AM_ViewControl* AM_View_Label::clone(bool siblings, AM_ViewControl* newParent, float dx, float dy)
+{
+    AM_ViewControl* copy = AM_FontControl::clone(siblings, newParent, dx, dy);
+    if (auto* label = dynamic_cast<AM_View_Label*>(copy); label && parentLabel && newParent)
+        label->parentLabel = 1;
+    return copy;
+}
+
+void AM_View_Label::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    auto* other = dynamic_cast<AM_View_Label*>(copy);
+    if (!other)
+        return;
+    other->setText(text);
+    other->fitTextToRect = fitTextToRect;
+    other->hasShadow = hasShadow;
+    other->multiLine = multiLine;
+    other->lineHeight = lineHeight;
+    if (metaDisplay)
+    {
+        other->metaDisplay = 1;
+        other->updateMetaDisplay();
+    }
+}
+
 // ----------------------------------------------------------- metadata
 
 void AM_View_Label::updateMetaDisplay()

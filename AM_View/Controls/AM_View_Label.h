@@ -63,6 +63,12 @@ public:
     // The font control's four, then "clickThrough", "text truncation" and
     // "user edit".
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The base's copy; a caption cloned with its control (a new parent) is
+    // that copy's caption, one copied alone a plain label.
+    AM_ViewControl* clone(bool siblings, AM_ViewControl* newParent, float dx, float dy) override;
+    // The copy takes the text, the switches the skin script keeps
+    // (fitTextToRect, hasShadow, metaDisplay) and the multi-line layout.
+    void cloned(AM_ViewControl* copy) override;
 
     bool isParentLabel() const { return parentLabel != 0; }
     void setParentLabel(bool on) { parentLabel = on ? 1 : 0; }

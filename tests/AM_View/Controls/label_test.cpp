@@ -450,6 +450,47 @@ TEST_F(Labels, ACaptionLabelIsMadeOverTheControlsRectangle)
     EXPECT_FLOAT_EQ(caption->getRect()->x, 92) << "centred: 48 − 64 halved";
 }
 
+// A copy made in the skin editor shows its original's text with its
+// switches, and a caption cloned with its control stays that control's
+// caption; a caption copied alone is a plain label.
+TEST_F(Labels, ACopyKeepsTheTextTheSwitchesAndTheCaptionRole)
+{
+    const auto script = [](AM_View_Label& l)
+    {
+        std::string out;
+        l.outputControl(&out);
+        // The lines after the name's own.
+        const std::string name = l.getName();
+        for (size_t at = out.find(name); at != std::string::npos; at = out.find(name))
+            out.replace(at, name.size(), "NAME");
+        return out.substr(out.find("\nPROPERTY"));
+    };
+    AM_View_Label& l = label();
+    l.setProperty("labeltext", 0, "Cutoff");
+    for (const char* flag : {"fitTextToRect", "hasShadow", "clickThrough"})
+        l.setProperty(flag, 0, "yes");
+    auto* copy = dynamic_cast<AM_View_Label*>(l.clone(false, nullptr, 0, 20));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->getText(), "Cutoff");
+    EXPECT_EQ(script(*copy), script(l));
+
+    // Any control with a factory of its own takes a caption; a label here.
+    AM_View_Label& knob = label({100, 100, 48, 48});
+    knob.createParentLabel(0x17 << 8);
+    knob.setParentLabelText("Resonance");
+    AM_ViewControl* knobCopy = knob.clone(false, nullptr, 60, 0);
+    ASSERT_NE(knobCopy, nullptr);
+    auto* caption = dynamic_cast<AM_View_Label*>(knobCopy->getFirstChildControl());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isParentLabel());
+    EXPECT_STREQ(knobCopy->getLabelText(), "Resonance");
+    auto* alone = dynamic_cast<AM_View_Label*>(
+        static_cast<AM_View_Label*>(knob.getFirstChildControl())->clone(false, nullptr, 0, 70));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_FALSE(alone->isParentLabel());
+    EXPECT_STREQ(alone->getText(), "Resonance");
+}
+
 class MetaLabels : public qxr_test::ControlsRig
 {
 protected:
