@@ -406,6 +406,16 @@ void AM_View_InfoDisplay::setProperty(const char* name, int32_t id, const char* 
     }
 }
 
+void AM_View_InfoDisplay::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    if (auto* other = dynamic_cast<AM_View_InfoDisplay*>(copy))
+    {
+        other->infoTypes = infoTypes;
+        other->channelMenu = channelMenu;
+    }
+}
+
 int32_t AM_View_InfoDisplay::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;

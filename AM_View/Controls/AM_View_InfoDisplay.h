@@ -87,6 +87,9 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The copy shows the info records this display shows and keeps its
+    // channel entries (the two kept by its own script lines).
+    void cloned(AM_ViewControl* copy) override;
 
     // The provider face of the button actions.
     const char* getProviderName() const override { return getName(); }

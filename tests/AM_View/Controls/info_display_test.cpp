@@ -588,6 +588,28 @@ TEST_F(InfoDisplays, WithChannelEntriesAPressBelowTheDisplayStillHitsIt)
     EXPECT_TRUE(log.contains("is not a hexadecimal number"));
 }
 
+// A copy made in the skin editor shows the info its original shows and
+// keeps its channel entries, in its own lines and in its behaviour.
+TEST_F(InfoDisplays, ACopyKeepsTheShownInfoAndTheChannelEntries)
+{
+    open();
+    AM_View_InfoDisplay& d = display({10, 10, 200, 24});
+    d.setProperty("infodisplaytype", 0, "2");
+    d.setProperty("channel", 0, "YES");
+    d.setProperty("bigFontScale", 0, "3.5");
+    auto* copy = dynamic_cast<AM_View_InfoDisplay*>(d.clone(false, nullptr, 0, 100));
+    ASSERT_NE(copy, nullptr);
+    std::string out;
+    copy->outputProperties(&out);
+    EXPECT_NE(out.find("name='infodisplaytype' id='0' value='2'"), std::string::npos) << out;
+    EXPECT_NE(out.find("name='channel' id='0' value='YES'"), std::string::npos) << out;
+    EXPECT_NE(out.find("name='bigFontScale' id='0' value='3.50'"), std::string::npos) << out;
+    EXPECT_EQ(copy->getInfoTypes(), 2u);
+    copy->setEditMode(false);
+    EXPECT_EQ(pane->getControlInPoint({50, 144}, false, nullptr), copy)
+        << "the copy's hit area reaches below it too";
+}
+
 TEST_F(InfoDisplays, TheClickMenuListsTheFoldersPresetsAndLoadsTheChosenOne)
 {
     open();
