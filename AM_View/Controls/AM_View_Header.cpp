@@ -6,9 +6,11 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ScriptText.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <charconv>
 #include <cmath>
@@ -293,6 +295,49 @@ void AM_View_Header::draw(AM_Context* context)
 }
 
 // ------------------------------------------------------ script properties
+
+void AM_View_Header::outputProperties(std::string* out)
+{
+    AM_FontControl::outputProperties(out);
+    if (!out)
+        return;
+    const std::string name = AM_STD::quotableText(getName());
+    if (!text.empty())
+        AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
+                              name.c_str(), AM_STD::quotableText(text.c_str()).c_str());
+    // The font control's descriptors, in their order: size, vertical
+    // offset, alignment, vertical alignment; each under the name this
+    // header reads it by.
+    AM_View_Property fontDescriptors[iView_PropertyInterface::kMaxDescriptors];
+    AM_FontControl::getPropertyDescriptors(fontDescriptors);
+    const char* const readBy[AM_FontControl::kPropertyCount] = {
+        "displayTextSize", "displayTextVOffset", "labelTextAlignment", "labelTextVAlignment"};
+    for (int32_t i = 0; i < AM_FontControl::kPropertyCount; ++i)
+    {
+        const AM_View_Property& d = fontDescriptors[i];
+        const bool real = d.type == AM_PropertyType::kFloat;
+        const float value = real ? *static_cast<const float*>(d.value)
+                                 : static_cast<float>(*static_cast<const int32_t*>(d.value));
+        if (value == d.defaultValue)
+            continue;
+        if (real)
+            AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='%s' id='0' value='%.2f'",
+                                  name.c_str(), readBy[i], value);
+        else
+            AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='%s' id='0' value='%d'",
+                                  name.c_str(), readBy[i], static_cast<int32_t>(value));
+    }
+}
+
+void AM_View_Header::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    if (auto* other = dynamic_cast<AM_View_Header*>(copy))
+    {
+        other->setText(text.c_str());
+        other->headerHeight = headerHeight;
+    }
+}
 
 int32_t AM_View_Header::getPropertyDescriptors(AM_View_Property* d)
 {

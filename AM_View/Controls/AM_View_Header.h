@@ -80,6 +80,13 @@ public:
                            const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // After the font control's lines, the lines setProperty reads: the title
+    // ("labeltext", when there is one) and the text settings that differ
+    // from the font control's defaults, since the header offers no font
+    // descriptors that would write them.
+    void outputProperties(std::string* out) override;
+    // The copy takes the title and the strip's height.
+    void cloned(AM_ViewControl* copy) override;
     // "text truncation", "render style", "triangle position", then the four
     // resize descriptors (the font control's are not offered).
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;

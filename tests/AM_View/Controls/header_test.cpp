@@ -296,6 +296,54 @@ TEST_F(Headers, ScriptPropertiesDescriptorsAndTheAlignmentEntries)
     EXPECT_TRUE(choose(h, AM_MenuType_EditMenu, &none));
 }
 
+// What a skin script gives a header (its title and the text settings it
+// reads) comes back from the lines the header writes, and a copy made in
+// the skin editor takes the title too.
+TEST_F(Headers, TheTitleAndTextSettingsSurviveASaveAndACopy)
+{
+    struct Line
+    {
+        const char* name;
+        const char* value;
+    };
+    const Line lines[] = {{"labeltext", "Oscillators / Filters"},
+                          {"labelTextAlignment", "2"},
+                          {"labelTextVAlignment", "0"},
+                          {"displayTextSize", "12.5"},
+                          {"displayTextVOffset", "1"}};
+    AM_View_Header& h = header();
+    for (const Line& line : lines)
+        h.setProperty(line.name, 0, line.value);
+    std::string out;
+    h.outputProperties(&out);
+    // Read back as the skin reader does: each written line's quoted value.
+    AM_View_Header& back = header();
+    for (const Line& line : lines)
+    {
+        const std::string key = std::string("name='") + line.name + "' id='0' value='";
+        const size_t at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << line.name << " is written";
+        const size_t from = at + key.size();
+        back.setProperty(line.name, 0, out.substr(from, out.find('\'', from) - from).c_str());
+    }
+    EXPECT_EQ(back.text, h.text);
+    EXPECT_EQ(back.getFontAlignment(), 2u);
+    EXPECT_EQ(back.getFontVAlignment(), 0u);
+    EXPECT_FLOAT_EQ(back.getFontSize(), 12.5f);
+    EXPECT_FLOAT_EQ(back.getFontVOffset(), 1.0f);
+
+    AM_View_Header& plain = header();
+    std::string defaults;
+    plain.outputProperties(&defaults);
+    EXPECT_EQ(defaults.find("labeltext"), std::string::npos) << "no title, no line";
+    EXPECT_EQ(defaults.find("displayTextSize"), std::string::npos) << "default values unwritten";
+
+    auto* copy = dynamic_cast<AM_View_Header*>(h.clone(false, nullptr, 0, 30));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text, h.text);
+    EXPECT_FLOAT_EQ(copy->getFontSize(), 12.5f);
+}
+
 TEST_F(Headers, PlusAndMinusChangeTheFontSizeInEditModeOnly)
 {
     AM_View_Header& h = header();
