@@ -232,8 +232,10 @@ void AM_View_Label::mouseDoubleClick(const AM_Point&, uint32_t)
         return;
     if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
     {
+        // The whole text buffer: a shorter limit would cut a longer caption
+        // as soon as the box is confirmed.
         textBeforeEdit = text;
-        viewMan->beginTextInput(this, kShortCapacity, text, nullptr, false);
+        viewMan->beginTextInput(this, static_cast<uint32_t>(kTextBytes), text, nullptr, false);
     }
     else if (getParamInfo(kTextPort) && userEdit)
         startTextInput();

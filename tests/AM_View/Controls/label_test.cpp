@@ -3,6 +3,7 @@
 // font size keys, the properties of skin scripts and the caption label of
 // another control.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "support/LogCapture.h"
@@ -542,6 +543,46 @@ TEST_F(MetaLabels, AMetadataLabelFollowsItsTextSixteenAtATickAndCarriesItsParent
     EXPECT_FALSE(l.hasTimer()) << "within 16 the timer goes off after the step";
     l.timer();
     EXPECT_FLOAT_EQ(l.getRect()->h, 75);
+}
+
+// Labels under the drawing view manager, with its text dialog.
+class EditedLabels : public qxr_test::FakeEngineRig
+{
+protected:
+    void SetUp() override
+    {
+        FakeEngineRig::SetUp();
+        open<AM_AGG_ViewMan>();
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(*viewMan); }
+};
+
+// In the skin editor a label's text is edited in the editor's text box
+// with the room the label has for it: a caption of more than 31 bytes (16
+// Cyrillic letters are 32) comes back whole when the box is confirmed, and
+// can be typed.
+TEST_F(EditedLabels, TheSkinEditorEditsTheWholeText)
+{
+    auto& l = add<AM_View_Label>({0, 0, 200, 20});
+    l.setEditMode(true);
+    const std::string caption = "\xD0\xA4\xD0\xB8\xD0\xBB\xD1\x8C\xD1\x82\xD1\x80 "
+                                "envelope attack and decay";
+    for (const bool typed : {false, true})
+    {
+        SCOPED_TRACE(typed ? "typed" : "confirmed as it was");
+        l.setText(typed ? "Old" : caption.c_str());
+        l.mouseDoubleClick({}, 0);
+        AM_AGG_EditorDialog* box = editor().getCurrentDialog();
+        ASSERT_NE(box, nullptr);
+        if (typed)
+        {
+            AM_AGG_TextField& field = box->findItem(AM_AGG_EditorDialog::kNameItem)->field;
+            field.selectedAll = false;
+            field.type(caption);
+        }
+        editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+        EXPECT_EQ(std::string(l.getText()), typed ? "Old" + caption : caption);
+    }
 }
 
 } // namespace
