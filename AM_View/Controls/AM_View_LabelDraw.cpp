@@ -198,7 +198,9 @@ void AM_View_Label::draw(AM_Context* context)
     std::string display = abbreviatedText.empty() ? text : abbreviatedText;
     if (display.size() > kDisplayChars)
         display.resize(previousCharacter(display, kDisplayChars + 1));
-    if (getParamInfo(0))
+    // A text shortened from the left fits already; cut again at its end, it
+    // would show dots at both ends.
+    if (getParamInfo(0) && textTruncation == 0)
         cutToFit(context, display, available);
     r.y += fontVOffset;
     if (textCapacity > kShortCapacity && longText)

@@ -105,6 +105,20 @@ TEST_F(Labels, TheEllipsisOfAConnectedTextNeverSplitsACharacter)
     }
 }
 
+// A connected text shortened from the left is shown as that shortening,
+// which fits already: its end is not cut a second time.
+TEST_F(Labels, AConnectedTextShortenedFromTheLeftKeepsItsEnd)
+{
+    AM_View_Label& l = label({0, 0, 100, 12});
+    l.setProperty("text truncation", 0, "left");
+    l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    provider.extern_setParameter(shortText, "Bass/Deep Growl", false);
+    MeasuringContext context(200, 20);
+    l.draw(&context);
+    ASSERT_EQ(context.drawn.size(), 1u);
+    EXPECT_EQ(context.drawn[0], "... Growl");
+}
+
 TEST_F(Labels, AConnectedTextIsKeptTerminatedWhateverTheParameterHolds)
 {
     AM_View_Label& l = label();
