@@ -262,15 +262,14 @@ void AM_View_TextInput::draw(AM_Context* context)
     AM_Rect r = bounds;
     const AM_Rect clip{bounds.x, bounds.y, bounds.w, bounds.h * kClipHeightFactor};
     const float available = std::trunc(context->getScale() * bounds.w * kAvailableFactor);
-    // A layout sets the rectangle directly, and the editor's scale or the
-    // font size may change: abbreviations made for another width or size
-    // are made again.
-    if (available != abbreviatedWidth || fontSize != abbreviatedFontSize)
+    // A layout sets the rectangle directly, and the editor's scale, the font
+    // or its size may change: abbreviations made for another fit are made
+    // again.
+    if (const TextFit now = textFitFor(*context, bounds.w, fontSize); now != abbreviatedFor)
     {
         displayText.clear();
         placeholderDisplay.clear();
-        abbreviatedWidth = available;
-        abbreviatedFontSize = fontSize;
+        abbreviatedFor = now;
     }
     const bool placeholderShown = showsPlaceholder();
     const char* whole = placeholderShown ? placeholder : text;

@@ -94,10 +94,9 @@ private:
     std::string displayText;
     char placeholder[kPlaceholderBytes] = {};
     std::string placeholderDisplay;
-    // The available width (pixels) and the font size the two abbreviations
-    // were made for.
-    float abbreviatedWidth = 0.0f;
-    float abbreviatedFontSize = 0.0f;
+    // The width, font, size, scale and text mode the two abbreviations were
+    // made for.
+    TextFit abbreviatedFor;
     float measuredHeight = 0.0f;
     uint8_t fitTextToRect = 0;
     int32_t textTruncation = 1;
