@@ -120,6 +120,10 @@ void AM_View_PresetSaver::connectParameterPort(int32_t i, ParamInfo* parameter)
                 provider->createPresetList(
                     moduleName.c_str(), ModulePresetList::kModeModule,
                     static_cast<uint64_t>(std::max(parameter->maxValue, 0.0f)));
+            // The list names its current preset through this parameter, from
+            // the first save on and when the file is renamed.
+            if (ModulePresetList* list = provider->findModulePresetList(moduleName.c_str()))
+                list->nameParameterID = parameter->ParamID;
             if (auto* label = dynamic_cast<AM_ViewControl*>(findNamed(kTypeLabelName)))
                 label->setText(moduleName.c_str());
         }

@@ -211,20 +211,20 @@ std::vector<ModulePresetList*> ModulePresetList::listsSharingDatabase()
 bool ModulePresetList::takeRenamedCurrentPreset(const AM_Presets::PresetEntry& entry,
                                                 const std::string& name)
 {
-    if (database && currentPresetID && *currentPresetID == entry.presetID)
-    {
-        currentName = name;
-        if (moduleName == kLibraryModule)
-            sendPresetNameToAudioMan();
-        return true;
-    }
-    if (entry.name == currentName && entry.extension == currentExtension &&
-        sameTreePath(entry.dbFolderPath, currentPresetFolder))
-    {
-        currentName = name;
-        return true;
-    }
-    return false;
+    const bool byID = database && currentPresetID && *currentPresetID == entry.presetID;
+    if (!byID && !(entry.name == currentName && entry.extension == currentExtension &&
+                   sameTreePath(entry.dbFolderPath, currentPresetFolder)))
+        return false;
+    currentName = name;
+    if (byID && moduleName == kLibraryModule)
+        sendPresetNameToAudioMan();
+    // A module's preset box shows the module's name parameter, and "Save ...
+    // Settings" offers it: while it still names the file it takes the new
+    // name. A name the user typed, or one a patch brought, stays.
+    if (listMode == kModeModule && nameParameterID &&
+        engine().getParameterText(*nameParameterID) == entry.name)
+        engine().setParameterText(*nameParameterID, name);
+    return true;
 }
 
 void ModulePresetList::copyFavouriteMark(int64_t from, int64_t to)

@@ -486,6 +486,48 @@ TEST_F(ModuleSaverPresets, AFileWithoutSettingsOfTheModuleIsRefusedAndSaysSo)
     EXPECT_EQ(labelText(), "Slow");
 }
 
+// Renaming the preset the box names, in the module's list the box opened,
+// renames the box: "Save ... Settings" then offers a name after the new one. A box
+// that names something else (the user's own name, another preset) keeps it.
+TEST_F(ModuleSaverPresets, RenamingTheNamedPresetInTheListRenamesTheBox)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    writeModulePreset(*list, "Snappy", 3.0f);
+    contextClick(saver, {305, 5}, "Slow");
+    ASSERT_EQ(labelText(), "Slow");
+    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+    browser.linkSaver(&saver, "ENV1");
+    MeasuringContext context(1200, 600);
+    browser.draw(&context);
+    auto rename = [&](int r, const char* typed)
+    {
+        contextClick(browser, row(r), "Rename...");
+        answerTextInput(typed);
+        viewMan->windowTick();
+    };
+
+    rename(1, "Snappier");
+    EXPECT_EQ(labelText(), "Slow") << "another preset's rename";
+    rename(0, "Slow & Low");
+    EXPECT_EQ(labelText(), "Slow & Low");
+    EXPECT_EQ(saver.getPresetName(), "Slow & Low");
+    contextClick(saver, {305, 5}, "Save ENV1 Settings");
+    AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    char offered[256] = {};
+    AM_AGG_ViewMan::getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, offered,
+                                          sizeof offered);
+    EXPECT_STREQ(offered, "Slow & Low 2") << "the next generation of the renamed preset";
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kCancel);
+
+    ASSERT_TRUE(saver.setPresetNameValue("Mine"));
+    rename(0, "Slower");
+    EXPECT_EQ(labelText(), "Mine") << "the user's own name stays";
+}
+
 // ------------------------------------------------------------ conversion
 
 // "Pads" holds two program files beside its native presets, each with its
