@@ -348,6 +348,9 @@ tresult AM_VST3_ViewInterface::openEditor(void* parent)
 void AM_VST3_ViewInterface::closeEditor()
 {
     leaveRunLoop();
+    // A size shown that the next attach does not take is measured anew.
+    if (formatEditor && !formatEditor->reopensAtShownScale())
+        measuredFor.reset();
     attachedFlag = false;
     if (formatEditor)
         formatEditor->close();

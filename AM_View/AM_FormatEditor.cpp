@@ -194,6 +194,11 @@ int32_t AM_FormatEditor::getHeight() const
     return context ? context->getHeight() : 0;
 }
 
+bool AM_FormatEditor::reopensAtShownScale() const
+{
+    return viewMan && viewMan->openingScale() == viewMan->getScale();
+}
+
 AM_FormatEditor::SizeSetting AM_FormatEditor::storedSizeSetting(AM_AudioMan* engine)
 {
     SizeSetting setting;

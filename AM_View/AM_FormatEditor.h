@@ -93,6 +93,11 @@ public:
     // scale, as last chosen.
     int32_t getWidth() const;
     int32_t getHeight() const;
+    // Whether the editor, opened again, takes the scale it shows now: the
+    // preferences' size choice scales the open editor but not the stored
+    // scale, so a size remembered from this editor then no longer holds.
+    // False without a view manager.
+    bool reopensAtShownScale() const;
 
 private:
     AM_View_Interface* provider = nullptr;

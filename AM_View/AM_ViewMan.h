@@ -765,6 +765,9 @@ public:
     static constexpr int32_t kGuiScales = 14;
     static const char* getGuiScaleName(int32_t index);
     static float getGuiScaleFactor(int32_t index);
+    // The scale this instance's editor opens at: the stored "GScale"'s, or
+    // the "DefaultUISize" preference's while that holds 0, else 1.
+    float openingScale();
     // Builds the editor: control types, preferences, scale and gamma, the
     // skin's images and themes, the top control and root view, the main
     // skin script (or the error pane), then tells the audio side

@@ -120,6 +120,12 @@ float AM_ViewMan::getGuiScaleFactor(int32_t index)
     return index >= 0 && index < kGuiScales ? kScaleTable[index].factor : 1.0f;
 }
 
+float AM_ViewMan::openingScale()
+{
+    const int32_t index = storedScaleIndex();
+    return index >= 0 ? kScaleTable[index].factor : 1.0f;
+}
+
 double AM_ViewMan::elapsedMs() const
 {
     return stopWatch ? static_cast<double>(stopWatch->getElapsed()) / 1000000.0 : 0.0;

@@ -134,6 +134,9 @@ bool AM_VST_Editor::open(void* parent)
 void AM_VST_Editor::close()
 {
     const bool wasOpen = formatEditor != nullptr;
+    // A size shown that the next opening does not take is measured anew.
+    if (formatEditor && !formatEditor->reopensAtShownScale())
+        sizedFor.reset();
     attachView(nullptr);
     if (formatEditor)
         formatEditor->close();

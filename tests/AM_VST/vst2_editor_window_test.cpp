@@ -112,6 +112,40 @@ TEST_F(Vst2EditorWindow, TheSizeAnsweredBeforeOpeningIsTheSizeTheEditorTakes)
     EXPECT_EQ(AM_WindowsWindow::windowCount(), 0) << "measuring leaves no window";
 }
 
+// The preferences' "DefaultUISize" choice scales the open editor but leaves
+// the instance's stored scale: the editor opens again at the stored scale,
+// and the size answered after the close is that one, not the one shown
+// last.
+TEST_F(Vst2EditorWindow, AfterAScaleTheStateDoesNotHoldTheClosedSizeIsTheReopenedOnes)
+{
+    ProductPlugin& rig = *plugin;
+    const ParamInfo* scale = rig.engine().findParameter("PCore", "GScale");
+    ASSERT_NE(scale, nullptr);
+    rig.engine().setParameterValue(static_cast<int32_t>(scale->ParamID), -2.0f, false); // 80 %
+    const auto rectSize = [&rig]()
+    {
+        ERect* rect = nullptr;
+        EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        return rect ? std::pair(rect->right - rect->left, rect->bottom - rect->top)
+                    : std::pair(0, 0);
+    };
+    const auto parentId = reinterpret_cast<void*>(parent->windowId());
+    const std::pair<int, int> stored = rectSize();
+    for (const float shown : {1.2f, 0.8f})
+    {
+        SCOPED_TRACE(shown);
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, parentId), 1);
+        editor->getFormatEditor()->getViewMan()->setScale(shown);
+        rig.dispatch(effEditClose);
+        EXPECT_EQ(rectSize(), stored) << "closed";
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, parentId), 1);
+        AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), stored) << "opened again";
+        rig.dispatch(effEditClose);
+    }
+}
+
 // The instance's state counts the editors the user opened ("UI_op"): a
 // host that asks the closed editor for its size (at every scale it was
 // given) opens none, so a project saved after that holds the count it had.

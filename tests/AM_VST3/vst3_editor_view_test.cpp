@@ -484,6 +484,42 @@ TEST_F(Vst3EditorWindow, TheSizeAskedBeforeAttachingCountsNoEditorOpened)
     }
 }
 
+// The preferences' "DefaultUISize" choice scales the attached editor but
+// leaves the instance's stored scale: the size answered after removed is
+// the one the next attach takes, not the one shown last.
+TEST_F(Vst3EditorWindow, AfterAScaleTheStateDoesNotHoldTheDetachedSizeIsTheReattachedOnes)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const ParamInfo* scale = engine.findParameter("PCore", "GScale");
+    ASSERT_NE(scale, nullptr);
+    engine.setParameterValue(static_cast<int32_t>(scale->ParamID), -2.0f, false); // 80 %
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    const auto sizeOf = [view]()
+    {
+        ViewRect size{};
+        EXPECT_EQ(view->getSize(&size), kResultOk);
+        return std::pair(size.right - size.left, size.bottom - size.top);
+    };
+    const auto parentId = reinterpret_cast<void*>(parent->windowId());
+    const std::pair<int, int> stored = sizeOf();
+    ASSERT_EQ(view->attached(parentId, "X11EmbedWindowID"), kResultOk);
+    editor->getFormatEditor()->getViewMan()->setScale(1.2f);
+    EXPECT_NE(sizeOf(), stored) << "the host was asked for the size shown";
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(sizeOf(), stored) << "removed";
+    ASSERT_EQ(view->attached(parentId, "X11EmbedWindowID"), kResultOk);
+    AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), stored) << "attached again";
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // A song's state names the skin the editor shows: after the host loads a
 // song that names another theme than the one shown last, the size the view
 // answers before it is attached is again the size the editor then takes.
