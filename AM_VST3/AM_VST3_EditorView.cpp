@@ -12,6 +12,7 @@
 #include "platform/AM_X11Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -90,6 +91,26 @@ tresult viewCall(const char* where, tresult neutral, F&& body)
 {
     AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     return AM_STD::callGuarded(where, neutral, std::forward<F>(body));
+}
+
+// The largest side of an X11 window (pixels); a host's larger size would
+// only have the room beside the skin painted in a strip too large to make.
+constexpr int32_t kMaxWindowSide = 32767;
+
+// The span from one edge of a host's rectangle to the other (pixels); any
+// two edges a host gives, however far apart or crossed, give 1 to the
+// largest span an int holds.
+int32_t spanOf(int32_t from, int32_t to)
+{
+    const int64_t span = static_cast<int64_t>(to) - from;
+    return static_cast<int32_t>(std::clamp<int64_t>(span, 1, INT32_MAX));
+}
+
+// The far edge at a span from a host's near edge, held inside what an int
+// holds.
+int32_t edgeAt(int32_t from, int32_t span)
+{
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(from) + span, INT32_MAX));
 }
 
 } // namespace
@@ -263,8 +284,8 @@ tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
                         // The editor keeps its size; the window takes the
                         // room the host gives, and what lies beyond the skin
                         // is painted with its background.
-                        setWindowSize(newSize->right - newSize->left,
-                                      newSize->bottom - newSize->top);
+                        setWindowSize(spanOf(newSize->left, newSize->right),
+                                      spanOf(newSize->top, newSize->bottom));
                         return kResultOk;
                     });
 }
@@ -302,15 +323,15 @@ tresult AM_VST3_ViewInterface::checkSizeConstraint(ViewRect* asked)
     if (!asked)
         return kInvalidArgument;
     // A fixed size: whatever the host asks for becomes the editor's size.
-    asked->right = asked->left + (rect.right - rect.left);
-    asked->bottom = asked->top + (rect.bottom - rect.top);
+    asked->right = edgeAt(asked->left, spanOf(rect.left, rect.right));
+    asked->bottom = edgeAt(asked->top, spanOf(rect.top, rect.bottom));
     return kResultTrue;
 }
 
 void AM_VST3_ViewInterface::setWindowSize(int32_t width, int32_t height)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    width = std::clamp(width, 1, kMaxWindowSide);
+    height = std::clamp(height, 1, kMaxWindowSide);
     if (AM_AGG_ViewMan* viewMan = formatEditor ? formatEditor->getViewMan() : nullptr)
         viewMan->setWindowArea(width, height);
     if (AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr)

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -655,6 +656,60 @@ TEST_F(Vst3EditorWindow, AFixedSizeIsAnsweredBeforeOpeningAndTheHostsExtraRoomIs
     EXPECT_EQ(shownPixel(client, window->windowId(), width + 40, below), background);
     EXPECT_EQ(shownPixel(client, window->windowId(), 2, 2), background) << "the skin itself";
 
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
+// Whatever rectangle a host hands onSize (empty, crossed, edges at the ends
+// of an int, larger than any window), the window takes a size from 1 to
+// the largest X11 side and the editor keeps ticking; checkSizeConstraint
+// answers the fixed size from any near edge.
+TEST_F(Vst3EditorWindow, AnyRectangleAHostGivesIsAWindowSize)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    runLoop(frame, 8);
+    AM_WindowsWindow* window = editorOf(view)->getFormatEditor()->getWindow();
+    ASSERT_NE(window, nullptr);
+    ViewRect fixed{};
+    ASSERT_EQ(view->getSize(&fixed), kResultOk);
+    constexpr int32_t kMin = INT32_MIN;
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case
+    {
+        ViewRect given;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0}, 1, 1},
+        {{40, 30, 41, 31}, 1, 1},
+        {{10, 10, 5, 5}, 1, 1},
+        {{0, 0, 1500, 900}, 1500, 900},
+        {{0, 0, 5000000, 40000}, 32767, 32767},
+        {{kMin + 1, kMin, kMax, kMax}, 32767, 32767},
+        {{kMax, kMax, kMin, kMin}, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        ViewRect given = c.given;
+        SCOPED_TRACE(testing::Message() << given.left << " " << given.top << " " << given.right
+                                        << " " << given.bottom);
+        ASSERT_EQ(view->onSize(&given), kResultOk);
+        runLoop(frame, 2);
+        EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), std::pair(c.width, c.height));
+        ViewRect asked = c.given;
+        EXPECT_EQ(view->checkSizeConstraint(&asked), kResultTrue);
+        EXPECT_EQ(asked.left, c.given.left);
+        EXPECT_EQ(static_cast<int64_t>(asked.right) - asked.left,
+                  std::min<int64_t>(fixed.right, static_cast<int64_t>(kMax) - c.given.left))
+            << "the fixed width, or as much as the int holds";
+    }
     EXPECT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(view->setFrame(nullptr), kResultOk);
     view->release();
