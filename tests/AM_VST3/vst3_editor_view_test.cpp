@@ -485,6 +485,14 @@ TEST_F(Vst3EditorWindow, TheSizeAskedBeforeAttachingCountsNoEditorOpened)
     }
 }
 
+// The width and height the view answers to getSize.
+std::pair<int, int> sizeAnswered(IPlugView* view)
+{
+    ViewRect size{};
+    EXPECT_EQ(view->getSize(&size), kResultOk);
+    return std::pair(size.right - size.left, size.bottom - size.top);
+}
+
 // The preferences' "DefaultUISize" choice scales the attached editor but
 // leaves the instance's stored scale: the size answered after removed is
 // the one the next attach takes, not the one shown last.
@@ -499,12 +507,7 @@ TEST_F(Vst3EditorWindow, AfterAScaleTheStateDoesNotHoldTheDetachedSizeIsTheReatt
     IPlugView* view = framedView(instance, frame);
     ASSERT_NE(view, nullptr);
     AM_VST3_ViewInterface* editor = editorOf(view);
-    const auto sizeOf = [view]()
-    {
-        ViewRect size{};
-        EXPECT_EQ(view->getSize(&size), kResultOk);
-        return std::pair(size.right - size.left, size.bottom - size.top);
-    };
+    const auto sizeOf = [view]() { return sizeAnswered(view); };
     const auto parentId = reinterpret_cast<void*>(parent->windowId());
     const std::pair<int, int> stored = sizeOf();
     ASSERT_EQ(view->attached(parentId, "X11EmbedWindowID"), kResultOk);
@@ -540,12 +543,7 @@ TEST_F(Vst3EditorWindow, TheSizeAnsweredBeforeAttachingFollowsTheSkinASongNames)
     IPlugView* view = framedView(instance, frame);
     ASSERT_NE(view, nullptr);
     AM_VST3_ViewInterface* editor = editorOf(view);
-    const auto sizeOf = [view]()
-    {
-        ViewRect size{};
-        EXPECT_EQ(view->getSize(&size), kResultOk);
-        return std::pair(size.right - size.left, size.bottom - size.top);
-    };
+    const auto sizeOf = [view]() { return sizeAnswered(view); };
     const auto parentId = reinterpret_cast<void*>(parent->windowId());
     ASSERT_EQ(view->attached(parentId, "X11EmbedWindowID"), kResultOk);
     runLoop(frame, 2);
