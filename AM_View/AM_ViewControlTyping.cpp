@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -116,21 +115,15 @@ void dropEntry(AM_ViewMan* owner)
 const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names, const char* typed,
                                            const ParamInfo& info)
 {
-    if (!names)
-        return nullptr;
-    AM_MenuRegistry::Record offered;
-    std::vector<const AM_MenuRegistry::Item*> origins;
-    for (const AM_MenuRegistry::Item& item : names->items)
-    {
-        if (item.label.empty() || item.label == "-" || item.label == "#hidden" ||
-            static_cast<float>(item.id) < info.minValue ||
-            static_cast<float>(item.id) > info.maxValue || !info.allowsValue(item.id))
-            continue;
-        offered.items.push_back(item);
-        origins.push_back(&item);
-    }
-    const AM_MenuRegistry::Item* found = AM_MenuRegistry::findItem(&offered, typed);
-    return found ? origins[static_cast<size_t>(found - offered.items.data())] : nullptr;
+    return AM_MenuRegistry::findItem(names, typed,
+                                     [&info](const AM_MenuRegistry::Item& item)
+                                     {
+                                         return !item.label.empty() && item.label != "-" &&
+                                                item.label != "#hidden" &&
+                                                static_cast<float>(item.id) >= info.minValue &&
+                                                static_cast<float>(item.id) <= info.maxValue &&
+                                                info.allowsValue(item.id);
+                                     });
 }
 
 // The typed number as the parsers read it: a comma stands for the decimal

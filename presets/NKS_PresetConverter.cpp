@@ -126,6 +126,18 @@ size_t closingQuote(std::string_view text, size_t from)
     return std::string_view::npos;
 }
 
+// Where the quoted value (or, with comments, the "//" comment) that begins
+// at p ends: its closing quote (or its line end); p itself when none begins
+// there, npos when it never ends.
+size_t endOfValueOrComment(std::string_view text, size_t p, bool comments)
+{
+    if (text[p] == '\'')
+        return closingQuote(text, p + 1);
+    if (comments && text.compare(p, 2, "//") == 0)
+        return text.find('\n', p);
+    return p;
+}
+
 // Where key first stands from block on, outside the quoted values and the
 // "//" comments of the metadata block: a description may hold a key's text
 // ("Usage: pads") that is no key. The values are followed from the "/*"
@@ -140,20 +152,11 @@ size_t findKey(std::string_view key, std::string_view text, size_t block)
         const bool inBlock = p >= block;
         if (inBlock && text.compare(p, key.size(), key) == 0)
             return p;
-        if (text[p] == '\'')
-        {
-            p = closingQuote(text, p + 1);
-            if (p == std::string_view::npos)
-                return p;
-        }
-        else if (inBlock && text.compare(p, 2, "//") == 0)
-        {
-            p = text.find('\n', p);
-            if (p == std::string_view::npos)
-                return p;
-        }
-        else if (inBlock && text.compare(p, 2, "*/") == 0)
+        if (inBlock && text.compare(p, 2, "*/") == 0)
             return std::string_view::npos;
+        p = endOfValueOrComment(text, p, inBlock);
+        if (p == std::string_view::npos)
+            return p;
     }
     return std::string_view::npos;
 }
@@ -168,19 +171,10 @@ bool marksBlock(std::string_view text, size_t at)
         return true;
     for (size_t p = opener + 2; p < at; ++p)
     {
-        if (text[p] == '\'')
-        {
-            p = closingQuote(text, p + 1);
-            if (p == std::string_view::npos || p > at)
-                return false;
-        }
-        else if (text.compare(p, 2, "//") == 0)
-        {
-            p = text.find('\n', p);
-            if (p == std::string_view::npos || p > at)
-                return false;
-        }
-        else if (text.compare(p, 2, "*/") == 0)
+        if (text.compare(p, 2, "*/") == 0)
+            return false;
+        p = endOfValueOrComment(text, p, true);
+        if (p == std::string_view::npos || p > at)
             return false;
     }
     return true;

@@ -111,7 +111,9 @@ const AM_MenuRegistry::Record* AM_MenuRegistry::find(const std::string& menuName
     return nullptr;
 }
 
-const AM_MenuRegistry::Item* AM_MenuRegistry::findItem(const Record* record, std::string_view text)
+const AM_MenuRegistry::Item*
+AM_MenuRegistry::findItem(const Record* record, std::string_view text,
+                          const std::function<bool(const Item&)>& offered)
 {
     if (!record)
         return nullptr;
@@ -119,6 +121,8 @@ const AM_MenuRegistry::Item* AM_MenuRegistry::findItem(const Record* record, std
     int bestScore = kNoScore;
     for (const Item& item : record->items)
     {
+        if (offered && !offered(item))
+            continue;
         const int score = scoreOf(item.label, text);
         if (score < bestScore)
         {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,7 @@ public:
     // for texts shorter than two characters); the lowest score below 64 wins
     // and ties keep the earlier item. Null when nothing qualifies or the
     // record is null. An empty text finds an item with an empty label.
-    static const Item* findItem(const Record* record, std::string_view text);
+    // With offered, only the items it answers true for take part.
+    static const Item* findItem(const Record* record, std::string_view text,
+                                const std::function<bool(const Item&)>& offered = {});
 };

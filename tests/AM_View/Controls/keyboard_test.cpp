@@ -479,8 +479,9 @@ TEST_F(Keyboards, ACopyKeepsTheNoteOffSwitchAndTheBlackKeysOfTheOriginal)
         EXPECT_NE(original.find(line), std::string::npos) << line;
         EXPECT_NE(copied.find(line), std::string::npos) << line;
     }
-    // Bound as the original is: its C sharp starts at x 22, so x 20 is still
-    // C, and the release leaves the note on.
+    // The copy bound to the same key and velocity parameters as the keyboard
+    // it was copied from: its C sharp starts at x 22, so x 20 is still C,
+    // and the release leaves the note on.
     copy->connectParameterPort(AM_View_Keyboard::kInternalKeyPort,
                                provider.getParamInfo(key, false));
     copy->connectParameterPort(AM_View_Keyboard::kInternalVelPort,
