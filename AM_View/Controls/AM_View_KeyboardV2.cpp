@@ -486,6 +486,16 @@ void AM_View_KeyboardV2::outputControl(std::string* out)
 
 // ----------------------------------------------------------------- drawing
 
+float AM_View_KeyboardV2::keyOpacity(int32_t note) const
+{
+    // A note that sounds was started with a velocity above 0; a stored 0
+    // means no velocity was seen for it (a note from MIDI input, whose
+    // velocity no port reported), and such a key is drawn as played loud
+    // rather than faded out of sight.
+    const float velocity = noteVelocity[note] > 0.0f ? noteVelocity[note] : 1.0f;
+    return velocityEffectOnAlpha * velocity + 1.0f - velocityEffectOnAlpha;
+}
+
 void AM_View_KeyboardV2::drawKeys(AM_Context* context, const uint8_t* shown)
 {
     AM_Colour* quantize = getColour(kQuantize);
@@ -505,9 +515,7 @@ void AM_View_KeyboardV2::drawKeys(AM_Context* context, const uint8_t* shown)
                           bounds.y, isBlack(semitone) ? blackWidth : keyWidth,
                           image->getHeight() * imageScale};
         if (isInSet(shown, note))
-            image->paint(context, key, 1.0f, 0.0f,
-                         velocityEffectOnAlpha * noteVelocity[note] + 1.0f - velocityEffectOnAlpha,
-                         nullptr, nullptr);
+            image->paint(context, key, 1.0f, 0.0f, keyOpacity(note), nullptr, nullptr);
         if (note > kLowestNote + 11)
             continue;
         AM_Rect& button = quantizeButtons[semitone];
@@ -532,9 +540,7 @@ void AM_View_KeyboardV2::drawKeys(AM_Context* context, const uint8_t* shown)
                               static_cast<float>(whiteIndexOf(semitone)) * keyWidth,
                           bounds.y, white->getWidth() * imageScale,
                           white->getHeight() * imageScale};
-        white->paint(context, key, 1.0f, 0.0f,
-                     velocityEffectOnAlpha * noteVelocity[top] + 1.0f - velocityEffectOnAlpha,
-                     nullptr, nullptr);
+        white->paint(context, key, 1.0f, 0.0f, keyOpacity(top), nullptr, nullptr);
     }
 }
 

@@ -82,6 +82,9 @@ private:
     bool openScaleMenu(const AM_Point& point);
     void applyScale(int32_t index);
     void sendQuantizeBits();
+    // The opacity of a sounding key's image, faded by the velocity it was
+    // played with.
+    float keyOpacity(int32_t note) const;
     void drawKeys(AM_Context* context, const uint8_t* shown);
 
     float csPos = 0.13f;

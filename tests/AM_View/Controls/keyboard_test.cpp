@@ -522,8 +522,11 @@ TEST_F(Keyboards, DrawsPressedKeysFadedByVelocityAndTheQuantizeButtons)
     // quarter.
     ASSERT_FALSE(images[1]->alphas.empty());
     EXPECT_FLOAT_EQ(images[1]->alphas.back(), 1.0f);
-    ASSERT_FALSE(images[0]->alphas.empty());
+    ASSERT_EQ(images[0]->alphas.size(), 2u);
     EXPECT_NEAR(images[0]->alphas.back(), 32.0f / 127.0f, 1e-6);
+    // The low C sounds from MIDI input, with no velocity seen for it: it is
+    // drawn at full opacity, not faded out of sight.
+    EXPECT_FLOAT_EQ(images[0]->alphas.front(), 1.0f);
     // In edit mode every key is shown pressed.
     images[4]->places.clear();
     two.setEditMode(true);
