@@ -72,6 +72,8 @@ AM_View_MultiOrder::~AM_View_MultiOrder()
 {
     setTimer(false);
     AM_View_Multipoint* editor = client;
+    if (editor)
+        clientGestures.release(*editor);
     client = nullptr;
     if (editor && editor->getClient() == this)
         editor->setClient(nullptr);
@@ -88,6 +90,8 @@ void AM_View_MultiOrder::setParameterValue(int32_t, const void*) {}
 
 void AM_View_MultiOrder::attachEditor(AM_View_Multipoint* editor)
 {
+    if (client && client != editor)
+        clientGestures.release(*client);
     if (client && client != editor && client->getClient() == this)
         client->setClient(nullptr);
     client = editor;
@@ -101,7 +105,10 @@ void AM_View_MultiOrder::attachEditor(AM_View_Multipoint* editor)
 void AM_View_MultiOrder::forgetEditor(const AM_View_Multipoint* editor)
 {
     if (editor && client == editor)
+    {
+        clientGestures.release(*client);
         client = nullptr;
+    }
 }
 
 void AM_View_MultiOrder::waveChanged(int32_t w)
@@ -274,6 +281,9 @@ bool AM_View_MultiOrder::mouseDown(const AM_Point& point, uint32_t modifiers)
     anchorWave = selectedWave;
     dragKind = kSelectDrag;
     dragging = true;
+    // Every drag kind selects waves in the editor until the release.
+    if (client)
+        clientGestures.hold(*client, {AM_View_Multipoint::kSelectPort});
     if (hit >= 0)
     {
         selectedWave = hit;
@@ -389,6 +399,8 @@ void AM_View_MultiOrder::mouseUp(const AM_Point& point, uint32_t modifiers)
     }
     dragKind = kSelectDrag;
     dragging = false;
+    if (client)
+        clientGestures.release(*client);
 }
 
 void AM_View_MultiOrder::mouseWheel(int32_t, uint32_t) {}

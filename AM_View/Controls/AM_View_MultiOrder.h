@@ -8,6 +8,7 @@
 // Thread: user interface, every entry point.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
@@ -112,4 +113,7 @@ private:
     bool dragging = false;
     int32_t countdown = 0;
     AM_View_Multipoint* client = nullptr;
+    // The host gesture of the client's wave selection, held from a press to
+    // its release: a drag over the boxes is one touch of that parameter.
+    AM_PortGestures clientGestures;
 };

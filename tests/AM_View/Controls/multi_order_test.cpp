@@ -192,6 +192,29 @@ TEST_F(MultiOrder, ACtrlDragReordersWaves)
     EXPECT_EQ(marker(e, 5), moved);
 }
 
+// A drag over the boxes moves the editor's wave selection at every box it
+// crosses: the host hears one touch of that parameter, from the press to the
+// release, whichever kind of drag it is.
+TEST_F(MultiOrder, ADragIsOneHostGestureOfTheEditorsSelection)
+{
+    MO& o = order();
+    attached(o);
+    publish(select);
+    ticks(o, 40);
+    for (const uint32_t modifiers : {0u, kAlt, kCtrl})
+    {
+        provider.gestures.clear();
+        ASSERT_TRUE(o.mouseDown(centre(3), modifiers));
+        for (const int32_t w : {4, 6, 9})
+            o.mouseDrag(centre(w), modifiers);
+        EXPECT_EQ(provider.gestures, std::vector<std::string>{gesture(true, select)}) << modifiers;
+        o.mouseUp(centre(9), modifiers);
+        EXPECT_EQ(provider.gestures,
+                  (std::vector<std::string>{gesture(true, select), gesture(false, select)}))
+            << modifiers;
+    }
+}
+
 TEST_F(MultiOrder, CtrlAltCopiesAndTheBoxMenuActsOnTheTarget)
 {
     MO& o = order();
