@@ -188,14 +188,21 @@ void AM_View_ShapeView::listenerValueChanged(int32_t k, const void* value)
     else if (k == kPreviewWidthPort)
     {
         previewWidth = v;
-        if (shape)
+        if (shape && shape->getWidth() != previewSize(side, v))
+        {
+            // The shape keeps the size it is previewed at, and the skin saves it.
             shape->setWidth(previewSize(side, v));
+            markSkinChanged();
+        }
     }
     else if (k == kPreviewHeightPort)
     {
         previewHeight = v;
-        if (shape)
+        if (shape && shape->getHeight() != previewSize(side, v))
+        {
             shape->setHeight(previewSize(side, v));
+            markSkinChanged();
+        }
     }
     invalidate();
 }

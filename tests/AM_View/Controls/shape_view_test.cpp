@@ -227,13 +227,20 @@ TEST_F(ShapeViewTest, PreviewListenersSizeTheShape)
     AM_RoundRect& shape = newRoundedRect();
     const float one = 1.0f;
     const float none = 0.0f;
+    viewMan().setUnsavedEdits(false);
     view().listenerValueChanged(AM_View_ShapeView::kPreviewWidthPort, &one);
     view().listenerValueChanged(AM_View_ShapeView::kPreviewHeightPort, &none);
     EXPECT_EQ(shape.getWidth(), 84.0f);
     EXPECT_EQ(shape.getHeight(), 17.0f);
+    // The skin saves the size, so it is offered for saving; the same size
+    // again, or the preview's state, changes nothing to save.
+    EXPECT_TRUE(viewMan().hasUnsavedEdits());
+    viewMan().setUnsavedEdits(false);
+    view().listenerValueChanged(AM_View_ShapeView::kPreviewWidthPort, &one);
     const float state = 0.5f;
     view().listenerValueChanged(AM_View_ShapeView::kValuePort, &state);
     EXPECT_EQ(view().getPreviewState(), 0.5f);
+    EXPECT_FALSE(viewMan().hasUnsavedEdits());
 }
 
 TEST_F(ShapeViewTest, DrawsThePlaceholderTextThenThePreviewsAndPropertyNames)
