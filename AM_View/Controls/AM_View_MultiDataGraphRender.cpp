@@ -203,9 +203,12 @@ void AM_View_MultiDataGraph::applyAlphaMask()
     AM_Graphic* graphic = getGraphic(kAlphaMaskGraphic);
     if (!graphic)
         return;
-    const bool reusable = maskImage && maskGraphic == graphic &&
-                          static_cast<int>(graphic->getWidth()) == image->getWidth() &&
-                          static_cast<int>(graphic->getHeight()) == image->getHeight();
+    // The mask is painted once for the graph's image, at whatever size the
+    // skin's graphic has, and again only when the image or the graphic
+    // changes: a new one at every render would allocate at the frame rate.
+    const bool reusable =
+        maskImage && maskGraphic == graphic && maskImage->getWidth() == image->getWidth() &&
+        maskImage->getHeight() == image->getHeight() && maskImage->getScale() == image->getScale();
     if (!reusable)
     {
         maskImage = std::make_unique<AM_AGG_Context>(image->getWidth(), image->getHeight());

@@ -5,6 +5,7 @@
 // picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -441,6 +442,44 @@ TEST_F(MultiDataGraph, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
         for (size_t k = 0; k < now.size(); ++k)
             EXPECT_NEAR(now[k], atOne[k] * scale, 2.0) << "scale " << scale << " edge " << k;
     }
+}
+
+// A mask graphic of another size than the graph is painted into the mask
+// once, not at every render, and again when the editor's scale changes the
+// graph's image.
+TEST_F(MultiDataGraph, TheAlphaMaskIsPaintedOncePerImage)
+{
+    struct CountingMask : AM_Graphic
+    {
+        explicit CountingMask(AM_ViewMan* owner) : AM_Graphic(owner, 0)
+        {
+            setWidth(50);
+            setHeight(30);
+        }
+        void paint(AM_Context* context, const AM_Rect& r, float, float, float, AM_Colour*,
+                   AM_Colour*) override
+        {
+            ++painted;
+            context->setColour(1.0f, 1.0f, 1.0f, 0.5f);
+            context->fillRect(r);
+        }
+        int painted = 0;
+    };
+    AM_View_MultiDataGraph& g = graph();
+    auto* mask = new CountingMask(viewMan.get());
+    viewMan->addGraphic(mask);
+    g.setGraphic(mask, AM_View_MultiDataGraph::kAlphaMaskGraphic);
+    for (uint32_t counter = 1; counter <= 3; ++counter)
+    {
+        load(
+            Block(kBlockBytes).header(1).counter(counter).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+        g.renderMultiGraph();
+    }
+    EXPECT_EQ(mask->painted, 1);
+    viewMan->setScale(2.0f);
+    load(Block(kBlockBytes).header(1).counter(4).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+    g.renderMultiGraph();
+    EXPECT_EQ(mask->painted, 2);
 }
 
 TEST_F(MultiDataGraph, TheModeMenuOffersFireAndWindWithRenderDataAndStoresItsPreference)
