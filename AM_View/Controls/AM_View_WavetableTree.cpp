@@ -180,6 +180,13 @@ void WaveTableTree::scanLevel(WaveTableTree* node, const std::string& folderPath
                 folders.push_back({decomposed(child->name), child.release()});
             continue;
         }
+        if (hasWavetableExtension(entryName) && !bfs::is_regular_file(target))
+        {
+            // A broken link would be offered and fail when chosen; a pipe or
+            // a device opened for reading would hold the editor's thread.
+            AM_STD::log("WaveTableTree: skipped %s: not a file", path.string().c_str());
+            continue;
+        }
         if (hasWavetableExtension(entryName))
         {
             // A file the selector could not name in its reference block

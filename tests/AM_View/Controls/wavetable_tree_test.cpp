@@ -1,7 +1,8 @@
 // The wavetable file tree over a real folder tree: which files and folders
 // it keeps and in which order, the node paths and the log, the large-tree
 // flag, and folders it must not trip over (links back up, unreadable ones,
-// names that are not UTF-8, trees deeper than the cap).
+// names that are not UTF-8, trees deeper than the cap, broken links and
+// pipes).
 #include "AM_View/Controls/WavetableRig.h"
 #include "support/LogCapture.h"
 
@@ -120,6 +121,8 @@ TEST_F(WavetableTree, LinksBackUpUnreadableFoldersForeignNamesAndDeepTreesAreSki
     std::filesystem::create_directory_symlink(folder + "/A", folder + "/A/loop");
     std::filesystem::create_directory_symlink(folder + "/Linked", folder + "/Alias");
     std::filesystem::create_symlink(folder + "/A/a.wav", folder + "/A/same.wav");
+    std::filesystem::create_symlink(folder + "/A/gone.wav", folder + "/A/broken.wav");
+    ASSERT_EQ(::mkfifo((folder + "/A/pipe.wav").c_str(), 0644), 0);
     make({std::string("Bad/\xFF\xFE.wav"), "Bad/ok.wav"});
     std::string deep = "Deep";
     for (int32_t level = 0; level < WaveTableTree::kMaxDepth + 2; ++level)
@@ -143,6 +146,13 @@ TEST_F(WavetableTree, LinksBackUpUnreadableFoldersForeignNamesAndDeepTreesAreSki
     EXPECT_NE(WaveTableTree::findByFullPath(root, folder + "/A/same.wav"), nullptr)
         << "a linked file is a file";
     EXPECT_NE(WaveTableTree::findByFullPath(root, folder + "/Bad/ok.wav"), nullptr);
+    // A broken link and a pipe are no wavetables to offer.
+    for (const char* name : {"/A/broken.wav", "/A/pipe.wav"})
+    {
+        EXPECT_EQ(WaveTableTree::findByFullPath(root, folder + name), nullptr) << name;
+        EXPECT_TRUE(log.contains("WaveTableTree: skipped " + folder + name + ": not a file"))
+            << name;
+    }
     EXPECT_NE(WaveTableTree::findByFullPath(root, folder + "/Deep/top.wav"), nullptr);
     EXPECT_EQ(WaveTableTree::findByFullPath(root, folder + "/" + deep + "/bottom.wav"), nullptr);
     EXPECT_EQ(WaveTableTree::findByFullPath(root, folder + "/Alias/k.wav"), nullptr);
