@@ -402,6 +402,8 @@ void AM_View_NodeView::receiveMessage(AM_Object* sender, uint32_t message, uint3
         renameText[kRenameBytes - 1] = 0;
         AM_View_StackUndo::open(*this, "rename layer", rootNode);
         actionNode->setName(renameText);
+        // The stack editor lists the same names.
+        actionNode->notifyChanged();
         if (AM_ViewMan* viewMan = getViewMan())
             viewMan->endUndo();
         renaming = 0;

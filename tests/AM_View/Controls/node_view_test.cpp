@@ -390,6 +390,8 @@ TEST_F(NodeViewRename, TheTypedNameFitsTheBufferCutAtACharacterBoundary)
     auto* lights = new AM_View_StackFolder();
     lights->setName("Lights");
     root->addChild(lights);
+    CountingController controller;
+    lights->setController(&controller);
     auto& view = add<AM_View_NodeView>({0, 0, 240, 225});
     view.setEditMode(false);
     view.setRootNode(root);
@@ -410,6 +412,8 @@ TEST_F(NodeViewRename, TheTypedNameFitsTheBufferCutAtACharacterBoundary)
         EXPECT_EQ(std::string(lights->getName()), c.stored);
         EXPECT_FALSE(view.isRenaming());
     }
+    EXPECT_EQ(controller.changes, 3) << "the stack editor, which lists the names, hears of each";
+    lights->setController(nullptr);
     view.setEditMode(true);
     view.mouseDoubleClick({kNameX, upperHalf(0)}, 0);
     editor().getCurrentDialog()->findItem(AM_AGG_EditorDialog::kNameItem)->field.text = "Edit";
