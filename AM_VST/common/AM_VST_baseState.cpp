@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <utf8proc.h>
@@ -53,6 +54,16 @@ void underscoreGuillemets(char* name)
             *write++ = *read++;
     }
     *write = 0;
+}
+
+// The characters of a UTF-8 text; a byte that begins none counts as one.
+size_t characterCount(const char* text)
+{
+    const std::string_view view(text);
+    size_t count = 0;
+    for (size_t at = 0; at < view.size(); ++count)
+        at += std::max<size_t>(1, AM_STD::utf8SequenceLength(view, at));
+    return count;
 }
 
 bool roundsToInteger(const ParamInfo& info)
@@ -201,7 +212,11 @@ void AM_VST_base::getParameterName(VstInt32 index, char* text)
     const char* moduleName = module ? module->shortName : "";
     char name[160] = {};
     AM_STD::sprintv(name, "%s: %s", moduleName, info->longName);
-    if (std::strlen(name) > static_cast<size_t>(kReportedNameChars))
+    // Hosts show 23 characters of a name, and a name the user gave in
+    // another script takes more bytes than characters; the text must also
+    // fit the bytes written whole.
+    if (characterCount(name) > static_cast<size_t>(kReportedNameChars) ||
+        std::strlen(name) >= kParamTextBytes)
         AM_STD::sprintv(name, "%s: %s", moduleName, info->shortName);
     AM_STD::copyUtf8Prefix(text, kParamTextBytes, name);
 }

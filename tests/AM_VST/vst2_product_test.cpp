@@ -3,6 +3,8 @@
 // restored and saved again byte-identically.
 #include "ProductPlugin.h"
 
+#include "AudioModulesFrame/ProductDataFolder.h"
+
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
@@ -721,6 +723,37 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
             << row.text;
         EXPECT_FLOAT_EQ(e->getParameter(e, row.index), row.result ? row.value : start) << row.text;
     }
+}
+
+// The names a user gives published parameters in the publicparams file
+// reach the host with their module's name while the whole name has at most
+// 23 characters, however many bytes its letters take; a longer one gives
+// way to the short name.
+class Vst2PublishedNames : public qxr_test::ProductDataFolder
+{
+};
+
+TEST_F(Vst2PublishedNames, ANameOfAtMost23CharactersIsShownInAnyScript)
+{
+    // With the module's name: 20 characters in 26 bytes, 23 in 27, 23
+    // ASCII characters, and 24.
+    ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.publicparams.txt"),
+                                    "0:Filt1:Cutoff \"Фильтр cutoff\"\n"
+                                    "1:Filt1:Res \"Res ёжик filters\"\n"
+                                    "2:VCA1:Vol \"Loudness of voice\"\n"
+                                    "3:VCA1:PanDpt \"Loudness of voices\"\n"));
+    ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    const auto name = [&](VstInt32 index)
+    {
+        char text[64] = {};
+        plugin.dispatch(effGetParamName, index, 0, text);
+        return std::string(text);
+    };
+    EXPECT_EQ(name(0), "Filt1: Фильтр cutoff");
+    EXPECT_EQ(name(1), "Filt1: Res ёжик filters");
+    EXPECT_EQ(name(2), "VCA1: Loudness of voice");
+    EXPECT_EQ(name(3), "VCA1: PanDpt");
 }
 
 // Strikes A4 and renders 20 blocks of 512 samples: the meters then read
