@@ -14,6 +14,7 @@
 #include "ObjectLibrary/AM_ParaManParameterProvider.h"
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -200,7 +201,30 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
     for (int32_t n = 0; n < count; ++n)
         if (AM_STD::equalsIgnoringCase(names[n].c_str(), typed[0].c_str()))
             return n;
-    return -1;
+    // A list named by numbers (voices "2" .. "8", bend ranges up to "48")
+    // takes another typed number as its nearest name, the first of two as
+    // near: read as a position, "1" voice was the second entry, 3 voices.
+    double number = 0.0;
+    if (!AM_STD::readTypedNumber(typed[0].c_str(), number))
+        return -1;
+    int32_t nearest = -1;
+    double nearestDistance = 0.0;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        const char* name = names[n].c_str();
+        const char* end = name + std::strlen(name);
+        double named = 0.0;
+        const auto [stop, error] = std::from_chars(name, end, named);
+        if (error != std::errc() || stop != end || stop == name)
+            return -1;
+        const double distance = std::fabs(named - number);
+        if (nearest < 0 || distance < nearestDistance)
+        {
+            nearest = n;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 const char* AM_AudioMan::getParameterValueText(int32_t index, bool published)

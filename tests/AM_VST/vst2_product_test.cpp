@@ -725,6 +725,46 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
     }
 }
 
+// A list named by numbers (voices "2" .. "8", bend ranges "0" .. "24",
+// "36", "48") takes a typed number that names none as the nearest of its
+// numbers, not as the position of an entry: "1" voice is the fewest there
+// are, not the second entry (3 voices), and "25" semitones not 36.
+TEST(Vst2Product, ANumberTypedIntoAListOfNumbersTakesTheNearestOne)
+{
+    ProductPlugin plugin;
+    AEffect* e = plugin.effect;
+    AM_AudioMan& engine = plugin.engine();
+    const auto published = [&](const char* module, const char* name)
+    {
+        const ParamInfo* info = engine.findParameter(module, name);
+        return info ? engine.getPublishedIndex(static_cast<int32_t>(info->ParamID)) : -1;
+    };
+    const VstInt32 voices = published("VCC", "Voices");
+    const VstInt32 bend = published("VCC", "PB");
+    ASSERT_GE(voices, 0);
+    ASSERT_GE(bend, 0);
+    struct Row
+    {
+        VstInt32 index;
+        std::string typed;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {voices, "1", "2"},  {voices, "7", "6"},   {voices, "100", "8"},
+        {voices, "-3", "2"}, {voices, "4 ", "4"},  {bend, "25", "24"},
+        {bend, "40", "36"},  {bend, "12,4", "12"}, {bend, "1000", "48"},
+    };
+    for (const Row& row : rows)
+    {
+        e->setParameter(e, row.index, 0.5f);
+        std::string text = row.typed;
+        EXPECT_EQ(plugin.dispatch(effString2Parameter, row.index, 0, text.data()), 1) << row.typed;
+        char shown[64] = {};
+        plugin.dispatch(effGetParamDisplay, row.index, 0, shown);
+        EXPECT_STREQ(shown, row.shown.c_str()) << row.typed;
+    }
+}
+
 // The names a user gives published parameters in the publicparams file
 // reach the host with their module's name while the whole name has at most
 // 23 characters, however many bytes its letters take; a longer one gives

@@ -342,8 +342,8 @@ TEST(Vst3Controller, ValuesReadAndWrittenBackStayAsTheyWere)
 }
 
 // Typed text as musicians type it: the name in another case with blanks,
-// a comma for the decimal point, units after the number; junk leaves the
-// value as it was.
+// a comma for the decimal point, units after the number, a number between
+// the numbers a list is named by; junk leaves the value as it was.
 TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
 {
     Instance instance;
@@ -369,6 +369,12 @@ TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
     }
     ASSERT_GE(level, 0);
     const double range = engine->getParamInfo(level, true)->maxValue;
+    // A list named by numbers: "2" .. "8" voices.
+    const ParamInfo* voicesInfo = engine->findParameter("VCC", "Voices");
+    ASSERT_NE(voicesInfo, nullptr);
+    const int32_t voices = engine->getPublishedIndex(static_cast<int32_t>(voicesInfo->ParamID));
+    ASSERT_GE(voices, 0);
+    const double voiceStep = 1.0 / (voicesInfo->maxValue - voicesInfo->minValue);
     struct Row
     {
         int32_t id;
@@ -382,6 +388,9 @@ TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
         {level, " 50.5 %", 50.5 / range},
         {level, "junk", 0.42},
         {list, "no such name", 0.42},
+        {voices, "8", 1.0},
+        {voices, "1", 0.0},
+        {voices, "7 voices", 4 * voiceStep},
     };
     for (const Row& row : rows)
     {
