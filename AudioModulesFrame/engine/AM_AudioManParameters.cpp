@@ -188,6 +188,21 @@ float AM_AudioMan::getValueForValueString(int32_t index, const char* text, bool 
     return 0.0f;
 }
 
+namespace
+{
+
+// The text without its blanks and tabs.
+std::string withoutBlanks(const char* text)
+{
+    std::string kept;
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t')
+            kept += *text;
+    return kept;
+}
+
+} // namespace
+
 int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool published)
 {
     const ParamInfo* info = getParamInfo(index, published);
@@ -201,6 +216,23 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
     for (int32_t n = 0; n < count; ++n)
         if (AM_STD::equalsIgnoringCase(names[n].c_str(), typed[0].c_str()))
             return n;
+    // The name typed with blanks where it has none, or without those it
+    // has ("1 s" for "1s", "5semi" for "5 Semi"), when no other name reads
+    // the same: else "1 s" was the number 1, the entry "1/32".
+    const std::string squeezed = withoutBlanks(typed[0].c_str());
+    int32_t alike = -1;
+    for (int32_t n = 0; n < count; ++n)
+        if (AM_STD::equalsIgnoringCase(withoutBlanks(names[n].c_str()).c_str(), squeezed.c_str()))
+        {
+            if (alike >= 0)
+            {
+                alike = -1;
+                break;
+            }
+            alike = n;
+        }
+    if (alike >= 0)
+        return alike;
     // A list named by numbers (voices "2" .. "8", bend ranges up to "48")
     // takes another typed number as its nearest name, the first of two as
     // near: read as a position, "1" voice was the second entry, 3 voices.

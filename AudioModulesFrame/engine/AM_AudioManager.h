@@ -457,9 +457,9 @@ public:
     virtual float getValueForValueString(int32_t index, const char* text, bool published);
     // The position of the value string that a person typed as text (blanks
     // around it and ASCII letter case aside) in the list of an integer
-    // parameter; for a list whose names are all numbers, a typed number
-    // that names none gives the nearest. -1 when no entry has that name
-    // or the parameter has none.
+    // parameter, else of the one name it matches but for blanks; for a list
+    // whose names are all numbers, a typed number that names none gives the
+    // nearest. -1 when no entry has that name or the parameter has none.
     int32_t findTypedValueString(int32_t index, const char* text, bool published);
     // The storage (or else the data) of a data-block parameter by internal
     // index; null for other kinds, and with an ALERT line out of range.

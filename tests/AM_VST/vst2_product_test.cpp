@@ -725,11 +725,14 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
     }
 }
 
-// A list named by numbers (voices "2" .. "8", bend ranges "0" .. "24",
-// "36", "48") takes a typed number that names none as the nearest of its
-// numbers, not as the position of an entry: "1" voice is the fewest there
-// are, not the second entry (3 voices), and "25" semitones not 36.
-TEST(Vst2Product, ANumberTypedIntoAListOfNumbersTakesTheNearestOne)
+// A value of a list typed as people type what they see: with blanks where
+// its name has none or without those it has ("1 s" is "1s", not the number
+// 1 and the entry "1/32"); and in a list named by numbers (voices "2" ..
+// "8", bend ranges "0" .. "24", "36", "48") a number that names none as the
+// nearest of its numbers, not as the position of an entry: "1" voice is the
+// fewest there are, not the second entry (3 voices), and "25" semitones not
+// 36.
+TEST(Vst2Product, TypedListValuesTakeTheNameMeant)
 {
     ProductPlugin plugin;
     AEffect* e = plugin.effect;
@@ -741,8 +744,12 @@ TEST(Vst2Product, ANumberTypedIntoAListOfNumbersTakesTheNearestOne)
     };
     const VstInt32 voices = published("VCC", "Voices");
     const VstInt32 bend = published("VCC", "PB");
+    const VstInt32 sync = published("LFO1", "Sync");
+    const VstInt32 resolution = published("Osc1", "FMRes");
     ASSERT_GE(voices, 0);
     ASSERT_GE(bend, 0);
+    ASSERT_GE(sync, 0);
+    ASSERT_GE(resolution, 0);
     struct Row
     {
         VstInt32 index;
@@ -750,9 +757,19 @@ TEST(Vst2Product, ANumberTypedIntoAListOfNumbersTakesTheNearestOne)
         std::string shown;
     };
     const Row rows[] = {
-        {voices, "1", "2"},  {voices, "7", "6"},   {voices, "100", "8"},
-        {voices, "-3", "2"}, {voices, "4 ", "4"},  {bend, "25", "24"},
-        {bend, "40", "36"},  {bend, "12,4", "12"}, {bend, "1000", "48"},
+        {voices, "1", "2"},
+        {voices, "7", "6"},
+        {voices, "100", "8"},
+        {voices, "-3", "2"},
+        {voices, "4 ", "4"},
+        {bend, "25", "24"},
+        {bend, "40", "36"},
+        {bend, "12,4", "12"},
+        {bend, "1000", "48"},
+        {sync, "1 s", "1s"},
+        {sync, "10 S", "10s"},
+        {sync, "1/16dot", "1/16 dot"},
+        {resolution, "5semi", "5 Semi"},
     };
     for (const Row& row : rows)
     {

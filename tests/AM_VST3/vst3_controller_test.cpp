@@ -342,8 +342,9 @@ TEST(Vst3Controller, ValuesReadAndWrittenBackStayAsTheyWere)
 }
 
 // Typed text as musicians type it: the name in another case with blanks,
-// a comma for the decimal point, units after the number, a number between
-// the numbers a list is named by; junk leaves the value as it was.
+// a comma for the decimal point, units after the number, a name with a
+// blank it has not, a number between the numbers a list is named by; junk
+// leaves the value as it was.
 TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
 {
     Instance instance;
@@ -375,6 +376,11 @@ TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
     const int32_t voices = engine->getPublishedIndex(static_cast<int32_t>(voicesInfo->ParamID));
     ASSERT_GE(voices, 0);
     const double voiceStep = 1.0 / (voicesInfo->maxValue - voicesInfo->minValue);
+    // Named "0.1s", "1s", "10s", "1/64" and on.
+    const ParamInfo* syncInfo = engine->findParameter("LFO1", "Sync");
+    ASSERT_NE(syncInfo, nullptr);
+    const int32_t sync = engine->getPublishedIndex(static_cast<int32_t>(syncInfo->ParamID));
+    ASSERT_GE(sync, 0);
     struct Row
     {
         int32_t id;
@@ -391,6 +397,7 @@ TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
         {voices, "8", 1.0},
         {voices, "1", 0.0},
         {voices, "7 voices", 4 * voiceStep},
+        {sync, "1 s", 1.0 / (syncInfo->maxValue - syncInfo->minValue)},
     };
     for (const Row& row : rows)
     {
