@@ -97,6 +97,9 @@ void AM_View_EncoderRGB::sendButton(float value)
 bool AM_View_EncoderRGB::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
+    // A press whose release never came ends its gesture first; the button
+    // is what this press and its release send.
+    gestures.hold(*this, {kButtonPort});
     if (latched)
     {
         // The release that follows sends the 0.
@@ -120,6 +123,12 @@ void AM_View_EncoderRGB::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    releaseButton();
+    gestures.release(*this);
+}
+
+void AM_View_EncoderRGB::releaseButton()
+{
     if (latched)
         return;
     pressed = 0;
@@ -152,8 +161,10 @@ bool AM_View_EncoderRGB::pollColour(int32_t port, float& stored)
 
 void AM_View_EncoderRGB::timer()
 {
+    // The automatic release is no release of the mouse: a press still held
+    // keeps its gesture to the release.
     if (releaseCountdown > 0 && --releaseCountdown == 0)
-        mouseUp(AM_Point{}, 0);
+        releaseButton();
     // Every colour is read, whichever changed.
     const bool r = pollColour(kRedPort, red);
     const bool g = pollColour(kGreenPort, green);

@@ -8,6 +8,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
@@ -37,6 +38,15 @@ public:
     // Presses the button (latched with the secondary button) or, when
     // latched, only clears the latch; the drag always follows to the
     // release.
+    // A click presses the button alone: the encoder begins the host's
+    // gesture of its button only (the base would begin the position's too,
+    // and a host in a touch mode would write automation of a position
+    // nobody turned).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
@@ -58,6 +68,8 @@ public:
 
 private:
     void sendButton(float value);
+    // Lets the button go unless it is latched.
+    void releaseButton();
     // True when the colour port's parameter shows another value than the
     // stored one, which it then takes.
     bool pollColour(int32_t port, float& stored);
@@ -70,4 +82,5 @@ private:
     uint8_t pressed = 0;
     uint8_t latched = 0;
     uint8_t padMode = 0;
+    AM_PortGestures gestures;
 };

@@ -170,6 +170,8 @@ float AM_View_KnobInt::dragValue(float pointY) const
 
 bool AM_View_KnobInt::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A drag whose release never came ends its gesture first.
+    gestures.release(*this);
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return false;
@@ -189,8 +191,12 @@ bool AM_View_KnobInt::mouseDown(const AM_Point& point, uint32_t modifiers)
     dragStartValue = value;
     const bool reset = (modifiers & kControlKey) != 0;
     const float v = convertValue(kValuePort, 0, static_cast<float>(reset ? defaultValue : value));
+    // A reset ends with the press: its gesture frames the value it sends.
+    gestures.hold(*this, {kValuePort});
     changeParameterValue(kValuePort, &v);
     sendParameterValue(kValuePort, &v);
+    if (reset)
+        gestures.release(*this);
     return !reset;
 }
 
@@ -198,6 +204,12 @@ void AM_View_KnobInt::mouseDrag(const AM_Point& point, uint32_t)
 {
     lastPoint = point;
     send(dragValue(point.y));
+}
+
+void AM_View_KnobInt::mouseUp(const AM_Point& point, uint32_t modifiers)
+{
+    AM_ViewControl::mouseUp(point, modifiers);
+    gestures.release(*this);
 }
 
 void AM_View_KnobInt::mouseWheel(int32_t delta, uint32_t)

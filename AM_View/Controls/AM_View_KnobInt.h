@@ -8,6 +8,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
@@ -35,8 +36,19 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     void changeParameterValue(int32_t i, const float* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // Drags and the wheel move "Knob Value" alone; "Mod Target" only takes
+    // modulation drops. The switch begins the host's gesture of its value
+    // only (the base would begin the target's too, and a host in a touch
+    // mode would write automation of a parameter nobody moved).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
+    bool wheelMovesPort(int32_t port) const override { return port == kValuePort; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
@@ -91,4 +103,5 @@ private:
     int32_t stepSize = 40;
     float angleValue1 = 0.0f;
     float angleValueN = 100.0f;
+    AM_PortGestures gestures;
 };

@@ -141,6 +141,8 @@ bool AM_View_MultiKnob::openMenu(const AM_Point& point)
 
 bool AM_View_MultiKnob::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A drag whose release never came ends its gesture first.
+    gestures.release(*this);
     pressPoint = point;
     lastPoint = point;
     selectedPort = 0;
@@ -159,11 +161,14 @@ bool AM_View_MultiKnob::mouseDown(const AM_Point& point, uint32_t modifiers)
         return getViewMan() ? openMenu(point) : false;
     if ((modifiers & kControlKey) != 0)
     {
+        portGesture(selectedPort, true);
         changeParameterValue(selectedPort, &defaultValue[selectedPort]);
+        portGesture(selectedPort, false);
         return false;
     }
     fine = (modifiers & kShift) != 0 ? 1 : 0;
     dragStartValue = value[selectedPort];
+    gestures.hold(*this, {selectedPort});
     sendParameterValue(selectedPort, &value[selectedPort]);
     return true;
 }
@@ -187,6 +192,7 @@ void AM_View_MultiKnob::mouseDrag(const AM_Point& point, uint32_t modifiers)
 void AM_View_MultiKnob::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
+    gestures.release(*this);
 }
 
 void AM_View_MultiKnob::mouseWheel(int32_t delta, uint32_t modifiers)

@@ -10,6 +10,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_KnobParts.h"
 
@@ -34,6 +35,15 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // A press moves one value port, the one its zone chooses: the knob
+    // begins the host's gesture of that port alone (the base would begin
+    // those of all six ports, and a host in a touch mode would write
+    // automation of the values nobody moved).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -73,4 +83,5 @@ private:
     int32_t textVAlignment = 1;
     float textSize = 9.0f;
     float textVOffset = -2.0f;
+    AM_PortGestures gestures;
 };

@@ -120,6 +120,8 @@ float AM_View_RadiusDial::wrapAngle(float v) const
 
 bool AM_View_RadiusDial::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A drag whose release never came ends its gesture first.
+    gestures.release(*this);
     lastPoint = point;
     pressPoint = point;
     AM_ViewMan* viewMan = getViewMan();
@@ -139,6 +141,7 @@ bool AM_View_RadiusDial::mouseDown(const AM_Point& point, uint32_t modifiers)
     if (ball && point.x >= at.x && point.x <= at.x + at.w && point.y >= at.y &&
         point.y <= at.y + at.h)
     {
+        gestures.hold(*this, {kAnglePort, kRadiusPort});
         sendParameterValue(kRadiusPort, &radius);
         ballDrag = 1;
         ballCentre = {at.x + at.w * 0.5f, at.y + at.h * 0.5f};
@@ -146,6 +149,7 @@ bool AM_View_RadiusDial::mouseDown(const AM_Point& point, uint32_t modifiers)
     }
     ballDrag = 0;
     dragStartAngle = angle;
+    gestures.hold(*this, {kAnglePort});
     sendParameterValue(kAnglePort, &angle);
     return true;
 }
@@ -182,6 +186,7 @@ void AM_View_RadiusDial::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
     menuPress = 0;
+    gestures.release(*this);
 }
 
 // ----------------------------------------------------------- meter, draw

@@ -7,6 +7,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
@@ -35,6 +36,16 @@ public:
     const char* getTypeName() const override { return "RadiusDial"; }
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
+    // A drag of the ball moves the angle and the radius, a drag beside it
+    // the angle alone: the dial begins the host's gestures of those ports
+    // only (the base would begin the radius's for an angle drag too, and a
+    // host in a touch mode would write automation of the radius nobody
+    // moved).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -78,4 +89,5 @@ private:
     // The press opened the menu: its release (or the release a later press
     // sends for it) moves neither the ball nor the angle.
     uint8_t menuPress = 0;
+    AM_PortGestures gestures;
 };

@@ -137,6 +137,8 @@ void AM_View_Rec_Knob::mouseDoubleClick(const AM_Point& point, uint32_t modifier
 
 bool AM_View_Rec_Knob::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A drag whose release never came ends its gesture first.
+    gestures.release(*this);
     dragStartPoint = point;
     if ((modifiers & kSecondary) != 0 && !getParamInfo(kMenuPort))
         return false;
@@ -149,16 +151,20 @@ bool AM_View_Rec_Knob::mouseDown(const AM_Point& point, uint32_t modifiers)
         lastWrittenValue = kNothingWritten;
         lastWrittenStep = -1;
         recordStepsUndo();
+        gestures.hold(*this, {kRecParamPort});
         invalidate();
         return true;
     }
     if ((modifiers & kControlKey) != 0)
     {
+        portGesture(kValuePort, true);
         changeParameterValue(kValuePort, &defaultValue);
+        portGesture(kValuePort, false);
         return false;
     }
     fine = (modifiers & kShift) != 0 ? 1 : 0;
     dragStartValue = value;
+    gestures.hold(*this, {kValuePort});
     sendParameterValue(kValuePort, &value);
     return true;
 }
@@ -186,6 +192,7 @@ void AM_View_Rec_Knob::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
     recording = 0;
+    gestures.release(*this);
 }
 
 void AM_View_Rec_Knob::timer()

@@ -8,6 +8,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_KnobParts.h"
 
@@ -38,6 +39,15 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // A plain drag moves "Value" alone and a recording the step parameters
+    // from "RecParam" on: the knob begins the host's gesture of that port
+    // only (the base would begin those of all its ports, and a host in a
+    // touch mode would write automation of step 0 while the knob turned).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -90,4 +100,5 @@ private:
     int32_t recording = 0;
     float lastWrittenValue = 0.0f;
     int32_t lastWrittenStep = 0;
+    AM_PortGestures gestures;
 };
