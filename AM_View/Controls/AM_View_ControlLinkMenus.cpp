@@ -70,14 +70,16 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     if (menuContext == AM_MenuType_ControlMenu && code == AM_ControlMenuCmd::kLock)
     {
+        // The entry was offered over the linked knobs' and sliders'
+        // parameters: it locks each of those it was offered for.
         const bool lock = (entry->flags & AM_Menu::Flag::kChecked) == 0;
         for (AM_ViewControl* link : {linked1, linked2})
         {
-            auto* knob = dynamic_cast<AM_View_Knob*>(link);
-            if (!knob || !knob->getParamInfo(0) || !provider)
+            ParamInfo* parameter = isKnobOrSlider(link) ? link->getParamInfo(0) : nullptr;
+            if (!isLockableParameter(parameter) || !provider)
                 continue;
-            provider->lockParameter(knob->getParamInfo(0), lock);
-            knob->invalidate();
+            provider->lockParameter(parameter, lock);
+            link->invalidate();
         }
         invalidate();
         return true;

@@ -7,8 +7,10 @@
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AM_View/Controls/FakeAssigner.h"
+#include "AM_View/Controls/MenuRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +345,53 @@ TEST_F(KnobVariants, AMissingLinkNameIsReportedAndTheLinkStaysEmpty)
     link.mouseDrag({314, 4}, 0);
     link.mouseUp({314, 4}, 0);
     EXPECT_FLOAT_EQ(provider.value(cutoff), 60.0f) << "the side that exists still follows";
+}
+
+// The link's lock entry is offered over the parameters of the knobs and
+// sliders it links; choosing it locks (and, ticked, unlocks) each of them.
+class LinkLocks : public qxr_test::MenuRig
+{
+protected:
+    void SetUp() override
+    {
+        MenuRig::SetUp();
+        const int32_t module = provider.addModule("Osc1");
+        cutoff = id(provider.addParameter(module, "Cutoff", AM_ParamType::kFloat, 0, 100, 50));
+        volume = id(provider.addParameter(module, "Vol", AM_ParamType::kFloat, 0, 100, 50));
+        openMenus();
+    }
+    bool locked(int32_t parameter)
+    {
+        return (provider.getParamInfo(parameter, false)->flags & AM_ParamFlag::kLocked) != 0;
+    }
+    int32_t cutoff = 0, volume = 0;
+};
+
+TEST_F(LinkLocks, TheLockEntryLocksAndUnlocksEveryLinkedParameterItOffers)
+{
+    auto& knob = bound<AM_View_Knob>(cutoff, {100, 100, 48, 48});
+    auto& slider = bound<AM_View_Slider>(volume, {200, 100, 24, 103});
+    auto& link = add<AM_View_ControlLink>({300, 10, 28, 28});
+    link.setEditMode(false);
+    for (auto [first, second] :
+         {std::pair<AM_ViewControl*, AM_ViewControl*>{&knob, &slider}, {&slider, nullptr}})
+    {
+        link.setLinked(first, second);
+        for (const bool lock : {true, false})
+        {
+            AM_Point at{314, 24};
+            viewMan->handleMouseDown(at, 2);
+            viewMan->handleMouseUp(at);
+            const AM_MenuEntry* entry = menus().entry(lock ? "Lock" : "Locked");
+            ASSERT_NE(entry, nullptr) << lock;
+            choose(link, AM_MenuType_ControlMenu, entry);
+            EXPECT_EQ(locked(volume), lock) << "the slider's parameter";
+            if (second)
+            {
+                EXPECT_EQ(locked(cutoff), lock) << "the knob's parameter";
+            }
+        }
+    }
 }
 
 } // namespace
