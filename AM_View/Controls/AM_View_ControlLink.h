@@ -3,7 +3,7 @@
 // controls, so that one gesture turns two knobs (the first one optionally
 // mirrored). The linked controls are chosen in the skin editor or named in
 // the skin script; MIDI learn and locking on the link act on the linked
-// knobs' and sliders' parameters.
+// knobs', sliders' and rotary switches' parameters.
 //
 // Thread: user interface.
 #pragma once
@@ -74,7 +74,8 @@ public:
 
 private:
     void spotTest(const AM_Point& point);
-    // The port-0 parameters of the linked knobs and sliders, at most two.
+    // The port-0 parameters of the linked knobs, sliders and rotary
+    // switches, at most two.
     std::vector<ParamInfo*> linkedParameters() const;
     void setLink(AM_ViewControl*& link, const char* property, const char* wanted);
 

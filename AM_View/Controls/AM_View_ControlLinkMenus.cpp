@@ -7,6 +7,7 @@
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
@@ -19,9 +20,12 @@
 namespace
 {
 
-bool isKnobOrSlider(const AM_ViewControl* control)
+// The controls whose value parameter the link's MIDI-learn and lock
+// entries offer: those it can link (knobs, sliders and rotary switches).
+bool offersItsParameter(const AM_ViewControl* control)
 {
     return dynamic_cast<const AM_View_Knob*>(control) ||
+           dynamic_cast<const AM_View_KnobInt*>(control) ||
            (control && std::strcmp(control->getTypeName(), "Slider") == 0);
 }
 
@@ -31,7 +35,7 @@ std::vector<ParamInfo*> AM_View_ControlLink::linkedParameters() const
 {
     std::vector<ParamInfo*> list;
     for (AM_ViewControl* link : {linked1, linked2})
-        if (isKnobOrSlider(link) && link->getParamInfo(0))
+        if (offersItsParameter(link) && link->getParamInfo(0))
             list.push_back(link->getParamInfo(0));
     if (list.size() == 2 && std::strcmp(list[0]->longName, list[1]->longName) > 0)
         std::swap(list[0], list[1]);
@@ -70,12 +74,12 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     if (menuContext == AM_MenuType_ControlMenu && code == AM_ControlMenuCmd::kLock)
     {
-        // The entry was offered over the linked knobs' and sliders'
-        // parameters: it locks each of those it was offered for.
+        // The entry was offered over the linked controls' parameters: it
+        // locks each of those it was offered for.
         const bool lock = (entry->flags & AM_Menu::Flag::kChecked) == 0;
         for (AM_ViewControl* link : {linked1, linked2})
         {
-            ParamInfo* parameter = isKnobOrSlider(link) ? link->getParamInfo(0) : nullptr;
+            ParamInfo* parameter = offersItsParameter(link) ? link->getParamInfo(0) : nullptr;
             if (!isLockableParameter(parameter) || !provider)
                 continue;
             provider->lockParameter(parameter, lock);

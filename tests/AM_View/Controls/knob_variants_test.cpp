@@ -6,6 +6,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -347,9 +348,9 @@ TEST_F(KnobVariants, AMissingLinkNameIsReportedAndTheLinkStaysEmpty)
     EXPECT_FLOAT_EQ(provider.value(cutoff), 60.0f) << "the side that exists still follows";
 }
 
-// The link's lock entry is offered over the parameters of the knobs and
-// sliders it links; choosing it locks (and, ticked, unlocks) each of them.
-class LinkLocks : public qxr_test::MenuRig
+// The link's MIDI-learn and lock entries over the parameters of the
+// controls it links.
+class LinkMenus : public qxr_test::MenuRig
 {
 protected:
     void SetUp() override
@@ -358,16 +359,26 @@ protected:
         const int32_t module = provider.addModule("Osc1");
         cutoff = id(provider.addParameter(module, "Cutoff", AM_ParamType::kFloat, 0, 100, 50));
         volume = id(provider.addParameter(module, "Vol", AM_ParamType::kFloat, 0, 100, 50));
+        octaveA = id(provider.addParameter(module, "OctA", AM_ParamType::kInteger, 0, 4, 0));
+        octaveB = id(provider.addParameter(module, "OctB", AM_ParamType::kInteger, 0, 4, 0));
         openMenus();
     }
     bool locked(int32_t parameter)
     {
         return (provider.getParamInfo(parameter, false)->flags & AM_ParamFlag::kLocked) != 0;
     }
-    int32_t cutoff = 0, volume = 0;
+    void rightClickLink()
+    {
+        AM_Point at{314, 24};
+        viewMan->handleMouseDown(at, 2);
+        viewMan->handleMouseUp(at);
+    }
+    int32_t cutoff = 0, volume = 0, octaveA = 0, octaveB = 0;
 };
 
-TEST_F(LinkLocks, TheLockEntryLocksAndUnlocksEveryLinkedParameterItOffers)
+// Choosing "Lock" locks (and, ticked, unlocks) each parameter it was
+// offered for, a slider's as a knob's.
+TEST_F(LinkMenus, TheLockEntryLocksAndUnlocksEveryLinkedParameterItOffers)
 {
     auto& knob = bound<AM_View_Knob>(cutoff, {100, 100, 48, 48});
     auto& slider = bound<AM_View_Slider>(volume, {200, 100, 24, 103});
@@ -379,9 +390,7 @@ TEST_F(LinkLocks, TheLockEntryLocksAndUnlocksEveryLinkedParameterItOffers)
         link.setLinked(first, second);
         for (const bool lock : {true, false})
         {
-            AM_Point at{314, 24};
-            viewMan->handleMouseDown(at, 2);
-            viewMan->handleMouseUp(at);
+            rightClickLink();
             const AM_MenuEntry* entry = menus().entry(lock ? "Lock" : "Locked");
             ASSERT_NE(entry, nullptr) << lock;
             choose(link, AM_MenuType_ControlMenu, entry);
@@ -392,6 +401,34 @@ TEST_F(LinkLocks, TheLockEntryLocksAndUnlocksEveryLinkedParameterItOffers)
             }
         }
     }
+}
+
+// Two linked rotary switches: the link's menu offers learning, unlearning
+// and locking their parameters, as it does for knobs.
+TEST_F(LinkMenus, LinkedRotarySwitchesAreOfferedForLearningAndLocking)
+{
+    auto& first = bound<AM_View_KnobInt>(octaveA, {100, 100, 28, 28});
+    auto& second = bound<AM_View_KnobInt>(octaveB, {200, 100, 28, 28});
+    auto& link = add<AM_View_ControlLink>({300, 10, 28, 28});
+    link.setEditMode(false);
+    link.setLinked(&first, &second);
+    rightClickLink();
+    ASSERT_EQ(menus().shown.size(), 1u);
+    std::vector<std::pair<std::string, int32_t>> learning;
+    for (const AM_MenuEntry* e : menus().entries())
+        if ((e->command & 0xFFFF) == 26 || (e->command & 0xFFFF) == 27)
+            learning.emplace_back(
+                e->text,
+                static_cast<int32_t>(reinterpret_cast<const ParamInfo*>(e->data)->ParamID));
+    EXPECT_EQ(learning,
+              (std::vector<std::pair<std::string, int32_t>>{
+                  {"OctA", octaveA}, {"OctA", octaveA}, {"OctB", octaveB}, {"OctB", octaveB}}))
+        << "learn and unlearn for each switch";
+    const AM_MenuEntry* lock = menus().entry("Lock");
+    ASSERT_NE(lock, nullptr);
+    choose(link, AM_MenuType_ControlMenu, lock);
+    EXPECT_TRUE(locked(octaveA));
+    EXPECT_TRUE(locked(octaveB));
 }
 
 } // namespace
