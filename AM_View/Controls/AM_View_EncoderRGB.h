@@ -49,6 +49,9 @@ public:
     }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // Two quick clicks on the button are two presses: the second one, which
+    // the window reports as a double click, presses and releases it again.
+    bool doubleClickIsPress() const override { return true; }
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     // A run of wheel notches turns the position alone: one host gesture
     // and one undo step for its parameter, the button and the colours left

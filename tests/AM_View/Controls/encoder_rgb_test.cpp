@@ -137,6 +137,25 @@ TEST_F(Encoders, APlainClickSendsOneThenZeroOnReleaseAndAgainThreeTicksLater)
     EXPECT_EQ(provider.edits.size(), 3u) << "the countdown runs once";
 }
 
+// A quick second click (which the window reports as a double click) is a
+// press of the button of its own, inside a host gesture of its own.
+TEST_F(Encoders, ADoubleClickPressesTheButtonTwice)
+{
+    provider.getParamInfo(button, false)->flags |= AM_ParamFlag::kPublished;
+    AM_Point at{40, 40};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    viewMan->handleDoubleClick(at, 0);
+    EXPECT_TRUE(encoder->isPressed()) << "the second click holds the button down";
+    viewMan->handleMouseUp(at);
+    EXPECT_FALSE(encoder->isPressed());
+    EXPECT_EQ(provider.edits, (std::vector<std::string>{"Push=1.000000", "Push=0.000000",
+                                                        "Push=1.000000", "Push=0.000000"}));
+    const std::string b = std::to_string(button);
+    EXPECT_EQ(provider.gestures,
+              (std::vector<std::string>{"begin " + b, "end " + b, "begin " + b, "end " + b}));
+}
+
 TEST_F(Encoders, ASecondaryClickLatchesUntilTheNextClickAndRelease)
 {
     EXPECT_TRUE(encoder->mouseDown({40, 40}, 2));
