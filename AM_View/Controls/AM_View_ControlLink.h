@@ -77,7 +77,15 @@ private:
     // The port-0 parameters of the linked knobs, sliders and rotary
     // switches, at most two.
     std::vector<ParamInfo*> linkedParameters() const;
+    // Links the control the skin names, unless it is missing, the link
+    // itself, or a link whose gestures would come back to this one (each
+    // would pass every press and hover on to the other without end).
     void setLink(AM_ViewControl*& link, const char* property, const char* wanted);
+    // Whether gestures passed to `from` reach `target`, through the links
+    // they pass through.
+    static bool leadsTo(const AM_ViewControl* from, const AM_View_ControlLink* target,
+                        int32_t depth);
+    static constexpr int32_t kMostChainedLinks = 16;
 
     AM_ViewControl* linked1 = nullptr;
     AM_ViewControl* linked2 = nullptr;

@@ -138,6 +138,20 @@ void AM_View_ControlLink::outputProperties(std::string* out)
             *out, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", name.c_str());
 }
 
+bool AM_View_ControlLink::leadsTo(const AM_ViewControl* from, const AM_View_ControlLink* target,
+                                  int32_t depth)
+{
+    if (from == target)
+        return true;
+    const auto* link = dynamic_cast<const AM_View_ControlLink*>(from);
+    if (!link)
+        return false;
+    // A chain longer than any skin builds is taken for a ring.
+    if (depth >= kMostChainedLinks)
+        return true;
+    return leadsTo(link->linked1, target, depth + 1) || leadsTo(link->linked2, target, depth + 1);
+}
+
 void AM_View_ControlLink::setLink(AM_ViewControl*& link, const char* property, const char* wanted)
 {
     AM_ViewMan* viewMan = getViewMan();
@@ -147,6 +161,12 @@ void AM_View_ControlLink::setLink(AM_ViewControl*& link, const char* property, c
     {
         AM_STD::log("WOOOPS... %s wants %s %s, but it doesn't exist...", getName(), property,
                     wanted);
+        return;
+    }
+    if (leadsTo(found, this, 0))
+    {
+        AM_STD::log("%s wants %s %s, which passes its gestures back to it: not linked", getName(),
+                    property, wanted);
         return;
     }
     link = found;

@@ -348,6 +348,47 @@ TEST_F(KnobVariants, AMissingLinkNameIsReportedAndTheLinkStaysEmpty)
     EXPECT_FLOAT_EQ(provider.value(cutoff), 60.0f) << "the side that exists still follows";
 }
 
+// Two links of a skin naming each other would pass every press and hover
+// on to each other without end: the line that would close the ring is
+// refused, and the links pass their gestures on as before.
+TEST_F(KnobVariants, ALinkIsNotLinkedToALinkThatLeadsBackToIt)
+{
+    AM_View_Knob& first = knob(cutoff, 100);
+    first.setName("Cut");
+    AM_View_ControlLink& a = add<AM_View_ControlLink>({300, 10, 28, 28});
+    a.setName("LinkA");
+    a.setEditMode(false);
+    AM_View_ControlLink& b = add<AM_View_ControlLink>({340, 10, 28, 28});
+    b.setName("LinkB");
+    b.setEditMode(false);
+    AM_View_ControlLink& c = add<AM_View_ControlLink>({340, 50, 28, 28});
+    c.setName("LinkC");
+    c.setEditMode(false);
+    qxr_test::LogCapture log;
+    a.setProperty("linkedControl1", 1, "Cut");
+    a.setProperty("linkedControl2", 1, "LinkB");
+    b.setProperty("linkedControl1", 1, "LinkC");
+    c.setProperty("linkedControl2", 1, "LinkA"); // A, B, C and back to A
+    b.setProperty("linkedControl2", 1, "LinkA");
+    EXPECT_NE(log.text().find("LinkC wants linkedControl2 LinkA, which passes its gestures back "
+                              "to it: not linked"),
+              std::string::npos);
+    EXPECT_EQ(c.getLinked(1), nullptr);
+    EXPECT_EQ(b.getLinked(1), nullptr);
+    EXPECT_EQ(b.getLinked(0), &c) << "a chain without a ring stays";
+
+    AM_Point press{354, 24};
+    viewMan->handleMouseHover(press);
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseUp(press);
+    press = {314, 24};
+    viewMan->handleMouseHover(press);
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({314, 14});
+    viewMan->handleMouseUp({314, 14});
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 55.0f) << "10 pixels up";
+}
+
 // The link's MIDI-learn and lock entries over the parameters of the
 // controls it links.
 class LinkMenus : public qxr_test::MenuRig
