@@ -449,6 +449,14 @@ void AM_View_TagFilter::updateCategoryFlowVisibility()
 
 void AM_View_TagFilter::applySelection()
 {
+    // The owner hands over a search's lists, whose tags named in the search
+    // field come in the order typed; every look-up and insertion here takes
+    // them sorted and without repeats.
+    for (std::vector<int64_t>* list : {&selectedTags, &selectedGroups})
+    {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
     for (AM_Layout::LineFlow* flow :
          {flatCategoriesFlow, featuresFlow, characterFlow, favouritesFlow})
         setFlowStates(flow, selectedTags);

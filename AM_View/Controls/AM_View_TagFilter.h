@@ -107,7 +107,8 @@ public:
     void enflateChanged(AM_ViewControl* control) override;
 
     // ------------------------------------------------------ the owner
-    // Item states from the two lists.
+    // Item states from the two lists, which it sorts and rids of repeats
+    // first (the owner may set them in any order).
     void applySelection();
     // Builds the sections from the tag model (the "Presets" list's, unless
     // a model was given).

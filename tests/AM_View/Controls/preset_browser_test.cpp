@@ -638,6 +638,57 @@ TEST_F(PresetBrowser, AdoptingASavedSearchFillsTheFilterAndTheFirstTagChangeFork
     EXPECT_EQ(own->tagsIncluded, std::vector<int64_t>{tag});
 }
 
+// Tags typed in the search field join the search in the order typed. The
+// tag filter lights each of them, and a press on a lit one takes it out of
+// the search again.
+TEST_F(PresetBrowser, TagsTypedInTheFieldAreLitInTheFilterAndAPressTakesOneOut)
+{
+    const std::string factory = dataFolder + "/Presets/QuintarXR/Factory/";
+    for (const auto& [name, features] : {std::pair{"Duo", "Mono, Poly"}, std::pair{"Solo", "Poly"}})
+        std::ofstream(factory + name + ".qxp")
+            << "/*@Meta\n\nFeatures:\n'" << features << "'\n\n*/\n#AM=Quintar\n#cm=main\n";
+    library()->rescanLibrary();
+    settle();
+    Browser& b = load();
+    AM_View_TagFilter& filter = *b.getChildren().tagFilter;
+    const auto idOf = [this](const char* name)
+    { return tags().findTagsByPath(name).front()->tagID; };
+    const int64_t mono = idOf("Mono");
+    const int64_t poly = idOf("Poly");
+    ASSERT_LT(mono, poly);
+    const auto button = [&](int64_t id)
+    {
+        for (AM_ViewControl* c = filter.getFeaturesFlow()->getFirstChildControl(); c;
+             c = c->getNextControl())
+            if (auto* found = dynamic_cast<AM_StateButton::Control*>(c))
+                if (found->findValue<int64_t>("TagID") == id)
+                    return found;
+        return static_cast<AM_StateButton::Control*>(nullptr);
+    };
+    const auto listed = [this]
+    {
+        std::vector<std::string> names;
+        for (const PresetListItem& item : library()->getItems())
+            names.push_back(item.entry().name);
+        return names;
+    };
+
+    b.searchTextEntered(b.getChildren().searchTextInput, "#Poly #Mono", false);
+    EXPECT_EQ(filter.selectedTags, (std::vector<int64_t>{mono, poly}));
+    for (const int64_t id : {mono, poly})
+    {
+        ASSERT_NE(button(id), nullptr) << id;
+        EXPECT_EQ(button(id)->stateIndex, 1) << id;
+    }
+    EXPECT_EQ(listed(), std::vector<std::string>{"Duo"});
+
+    button(mono)->mouseDown({1, 1}, 0);
+    EXPECT_EQ(button(mono)->stateIndex, 0);
+    EXPECT_EQ(filter.selectedTags, std::vector<int64_t>{poly});
+    EXPECT_EQ(b.getCurrentSearch()->tagsIncluded, std::vector<int64_t>{poly});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Duo", "Solo"}));
+}
+
 TEST_F(PresetBrowser, LeavingTheSearchClearsItTheFilterAndTheField)
 {
     Browser& b = load();
