@@ -147,8 +147,23 @@ void ModulePresetList::onDatabaseReady(bool announce)
                 folder->setExpanded(true);
 
     if (!remembered.empty())
-        if (PresetFolder* folder = folderAtPath(remembered, false))
+    {
+        // A folder deleted on disk is gone from the rebuilt tree, and the
+        // items listed from it name files that are gone: the nearest folder
+        // above it that is still there is shown instead.
+        std::string path = remembered;
+        PresetFolder* folder = folderAtPath(path, false);
+        while (!folder && !path.empty())
+        {
+            const size_t separator = path.find_last_of("\\/");
+            path.resize(separator == std::string::npos ? 0 : separator);
+            folder = folderAtPath(path, false);
+        }
+        if (folder)
             selectFolder(folder, true);
+        else
+            reselectFolder(true);
+    }
 
     sendModuleMessage(AM_LibraryMessage::kDatabaseReady);
     if (preference(kProfilePresetScan))

@@ -443,6 +443,36 @@ TEST_F(Navigation, ARescanFindsWhatWasAddedOnDisk)
     EXPECT_EQ(list->folderRowsState, 1u);
 }
 
+// A folder deleted on disk while the browser shows it: after the rescan the
+// list holds none of its presets, and the nearest folder above it that is
+// still there is shown.
+TEST_F(Navigation, ARescanAfterTheShownFolderWasDeletedShowsTheFolderAboveIt)
+{
+    touch(local("Keys/Soft/S.qxp"));
+    library();
+    const struct
+    {
+        const char* shown;
+        const char* deleted;
+        const char* shownAfter;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"\\Local\\Keys\\Soft", "Keys/Soft", "\\Local\\Keys", {"K"}},
+        {"\\Local\\Pads", "Pads", "\\Local", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.deleted);
+        list->selectFolder(fileFolder(c.shown), true);
+        ASSERT_FALSE(list->getItems().empty());
+        stdfs::remove_all(local(c.deleted));
+        list->rescanLibrary();
+        settle(*list);
+        EXPECT_EQ(list->getSelectedFolder(), fileFolder(c.shownAfter));
+        EXPECT_EQ(names(list->getItems()), c.items);
+    }
+}
+
 // Two instances share one database file, each with a database object of
 // its own (as two processes have): the first holds the lock file and scans,
 // the second follows its change counter.
