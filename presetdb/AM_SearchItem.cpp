@@ -32,6 +32,12 @@ bool removeFirst(std::vector<int64_t>& ids, int64_t value)
     return true;
 }
 
+// Whether the character ends a term of the search text outside quotes.
+bool endsTerm(char c)
+{
+    return c == ' ' || c == '(' || c == ')' || c == '"';
+}
+
 void removeRange(std::vector<int64_t>& ids, int64_t low, int64_t high)
 {
     ids.erase(
@@ -120,8 +126,10 @@ std::string SearchItem::displayText(const AM_Tags::Description& tags, bool withT
     std::string text;
     bool quoted = false;
     bool patternWord = false; // an "=" came before in this word
-    for (char c : searchString)
+    const std::string& from = searchString;
+    for (size_t i = 0; i < from.size(); ++i)
     {
+        const char c = from[i];
         if (c == '"')
             quoted = !quoted;
         else if (!quoted && c == ' ')
@@ -129,7 +137,21 @@ std::string SearchItem::displayText(const AM_Tags::Description& tags, bool withT
         else if (!quoted && c == '=')
             patternWord = true;
         else if (!quoted && c == '*' && !patternWord)
+        {
+            // A term matches anywhere in its field, so "*"s at its start or
+            // end add nothing and are left out. Inside a term («p*d») they
+            // stand for any text, and before ":" or "=" for the keyword of
+            // all fields: those stay, so that the text shown searches for
+            // what the item searches for.
+            const size_t end = std::min(from.find_first_not_of('*', i), from.size());
+            const bool startsTerm = i == 0 || endsTerm(from[i - 1]) || from[i - 1] == ':';
+            const bool endsTermHere = end == from.size() || endsTerm(from[end]);
+            const bool keyword = !endsTermHere && (from[end] == ':' || from[end] == '=');
+            if (!endsTermHere && (!startsTerm || keyword))
+                text.append(from, i, end - i);
+            i = end - 1;
             continue;
+        }
         text += c;
     }
     const auto term = [&text](const std::string& prefix, const std::string& body)

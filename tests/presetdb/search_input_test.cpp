@@ -156,6 +156,10 @@ TEST_F(SearchInput, TheSearchFieldTextOfAnItem)
         {"pad*", "Local/Bass", {}, {6}, true, "pad @Local/Bass #Keys:*"},
         {"name=pad* x*", "", {}, {}, true, "name=pad* x"},
         {"\"a*b\" c*", "", {}, {}, true, "\"a*b\" c"},
+        // A "*" inside a term, and the keyword "*", mean something: they
+        // stay, so that the text shown searches for the same presets.
+        {"p*d *pad (x**) name:*b*", "", {}, {}, true, "p*d pad (x) name:b"},
+        {"*:pad *=pad", "", {}, {}, true, "*:pad *=pad"},
         {"", "", {20001, 20000, 40000, 99999}, {42}, true, "#Bass:Synth Bass #Bass #Mono #"},
         {"warm", "", {40000}, {6}, false, "warm"},
         {"", "\\Local", {}, {}, true, "@\\Local"},

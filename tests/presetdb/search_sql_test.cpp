@@ -347,6 +347,28 @@ TEST_F(SearchesFound, EveryExampleFindsItsPresets)
     EXPECT_EQ(number("SELECT COUNT(*) FROM presets;"), 11);
 }
 
+// The search field shows the text of the search made from what was typed;
+// entered again, that text finds the same presets.
+TEST_F(SearchesFound, TheTextShownForASearchFindsWhatItFound)
+{
+    const auto found = [this](const SearchItem& search)
+    {
+        Strings names;
+        for (const auto& entry : impl.queryPresets(
+                 AM_Presets::buildSearchListQuery(search, model(), {}, {}, false), {}))
+            names.push_back(entry->name);
+        return names;
+    };
+    for (const char* input :
+         {"p*d", "*:lead", "*=paid*", "pad*", "*pad name:*oi*", "name=pa?d*", "\"pad*\" OR warm"})
+    {
+        const SearchItem typed = item(input);
+        const std::string shown = typed.displayText(model(), true);
+        EXPECT_FALSE(found(typed).empty()) << input;
+        EXPECT_EQ(found(item(shown)), found(typed)) << input << " shown as " << shown;
+    }
+}
+
 } // namespace
 
 // Letters beyond ASCII match without regard to case, as ASCII letters do:
