@@ -236,10 +236,20 @@ std::vector<ModulePresetList::FolderRow> ModulePresetList::collectFolderRows(boo
     { return !showJunk && folder.getNameRef() == kJunkFolder; };
 
     const int32_t base = current->getDepth();
+    // A left-out folder takes its sub-folders with it: they would show as
+    // those of the row before it.
+    std::optional<int32_t> skippedDepth;
     for (PresetFolder* folder = current->nextFolder(descend); folder && folder->getDepth() > base;
          folder = folder->nextFolder(descend))
-        if (!junk(*folder))
+    {
+        if (skippedDepth && folder->getDepth() > *skippedDepth)
+            continue;
+        skippedDepth.reset();
+        if (junk(*folder))
+            skippedDepth = folder->getDepth();
+        else
             rows.emplace_back(folder->getDepth() - base, folder);
+    }
     if (current->isRoot() || !root)
         return rows;
 

@@ -330,6 +330,31 @@ TEST_F(Navigation, FolderRowsAreRelativeToTheCurrentFolderAndLeaveJunkOut)
     EXPECT_TRUE(hasRow(rowTexts(list->collectFolderRows(false)), "1 Junk"));
 }
 
+// A folder named "Junk" on disk is left out with everything below it: its
+// sub-folders would otherwise show as those of the row before it.
+TEST_F(Navigation, TheRowsLeaveOutWhatIsBelowAJunkFolder)
+{
+    touch(local("Junk/Old/x.qxp"));
+    library();
+    list->setCurrentFolder(fileFolder("\\Local"));
+    for (const char* path : {"\\Local\\Junk", "\\Local\\Junk\\Old"})
+        fileFolder(path)->setExpanded(true);
+    for (const bool descend : {false, true})
+    {
+        const auto rows = rowTexts(list->collectFolderRows(descend));
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
+                  (std::vector<std::string>{"1 Bass", "1 Empty", "1 Keys", "1 Pads"}))
+            << descend;
+    }
+    list->browserPreferences()[ModulePresetList::kShowJunk].setValue(true);
+    const auto rows = rowTexts(list->collectFolderRows(false));
+    const auto junk = std::find(rows.begin(), rows.end(), "1 Junk");
+    ASSERT_NE(junk, rows.end());
+    ASSERT_NE(junk + 1, rows.end());
+    EXPECT_EQ(junk[1], "2 Old") << "shown, it holds its folders again";
+}
+
 TEST_F(Navigation, TheRowCountsAreRefreshedWithinTheirBudget)
 {
     library();
