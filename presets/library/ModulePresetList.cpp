@@ -419,6 +419,27 @@ std::string ModulePresetList::saveNameOfCurrent()
     return *stem;
 }
 
+void ModulePresetList::findPresetIDsAgain()
+{
+    if (!database)
+        return;
+    AM_Presets::Database::Impl& impl = database->impl();
+    if (currentPresetID && currentExtension != kHostExtension && !currentPresetFolder.empty())
+    {
+        std::optional<int64_t> found =
+            impl.findPresetID(currentName, currentExtension, currentPresetFolder);
+        // A MIDI program stands for the preset file it was made from.
+        if (const std::optional<std::string> stem = programFileStem(currentName); !found && stem)
+            found = impl.findPresetID(*stem, currentExtension, currentPresetFolder);
+        if (found)
+            currentPresetID = found;
+    }
+    if (snapshot && snapshot->presetID && !snapshot->folderPath.empty())
+        if (const std::optional<int64_t> found =
+                impl.findPresetID(snapshot->name, snapshot->extension, snapshot->folderPath))
+            snapshot->presetID = found;
+}
+
 std::pair<PresetListItem*, int32_t> ModulePresetList::findCurrentItem()
 {
     const auto find = [&](const std::string& name) -> std::pair<PresetListItem*, int32_t>

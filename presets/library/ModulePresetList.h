@@ -775,6 +775,10 @@ private:
     // audio side). True when it did.
     bool takeRenamedCurrentPreset(const AM_Presets::PresetEntry& entry, const std::string& name);
     void refreshAfterExternalChange();
+    // Looks the IDs of the current preset and of the stored snapshot up
+    // again by their files (a full scan numbers the rows anew); an ID whose
+    // file is not found under its name stays as it was.
+    void findPresetIDsAgain();
     // Selects the folder and tells whether it is now the selected one.
     bool selectForWalk(PresetFolder* folder);
     // The current item and its index, with the list made to show it: the

@@ -346,6 +346,9 @@ void ModulePresetList::refreshAfterExternalChange()
     }
     impl.restoreFolderCache();
     updateFolderList();
+    // The other instance may have scanned in full, which numbers the rows
+    // anew, without this one ever seeing it scan.
+    findPresetIDsAgain();
     broadcastFoldersChanged();
     impl.notifyPresetsChanged(this);
     impl.notifyFoldersChanged(this);

@@ -574,6 +574,28 @@ TEST_F(TwoInstances, TheFollowerSeesWhatTheLockHolderChanged)
     EXPECT_TRUE(viewMan.takeLines().empty()) << "the holder saw its own changes";
 }
 
+// The holder's rescan numbers the rows anew, and the follower may not see it
+// scan at all. The follower's current preset, and the one its restore goes
+// back to, are still the files they were: the inspector shows and tags that
+// preset, not the one that now has its old number.
+TEST_F(TwoInstances, AfterTheHoldersRescanTheFollowersPresetsAreStillTheirOwn)
+{
+    second->selectFolder(second->getRoot()->findChildByPath("\\Local\\Bass", false), false);
+    ASSERT_TRUE(second->loadPreset(*second->findItemByFullPath(local("Bass/B.qxp"))));
+    second->storePresetState();
+    ASSERT_TRUE(second->loadPreset(*second->findItemByFullPath(local("Bass/A.qxp"))));
+    touch(local("Bass/0.qxp")); // before A and B: both move on by one
+    list->rescanLibrary();
+    settle(*list);
+    ASSERT_NE(secondDb().presetIDForFile(local("Bass/A.qxp")), second->currentPresetID);
+
+    second->checkExternalDatabaseChanges();
+    EXPECT_EQ(second->currentPresetID, secondDb().presetIDForFile(local("Bass/A.qxp")));
+    second->restorePresetState();
+    EXPECT_EQ(second->currentName, "B");
+    EXPECT_EQ(second->currentPresetID, secondDb().presetIDForFile(local("Bass/B.qxp")));
+}
+
 TEST_F(TwoInstances, TheFollowerSeesTheChangesOfAHolderThatStartedAfterIt)
 {
     const int64_t before = db().changeCounter();
