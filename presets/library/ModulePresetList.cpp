@@ -419,24 +419,32 @@ std::string ModulePresetList::saveNameOfCurrent()
     return *stem;
 }
 
+std::optional<int64_t> ModulePresetList::lookUpCurrentPreset()
+{
+    if (!database)
+        return std::nullopt;
+    AM_Presets::Database::Impl& impl = database->impl();
+    // In its own folder when that is known: the selected one may be a tag,
+    // favourite or search folder, or a folder with a preset of the same name.
+    const std::string& folder =
+        currentPresetFolder.empty() ? selectedFolderPath : currentPresetFolder;
+    std::optional<int64_t> found = impl.findPresetID(currentName, currentExtension, folder);
+    // A MIDI program stands for the preset file it was made from.
+    if (const std::optional<std::string> stem = programFileStem(currentName); !found && stem)
+        found = impl.findPresetID(*stem, currentExtension, folder);
+    return found;
+}
+
 void ModulePresetList::findPresetIDsAgain()
 {
     if (!database)
         return;
-    AM_Presets::Database::Impl& impl = database->impl();
     if (currentPresetID && currentExtension != kHostExtension && !currentPresetFolder.empty())
-    {
-        std::optional<int64_t> found =
-            impl.findPresetID(currentName, currentExtension, currentPresetFolder);
-        // A MIDI program stands for the preset file it was made from.
-        if (const std::optional<std::string> stem = programFileStem(currentName); !found && stem)
-            found = impl.findPresetID(*stem, currentExtension, currentPresetFolder);
-        if (found)
+        if (const std::optional<int64_t> found = lookUpCurrentPreset())
             currentPresetID = found;
-    }
     if (snapshot && snapshot->presetID && !snapshot->folderPath.empty())
-        if (const std::optional<int64_t> found =
-                impl.findPresetID(snapshot->name, snapshot->extension, snapshot->folderPath))
+        if (const std::optional<int64_t> found = database->impl().findPresetID(
+                snapshot->name, snapshot->extension, snapshot->folderPath))
             snapshot->presetID = found;
 }
 

@@ -779,6 +779,8 @@ private:
     // again by their files (a full scan numbers the rows anew); an ID whose
     // file is not found under its name stays as it was.
     void findPresetIDsAgain();
+    // The database's ID of the current preset's file, or none.
+    std::optional<int64_t> lookUpCurrentPreset();
     // Selects the folder and tells whether it is now the selected one.
     bool selectForWalk(PresetFolder* folder);
     // The current item and its index, with the list made to show it: the

@@ -115,8 +115,7 @@ void ModulePresetList::onDatabaseReady(bool announce)
 
     if (currentExtension != kHostExtension && database)
     {
-        currentPresetID =
-            database->impl().findPresetID(currentName, currentExtension, selectedFolderPath);
+        currentPresetID = lookUpCurrentPreset();
         if (const auto [item, index] = findCurrentItem(); item && !isItemMarked(item))
         {
             clearMarks();

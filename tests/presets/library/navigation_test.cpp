@@ -498,6 +498,38 @@ TEST_F(Navigation, ARescanAfterTheShownFolderWasDeletedShowsTheFolderAboveIt)
     }
 }
 
+// The end of a rescan looks the loaded preset up again (the rows are
+// numbered anew) in its own folder, whatever the browser shows then: a
+// favourites folder, or a folder with a preset of the same name.
+TEST_F(Navigation, ARescanFindsTheLoadedPresetInItsOwnFolder)
+{
+    touch(local("Keys/A.qxp"));
+    library();
+    list->setFavouriteMark({item("\\Local\\Pads", "P1.qxp")}, 1);
+    PresetFolder* favourites = list->getRoot()->findChildByPath("\\Favourites\\Favourite 1", false);
+    ASSERT_NE(favourites, nullptr);
+    const auto showFavourites = [&] { list->selectFolder(favourites, true); };
+    const auto browseKeys = [&]
+    {
+        list->setCurrentFolder(fileFolder("\\Local\\Keys"));
+        list->selectFolder(fileFolder("\\Local\\Keys"), true);
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"Bass/0.qxp", showFavourites}, // before A: the rows after it move on by one
+        {"Bass/1.qxp", browseKeys},
+    };
+    for (const auto& [added, show] : cases)
+    {
+        SCOPED_TRACE(added);
+        load("\\Local\\Bass", "A.qxp");
+        show();
+        touch(local(added));
+        list->rescanLibrary();
+        settle(*list);
+        EXPECT_EQ(list->currentPresetID, idOf(local("Bass/A.qxp")));
+    }
+}
+
 // Two instances share one database file, each with a database object of
 // its own (as two processes have): the first holds the lock file and scans,
 // the second follows its change counter.
