@@ -201,9 +201,17 @@ void AM_View_PresetBrowser::receiveMessage(AM_Object* sender, uint32_t message, 
             {
                 const auto& items = list->getDatabase()->impl().searchHistory()->items();
                 const int64_t id = currentSearch->ID;
-                if (std::none_of(items.begin(), items.end(),
-                                 [id](const auto& item) { return item && item->ID == id; }))
+                const auto same =
+                    std::find_if(items.begin(), items.end(),
+                                 [id](const auto& item) { return item && item->ID == id; });
+                if (same == items.end())
                     clearSearch();
+                // The history read again from its table (after another
+                // instance changed the library) holds a new copy of the
+                // browser's own search, which its folder lists: what is typed
+                // from now on changes that one.
+                else if (!searchAdopted && *same != currentSearch)
+                    currentSearch = *same;
             }
             break;
         }

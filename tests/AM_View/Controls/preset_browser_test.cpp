@@ -555,6 +555,33 @@ TEST_F(PresetBrowser, TypedTextMakesChangesOrForksTheSearch)
     EXPECT_EQ(saved->searchString, "alpha");
 }
 
+// Following a change another instance made to the shared database reads
+// the search history again, as new items. What is typed afterwards still
+// changes the search the list shows.
+TEST_F(PresetBrowser, TypingAfterAnotherInstancesChangeStillChangesTheSearch)
+{
+    Browser& b = load();
+    AM_View_TextInput* field = b.getChildren().searchTextInput;
+    const auto listed = [this]
+    {
+        std::vector<std::string> names;
+        for (const PresetListItem& item : library()->getItems())
+            names.push_back(item.entry().name);
+        return names;
+    };
+    b.searchTextEntered(field, "organ", false);
+    ASSERT_EQ(listed(), std::vector<std::string>{"Organ"});
+    // What another process's change leaves: a higher change counter.
+    library()->getDatabase()->impl().write("UPDATE main.globals SET dbcc = dbcc + 1;");
+    library()->checkExternalDatabaseChanges();
+    ASSERT_EQ(listed(), std::vector<std::string>{"Organ"});
+
+    b.searchTextEntered(field, "piano", false);
+    EXPECT_EQ(listed(), std::vector<std::string>{"Piano"});
+    ASSERT_NE(library()->getSelectedFolder(), nullptr);
+    EXPECT_EQ(library()->getSelectedFolder()->getSearchItem().get(), b.getCurrentSearch().get());
+}
+
 // Running a search of the history again ("ph" picked from the history and
 // entered once more) makes a new entry beside it; picking the older entry
 // then keeps that entry, adopts it and drops the newer one, so the history
