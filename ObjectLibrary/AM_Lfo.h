@@ -98,6 +98,8 @@ public:
     static constexpr int32_t kSyncMax = 23;
     static constexpr int32_t kSyncValues = kSyncMax - kSyncMin + 1;
     static constexpr double kMaxIncrement = 0.1; // cycles per tick
+    // The four-output phase turns once a pair of cycles (0 .. 2).
+    static constexpr double kCyclesPerTurn = 2.0;
 
     enum Parameter : int32_t
     {
@@ -268,16 +270,19 @@ public:
     // synced values.
     static double rateIncrement(const AM_LfoParams* params, float exponent,
                                 const AM_ProcessContext* context, double stepSamples = 4.0);
-    // The fractional part of (the phase the LFO has reached at the song
-    // position when it ran from position 0 at increment inc per step of
-    // stepSamples samples) + offset. A tempo that is not positive and
-    // finite, a sample time that is not, or a position that gives no finite
-    // phase contribute nothing: the result is then the fractional part of
-    // offset alone. The context's position is that of the chunk's start;
-    // stepsIntoChunk steps of the chunk (a part of one when a step is longer
-    // than what lies before) lie before the position asked about.
+    // (The phase the LFO has reached at the song position when it ran from
+    // position 0 at increment inc per step of stepSamples samples) + offset,
+    // wrapped into 0 .. cyclesPerTurn: the fractional part for the phase of
+    // one cycle a turn, 0 .. 2 for the four-output phase, whose turn is a
+    // pair of cycles (the long and the short one under swing). A tempo that
+    // is not positive and finite, a sample time that is not, or a position
+    // that gives no finite phase contribute nothing: the result is then
+    // offset alone, wrapped. The context's position is that of the chunk's
+    // start; stepsIntoChunk steps of the chunk (a part of one when a step is
+    // longer than what lies before) lie before the position asked about.
     static double songPhase(double inc, double offset, const AM_ProcessContext* context,
-                            double stepSamples = 4.0, double stepsIntoChunk = 0.0);
+                            double stepSamples = 4.0, double stepsIntoChunk = 0.0,
+                            double cyclesPerTurn = 1.0);
     // Cycles per second of the free Sync values (-3 .. -1, *free set) and
     // cycles per quarter note of the synced ones (0 .. 23); Sync is clamped
     // to -3 .. 23.

@@ -169,7 +169,7 @@ double AM_Lfo::rateIncrement(const AM_LfoParams* p, float exponent,
 }
 
 double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* context,
-                         double stepSamples, double stepsIntoChunk)
+                         double stepSamples, double stepsIntoChunk, double cyclesPerTurn)
 {
     const double divisor = tempoFactor(context, stepSamples);
     double cycles = 0.0;
@@ -182,7 +182,8 @@ double AM_Lfo::songPhase(double inc, double offset, const AM_ProcessContext* con
         if (std::isfinite(ratio))
             cycles = ratio;
     }
-    const double x = fraction(cycles + offset);
+    // Dividing and multiplying by a turn of one cycle leaves the bits alone.
+    const double x = fraction((cycles + offset) / cyclesPerTurn) * cyclesPerTurn;
     return std::isfinite(x) ? x : 0.0;
 }
 
@@ -345,8 +346,11 @@ AM_Lfo::FourTicks AM_Lfo::openFourTicks(const FourCall& call, uint32_t lastTick,
     {
         s->resyncRequest = 0;
         // A voice that starts inside the chunk starts at its first tick's
-        // song position, not at the chunk's.
-        s->phase = static_cast<float>(songPhase(ticks.inc, 0.0, context, 4.0, call.begin));
+        // song position, not at the chunk's; in the pair of cycles the song
+        // has reached there, so that under swing its long and short cycles
+        // fall where those of a voice started earlier fall.
+        s->phase =
+            static_cast<float>(songPhase(ticks.inc, 0.0, context, 4.0, call.begin, kCyclesPerTurn));
     }
     s->blocksSinceStart += call.count;
     ticks.currentSplit = p->Swing * 0.005 + 1.0;
@@ -651,10 +655,24 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
                 startCycleAfresh(s);
             s->halfCycleFlag = 0;
             s->latchedSymmetry = -1.0f;
-            double x = p->Phase * 0.01;
-            if (context)
-                x = songPhase(rateIncrement(p, p->Rate, context), p->Phase * 0.01, context);
-            const bool on = p->Symmetry * 0.01 > x || lastGateOnBlock - block < 60;
+            // The gate of the place the resync takes (the cycle position
+            // under the Phase offset and the swing split).
+            bool on = false;
+            if (fourOutputs)
+            {
+                const double phase = context ? songPhase(rateIncrement(p, p->Rate, context), 0.0,
+                                                         context, 4.0, 0.0, kCyclesPerTurn)
+                                             : 0.0;
+                on = risesAt(p, phase);
+            }
+            else
+            {
+                double x = p->Phase * 0.01;
+                if (context)
+                    x = songPhase(rateIncrement(p, p->Rate, context), p->Phase * 0.01, context);
+                on = p->Symmetry * 0.01 > x;
+            }
+            on = on || lastGateOnBlock - block < 60;
             setGate(on, voice, true);
             break;
         }

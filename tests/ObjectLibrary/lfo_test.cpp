@@ -504,7 +504,8 @@ TEST(Lfo, SyncRestartSetsThePhaseFromTheSongPosition)
 {
     LfoRig rig;
     rig.params().Restart = AM_Lfo::kRestartSync;
-    rig.owner.context.currentQuarter = 3.3; // 1/4 sync: 0.3 of a cycle
+    // 1/4 sync: 0.3 into the second cycle of the song's second pair.
+    rig.owner.context.currentQuarter = 3.3;
     rig.gate(0, AM_GateEvent::kStart);
     rig.gate(1, AM_GateEvent::kStart);
     EXPECT_EQ(rig.voiceState(0).resyncRequest, 1u);
@@ -518,7 +519,7 @@ TEST(Lfo, SyncRestartSetsThePhaseFromTheSongPosition)
     for (uint32_t t = 0; t < 16; ++t)
         EXPECT_EQ(rig.out(AM_Lfo::kTri, t), first[t]) << t;
     EXPECT_EQ(rig.voiceState(0).resyncRequest, 0u);
-    EXPECT_NEAR(rig.voiceState(0).phase, 0.3f + 16.0 / 6000.0, 1e-6);
+    EXPECT_NEAR(rig.voiceState(0).phase, 1.3f + 16.0 / 6000.0, 1e-6);
 }
 
 TEST(Lfo, SyncRestartKeepsTheGateOnOnlyInTheBlockOfTheLastGateOn)
@@ -539,6 +540,37 @@ TEST(Lfo, SyncRestartKeepsTheGateOnOnlyInTheBlockOfTheLastGateOn)
     rig.gate(0, AM_GateEvent::kStart);
     ASSERT_EQ(rig.log.received.size(), 2u);
     EXPECT_EQ(rig.log.received[1].number, 81u);
+}
+
+// The gate a synced note starts with is that of the place it takes in the
+// pair of cycles: under Swing 100 (1/4: a long cycle of 1.5 quarters from
+// every even quarter, then a short one of 0.5) and Symmetry 50.
+TEST(Lfo, SyncRestartGatesByThePlaceInTheSwungPair)
+{
+    const struct
+    {
+        float swing;
+        double quarter;
+        uint32_t message; // 80 gate on, 81 gate off
+    } cases[] = {
+        {100.0f, 2.5, 80u}, // a third into the long cycle
+        {100.0f, 3.0, 81u}, // two thirds into it
+        {100.0f, 3.6, 80u}, // a fifth into the short cycle
+        {0.0f, 3.3, 80u},   {0.0f, 3.6, 81u},
+    };
+    for (const auto& c : cases)
+    {
+        LfoRig rig;
+        rig.params().Restart = AM_Lfo::kRestartSync;
+        rig.params().Swing = c.swing;
+        rig.owner.context.currentQuarter = c.quarter;
+        rig.advance(500); // far from the last gate-on
+        rig.log.received.clear();
+        rig.gate(0, AM_GateEvent::kStart);
+        ASSERT_EQ(rig.log.received.size(), 1u);
+        EXPECT_EQ(rig.log.received[0].number, c.message)
+            << "swing " << c.swing << ", quarter " << c.quarter;
+    }
 }
 
 TEST(Lfo, WithoutAValidTempoTheSyncRestartStartsAtPhaseZero)

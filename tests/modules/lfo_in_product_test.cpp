@@ -153,6 +153,51 @@ TEST(LfoInTheProduct, TheSingleOutputLfoCountsEachBarOnceInAnyHostBlock)
     }
 }
 
+// A synced LFO with swing runs its cycles in long and short pairs, a pair
+// from every second cycle of the song. With the Restart mode "sync" each
+// note takes the place the LFO has at its song position: a note played one
+// cycle after another (here a quarter later, at 1/4 and Swing 100, so in the
+// long cycle's last third) runs in step with it, not a long cycle behind.
+TEST(LfoInTheProduct, ASyncedSwungNoteRunsInStepWithANoteOfAnEarlierCycle)
+{
+    ProductRig rig;
+    rig.set("LFO1", "Sync", 4.0f); // 1/4: one cycle a quarter
+    rig.set("LFO1", "Trig", static_cast<float>(AM_Lfo::kRestartSync));
+    rig.set("LFO1", "Swing", 100.0f);
+    auto* lfo =
+        dynamic_cast<AM_Lfo*>(rig.manager->getModuleObject(rig.manager->findModule("LFO1")));
+    ASSERT_NE(lfo, nullptr);
+    constexpr uint32_t kBlock = 64;
+    const double quartersPerSample = 120.0 / 60.0 / 48000.0;
+    const auto playAt = [&](double fromQuarter, size_t samples)
+    {
+        for (size_t done = 0; done < samples; done += kBlock)
+        {
+            setCurrentQuarter(rig.context,
+                              fromQuarter + static_cast<double>(done) * quartersPerSample, 0.0, 1);
+            rig.play(kBlock, kBlock);
+        }
+    };
+    playAt(1.0, 24000);
+    rig.noteOn(60.0f); // on the quarter 2.0
+    playAt(2.0, 24000);
+    rig.noteOn(67.0f); // on the quarter 3.0
+    playAt(3.0, 2048);
+
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
+        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
+    ASSERT_NE(circuit, nullptr);
+    std::vector<const AM_LfoVoiceState*> voices;
+    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+        if (circuit->getVoice(v).playing != 0)
+            voices.push_back(lfo->getVoiceState(v));
+    ASSERT_EQ(voices.size(), 2u);
+    ASSERT_TRUE(voices[0] && voices[1]);
+    EXPECT_NEAR(voices[1]->phase, voices[0]->phase, 1e-5);
+    for (int32_t k : {AM_Lfo::kTri, AM_Lfo::kSqr, AM_Lfo::kSine})
+        EXPECT_NEAR(voices[1]->outputs[k], voices[0]->outputs[k], 1e-4) << "output " << k;
+}
+
 // An envelope that the LFO triggers, the LFO restarting each note at a
 // random point of its cycle (Sync "1s": 1 Hz): a note whose LFO starts in
 // the rising part sounds at once; one whose LFO starts in the falling part
