@@ -33,16 +33,16 @@ void gateTheVoiceByTheSquare(ProductRig& rig, float sync)
 }
 
 // The first sample at or after from where the left output falls quiet (a
-// fifth of the voice's level at most, for 16 samples, longer than a
-// waveform's zero crossing at the key played); the recording's size when it
-// never does.
-size_t quietFrom(const std::vector<float>& samples, size_t from)
+// fifth of the voice's level at most, for `run` samples, longer than a
+// waveform's zero crossing at the key played: 16 at 48 kHz); the
+// recording's size when it never does.
+size_t quietFrom(const std::vector<float>& samples, size_t from, size_t run)
 {
     size_t quiet = 0;
     for (size_t i = from; i < samples.size(); ++i)
     {
         quiet = std::fabs(samples[i]) < 0.02f ? quiet + 1 : 0;
-        if (quiet == 16)
+        if (quiet == run)
             return i + 1 - quiet;
     }
     return samples.size();
@@ -52,11 +52,14 @@ size_t quietFrom(const std::vector<float>& samples, size_t from)
 // value) at a sample offset inside its block. An LFO synced to a note value with the Restart
 // mode "sync" is then at the start of a cycle: the voice sounds for half of
 // it (at 120 bpm and 1/16, 3,000 samples at 48 kHz) and falls silent on the
-// grid, at any offset, not up to three blocks late.
+// grid, at any offset, not up to three blocks late; so too at the ends of
+// the rates and tempos a host plays at, in host blocks of one sample to
+// many chunks.
 TEST(LfoInTheProduct, ASyncedNoteOnTheBeatStartsItsCycleOnThatBeatAtAnyOffset)
 {
     struct Case
     {
+        double rateHz;
         double tempo;
         float sync;
         double cyclesPerQuarter;
@@ -65,30 +68,38 @@ TEST(LfoInTheProduct, ASyncedNoteOnTheBeatStartsItsCycleOnThatBeatAtAnyOffset)
         int32_t offset;
     };
     const Case cases[] = {
-        {120.0, 2.0f, 4.0, 2.0, 64, 0},       {120.0, 2.0f, 4.0, 2.0, 64, 16},
-        {120.0, 2.0f, 4.0, 2.0, 64, 48},      {120.0, 2.0f, 4.0, 2.0, 512, 112},
-        {120.0, 2.0f, 4.0, 2.0, 512, 496},    {120.0, 2.0f, 4.0, 2.0, 16, 0},
-        {174.0, 3.0f, 2.0, 2.0, 256, 176},    // 1/8
-        {97.0, 8.0f, 8.0 / 3.0, 3.0, 64, 32}, // 1/16 dot
+        {48000.0, 120.0, 2.0f, 4.0, 2.0, 64, 0},       {48000.0, 120.0, 2.0f, 4.0, 2.0, 64, 16},
+        {48000.0, 120.0, 2.0f, 4.0, 2.0, 64, 48},      {48000.0, 120.0, 2.0f, 4.0, 2.0, 512, 112},
+        {48000.0, 120.0, 2.0f, 4.0, 2.0, 512, 496},    {48000.0, 120.0, 2.0f, 4.0, 2.0, 16, 0},
+        {48000.0, 174.0, 3.0f, 2.0, 2.0, 256, 176},    // 1/8
+        {48000.0, 97.0, 8.0f, 8.0 / 3.0, 3.0, 64, 32}, // 1/16 dot
+        {48000.0, 999.0, 4.0f, 1.0, 2.0, 1, 0},        // 1/4
+        {22050.0, 999.0, 5.0f, 0.5, 2.0, 4096, 1000},  // 1/2
+        {384000.0, 20.0, 0.0f, 16.0, 2.0, 64, 3},      // 1/64
+        {384000.0, 999.0, 4.0f, 1.0, 2.0, 4096, 3000},
     };
     for (const Case& c : cases)
     {
-        ProductRig rig;
+        ProductRig rig(c.rateHz);
         rig.context->tempo = c.tempo;
         gateTheVoiceByTheSquare(rig, c.sync);
         rig.play(4096, c.hostBlock);
-        const double quartersPerSample = c.tempo / 60.0 / 48000.0;
+        const double quartersPerSample = c.tempo / 60.0 / c.rateHz;
         setCurrentQuarter(rig.context, c.beat - c.offset * quartersPerSample, 0.0, 1);
         const size_t noteAt = rig.recordedLeft.size() + static_cast<size_t>(c.offset);
         rig.noteOn(96.0f, 100.0f, c.offset);
-        rig.play(8192, c.hostBlock);
         const double halfCycle = 0.5 / c.cyclesPerQuarter / quartersPerSample;
+        rig.play(std::max<size_t>(8192, static_cast<size_t>(1.5 * halfCycle)), c.hostBlock);
         // From a while into the sounding half, past the attack.
-        const size_t quiet = quietFrom(rig.recordedLeft, noteAt + 1000);
+        const double perMillisecond = c.rateHz / 1000.0;
+        const size_t quiet =
+            quietFrom(rig.recordedLeft, noteAt + static_cast<size_t>(20.0 * perMillisecond),
+                      static_cast<size_t>(perMillisecond / 3.0));
         // The square changes at a tick of four samples; the mixer follows
         // it within one more.
         EXPECT_NEAR(static_cast<double>(quiet), static_cast<double>(noteAt) + halfCycle, 8.0)
-            << c.tempo << " bpm, block " << c.hostBlock << ", offset " << c.offset;
+            << c.rateHz << " Hz, " << c.tempo << " bpm, block " << c.hostBlock << ", offset "
+            << c.offset;
     }
 }
 
