@@ -167,14 +167,23 @@ const char* AM_ScriptLine::getAttribute(int32_t row, int32_t& count)
         return nullptr;
     }
     const AM_ScriptAttribute& attribute = AM_ScriptAttributeTable[row];
-    for (int32_t i = 0; i < separatorCount; ++i)
+    const auto found = [&](int32_t i)
     {
-        if (std::strcmp(tokens[i], attribute.name) != 0)
-            continue;
         const char* value = tokens[i + 1];
         count = attribute.kind == kScriptText ? 1 : readNumbers(value, attribute.kind);
         return value;
-    }
+    };
+    // The names of a line of name='value' pairs stand at the odd tokens
+    // after the keyword. A value that reads as an attribute's name (a
+    // property named 'value', a control named 'bounds') is passed by, so
+    // that the attribute itself is found; a line without such a name is
+    // searched token by token.
+    for (int32_t i = 1; i < separatorCount; i += 2)
+        if (std::strcmp(tokens[i], attribute.name) == 0)
+            return found(i);
+    for (int32_t i = 0; i < separatorCount; ++i)
+        if (std::strcmp(tokens[i], attribute.name) == 0)
+            return found(i);
     return nullptr;
 }
 

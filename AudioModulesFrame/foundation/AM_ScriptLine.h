@@ -73,8 +73,10 @@ struct AM_ScriptLine
     // of an unclosed one). The number arrays keep their values.
     void read(int32_t& cursor, const char* script, int32_t end);
 
-    // Finds the attribute of a table row: the first token before the last that
-    // equals the row's name (case-sensitive); its value is the token after it.
+    // Finds the attribute of a table row: the first name token (an odd one,
+    // the keyword being token 0) that equals the row's name (case-sensitive),
+    // else the first token before the last that does; its value is the token
+    // after it.
     // Returns the value (a text inside this line) with count 1, or null with
     // count 0. A number row also parses the blank-separated numbers of the
     // value into its array and sets count to the number of numbers read (0 for

@@ -112,6 +112,35 @@ TEST_F(ScriptLine, EmptyQuotedValueIsATokenWhereverItStands)
     EXPECT_EQ(line.integers[0], 3);
 }
 
+// A value that reads as an attribute's name is passed by: the attribute
+// itself is found. A line with a bare word among its pairs is searched token
+// by token.
+TEST_F(ScriptLine, AValueNamedLikeAnAttributeIsNotTakenForIt)
+{
+    const struct
+    {
+        const char* text;
+        int32_t row;
+        const char* expected;
+    } cases[] = {
+        {"PROPERTY control='c' name='value' id='0' value='-0.26'", 14, "-0.26"},
+        {"PROPERTY control='c' name='value' id='0' value='-0.26'", 12, "value"},
+        {"PROPERTY control='id' name='id' id='7' value='1'", 13, "7"},
+        {"CONTROL type='Pane' name='bounds' bounds='1 2 3 4' parent='root'", 2, "1 2 3 4"},
+        {"PROPERTY graphic='g' name='value' id='0' value='0.5'", 18, "0.5"},
+        {"K bare name='x' value='3'", 18, "3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        readLine(c.text);
+        int32_t count = -1;
+        const char* value = line.getAttribute(c.row, count);
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value, c.expected);
+    }
+}
+
 TEST_F(ScriptLine, CommentOnlyLineHasNoAttributes)
 {
     readLine("// type='Pane'");

@@ -32,10 +32,11 @@
 namespace
 {
 
-const char* const kTypes[] = {"ViewPrimitive", "ViewLight",    "Sticker",       "CompositeView",
-                              "RadiusDial",    "SnapshotDial", "Meter",         "GSwitch",
-                              "EncoderRGB",    "Scale4",       "FaderBox16",    "GraphicsScene",
-                              "NodeView",      "TreeGraph",    "ShapeEditView", "GraphicControl"};
+const char* const kTypes[] = {"ViewPrimitive",  "ViewLight",    "Sticker",       "CompositeView",
+                              "RadiusDial",     "SnapshotDial", "Meter",         "GSwitch",
+                              "EncoderRGB",     "Scale4",       "FaderBox16",    "GraphicsScene",
+                              "NodeView",       "TreeGraph",    "ShapeEditView", "GraphicControl",
+                              "StandardFilter", "BumpFilter",   "Shadow",        "PNoise"};
 // Bounds a control may get in the skin editor: empty, one pixel, negative,
 // huge and thin.
 const char* const kDegenerateBounds[] = {"10 10 0 0", "10 10 1 1", "50 50 -20 -7",
