@@ -100,6 +100,11 @@ void AM_View_GraphicsPlotter::draw(AM_Context* context)
     int32_t count = 0;
     if (!readScene(items, count))
         return;
+    // Only the own box is redrawn when the scene changes: an item hanging
+    // over an edge, or lying beyond it, is cut there rather than leaving a
+    // picture outside that nothing clears.
+    context->pushClip();
+    context->intersectClipRect(bounds);
     for (int32_t i = 0; i < count; ++i)
     {
         const AM_SceneItem& item = items[i];
@@ -116,4 +121,5 @@ void AM_View_GraphicsPlotter::draw(AM_Context* context)
         graphic->paint(context, {cx - w / 2.0f, cy - h / 2.0f, w, h}, item.value, 0.0f, 1.0f,
                        nullptr, nullptr);
     }
+    context->popClip();
 }

@@ -15,7 +15,7 @@ namespace
 {
 
 // A graphic of 10 by 6 units that notes where and with which value it is
-// painted.
+// painted, and fills where it is painted.
 class PlacedGraphic : public AM_Graphic
 {
 public:
@@ -24,9 +24,11 @@ public:
         setWidth(10.0f);
         setHeight(6.0f);
     }
-    void paint(AM_Context*, const AM_Rect& r, float value, float, float alpha, AM_Colour*,
+    void paint(AM_Context* context, const AM_Rect& r, float value, float, float alpha, AM_Colour*,
                AM_Colour*) override
     {
+        context->setColour(0x0000FFFFu);
+        context->fillRect(r);
         places.push_back(r);
         values.push_back(value);
         alphas.push_back(alpha);
@@ -101,6 +103,29 @@ TEST_F(Plotter, ItemsAreCentredAtTheirFractionsAndScaled)
     EXPECT_EQ(g->places[1], (AM_Rect{90, 144, 20, 12}));
     EXPECT_EQ(g->values, (std::vector<float>{0.25f, 0.75f}));
     EXPECT_EQ(g->alphas, (std::vector<float>{1.0f, 1.0f}));
+    delete g;
+}
+
+// Items may hang over the edges or lie beyond them; the plotter redraws only
+// its own box, so nothing of them may be painted outside it.
+TEST_F(Plotter, ItemsThatLeaveTheBoxAreCutAtItsEdges)
+{
+    AM_View_GraphicsPlotter& p = plotter();
+    auto* g = new PlacedGraphic(viewMan.get());
+    p.setGraphic(g, 0);
+    item(0, {1.0f, 0.5f, 0, 0.0f, 4.0f});
+    item(1, {-0.2f, 1.1f, 0, 0.0f, 3.0f});
+    item(2, {3.0f, -2.0f, 0, 0.0f, 1.0f});
+    item(3, {0.5f, 0.5f, 0, 0.0f, 1.0e6f});
+    count(4);
+    const AM_Rect clipBefore = context.getClipRect();
+    p.draw(&context);
+    ASSERT_EQ(g->places.size(), 4u);
+    EXPECT_TRUE(context.zeroOutside([](int x, int y)
+                                    { return x >= 100 && x < 300 && y >= 50 && y < 150; }));
+    EXPECT_EQ(context.at(150, 100), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(context.getClipDepth(), 0);
+    EXPECT_EQ(context.getClipRect(), clipBefore);
     delete g;
 }
 
