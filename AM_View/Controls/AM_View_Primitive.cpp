@@ -468,6 +468,10 @@ void AM_ViewPrimitive::renderPrimitive(AM_Context* context)
         AM_STD::log("but not offscreen...");
         return;
     }
+    // The scene state from the bounds and properties of now: a context the
+    // primitive was not registered with (a pane without its own buffer)
+    // never prepared it, and one that was gives the same state again.
+    prepare();
     const AM_Point origin = context->getOrigin();
     const int w = context->getWidth();
     const int h = context->getHeight();

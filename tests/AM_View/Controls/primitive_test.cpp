@@ -152,6 +152,31 @@ TEST_F(Scene, ABallLargerThanItsBoundsIsDrawnPastThem)
     EXPECT_EQ(pixel(target, 32, 5)[3], 0);
 }
 
+// A pane without its own buffer registers no scene: its primitives are
+// painted straight into the window's context, where they still stand at
+// their own places and sizes.
+TEST_F(Scene, InAPaneWithoutItsOwnBufferPrimitivesStandAtTheirPlaces)
+{
+    const AM_Rect rect{0, 0, 160, 80};
+    auto* plain = static_cast<AM_View_Pane*>(viewMan->createControl("Pane", &rect));
+    plain->setEditMode(false);
+    pane->addChild(plain, kAllLayers, false);
+    plain->showForLayer(true, kAllLayers, false);
+    primitive(*plain, {20, 20, 40, 40}, 0);
+    AM_ViewPrimitive& slab = primitive(*plain, {90, 20, 50, 40}, 2);
+    AM_AGG_Context target(160, 80);
+    paint(*plain, target);
+    EXPECT_EQ(pixel(target, 40, 40)[3], 255) << "the ball's middle";
+    EXPECT_EQ(pixel(target, 115, 40)[3], 255) << "the slab's middle";
+    EXPECT_EQ(pixel(target, 3, 3)[3], 0) << "the window's corner";
+    // Moved, the slab is painted at its new place.
+    slab.setRectDirect({90, 0, 50, 20});
+    AM_AGG_Context moved(160, 80);
+    paint(*plain, moved);
+    EXPECT_EQ(pixel(moved, 115, 10)[3], 255);
+    EXPECT_EQ(pixel(moved, 115, 34)[3], 0);
+}
+
 TEST_F(Scene, WithoutALightAHitShowsTheAmbientPaintOpaque)
 {
     AM_View_Pane& pane = scene({0, 0, 32, 32});
