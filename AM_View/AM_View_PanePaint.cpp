@@ -294,6 +294,15 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
                     own->clear();
                     own->setBlendMode(1);
                     own->setOutlineText(target->isOutlineText());
+                    // The children painted into the surface's buffer belong
+                    // to the scene as much as those painted into the pane's:
+                    // its lights light them and its primitives shadow them.
+                    own->clearLights();
+                    own->clearPrimitives();
+                    for (int i = 0; i < offscreen->lightCount(); ++i)
+                        own->addLight(offscreen->light(i));
+                    for (int i = 0; i < offscreen->primitiveCount(); ++i)
+                        own->addPrimitive(offscreen->primitive(i));
                     walk.destination = own;
                 }
             }

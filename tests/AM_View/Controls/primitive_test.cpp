@@ -141,6 +141,38 @@ TEST_F(Scene, ABallLitFromTheLeftIsBrighterOnItsLeftAndLeavesTheBackgroundAlone)
         EXPECT_EQ(pixel(target, x, y), (std::vector<int>{0, 0, 0, 0})) << x << "," << y;
 }
 
+// A surface of the scene that paints into a buffer of its own: the
+// primitives after it are painted there, lit by the scene's lights and
+// shadowed by its other primitives as they are without the surface.
+TEST_F(Scene, PrimitivesInASurfacesBufferAreLitAndShadowedByTheScene)
+{
+    const auto render = [&](bool withSurface, AM_AGG_Context& target)
+    {
+        AM_View_Pane& pane = scene({0, 0, 64, 64});
+        AM_ViewLight& lamp = light(pane, {0, 0, 64, 64});
+        lamp.x = -5.0f;
+        lamp.z = 10.0f;
+        primitive(pane, {0, 24, 10, 16}, 2).extrusion = 60.0f; // a wall left of the floor
+        if (withSurface)
+        {
+            auto& surface = child<AM_View_Surface>(pane, "Surface", {0, 0, 64, 64});
+            surface.setCompositing(AM_View_Pane::kOffscreenBuffer);
+            surface.setSurfaceBlendMode(1);
+        }
+        primitive(pane, {10, 0, 54, 64}, 2).extrusion = 1.0f; // the floor
+        primitive(pane, {16, 16, 32, 32}, 0).radius = 0.5f;
+        paint(pane, target);
+    };
+    AM_AGG_Context plain(64, 64);
+    render(false, plain);
+    AM_AGG_Context surfaced(64, 64);
+    render(true, surfaced);
+    EXPECT_GT(grey(plain, 22, 32), grey(plain, 42, 32) + 60) << "lit from the left";
+    EXPECT_LT(grey(plain, 12, 32), grey(plain, 12, 50)) << "in the wall's shadow";
+    for (const auto& [x, y] : {std::pair{22, 32}, {42, 32}, {12, 32}, {12, 50}, {60, 60}})
+        EXPECT_EQ(pixel(surfaced, x, y), pixel(plain, x, y)) << x << "," << y;
+}
+
 TEST_F(Scene, ABallLargerThanItsBoundsIsDrawnPastThem)
 {
     AM_View_Pane& pane = scene({0, 0, 64, 64});
