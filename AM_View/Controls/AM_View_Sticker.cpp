@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -44,6 +45,16 @@ AM_View_Property yesNo(const char* name, uint8_t* field)
     d.type = AM_PropertyType::kYesNo;
     d.value = field;
     return d;
+}
+
+// The bytes of the image name's block: the size of the text block bound to
+// its port (a skin may bind one of any size), or those of an image name
+// without one.
+size_t imageBlockBytes(const ParamInfo* parameter)
+{
+    if (!parameter)
+        return AM_View_Sticker::kImageNameBytes;
+    return static_cast<size_t>(std::clamp(parameter->maxValue, 1.0f, 65536.0f));
 }
 
 // A number of a script line, read without the locale; 0 when there is none.
@@ -121,7 +132,8 @@ void AM_View_Sticker::setParameterValue(int32_t i, const void* value)
     else if (i == kImagePort)
     {
         char name[kImageNameBytes + 1] = {};
-        std::memcpy(name, value, strnlen(static_cast<const char*>(value), kImageNameBytes));
+        const size_t limit = std::min<size_t>(kImageNameBytes, imageBlockBytes(getParamInfo(i)));
+        std::memcpy(name, value, strnlen(static_cast<const char*>(value), limit));
         selectImageByName(name);
     }
     else if (i == kXPort || i == kYPort)
@@ -264,14 +276,18 @@ void AM_View_Sticker::selectImageByName(const char* name)
 
 void AM_View_Sticker::sendImageName(const std::string& fileName, bool asUndoStep)
 {
-    char block[kImageNameBytes] = {};
-    std::copy_n(fileName.data(), std::min<size_t>(fileName.size(), kImageNameBytes - 1), block);
-    if (!getParamInfo(kImagePort))
+    const ParamInfo* parameter = getParamInfo(kImagePort);
+    if (!parameter)
         return;
+    // The block the parameter takes whole, the name (at most an image
+    // name's length) and zeros after it.
+    std::vector<char> block(imageBlockBytes(parameter), '\0');
+    const size_t room = std::min<size_t>(kImageNameBytes, block.size()) - 1;
+    std::copy_n(fileName.data(), std::min(fileName.size(), room), block.data());
     if (asUndoStep)
-        changeAsUndoStep(kImagePort, block);
+        changeAsUndoStep(kImagePort, block.data());
     else
-        changeParameterValue(kImagePort, reinterpret_cast<const float*>(block));
+        changeParameterValue(kImagePort, reinterpret_cast<const float*>(block.data()));
 }
 
 void AM_View_Sticker::changeAsUndoStep(int32_t port, const void* value)

@@ -262,6 +262,27 @@ TEST_F(Stickers, TextBlocksWithoutTerminatorAreCopiedWithinTheCapacity)
     EXPECT_TRUE(log.contains(" new paramLongText: '"));
 }
 
+// The image name's parameter may be a text block of any size: the name
+// is read within the block and sent as a block of its size.
+TEST_F(Stickers, ImageNamesAreReadAndSentWithinTheBlockOfTheirParameter)
+{
+    AM_View_Sticker& s = sticker();
+    strip(s);
+    s.connectParameterPort(AM_View_Sticker::kImagePort, provider.getParamInfo(longText, false));
+    AM_MenuEntry moon;
+    moon.command = AM_menuCommand(AM_View_Sticker::kFirstImage + 2, AM_EditMenuCmd_ControlSpecific);
+    s.handleMenuCommand({}, AM_MenuType_EditMenu, 3, &moon);
+    EXPECT_EQ(provider.text(longText), "03_Moon.png");
+    s.mouseWheel(-1, 0);
+    EXPECT_EQ(provider.text(longText), "01_Star.png");
+
+    s.connectParameterPort(AM_View_Sticker::kImagePort, provider.getParamInfo(shortText, false));
+    std::vector<char>& unended = provider.block(shortText);
+    std::fill(unended.begin(), unended.end(), 'x');
+    s.setParameterValue(AM_View_Sticker::kImagePort, unended.data());
+    EXPECT_EQ(s.getSelectedImage(), -1) << "no image has that name";
+}
+
 TEST_F(Stickers, UnsetPositionsAreIgnoredAndOthersArePaneRelative)
 {
     AM_View_Sticker& s = sticker();
