@@ -209,8 +209,10 @@ void AM_View_StandardFilter::filterWork(AM_Context* target)
         target->gaussianBlur(gauss);
     if (noise > 0.0f)
         target->addNoise(noise, bounds.y * 1000.0f + bounds.x);
+    // The context shifts hue, saturation and value by what it is given: the
+    // properties are such shifts (0 leaves each as it is), not factors.
     if (hue != 0.0f || saturation != 0.0f || value != 0.0f)
-        target->adjustHSV(hue * 360.0f, saturation + 1.0f, value + 1.0f);
+        target->adjustHSV(hue * 360.0f, saturation, value);
     if (AM_Colour* overlay = getColour(0))
     {
         const AM_ViewControl* parent = getParentControl();

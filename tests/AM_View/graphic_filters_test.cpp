@@ -252,8 +252,45 @@ TEST_F(FilterRig, TheStandardFilterRunsOnlyTheStepsAwayFromNeutralInOrder)
     standard.paintTree(&buffer, {0, 0, 60, 40}, true, false, false);
     const std::vector<std::string> expected = {
         "brightnessContrast 0.25 0", "applyGamma 1.5",      "gaussianBlur 2", "addNoise 0.5 3007",
-        "adjustHSV 180 0.5 1",       "fillPolygon 4 60 40", "fade 0.5"};
+        "adjustHSV 180 -0.5 0",      "fillPolygon 4 60 40", "fade 0.5"};
     EXPECT_EQ(buffer.calls, expected);
+}
+
+// Hue, saturation and value shift what was painted and leave a neutral
+// value neutral: a hue turn keeps white white, a value shift darkens white
+// to grey without colouring it.
+TEST_F(FilterRig, TheStandardFiltersHsvShiftsKeepWhatTheyDoNotMove)
+{
+    struct Case
+    {
+        float hue, saturation, value;
+        std::vector<int> red, white; // blue, green, red, alpha
+    };
+    const Case cases[] = {
+        {0.25f, 0.0f, 0.0f, {0, 255, 128, 255}, {255, 255, 255, 255}},
+        {0.0f, 0.0f, -0.5f, {0, 0, 128, 255}, {128, 128, 128, 255}},
+        {0.0f, -1.0f, 0.0f, {255, 255, 255, 255}, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.hue) + " " + std::to_string(c.saturation) + " " +
+                     std::to_string(c.value));
+        AM_View_Pane& scene = pane({0, 0, 40, 20});
+        square(scene, {0, 0, 20, 20}, 0xFF0000FFu);
+        square(scene, {20, 0, 20, 20}, 0xFFFFFFFFu);
+        auto& standard = filter<AM_View_StandardFilter>(scene, "StandardFilter");
+        standard.hue = c.hue;
+        standard.saturation = c.saturation;
+        standard.value = c.value;
+        AM_AGG_Context target(40, 20);
+        paint(scene, target);
+        for (const auto& [x, expected] : {std::pair{10, c.red}, {30, c.white}})
+        {
+            const std::vector<int> got = pixel(target, x, 10);
+            for (size_t b = 0; b < 4; ++b)
+                EXPECT_NEAR(got[b], expected[b], 2) << "x " << x << " byte " << b;
+        }
+    }
 }
 
 TEST_F(FilterRig, ABlendModeOfSelectedKeepsTheContextsModeForTheOverlay)
