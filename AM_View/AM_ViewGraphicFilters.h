@@ -185,6 +185,9 @@ public:
     void paintNoiseGradient(AM_Context* context, float zoomX, float zoomY, float alphaStep,
                             float betaStep, int octaves, AM_Colour* gradient);
 
+    // The octaves a paint sums, whatever the skin's line names.
+    static constexpr int32_t kFewestOctaves = 1;
+    static constexpr int32_t kMostOctaves = 9;
     int32_t octaves = 8;
     float alphaStep = 2.0f;
     float betaStep = 2.0f;

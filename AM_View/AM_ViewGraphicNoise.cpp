@@ -120,7 +120,8 @@ AM_ViewControl* AM_View_PNoise::create(AM_ViewMan* viewMan, const AM_Rect& rect)
 int32_t AM_View_PNoise::getPropertyDescriptors(AM_View_Property* d)
 {
     int32_t n = 0;
-    d[n] = floatDescriptor("Octaves", nullptr, 1.0f, 9.0f, 8.0f, 1.0f);
+    d[n] = floatDescriptor("Octaves", nullptr, static_cast<float>(kFewestOctaves),
+                           static_cast<float>(kMostOctaves), 8.0f, 1.0f);
     d[n].type = AM_PropertyType::kInteger;
     d[n++].value = &octaves;
     d[n++] = floatDescriptor("Alpha", &alphaStep, 0.0f, 9.0f, 2.0f, 0.1f);
@@ -235,8 +236,12 @@ void AM_View_PNoise::paintNoiseGradient(AM_Context* context, float zx, float zy,
 
 void AM_View_PNoise::filterWork(AM_Context* target)
 {
+    // The inspector offers 1 to 9 octaves; a skin written by hand can name
+    // any number, and a million of them per pixel would hold the editor.
+    // Past nine the octaves add less than a grey step.
+    const int layers = std::clamp(octaves, kFewestOctaves, kMostOctaves);
     if (AM_Colour* gradient = getColour(0))
-        paintNoiseGradient(target, zoomX, zoomY, alphaStep, betaStep, octaves, gradient);
+        paintNoiseGradient(target, zoomX, zoomY, alphaStep, betaStep, layers, gradient);
     else
-        paintNoise(target, zoomX, zoomY, alphaStep, betaStep, octaves);
+        paintNoise(target, zoomX, zoomY, alphaStep, betaStep, layers);
 }

@@ -567,6 +567,27 @@ TEST_F(FilterRig, GreyNoiseKeepsTheShapeAndZoomZeroGivesBlack)
     EXPECT_EQ(c.at(20, 10), (std::vector<int>{0, 0, 0, 255}));
 }
 
+// A skin written by hand may name any number of octaves: the paint sums at
+// most the nine the inspector offers, rather than holding the editor.
+TEST_F(FilterRig, OctavesPastTheInspectorsRangePaintAsItsEnds)
+{
+    auto painted = [&](const char* octaves)
+    {
+        AM_View_Pane& scene = pane({0, 0, 16, 16});
+        square(scene, {0, 0, 16, 16}, 0xFFFFFFFFu);
+        auto& noise = filter<AM_View_PNoise>(scene, "PNoise");
+        noise.setProperty("Octaves", 0, octaves);
+        noise.zoomX = noise.zoomY = 3.0f;
+        AM_AGG_Context target(16, 16);
+        paint(scene, target);
+        scene.showForLayer(false, kAllLayers, false);
+        return std::vector<uint8_t>(target.getPixels(), target.getPixels() + 16 * 16 * 4);
+    };
+    EXPECT_EQ(painted("1000000"), painted("9"));
+    EXPECT_EQ(painted("-5"), painted("1"));
+    EXPECT_NE(painted("9"), painted("1"));
+}
+
 TEST_F(FilterRig, TheGradientRenderingTakesItsColoursScaledByThePixelsAlpha)
 {
     AM_View_Pane& scene = pane({0, 0, 48, 48});
