@@ -44,6 +44,10 @@ public:
     const void* getPortValuePointer(int32_t i) override;
     void setParameterValue(int32_t i, const void* value) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // Only a press in the inner area turns the dial; one on the ring picks a
+    // snapshot and leaves the dial's parameter, so it begins no touch with
+    // the host.
+    bool pressEditsParameters(const AM_Point& point) const override { return !onRing(point); }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;

@@ -2,13 +2,15 @@
 // of two target slots each: what the host hears of the meta range's scale
 // and of the meta XY pad, the undo of a control's "assign to" choice down to
 // the value the engine plays, and the undo of the meta controls' own ways
-// of connecting their ports in the skin editor.
+// of connecting their ports in the skin editor; and what the host hears of
+// a press on the snapshot dial.
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
+#include "AM_View/Controls/AM_View_SnapshotDial.h"
 #include "AM_View/Controls/PadRig.h"
 #include "AM_View/EditorRig.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -298,6 +300,33 @@ TEST_F(MetaEditor, ConnectingAMetaControlInTheSkinEditorIsOneUndoStep)
         viewMan->redo();
         EXPECT_EQ(ports(row.control, after.size()), after);
     }
+}
+
+// A press on the snapshot dial's ring picks a snapshot: the dial's own
+// parameter stays, so the host hears no touch of it, which in a touch mode
+// would write its automation over while the button is held. A turn from
+// the inner area is one touch.
+TEST_F(MetaEditor, PickingASnapshotOnTheRingTellsTheHostNothing)
+{
+    auto& dial = shown<AM_View_SnapshotDial>({0, 0, 129, 129});
+    dial.connectParameterPort(0, provider->getParamInfo(glide, false));
+    host.calls.clear();
+    AM_Point right{124, 64.5f};
+    EXPECT_FALSE(viewMan->handleMouseDown(right, 0));
+    viewMan->handleMouseUp(right);
+    EXPECT_EQ(dial.getSnapshot(), 25); // a quarter of 100 positions
+    EXPECT_EQ(host.calls, std::vector<std::string>{});
+    EXPECT_FALSE(viewMan->canUndo());
+
+    AM_Point inner{64.5f, 64.5f};
+    ASSERT_TRUE(viewMan->handleMouseDown(inner, 0));
+    viewMan->handleMouseDrag({64.5f, 60.5f});
+    viewMan->handleMouseUp({64.5f, 60.5f});
+    const std::vector<std::string> calls = callsOf(glide);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), "beginEdit");
+    EXPECT_EQ(calls.back(), "endEdit");
+    EXPECT_TRUE(viewMan->canUndo());
 }
 
 } // namespace
