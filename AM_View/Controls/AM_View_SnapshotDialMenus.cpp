@@ -61,8 +61,10 @@ void AM_View_SnapshotDial::copySnapshot()
     if (!face)
         return;
     AM_STD::log("copy Snapshotdial");
-    for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
+    for (int32_t j = 0; j < parameterCount && j < kMaxParameters; ++j)
     {
+        // An entry the skin named but the engine lacks (-1) holds nothing;
+        // the entries after it are copied all the same.
         const int32_t p = aliasedParameter(j, static_cast<int32_t>(menuSnapshot));
         scrapBookHolds[j] = isCopyable(*face, p) ? 1 : 0;
         if (!scrapBookHolds[j])
@@ -80,7 +82,7 @@ void AM_View_SnapshotDial::pasteSnapshot()
     if (!face)
         return;
     AM_STD::log("paste Snapshotdial");
-    for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
+    for (int32_t j = 0; j < parameterCount && j < kMaxParameters; ++j)
     {
         // A parameter the copied snapshot did not have (no alias) gets
         // nothing rather than a stale entry.
@@ -120,7 +122,7 @@ void AM_View_SnapshotDial::interpolate(bool clockwise)
     {
         t += 1.0f / static_cast<float>(steps);
         AM_STD::log("interpolating for step %d with factor %f", k % n, static_cast<double>(t));
-        for (int32_t j = 0; j < kMaxParameters && parameters[j] >= 0; ++j)
+        for (int32_t j = 0; j < parameterCount && j < kMaxParameters; ++j)
         {
             const int32_t a = aliasedParameter(j, from % n);
             const int32_t b = aliasedParameter(j, to % n);

@@ -225,6 +225,34 @@ TEST_F(SnapshotDial, AParameterWithoutAliasKeepsItsValueThroughInterpolationAndP
     EXPECT_FLOAT_EQ(v(0), 12.0f) << "V0 of snapshot 3 (V12) is pasted";
 }
 
+// A skin whose list names a parameter this engine does not have (a module
+// renamed since) keeps the entry as -1: the menu's copy, paste and
+// interpolation step over it to the parameters after it, as selecting does.
+TEST_F(SnapshotDial, AnUnknownParameterInTheListIsSteppedOverByTheMenu)
+{
+    Dial& d = add<Dial>({0, 0, 129, 129});
+    d.setEditMode(false);
+    d.connectParameterPort(0, engine.getParamInfo(selector, false));
+    d.setProperty("s_parameter", 0, "Gone:V0");
+    d.setProperty("s_parameter", 1, "Snap:V1");
+    d.setProperty("s_offset", 1, "Snap:V5");
+    ASSERT_EQ(d.getParameter(0), -1);
+
+    d.mouseDown(ring(2), kMenuFlag);
+    chooseOwn(d, Dial::kCopy);
+    d.mouseDown(ring(3), kMenuFlag);
+    chooseOwn(d, Dial::kPaste);
+    EXPECT_FLOAT_EQ(v(13), 9.0f) << "V1 of snapshot 2 (V9) pasted into snapshot 3";
+
+    d.mouseDown(ring(6), 0);
+    engine.setValue(first + 25, 30.0f); // V1 in snapshot 6
+    engine.setValue(first + 5, 60.0f);  // and in snapshot 1
+    d.mouseDown(ring(1), kMenuFlag);
+    chooseOwn(d, Dial::kInterpolateBack);
+    EXPECT_FLOAT_EQ(v(29), 40.0f); // snapshot 7
+    EXPECT_FLOAT_EQ(v(1), 50.0f);  // snapshot 0
+}
+
 TEST_F(SnapshotDial, TheSkinEditCommandsAddAliasAndRemoveParameters)
 {
     Dial& d = dial(false);
