@@ -159,7 +159,9 @@ void AM_View_Interface::assignMetaTarget(int32_t meta, int32_t target, int32_t c
         maximum = targetInfo->maxValue;
         value = currentValue(*this, target);
     }
-    const float span = maximum - minimum;
+    // A target's offsets reach across its whole range either way; an
+    // unassigned column's span kNoTargetSpan each way, as the engine's do.
+    const float span = targetInfo ? maximum - minimum : kNoTargetSpan;
     const float offsets[2] = {maximum - value, minimum - value};
     const char* prefixes[2] = {"ML", "MR"};
     for (int32_t k = 0; k < 2; ++k)

@@ -56,24 +56,34 @@ void AM_ParaMan::setMetaTarget(int32_t meta, int32_t slot, int32_t parameter)
     {
         const int32_t old = record->target;
         int32_t target = -1;
+        // The depths span -r to r, r the target's range, while a target is
+        // attached, and their definition's range once none is: a depth set
+        // after a detach (an undo, a preset) is not held to the range of a
+        // target the slot no longer has.
+        const ParamInfo* depthDefinitions = AM_Core::targetTemplates() + 1;
+        float minimum[2] = {depthDefinitions[0].minValue, depthDefinitions[1].minValue};
+        float maximum[2] = {depthDefinitions[0].maxValue, depthDefinitions[1].maxValue};
         if (parameter >= 0 && parameter < header->count)
         {
             target = parameter;
             setParam(target, getParameterValue(target, false), 44100.0f, true);
             const float range = table[target].maxValue - table[target].minValue;
-            const int32_t firstDepth = getParameterBase() + layout.firstTarget() +
-                                       (meta * layout.slots + slot) * AM_Core::kTargetParts + 1;
-            for (int32_t part = 0; part < 2; ++part)
-            {
-                const int32_t depthId = firstDepth + part;
-                float& depth = part == 0 ? record->positiveDepth : record->negativeDepth;
-                depth = depth > range ? range : (depth < -range ? -range : depth);
-                if (depthId < 0 || depthId >= header->count)
-                    continue;
-                table[depthId].minValue = -range;
-                table[depthId].maxValue = range;
-                AM_Relaxed::storeFloat(&header->values[depthId], depth);
-            }
+            minimum[0] = minimum[1] = -range;
+            maximum[0] = maximum[1] = range;
+        }
+        const int32_t firstDepth = getParameterBase() + layout.firstTarget() +
+                                   (meta * layout.slots + slot) * AM_Core::kTargetParts + 1;
+        for (int32_t part = 0; part < 2; ++part)
+        {
+            const int32_t depthId = firstDepth + part;
+            float& depth = part == 0 ? record->positiveDepth : record->negativeDepth;
+            depth = depth > maximum[part] ? maximum[part]
+                                          : (depth < minimum[part] ? minimum[part] : depth);
+            if (depthId < 0 || depthId >= header->count)
+                continue;
+            table[depthId].minValue = minimum[part];
+            table[depthId].maxValue = maximum[part];
+            AM_Relaxed::storeFloat(&header->values[depthId], depth);
         }
         if (target != old && old >= 0 && old < header->count)
         {

@@ -234,6 +234,39 @@ TEST_F(MetaEditor, AssigningAParameterToAnAxisIsOneUndoStep)
     expectSlot(assigned);
 }
 
+// A target of a narrow range (0 to 10) narrows its slot's offsets to -10..10
+// while it is assigned. Once it leaves the slot the offsets span the
+// axis' -100..100 again: the undo of the assignment brings back the
+// offsets the slot had (50 and -50), and the menu's unassignment sets the
+// ones it shows, in the engine as in the editor.
+TEST_F(MetaEditor, AnUnassignedSlotTakesOffsetsBeyondItsLastTargetsRange)
+{
+    const int32_t attack = id("Lag1", "Attack");
+    ASSERT_GE(attack, 0);
+    auto& knob = shown<qxr_test::TestKnob>({10, 10, 40, 40});
+    knob.connectParameterPort(0, provider->getParamInfo(attack, false));
+    set(attack, 3.0f);
+    viewMan->endUndo();
+    AM_MenuEntry assign{};
+    assign.command = AM_menuCommand(0, kAssignMetaCommand);
+    ASSERT_TRUE(knob.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &assign));
+    ASSERT_EQ(value("MT11"), static_cast<float>(attack));
+    EXPECT_FLOAT_EQ(value("ML11"), 7.0f);
+    EXPECT_FLOAT_EQ(value("MR11"), -3.0f);
+
+    viewMan->undo();
+    EXPECT_EQ(value("MT11"), -1.0f);
+    EXPECT_FLOAT_EQ(value("ML11"), 50.0f);
+    EXPECT_FLOAT_EQ(value("MR11"), -50.0f);
+
+    viewMan->redo();
+    ASSERT_TRUE(knob.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &assign));
+    EXPECT_EQ(value("MT11"), -1.0f);
+    EXPECT_FLOAT_EQ(value("ML11"), info("ML11")->maxValue);
+    EXPECT_FLOAT_EQ(value("MR11"), info("MR11")->minValue);
+    EXPECT_FLOAT_EQ(value("ML11"), 100.0f);
+}
+
 // In the skin editor, the meta range's typed slot number and the pad's
 // "Selection 2 X" connect several ports at once; like a parameter chosen
 // from the menu, each is one undo step that gives the ports back.
