@@ -230,6 +230,10 @@ bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menu
 
 void AM_View_SnapshotDial::changeParameterList(int32_t entryValue, int32_t number)
 {
+    // The scrap book keeps values by their place in the list, which the
+    // change gives to other parameters: nothing is left to paste.
+    scrapBookFilled = 0;
+    std::fill(std::begin(scrapBookHolds), std::end(scrapBookHolds), uint8_t{0});
     if (entryValue == kAutoSelect)
     {
         if (parameterCount < kMaxParameters)

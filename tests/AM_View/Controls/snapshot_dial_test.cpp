@@ -253,6 +253,34 @@ TEST_F(SnapshotDial, AnUnknownParameterInTheListIsSteppedOverByTheMenu)
     EXPECT_FLOAT_EQ(v(1), 50.0f);  // snapshot 0
 }
 
+// The scrap book holds the copied values by their place in the list. Once
+// the skin editor changes the list, those places name other parameters: a
+// paste would write V0's copied value into V1, so there is nothing to
+// paste until the next copy.
+TEST_F(SnapshotDial, ChangingTheListEmptiesTheScrapBook)
+{
+    Dial& d = dial();
+    d.mouseDown(ring(2), kMenuFlag);
+    chooseOwn(d, Dial::kCopy); // V8 and V9
+    ASSERT_TRUE(d.hasScrapBook());
+    AM_MenuEntry remove;
+    remove.command = (Dial::kRemove << 16) | 5;
+    remove.data = reinterpret_cast<uint64_t>(engine.findParameter("Snap", "V0"));
+    d.handleMenuCommand({}, 0x7FFFFFFF, 1, &remove);
+    ASSERT_EQ(d.getParameter(0), first + 1); // V1 took V0's place
+
+    EXPECT_FALSE(d.hasScrapBook());
+    d.mouseDown(ring(3), kMenuFlag);
+    EXPECT_EQ(menus().entry("Paste"), nullptr);
+    chooseOwn(d, Dial::kPaste);
+    EXPECT_FLOAT_EQ(v(13), 13.0f) << "V1 of snapshot 3 is left as it was";
+    d.mouseDown(ring(2), kMenuFlag);
+    chooseOwn(d, Dial::kCopy);
+    d.mouseDown(ring(3), kMenuFlag);
+    chooseOwn(d, Dial::kPaste);
+    EXPECT_FLOAT_EQ(v(13), 9.0f) << "a new copy pastes";
+}
+
 TEST_F(SnapshotDial, TheSkinEditCommandsAddAliasAndRemoveParameters)
 {
     Dial& d = dial(false);
