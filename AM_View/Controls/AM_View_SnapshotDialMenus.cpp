@@ -4,6 +4,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewMessages.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_SnapshotDial.h"
@@ -247,6 +248,16 @@ void AM_View_SnapshotDial::changeParameterList(int32_t entryValue, int32_t numbe
         removeParameter(number);
     else
         aliases[entryValue - kFirstAlias] = number;
+    // The controls follow the list at once: those of a parameter taken off
+    // it, which no later selection moves, show the parameter itself again,
+    // and the others the selected snapshot by their present aliases.
+    if (entryValue == kRemove)
+    {
+        uint32_t home = 0;
+        sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kRebase, static_cast<uint32_t>(number),
+                    &home);
+    }
+    selectSnapshot(static_cast<int32_t>(snapshot));
 }
 
 void AM_View_SnapshotDial::addParameterMenus(int32_t menu)

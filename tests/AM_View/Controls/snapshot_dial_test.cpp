@@ -281,6 +281,36 @@ TEST_F(SnapshotDial, ChangingTheListEmptiesTheScrapBook)
     EXPECT_FLOAT_EQ(v(13), 9.0f) << "a new copy pastes";
 }
 
+// The list changed in the skin editor while a snapshot other than 0 is
+// shown: the controls of a parameter taken off the list go back to the
+// parameter itself (no later selection would move them), and those of a
+// parameter whose alias changed show the selected snapshot's copy by the
+// new alias.
+TEST_F(SnapshotDial, ChangingTheListKeepsTheControlsOnTheSelectedSnapshot)
+{
+    Dial& d = dial();
+    AM_View_XY& pad = boundTo<AM_View_XY>("Snap", "V0", {200, 0, 50, 50});
+    pad.connectParameterPort(1, engine.findParameter("Snap", "V1"));
+    d.mouseDown(ring(2), 0);
+    ASSERT_EQ(pad.getPort(0)->parameter->ParamID, static_cast<uint32_t>(first + 8));
+    ASSERT_EQ(pad.getPort(1)->parameter->ParamID, static_cast<uint32_t>(first + 9));
+
+    AM_MenuEntry entry;
+    entry.command = (Dial::kRemove << 16) | 5;
+    entry.data = reinterpret_cast<uint64_t>(engine.findParameter("Snap", "V0"));
+    d.handleMenuCommand({}, 0x7FFFFFFF, 1, &entry);
+    EXPECT_EQ(pad.getPort(0)->parameter->ParamID, static_cast<uint32_t>(first));
+    EXPECT_FLOAT_EQ(pad.getX(), 0.0f) << "V0's own value";
+
+    // V1 is entry 0 now; its alias becomes V7, three numbers on.
+    entry.command = (Dial::kFirstAlias << 16) | 5;
+    entry.data = reinterpret_cast<uint64_t>(engine.findParameter("Snap", "V7"));
+    d.handleMenuCommand({}, 0x7FFFFFFF, 1, &entry);
+    EXPECT_EQ(pad.getPort(1)->parameter->ParamID, static_cast<uint32_t>(first + 13));
+    d.mouseDown(ring(0), 0);
+    EXPECT_EQ(pad.getPort(1)->parameter->ParamID, static_cast<uint32_t>(first + 1));
+}
+
 TEST_F(SnapshotDial, TheSkinEditCommandsAddAliasAndRemoveParameters)
 {
     Dial& d = dial(false);
