@@ -133,6 +133,9 @@ void AM_View_MetaRange::changeTarget(float t)
         upperDefault = lowerDefault = 0.0f;
         upper = lower = 0.0f;
         target = nullptr;
+        // The slot keeps no range of a target it no longer has, in the
+        // engine either.
+        spanOffsetDescriptors(upperMaximum);
         return;
     }
     AM_ViewMan* viewMan = getViewMan();
@@ -146,13 +149,10 @@ void AM_View_MetaRange::changeTarget(float t)
     upperMaximum = lowerMaximum = r;
     upperDefault = lowerDefault = 0.0f;
     // The offsets are edited in the target's units.
+    spanOffsetDescriptors(r);
     for (int32_t port : {kUpperPort, kLowerPort})
         if (ParamInfo* offset = getParamInfo(port))
-        {
-            offset->minValue = -r;
-            offset->maxValue = r;
             offset->defaultValue = 0.0f;
-        }
     upper = std::clamp(upper, -r, r);
     lower = std::clamp(lower, -r, r);
     AM_ViewControl::setParameterValue(kUpperPort, &upper);
@@ -160,6 +160,16 @@ void AM_View_MetaRange::changeTarget(float t)
     if (const auto* v =
             static_cast<const float*>(face->getValuePointer(static_cast<int32_t>(target->ParamID))))
         targetValue = *v;
+}
+
+void AM_View_MetaRange::spanOffsetDescriptors(float span)
+{
+    for (int32_t port : {kUpperPort, kLowerPort})
+        if (ParamInfo* offset = getParamInfo(port))
+        {
+            offset->minValue = -span;
+            offset->maxValue = span;
+        }
 }
 
 AM_Point AM_View_MetaRange::upperHandle() const

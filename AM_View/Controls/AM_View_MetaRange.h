@@ -68,6 +68,9 @@ public:
 
 private:
     void changeTarget(float t);
+    // Gives the descriptors of the parameters at the offset ports the range
+    // -span to span, so that their values are sent as the handles show them.
+    void spanOffsetDescriptors(float span);
     bool scaleRect(AM_Rect& out);
     void writeTarget(float v);
     void readSlotNumber();

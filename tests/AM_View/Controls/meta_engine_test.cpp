@@ -267,6 +267,31 @@ TEST_F(MetaEditor, AnUnassignedSlotTakesOffsetsBeyondItsLastTargetsRange)
     EXPECT_FLOAT_EQ(value("ML11"), 100.0f);
 }
 
+// The meta range of a slot whose narrow target (0 to 10) has gone: its
+// handles span -100..100 again, and a handle dragged to the end sets the
+// offset the handle shows, not one held to the old target's -10..10.
+TEST_F(MetaEditor, AMetaRangeWhoseTargetWentSetsTheOffsetsItShows)
+{
+    const int32_t attack = id("Lag1", "Attack");
+    auto& range = shown<AM_View_MetaRange>({10, 200, 107, 16});
+    range.connectParameterPort(0, info("ML11"));
+    range.connectParameterPort(1, info("MR11"));
+    range.connectParameterPort(2, info("MT11"));
+    set(id("PCore", "MT11"), static_cast<float>(attack));
+    ASSERT_EQ(range.getTarget(), provider->getParamInfo(attack, false));
+    set(id("PCore", "MT11"), -1.0f);
+    ASSERT_EQ(range.getTarget(), nullptr);
+    ASSERT_FLOAT_EQ(range.getUpperMaximum(), 100.0f);
+
+    AM_Point handle = range.upperHandle();
+    ASSERT_TRUE(viewMan->handleMouseDown(handle, 0));
+    viewMan->handleMouseDrag({117, 200});
+    viewMan->handleMouseUp({117, 200});
+    EXPECT_FLOAT_EQ(value("ML11"), 100.0f);
+    EXPECT_FLOAT_EQ(info("ML11")->maxValue, 100.0f);
+    EXPECT_FLOAT_EQ(info("MR11")->minValue, -100.0f);
+}
+
 // In the skin editor, the meta range's typed slot number and the pad's
 // "Selection 2 X" connect several ports at once; like a parameter chosen
 // from the menu, each is one undo step that gives the ports back.
