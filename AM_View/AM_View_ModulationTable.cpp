@@ -593,3 +593,12 @@ void AM_View_ModulationTable::setSlaveTable(AM_View_AbstractTableControl* table)
         slave->updateRows();
     }
 }
+
+// The copy watches the same source; it stands alone, so it keeps its own
+// candidates.
+void AM_View_ModulationTable::cloned(AM_ViewControl* control)
+{
+    AM_View_AbstractTableControl::cloned(control);
+    if (auto* copy = dynamic_cast<AM_View_ModulationTable*>(control))
+        copy->setWatchedModSource(watchedModSource);
+}

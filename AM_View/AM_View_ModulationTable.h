@@ -52,6 +52,8 @@ public:
     void setProperty(const char* name, int32_t id, const char* value) override;
     void outputProperties(std::string* out) override;
     void setSlaveTable(AM_View_AbstractTableControl* table) override;
+    // The copy takes the watched source, which is no table property.
+    void cloned(AM_ViewControl* copy) override;
     int32_t getRowCount() override { return static_cast<int32_t>(rows.size()); }
     void refreshRows() override { updateRows(); }
 

@@ -1,7 +1,8 @@
 // The modulation table over a fake engine: source names from the widest
 // selector, the watched source and its candidates, polling, assigning from
 // the parameter menu (free and used selectors), depth drags and resets,
-// deleting, the "Mod Source" menu, the script line and a picture.
+// deleting, the "Mod Source" menu, the script line, a clone and a
+// picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -311,6 +312,25 @@ TEST_F(ModulationTables, TheSelectionStaysWithItsRoutingWhenRowsGo)
     ASSERT_EQ(t.getRowCount(), 1);
     EXPECT_EQ(t.getCurrentAbsoluteRow(), -1);
     EXPECT_EQ(t.getCurrentRow(), -1);
+}
+
+// The watched source is saved outside the property table, so a copy made
+// in the skin editor takes it over on its own.
+TEST_F(ModulationTables, ACloneWatchesTheSourceOfItsOriginal)
+{
+    provider.setValue(pitch, 2);
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("maxDisplayedRows", 1, "4");
+    t.setProperty("watchedModSource", 1, "Env");
+    auto* copy = dynamic_cast<AM_View_ModulationTable*>(t.clone(false, nullptr, 0, 200));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getMaxDisplayedRows(), 4);
+    EXPECT_EQ(copy->getWatchedModSource(), 2);
+    ASSERT_EQ(copy->getRowCount(), 1);
+    EXPECT_EQ(copy->rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch));
+    std::string script;
+    copy->outputProperties(&script);
+    EXPECT_NE(script.find("name='watchedModSource' id='1' value='Env'"), std::string::npos);
 }
 
 TEST_F(ModulationTables, TheModSourceMenuChoosesTheWatchedSource)
