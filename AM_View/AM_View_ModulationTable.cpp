@@ -584,14 +584,19 @@ void AM_View_ModulationTable::outputProperties(std::string* out)
                               AM_STD::quotableText(sourceName(watchedModSource).c_str()).c_str());
 }
 
+// Every table after this one in the chain takes its source, not only the
+// slave: the tables further on read the same candidates.
 void AM_View_ModulationTable::setSlaveTable(AM_View_AbstractTableControl* table)
 {
     setSlaveLink(table);
-    if (AM_View_ModulationTable* slave = modTable(table))
-    {
-        slave->watchedModSource = watchedModSource;
-        slave->updateRows();
-    }
+    int32_t steps = 0;
+    for (AM_View_AbstractTableControl* t = table; t && t != this && steps < kMaxChain;
+         t = t->getSlaveTable(), ++steps)
+        if (AM_View_ModulationTable* follower = modTable(t))
+        {
+            follower->watchedModSource = watchedModSource;
+            follower->updateRows();
+        }
 }
 
 // The copy watches the same source; it stands alone, so it keeps its own

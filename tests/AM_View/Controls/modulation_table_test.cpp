@@ -1,8 +1,8 @@
 // The modulation table over a fake engine: source names from the widest
 // selector, the watched source and its candidates, polling, assigning from
 // the parameter menu (free and used selectors), depth drags and resets,
-// deleting, the "Mod Source" menu, the script line, a clone and a
-// picture.
+// deleting, the "Mod Source" menu, the script line, a clone, a chain of
+// three and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -331,6 +331,33 @@ TEST_F(ModulationTables, ACloneWatchesTheSourceOfItsOriginal)
     std::string script;
     copy->outputProperties(&script);
     EXPECT_NE(script.find("name='watchedModSource' id='1' value='Env'"), std::string::npos);
+}
+
+// Every table of a chain shows routings of the top table's source, also
+// past the first slave.
+TEST_F(ModulationTables, AChangedSourceReachesEveryTableOfTheChain)
+{
+    for (int32_t selector : {pitch, shape, cutoff})
+        provider.setValue(selector, 1);
+    provider.setValue(pitch, 2);
+    AM_View_ModulationTable& top = modTable("Top");
+    AM_View_ModulationTable& middle = modTable("Middle");
+    AM_View_ModulationTable& last = modTable("Last");
+    for (AM_View_ModulationTable* t : {&top, &middle, &last})
+        t->setProperty("maxDisplayedRows", 1, "1");
+    top.setProperty("watchedModSource", 1, "LFO");
+    middle.setProperty("masterTable", 1, "Top");
+    last.setProperty("masterTable", 1, "Middle");
+    ASSERT_EQ(last.getWatchedModSource(), 1);
+    ASSERT_EQ(last.getRowCount(), 2);
+
+    top.setProperty("watchedModSource", 1, "Env");
+    for (AM_View_ModulationTable* t : {&middle, &last})
+    {
+        EXPECT_EQ(t->getWatchedModSource(), 2) << t->getName();
+        ASSERT_EQ(t->getRowCount(), 1) << t->getName();
+        EXPECT_EQ(t->rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch)) << t->getName();
+    }
 }
 
 TEST_F(ModulationTables, TheModSourceMenuChoosesTheWatchedSource)
