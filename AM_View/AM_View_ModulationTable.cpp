@@ -125,10 +125,12 @@ public:
             return false;
         }
         owner()->recordParameterUndo(depth);
+        beginGesture(depth);
         return beginDrag(flags, r);
     }
     void onMouseUp(const AM_Point&) override
     {
+        endGesture();
         AM_View_ModulationTable* t = owner();
         if (!t || row == t->getRowCount())
             return;
@@ -153,6 +155,28 @@ public:
     }
 
 private:
+    // The host hears one gesture from the press to the release, as for a
+    // knob's drag, not one around each value the drag sends. Every column's
+    // interaction is released at every mouse-up, so only the interaction
+    // that began a gesture ends one.
+    void beginGesture(const ParamInfo* depth)
+    {
+        endGesture();
+        AM_View_Interface* p = owner() ? owner()->provider() : nullptr;
+        if (!p || (depth->flags & AM_ParamFlag::kPublished) == 0)
+            return;
+        gestureParameter = static_cast<int32_t>(depth->ParamID);
+        p->parameterGesture(gestureParameter, true);
+    }
+    void endGesture()
+    {
+        if (gestureParameter < 0)
+            return;
+        if (AM_View_Interface* p = owner() ? owner()->provider() : nullptr)
+            p->parameterGesture(gestureParameter, false);
+        gestureParameter = -1;
+    }
+
     AM_View_ModulationTable* owner() const { return modTable(table); }
     const ModulationTableRow* rowOf(int32_t r) const
     {
@@ -163,6 +187,8 @@ private:
         const ModulationTableRow* row = rowOf(r);
         return row ? row->depth : nullptr;
     }
+
+    int32_t gestureParameter = -1; // the depth whose gesture is open
 };
 
 class ModulationTableTableColumn_DeleteInteraction : public AbstractTriggerColumnInteraction

@@ -2,7 +2,7 @@
 // selector, the watched source and its candidates, polling, assigning from
 // the parameter menu (free and used selectors), depth drags and resets,
 // deleting, the "Mod Source" menu, the script line, a clone, a chain of
-// three and a picture.
+// three, the host's gesture of a depth drag and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -358,6 +358,38 @@ TEST_F(ModulationTables, AChangedSourceReachesEveryTableOfTheChain)
         ASSERT_EQ(t->getRowCount(), 1) << t->getName();
         EXPECT_EQ(t->rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch)) << t->getName();
     }
+}
+
+// The host hears one gesture for a whole drag of a depth, from the press to
+// the release, whichever depth column drags it.
+TEST_F(ModulationTables, ADepthDragIsOneGestureOfTheHost)
+{
+    provider.getParamInfo(depth, false)->flags |= AM_ParamFlag::kPublished;
+    provider.setValue(pitch, 1);
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("watchedModSource", 1, "LFO");
+    ASSERT_EQ(t.getRowCount(), 1);
+    const std::vector<std::string> once = {"begin " + std::to_string(depth),
+                                           "end " + std::to_string(depth)};
+    for (size_t column : {1u, 2u})
+    {
+        provider.gestures.clear();
+        const AM_Point from = cell(t, column, 0);
+        t.mouseDown(from, 0);
+        EXPECT_EQ(provider.gestures, std::vector<std::string>{once[0]}) << column;
+        for (float step = 1; step <= 3; ++step)
+            t.mouseDrag({from.x + 10 * step, from.y - 10 * step}, 0);
+        t.mouseUp(from, 0);
+        EXPECT_EQ(provider.gestures, once) << column;
+    }
+    EXPECT_GT(provider.value(depth), 0.0f);
+
+    // A double click's reset comes after its own press and release.
+    provider.gestures.clear();
+    t.mouseDoubleClick(cell(t, 1, 0), 0);
+    t.mouseUp(cell(t, 1, 0), 0);
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.0f);
+    EXPECT_EQ(provider.gestures, once);
 }
 
 TEST_F(ModulationTables, TheModSourceMenuChoosesTheWatchedSource)
