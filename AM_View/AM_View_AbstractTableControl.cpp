@@ -94,6 +94,13 @@ AM_View_AbstractTableControl::AM_View_AbstractTableControl(
 
 AM_View_AbstractTableControl::~AM_View_AbstractTableControl()
 {
+    // The tables linked to this one forget it while it is still a table
+    // (the control's own notice comes when only the control is left). A
+    // table deleted in the skin editor is freed with its undo record, and
+    // its partners would reach it at their next draw. A relink may leave a
+    // table naming this one as master that this one no longer names, so
+    // the notice goes to every control.
+    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kGoingAway, 0, nullptr);
     for (AbstractTableColumn* column : columns)
         delete column;
     for (TableToolbarButton* button : buttons)
@@ -258,6 +265,24 @@ void AM_View_AbstractTableControl::outputProperties(std::string* out)
     if (masterTable)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='masterTable' id='1' value='%s'",
                               me.c_str(), AM_STD::quotableText(masterTable->getName()).c_str());
+}
+
+void AM_View_AbstractTableControl::receiveMessage(AM_Object* sender, uint32_t message,
+                                                  uint32_t argument, void* pointer)
+{
+    if (message == AM_ViewMsg::kGoingAway && sender)
+    {
+        if (sender == masterTable)
+            masterTable = nullptr;
+        if (sender == slaveTable)
+            slaveTable = nullptr;
+        if (sender == deleteAllPane)
+        {
+            deleteAllPane = nullptr;
+            deleteAllPaneShown = false;
+        }
+    }
+    AM_FontControl::receiveMessage(sender, message, argument, pointer);
 }
 
 // ------------------------------------------------------------------ chains

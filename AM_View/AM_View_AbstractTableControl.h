@@ -86,6 +86,10 @@ public:
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
     void draw(AM_Context* context) override;
+    // A linked table or the delete-all pane going away (deleted in the skin
+    // editor, its undo record gone) is forgotten.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     // The four font descriptors, the table's ten, then every element's.

@@ -1,8 +1,9 @@
 // The table framework over a plain list: layout and property defaults,
 // slot gathering, the scroll bar, the wheel and the press routing, chains
 // with their page count, paging actions and selection hand-over, refused
-// "masterTable" links, the column drags, enumeration cells outside their
-// names and the script lines read back.
+// "masterTable" links, linked tables and panes deleted in the skin editor,
+// the column drags, enumeration cells outside their names and the script
+// lines read back.
 #include "AM_View/Controls/TableRig.h"
 #include "support/LogCapture.h"
 
@@ -295,6 +296,45 @@ TEST_F(Tables, MasterTableLinksThatWouldLoopOrCrossTypesAreRefused)
     ASSERT_NE(offered, nullptr);
     EXPECT_EQ(offered->flags & 0x60000u, 0x60000u) << "the current master is ticked";
     EXPECT_EQ(menus().entry("Other"), nullptr);
+}
+
+// A control deleted in the skin editor lives in its undo record until the
+// record goes (ten edits later, or when the history is flushed); the tables
+// that named it must not reach it afterwards.
+TEST_F(Tables, ATableOrPaneDeletedInTheSkinEditorLeavesTheTablesThatNamedIt)
+{
+    ListTable& top = table("Top", {0, 0, 10, 10});
+    ListTable& middle = table("Middle", {0, 300, 10, 10});
+    ListTable& last = table("Last", {0, 600, 10, 10});
+    auto& confirm = add<qxr_test::TestPane>({0, 900, 20, 20});
+    confirm.setName("Confirm");
+    middle.setProperty("masterTable", 1, "Top");
+    last.setProperty("masterTable", 1, "Middle");
+    top.setProperty("deleteAllPane", 1, "Confirm");
+    for (ListTable* t : {&top, &middle, &last})
+        t->fill(40);
+    ASSERT_EQ(last.getChainRowOffset(), 30);
+
+    for (AM_ViewControl* gone : std::vector<AM_ViewControl*>{&middle, &confirm})
+    {
+        gone->deleteControl();
+        viewMan->endUndo();
+    }
+    viewMan->flushUndoHistory();
+    EXPECT_EQ(top.getSlaveTable(), nullptr);
+    EXPECT_EQ(last.getMasterTable(), nullptr);
+    EXPECT_EQ(top.getDeleteAllPane(), nullptr);
+    ASSERT_TRUE(top.getSlaveTable() == nullptr && last.getMasterTable() == nullptr &&
+                top.getDeleteAllPane() == nullptr)
+        << "the freed controls are not reached";
+    EXPECT_EQ(last.getChainRowOffset(), 0);
+    EXPECT_EQ(top.getPageCount(), 2) << "ceil((40 - 15) / 15), a chain of one";
+    qxr_test::MeasuringContext context(700, 1200);
+    top.draw(&context);
+    last.draw(&context);
+    std::string script;
+    last.outputProperties(&script);
+    EXPECT_EQ(script.find("masterTable"), std::string::npos);
 }
 
 TEST_F(Tables, FloatDragsMoveByTheRangeAndIntegerDragsByWholeSteps)
