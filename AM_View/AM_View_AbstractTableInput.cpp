@@ -379,19 +379,23 @@ void AM_View_AbstractTableControl::mouseUp(const AM_Point& point, uint32_t modif
         masterTable->refreshMasters();
 }
 
+// One row per wheel event, whatever its size: the window reports a notch
+// as +1 or -1. A move down is held to the last rows at once, so that
+// notches past the end, before the next draw, cost no notch back up.
 void AM_View_AbstractTableControl::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     (void)modifiers;
     if (!isStandAlone())
         return;
-    if (delta > 1 && firstVisibleRow > 0)
+    if (delta > 0 && firstVisibleRow > 0)
     {
         --firstVisibleRow;
         invalidate();
     }
-    else if (delta < -1 && firstVisibleRow <= getRowCount() - maxDisplayedRows)
+    else if (delta < 0 && firstVisibleRow <= getRowCount() - maxDisplayedRows)
     {
         ++firstVisibleRow;
+        clampFirstVisibleRow();
         invalidate();
     }
 }

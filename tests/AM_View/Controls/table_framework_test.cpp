@@ -180,12 +180,11 @@ TEST_F(Tables, TheScrollBarTheWheelAndPressesThatDoNothing)
     qxr_test::MeasuringContext context(600, 400);
     t.draw(&context);
     EXPECT_EQ(t.getFirstVisibleRowField(), 5) << "20 rows, 15 shown";
-    t.mouseWheel(1, 0);
-    EXPECT_EQ(t.getFirstVisibleRowField(), 5) << "a delta of 1 does nothing";
+    t.mouseWheel(0, 0);
+    EXPECT_EQ(t.getFirstVisibleRowField(), 5) << "a delta of 0 does nothing";
     t.mouseWheel(2, 0);
-    EXPECT_EQ(t.getFirstVisibleRowField(), 4);
+    EXPECT_EQ(t.getFirstVisibleRowField(), 4) << "one row, whatever the delta";
     t.mouseWheel(-2, 0);
-    t.mouseWheel(-1, 0);
     EXPECT_EQ(t.getFirstVisibleRowField(), 5);
     const AM_Point up{t.getCalculatedOffsetXScrollbar() + 5, t.getHeaderOffsetY() + 2};
     t.mouseDown(up, 0);
@@ -206,6 +205,21 @@ TEST_F(Tables, TheScrollBarTheWheelAndPressesThatDoNothing)
     EXPECT_EQ(t.getFirstVisibleRowField(), 0);
     t.getCurrentScrolHandleOffsetY();
     EXPECT_FLOAT_EQ(t.getScrollHandleHeight(), inner) << "no rows: the handle fills the track";
+}
+
+// The window reports each notch of the wheel as one step, +1 or -1.
+TEST_F(Tables, EachNotchOfTheWheelScrollsAStandAloneTableByOneRow)
+{
+    ListTable& t = table("List", {0, 0, 10, 10});
+    t.fill(20);
+    const AM_Point over = cell(t, 0, 3);
+    viewMan->handleMouseWheel(over, 0, -1.0f);
+    EXPECT_EQ(t.getFirstVisibleRowField(), 1) << "a notch down";
+    for (int i = 0; i < 8; ++i)
+        viewMan->handleMouseWheel(over, 0, -1.0f);
+    EXPECT_EQ(t.getFirstVisibleRowField(), 5) << "held to the last rows before any draw";
+    viewMan->handleMouseWheel(over, 0, 1.0f);
+    EXPECT_EQ(t.getFirstVisibleRowField(), 4) << "a notch up";
 }
 
 TEST_F(Tables, APressOnTheToolbarPassesTheSelectedRow)
