@@ -364,13 +364,12 @@ TEST_F(ModulationTables, AChangedSourceReachesEveryTableOfTheChain)
 // the release, whichever depth column drags it.
 TEST_F(ModulationTables, ADepthDragIsOneGestureOfTheHost)
 {
-    provider.getParamInfo(depth, false)->flags |= AM_ParamFlag::kPublished;
+    publish(depth);
     provider.setValue(pitch, 1);
     AM_View_ModulationTable& t = modTable();
     t.setProperty("watchedModSource", 1, "LFO");
     ASSERT_EQ(t.getRowCount(), 1);
-    const std::vector<std::string> once = {"begin " + std::to_string(depth),
-                                           "end " + std::to_string(depth)};
+    const std::vector<std::string> once = {gesture(true, depth), gesture(false, depth)};
     for (size_t column : {1u, 2u})
     {
         provider.gestures.clear();
