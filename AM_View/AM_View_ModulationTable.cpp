@@ -126,7 +126,22 @@ public:
         }
         owner()->recordParameterUndo(depth);
         beginGesture(depth);
+        pressedSelector = rowOf(r)->selector->ParamID;
         return beginDrag(flags, r);
+    }
+    // The rows may change under a drag (a preset load, automation of a
+    // selector): the drag follows the routing it pressed, whose depth the
+    // undo record holds, and ends when that routing goes.
+    bool onMouseDrag(const AM_Point& position, const AM_Point& delta) override
+    {
+        const int32_t now = owner() ? owner()->findRow(pressedSelector) : -1;
+        if (now < 0)
+        {
+            active = false;
+            return false;
+        }
+        row = now;
+        return DragFloatValueInteraction::onMouseDrag(position, delta);
     }
     void onMouseUp(const AM_Point&) override
     {
@@ -189,6 +204,7 @@ private:
     }
 
     int32_t gestureParameter = -1; // the depth whose gesture is open
+    uint32_t pressedSelector = 0;  // the routing the drag moves
 };
 
 class ModulationTableTableColumn_DeleteInteraction : public AbstractTriggerColumnInteraction
@@ -409,16 +425,21 @@ void AM_View_ModulationTable::updateRows()
 // own row, and when it moves off this table.
 void AM_View_ModulationTable::followSelection(uint32_t selectorID)
 {
-    const auto found =
-        std::find_if(rows.begin(), rows.end(),
-                     [selectorID](const auto& row) { return row.selector->ParamID == selectorID; });
-    const auto index = static_cast<int32_t>(found - rows.begin());
+    const int32_t index = findRow(selectorID);
     if (index == currentAbsoluteRow)
         return;
     const int32_t visible = index - firstVisibleRow - getChainRowOffset();
-    const bool shown = found != rows.end() && visible >= 0 && visible < maxDisplayedRows;
+    const bool shown = index >= 0 && visible >= 0 && visible < maxDisplayedRows;
     setCurrentRowLocal(shown ? visible : -1);
     invalidate();
+}
+
+int32_t AM_View_ModulationTable::findRow(uint32_t selectorID) const
+{
+    const auto found =
+        std::find_if(rows.begin(), rows.end(),
+                     [selectorID](const auto& row) { return row.selector->ParamID == selectorID; });
+    return found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
 }
 
 ModulationTableRow* AM_View_ModulationTable::rowAt(int32_t dataRow)

@@ -66,6 +66,8 @@ public:
     void updateRows();
     // The displayed row, or null outside them.
     ModulationTableRow* rowAt(int32_t dataRow);
+    // The data row of the selector's routing, or -1 when none is shown.
+    int32_t findRow(uint32_t selectorID) const;
     // The new row's parameter menu at the point.
     void openParameterMenu(const AM_Point& point);
     // Routes the watched source through the candidate's selector.

@@ -1,8 +1,9 @@
 // The modulation table over a fake engine: source names from the widest
 // selector, the watched source and its candidates, polling, assigning from
-// the parameter menu (free and used selectors), depth drags and resets,
-// deleting, the "Mod Source" menu, the script line, a clone, a chain of
-// three, the host's gesture of a depth drag and a picture.
+// the parameter menu (free and used selectors), depth drags and resets, a
+// drag while the rows change, deleting, the "Mod Source" menu, the script
+// line, a clone, a chain of three, the host's gesture of a depth drag and a
+// picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -241,6 +242,44 @@ TEST_F(ModulationTables, DepthsDragAcrossTheirRangeAndResetOnDoubleClick)
     qxr_test::MeasuringContext context(700, 400);
     t.draw(&context);
     EXPECT_EQ(std::count(context.drawn.begin(), context.drawn.end(), "-"), 2);
+}
+
+// The rows may change while a depth is dragged (a preset load, a selector
+// moved by automation): the drag stays with the routing it pressed, and its
+// undo takes back what it changed.
+TEST_F(ModulationTables, ADragStaysWithItsRoutingWhenTheRowsChangeUnderIt)
+{
+    for (int32_t selector : {pitch, shape, cutoff})
+        provider.setValue(selector, 1);
+    const int32_t cutoffDepth = provider.id("Filter", "CDep");
+    AM_View_ModulationTable& t = modTable();
+    t.setProperty("watchedModSource", 1, "LFO");
+    ASSERT_EQ(t.getRowCount(), 3);
+    const AM_Point from = cell(t, 1, 2);
+    t.mouseDown(from, 0);
+    t.mouseDrag({from.x + 40, from.y}, 0);
+    ASSERT_FLOAT_EQ(provider.value(cutoffDepth), 0.6f);
+
+    provider.setValue(pitch, 0);
+    tick(t, 16);
+    ASSERT_EQ(t.getRowCount(), 2) << "the row above went";
+    t.mouseDrag({from.x + 80, from.y}, 0);
+    t.mouseUp({from.x + 80, from.y}, 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoffDepth), 0.7f);
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(cutoffDepth), 0.5f);
+
+    // A drag whose routing goes ends there.
+    const AM_Point again = cell(t, 1, 1);
+    t.mouseDown(again, 0);
+    provider.setValue(cutoff, 0);
+    tick(t, 16);
+    ASSERT_EQ(t.getRowCount(), 1);
+    t.mouseDrag({again.x + 40, again.y}, 0);
+    t.mouseUp({again.x + 40, again.y}, 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoffDepth), 0.5f);
+    EXPECT_FLOAT_EQ(provider.value(depth), 0.0f);
 }
 
 // The double click's own press and release leave the depth as it was, so
