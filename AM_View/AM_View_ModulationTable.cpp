@@ -292,7 +292,8 @@ float AM_View_ModulationTable::currentValue(const ParamInfo* parameter) const
 }
 
 // The names of the selector with the widest range: one per value from its
-// minimum up to (not including) its maximum.
+// minimum to its maximum, which is a source it takes (the last source of
+// the patch, CV2, is the maximum of the envelopes' selectors).
 void AM_View_ModulationTable::buildSourceNames()
 {
     std::vector<ModulationTableRow> all;
@@ -307,7 +308,7 @@ void AM_View_ModulationTable::buildSourceNames()
             widest = row.selector;
     sourceMinimum = truncated(widest->minValue);
     sourceMaximum = truncated(widest->maxValue);
-    const int64_t count = static_cast<int64_t>(sourceMaximum) - sourceMinimum;
+    const int64_t count = static_cast<int64_t>(sourceMaximum) - sourceMinimum + 1;
     if (count > kMaxSourceNames)
         AM_STD::log("AM_View_ModulationTable: %s has %d sources, only %d get names",
                     widest->longName, static_cast<int32_t>(count), kMaxSourceNames);
@@ -359,7 +360,8 @@ void AM_View_ModulationTable::parseParameterList(std::vector<ModulationTableRow>
                     sizeof depthName - 1);
         ParamInfo* depth =
             module && depthName[0] ? p->findParameter(module->shortName, depthName) : nullptr;
-        if (watchedModSource != -1 && truncated(selector->maxValue) <= watchedModSource)
+        // A selector takes the sources up to its maximum, that one too.
+        if (watchedModSource != -1 && truncated(selector->maxValue) < watchedModSource)
             continue;
         list.push_back({selector, depth, module, std::nanf("")});
         if (!module)

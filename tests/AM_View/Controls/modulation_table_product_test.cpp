@@ -59,4 +59,38 @@ TEST_F(ModulationTableOverTheProduct, ASelectorOfAnotherListIsNoRoutingOfTheWatc
     EXPECT_EQ(engine->getParameterValue(id("LFO1", "DMS1"), false), 0.0f);
 }
 
+// A selector takes every source up to its maximum, the maximum too: the
+// oscillator's vibrato source takes the sources up to MMap1, an envelope's
+// rate source those up to CV2, the last source of all.
+TEST_F(ModulationTableOverTheProduct, ASelectorTakesTheSourceAtItsMaximum)
+{
+    const struct
+    {
+        const char* source;
+        const char* module;
+        const char* selector;
+    } cases[] = {{"MMap1", "QuintarXR", "Vibrato Src"}, {"CV2", "Env1", "RateModSource"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        AM_View_ModulationTable& t = watching(c.source);
+        ASSERT_EQ(t.sourceName(t.getWatchedModSource()), c.source);
+        const std::string wanted = std::string(c.module) + ":" + c.selector;
+        const auto& candidates = t.getCandidates();
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&](const ModulationTableRow& row) { return nameOf(row) == wanted; });
+        ASSERT_NE(found, candidates.end()) << wanted << " is not offered";
+        const auto selector = static_cast<int32_t>(found->selector->ParamID);
+        EXPECT_EQ(static_cast<int32_t>(found->selector->maxValue), t.getWatchedModSource());
+
+        engine->setParameterValue(selector, static_cast<float>(t.getWatchedModSource()), false);
+        t.refreshRows();
+        const int32_t row = t.findRow(found->selector->ParamID);
+        ASSERT_GE(row, 0) << wanted << " is not listed";
+        t.deleteRow(row);
+        EXPECT_EQ(engine->getParameterValue(selector, false), 0.0f);
+    }
+}
+
 } // namespace

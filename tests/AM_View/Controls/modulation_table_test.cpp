@@ -31,12 +31,12 @@ protected:
         // rig's own set-up (which opens them at once) is skipped.
         MenuRig::SetUp(); // NOLINT(bugprone-parent-virtual-call)
         const int32_t osc = provider.addModule("Osc1");
-        pitch = selector(osc, "PSrc", "Pitch Source", 5, "PDep");
+        pitch = selector(osc, "PSrc", "Pitch Source", 4, "PDep");
         depth =
             id(provider.addParameter(osc, "PDep", AM_ParamType::kFloat, -1, 1, 0, "Pitch Depth"));
-        shape = selector(osc, "SSrc", "Shape Source", 5, "");
+        shape = selector(osc, "SSrc", "Shape Source", 4, "");
         const int32_t filter = provider.addModule("Filter");
-        cutoff = selector(filter, "CSrc", "Cutoff Source", 5, "CDep");
+        cutoff = selector(filter, "CSrc", "Cutoff Source", 4, "CDep");
         provider.addParameter(filter, "CDep", AM_ParamType::kFloat, 0, 1, 0.5f, "Cutoff Depth");
         narrow = selector(filter, "NSrc", "Narrow Source", 1, "");
         // A range beside the widest one: its values lie outside the names.
@@ -115,10 +115,11 @@ TEST_F(ModulationTables, SourceNamesComeFromTheWidestSelector)
     AM_View_ModulationTable& t = modTable();
     EXPECT_STREQ(t.getTypeName(), "ModulationTable");
     EXPECT_EQ(t.getSourceMinimum(), 0);
-    EXPECT_EQ(t.getSourceMaximum(), 5);
+    EXPECT_EQ(t.getSourceMaximum(), 4);
     EXPECT_EQ(t.getSourceNameCount(), 5);
     EXPECT_EQ(t.sourceName(1), "LFO");
-    EXPECT_EQ(t.sourceName(5), "5") << "the maximum has no name";
+    EXPECT_EQ(t.sourceName(4), "Macro") << "the maximum is a source too";
+    EXPECT_EQ(t.sourceName(5), "5") << "past the names";
     EXPECT_EQ(t.getWatchedModSource(), -1);
     EXPECT_EQ(t.getRowCount(), 0);
     AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
@@ -192,7 +193,7 @@ TEST_F(ModulationTables, TheNewRowAssignsAFreeSelectorAndListsUsedOnesDisabled)
     t.setNewRowVisible(false);
 
     t.setProperty("watchedModSource", 1, "LFO");
-    EXPECT_EQ(t.getCandidates().size(), 4u);
+    EXPECT_EQ(t.getCandidates().size(), 5u);
     pressAdd(t);
     qxr_test::MeasuringContext context(700, 400);
     t.draw(&context);
@@ -210,7 +211,7 @@ TEST_F(ModulationTables, TheNewRowAssignsAFreeSelectorAndListsUsedOnesDisabled)
     EXPECT_EQ(used->data, 0u);
     EXPECT_NE(menus().entry("Shifted Source (12)"), nullptr)
         << "a value past the source names shows its number";
-    EXPECT_EQ(menus().entry("Narrow Source"), nullptr) << "its maximum 1 is not above source 1";
+    EXPECT_NE(menus().entry("Narrow Source"), nullptr) << "its maximum 1 is source 1";
 
     t.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, free);
     EXPECT_FLOAT_EQ(provider.value(pitch), 1.0f);
