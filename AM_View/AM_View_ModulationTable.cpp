@@ -340,7 +340,10 @@ void AM_View_ModulationTable::parseParameterList(std::vector<ModulationTableRow>
     std::vector<ModulationTableRow>& list = target ? *target : candidates;
     list.clear();
     AM_View_Interface* p = provider();
-    if (!p)
+    // Watching nothing (before a source is chosen, or after its choice is
+    // undone), the table offers no selector: assigning one would set it to
+    // -1, no source at all.
+    if (!p || (!target && watchedModSource == -1))
         return;
     const int32_t count = p->getNumParameters(false);
     for (int32_t i = 0; i < count; ++i)

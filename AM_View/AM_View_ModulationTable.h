@@ -59,7 +59,7 @@ public:
 
     // Rebuilds the candidates (into the table's own list when target is
     // null): every selector of the source list that can take the watched
-    // source.
+    // source; the table's own list stays empty while it watches none.
     void parseParameterList(std::vector<ModulationTableRow>* target = nullptr);
     // Follows the patch: drops rows whose selector left the watched source,
     // adds candidates that reached it.

@@ -442,6 +442,20 @@ TEST_F(ModulationTables, TheModSourceMenuChoosesTheWatchedSource)
     EXPECT_EQ(t.getWatchedModSource(), 3);
     t.buildContextMenu({1, 1}, true);
     EXPECT_EQ(menus().entry("Step")->flags & 0x60000u, 0x60000u);
+
+    // Undone, the table watches nothing again, as before the choice: the new
+    // row offers no selector, which would be set to no source at all (-1),
+    // and a copy of the table offers none either.
+    viewMan->undo();
+    ASSERT_EQ(t.getWatchedModSource(), -1);
+    EXPECT_TRUE(t.getCandidates().empty());
+    auto* copy = dynamic_cast<AM_View_ModulationTable*>(t.clone(false, nullptr, 0, 200));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getWatchedModSource(), -1);
+    EXPECT_TRUE(copy->getCandidates().empty());
+    pressAdd(t);
+    t.mouseDown(cell(t, 0, 0), 0);
+    EXPECT_EQ(menus().entry("Pitch Source"), nullptr);
 }
 
 // Look at build/asan/tests/AM_View_Controls_output/modulation_table.png.
