@@ -342,8 +342,10 @@ void AM_View_ModulationTable::parseParameterList(std::vector<ModulationTableRow>
     AM_View_Interface* p = provider();
     // Watching nothing (before a source is chosen, or after its choice is
     // undone), the table offers no selector: assigning one would set it to
-    // -1, no source at all.
-    if (!p || (!target && watchedModSource == -1))
+    // -1, no source at all. Watching "none" (0, the value a deleted routing
+    // gets) is watching nothing too: the free selectors are no routings,
+    // and the saved skin names no source.
+    if (!p || (!target && watchedModSource <= 0))
         return;
     const int32_t count = p->getNumParameters(false);
     for (int32_t i = 0; i < count; ++i)

@@ -165,6 +165,8 @@ TEST_F(ModulationTables, TheWatchedSourceListsItsSelectorsAndPollsEverySixteenTi
     EXPECT_EQ(t.getWatchedModSource(), 2);
 }
 
+// "none" is no source: a table watching it lists and offers nothing, as it
+// does when its saved skin, which names no source, is read back.
 TEST_F(ModulationTables, NoScriptLineIsWrittenWithoutAWatchedSource)
 {
     AM_View_ModulationTable& t = modTable();
@@ -176,6 +178,9 @@ TEST_F(ModulationTables, NoScriptLineIsWrittenWithoutAWatchedSource)
         t.outputProperties(&script);
         EXPECT_EQ(script.find("watchedModSource"), std::string::npos) << source;
     }
+    EXPECT_EQ(t.getWatchedModSource(), 0);
+    EXPECT_EQ(t.getRowCount(), 0) << "the free selectors are no routings";
+    EXPECT_TRUE(t.getCandidates().empty());
     LogCapture log;
     t.outputProperties(nullptr);
     EXPECT_TRUE(log.contains("ERROR! AM_View_ModulationTable::outputProperties file NULL?"));
