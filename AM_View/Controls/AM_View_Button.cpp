@@ -180,16 +180,31 @@ void AM_View_Button::applyToPane()
     }
 }
 
+void AM_View_Button::copySettingsTo(AM_View_Button& copy)
+{
+    copy.pushOnly = pushOnly;
+    copy.command = command;
+    copy.clientPane = clientPane;
+    // A copy of a master or of one of its members is one more member.
+    copy.master = isMaster ? this : master;
+    copy.isMaster = 0;
+    copy.bindActions(getBoundActions());
+}
+
 AM_View_Button* AM_View_Button::cloneButton()
 {
     auto* copy = new AM_View_Button(getViewMan(), bounds);
     copy->onValue = onValue;
     copy->onText = onText;
     copy->offText = offText;
-    copy->pushOnly = pushOnly;
-    copy->command = command;
-    copy->master = isMaster ? this : master;
+    copySettingsTo(*copy);
     return copy;
+}
+
+void AM_View_Button::cloned(AM_ViewControl* control)
+{
+    if (auto* copy = dynamic_cast<AM_View_Button*>(control))
+        copySettingsTo(*copy);
 }
 
 // ------------------------------------------------------------- properties

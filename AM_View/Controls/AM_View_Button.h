@@ -77,6 +77,9 @@ public:
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
     void draw(AM_Context* context) override;
+    // The skin editor's copy takes what the skin saves outside the property
+    // table: push-only, command, pane, bound actions and the master's group.
+    void cloned(AM_ViewControl* copy) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
@@ -119,6 +122,7 @@ public:
     void setPressHandler(AM_View_MouseDelegate* handler) { pressHandler = handler; }
 
 private:
+    void copySettingsTo(AM_View_Button& copy);
     bool pressClone();
     void toggle();
     bool runCommand(const AM_Point& point, uint32_t modifiers);

@@ -1,0 +1,99 @@
+// The button in the skin editor, as a skin designer uses it: a clone (Ctrl
+// and a press on the selection) keeps what the skin saves for its source
+// and joins its master's group.
+#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/SkinEditRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const kSkin = R"(
+CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root'
+CONTROL type='Pane' name='Sheets' bounds='10 200 200 80' parent='Main'
+CONTROL type='InfoDisplay' name='Status' bounds='250 10 120 40' parent='Main'
+CONTROL type='Button On-Off' name='Lead' bounds='10 10 40 16' parent='Main'
+PARAMETER control='Lead' port='Button Value' module='VCC' parameter='Mode'
+PROPERTY control='Lead' name='isMaster' id='0' value='YES'
+CONTROL type='Button On-Off' name='Press' bounds='10 40 40 16' parent='Main'
+PARAMETER control='Press' port='Button Value' module='VCC' parameter='Mode'
+PROPERTY control='Press' name='PushOnly' id='1' value='Yes'
+PROPERTY control='Press' name='ActionID' id='1' value='5F776562'
+PROPERTY control='Press' name='clientpane' id='1' value='Sheets'
+PROPERTY control='Press' name='buttonAction' id='0' value='Status->init plugin state'
+CONTROL type='Button On-Off' name='Member' bounds='10 70 40 16' parent='Main'
+PROPERTY control='Member' name='master' id='1' value='Lead'
+)";
+
+class ButtonSkinEdits : public qxr_test::SkinEditRig
+{
+protected:
+    ButtonSkinEdits() : SkinEditRig(kSkin) {}
+
+    // Selects the control with a click and clones it with Ctrl and a press.
+    AM_View_Button& cloneOf(const char* name)
+    {
+        AM_ViewControl& source = control(name);
+        AM_Rect r;
+        source.getBounds(r);
+        AM_Point at{r.x + 4, r.y + 4};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseUp(at);
+        EXPECT_EQ(viewMan().getFirstSelected(), &source);
+        viewMan().handleMouseDown(at, 4);
+        viewMan().handleMouseUp(at);
+        auto* copy = dynamic_cast<AM_View_Button*>(viewMan().getCurrentControl());
+        EXPECT_NE(copy, nullptr);
+        EXPECT_NE(copy, &source);
+        return *copy;
+    }
+    static std::string linesOf(AM_ViewControl& c)
+    {
+        std::string out;
+        c.outputControl(&out);
+        c.outputProperties(&out);
+        return out;
+    }
+};
+
+// A clone of a master or of one of its members is one more member of the
+// group, standing for its own value; it does not lead a group of its own.
+TEST_F(ButtonSkinEdits, AClonedMasterOrMemberFollowsTheMaster)
+{
+    auto& lead = control<AM_View_Button>("Lead");
+    for (const char* source : {"Lead", "Member"})
+    {
+        SCOPED_TRACE(source);
+        AM_View_Button& copy = cloneOf(source);
+        EXPECT_FALSE(copy.isMasterButton());
+        EXPECT_EQ(copy.getMaster(), &lead);
+        const std::string out = linesOf(copy);
+        EXPECT_NE(out.find("name='master' id='1' value='Lead'"), std::string::npos) << out;
+        EXPECT_EQ(out.find("name='isMaster'"), std::string::npos) << out;
+    }
+}
+
+// The settings the skin writes outside the property table: the push-only
+// switch, the command, the pane and the bound actions.
+TEST_F(ButtonSkinEdits, AClonedButtonKeepsItsPushOnlyCommandPaneAndActions)
+{
+    ASSERT_EQ(control<AM_View_Button>("Press").getBoundActions().size(), 1U);
+    AM_View_Button& copy = cloneOf("Press");
+    EXPECT_TRUE(copy.isPushOnly());
+    EXPECT_EQ(copy.getCommand(), AM_View_Button::kWebCommand);
+    EXPECT_EQ(copy.getClientPane(), &control("Sheets"));
+    EXPECT_EQ(copy.getBoundActions(), control<AM_View_Button>("Press").getBoundActions());
+    const std::string out = linesOf(copy);
+    const std::string name = std::string("control='") + copy.getName() + "' ";
+    for (const char* line :
+         {"name='PushOnly' id='1' value='Yes'", "name='ActionID' id='1' value='5F776562'",
+          "name='clientpane' id='1' value='Sheets'",
+          "name='buttonAction' id='0' value='Status->init plugin state'"})
+        EXPECT_NE(out.find(name + line), std::string::npos) << line << "\n" << out;
+}
+
+} // namespace
