@@ -86,6 +86,9 @@ std::string AM_View_Button::findUserGuide() const
 
 bool AM_View_Button::pressClone()
 {
+    // The master's parameter is no port of this member: the press's record
+    // of its own ports does not hold it.
+    recordParameterUndo(master->getParamInfo(kValuePort));
     master->sendMessage(0, AM_ViewMsg::kMasterValue,
                         static_cast<uint32_t>(static_cast<int32_t>(onValue)), nullptr);
     master->sendValue(kValuePort, onValue);
@@ -285,6 +288,10 @@ void AM_View_Button::mouseUp(const AM_Point&, uint32_t)
 
 void AM_View_Button::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
+    // The second click toggles again: a step of the history of its own, as
+    // the first click's press record is.
+    recordParameterUndo(getParamInfo(kValuePort));
+    recordParameterUndo(getParamInfo(kMirrorPort));
     mouseDown(point, modifiers);
     if (pushOnly)
         mouseUp(point, modifiers);

@@ -120,6 +120,41 @@ TEST_F(Buttons, ClonesOfAMasterLightOnlyThePressedOne)
     EXPECT_FALSE(copy->isMasterButton());
 }
 
+// Clicks as the editor delivers them: the second press of a double click
+// toggles again, and a member of a group sets its master's parameter.
+// Each is a step of the history that undo takes back, mirror included.
+TEST_F(Buttons, ADoubleClicksSecondToggleAndAMembersPressAreUndone)
+{
+    AM_View_Button& b = button(onOff, {10, 10, 26, 12});
+    b.connectParameterPort(AM_View_Button::kMirrorPort, provider.getParamInfo(odd, false));
+    AM_Point at{12, 12};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    viewMan->handleDoubleClick(at, 0);
+    viewMan->handleMouseUp(at);
+    ASSERT_FLOAT_EQ(provider.value(onOff), 0);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(onOff), 1) << "the double click's toggle is taken back";
+    EXPECT_FLOAT_EQ(provider.value(odd), 1) << "and its mirror";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(onOff), 0) << "then the first click's";
+
+    AM_View_Button& master = button(wave, {40, 10, 20, 10});
+    master.setProperty("isMaster", 0, "YES");
+    AM_View_Button& member = add<AM_View_Button>({70, 10, 20, 10});
+    member.setEditMode(false);
+    member.setProperty("master", 0, master.getName());
+    member.setOnValue(3);
+    set(wave, 2);
+    AM_Point onMember{72, 12};
+    viewMan->handleMouseDown(onMember, 0);
+    viewMan->handleMouseUp(onMember);
+    ASSERT_FLOAT_EQ(provider.value(wave), 3);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(wave), 2) << "the member's press is taken back";
+    EXPECT_FALSE(member.isOn());
+}
+
 TEST_F(Buttons, APushOnlyButtonStaysOnAtLeastThreeTicks)
 {
     AM_View_Button& b = button(onOff);
