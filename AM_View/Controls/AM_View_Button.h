@@ -84,6 +84,11 @@ public:
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     bool isMidiLearnable() const override { return true; }
+    // A push-only press is momentary: its value goes back to the minimum
+    // ticks after the press's record closed, so the record would give back
+    // the minimum on undo and leave the button on for good on redo. It
+    // records only a parameter undone as a whole state.
+    bool pressRecordsUndo() const override;
 
     // onText = offText = text, with the push-only switch and the command.
     void setupButton(uint32_t commandCode, const char* text, bool push);

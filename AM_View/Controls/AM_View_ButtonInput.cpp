@@ -286,12 +286,24 @@ void AM_View_Button::mouseUp(const AM_Point&, uint32_t)
         pushCountdown = -pushCountdown;
 }
 
+bool AM_View_Button::pressRecordsUndo() const
+{
+    if (!pushOnly)
+        return true;
+    const ParamInfo* parameter = const_cast<AM_View_Button*>(this)->getParamInfo(kValuePort);
+    return parameter &&
+           (parameter->flags & (AM_ParamFlag::kDragRecordsState | AM_ParamFlag::kPresetName)) != 0;
+}
+
 void AM_View_Button::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     // The second click toggles again: a step of the history of its own, as
     // the first click's press record is.
-    recordParameterUndo(getParamInfo(kValuePort));
-    recordParameterUndo(getParamInfo(kMirrorPort));
+    if (!pushOnly)
+    {
+        recordParameterUndo(getParamInfo(kValuePort));
+        recordParameterUndo(getParamInfo(kMirrorPort));
+    }
     mouseDown(point, modifiers);
     if (pushOnly)
         mouseUp(point, modifiers);

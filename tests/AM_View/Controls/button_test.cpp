@@ -179,6 +179,33 @@ TEST_F(Buttons, APushOnlyButtonStaysOnAtLeastThreeTicks)
     EXPECT_FLOAT_EQ(provider.value(onOff), 0) << "off at the release";
 }
 
+// A push-only click goes back to off by itself: it is no step of the
+// history, so undo and redo pass it by and never leave the button on.
+TEST_F(Buttons, APushOnlyClickIsNoStepOfTheHistory)
+{
+    AM_View_Button& toggle = button(wave, {40, 10, 26, 12});
+    AM_View_Button& push = button(onOff);
+    push.setProperty("PushOnly", 1, "Yes");
+    for (AM_View_Button* b : {&toggle, &push})
+    {
+        AM_Point at{b->getRect()->x + 1, b->getRect()->y + 1};
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+    }
+    for (int tick = 0; tick < 5; ++tick)
+        push.timer();
+    ASSERT_FLOAT_EQ(provider.value(wave), 1);
+    ASSERT_FLOAT_EQ(provider.value(onOff), 0);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(wave), 0) << "undo takes back the toggle before";
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(wave), 1);
+    for (int tick = 0; tick < 5; ++tick)
+        push.timer();
+    EXPECT_FLOAT_EQ(provider.value(onOff), 0) << "redo leaves the push button off";
+    EXPECT_FALSE(push.isOn());
+}
+
 TEST_F(Buttons, AButtonShowsItsPaneAndResetsWhenThePaneIsClosedElsewhere)
 {
     auto& client = add<qxr_test::TestPane>({100, 100, 50, 50});
