@@ -5,6 +5,10 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_Button.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -87,22 +91,36 @@ void AM_View_Button::drawText(AM_Context* context, bool on)
 void AM_View_Radio::draw(AM_Context* context)
 {
     paintGraphic(context, getGraphic(0), bounds, 1.0f);
+    // Row i shows bit i of the rows' state, its port's value shifted past
+    // the rows of the ports before it. Eight ports hold more rows than any
+    // integer word: each row reads the bit of its own port, and the state
+    // is weighed in floating point for the foreground graphic.
     rowCount = 0;
-    uint32_t word = 0;
+    double word = 0.0;
+    std::vector<std::pair<uint32_t, int32_t>> rowBits; // a port's value, the row's bit in it
     for (int32_t p = 0; p < kPorts; ++p)
     {
         if (!getParamInfo(p))
             continue;
-        word += static_cast<uint32_t>(static_cast<int32_t>(getValue(p))) << rowCount;
-        rowCount += __builtin_popcount(static_cast<uint32_t>(maximumOf(p)));
+        const auto bits = static_cast<uint32_t>(static_cast<int32_t>(getValue(p)));
+        const int32_t rows = __builtin_popcount(static_cast<uint32_t>(maximumOf(p)));
+        word += std::ldexp(static_cast<double>(bits), rowCount);
+        for (int32_t bit = 0; bit < rows; ++bit)
+            rowBits.emplace_back(bits, bit);
+        rowCount += rows;
     }
-    const float full = rowCount > 0 ? static_cast<float>((1ull << rowCount) - 1) : 0.0f;
-    paintGraphic(context, getGraphic(1), bounds, full > 0.0f ? static_cast<float>(word) / full : 0);
+    const double full = rowCount > 0 ? std::ldexp(1.0, rowCount) - 1.0 : 0.0;
+    paintGraphic(context, getGraphic(1), bounds,
+                 full > 0.0 ? static_cast<float>(word / full) : 0.0f);
     const float rowHeight = rowCount > 0 ? bounds.h / static_cast<float>(rowCount) : bounds.h;
     const auto rowRect = [&](int32_t i) {
         return AM_Rect{bounds.x, bounds.y + rowHeight * static_cast<float>(i), bounds.w, rowHeight};
     };
-    const auto isRowOn = [&](int32_t i) { return ((word >> i) & 1u) != 0; };
+    const auto isRowOn = [&](int32_t i)
+    {
+        const auto& [bits, bit] = rowBits[static_cast<size_t>(i)];
+        return ((bits >> bit) & 1u) != 0;
+    };
     if (getColour(kBackgroundHilite) && rowCount > 0)
         for (int32_t i = 0; i < rowCount; ++i)
             fill(context, getColour(isRowOn(i) ? kBackgroundHilite : kBackground), rowRect(i));

@@ -27,6 +27,8 @@ protected:
         wave = id(provider.addParameter(module, "Wave", AM_ParamType::kInteger, 0, 5, 0));
         bits = id(provider.addParameter(module, "Bits", AM_ParamType::kInteger, 0, 7, 0));
         odd = id(provider.addParameter(module, "Odd", AM_ParamType::kInteger, 0, 5, 0));
+        for (int32_t& gate : gates)
+            gate = id(provider.addParameter(module, "Gates", AM_ParamType::kInteger, 0, 65535, 0));
         openMenus();
         AM_View_Button::setShellOpener(
             [this](const std::string& target)
@@ -55,6 +57,8 @@ protected:
     int32_t wave = 0;
     int32_t bits = 0;
     int32_t odd = 0;
+    // Three sixteen-step gate masks.
+    int32_t gates[3] = {};
     std::vector<std::string> opened;
 };
 
@@ -306,6 +310,26 @@ TEST_F(Buttons, RadioRowsShareTheHeightWithHalfARowToSpare)
 }
 
 // --------------------------------------------------------- button actions
+
+// Three sixteen-bit masks make 48 rows, more than a word of state holds:
+// each row still shows the bit of its own parameter.
+TEST_F(Buttons, RadioRowsBeyondThirtyTwoShowTheirOwnBits)
+{
+    auto& radio = bound<AM_View_Radio>(gates[0], {200, 0, 30, 480});
+    for (int32_t port : {1, 2})
+        radio.connectParameterPort(port, provider.getParamInfo(gates[port], false));
+    ASSERT_EQ(radio.countRows(), 48);
+    set(gates[0], 1);
+    set(gates[2], 0x8001);
+    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
+    viewMan->addColour(text);
+    radio.setColour(text, 2);
+    qxr_test::MeasuringContext context(240, 480);
+    radio.draw(&context);
+    ASSERT_EQ(context.drawn.size(), 48u);
+    for (size_t row = 0; row < context.drawn.size(); ++row)
+        EXPECT_EQ(context.drawn[row], row == 0 || row == 32 || row == 47 ? "On" : "Off") << row;
+}
 
 class CountingAction : public View_ButtonAction
 {
