@@ -297,6 +297,10 @@ bool AM_View_Button::pressRecordsUndo() const
 
 void AM_View_Button::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
+    // In the skin editor a press edits the skin, not the sound: the second
+    // click of a double click neither toggles nor runs the command.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     // The second click toggles again: a step of the history of its own, as
     // the first click's press record is.
     if (!pushOnly)

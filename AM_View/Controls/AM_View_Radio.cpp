@@ -115,7 +115,9 @@ bool AM_View_Radio::mouseDown(const AM_Point& point, uint32_t modifiers)
 
 void AM_View_Radio::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
-    mouseDown(point, modifiers);
+    // In the skin editor the second click flips no bit, as the first does not.
+    if ((getStateFlags() & AM_ControlState::kEditMode) == 0)
+        mouseDown(point, modifiers);
 }
 
 bool AM_View_Radio::handleMenuCommand(const AM_Point& point, int32_t menuContext,

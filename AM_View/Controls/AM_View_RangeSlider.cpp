@@ -438,6 +438,9 @@ void AM_View_RangeSlider::mouseWheel(int32_t delta, uint32_t modifiers)
 void AM_View_RangeSlider::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    // In the skin editor the interval stays: presses there edit the skin.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     recordPortsUndo();
     if (slidable && hitZone == kOutside && isSliding())
     {

@@ -345,6 +345,10 @@ void AM_View_Slider::mouseUp(const AM_Point&, uint32_t)
 
 void AM_View_Slider::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
+    // In the skin editor a double click resets nothing: presses there edit
+    // the skin, not the sound.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     if (resetMatrixParameter(point, modifiers))
         return;
     const ParamInfo* parameter = getParamInfo(kValuePort);

@@ -27,6 +27,13 @@ PROPERTY control='Press' name='clientpane' id='1' value='Sheets'
 PROPERTY control='Press' name='buttonAction' id='0' value='Status->init plugin state'
 CONTROL type='Button On-Off' name='Member' bounds='10 70 40 16' parent='Main'
 PROPERTY control='Member' name='master' id='1' value='Lead'
+CONTROL type='Slider' name='Fader' bounds='100 10 24 103' parent='Main'
+PARAMETER control='Fader' port='Slider Value' module='ENV1' parameter='Dec'
+CONTROL type='Radio/Buttongroup' name='Rows' bounds='140 10 30 100' parent='Main'
+PARAMETER control='Rows' port='Radio 1' module='VCC' parameter='Mode'
+CONTROL type='RangeSlider' name='Split' bounds='180 10 24 112' parent='Main'
+PARAMETER control='Split' port='Min Value' module='ENV1' parameter='Atk'
+PARAMETER control='Split' port='Max Value' module='ENV1' parameter='Dec'
 )";
 
 class ButtonSkinEdits : public qxr_test::SkinEditRig
@@ -94,6 +101,41 @@ TEST_F(ButtonSkinEdits, AClonedButtonKeepsItsPushOnlyCommandPaneAndActions)
           "name='clientpane' id='1' value='Sheets'",
           "name='buttonAction' id='0' value='Status->init plugin state'"})
         EXPECT_NE(out.find(name + line), std::string::npos) << line << "\n" << out;
+}
+
+// Presses in the skin editor edit the skin, not the sound: the second
+// click of a double click toggles no button, resets no slider, flips no
+// radio row and widens no range, and leaves no step in the history.
+TEST_F(ButtonSkinEdits, ADoubleClickInTheSkinEditorChangesNoParameter)
+{
+    // Decay away from its default, and the range slider's interval inside
+    // its range, so that a reset or the full range would show.
+    const int32_t parameters[] = {id("VCC", "Mode"), id("ENV1", "Dec"), id("ENV1", "Atk")};
+    for (const int32_t at : {parameters[1], parameters[2]})
+    {
+        const ParamInfo* info = provider().getParamInfo(at, false);
+        float v = info->minValue +
+                  (at == parameters[1] ? 0.6f : 0.3f) * (info->maxValue - info->minValue);
+        engine->setParameterValue(at, v, false);
+        provider().extern_setParameter(at, &v, false);
+    }
+    std::vector<float> before;
+    for (const int32_t at : parameters)
+        before.push_back(engine->getParameterValue(at, false));
+    for (const char* name : {"Lead", "Fader", "Rows", "Split"})
+    {
+        SCOPED_TRACE(name);
+        AM_Rect r;
+        control(name).getBounds(r);
+        AM_Point at{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseUp(at);
+        viewMan().handleDoubleClick(at, 0);
+        viewMan().handleMouseUp(at);
+        for (size_t k = 0; k < before.size(); ++k)
+            EXPECT_FLOAT_EQ(engine->getParameterValue(parameters[k], false), before[k]) << k;
+    }
+    EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
 }
 
 } // namespace
