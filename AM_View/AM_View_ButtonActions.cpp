@@ -24,6 +24,13 @@ View_ButtonAction::View_ButtonAction(View_AbstractButtonActionProvider* owner, c
     setActionName(name);
 }
 
+View_ButtonAction::~View_ButtonAction()
+{
+    const std::vector<View_ButtonActionClient*> clients = boundBy;
+    for (View_ButtonActionClient* client : clients)
+        client->forget(this);
+}
+
 void View_ButtonAction::setActionName(const char* name)
 {
     actionName = name ? name : "";
@@ -44,6 +51,33 @@ void View_AbstractButtonActionProvider::getActions(std::vector<View_ButtonAction
     list.insert(list.end(), actions.begin(), actions.end());
 }
 
+View_ButtonActionClient::~View_ButtonActionClient()
+{
+    while (!boundActions.empty())
+        unbind(boundActions.end() - 1);
+}
+
+void View_ButtonActionClient::addAction(View_ButtonAction* action)
+{
+    if (!action)
+        return;
+    boundActions.push_back(action);
+    action->boundBy.push_back(this);
+}
+
+void View_ButtonActionClient::unbind(std::vector<View_ButtonAction*>::iterator at)
+{
+    std::vector<View_ButtonActionClient*>& clients = (*at)->boundBy;
+    if (const auto mine = std::find(clients.begin(), clients.end(), this); mine != clients.end())
+        clients.erase(mine);
+    boundActions.erase(at);
+}
+
+void View_ButtonActionClient::forget(const View_ButtonAction* action)
+{
+    std::erase(boundActions, action);
+}
+
 bool View_ButtonActionClient::isBound(const View_ButtonAction* action) const
 {
     return std::find(boundActions.begin(), boundActions.end(), action) != boundActions.end();
@@ -53,25 +87,30 @@ void View_ButtonActionClient::toggleAction(View_ButtonAction* action)
 {
     const auto found = std::find(boundActions.begin(), boundActions.end(), action);
     if (found != boundActions.end())
-        boundActions.erase(found);
+        unbind(found);
     else if (action)
         addAction(action);
 }
 
 void View_ButtonActionClient::bindActions(const std::vector<View_ButtonAction*>& actions)
 {
-    boundActions.clear();
-    for (View_ButtonAction* action : actions)
+    // The list may be this client's own.
+    const std::vector<View_ButtonAction*> wanted = actions;
+    while (!boundActions.empty())
+        unbind(boundActions.end() - 1);
+    for (View_ButtonAction* action : wanted)
         if (action)
             addAction(action);
 }
 
 void View_ButtonActionClient::performActions()
 {
-    // An action may rebuild the skin; the list is copied first.
+    // An action may rebuild the skin; the list is copied first, and an
+    // action that went with its provider meanwhile is passed by.
     const std::vector<View_ButtonAction*> actions = boundActions;
     for (View_ButtonAction* action : actions)
-        action->perform(this);
+        if (isBound(action))
+            action->perform(this);
 }
 
 void View_ButtonActionClient::setButtonActionProperty(const char* name, int32_t, const char* value,

@@ -19,7 +19,8 @@ class View_ButtonAction
 {
 public:
     View_ButtonAction(View_AbstractButtonActionProvider* owner, const char* name, bool typeNamed);
-    virtual ~View_ButtonAction() = default;
+    // The clients bound to it let go of it.
+    virtual ~View_ButtonAction();
     View_ButtonAction(const View_ButtonAction&) = delete;
     View_ButtonAction& operator=(const View_ButtonAction&) = delete;
 
@@ -35,10 +36,15 @@ public:
     bool usesTypeName() const { return useTypeName != 0; }
 
 private:
+    friend class View_ButtonActionClient;
+
     View_AbstractButtonActionProvider* provider;
     std::string fullName;
     std::string actionName;
     uint8_t useTypeName;
+    // The clients that bind it, once per binding: an action goes with its
+    // provider, and they must not run or write it after that.
+    std::vector<View_ButtonActionClient*> boundBy;
 };
 
 class View_AbstractButtonActionProvider
@@ -70,9 +76,13 @@ public:
     // read.
     static constexpr size_t kNameChars = 30;
 
-    virtual ~View_ButtonActionClient() = default;
+    View_ButtonActionClient() = default;
+    View_ButtonActionClient(const View_ButtonActionClient&) = delete;
+    View_ButtonActionClient& operator=(const View_ButtonActionClient&) = delete;
+    // Its actions forget it.
+    virtual ~View_ButtonActionClient();
     virtual const char* getClientName() const = 0;
-    virtual void addAction(View_ButtonAction* action) { boundActions.push_back(action); }
+    virtual void addAction(View_ButtonAction* action);
     // Binds a bound action off, an unbound one on at the end of the list.
     void toggleAction(View_ButtonAction* action);
     bool isBound(const View_ButtonAction* action) const;
@@ -88,6 +98,12 @@ public:
                                  AM_ViewMan* viewMan);
 
 private:
+    friend class View_ButtonAction;
+    // Takes one binding off the list and the action's record of it.
+    void unbind(std::vector<View_ButtonAction*>::iterator at);
+    // Every binding of an action that goes.
+    void forget(const View_ButtonAction* action);
+
     std::vector<View_ButtonAction*> boundActions;
 };
 

@@ -150,6 +150,18 @@ void AM_View_Button::receiveMessage(AM_Object* sender, uint32_t message, uint32_
     }
     else if (message == AM_ViewMsg::kViewInitialized && getParamInfo(kValuePort))
         applyToPane();
+    else if (message == AM_ViewMsg::kGoingAway && sender)
+    {
+        // A pane or master that goes for good (a deleted control whose step
+        // left the history) is let go of, so that nothing reaches it later.
+        if (sender == clientPane)
+        {
+            clientPane = nullptr;
+            followPane = 0;
+        }
+        if (sender == master)
+            master = nullptr;
+    }
 }
 
 void AM_View_Button::attachPane(AM_ViewControl* pane)

@@ -138,4 +138,46 @@ TEST_F(ButtonSkinEdits, ADoubleClickInTheSkinEditorChangesNoParameter)
     EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
 }
 
+// A deleted control lives on in the history until its step falls out of
+// it; then it goes for good. A button that showed it as its pane, followed
+// it as its master or ran its actions lets go of it, and is still drawn,
+// saved and pressed.
+TEST_F(ButtonSkinEdits, AButtonLetsGoOfAPaneMasterOrActionsThatGo)
+{
+    auto& press = control<AM_View_Button>("Press");
+    auto& member = control<AM_View_Button>("Member");
+    for (const char* name : {"Sheets", "Lead", "Status"})
+    {
+        control(name).deleteControl();
+        viewMan().endUndo();
+    }
+    AM_ViewControl& fader = control("Fader");
+    for (int32_t step = 0; step < AM_ViewMan::kUndoRecords; ++step)
+    {
+        fader.recordUndo("move", 1, false, false);
+        fader.moveBy(1, 0, false, true);
+        viewMan().endUndo();
+    }
+    EXPECT_EQ(press.getClientPane(), nullptr);
+    EXPECT_EQ(member.getMaster(), nullptr);
+    EXPECT_TRUE(press.getBoundActions().empty());
+    qxr_test::MeasuringContext context(400, 300);
+    press.draw(&context);
+    member.draw(&context);
+    const std::string saved = written();
+    EXPECT_EQ(saved.find("Sheets"), std::string::npos);
+    EXPECT_EQ(saved.find("Status->"), std::string::npos);
+    viewMan().setEditMode(false);
+    press.setProperty("ActionID", 1, "0");
+    for (AM_View_Button* b : {&press, &member})
+    {
+        AM_Rect r;
+        b->getBounds(r);
+        AM_Point at{r.x + 2, r.y + 2};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseUp(at);
+        press.timer();
+    }
+}
+
 } // namespace
