@@ -65,11 +65,16 @@ void View_ButtonActionClient::addAction(View_ButtonAction* action)
     action->boundBy.push_back(this);
 }
 
-void View_ButtonActionClient::unbind(std::vector<View_ButtonAction*>::iterator at)
+void View_ButtonActionClient::dropRecord(View_ButtonAction* action)
 {
-    std::vector<View_ButtonActionClient*>& clients = (*at)->boundBy;
+    std::vector<View_ButtonActionClient*>& clients = action->boundBy;
     if (const auto mine = std::find(clients.begin(), clients.end(), this); mine != clients.end())
         clients.erase(mine);
+}
+
+void View_ButtonActionClient::unbind(std::vector<View_ButtonAction*>::iterator at)
+{
+    dropRecord(*at);
     boundActions.erase(at);
 }
 
@@ -94,13 +99,13 @@ void View_ButtonActionClient::toggleAction(View_ButtonAction* action)
 
 void View_ButtonActionClient::bindActions(const std::vector<View_ButtonAction*>& actions)
 {
-    // The list may be this client's own.
-    const std::vector<View_ButtonAction*> wanted = actions;
-    while (!boundActions.empty())
-        unbind(boundActions.end() - 1);
-    for (View_ButtonAction* action : wanted)
-        if (action)
-            addAction(action);
+    for (View_ButtonAction* action : boundActions)
+        dropRecord(action);
+    // A copy assignment: the list may be this client's own.
+    boundActions = actions;
+    std::erase(boundActions, nullptr);
+    for (View_ButtonAction* action : boundActions)
+        action->boundBy.push_back(this);
 }
 
 void View_ButtonActionClient::performActions()

@@ -101,6 +101,8 @@ private:
     friend class View_ButtonAction;
     // Takes one binding off the list and the action's record of it.
     void unbind(std::vector<View_ButtonAction*>::iterator at);
+    // Takes one binding off the action's record only.
+    void dropRecord(View_ButtonAction* action);
     // Every binding of an action that goes.
     void forget(const View_ButtonAction* action);
 
