@@ -287,6 +287,9 @@ void AM_View_Knob::mouseWheel(int32_t delta, uint32_t modifiers)
 
 void AM_View_Knob::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
+    // In the skin editor presses edit the skin: no reset to the default.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     if (resetMatrixParameter(point, modifiers))
         return;
     const ParamInfo* parameter = getParamInfo(kValuePort);

@@ -34,6 +34,8 @@ PARAMETER control='Rows' port='Radio 1' module='VCC' parameter='Mode'
 CONTROL type='RangeSlider' name='Split' bounds='180 10 24 112' parent='Main'
 PARAMETER control='Split' port='Min Value' module='ENV1' parameter='Atk'
 PARAMETER control='Split' port='Max Value' module='ENV1' parameter='Dec'
+CONTROL type='Knob' name='Turn' bounds='220 10 28 28' parent='Main'
+PARAMETER control='Turn' port='Knob Value' module='ENV1' parameter='Dec'
 )";
 
 class ButtonSkinEdits : public qxr_test::SkinEditRig
@@ -104,8 +106,9 @@ TEST_F(ButtonSkinEdits, AClonedButtonKeepsItsPushOnlyCommandPaneAndActions)
 }
 
 // Presses in the skin editor edit the skin, not the sound: the second
-// click of a double click toggles no button, resets no slider, flips no
-// radio row and widens no range, and leaves no step in the history.
+// click of a double click toggles no button, resets no slider or knob,
+// flips no radio row and widens no range, and leaves no step in the
+// history.
 TEST_F(ButtonSkinEdits, ADoubleClickInTheSkinEditorChangesNoParameter)
 {
     // Decay away from its default, and the range slider's interval inside
@@ -122,7 +125,7 @@ TEST_F(ButtonSkinEdits, ADoubleClickInTheSkinEditorChangesNoParameter)
     std::vector<float> before;
     for (const int32_t at : parameters)
         before.push_back(engine->getParameterValue(at, false));
-    for (const char* name : {"Lead", "Fader", "Rows", "Split"})
+    for (const char* name : {"Lead", "Fader", "Rows", "Split", "Turn"})
     {
         SCOPED_TRACE(name);
         AM_Rect r;
