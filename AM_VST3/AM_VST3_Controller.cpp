@@ -272,11 +272,32 @@ bool AM_VST3_Processor::takeProgramChoice(int32_t program, int32_t& old)
 {
     const int32_t bank = audioMan->getMidiBank();
     old = currentProgram.load();
-    if (program == old && bank == currentProgramBank.load())
+    if (program == old && bank == currentProgramBank.load() &&
+        audioMan->getStateLoadCount() == currentProgramLoads.load())
         return false;
     currentProgram.store(program);
     currentProgramBank.store(bank);
     return true;
+}
+
+void AM_VST3_Processor::playProgram(int32_t program)
+{
+    audioMan->setMidiProgram(program, nullptr);
+    currentProgramLoads.store(audioMan->getStateLoadCount());
+}
+
+void AM_VST3_Processor::adoptLoadedProgram()
+{
+    char loaded[AM_AudioMan::kProgramNameBytes] = {};
+    audioMan->getCurrentPresetName(loaded, static_cast<int32_t>(sizeof loaded));
+    int32_t found = kNoProgram;
+    char name[AM_AudioMan::kProgramNameBytes] = {};
+    for (int32_t program = 0; program < kProgramCount && found == kNoProgram; ++program)
+        if (audioMan->getMidiProgramName(program, name) && std::strcmp(name, loaded) == 0)
+            found = program;
+    currentProgram.store(found);
+    currentProgramBank.store(audioMan->getMidiBank());
+    currentProgramLoads.store(audioMan->getStateLoadCount());
 }
 
 void AM_VST3_Processor::selectProgram(int32_t program)
@@ -284,7 +305,7 @@ void AM_VST3_Processor::selectProgram(int32_t program)
     int32_t old = kNoProgram;
     if (!takeProgramChoice(program, old))
         return;
-    audioMan->setMidiProgram(program, nullptr);
+    playProgram(program);
     presentPresetChanged();
     // The program set new values: the host reads them again.
     sendRestart(kParamValuesChanged);

@@ -393,8 +393,17 @@ private:
                               Steinberg::int32 samples);
     void selectProgram(int32_t program);
     // Takes the host's choice of a program; true when it names another
-    // program than the last choice, old set to the last choice's number.
+    // program than the last choice, or the same one after another sound was
+    // loaded (a state, a preset file), old set to the last choice's number.
     bool takeProgramChoice(int32_t program, int32_t& old);
+    // Applies the chosen program and notes the engine's load count that
+    // it leaves, so that only a later load makes the same choice new.
+    void playProgram(int32_t program);
+    // After a state load: the program of the engine's current bank whose
+    // name the loaded preset carries becomes the current program (none
+    // when no program has that name), so that the host shows the program
+    // that plays. User-interface thread.
+    void adoptLoadedProgram();
     void onEngineCallback(int32_t code, intptr_t value);
     void engineParameterChanged(int32_t index);
 
@@ -429,6 +438,8 @@ private:
     // The engine's MIDI bank when that program was chosen: after a bank
     // select the same number names a program of another bank.
     std::atomic<int32_t> currentProgramBank{0};
+    // The engine's state load count after that program was applied.
+    std::atomic<uint32_t> currentProgramLoads{0};
     // The block's note-ons as collectNoteStarts found them; audio thread
     // only.
     struct NoteStart

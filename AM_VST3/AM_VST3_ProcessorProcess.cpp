@@ -303,7 +303,7 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
         if (takeProgramChoice(program, old))
         {
             AM_STD::log("Program %d -> %d", old, program);
-            audioMan->setMidiProgram(program, nullptr);
+            playProgram(program);
             presetChangedPending.store(true);
             queueRestart(kParamValuesChanged | kParamTitlesChanged);
         }

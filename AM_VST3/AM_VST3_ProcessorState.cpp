@@ -159,6 +159,7 @@ tresult AM_VST3_Processor::setState(IBStream* state)
                 return kResultFalse;
             }
             applyPresetPath(state);
+            adoptLoadedProgram();
             presentPresetChanged();
             AM_STD::log("done with setState on processor");
             return kResultOk;

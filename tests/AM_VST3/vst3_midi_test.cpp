@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,89 @@ TEST_F(Vst3MidiPrograms, TheSameProgramNumberAfterABankSelectPlaysTheOtherBanksP
         engine.setParameterValue(swing, 5.0f, false);
         ASSERT_EQ(send(program, 0.0), kResultOk);
         EXPECT_EQ(engine.getParameterValue(swing, false), 5.0f);
+    }
+}
+
+// The program parameter tells the host which program plays: a session saved
+// with a chosen program reopens showing that program, and once another sound
+// is loaded (a state, a preset from the browser) choosing the program that
+// was chosen before plays it again, whichever way the host passes it on.
+TEST_F(Vst3MidiPrograms, TheProgramParameterFollowsTheLoadedSound)
+{
+    qxr_test::writeSwingPrograms(presets("MIDI Programs"));
+    qxr_test::writeFile(presets("Elsewhere.qxp"), qxr_test::swingPreset(40));
+    using namespace vst3test;
+    const ParamID program = 400001;
+    for (const bool throughBlocks : {false, true})
+    {
+        SCOPED_TRACE(throughBlocks ? "in a block" : "through the controller");
+        const auto open = []()
+        {
+            auto instance = std::make_unique<Instance>("vst3-testhost", true, false);
+            instance->setup();
+            return instance;
+        };
+        const auto choose = [&](Instance& instance, double value)
+        {
+            if (!throughBlocks)
+                return instance.controller->setParamNormalized(program, value);
+            instance.inChanges.clear();
+            instance.inChanges.set(program, value);
+            const tresult result = instance.process(16);
+            instance.inChanges.clear();
+            return result;
+        };
+        const auto swingOf = [](Instance& instance)
+        {
+            AM_AudioMan& engine = *instance.object->getAudioMan();
+            return engine.getParameterValue(engine.findParameterID("PCore", "Swing"), false);
+        };
+        const auto load = [](Instance& instance, const std::vector<char>& state)
+        {
+            vst3host::MemoryStream stream;
+            stream.bytes = state;
+            return instance.component->setState(plug(&stream));
+        };
+        const auto shownName = [](Instance& instance)
+        {
+            auto* units = vst3host::query<IUnitInfo>(instance.component, IID::IUnitInfo);
+            String128 name{};
+            const auto shown = static_cast<int32>(
+                std::lround(instance.controller->getParamNormalized(400001) * 127.0));
+            EXPECT_EQ(units->getProgramName(0, shown, name), kResultOk);
+            units->release();
+            return narrow(name);
+        };
+
+        const auto fresh = open();
+        const std::vector<char> initial = savedState(*fresh);
+        const auto saving = open();
+        ASSERT_EQ(choose(*saving, 1.0 / 127.0), kResultOk);
+        ASSERT_EQ(swingOf(*saving), 20.0f);
+        const std::vector<char> withTwo = savedState(*saving);
+
+        const auto reopened = open();
+        ASSERT_EQ(load(*reopened, withTwo), kResultOk);
+        EXPECT_EQ(swingOf(*reopened), 20.0f);
+        EXPECT_DOUBLE_EQ(reopened->controller->getParamNormalized(program), 1.0 / 127.0);
+        EXPECT_EQ(shownName(*reopened), "0:1 two");
+
+        // Another sound loaded after the choice: the same choice plays the
+        // program again.
+        ASSERT_EQ(load(*reopened, initial), kResultOk);
+        EXPECT_EQ(swingOf(*reopened), 0.0f);
+        EXPECT_EQ(reopened->controller->getParamNormalized(program), 0.0);
+        ASSERT_EQ(choose(*reopened, 1.0 / 127.0), kResultOk);
+        EXPECT_EQ(swingOf(*reopened), 20.0f) << "after a state";
+        ASSERT_TRUE(reopened->object->getAudioMan()->loadPreset(presets("Elsewhere.qxp")));
+        ASSERT_EQ(swingOf(*reopened), 40.0f);
+        ASSERT_EQ(choose(*reopened, 1.0 / 127.0), kResultOk);
+        EXPECT_EQ(swingOf(*reopened), 20.0f) << "after a preset from the browser";
+        // The program playing, the same choice again changes nothing.
+        reopened->object->getAudioMan()->setParameterValue(
+            reopened->object->getAudioMan()->findParameterID("PCore", "Swing"), 5.0f, false);
+        ASSERT_EQ(choose(*reopened, 1.0 / 127.0), kResultOk);
+        EXPECT_EQ(swingOf(*reopened), 5.0f);
     }
 }
 
