@@ -288,6 +288,10 @@ private:
     // Thread: user interface, with the lock held. Takes the program name
     // the audio thread left.
     void takeAudioThreadName();
+    // Writes whole (a name of up to 63 characters) as the host is shown a
+    // program name into name (at least 24 bytes): cut to 20 characters and
+    // "..." when longer than 23, with the host's own character rules.
+    void reportName(const char* whole, char* name) const;
     // Whether the calling thread renders: inside a block, or the thread of
     // the blocks.
     bool onRenderThread() const;

@@ -317,14 +317,19 @@ void AM_VST_base::putProgramName(const char* name)
 
 void AM_VST_base::getProgramName(char* name)
 {
-    const size_t length = std::strlen(programName);
+    reportName(programName, name);
+}
+
+void AM_VST_base::reportName(const char* whole, char* name) const
+{
+    const size_t length = std::strlen(whole);
     if (length <= static_cast<size_t>(kReportedNameChars))
-        std::memcpy(name, programName, length + 1);
+        std::memcpy(name, whole, length + 1);
     else
     {
         // Cut before a character, never inside one.
-        const size_t kept = AM_STD::utf8PrefixLength(programName, 20);
-        std::memcpy(name, programName, kept);
+        const size_t kept = AM_STD::utf8PrefixLength(whole, 20);
+        std::memcpy(name, whole, kept);
         std::memcpy(name + kept, "...", 4);
     }
     if (audioMan && AM_HostRules::applies(AM_HostRules::Rule::ProgramNameWithoutGuillemet,
@@ -394,6 +399,17 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         return 0;
     std::string wanted = name ? *name : kept;
     wanted.resize(strnlen(wanted.c_str(), kChunkNameChars));
+    // The chunk carries the name as the host was shown it, cut to 23
+    // characters; the loaded preset carries the whole name it was cut from.
+    if (name && wanted.size() > 3 && wanted.ends_with("..."))
+    {
+        char whole[kProgramNameChars + 1] = {};
+        audioMan->getCurrentPresetName(whole, static_cast<int32_t>(sizeof whole));
+        char reported[kVstMaxProgNameLen] = {};
+        reportName(whole, reported);
+        if (std::strlen(whole) > static_cast<size_t>(kReportedNameChars) && wanted == reported)
+            wanted = whole;
+    }
     setProgramName(wanted.data());
     requestDisplayUpdate();
     if (AM_VST_ViewInterface* view = getViewInterface())

@@ -125,6 +125,50 @@ TEST_F(Vst2MidiPrograms, AProgramWhosePresetIsRefusedChangesNothing)
     }
 }
 
+// The host shows a program's name cut to 23 characters, and the chunks
+// carry that short form; the session reopens with the program's whole name,
+// which the loaded preset still carries, and saves it again as it was.
+TEST_F(Vst2MidiPrograms, ALongProgramNameComesBackWholeWithTheSession)
+{
+    qxr_test::writeFile(midiPrograms() + "/A rather long program name.qxp",
+                        qxr_test::swingPreset(20));
+    qxr_test::writeFile(midiPrograms() + "/b.qxp", qxr_test::swingPreset(10));
+    const std::string whole = "0:0 A rather long program name";
+    for (const bool program : {false, true})
+    {
+        SCOPED_TRACE(program ? "program chunk" : "bank chunk");
+        std::string saved;
+        {
+            vst_test::ProductPlugin plugin;
+            ASSERT_NE(plugin.effect, nullptr);
+            plugin.start(48000.0f, 256);
+            plugin.sendMidi(0xC0, 0, 0);
+            saved = plugin.chunk(program);
+            ASSERT_EQ(saved.rfind("#pgm=0:0 A rather long pr...\n", 0), 0u);
+        }
+        vst_test::ProductPlugin reopened;
+        ASSERT_NE(reopened.effect, nullptr);
+        reopened.start(48000.0f, 256);
+        ASSERT_EQ(reopened.setChunk(saved, program), 1);
+        EXPECT_EQ(
+            std::string(static_cast<AM_VST_base*>(reopened.effect->object)->getStoredProgramName()),
+            whole);
+        EXPECT_EQ(reopened.programName(), "0:0 A rather long pr...");
+        EXPECT_EQ(reopened.chunk(program), saved);
+    }
+    // A name the host gave keeps its own form, ending as it may.
+    vst_test::ProductPlugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    plugin.start(48000.0f, 256);
+    plugin.sendMidi(0xC0, 0, 0);
+    plugin.renameProgram("0:0 A rather...");
+    const std::string renamed = plugin.chunk(false);
+    vst_test::ProductPlugin reopened;
+    ASSERT_NE(reopened.effect, nullptr);
+    ASSERT_EQ(reopened.setChunk(renamed, false), 1);
+    EXPECT_EQ(reopened.programName(), "0:0 A rather...");
+}
+
 TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)
 {
     qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
