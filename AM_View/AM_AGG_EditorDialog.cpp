@@ -86,8 +86,32 @@ void AM_AGG_TextField::type(const std::string& utf8)
     }
     // What the target's buffer cannot hold is not taken, so that the
     // musician sees the limit while typing rather than a name cut later.
-    const size_t room = maxBytes > text.size() ? maxBytes - text.size() : 0;
-    text.append(utf8, 0, AM_STD::utf8PrefixLength(utf8.c_str(), room));
+    // The bytes are counted as the target stores them: the second character
+    // of a line break's pair costs nothing there.
+    size_t stored = 0;
+    char openBreak = 0; // the CR or LF that began a break the next byte may pair
+    const auto add = [&](char c)
+    {
+        const bool breakChar = breaksStoredAsLineFeed && (c == '\r' || c == '\n');
+        if (breakChar && openBreak != 0 && c != openBreak)
+        {
+            openBreak = '\0';
+            return;
+        }
+        openBreak = breakChar ? c : '\0';
+        ++stored;
+    };
+    for (const char c : text)
+        add(c);
+    size_t fitting = 0;
+    while (fitting < utf8.size())
+    {
+        add(utf8[fitting]);
+        if (stored > maxBytes)
+            break;
+        ++fitting;
+    }
+    text.append(utf8, 0, AM_STD::utf8PrefixLength(utf8.c_str(), fitting));
 }
 
 void AM_AGG_TextField::paste(const std::string& text)

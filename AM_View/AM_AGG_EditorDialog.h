@@ -25,6 +25,9 @@ struct AM_AGG_TextField
 {
     std::string text;
     size_t maxBytes = 0; // the most bytes the text may hold; 0 for no limit
+    // The target stores each line break (CR, LF or a pair of them in either
+    // order) as one line feed, so that a break takes one byte of maxBytes.
+    bool breaksStoredAsLineFeed = false;
     bool multiLine = false;
     bool selectedAll = false;          // the next typed text replaces the whole text
     uint32_t textColour = 0x000000FFu; // 0xRRGGBBAA of the text and the caret

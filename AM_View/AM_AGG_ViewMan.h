@@ -140,7 +140,8 @@ public:
                                       size_t bufferBytes);
     static void setDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t item, const char* text);
     // The text a text input shows: every line break (CR, LF or either
-    // pair) as CR LF, at most maxBytes − 1 bytes; "..." for an empty text.
+    // pair) as CR LF, at most maxBytes − 1 bytes as the target stores it (a
+    // break as one LF); "..." for an empty text.
     static std::string textForDialog(const char* text, size_t maxBytes);
     // A committed text with every CR, LF or pair of them as one LF, copied
     // into a buffer of bufferBytes (at most bufferBytes − 1 bytes and the

@@ -52,6 +52,27 @@ bool copyCut(const std::string& text, char* buffer, size_t bytes)
     return n < text.size();
 }
 
+// The text with every line break (CR, LF or a pair of them in either
+// order) as one LF, as a target buffer stores it.
+std::string withLineFeeds(const char* text)
+{
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p)
+    {
+        if (*p == '\r' || *p == '\n')
+        {
+            if ((p[1] == '\r' || p[1] == '\n') && p[1] != *p)
+                ++p;
+            out += '\n';
+        }
+        else
+        {
+            out += *p;
+        }
+    }
+    return out;
+}
+
 std::string trimBlanks(const std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');
@@ -104,42 +125,24 @@ const char* AM_AGG_ViewMan::sharedTextBuffer()
 
 std::string AM_AGG_ViewMan::textForDialog(const char* text, size_t maxBytes)
 {
+    // Cut as the target stores it, so that a text that fills the target's
+    // buffer is shown whole however many line breaks it has.
+    std::string stored = withLineFeeds(text);
+    stored.resize(fittingLength(stored, maxBytes));
     std::string out;
-    for (const char* p = text ? text : ""; *p; ++p)
+    for (const char c : stored)
     {
-        if (*p == '\r' || *p == '\n')
-        {
-            // A pair in either order is one line break.
-            if ((p[1] == '\r' || p[1] == '\n') && p[1] != *p)
-                ++p;
+        if (c == '\n')
             out += "\r\n";
-        }
         else
-        {
-            out += *p;
-        }
+            out += c;
     }
-    out.resize(fittingLength(out, maxBytes));
     return out.empty() ? std::string("...") : out;
 }
 
 void AM_AGG_ViewMan::copyCommittedText(const char* text, char* buffer, size_t bufferBytes)
 {
-    std::string out;
-    for (const char* p = text ? text : ""; *p; ++p)
-    {
-        if (*p == '\r' || *p == '\n')
-        {
-            if ((p[1] == '\r' || p[1] == '\n') && p[1] != *p)
-                ++p;
-            out += '\n';
-        }
-        else
-        {
-            out += *p;
-        }
-    }
-    copyCut(out, buffer, bufferBytes);
+    copyCut(withLineFeeds(text), buffer, bufferBytes);
 }
 
 bool AM_AGG_ViewMan::getDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t item, char* buffer,
@@ -360,10 +363,16 @@ void AM_AGG_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, 
         maxLength = kTextBufferBytes;
     }
     recordTextInput(target, maxLength, text, cookie);
-    copyCut(textForDialog(text, maxLength), g_textBuffer, kTextBufferBytes);
-    setDialogItemTextUtf8(currentDialog.get(), AM_AGG_EditorDialog::kNameItem, g_textBuffer);
+    // The field takes the shown text whole: with a CR LF per line break it
+    // may be longer than the shared buffer that holds it stored.
+    const std::string shown = textForDialog(text, maxLength);
+    copyCut(shown, g_textBuffer, kTextBufferBytes);
+    setDialogItemTextUtf8(currentDialog.get(), AM_AGG_EditorDialog::kNameItem, shown.c_str());
     if (AM_AGG_EditorDialog::Item* field = currentDialog->findItem(AM_AGG_EditorDialog::kNameItem))
+    {
         field->field.maxBytes = maxLength > 0 ? maxLength - 1 : 0;
+        field->field.breaksStoredAsLineFeed = true;
+    }
     invalidateRect(&currentDialog->getBounds());
 }
 
@@ -466,9 +475,12 @@ void AM_AGG_ViewMan::dialogCommand(int32_t button)
             answer(given);
         return;
     }
+    // Each line break goes into the shared buffer as the target stores it,
+    // one LF, so that the buffer holds as much text as the target does.
     if (button == AM_AGG_EditorDialog::kOk)
-        getDialogItemTextUtf8(currentDialog.get(), AM_AGG_EditorDialog::kNameItem, g_textBuffer,
-                              kTextBufferBytes);
+        if (AM_AGG_EditorDialog::Item* field =
+                currentDialog->findItem(AM_AGG_EditorDialog::kNameItem))
+            copyCommittedText(field->field.text.c_str(), g_textBuffer, kTextBufferBytes);
     destroyDialog();
     if (openInputs > 0)
         --openInputs;

@@ -401,6 +401,40 @@ TEST_F(AggRig, TypingStopsAtTheTargetsLimitWithWholeCharacters)
     EXPECT_STREQ(name, "12345");
 }
 
+// A line break the dialog shows as CR LF is stored as one line feed, and it
+// takes one byte of the target's buffer: a text with line breaks that fills
+// its buffer comes back whole from OK, and typing stops where the stored
+// text, not the shown one, would no longer fit.
+TEST_F(AggRig, ALineBreakTakesOneByteOfTheTargetsBuffer)
+{
+    char text[8] = "a\nb\nc\nd";
+    editor().beginTextInput(probe, sizeof text, text, nullptr, true);
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_STREQ(text, "a\nb\nc\nd") << "opened and confirmed unchanged";
+
+    char typed[8] = "";
+    editor().beginTextInput(probe, sizeof typed, typed, nullptr, true);
+    for (const char* letter : {"a", "b", "c", "d"})
+    {
+        editor().windowText(letter);
+        editor().windowKey(AM_ProgramKey::kKeyReturn, 0);
+    }
+    editor().windowText("e");
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_STREQ(typed, "a\nb\nc\nd") << "the last break and the e did not fit";
+
+    // The longest text the shared buffer holds, in lines: shown with a CR LF
+    // per break it is longer than that buffer.
+    std::string lines;
+    while (lines.size() + 10 <= AM_AGG_ViewMan::kTextBufferBytes - 1)
+        lines += "123456789\n";
+    std::vector<char> buffer(AM_AGG_ViewMan::kTextBufferBytes, 0);
+    std::memcpy(buffer.data(), lines.c_str(), lines.size() + 1);
+    editor().beginTextInput(probe, AM_AGG_ViewMan::kTextBufferBytes, buffer.data(), nullptr, true);
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_EQ(std::string(buffer.data()), lines);
+}
+
 TEST_F(AggRig, TheInPlaceFieldCommitsOnReturnFocusLossOrAClickAndAbortsOnEscape)
 {
     char name[32] = "old";
