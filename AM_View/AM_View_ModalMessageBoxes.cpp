@@ -6,6 +6,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ButtonActions.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <cstdio>
 
@@ -245,12 +246,20 @@ namespace
 {
 
 // The message of a missing wavetable, cut to the box's buffer whatever the
-// file name's length.
+// file name's length, between letters: a name cut inside a letter would
+// show a broken character.
 std::string missingFileMessage(const char* fileName)
 {
-    char text[AM_View_WavetableFileMissingMessageBox::kMessageBytes];
-    std::snprintf(text, sizeof text, AM_View_WavetableFileMissingMessageBox::kFormat,
-                  fileName ? fileName : "");
+    const char* name = fileName ? fileName : "";
+    const int whole =
+        std::snprintf(nullptr, 0, AM_View_WavetableFileMissingMessageBox::kFormat, name);
+    if (whole <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(whole), '\0');
+    std::snprintf(text.data(), text.size() + 1, AM_View_WavetableFileMissingMessageBox::kFormat,
+                  name);
+    text.resize(AM_STD::utf8PrefixLength(
+        text.c_str(), AM_View_WavetableFileMissingMessageBox::kMessageBytes - 1));
     return text;
 }
 

@@ -106,7 +106,8 @@ public:
 class AM_View_WavetableFileMissingMessageBox : public AM_View_SimpleMessageBox
 {
 public:
-    // The message is cut to 1,023 characters, whatever the file name's length.
+    // The message is cut to 1,023 bytes between letters, whatever the file
+    // name's length.
     AM_View_WavetableFileMissingMessageBox(AM_ViewMan* viewMan, const char* fileName);
     static constexpr size_t kMessageBytes = 1024;
     static const char* const kHeadline;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -98,14 +99,25 @@ TEST_F(InterComSubjects, TheAudioSidesBoxesAreQueuedWithTheirTexts)
     }
 }
 
+// The message is cut to its 1,023 bytes between letters: a name of
+// two-byte letters whose cut falls inside one ends before that letter.
 TEST_F(InterComSubjects, AnOverlongWavetableNameIsCutWithTheMessage)
 {
     topControl();
-    const std::string name(5000, 'w');
-    viewMan().receiveCom("COM_WAVETABLE_MISSING", name.c_str());
-    tick();
-    ASSERT_NE(viewMan().getCurrentModalBox(), nullptr);
-    EXPECT_EQ(viewMan().getCurrentModalBox()->getMessage().size(), 1023u);
+    std::string letters;
+    for (int i = 0; i < 2500; ++i)
+        letters += "\xC3\xA4";
+    for (const auto& [name, bytes] :
+         {std::pair{std::string(5000, 'w'), size_t{1023}}, std::pair{letters, size_t{1022}}})
+    {
+        viewMan().receiveCom("COM_WAVETABLE_MISSING", name.c_str());
+        tick();
+        ASSERT_NE(viewMan().getCurrentModalBox(), nullptr);
+        const std::string message = viewMan().getCurrentModalBox()->getMessage();
+        EXPECT_EQ(message.size(), bytes);
+        EXPECT_EQ(message.substr(message.size() - 2), name.substr(0, 2));
+        viewMan().performCommand(AM_fourCharCode("mmCC"), nullptr);
+    }
 }
 
 TEST_F(InterComSubjects, ClipboardTextIsCutTo959Characters)
