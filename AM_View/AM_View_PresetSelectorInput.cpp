@@ -4,6 +4,7 @@
 #include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "presets/library/ModulePresetList.h"
 
 #include <algorithm>
@@ -254,10 +255,9 @@ void AM_View_PresetSelector::startPresetRename(const PresetListItem& item)
     if (!viewMan || !item.hasEntry())
         return;
     char* buffer = renameBuffer();
-    const std::string& name = item.entry().name;
-    const size_t length = std::min(name.size(), static_cast<size_t>(kRenameBytes - 1));
-    std::memcpy(buffer, name.data(), length);
-    buffer[length] = '\0';
+    // A name longer than the buffer opens with its start, cut between
+    // letters.
+    AM_STD::copyUtf8Prefix(buffer, kRenameBytes, item.entry().name.c_str());
     renamePath = item.getFullPath();
     viewMan->beginTextInput(this, kRenameBytes, buffer, reinterpret_cast<void*>(kRenameTag), false);
 }
@@ -284,7 +284,11 @@ void AM_View_PresetSelector::finishRename(bool cancelled)
         return;
     }
     const bool blank = text.find_first_not_of(' ') == std::string::npos;
-    if (blank || text == item->entry().name)
+    // A name longer than the buffer opened with its start: that start,
+    // confirmed unchanged, is the same name, not a shortened one.
+    char opened[kRenameBytes];
+    AM_STD::copyUtf8Prefix(opened, sizeof opened, item->entry().name.c_str());
+    if (blank || text == item->entry().name || text == opened)
     {
         AM_STD::log("zero length or same name - preset rename discarted");
         return;

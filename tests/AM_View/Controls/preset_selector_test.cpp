@@ -298,6 +298,56 @@ TEST_F(PresetSelector, RenameTakesTheTypedNameAndRefusesBlankOrSameNames)
     EXPECT_FALSE(std::filesystem::exists(dataFolder + "/Presets/QuintarXR/Pads/Beta.qxp"));
 }
 
+// A preset file whose name is longer than the rename buffer: "Pad " and
+// forty two-byte letters, so that the buffer ends inside a letter.
+class LongNamedPreset : public PresetSelector
+{
+protected:
+    static std::string letters(int count)
+    {
+        std::string name = "Pad ";
+        for (int i = 0; i < count; ++i)
+            name += "\xC3\xA4";
+        return name;
+    }
+    void fillDataFolder() override
+    {
+        PresetSelector::fillDataFolder();
+        std::ofstream(dataFolder + "/Presets/QuintarXR/Strings/" + longName + ".qxp")
+            << "#AM=Quintar\n#cm=main\nCcOp=100\n";
+    }
+    const std::string longName = letters(40);
+};
+
+// The rename opens with the name's start that fits the buffer, cut between
+// letters, and OK on that start unchanged keeps the preset's whole name: it
+// neither renames the preset to its start nor writes half a letter.
+TEST_F(LongNamedPreset, ARenameOfANameLongerThanTheBufferKeepsItUnlessEdited)
+{
+    auto& list = addList({0, 0, 200, 160});
+    selectFolder("\\Local\\Strings");
+    PresetListItem* named = nullptr;
+    for (PresetListItem& entry : library()->getItems())
+        if (entry.hasEntry() && entry.entry().name == longName)
+            named = &entry;
+    ASSERT_NE(named, nullptr);
+
+    list.startPresetRename(*named);
+    AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string shown = letters(29);
+    EXPECT_EQ(dialog->findItem(AM_AGG_EditorDialog::kNameItem)->field.text, shown);
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
+    const std::string strings = dataFolder + "/Presets/QuintarXR/Strings/";
+    EXPECT_TRUE(std::filesystem::exists(strings + longName + ".qxp"));
+    EXPECT_FALSE(std::filesystem::exists(strings + shown + ".qxp"));
+
+    // An edited start renames it.
+    list.startPresetRename(*named);
+    answerTextInput(letters(3).c_str());
+    EXPECT_TRUE(std::filesystem::exists(strings + letters(3) + ".qxp"));
+}
+
 // Two instances' editors rename at once, each through the rename buffer
 // that all preset lists share: a cancelled rename keeps its preset's name
 // whatever the other editor's rename put in the buffer meanwhile.
