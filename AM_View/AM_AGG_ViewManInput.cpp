@@ -176,9 +176,16 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     }
     if (inPlaceOpen)
     {
-        // A click elsewhere takes the focus from the field: it commits.
+        // A click into the field puts the caret after its text, as in the
+        // dialog's fields, so that what is typed next is added rather than
+        // replacing the whole text; a click elsewhere takes the focus from
+        // the field: it commits.
         if (inPlaceRect.contains(convertPoint(point)))
+        {
+            inPlace.selectedAll = false;
+            invalidateRect(&inPlaceRect);
             return false;
+        }
         commitTextInput();
     }
     const uint64_t t = now();

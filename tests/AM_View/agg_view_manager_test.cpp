@@ -466,6 +466,16 @@ TEST_F(AggRig, TheInPlaceFieldCommitsOnReturnFocusLossOrAClickAndAbortsOnEscape)
     editor().handleMouseDown(elsewhere, 0);
     EXPECT_STREQ(name, "click");
     EXPECT_FALSE(editor().areEventsBlocked());
+
+    // A click into the field puts the caret after its text, as in the
+    // dialog's field: what is typed next goes there instead of replacing
+    // the whole text.
+    editor().startTextInput(probe, sizeof name, name, name);
+    EXPECT_FALSE(press(170, 120));
+    ASSERT_NE(editor().getInPlaceField(), nullptr) << "a click inside keeps the field open";
+    editor().windowText("ed");
+    editor().windowKey(13, 0);
+    EXPECT_STREQ(name, "clicked");
 }
 
 // Control+V in a field types the clipboard's text, as a system edit field
