@@ -1,6 +1,7 @@
 // The editor's text fields and dialogs: editing, layout and painting.
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_ProgramKeys.h"
+#include "AM_View/AM_TextCharacters.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include "AM_View/AM_Context.h"
@@ -157,11 +158,20 @@ void AM_AGG_TextField::backspace()
         selectedAll = false;
         return;
     }
-    // Continuation bytes go with the character they belong to.
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-        text.pop_back();
-    if (!text.empty())
-        text.pop_back();
+    // The last character as the text is drawn: a UTF-8 sequence with its
+    // continuation bytes, but a byte of a Latin-1 text alone, even one that
+    // could continue a sequence.
+    const char* const begin = text.c_str();
+    const char* const end = begin + text.size();
+    size_t last = 0;
+    for (const char* p = begin; p < end;)
+    {
+        int length = 0;
+        AM_TextCharacters::next(p, end, &length);
+        last = static_cast<size_t>(p - begin);
+        p += length > 0 ? length : 1;
+    }
+    text.resize(last);
 }
 
 void AM_AGG_TextField::deleteForward()

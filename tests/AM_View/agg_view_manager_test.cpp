@@ -401,6 +401,39 @@ TEST_F(AggRig, TypingStopsAtTheTargetsLimitWithWholeCharacters)
     EXPECT_STREQ(name, "12345");
 }
 
+// Backspace takes the last character as the editor draws it: a whole
+// sequence of two, three or four bytes, a combining mark on its own, and a
+// single byte of a Latin-1 text from an older file (a byte 0x80 to 0xBF
+// there is a letter, not the end of a UTF-8 sequence).
+TEST_F(AggRig, BackspaceTakesTheLastCharacterAsItIsDrawn)
+{
+    struct Case
+    {
+        const char* text;
+        const char* left;
+    };
+    for (const Case& c :
+         {Case{"a\xC3\xA4", "a"}, Case{"a\xE2\x82\xAC", "a"}, Case{"a\xF0\x9F\x8E\xB9", "a"},
+          Case{"e\xCC\x81", "e"}, Case{"Tune \xB1", "Tune "}, Case{"10\xB0", "10"},
+          Case{"Caf\xE9", "Caf"}, Case{"x\xC3", "x"}, Case{"", ""}})
+    {
+        SCOPED_TRACE(c.text);
+        char text[32] = {};
+        std::strcpy(text, c.text);
+        editor().beginTextInput(probe, sizeof text, text, nullptr, false);
+        AM_AGG_EditorDialog* dialog = editor().getCurrentDialog();
+        ASSERT_NE(dialog, nullptr);
+        if (!*c.text)
+            item(AM_AGG_EditorDialog::kNameItem)->field.text.clear();
+        // A click into the field: the caret after the text, nothing selected.
+        const AM_Rect field = item(AM_AGG_EditorDialog::kNameItem)->rect;
+        press(dialog->getBounds().x + field.x + 5, dialog->getBounds().y + field.y + 5);
+        editor().windowKey(AM_ProgramKey::kKeyBackspace, 0);
+        editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+        EXPECT_STREQ(text, c.left);
+    }
+}
+
 // A line break the dialog shows as CR LF is stored as one line feed, and it
 // takes one byte of the target's buffer: a text with line breaks that fills
 // its buffer comes back whole from OK, and typing stops where the stored
