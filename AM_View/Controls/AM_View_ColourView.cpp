@@ -140,6 +140,7 @@ void AM_View_ColourView::listenerValueChanged(int32_t k, const void* value)
     // the working fields: those follow, or their next step undoes this one.
     if (k < 3)
         editColour->rgbToHsv();
+    markSkinChanged();
     AM_STD::log("changing ColourProperty of %s", editColour->getName());
     sendMessage(0, AM_ViewMsg::kColourChanged, 0, editColour);
     publishInfo();
@@ -210,6 +211,12 @@ void AM_View_ColourView::receiveSelect(AM_Object* sender, int32_t value, AM_Colo
     invalidate();
 }
 
+void AM_View_ColourView::markSkinChanged()
+{
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->setUnsavedEdits(true);
+}
+
 // ----------------------------------------------------------------- rename
 
 void AM_View_ColourView::startColourRename()
@@ -247,6 +254,8 @@ void AM_View_ColourView::finishColourRename(uint32_t aborted)
                     target->getName());
         return;
     }
+    if (std::strcmp(target->getName(), renameBuffer) != 0)
+        markSkinChanged();
     target->setName(renameBuffer);
     if (target == editColour)
         showName();

@@ -108,6 +108,9 @@ private:
     void finishColourRename(uint32_t aborted);
     void receiveColourAnswer(AM_Colour* colour);
     void receiveSelect(AM_Object* sender, int32_t value, AM_Colour* colour);
+    // The colours are skin data: a colour made, renamed or edited here is an
+    // unsaved edit of the skin, which the skin editor then offers to save.
+    void markSkinChanged();
     AM_Colour* stepColour(AM_Colour* from, int32_t delta) const;
     // The grid of component fields (main editor).
     void layoutSliders();

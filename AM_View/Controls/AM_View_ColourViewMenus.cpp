@@ -154,6 +154,7 @@ void AM_View_ColourView::selectColour(AM_Colour* colour)
             return;
         colour = new AM_Colour(viewMan, nullptr);
         viewMan->addColour(colour);
+        markSkinChanged();
     }
     editColour = colour;
     showName();
@@ -197,6 +198,7 @@ void AM_View_ColourView::createGradient()
     editColour = gradient;
     showName();
     gradient->addElement(newElement(viewMan));
+    markSkinChanged();
     updateHsv();
     validateColourChange();
     invalidate();
@@ -212,6 +214,7 @@ void AM_View_ColourView::addElement()
     AM_Colour* element = newElement(viewMan);
     AM_STD::log("adding colour %s to %s", element->getName(), editColour->getName());
     editColour->addElement(element);
+    markSkinChanged();
     updateHsv();
     validateColourChange();
     invalidate();
@@ -229,6 +232,7 @@ void AM_View_ColourView::duplicate()
     AM_STD::log("-> %s", copy->getName());
     showName();
     viewMan->addColour(copy);
+    markSkinChanged();
     updateHsv();
     validateColourChange();
     invalidate();

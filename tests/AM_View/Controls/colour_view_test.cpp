@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -378,6 +379,46 @@ TEST_F(ColourViewTest, ListenedControlsFollowAndEditTheChannels)
     EXPECT_FALSE(view().isHsv());
 }
 
+// What the view makes or changes is skin data, offered for saving ("save
+// changes" in the skin editor's root menu); picking a colour to look at is
+// not.
+TEST_F(ColourViewTest, ColoursMadeOrEditedInTheViewAreOfferedForSaving)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "CONTROL type='Slider' name='red' bounds='100 0 24 100' parent='root'\n"
+         "LISTENER control='cv' port='Red' listento='red' extport='Slider Value'\n");
+    auto& slider = *dynamic_cast<AM_View_Slider*>(control("red"));
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        bool edited;
+    } table[] = {
+        {"pick Ramp", [&] { menu("Ramp"); }, false},
+        {"wheel", [&] { view().mouseWheel(1, 0); }, false},
+        {"new colour", [&] { menu("create new Colour"); }, true},
+        {"new gradient", [&] { menu("create new Gradient"); }, true},
+        {"new element", [&] { menu("add Gradient Element"); }, true},
+        {"duplicate",
+         [&] { menu((std::string("Duplicate ") + view().getEditColour()->getName()).c_str()); },
+         true},
+        {"listened red",
+         [&]
+         {
+             const float v = 0.25f;
+             slider.changeParameterValue(0, &v);
+         },
+         true},
+    };
+    for (const auto& row : table)
+    {
+        viewMan().setUnsavedEdits(false);
+        row.run();
+        EXPECT_EQ(viewMan().hasUnsavedEdits(), row.edited) << row.step;
+    }
+    EXPECT_EQ(view().getEditColour()->getRed(), 0.25f);
+}
+
 TEST_F(ColourViewTest, APasteIsShownLikeAnyOtherEditOfTheField)
 {
     load(kEditorSkin);
@@ -606,8 +647,12 @@ TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundaryAndIsFr
     };
     for (const auto& row : table)
     {
+        const std::string before = view->getEditColour()->getName();
+        editor().setUnsavedEdits(false);
         rename(row.typed, row.button);
         EXPECT_EQ(std::string(view->getEditColour()->getName()), row.name) << row.typed;
+        // A new name is an edit the skin editor offers to save.
+        EXPECT_EQ(editor().hasUnsavedEdits(), row.name != before) << row.typed;
     }
     EXPECT_EQ(editor().findColour(std::string(30, 'a').c_str()), view->getEditColour());
 }
