@@ -296,6 +296,17 @@ void AM_View_ColourView::setProperty(const char* name, int32_t id, const char* v
         mainEditor = 1;
 }
 
+void AM_View_ColourView::cloned(AM_ViewControl* copy)
+{
+    auto* view = dynamic_cast<AM_View_ColourView*>(copy);
+    if (!view)
+        return;
+    view->editColour = editColour;
+    view->hsv = hsv;
+    view->mainEditor = mainEditor;
+    view->showName();
+}
+
 // ---------------------------------------------------------------- drawing
 
 void AM_View_ColourView::draw(AM_Context* context)

@@ -81,6 +81,9 @@ public:
     void draw(AM_Context* context) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // The copy edits the same colour in the same way (HSV fields, main
+    // editor), as the skin lines of this view would make it.
+    void cloned(AM_ViewControl* copy) override;
 
     // The text of the info record for a colour: "RGBA: %X" of its colour
     // word.

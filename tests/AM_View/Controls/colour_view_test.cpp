@@ -503,6 +503,26 @@ TEST_F(ColourViewTest, ScriptLinesNameTheColourAndTheMainEditor)
               std::string::npos);
 }
 
+TEST_F(ColourViewTest, ACloneEditsTheSameColourAsItsSource)
+{
+    load(kEditorSkin);
+    menu("Ramp");
+    view().mouseDown({5, 5}, 0);
+    ASSERT_TRUE(view().isHsv());
+    auto* copy = dynamic_cast<AM_View_ColourView*>(view().clone(false, nullptr, 0, 100));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getEditColour(), viewMan().findColour("Ramp"));
+    EXPECT_TRUE(copy->isHsv());
+    EXPECT_TRUE(copy->isMainEditor());
+    const std::string name = copy->getName();
+    const std::string out = written();
+    EXPECT_NE(out.find("PROPERTY control='" + name + "' name='editColour' id='0' value='Ramp'"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("PROPERTY control='" + name + "' name='MainEditor' id='0' value='YES'"),
+              std::string::npos);
+}
+
 TEST_F(ColourViewTest, TheSkinEditMenuTogglesTheMainEditor)
 {
     load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
