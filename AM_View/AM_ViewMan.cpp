@@ -21,6 +21,7 @@
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -264,6 +265,9 @@ void AM_ViewMan::deleteOwnedObjects()
     AM_Colour* colours = firstColour;
     firstColour = nullptr;
     delete colours;
+    AM_Colour* retired = retiredColours;
+    retiredColours = nullptr;
+    delete retired;
     ownAudioManager.reset();
     overlayList.clear();
     overlayCompanion.clear();
@@ -416,6 +420,10 @@ bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)
         AM_STD::log("ERROR: %s %s names a colour of another place, ignored", keyword, a.name);
         return false;
     }
+    const bool firstOfTheme = themeColours && std::find(themeColours->begin(), themeColours->end(),
+                                                        colour) == themeColours->end();
+    if (colour && firstOfTheme)
+        describeAnew(*colour);
     if (colour)
         colour->setRGBA(a.rgba);
     else
@@ -428,11 +436,29 @@ bool AM_ViewMan::readColourLine(AM_ScriptLine& line, bool editable)
         if (!editable)
             colour->setScriptFlags(true, true, false);
     }
+    if (firstOfTheme)
+        themeColours->push_back(colour);
     if (element)
         colour->setElement(true);
     if (a.hasLocation)
         colour->setLocation(a.location);
     return true;
+}
+
+void AM_ViewMan::describeAnew(AM_Colour& colour)
+{
+    colour.setLocation(0.0f);
+    while (auto* stop = dynamic_cast<AM_Colour*>(colour.getFirstChild()))
+    {
+        stop->unlink();
+        // Out of the host: a retired element answers no menu and writes no
+        // line.
+        stop->setHost(nullptr);
+        if (retiredColours)
+            retiredColours->appendSibling(stop);
+        else
+            retiredColours = stop;
+    }
 }
 
 void AM_ViewMan::writeColours(std::string& script) const

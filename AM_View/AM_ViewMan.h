@@ -476,11 +476,17 @@ public:
     // (0, transparent black, is a word), elements without their parent and
     // lines naming a colour of another place (a top-level colour, or an
     // element of another gradient) are logged and ignored. A colour made by
-    // a script that is not editable is not saved back. Returns whether the
-    // line was taken.
+    // a script that is not editable is not saved back. While a theme is
+    // loaded, the first line of the read for a colour left from the skin
+    // before describes it anew: no location unless the line gives one, and
+    // a gradient's earlier elements are taken away (the lines after it give
+    // it its elements). Returns whether the line was taken.
     bool readColourLine(AM_ScriptLine& line, bool editable = true);
     // The colour section of the skin: every colour's line, in list order.
     void writeColours(std::string& script) const;
+    // A colour left from the skin before, at the first line of a theme
+    // naming it: location 0, its elements retired.
+    void describeAnew(AM_Colour& colour);
     // The built-in colours and value formatters.
     virtual void registerControls();
     virtual void addValueToStringObject(std::unique_ptr<AM_ValueToStringObject> formatter);
@@ -1023,6 +1029,12 @@ private:
     void* editor = nullptr;
     AM_Graphic* firstGraphic = nullptr; // owns its later siblings
     AM_Colour* firstColour = nullptr;   // owns its later siblings
+    // The elements that a theme's lines took from the gradients of the skin
+    // before: out of the list and the object host, kept until the view
+    // manager goes, since a graphic of that skin may still paint with one.
+    AM_Colour* retiredColours = nullptr; // owns its later siblings
+    // While a theme is loaded: the colours its lines have described so far.
+    std::vector<const AM_Colour*>* themeColours = nullptr;
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
     AM_ViewControl* defaultKeyReceiver = nullptr;

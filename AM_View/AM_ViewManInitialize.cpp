@@ -399,6 +399,15 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     const AM_Rect shown = editRoot ? *editRoot->getRect() : AM_Rect{};
     resetRootView();
     currentTheme = chosen.index;
+    // The colours stay objects across themes (graphics of the skin before
+    // may paint with them), but the theme's lines describe each one anew.
+    std::vector<const AM_Colour*> described;
+    struct ColourRead
+    {
+        std::vector<const AM_Colour*>*& into;
+        ~ColourRead() { into = nullptr; }
+    } colourRead{themeColours};
+    themeColours = &described;
     if (chosen.index != 0)
     {
         loadSetup(chosen.path, editorSession ? 1 : 0, nullptr);

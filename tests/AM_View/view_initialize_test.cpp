@@ -3,6 +3,7 @@
 // skin, theme folders, the skin's main pane fitted to the window, the
 // timing lines, the message to the audio side, and switching themes.
 #include "AM_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TickRig.h"
@@ -407,6 +408,60 @@ TEST_F(OpeningRig, LoadingAThemeStopsTheLoaderAndFitsTheWindowToItsPane)
     EXPECT_EQ(editor().loadTheme(1000), nullptr);
     EXPECT_EQ(editor().loadTheme(-1), nullptr);
     EXPECT_NE(control("LookA"), nullptr) << "an unknown theme changes nothing";
+}
+
+// Two skins naming the same colours differently: each theme shows its own,
+// whichever was shown before.
+TEST_F(OpeningRig, AThemesColourLinesDescribeTheColoursAnew)
+{
+    const std::string themes = dataFolder + "/Support/Themes";
+    fs::create_directories(themes + "/A/Scripts");
+    ASSERT_TRUE(writeFile(themes + "/A/Scripts/QuintarXR.txt",
+                          "COLOUR name='Ramp' rgba='00ff00ff'\n"
+                          "COLOUR name='Band' rgba='000000ff'\n"
+                          "COL_ELEMENT name='BandMid' parent='Band' rgba='ffffffff' "
+                          "location='0.5'\n"
+                          "CONTROL type='Pane' name='LookA' bounds='0 0 200 100' parent='root'\n"));
+    giveDataFolder();
+    writeSkin(std::string("COLOUR name='Ramp' rgba='ff0000ff' location='0.25'\n"
+                          "COL_ELEMENT name='RampEnd' parent='Ramp' rgba='0000ffff' "
+                          "location='1.0'\n"
+                          "COLOUR name='Band' rgba='ff0000ff'\n"
+                          "COL_ELEMENT name='BandEnd' parent='Band' rgba='0000ffff' "
+                          "location='1.0'\n") +
+              kSmallSkin);
+    initialize();
+    int32_t a = 0;
+    while (editor().getTheme(static_cast<size_t>(a)) &&
+           editor().getTheme(static_cast<size_t>(a))->name != "A")
+        ++a;
+    const auto stops = [&](const char* name)
+    {
+        std::string out;
+        AM_Colour* colour = editor().findColour(name);
+        for (int i = 0; colour && i < colour->getNumElements(); ++i)
+        {
+            const AM_Colour* stop = colour->getElement(i);
+            char text[64];
+            std::snprintf(text, sizeof text, "%s %08x %.2f;", stop->getName(), stop->getRGBA(),
+                          static_cast<double>(stop->getLocation()));
+            out += text;
+        }
+        return out;
+    };
+    const std::string mainRamp = "Ramp ff0000ff 0.25;RampEnd 0000ffff 1.00;";
+    const std::string mainBand = "Band ff0000ff 0.00;BandEnd 0000ffff 1.00;";
+    ASSERT_EQ(stops("Ramp"), mainRamp);
+    ASSERT_NE(editor().loadTheme(a), nullptr);
+    EXPECT_EQ(stops("Ramp"), "Ramp 00ff00ff 0.00;") << "a plain colour in this theme";
+    EXPECT_EQ(stops("Band"), "Band 000000ff 0.00;BandMid ffffffff 0.50;");
+    EXPECT_EQ(editor().findColour("RampEnd"), nullptr);
+    AM_Colour shown;
+    shown.colourAt(*editor().findColour("Ramp"), 0.9f);
+    EXPECT_EQ(shown.getRGBA(), 0x00FF00FFu);
+    ASSERT_NE(editor().loadTheme(0), nullptr);
+    EXPECT_EQ(stops("Ramp"), mainRamp);
+    EXPECT_EQ(stops("Band"), mainBand);
 }
 
 TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWindow)
