@@ -488,13 +488,19 @@ void AM_Colour_Undo::capture(float (&fields)[kFields]) const
         fields[k] = colour ? *colour->componentField(k) : 0.0f;
 }
 
-void AM_Colour_Undo::restore(const float (&fields)[kFields])
+void AM_Colour_Undo::restore(const float (&fields)[kFields], const std::string& name)
 {
     if (!colour)
         return;
     for (uint32_t k = 0; k < kFields; ++k)
         *colour->componentField(k) = fields[k];
-    if (AM_ViewMan* viewMan = getOwnerViewMan())
+    AM_ViewMan* viewMan = getOwnerViewMan();
+    if (name != colour->getName())
+    {
+        colour->setName(name.c_str());
+        colour->takeFreeNames(viewMan);
+    }
+    if (viewMan)
     {
         viewMan->sendMessage(0, AM_ViewMsg::kColourChanged, 0, colour);
         // Any control may paint with the colour.
@@ -505,22 +511,25 @@ void AM_Colour_Undo::restore(const float (&fields)[kFields])
 void AM_Colour_Undo::begin()
 {
     capture(before);
+    nameBefore = colour ? colour->getName() : "";
 }
 
 bool AM_Colour_Undo::end()
 {
     capture(after);
-    return !std::equal(std::begin(before), std::end(before), std::begin(after));
+    nameAfter = colour ? colour->getName() : "";
+    return !std::equal(std::begin(before), std::end(before), std::begin(after)) ||
+           nameBefore != nameAfter;
 }
 
 void AM_Colour_Undo::undo()
 {
-    restore(before);
+    restore(before, nameBefore);
 }
 
 void AM_Colour_Undo::redo()
 {
-    restore(after);
+    restore(after, nameAfter);
 }
 
 AM_ViewControl_FieldUndo::AM_ViewControl_FieldUndo(AM_ViewControl* changed, const char* name,

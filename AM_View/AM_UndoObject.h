@@ -234,10 +234,12 @@ private:
 };
 
 // A skin colour or gradient stop edited in the skin editor (a component
-// field's drag, wheel or paste): its channels, hue, saturation, value and
-// location. Undo and redo tell every colour view of the colour and redraw
-// the editor. Colours live as long as the view manager, which drops its
-// records first.
+// field's drag, wheel or paste, a colour view's rename): its channels, hue,
+// saturation, value, location and name. Undo and redo tell every colour view
+// of the colour and redraw the editor; a name given back that another colour
+// took meanwhile gets the first free number, as the skin lines find colours
+// by name. Colours live as long as the view manager, which drops its records
+// first.
 class AM_Colour_Undo : public AM_UndoObject
 {
 public:
@@ -251,11 +253,13 @@ public:
 private:
     static constexpr uint32_t kFields = 8; // AM_Colour::componentField 0..7
     void capture(float (&fields)[kFields]) const;
-    void restore(const float (&fields)[kFields]);
+    void restore(const float (&fields)[kFields], const std::string& name);
 
     AM_Colour* colour;
     float before[kFields] = {};
     float after[kFields] = {};
+    std::string nameBefore;
+    std::string nameAfter;
 };
 
 // The skin editor's change of a field that a control saves with the skin

@@ -7,6 +7,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -155,8 +156,12 @@ void AM_View_ColourView::receiveMessage(AM_Object* sender, uint32_t message, uin
     switch (message)
     {
         case AM_ViewMsg::kColourChanged:
+            // An undo step may have given the colour its name back.
             if (pointer && pointer == editColour)
+            {
+                showName();
                 invalidate();
+            }
             break;
         case AM_ColourViewMsg::kColourAnswer:
             if (argument == AM_Msg::kAnswerBack)
@@ -256,7 +261,12 @@ void AM_View_ColourView::finishColourRename(uint32_t aborted)
     }
     if (std::strcmp(target->getName(), renameBuffer) != 0)
         markSkinChanged();
+    // A step of the skin editor's history, as the edits of its fields are.
+    if (viewMan)
+        viewMan->beginUndo(new AM_Colour_Undo(target, viewMan, "rename colour"));
     target->setName(renameBuffer);
+    if (viewMan)
+        viewMan->endUndo();
     if (target == editColour)
         showName();
     invalidate();

@@ -677,4 +677,20 @@ TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundaryAndIsFr
     EXPECT_EQ(editor().findColour(std::string(30, 'a').c_str()), view->getEditColour());
 }
 
+TEST_F(ColourViewRename, ARenameIsUndoneAndRedone)
+{
+    AM_Colour* sky = view->getEditColour();
+    rename("Evening", AM_AGG_EditorDialog::kOk);
+    ASSERT_STREQ(sky->getName(), "Evening");
+    ASSERT_TRUE(editor().canUndo());
+    editor().undo();
+    EXPECT_STREQ(sky->getName(), "Sky");
+    EXPECT_EQ(editor().findColour("Sky"), sky);
+    editor().redo();
+    EXPECT_STREQ(sky->getName(), "Evening");
+    rename("Evening", AM_AGG_EditorDialog::kOk);
+    editor().undo();
+    EXPECT_STREQ(sky->getName(), "Sky") << "the same name again is no step";
+}
+
 } // namespace
