@@ -36,7 +36,13 @@ void AM_VoiceCircuit::takeVoiceCensus(Census& census)
         const voiceData& d = voice(head);
         if (d.state < 0 || d.state > 7 || d.state == 2)
             continue;
-        StateCensus& entry = census.states[d.state];
+        // A start that already took its note-off counts with the releases:
+        // its key is up, so a new note takes it, and the polyphony limit
+        // fades it, before any voice of a key still held.
+        const int32_t state = d.state == voiceData::startScheduled && d.releasePending
+                                  ? static_cast<int32_t>(voiceData::releaseScheduled)
+                                  : d.state;
+        StateCensus& entry = census.states[state];
         ++entry.count;
         if (entry.oldest < 0 || d.age < entry.oldestAge)
         {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -283,6 +284,39 @@ TEST(PolyphonyLimit, AReleasedVoiceIsFadedOutBeforeAHeldOne)
     rig.render();
     EXPECT_EQ(rig.gatesSince(gates), "1:2 6:1");
     EXPECT_EQ(rig.voice(0).state, voiceData::held);
+}
+
+// A note struck and let go inside one chunk has taken its note-off before
+// it starts; the next note of the chunk must take its voice (or fade it for
+// the polyphony limit), not the voice of a key still held.
+TEST(PolyphonyLimit, AStartThatTookItsNoteOffGoesBeforeAHeldKey)
+{
+    const struct
+    {
+        const char* name;
+        float voices; // list index: 4 six voices, 5 eight
+        std::vector<float> held;
+    } rows[] = {{"limit of six", 4.0f, {60, 62, 64, 65, 67}},
+                {"all eight taken", 5.0f, {60, 62, 64, 65, 67, 69, 71}}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        VoiceRig rig;
+        rig.set(kVoices, row.voices);
+        play(rig, row.held);
+        rig.noteOn(48, 100.0f, 0);
+        rig.noteOff(48, 16);
+        rig.noteOn(74, 100.0f, 32);
+        rig.renderSamples(static_cast<int64_t>(64) * 10);
+        std::vector<float> sounding;
+        for (int32_t v = 0; v < 8; ++v)
+            if (rig.voice(v).state == voiceData::held && rig.voice(v).playing == 1)
+                sounding.push_back(static_cast<float>(rig.voice(v).key1));
+        std::sort(sounding.begin(), sounding.end());
+        std::vector<float> expected = row.held;
+        expected.push_back(74);
+        EXPECT_EQ(sounding, expected);
+    }
 }
 
 TEST(EarlyNoteOff, ANoteOffBeforeTheStartReleasesFourBlocksAfterIt)
