@@ -249,19 +249,32 @@ void AM_VoiceCircuit::allNotesOff(int32_t channel, int32_t offset)
     std::memset(ch.keysDown, 0, sizeof ch.keysDown);
     std::memset(ch.deferred, 0, sizeof ch.deferred);
     updateKeyPressed();
-    for (int32_t v = 0; v < kMaxVoices; ++v)
+    // A note-off releases the voice that the note-off handling picks for the
+    // key, which may be another one sounding it (a held voice goes before a
+    // start of the same key): the voices are walked again until none is
+    // left holding a note. A start that took its note-off ends by itself.
+    for (int32_t pass = 0; pass < kMaxVoices; ++pass)
     {
-        const voiceData& d = voice(v);
-        const bool starting = d.state == voiceData::startScheduled && d.pendingChannel == channel;
-        const bool playingNote =
-            d.state == voiceData::held && d.channel == channel && d.pendingVelocity > 0;
-        if (!starting && !playingNote)
-            continue;
-        const int32_t key1 = starting ? d.pendingKey1 : d.key1;
-        const int32_t key2 = starting ? d.pendingKey2 : d.key2;
-        handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key1), 0.0f, offset);
-        if (key2 != key1)
-            handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key2), 0.0f, offset);
+        bool sent = false;
+        for (int32_t v = 0; v < kMaxVoices; ++v)
+        {
+            const voiceData& d = voice(v);
+            const bool starting = d.state == voiceData::startScheduled &&
+                                  d.pendingChannel == channel && !d.releasePending;
+            const bool playingNote =
+                d.state == voiceData::held && d.channel == channel && d.pendingVelocity > 0;
+            if (!starting && !playingNote)
+                continue;
+            const int32_t key1 = starting ? d.pendingKey1 : d.key1;
+            const int32_t key2 = starting ? d.pendingKey2 : d.key2;
+            handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key1), 0.0f, offset);
+            if (key2 != key1)
+                handleEvent(AM_MidiEventType::kNote, channel, static_cast<float>(key2), 0.0f,
+                            offset);
+            sent = true;
+        }
+        if (!sent)
+            break;
     }
     compactHeldNotes();
 }

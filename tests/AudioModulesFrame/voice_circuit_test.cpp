@@ -398,6 +398,40 @@ TEST(VoiceCircuitEvents, AllNotesOffReleasesTheChannelsNotesAndClearsTheKeys)
     EXPECT_EQ(rig.voice(2).state, voiceData::held);
 }
 
+// All notes off just after a key held on one voice was struck again on a
+// voice before it: the note-off sent for the new start releases the held
+// voice (a held voice goes before a start), and the start too must end,
+// also when the key is struck once more right after.
+TEST(VoiceCircuitEvents, AllNotesOffEndsEveryVoiceOfAKeyStruckAgain)
+{
+    VoiceRig rig;
+    for (const float key : {48.0f, 50.0f, 52.0f, 54.0f, 56.0f, 58.0f, 62.0f, 60.0f})
+    {
+        rig.noteOn(key);
+        rig.render();
+    }
+    ASSERT_EQ(rig.voice(7).key1, 60);
+    rig.noteOff(48);
+    rig.renderSamples(64 * 8);
+    ASSERT_EQ(rig.voice(0).state, voiceData::idle);
+    rig.noteOn(60); // voice 0, the oldest idle one
+    rig.event(AM_MidiEventType::kAllNotesOff, 0, 123.0f, 0.0f, 32);
+    rig.render();
+    for (int32_t v = 0; v < 8; ++v)
+    {
+        const voiceData& d = rig.voice(v);
+        EXPECT_TRUE(d.state != voiceData::held &&
+                    (d.state != voiceData::startScheduled || d.releasePending))
+            << "voice " << v;
+    }
+    rig.noteOn(60);
+    rig.renderSamples(64 * 12);
+    int32_t holding = 0;
+    for (int32_t v = 0; v < 8; ++v)
+        holding += rig.voice(v).state == voiceData::held && rig.voice(v).key1 == 60 ? 1 : 0;
+    EXPECT_EQ(holding, 1);
+}
+
 // All notes off in a one-voice mode with several keys down releases the
 // voice on the note it sounds: no held key takes the voice over (a panic
 // started a short new note in mono, and moved a legato voice to the other
