@@ -16,6 +16,7 @@
 #include "presets/library/AM_ScopeGuards.h"
 #include "presets/library/PresetFileFolder.h"
 
+#include <limits>
 #include <mutex>
 
 namespace fs = boost::filesystem;
@@ -238,13 +239,15 @@ std::vector<ModulePresetList::FolderRow> ModulePresetList::collectFolderRows(boo
     const int32_t base = current->getDepth();
     // A left-out folder takes its sub-folders with it: they would show as
     // those of the row before it.
-    std::optional<int32_t> skippedDepth;
+    // (No folder lies deeper than the largest depth: none left out.)
+    constexpr int32_t kNoneSkipped = std::numeric_limits<int32_t>::max();
+    int32_t skippedDepth = kNoneSkipped;
     for (PresetFolder* folder = current->nextFolder(descend); folder && folder->getDepth() > base;
          folder = folder->nextFolder(descend))
     {
-        if (skippedDepth && folder->getDepth() > *skippedDepth)
+        if (folder->getDepth() > skippedDepth)
             continue;
-        skippedDepth.reset();
+        skippedDepth = kNoneSkipped;
         if (junk(*folder))
             skippedDepth = folder->getDepth();
         else
