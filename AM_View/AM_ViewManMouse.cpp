@@ -111,6 +111,10 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
         AM_STD::log("dragging was interrupted. sending mouse up");
         currentControl->mouseUp(point, modifiers);
         currentControl->endDragGesture();
+        // The unreleased press is a step of its own, as its release would
+        // have made it: left open, this press's records would join it and
+        // one undo would take back both.
+        endUndo();
     }
     tracking = 0;
     dragSelect = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -15,6 +16,7 @@ namespace
 
 using qxr_test::LogCapture;
 using qxr_test::SkinRig;
+using qxr_test::TestPane;
 
 // A record that logs its calls into a shared list.
 class TracingRecord : public AM_UndoObject
@@ -239,6 +241,76 @@ TEST_F(Undo, ResettingTheTreeDropsAPendingRecordThatHoldsOneOfItsControls)
     EXPECT_EQ(viewMan().getPendingUndo(), nullptr);
     viewMan().endUndo(); // nothing left that points into the old tree
     EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
+}
+
+// A knob that follows the pointer: a drag sets its parameter to the
+// pointer's height.
+class FollowingKnob : public qxr_test::TestKnob
+{
+public:
+    using TestKnob::TestKnob;
+    bool mouseDown(const AM_Point&, uint32_t) override { return true; }
+    void mouseDrag(const AM_Point& point, uint32_t) override
+    {
+        const float value = point.y;
+        changeParameterValue(0, &value);
+    }
+};
+
+class UndoOfPresses : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        EditorRig::SetUp();
+        open();
+        TestPane& pane = rootPane();
+        for (auto [rect, module, name] : {std::tuple{AM_Rect{110, 60, 40, 40}, "VCC", "Porta"},
+                                          std::tuple{AM_Rect{160, 60, 40, 40}, "ENV1", "Atk"}})
+        {
+            auto* knob = new FollowingKnob(&viewMan(), rect);
+            pane.addChild(knob, kAllLayers, false);
+            knob->showForLayer(true, kAllLayers, false);
+            knob->setEditMode(false);
+            knob->connectParameterPort(0, descriptor(module, name));
+        }
+        pane.setEditMode(false);
+    }
+    // A press on the knob at x and a drag to the height y.
+    void turn(float x, float y)
+    {
+        AM_Point at{x, 70};
+        ASSERT_TRUE(viewMan().handleMouseDown(at, 0));
+        viewMan().handleMouseDrag({x, y});
+    }
+    float value(const char* module, const char* name)
+    {
+        return engine->getParameterValue(id(module, name), false);
+    }
+};
+
+// A press whose release never came (a window that took the pointer while
+// the button was down) is ended by the next press: its change is one step,
+// and the next press's change another, as if it had been released.
+TEST_F(UndoOfPresses, APressThatInterruptsAnUnreleasedDragIsAStepOfItsOwn)
+{
+    const float portaBefore = value("VCC", "Porta");
+    const float attackBefore = value("ENV1", "Atk");
+    turn(130, 80);
+    const float porta = value("VCC", "Porta");
+    ASSERT_NE(porta, portaBefore);
+    turn(180, 90); // no release of the first press
+    viewMan().handleMouseUp({180, 90});
+    ASSERT_NE(value("ENV1", "Atk"), attackBefore);
+
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("ENV1", "Atk"), attackBefore);
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), porta) << "one undo took back both presses";
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), portaBefore);
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), porta);
+    EXPECT_FLOAT_EQ(value("ENV1", "Atk"), attackBefore);
 }
 
 } // namespace
