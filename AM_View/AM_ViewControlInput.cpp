@@ -136,7 +136,10 @@ void AM_ViewControl::endWheelGesture()
             if (ports[i].parameter && wheelMovesPort(static_cast<int32_t>(i)))
                 provider->parameterGesture(static_cast<int32_t>(ports[i].parameter->ParamID),
                                            false);
-        owner->endUndo();
+        // A run turned while another control is pressed is part of that
+        // press's step, which its release closes.
+        if (!owner->isTracking())
+            owner->endUndo();
     }
     wheelGestureOpen = 0;
 }

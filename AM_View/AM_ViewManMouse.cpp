@@ -74,7 +74,11 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
                 startWheelGesture(control);
         }
     }
-    if (pendingUndo && !keepUndoOpen)
+    // While a press is held its step stays open to the release: the wheel's
+    // records are part of it, and closing it here would leave the rest of
+    // the drag outside the step (redo would give back where the wheel
+    // turned, not where the drag ended).
+    if (pendingUndo && !keepUndoOpen && !tracking)
         endUndo();
 }
 

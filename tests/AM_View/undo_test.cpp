@@ -244,15 +244,24 @@ TEST_F(Undo, ResettingTheTreeDropsAPendingRecordThatHoldsOneOfItsControls)
 }
 
 // A knob that follows the pointer: a drag sets its parameter to the
-// pointer's height.
+// pointer's height, a notch of the wheel adds the notch to it.
 class FollowingKnob : public qxr_test::TestKnob
 {
 public:
-    using TestKnob::TestKnob;
+    FollowingKnob(AM_ViewMan* viewMan, const AM_Rect& rect) : TestKnob(viewMan, rect)
+    {
+        setWheelDriven(true);
+    }
     bool mouseDown(const AM_Point&, uint32_t) override { return true; }
     void mouseDrag(const AM_Point& point, uint32_t) override
     {
         const float value = point.y;
+        changeParameterValue(0, &value);
+    }
+    void mouseWheel(int32_t delta, uint32_t) override
+    {
+        const float* now = static_cast<const float*>(getPortValuePointer(0));
+        const float value = (now ? *now : 0.0f) + static_cast<float>(delta);
         changeParameterValue(0, &value);
     }
 };
@@ -311,6 +320,33 @@ TEST_F(UndoOfPresses, APressThatInterruptsAnUnreleasedDragIsAStepOfItsOwn)
     viewMan().redo();
     EXPECT_FLOAT_EQ(value("VCC", "Porta"), porta);
     EXPECT_FLOAT_EQ(value("ENV1", "Atk"), attackBefore);
+}
+
+// A wheel turned while a knob is dragged, over no control or over another
+// knob, belongs to the press: the drag's step stays open to the release, so
+// that undo takes the whole press back and redo gives the drag's end.
+TEST_F(UndoOfPresses, AWheelTurnDuringADragLeavesThePressOneStep)
+{
+    const float portaBefore = value("VCC", "Porta");
+    const float attackBefore = value("ENV1", "Atk");
+    turn(130, 80);
+    for (const AM_Point over : {AM_Point{300, 200}, AM_Point{180, 70}})
+        viewMan().handleMouseWheel(over, 0, 1.0f);
+    viewMan().endOpenWheelGesture(); // the wheel's run ends while the button is held
+    const float wheeled = value("ENV1", "Atk");
+    ASSERT_NE(wheeled, attackBefore);
+    viewMan().handleMouseDrag({130, 95});
+    viewMan().handleMouseUp({130, 95});
+    const float dragged = value("VCC", "Porta");
+    ASSERT_NE(dragged, portaBefore);
+
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), portaBefore);
+    EXPECT_FLOAT_EQ(value("ENV1", "Atk"), attackBefore);
+    EXPECT_FALSE(viewMan().canUndo()) << "one press, one step";
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), dragged) << "redo gives the end of the drag back";
+    EXPECT_FLOAT_EQ(value("ENV1", "Atk"), wheeled);
 }
 
 } // namespace
