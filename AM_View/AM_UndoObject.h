@@ -39,6 +39,10 @@ public:
 
     bool isDone() const { return done != 0; }
     void setDone(bool on) { done = on ? 1 : 0; }
+    // Whether the step, closed while the skin was edited, changes the skin:
+    // undone or redone in either mode, the skin then differs from its file.
+    bool changesSkin() const { return skinStep != 0; }
+    void setChangesSkin(bool on) { skinStep = on ? 1 : 0; }
 
     // The walks over the record and its children tree; without onlyThis
     // over the following siblings (with theirs) too.
@@ -63,6 +67,7 @@ private:
     void walk(bool redoing, bool onlyThis);
 
     uint8_t done = 1;
+    uint8_t skinStep = 0;
     AM_ViewMan* owner = nullptr;
 };
 

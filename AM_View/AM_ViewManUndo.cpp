@@ -78,6 +78,7 @@ void AM_ViewMan::endUndo()
     }
     pendingUndo = nullptr;
     // A change recorded while the skin is edited is a change of the skin.
+    record->setChangesSkin(editMode != 0);
     if (editMode)
         unsavedEdits = 1;
     updateUndoButtons();
@@ -118,7 +119,10 @@ void AM_ViewMan::stepHistory(bool forward)
         else
             record->undoWalk(true);
         constructionHistory = history;
-        if (editMode)
+        // The mode the step is taken in does not matter: a skin step undone
+        // in the play view changes the skin, a sound's step undone in the
+        // skin editor does not.
+        if (record->changesSkin())
             unsavedEdits = 1;
     }
     updateUndoButtons();

@@ -5,6 +5,7 @@
 // editor reads them back to the same skin.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/SkinEditorRig.h"
 #include "support/FileSizeLimit.h"
@@ -370,6 +371,36 @@ TEST_F(SkinEditor, UnsavedEditsOfferSavingWhichWritesTheSkin)
     EXPECT_TRUE(menus().lastMenu().has("check out"));
     EXPECT_NE(qxr_test::readFile(path).find("name='k1'"), std::string::npos);
     EXPECT_FALSE(viewMan().hasUnsavedEdits());
+}
+
+// Whether the skin differs from its saved file follows what a step of the
+// history changes, not the mode it is taken in: a move undone after leaving
+// the skin editor changes the skin (the menu offers saving it), a knob's
+// turn undone in the skin editor changes only the sound.
+TEST_F(SkinEditor, AnUndoneStepMarksTheSkinUnsavedOnlyWhenItChangesTheSkin)
+{
+    loadSkin();
+    viewMan().setCurrentSetupPath(script("Skin.txt", ""));
+    AM_ViewControl* k2 = control("k2");
+    k2->recordUndo("move", 1, false, false);
+    k2->moveBy(5, 0, false, false);
+    viewMan().endUndo();
+    ASSERT_TRUE(viewMan().saveSetup());
+    viewMan().setEditMode(false);
+    viewMan().undo();
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "the move undone in the play view";
+
+    viewMan().redo();
+    ASSERT_TRUE(viewMan().saveSetup());
+    const float glide = 40;
+    viewMan().beginUndo(new AM_ViewControl_ParameterUndo(&viewMan(), "Change Parameter",
+                                                         descriptor("VCC", "Porta"), nullptr));
+    provider().view_setParameter(id("VCC", "Porta"), &glide);
+    viewMan().endUndo();
+    viewMan().setEditMode(true);
+    viewMan().undo();
+    EXPECT_NE(engine->getParameterValue(id("VCC", "Porta"), false), glide);
+    EXPECT_FALSE(viewMan().hasUnsavedEdits()) << "a sound's step undone in the skin editor";
 }
 
 // A full disk: the skin cannot be written, so the script on disk stays as it
