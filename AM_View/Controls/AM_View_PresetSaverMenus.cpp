@@ -123,7 +123,7 @@ void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
         return;
     const std::string path = list->makeSavePath(list->saveNameOfCurrent());
     viewMan->showSavePresetDialog(ModulePresetList::kLibraryModule, path.c_str(),
-                                  static_cast<uint32_t>(list->maxNameLength));
+                                  static_cast<uint32_t>(list->saveNameLength()));
 }
 
 // -------------------------------------------------------------------- menus

@@ -358,6 +358,12 @@ public:
     };
     PresetFileName makePresetFileName(const std::string& name, const PresetFileFolder& folder,
                                       int32_t formatCode);
+    // The longest name, counted as maxNameLength counts it (with the
+    // terminator), that a save in the current format may be given: a patch
+    // list publishes the name with its extension through the preset file
+    // parameter, which is maxNameLength long, so the extension comes off.
+    // Module lists and lists without a maximum give maxNameLength.
+    uint64_t saveNameLength();
     // The path of the file in the product's NKS preset folder, when that
     // folder exists and its owner may read and write it.
     std::optional<boost::filesystem::path> getNksPresetFolder(const std::string& fileName);
@@ -683,6 +689,9 @@ private:
     // when it cannot tell).
     bool isCurrentPresetsFile(const boost::filesystem::path& path);
     bool saveModulePreset(const std::string& name);
+    // The extension and format a save in the format code writes, without a
+    // path.
+    PresetFileName presetFileFormat(int32_t formatCode);
     bool writeNksPreset(const std::string& name, const boost::filesystem::path& path);
     bool writePatchFile(uint32_t format, const boost::filesystem::path& path,
                         const std::string& name);

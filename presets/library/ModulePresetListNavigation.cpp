@@ -406,7 +406,8 @@ std::string ModulePresetList::makeSavePath(const std::string& proposedName)
     const std::string extension = currentExtension == kHostExtension ? ".qxp" : currentExtension;
     if (!somethingAt(makeFilePath(folder->getDirectory(), name, extension)))
         return name;
-    return fileStemOf(makeGenerationalName(folder->getDirectory(), name, maxNameLength, extension));
+    return fileStemOf(
+        makeGenerationalName(folder->getDirectory(), name, saveNameLength(), extension));
 }
 
 // ------------------------------------------------------------ the snapshot

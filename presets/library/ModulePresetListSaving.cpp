@@ -274,9 +274,7 @@ PresetFileFolder* ModulePresetList::intoUserFolder(PresetFileFolder* chosen)
     return chosen;
 }
 
-ModulePresetList::PresetFileName
-ModulePresetList::makePresetFileName(const std::string& name, const PresetFileFolder& folder,
-                                     int32_t formatCode)
+ModulePresetList::PresetFileName ModulePresetList::presetFileFormat(int32_t formatCode)
 {
     PresetFileName result;
     switch (formatCode)
@@ -298,11 +296,31 @@ ModulePresetList::makePresetFileName(const std::string& name, const PresetFileFo
             result.format = kFormatNative;
             break;
     }
+    return result;
+}
+
+ModulePresetList::PresetFileName
+ModulePresetList::makePresetFileName(const std::string& name, const PresetFileFolder& folder,
+                                     int32_t formatCode)
+{
+    PresetFileName result = presetFileFormat(formatCode);
     if (result.format == kFormatNks)
         result.path = getNksPresetFolder(name + result.extension).value_or(fs::path());
     else
         result.path = makeFilePath(folder.getDirectory(), name, result.extension);
     return result;
+}
+
+uint64_t ModulePresetList::saveNameLength()
+{
+    if ((listMode != kModeLibrary && listMode != kModePatches) || maxNameLength == 0)
+        return maxNameLength;
+    const std::string extension = presetFileFormat(engine().getPresetFormat()).extension;
+    // The text published is the name, the extension and its dot when the
+    // extension has none (sendPresetNameToAudioMan).
+    const uint64_t extensionBytes =
+        extension.size() + (!extension.empty() && extension.front() != '.' ? 1 : 0);
+    return maxNameLength > extensionBytes + 1 ? maxNameLength - extensionBytes : 1;
 }
 
 std::optional<fs::path> ModulePresetList::getNksPresetFolder(const std::string& fileName)

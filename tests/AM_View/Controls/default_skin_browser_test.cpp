@@ -486,7 +486,7 @@ TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
 // session and name no file, and the longest would not be written at all.
 TEST_F(DefaultSkinBrowser, ANameTooLongForThePresetFileIsShortenedBeforeTheSave)
 {
-    const uint64_t limit = library()->maxNameLength;
+    const uint64_t limit = library()->saveNameLength();
     ASSERT_GT(limit, 8u);
     for (const uint32_t earlierModuleLength : {0u, 8u})
     {
@@ -507,6 +507,44 @@ TEST_F(DefaultSkinBrowser, ANameTooLongForThePresetFileIsShortenedBeforeTheSave)
         click("ModalMessageConfirmButton");
         settle();
         EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr);
+    }
+}
+
+// The engine's preset file name holds the name with its extension: a name
+// that fits that text only without the extension is shortened too, so that
+// the host's program name and the session's file name are the saved
+// preset's, not the name with part of its extension ("... .q").
+TEST_F(DefaultSkinBrowser, ANameIsShortenedToLeaveRoomForItsExtension)
+{
+    const uint64_t fileText = library()->maxNameLength;
+    ASSERT_GT(fileText, 8u);
+    const ParamInfo* file = provider->findParameter("PCore", "PFile");
+    ASSERT_NE(file, nullptr);
+    float dx = 3.0f;
+    for (const uint64_t typedLength : {fileText - 5, fileText - 4, fileText - 2})
+    {
+        const std::string typed = "Fill " + std::string(typedLength - 5, 'y');
+        const std::string kept = typed.substr(0, std::min<uint64_t>(typed.size(), fileText - 5));
+        // Apart on the button: a second press at one point is a double click.
+        saveAs(typed.c_str(), dx);
+        dx += 3.0f;
+        EXPECT_FALSE(fileNamed((kept + ".qxp").c_str()).empty()) << typedLength;
+        const auto* published = static_cast<const char*>(
+            provider->getValuePointer(static_cast<int32_t>(file->ParamID)));
+        ASSERT_NE(published, nullptr);
+        EXPECT_EQ(std::string(published, strnlen(published, fileText)), kept + ".qxp")
+            << typedLength;
+        EXPECT_EQ(enginePreset(), kept) << typedLength;
+        viewMan->windowTick();
+        if (AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox())
+        {
+            EXPECT_GT(typed.size(), kept.size()) << "a box only for a shortened name";
+            EXPECT_EQ(box->getMessage(), "Preset name shortened to '" + kept + "'.");
+            click("ModalMessageConfirmButton");
+            settle();
+        }
+        else
+            EXPECT_EQ(typed, kept) << typedLength;
     }
 }
 

@@ -402,6 +402,15 @@ TEST_F(Navigation, TheSaveNameIsTheNextFreeGeneration)
     EXPECT_EQ(list->makeSavePath("U"), "U 2");
     EXPECT_EQ(list->makeSavePath("New"), "New");
     EXPECT_EQ(list->makeSavePath(""), list->moduleTypeName);
+    // A generation of a name that fills the preset file text is shortened
+    // to leave room for the extension there.
+    const std::string full(list->saveNameLength() - 1, 'L');
+    ASSERT_EQ(full.size() + std::string(".qxp").size(), list->maxNameLength - 1);
+    touch(user(full + ".qxp"));
+    const std::string next = list->makeSavePath(full);
+    EXPECT_LE(next.size(), full.size()) << next;
+    EXPECT_NE(next, full);
+    EXPECT_EQ(next.back(), '2') << next;
     list->suppressGenerationalSave = true;
     EXPECT_EQ(list->makeSavePath("U"), "U");
     list->suppressGenerationalSave = false;
