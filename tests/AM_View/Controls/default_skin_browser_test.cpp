@@ -548,6 +548,36 @@ TEST_F(DefaultSkinBrowser, ANameIsShortenedToLeaveRoomForItsExtension)
     }
 }
 
+// The saver's context menu chooses the save format; a preset saved in each
+// loads back with the sound it was saved with.
+TEST_F(DefaultSkinBrowser, APresetSavedInEveryFormatOfTheSaverLoadsBack)
+{
+    const AM_Rect& button = *find("Save Preset")->getRect();
+    const int32_t cutoff = engine->findParameterID("Filt1", "Cutoff");
+    ASSERT_GE(cutoff, 0);
+    float dx = 3.0f;
+    for (const char* format : {"native", "qxp", "qxp extended"})
+    {
+        menu.pick = format;
+        // Apart on the button: a second press at one point is a double click.
+        click(AM_Point{button.x + dx, button.y + 3}, 2);
+        ASSERT_NE(std::find(menu.shown.begin(), menu.shown.end(), format), menu.shown.end());
+        engine->setParameterValue(cutoff, 0.25f + dx / 100.0f, false);
+        const float saved = engine->getParameterValue(cutoff, false);
+        const std::string name = std::string("Format ") + format;
+        saveAs(name.c_str(), dx + 1.5f);
+        dx += 3.0f;
+        const std::string file = fileNamed((name + ".qxp").c_str());
+        ASSERT_FALSE(file.empty()) << format;
+
+        engine->setParameterValue(cutoff, 0.9f, false);
+        EXPECT_TRUE(library()->loadPreset(boost::filesystem::path(file))) << format;
+        EXPECT_EQ(engine->getParameterValue(cutoff, false), saved) << format;
+        viewMan->windowTick();
+        EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr) << format;
+    }
+}
+
 // Saving under a name that exists asks in a dialog over the editor whether
 // to replace the file, and the save waits for the answer: "Cancel" keeps
 // the file, "Backup + Save" keeps its old content beside it, "Overwrite"

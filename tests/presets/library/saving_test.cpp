@@ -6,6 +6,7 @@
 #include "LibraryRig.h"
 
 #include "platform/AM_DialogService.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
 #include "presets/library/AM_LibraryFiles.h"
 #include "presets/library/AM_PresetManager.h"
 #include "support/FileSizeLimit.h"
@@ -356,16 +357,23 @@ TEST_F(Saving, TheInstanceFlagIsSetOnlyWhileTheStateIsTaken)
     EXPECT_EQ(engine.values, (std::vector<std::string>{"0Instnc=1.000000", "0Instnc=0.000000"}));
 }
 
+// The host's format keeps the native extension; the file, a program file
+// of the preset text, loads back as that text.
 TEST_F(Saving, TheHostFormatWritesItsProgramFileAndClearsTheMetadata)
 {
     for (const char* name : {"MetaA", "MetaD", "MetaH", "MetaB", "MetaCat", "MetaF", "MetaCha"})
         engine.addParameter("PCore", name, 128);
     engine.find("PCore", "MetaA")->text = "Ann";
     engine.presetFormat = 0;
-    engine.hostData = "CcnK and the rest";
+    const std::string text = "#AM=QuintarXR\n#cm=VCC\nVoices=3\n";
+    engine.hostData = makeProgramFileImage(0x51587232, 1, "Host", text);
     ASSERT_TRUE(save("Host"));
-    EXPECT_EQ(readFile(user("Host.qxp")), "CcnK and the rest");
+    EXPECT_EQ(readFile(user("Host.qxp")), engine.hostData);
     EXPECT_EQ(engine.text("MetaA"), "");
+    engine.states.clear();
+    ASSERT_TRUE(list->loadPreset(boost::filesystem::path(user("Host.qxp"))));
+    ASSERT_EQ(engine.states.size(), 1u);
+    EXPECT_EQ(engine.states[0].bytes, text);
     engine.hostData.clear();
     LogCapture log;
     EXPECT_FALSE(save("Aax"));
