@@ -161,6 +161,12 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
         backupMade = true;
         std::string_view bytes;
         AM_FileView::Handle view = mapBackup(backup, bytes);
+        // A patch saved in the host's format is a program file under the
+        // native extension: a header in front of its program header would
+        // make it no program file, and no preset text either.
+        if (bytes.size() >= 12 && bytes.substr(0, 4) == "CcnK" && bytes.substr(8, 4) == "FPCh")
+            throw std::runtime_error("'" + file.string() +
+                                     "' is a program file, which takes no metadata header");
         const std::optional<size_t> bodyAt = presetBodyOffset(bytes);
         if (!bodyAt)
             throw std::runtime_error("the metadata header of '" + file.string() +

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "presets/AM_MetadataReader.h"
 #include "presets/AM_TagModel.h"
+#include "presets/library/AM_AudioManPresetEngine.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -298,6 +299,10 @@ TEST_F(MetaRewrite, BadFilesAreRefusedAndLeftAlone)
         {"a header that never closes", "/*@Meta\nAuthor:\n'A'\n#AM=QuintarXR\n", std::nullopt, {}},
         {"no file", std::nullopt, std::nullopt, {}},
         {"a stale safety copy that cannot go", "#AM=QuintarXR\n", "stale", lockedStale},
+        {"a program file of the host's format",
+         makeProgramFileImage(0x51587232, 1, "Lead", "#AM=QuintarXR\n"),
+         std::nullopt,
+         {}},
     };
     for (const Case& c : cases)
     {
