@@ -601,6 +601,12 @@ void ModulePresetList::enterSavedPatch(PresetFileFolder& folder, const fs::path&
                 setCurrentPreset(name, fileName.extension, presetID);
         }
     }
+    // The saved preset lives in the folder it was written to, whatever
+    // folder the browser lists (a favourites or search folder, or another
+    // than the one it was redirected from): saving it again in place and
+    // stepping on start there, not in the folder of the preset before.
+    if (!keepCurrent)
+        currentPresetFolder = folder.getTreePath();
     PresetListItem* item = findItemByPresetID(presetID.value_or(-1), true);
     PresetFolder* current = getCurrentFolder();
     if (current && isBelowOrSame(&folder, current) && &folder != getSelectedFolder() &&

@@ -578,6 +578,47 @@ TEST_F(DefaultSkinBrowser, APresetSavedInEveryFormatOfTheSaverLoadsBack)
     }
 }
 
+// A preset saved while the browser lists a favourites folder goes into the
+// user folder: it is the current preset of that folder from then on, so an
+// Alt-click on Save saves over that file (not a copy into the folder of the
+// preset before, where no redirect into the user folder takes it).
+TEST_F(DefaultSkinBrowser, APresetSavedFromTheFavouritesIsSavedAgainOverItsOwnFile)
+{
+    openBrowser();
+    selectFolder("\\Local\\Pads");
+    paint();
+    const std::optional<AM_Point> beta = rowOf("Beta");
+    ASSERT_TRUE(beta.has_value());
+    menu.pick = "Mark as Favourite 1";
+    click(*beta, 2);
+    viewMan->windowTick();
+    for (PresetListItem& item : library()->getItems())
+    {
+        if (item.entry().name == "Beta")
+        {
+            ASSERT_TRUE(library()->loadPreset(item));
+        }
+    }
+    selectFolder("\\Favourites\\Favourite 1");
+    saveAs("From Favourites", 3.0f);
+    const std::string saved = fileNamed("From Favourites.qxp");
+    ASSERT_EQ(std::filesystem::path(saved).parent_path().filename(), "QuintarXR") << saved;
+    EXPECT_EQ(library()->currentPresetFolder, "\\User");
+
+    library()->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(false);
+    selectFolder("\\Local\\Pads");
+    std::ofstream(saved) << "#AM=Quintar\n#cm=PCore\nSwing=77\n";
+    const AM_Rect& button = *find("Save Preset")->getRect();
+    click(AM_Point{button.x + 9, button.y + 3}, 8);
+    settle();
+    EXPECT_EQ(viewMan->getCurrentDialog(), nullptr) << "its own file, without asking";
+    EXPECT_EQ(qxr_test::readFile(saved).find("Swing=77"), std::string::npos) << "saved over";
+    int copies = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+        copies += entry.path().filename() == "From Favourites.qxp" ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+}
+
 // Saving under a name that exists asks in a dialog over the editor whether
 // to replace the file, and the save waits for the answer: "Cancel" keeps
 // the file, "Backup + Save" keeps its old content beside it, "Overwrite"
