@@ -395,7 +395,9 @@ void ModulePresetList::checkExternalDatabaseChanges()
 
 std::string ModulePresetList::makeSavePath(const std::string& proposedName)
 {
-    std::string name = proposedName.empty() ? moduleTypeName : proposedName;
+    // "..." stands for a sound that is no preset: no file may have it.
+    std::string name =
+        proposedName.empty() || proposedName == kNoPresetName ? moduleTypeName : proposedName;
     if (name.empty())
         name = kNoPresetName;
     if (!preference(kGenerationalSave) || suppressGenerationalSave)

@@ -442,6 +442,24 @@ TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
 }
 
+// A patch that is no preset yet is offered a name that the save takes.
+TEST_F(DefaultSkinBrowser, AFreshPatchIsOfferedANameTheSaveTakes)
+{
+    ASSERT_EQ(library()->currentName, ModulePresetList::kNoPresetName);
+    click("Save Preset caption");
+    AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    char offered[128] = {};
+    AM_AGG_ViewMan::getDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, offered,
+                                          sizeof offered);
+    viewMan->dialogCommand(AM_AGG_EditorDialog::kOk);
+    settle();
+    viewMan->windowTick();
+    EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr) << "no refusal of '" << offered << "'";
+    EXPECT_EQ(library()->currentName, offered);
+    EXPECT_FALSE(fileNamed((std::string(offered) + ".qxp").c_str()).empty()) << offered;
+}
+
 // The header's Save button opens the "Save Preset" dialog on the current
 // preset's name; its OK writes the patch as a preset of the user's folder,
 // which the library lists and the header names. Cancel writes nothing.

@@ -402,6 +402,7 @@ TEST_F(Navigation, TheSaveNameIsTheNextFreeGeneration)
     EXPECT_EQ(list->makeSavePath("U"), "U 2");
     EXPECT_EQ(list->makeSavePath("New"), "New");
     EXPECT_EQ(list->makeSavePath(""), list->moduleTypeName);
+    EXPECT_EQ(list->makeSavePath(ModulePresetList::kNoPresetName), list->moduleTypeName);
     // A generation of a name that fills the preset file text is shortened
     // to leave room for the extension there.
     const std::string full(list->saveNameLength() - 1, 'L');
