@@ -198,9 +198,8 @@ bool ModulePresetList::loadNativePreset(const fs::path& path)
         *this, path, "exception while trying to load qxp file: %s", FailureLine::errorOnly,
         [&](const char* bytes, size_t size)
         {
-            // A patch saved in the host's format is a program
-            // file under this extension: its preset text
-            // follows the program header.
+            // A patch saved in the host's format is a program file under
+            // this extension: its preset text follows the program header.
             if (size >= kFxpHeaderBytes && std::memcmp(bytes, "CcnK", 4) == 0 &&
                 std::memcmp(bytes + 8, "FPCh", 4) == 0)
                 return handToEngine(
