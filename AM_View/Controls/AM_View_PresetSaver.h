@@ -125,6 +125,10 @@ private:
     void showModuleMenu(const AM_Point& point);
     // False when the format parameter does not exist.
     bool showFormatMenu(const AM_Point& point);
+    // The save format parameter ("PCore" "PForm"), bound to port 1 on first
+    // use, which hands its value to the provider as the save format; null
+    // when the engine has none.
+    const ParamInfo* formatParameter();
     void pressPatchSaver(uint32_t modifiers);
     void saveModuleSettings();
     void showInExplorer();

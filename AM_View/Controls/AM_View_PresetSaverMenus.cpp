@@ -110,6 +110,9 @@ void AM_View_PresetSaver::pressPatchSaver(uint32_t modifiers)
     ModulePresetList* list = findList();
     if (!viewMan || !list)
         return;
+    // An editor opened after the format was chosen saves in that format
+    // too, the one its menu ticks.
+    formatParameter();
     if ((modifiers & kAlt) != 0)
     {
         // A save that asks about the file first steps once it is answered.
@@ -222,21 +225,24 @@ void AM_View_PresetSaver::addTuningFolders(PresetFolder& folder, int32_t menu)
     }
 }
 
-bool AM_View_PresetSaver::showFormatMenu(const AM_Point& point)
+const ParamInfo* AM_View_PresetSaver::formatParameter()
 {
     AM_ViewMan* viewMan = getViewMan();
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!provider)
-        return false;
+        return nullptr;
     if (!getParamInfo(1))
-    {
-        ParamInfo* format = provider->findParameter("PCore", "PForm");
-        if (!format)
-            return false;
-        connectParameterPort(1, format);
-    }
-    const ParamInfo* format = getParamInfo(1);
-    if (!format)
+        if (ParamInfo* format = provider->findParameter("PCore", "PForm"))
+            connectParameterPort(1, format);
+    return getParamInfo(1);
+}
+
+bool AM_View_PresetSaver::showFormatMenu(const AM_Point& point)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const ParamInfo* format = formatParameter();
+    if (!provider || !format)
         return false;
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     int32_t k = 0;

@@ -1,7 +1,8 @@
 // The patch saver over the real patch library: a click opens the "Save
-// Preset" dialog for the current preset, an Alt-click saves it in place and
-// steps on (Shift) or back (Control), and a preset file dropped on it is
-// loaded, while two files or a library that is not ready are refused. A
+// Preset" dialog for the current preset (a save writes the format that the
+// engine holds), an Alt-click saves it in place and steps on (Shift) or
+// back (Control), and a preset file dropped on it is loaded, while two
+// files or a library that is not ready are refused. A
 // tuning saver loads one dropped tune file and takes its name only when it
 // loads; a module saver without a listed preset of its name reveals the
 // module's preset folder.
@@ -78,6 +79,25 @@ TEST_F(PatchSaver, AClickOpensTheSaveDialogOnlyWithAReadyLibrary)
     EXPECT_FALSE(saver.mouseDown({5, 5}, 0));
     ASSERT_NE(viewMan->getCurrentDialog(), nullptr);
     viewMan->dialogCommand(AM_AGG_EditorDialog::kCancel);
+}
+
+// The format chosen in an earlier editor of the instance (the engine's
+// format parameter) is the one a save in this editor writes, before its
+// format menu was ever opened.
+TEST_F(PatchSaver, ASaveWritesTheFormatTheEngineHoldsWithoutTheMenuOpened)
+{
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.setEditMode(false);
+    const int32_t format = engine->findParameterID("PCore", "PForm");
+    ASSERT_GE(format, 0);
+    engine->setParameterValue(format, 0.0f, false);
+    EXPECT_FALSE(saver.mouseDown({5, 5}, 0));
+    answerTextInput("Host Program");
+    settle();
+    const std::string file = dataFolder + "/UserPresets/QuintarXR/Host Program.qxp";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(qxr_test::readFile(file).substr(0, 4), "CcnK") << "the host's program file";
+    EXPECT_EQ(provider->getPresetFormat(), 0);
 }
 
 TEST_F(PatchSaver, ADroppedPresetIsLoadedAndTwoAreRefused)
