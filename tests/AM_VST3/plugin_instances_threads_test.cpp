@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -542,11 +543,15 @@ TEST(PluginInstancesOnThreads, ChordsOnFourThreadsWhileTheMainThreadMakesLoadsAn
         players.push_back(std::make_unique<Player>(make(library, face), 48000.0, 256));
         ASSERT_TRUE(players.back()->instance->made());
     }
+    // The players play until the main thread has done its rounds beside
+    // them and each has rendered 100 blocks: on a loaded machine one round
+    // can take longer than 100 blocks.
     for (auto& player : players)
-        player->play(100);
+        player->play(std::numeric_limits<int>::max());
     // The main thread, meanwhile: further instances made and destroyed,
     // states saved and loaded, an instance of each face set up again, a
     // scan of the library.
+    constexpr int kRounds = 3;
     int rounds = 0;
     const double rates[] = {44100.0, 96000.0};
     const int32_t blocks[] = {128, 512};
@@ -565,13 +570,17 @@ TEST(PluginInstancesOnThreads, ChordsOnFourThreadsWhileTheMainThreadMakesLoadsAn
         players[2]->setUpAgain(rates[rounds % 2], blocks[rounds % 2]);
         players[3]->setUpAgain(rates[(rounds + 1) % 2], blocks[(rounds + 1) % 2]);
         scan();
-        playing = false;
+        playing = rounds + 1 < kRounds;
         for (auto& player : players)
-            playing = playing || !player->finished.load();
+            playing = playing || player->rendered.load() < 100;
     }
     for (auto& player : players)
+    {
+        EXPECT_FALSE(player->finished.load()) << "a player stopped before the rounds ended";
+        player->stopAsked.store(true);
         player->join();
-    EXPECT_GT(rounds, 1);
+    }
+    EXPECT_GE(rounds, kRounds);
     for (auto& player : players)
     {
         EXPECT_FALSE(player->broken);
