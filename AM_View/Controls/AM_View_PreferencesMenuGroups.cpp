@@ -3,6 +3,7 @@
 // value texts, the value popup and what a choice does.
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
@@ -302,10 +303,17 @@ bool AM_View_PreferencesMenu::applyChoice(const char* value)
     }
     if (key == "DefaultUISize")
     {
+        // The editor takes the size at once and keeps it as its own stored
+        // size, as a size of the view menu does: the stored size, not the
+        // default, chooses the size when the editor opens again.
         for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
             if (const char* size = AM_ViewMan::getGuiScaleName(k);
                 size && std::strcmp(size, value) == 0)
+            {
+                AM_AppearanceMenu::ProviderStore(*viewMan).storeScaleValue(
+                    k + 1 - AM_AppearanceMenu::kScaleValueOffset);
                 viewMan->setScale(AM_ViewMan::getGuiScaleFactor(k));
+            }
     }
     else if (key == "DefaultSkin")
     {

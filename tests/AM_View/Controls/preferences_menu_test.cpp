@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -57,6 +58,9 @@ protected:
         const int32_t core = provider.addModule("PCore");
         gfile = static_cast<int32_t>(
             provider.addParameter(core, "GFile", AM_ParamType::kTextBlock, 0, 8, 0).ParamID);
+        // The editor's stored size, as the core keeps it: -3 to 10 for 70% to 200%.
+        gscale = static_cast<int32_t>(
+            provider.addParameter(core, "GScale", AM_ParamType::kInteger, -3, 10, 0).ParamID);
         viewMan = std::make_unique<ChoiceViewMan>(&provider);
         viewMan->registerControls();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
@@ -128,6 +132,7 @@ protected:
     }
 
     int32_t gfile = 0;
+    int32_t gscale = 0;
 };
 
 TEST_F(PreferencesMenus, TheWidthFollowsTheHeaderAndTheRowGeometryIsShared)
@@ -261,6 +266,28 @@ TEST_F(PreferencesMenus, AChoiceIsAppliedAndStored)
     EXPECT_EQ(choices().gammas, (std::vector<int32_t>{3}));
     EXPECT_NE(preferencesFile().find("AllViews:Graphics Gamma:dark"), std::string::npos)
         << preferencesFile();
+}
+
+// The size chosen in the list is the one the editor shows and the one it
+// reopens at: the core's stored size follows, also when the view menu had
+// stored another one before (which would otherwise win at the reopening).
+TEST_F(PreferencesMenus, AChosenSizeIsStoredAsTheEditorsSize)
+{
+    AM_View_PreferencesMenu& m = list({{"AddToGroup", "AllViews->Display"}});
+    for (const auto& [stored, choice, kept] :
+         {std::tuple{0.0f, "150%", 5.0f}, std::tuple{-1.0f, "200%", 10.0f},
+          std::tuple{4.0f, "70%", -3.0f}})
+    {
+        SCOPED_TRACE(choice);
+        provider.setValue(gscale, stored);
+        paint(m);
+        const auto* size = cell(m, "DefaultUISize");
+        ASSERT_NE(size, nullptr);
+        ASSERT_TRUE(m.mouseDown({size->rect.x + 5, size->rect.y + 3}, 0));
+        ASSERT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, menus().entry(choice)));
+        EXPECT_EQ(provider.value(gscale), kept);
+        EXPECT_STREQ(viewMan->getPreference("AllViews", "DefaultUISize", 0), choice);
+    }
 }
 
 // A choice the full disk keeps out of the preferences file keeps the old
