@@ -7,6 +7,7 @@
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "ObjectLibrary/AM_Preferences.h"
 
 #include <cstring>
 #include <string>
@@ -89,7 +90,14 @@ void AM_ViewMan::receiveCom(const char* subject, const char* body)
         const std::string whole(body, static_cast<size_t>(colon - body));
         const std::string key = cutText(whole.c_str(), kAudioPrefChars);
         const std::string value = cutText(colon + 1, kAudioPrefChars);
+        // The audio side's state, not a choice made here: the editor shows
+        // it, but a save keeps what the file holds, which another host may
+        // have saved since this audio side read the file.
+        const AM_PrefRec* before = findPreference("AudioPrefs", key.c_str(), 0);
+        const bool changedHere = before && before->unsaved;
         setPreferenceQuietly("AudioPrefs", key.c_str(), value.c_str(), 0, 3);
+        if (AM_PrefRec* record = findPreference("AudioPrefs", key.c_str(), 0))
+            record->unsaved = changedHere;
     }
     else if (std::strcmp(subject, AM_InterComSubject::kLatencyEmergency) == 0)
     {

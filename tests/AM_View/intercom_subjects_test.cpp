@@ -51,6 +51,30 @@ TEST_F(InterComSubjects, AnAudioPreferenceReportIsStoredQuietly)
     }
 }
 
+// The audio side reports the value it engaged with; another host may have
+// saved another one since. The editor shows the audio side's value, but its
+// next save (any choice, or closing the editor) keeps the file's: only a
+// choice made here replaces what another host saved.
+TEST_F(InterComSubjects, AReportedValueNeverOverwritesTheFilesValue)
+{
+    const std::string file = support("com.vexo.QuintarXR.Preferences.txt");
+    writePreferences({"AudioPrefs:SmoothMidiCtrls:OFF"});
+    viewMan().readPreferences();
+    viewMan().registerViewsPreferenceListeners();
+    viewMan().receiveCom("COM_AUDIO_PREF_STATE_REPORT", "SmoothMidiCtrls:LIGHT");
+    EXPECT_STREQ(audioPreference("SmoothMidiCtrls"), "LIGHT");
+
+    ASSERT_TRUE(viewMan().setUserPreference("AllViews", "Graphics Gamma", "dark", 0, 1));
+    std::string text = qxr_test::readFile(file);
+    EXPECT_NE(text.find("AudioPrefs:SmoothMidiCtrls:OFF"), std::string::npos) << text;
+    EXPECT_NE(text.find("AllViews:Graphics Gamma:dark"), std::string::npos) << text;
+
+    // Chosen here, the reported value is saved like any other choice.
+    ASSERT_TRUE(viewMan().setUserPreference("AudioPrefs", "SmoothMidiCtrls", "LIGHT", 0, 3));
+    text = qxr_test::readFile(file);
+    EXPECT_NE(text.find("AudioPrefs:SmoothMidiCtrls:LIGHT"), std::string::npos) << text;
+}
+
 TEST_F(InterComSubjects, AReportWithoutADelimiterIsLoggedAndDropped)
 {
     LogCapture log;
