@@ -58,6 +58,9 @@ public:
     void outputProperties(std::string* out) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     void copyDisplaySettings(AM_View_PreferencesMenu& other) const;
+    // A copy takes the list properties and the display settings too, and
+    // shows its groups by them.
+    void cloned(AM_ViewControl* copy) override;
 
     virtual bool isGroupIgnored(const char* section) const;
     virtual bool isPreferenceIgnored(const char* key) const;

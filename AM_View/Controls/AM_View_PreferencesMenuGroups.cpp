@@ -108,6 +108,32 @@ void AM_View_PreferencesMenu::addToGroup(const char* value)
     groupDefinitions.push_back(std::move(definition));
 }
 
+void AM_View_PreferencesMenu::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    auto* other = dynamic_cast<AM_View_PreferencesMenu*>(copy);
+    if (!other || other == this)
+        return;
+    other->groupDefinitions.clear();
+    for (const auto& definition : groupDefinitions)
+    {
+        auto kept = std::make_unique<PreferencesMenuGroup>();
+        kept->name = definition->name;
+        kept->members = definition->members;
+        other->groupDefinitions.push_back(std::move(kept));
+    }
+    other->displayNames = displayNames;
+    other->valueDisplayNames = valueDisplayNames;
+    other->groupIgnoreList = groupIgnoreList;
+    other->preferenceIgnoreList = preferenceIgnoreList;
+    copyDisplaySettings(*other);
+    // The copy was shown before it had the lists: its groups follow them now.
+    if (other->isVisible(false))
+        other->buildGroups();
+    other->layout();
+    other->invalidate();
+}
+
 bool AM_View_PreferencesMenu::isGroupIgnored(const char* section) const
 {
     return section && std::find(groupIgnoreList.begin(), groupIgnoreList.end(), section) !=

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -189,6 +191,45 @@ TEST_F(PreferencesMenus, ListPropertiesAreParsedOrRefusedWithTheirLines)
     const auto* browser = group(m, "PresetBrowser");
     ASSERT_NE(browser, nullptr);
     EXPECT_EQ(rowNames(m, *browser).front().size(), 30u);
+}
+
+// A copy made in the skin editor keeps the groups, names, value texts and
+// hidden sections and keys the skin gave the list: it writes what the list
+// writes and, shown as it is made, shows the same groups.
+TEST_F(PreferencesMenus, ACloneKeepsTheListsContent)
+{
+    AM_View_PreferencesMenu& m = list({{"AddToGroup", "AllViews->Display"},
+                                       {"AddToGroup", "All->Display"},
+                                       {"PreferenceDisplayName", "SmoothMidiCtrls->A Smoothing"},
+                                       {"ValueDisplayName", "All:YES->On"},
+                                       {"AddToGroupIgnoreList", "PresetBrowser"},
+                                       {"AddToPreferenceIgnoreList", "Graphics Gamma"},
+                                       {"headerWidth", "300"}});
+    auto* copy = dynamic_cast<AM_View_PreferencesMenu*>(m.clone(false, nullptr, 10, 10));
+    ASSERT_NE(copy, nullptr);
+    std::string original, copied;
+    m.outputProperties(&original);
+    copy->outputProperties(&copied);
+    // The copy names the list it was made from; the rest is the same.
+    const std::string prototype = std::string("\nPROPERTY control='") + copy->getName() +
+                                  "' name='prototype' id='0' value='" + m.getName() + "'";
+    ASSERT_EQ(copied.find(prototype), 0u) << copied;
+    copied.erase(0, prototype.size());
+    for (size_t at = 0; (at = original.find(m.getName(), at)) != std::string::npos;)
+    {
+        original.replace(at, std::strlen(m.getName()), copy->getName());
+        at += std::strlen(copy->getName());
+    }
+    EXPECT_EQ(copied, original);
+    EXPECT_EQ(groupNames(*copy), groupNames(m));
+    const auto* display = group(*copy, "Display");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(rowNames(*copy, *display), rowNames(m, *group(m, "Display")));
+    const auto raster = std::find_if(
+        display->rows.begin(), display->rows.end(),
+        [](const AM_PrefRec* r) { return std::string(r->key.c_str()) == "MouseWheel Raster"; });
+    ASSERT_NE(raster, display->rows.end());
+    EXPECT_EQ(copy->valueText(**raster), "On");
 }
 
 TEST_F(PreferencesMenus, GroupsGatherTheirSectionsFirstAndRowsSortByShownName)
