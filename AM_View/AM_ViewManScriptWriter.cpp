@@ -301,6 +301,12 @@ void AM_ViewMan::makeDefaultTheme()
     if (!AM_SafeWrite::writeWholeFile(path.string(), text))
     {
         AM_STD::log("couldn't write: '%s'", path.string().c_str());
+        // The menu shows nothing either way: without a word the user would
+        // take the skin for the default until the next editor opens.
+        queueModalBox(new AM_View_SimpleMessageBox(
+            this, "Default not changed",
+            "The default skin could not be written to '" + path.string() +
+                "', so the next editor opens with the default it had."));
         return;
     }
     if (!preference.empty())

@@ -9,10 +9,12 @@
 #include "AM_View/EditorRig.h"
 #include "AM_View/MenuViewMan.h"
 #include "platform/AM_EditorWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace
@@ -136,6 +138,32 @@ TEST_F(ViewMenu, AntialiasingTogglesAndGammaIsChosen)
     EXPECT_NE(saved().find("AllViews:Graphics Gamma:dark"), std::string::npos) << saved();
     EXPECT_NE(rightClick().flagsOf("dark") & kChecked, 0u);
     EXPECT_EQ(rightClick().flagsOf("neutral") & kChecked, 0u);
+}
+
+// "make default" that cannot write the default file (a full disk) says so:
+// nothing else shows that the next editor will open on the old default. The
+// default skin preference stays as it was until the file is written.
+TEST_F(ViewMenu, AMakeDefaultThatCannotBeWrittenSaysSo)
+{
+    const std::string scripts = dataFolder + "/Scripts";
+    std::filesystem::create_directories(scripts);
+    viewMan().setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+    viewMan().setScriptPath(AM_ViewMan::kMainScript, scripts + "/Night.txt");
+    viewMan().addTheme("QuintarXR.txt", "Classic", 0, false);
+    viewMan().addTheme(scripts + "/Night.txt", "Night", 0, false);
+    const std::string defaultFile = scripts + "/QuintarXRdefault.txt";
+    {
+        qxr_test::FileSizeLimit fullDisk(16);
+        rightClick(0, "make default");
+    }
+    EXPECT_EQ(viewMan().getQueuedModalBoxCount(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(defaultFile));
+    EXPECT_EQ(viewMan().getPreference("AllViews", "DefaultSkin", 0), nullptr);
+
+    rightClick(0, "make default");
+    EXPECT_EQ(viewMan().getQueuedModalBoxCount(), 1u) << "written: nothing more to say";
+    EXPECT_EQ(qxr_test::readFile(defaultFile), "INCLUDE filename='Night.txt'\n");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "DefaultSkin", 0), "Night");
 }
 
 TEST_F(ViewMenu, ThemesWithMakeDefaultAndTheReducedMenuBesideMidiLearn)
