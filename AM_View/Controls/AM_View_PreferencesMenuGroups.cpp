@@ -6,6 +6,7 @@
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "ObjectLibrary/AM_PreferenceLists.h"
 #include "ObjectLibrary/AM_Preferences.h"
@@ -20,9 +21,11 @@ namespace
 // The command of the value popup's items.
 constexpr int32_t kValueCommand = 0x10005;
 
+// The text cut to the bytes the list keeps, never inside a character.
 std::string cut(const std::string& text)
 {
-    return text.substr(0, AM_View_PreferencesMenu::kTextLimit);
+    return text.substr(0,
+                       AM_STD::utf8PrefixLength(text.c_str(), AM_View_PreferencesMenu::kTextLimit));
 }
 
 // The keys the list never shows, in the order they are added.

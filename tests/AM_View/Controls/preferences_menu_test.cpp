@@ -193,6 +193,41 @@ TEST_F(PreferencesMenus, ListPropertiesAreParsedOrRefusedWithTheirLines)
     EXPECT_EQ(rowNames(m, *browser).front().size(), 30u);
 }
 
+// A text cut to the 30 bytes the list keeps ends before a character that
+// would not fit whole: the list shows and writes valid UTF-8, never half of
+// an "é".
+TEST_F(PreferencesMenus, ListTextsAreCutAtACharacterBoundary)
+{
+    const std::string longText = std::string(29, 'a') + "\xC3\xA9zz"; // "é" at bytes 29 and 30
+    const std::string kept(29, 'a');
+    const struct
+    {
+        const char* property;
+        std::string prefix;
+    } cases[] = {{"PreferenceDisplayName", "SmoothMidiCtrls->"},
+                 {"AddToGroup", "AudioPrefs->"},
+                 {"ValueDisplayName", "All:YES->"},
+                 {"AddToGroupIgnoreList", ""},
+                 {"AddToPreferenceIgnoreList", ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.property);
+        AM_View_PreferencesMenu& m = list({{c.property, (c.prefix + longText).c_str()}});
+        std::string script;
+        m.outputProperties(&script);
+        EXPECT_NE(script.find(std::string("name='") + c.property + "' id='0' value='" + c.prefix +
+                              kept + "'"),
+                  std::string::npos)
+            << script;
+    }
+    AM_View_PreferencesMenu& named =
+        list({{"PreferenceDisplayName", ("SmoothMidiCtrls->" + longText).c_str()}});
+    const AM_PrefRec* smoothing =
+        viewMan->getPreferencesView()->getSetupPreferences("AudioPrefs", "SmoothMidiCtrls", 0);
+    ASSERT_NE(smoothing, nullptr);
+    EXPECT_EQ(std::string(named.shownName(*smoothing)), kept);
+}
+
 // A copy made in the skin editor keeps the groups, names, value texts and
 // hidden sections and keys the skin gave the list: it writes what the list
 // writes and, shown as it is made, shows the same groups.
