@@ -309,6 +309,11 @@ void AM_ViewMan::makeDefaultTheme()
                 "', so the next editor opens with the default it had."));
         return;
     }
-    if (!preference.empty())
-        setUserPreference("AllViews", "DefaultSkin", preference.c_str(), 0, 0);
+    // The default of the editors still to open: not announced, as its
+    // listeners would load the skin again here (closing what is open in it)
+    // and switch the other open editors away from the skins their projects
+    // chose.
+    if (!preference.empty() &&
+        !setPreferenceUnannounced("AllViews", "DefaultSkin", preference.c_str(), 0, 0))
+        reportPreferenceNotSaved("DefaultSkin");
 }

@@ -166,6 +166,32 @@ TEST_F(ViewMenu, AMakeDefaultThatCannotBeWrittenSaysSo)
     EXPECT_STREQ(viewMan().getPreference("AllViews", "DefaultSkin", 0), "Night");
 }
 
+// "make default" names the skin shown as the default of the editors still to
+// open: the skin shown is not loaded again (which would close what is open
+// in it), and another instance's editor keeps the skin its project chose.
+TEST_F(ViewMenu, MakeDefaultLeavesTheOpenEditorsSkins)
+{
+    const std::string scripts = dataFolder + "/Scripts";
+    std::filesystem::create_directories(scripts);
+    viewMan().setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+    viewMan().setScriptPath(AM_ViewMan::kMainScript, scripts + "/Night.txt");
+    viewMan().addTheme(scripts + "/Classic.txt", "Classic", 0, false);
+    viewMan().addTheme(scripts + "/Night.txt", "Night", 0, false);
+    // The default so far, as a preferences file holds it.
+    viewMan().setPreference("AllViews", "DefaultSkin", "Classic", 0, 1, false);
+    viewMan().registerViewsPreferenceListeners();
+    AM_ViewMan& other = *openAs<MenuViewMan, AM_Base_View_Interface>().viewMan;
+    other.addTheme(scripts + "/Classic.txt", "Classic", 0, false);
+    other.addTheme(scripts + "/Night.txt", "Night", 0, false);
+    other.registerViewsPreferenceListeners();
+
+    rightClick(0, "make default");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "DefaultSkin", 0), "Night");
+    EXPECT_EQ(viewMan().getPendingThemeLoad(), -1);
+    EXPECT_EQ(other.getPendingThemeLoad(), -1);
+    other.unregisterViewsPreferenceListeners();
+}
+
 TEST_F(ViewMenu, ThemesWithMakeDefaultAndTheReducedMenuBesideMidiLearn)
 {
     viewMan().addTheme("QuintarXR.txt", "Classic", 0, false);
