@@ -673,6 +673,10 @@ public:
                           bool hasEditorSetup);
     virtual const AM_SkinTheme* findTheme(const char* name) const;
     virtual const AM_SkinTheme* getTheme(size_t index) const;
+    // The position of the theme a "DefaultSkin" preference names, or -1: the
+    // preference keeps a name cut to 31 bytes, so a longer theme name is
+    // compared as the preference keeps it.
+    int32_t findThemeOfPreference(const char* value) const;
     // The next tick loads the theme; the tree stops listening to
     // preferences first.
     virtual void selectTheme(int32_t index);

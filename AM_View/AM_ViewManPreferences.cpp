@@ -144,19 +144,28 @@ void AM_ViewMan::notifyPreferenceChanged(const char* key, const char* value)
 // is loaded by the next tick.
 void AM_ViewMan::selectDefaultSkin(const char* value)
 {
+    const int32_t i = findThemeOfPreference(value);
+    const AM_SkinTheme* theme = i >= 0 ? getTheme(static_cast<size_t>(i)) : nullptr;
+    if (!theme)
+        return;
+    if (viewInterface)
+        viewInterface->setParameterText(viewInterface->findParameter("PCore", "GFile"),
+                                        theme->name.c_str());
+    selectTheme(i);
+}
+
+int32_t AM_ViewMan::findThemeOfPreference(const char* value) const
+{
+    if (!value)
+        return -1;
     for (size_t i = 0; i < themes.size(); ++i)
     {
-        if (themes[i].name != value)
-            continue;
-        const AM_SkinTheme* theme = getTheme(i);
-        if (!theme)
-            return;
-        if (viewInterface)
-            viewInterface->setParameterText(viewInterface->findParameter("PCore", "GFile"),
-                                            theme->name.c_str());
-        selectTheme(static_cast<int32_t>(i));
-        return;
+        AM_String32 kept;
+        AM_Preferences::copyField(kept, themes[i].name.c_str());
+        if (themes[i].name == value || std::strcmp(kept.c_str(), value) == 0)
+            return static_cast<int32_t>(i);
     }
+    return -1;
 }
 
 // --------------------------------------------------------- registering

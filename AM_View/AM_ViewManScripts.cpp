@@ -456,7 +456,8 @@ uint32_t AM_ViewMan::chooseSkin(std::string& path)
     }
     if (const char* preferred = getPreference("AllViews", "DefaultSkin", 0))
     {
-        if (const AM_SkinTheme* theme = findTheme(preferred))
+        const int32_t named = findThemeOfPreference(preferred);
+        if (const AM_SkinTheme* theme = named >= 0 ? getTheme(static_cast<size_t>(named)) : nullptr)
         {
             AM_STD::log("will load %s, because it's set as user preference default skin",
                         preferred);

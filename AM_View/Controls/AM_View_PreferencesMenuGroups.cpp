@@ -346,15 +346,17 @@ bool AM_View_PreferencesMenu::applyChoice(const char* value)
     }
     else if (key == "DefaultSkin")
     {
-        for (size_t i = 0; const AM_SkinTheme* theme = viewMan->getTheme(i); ++i)
+        // The option may be a long theme name as the preference keeps it; the
+        // core is given the theme's whole name, by which a project finds it.
+        const int32_t i = viewMan->findThemeOfPreference(value);
+        if (const AM_SkinTheme* theme =
+                i >= 0 ? viewMan->getTheme(static_cast<size_t>(i)) : nullptr)
         {
-            if (theme->name != value)
-                continue;
             // The text parameter takes the name cut at a character boundary
             // to fit, and terminated.
             if (AM_View_Interface* face = viewMan->getViewInterface())
-                face->setParameterText(face->findParameter("PCore", "GFile"), value);
-            viewMan->selectTheme(static_cast<int32_t>(i));
+                face->setParameterText(face->findParameter("PCore", "GFile"), theme->name.c_str());
+            viewMan->selectTheme(i);
             if (!viewMan->setPreferenceUnannounced(section.c_str(), key.c_str(), value, record.id,
                                                    record.kind))
                 viewMan->reportPreferenceNotSaved(key.c_str());

@@ -537,4 +537,33 @@ TEST_F(PreferencesMenus, AChosenSkinIsNamedInTheCoreCutAtACharacterBoundary)
                  "\xC3\x84\xC3\x96\xC3\x9C\xC3\x84");
 }
 
+// A skin whose name is longer than a preference keeps (31 bytes) is offered
+// by its cut name; chosen, it is loaded, and it is the one the stored
+// default names when the next editor opens.
+TEST_F(PreferencesMenus, ASkinWithALongNameIsChosenByTheNameTheListKeeps)
+{
+    const std::string longName = "Midnight Blue High Contrast Edition"; // 35 bytes
+    const std::string path = "/data/Themes/Midnight/Scripts/QuintarXR.txt";
+    viewMan->addTheme("QuintarXR.txt", "Plain", 0, false);
+    viewMan->addTheme(path, longName.c_str(), 1, false);
+    viewMan->unregisterViewsPreferenceListeners();
+    viewMan->registerViewsPreferenceListeners();
+    AM_View_PreferencesMenu& m = list({}, {0, 0, 50, 2000});
+    paint(m);
+    const auto* skin = cell(m, "DefaultSkin");
+    ASSERT_NE(skin, nullptr);
+    ASSERT_TRUE(m.mouseDown({skin->rect.x + 5, skin->rect.y + 3}, 0));
+    const std::string offered = longName.substr(0, 31);
+    const AM_MenuEntry* item = menus().entry(offered.c_str());
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, item));
+    EXPECT_EQ(viewMan->getPendingThemeLoad(), 1);
+    EXPECT_EQ(viewMan->getPreference("AllViews", "DefaultSkin", 0), offered);
+
+    provider.block(gfile).assign(provider.block(gfile).size(), 0); // a new instance
+    std::string chosen;
+    EXPECT_EQ(viewMan->chooseSkin(chosen), 1u);
+    EXPECT_EQ(chosen, path);
+}
+
 } // namespace
