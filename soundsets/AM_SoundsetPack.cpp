@@ -73,6 +73,28 @@ struct UnpackShortfall
     }
 };
 
+// Makes the folder with the folders that lead to it: many zip tools store no
+// entries for folders that hold files, so an entry may come before, or
+// without, the folders above it. Empty when the folder is there, else why
+// not.
+std::string makeFolder(const fs::path& folder)
+{
+    boost::system::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec && !fs::is_directory(folder, ec))
+        return "not created";
+    return ec ? ec.message() : std::string();
+}
+
+std::string makeParentFolder(const fs::path& file)
+{
+    boost::system::error_code ec;
+    const fs::path parent = file.parent_path();
+    return fs::is_directory(parent, ec) ? std::string() : makeFolder(parent);
+}
+
+// Every entry lies below the target: names that could reach outside it are
+// refused before any folder is made for them.
 UnpackShortfall unpackEntries(Reader& reader, const fs::path& archive, const fs::path& target,
                               Progress& progress)
 {
@@ -96,13 +118,18 @@ UnpackShortfall unpackEntries(Reader& reader, const fs::path& archive, const fs:
             boost::system::error_code ec;
             if (fs::is_directory(destination, ec))
                 AM_logFormatted("ERROR: could not create directory {}:{}.", archive, destination);
-            else if (!fs::create_directory(destination, ec) || ec)
+            else if (const std::string reason = makeFolder(destination); !reason.empty())
             {
-                const std::string reason = ec ? ec.message() : std::string("not created");
                 AM_logFormatted("ERROR: could not create directory {}:{} - {}.", archive,
                                 destination, reason);
                 shortfall.add(entry.path.string(), reason);
             }
+        }
+        else if (const std::string reason = makeParentFolder(destination); !reason.empty())
+        {
+            AM_logFormatted("ERROR: could not copy file {}:{} to {} - {}.", archive, entry.path,
+                            destination, reason);
+            shortfall.add(entry.path.string(), reason);
         }
         else if (!reader.extractFile(entry.path, destination))
         {

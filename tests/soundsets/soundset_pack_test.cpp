@@ -113,8 +113,7 @@ TEST_F(Unpack, ExtractsIntoAFolderNamedWithoutTwoExtensions)
     EXPECT_TRUE(stdfs::is_regular_file(dir.file("Alpha/Presets/QuintarXR/empty.txt")))
         << "an empty file stays a file";
     EXPECT_TRUE(stdfs::is_directory(dir.file("Alpha/Loose")));
-    EXPECT_TRUE(log.contains("ERROR: could not copy file " + dir.file("Alpha.beta.zip") +
-                             ":Missing/a.txt to " + dir.file("Alpha/Missing/a.txt") + "."));
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha/Missing/a.txt")), "no folder entry before it");
     EXPECT_FALSE(stdfs::exists(dir.file("escape.txt")));
     // What did not reach the folder is told, not shown as a success.
     EXPECT_TRUE(hasMessage("soundset 'Alpha.beta' unpacked with errors"));
@@ -123,8 +122,31 @@ TEST_F(Unpack, ExtractsIntoAFolderNamedWithoutTwoExtensions)
     ASSERT_EQ(dialogs.questions().size(), 1u);
     EXPECT_EQ(dialogs.questions()[0].message.title, "Unpack Incomplete");
     EXPECT_EQ(dialogs.questions()[0].message.text,
-              "2 of the files in 'Alpha.beta.zip' were not unpacked. The first: '../escape.txt' "
+              "1 of the files in 'Alpha.beta.zip' were not unpacked. The first: '../escape.txt' "
               "- name could reach outside a destination folder.");
+}
+
+// Zip tools that store no entries for folders holding files (or store them
+// after the files) make archives that unpack whole all the same; what stands
+// in the way of a folder is told.
+TEST_F(Unpack, FoldersWithoutTheirOwnEntriesAreMade)
+{
+    ASSERT_TRUE(
+        qxr_test::writeZip(dir.file("Alpha.zip"), {{"config.json", "{}"},
+                                                   {"Presets/QuintarXR/Bank/x.qxp", kPreset},
+                                                   {"Presets/QuintarXR/Bank/", "", true},
+                                                   {"Documentation/Empty/Deeper/", "", true},
+                                                   {"Stray", "a file"},
+                                                   {"Stray/b.txt", "below a file"}}));
+    unpack({dir.file("Alpha.zip")});
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha/Presets/QuintarXR/Bank/x.qxp")), kPreset);
+    EXPECT_TRUE(stdfs::is_directory(dir.file("Alpha/Documentation/Empty/Deeper")));
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha/Stray")), "a file");
+    EXPECT_TRUE(hasMessage("soundset 'Alpha' unpacked with errors"));
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_TRUE(dialogs.questions()[0].message.text.starts_with(
+        "1 of the files in 'Alpha.zip' were not unpacked. The first: 'Stray/b.txt' - "))
+        << dialogs.questions()[0].message.text;
 }
 
 // An archive that cannot be opened when its unpack runs (cut short since it
