@@ -75,6 +75,14 @@ fs::path plainEntryPath(const fs::path& name)
     return plain;
 }
 
+bool hasHiddenElement(const fs::path& name)
+{
+    for (const fs::path& element : name)
+        if (element.string().starts_with('.'))
+            return true;
+    return false;
+}
+
 namespace
 {
 

@@ -86,6 +86,10 @@ bool isSafeEntryPath(const boost::filesystem::path& name);
 // entry "./" itself.
 boost::filesystem::path plainEntryPath(const boost::filesystem::path& name);
 
+// Thread: any. True when an element of the name begins with a dot
+// (".DS_Store", anything below ".git"): pack leaves such files out.
+bool hasHiddenElement(const boost::filesystem::path& name);
+
 // Thread: any. Why a name may not be an entry: it is empty, could reach
 // outside a folder, holds a control character (a line break), or none for a
 // fit name.

@@ -232,14 +232,6 @@ void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& con
              "Unpack Incomplete", text);
 }
 
-bool hasDotElement(const fs::path& path)
-{
-    for (const fs::path& element : path)
-        if (element.string().starts_with('.'))
-            return true;
-    return false;
-}
-
 // Writes the reader's entries into the created archive; throws with the
 // reason of the first failure. The views stay alive until the writer has
 // written them, because it does not copy added data.
@@ -251,7 +243,7 @@ void packEntries(Reader& reader, Writer& writer, std::vector<AM_FileView::Handle
     for (size_t k = 0; k < count; ++k)
     {
         const Entry& entry = entries[k];
-        if (hasDotElement(entry.path))
+        if (hasHiddenElement(entry.path))
             continue;
         const std::string name = entry.path.string();
         if (entry.isFolder)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -121,10 +122,19 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
     else
         error(fmt::format("soundset has no key '{}'.", "sub_product"));
     progress.setMessage("verifying files");
+    // A folder is judged by what its archive would hold: pack leaves out
+    // hidden files (".DS_Store", "._" files a copy to a memory card leaves,
+    // a ".git" folder) whatever they hold. An archive is judged whole, as
+    // it would be installed.
+    const auto packed = [plainFolder](const fs::path& name)
+    { return !plainFolder || !hasHiddenElement(name); };
     // What the reader did not list would be missing from a packed archive.
     for (const RefusedEntry& refused : reader.refusedEntries())
-        error(fmt::format("'{}' left out: {}.", refused.name, refused.reason));
-    const std::vector<Entry>& entries = reader.entries();
+        if (packed(refused.name))
+            error(fmt::format("'{}' left out: {}.", refused.name, refused.reason));
+    std::vector<Entry> entries;
+    std::copy_if(reader.entries().begin(), reader.entries().end(), std::back_inserter(entries),
+                 [&packed](const Entry& entry) { return packed(entry.path); });
     const size_t count = entries.size();
     checkSizes(entries);
     for (size_t k = 0; k < count; ++k)
@@ -139,8 +149,6 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
                               "folder separator.",
                               entry.path.string()));
         if (entry.size == 0 || entry.path == "config.json")
-            continue;
-        if (plainFolder && entry.path.filename() == ".DS_Store")
             continue;
         checkFile(entry.path);
     }

@@ -257,8 +257,8 @@ TEST_F(Pack, VerifiedFolderBecomesAnArchiveBesideIt)
     const std::string root = soundsetFolder("Alpha");
     qxr_test::writeFile(root + "/Presets/QuintarXR/Bank/.DS_Store", "finder");
     qxr_test::writeFile(root + "/.DS_Store", "finder");
-    // Empty, so that verify passes it over; pack leaves out the whole folder.
-    qxr_test::writeFile(root + "/.git/config", "");
+    // Pack leaves out the whole folder, and verify passes it over.
+    qxr_test::writeFile(root + "/.git/config", "[core]");
     qxr_test::writeFile(root + "/Documentation/empty.txt", "");
     auto context = pack({root + "/"});
     const std::string archive = dir.file("Alpha.vexo-soundset");

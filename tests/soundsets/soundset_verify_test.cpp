@@ -252,12 +252,19 @@ TEST_F(Verify, ExceptionsEndTheChecksOfOnePath)
 
 TEST_F(Verify, ZipArchivesJudgeDotFilesByTheirFolder)
 {
-    // A folder passes over ".DS_Store" whatever its name.
+    // A folder passes over what pack leaves out, whatever the folder's name:
+    // hidden files and everything below a hidden folder, links among them.
     for (const std::string name : {"Plain", "Alpha 1.2"})
     {
-        const VerifyReport& report = verify(
-            {folder({{"Presets/QuintarXR/Bank/a.qxp", preset()}, {"Presets/.DS_Store", "finder"}},
-                    "", name)});
+        const std::string root = folder({{"Presets/QuintarXR/Bank/a.qxp", preset()},
+                                         {"Presets/.DS_Store", "finder"},
+                                         {"Presets/QuintarXR/Bank/._a.qxp", "resource fork"},
+                                         {".git/config", "[core]"},
+                                         {".git/objects/pack/p.pack", std::string(64, 'x')}},
+                                        "", name);
+        stdfs::create_symlink(root + "/Presets/QuintarXR/Bank/a.qxp", root + "/.git/link");
+        const VerifyReport& report = verify({root});
+        EXPECT_TRUE(passed) << name;
         EXPECT_TRUE(report.errors.empty()) << name << ": " << report.errors.front();
     }
 
@@ -327,14 +334,14 @@ TEST_F(Verify, ANameWithABackslashFails)
 {
     const VerifyReport& report = verify({folder({{"Presets/QuintarXR/Bank/a.qxp", preset()},
                                                  {"Documentation/a\\b.txt", "d"},
-                                                 {"Documentation/..\\up.txt", "d"},
+                                                 {"Documentation/up\\..\\x.txt", "d"},
                                                  {"Documentation/Sub\\Dir/c.txt", "d"}})});
     EXPECT_FALSE(passed);
     const std::string tail = "' has a backslash in its name, which an archive reads as a folder "
                              "separator.";
-    EXPECT_EQ(report.errors, (std::vector<std::string>{"'Documentation/..\\up.txt" + tail,
-                                                       "'Documentation/Sub\\Dir" + tail,
-                                                       "'Documentation/a\\b.txt" + tail}));
+    EXPECT_EQ(report.errors, (std::vector<std::string>{"'Documentation/Sub\\Dir" + tail,
+                                                       "'Documentation/a\\b.txt" + tail,
+                                                       "'Documentation/up\\..\\x.txt" + tail}));
 }
 
 TEST_F(Verify, ContentKeysAndDuplicateNames)
