@@ -373,9 +373,15 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
 fs::path unpackTarget(const fs::path& archive)
 {
     fs::path target = archive;
+    // A soundset or locale archive is named after the folder it was packed
+    // from, dots and all ("Pads 1.2.vexo-soundset"): only its own extension
+    // comes off, so that it unpacks into a folder of that name, and two
+    // versions of it into two folders.
+    const uint32_t kind = getArchiveKind(archive);
+    const int extensions = (kind == kSoundsetArchive || kind == kLocaleArchive) ? 1 : 2;
     // A name that is all extension (".zip", the ".a" of ".a.zip") is kept
     // as it stands, as a hidden file's name.
-    for (int removed = 0; removed < 2; ++removed)
+    for (int removed = 0; removed < extensions; ++removed)
     {
         const fs::path stem = target.stem();
         if (stem.empty() || stem == "." || stem == "..")

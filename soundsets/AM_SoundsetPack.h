@@ -23,10 +23,12 @@ namespace AM_FileArchive
 // (source, target) of one dropped path.
 using WorkItem = std::pair<boost::filesystem::path, boost::filesystem::path>;
 
-// The folder an archive unpacks into: its path without its last two
-// extensions ("D/Alpha.beta.zip" gives "D/Alpha"). What is left of a name
-// that begins with "." is kept: "D/.a.zip" gives "D/.a", and "D/.zip"
-// stays "D/.zip", which names no folder to unpack into.
+// The folder an archive unpacks into: a zip file's path without its last two
+// extensions ("D/Alpha.beta.zip" gives "D/Alpha"), a soundset or locale
+// archive's without its own ("D/Pads 1.2.vexo-soundset" gives "D/Pads 1.2",
+// the folder it was packed from). What is left of a name that begins with
+// "." is kept: "D/.a.zip" gives "D/.a", and "D/.zip" stays "D/.zip", which
+// names no folder to unpack into.
 boost::filesystem::path unpackTarget(const boost::filesystem::path& archive);
 
 // Thread: worker. Asks, on the user-interface thread, what to do with an

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 using namespace AM_FileArchive;
@@ -98,6 +99,8 @@ TEST_F(Unpack, ExtractsIntoAFolderNamedWithoutTwoExtensions)
 {
     EXPECT_EQ(unpackTarget("D/Alpha.beta.zip"), bfs::path("D/Alpha"));
     EXPECT_EQ(unpackTarget("D/Alpha.vexo-soundset"), bfs::path("D/Alpha"));
+    EXPECT_EQ(unpackTarget("D/Pads 1.2.vexo-soundset"), bfs::path("D/Pads 1.2"));
+    EXPECT_EQ(unpackTarget("D/Words.de.vexo-locale"), bfs::path("D/Words.de"));
     EXPECT_EQ(unpackTarget("D/Alpha"), bfs::path("D/Alpha"));
     ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.beta.zip"),
                                    {{"Presets/", "", true},
@@ -272,6 +275,44 @@ TEST_F(Pack, VerifiedFolderBecomesAnArchiveBesideIt)
     EXPECT_TRUE(hasMessage("soundset 'Alpha' packed"));
     const std::string report = qxr_test::readFile(dir.file("Alpha.vexo-soundset-log.txt"));
     EXPECT_TRUE(report.starts_with("verify for path " + root + "/ passed.")) << report;
+}
+
+// Every file and folder below the root, with the bytes of each file.
+std::map<std::string, std::string> treeOf(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : stdfs::recursive_directory_iterator(root))
+        tree[stdfs::relative(entry.path(), root).string()] =
+            entry.is_directory() ? "<folder>" : qxr_test::readFile(entry.path().string());
+    return tree;
+}
+
+// A folder named with dots, spaces and other scripts, holding names of the
+// same kind, an empty file and an empty folder, comes back from its archive
+// under its own name with the same files and bytes; two versions of it
+// unpack side by side.
+TEST_F(Pack, APackedFolderUnpacksIntoItsOwnNameWithTheSameBytes)
+{
+    std::map<std::string, std::map<std::string, std::string>> trees;
+    for (const std::string name : {"Pads 1.1", "Pads 1.2"})
+    {
+        const std::string root = soundsetFolder(name);
+        qxr_test::writeFile(root + "/Presets/QuintarXR/Bänk ü/ß € #%&.qxp", kPreset + name);
+        qxr_test::writeFile(root + "/Documentation/日本語 -x.txt", "text");
+        qxr_test::writeFile(root + "/Documentation/empty.txt", "");
+        stdfs::create_directories(root + "/Documentation/Empty Folder");
+        pack({root});
+        ASSERT_TRUE(hasMessage("soundset '" + name + "' packed")) << name;
+        trees[name] = treeOf(root);
+        stdfs::rename(root, dir.file(name + " packed"));
+    }
+    unpack({dir.file("Pads 1.1.vexo-soundset"), dir.file("Pads 1.2.vexo-soundset")});
+    EXPECT_TRUE(dialogs.questions().empty()) << dialogs.questions()[0].message.text;
+    for (const auto& [name, tree] : trees)
+    {
+        ASSERT_TRUE(stdfs::is_directory(dir.file(name))) << name;
+        EXPECT_EQ(treeOf(dir.file(name)), tree) << name;
+    }
 }
 
 TEST_F(Pack, ManyFilesAreWrittenInBatches)
