@@ -102,7 +102,7 @@ void showDuplicates(ModulePresetList& list, const std::vector<fs::path>& copies,
 // ------------------------------------------------------------------ helpers
 
 bool ModulePresetList::checkNewPresetName(const std::string& typed, const std::string& name,
-                                          const char* headline, bool limitLength)
+                                          const char* headline, uint64_t lengthLimit)
 {
     // A name that is blank once trimmed would give a file named by its
     // extension alone: the check refuses it like a forbidden character.
@@ -111,11 +111,11 @@ bool ModulePresetList::checkNewPresetName(const std::string& typed, const std::s
         viewMan.queueSimpleMessageBox(headline, cannotUse(typed));
         return false;
     }
-    if (limitLength && maxNameLength != 0 && name.size() >= maxNameLength)
+    if (lengthLimit != 0 && name.size() >= lengthLimit)
     {
         viewMan.queueSimpleMessageBox(
             headline, "The name '" + name + "' is too long. A maximum of " +
-                          std::to_string(maxNameLength - 1) + " characters are allowed.");
+                          std::to_string(lengthLimit - 1) + " characters are allowed.");
         return false;
     }
     return true;
@@ -247,9 +247,12 @@ void ModulePresetList::copyFavouriteMark(int64_t from, int64_t to)
 bool ModulePresetList::renamePreset(const PresetListItem& item, const std::string& newName)
 {
     const std::string name = trimmedName(newName);
-    if (!checkNewPresetName(newName, name, kRenamePresetFailed, true))
-        return false;
     const AM_Presets::PresetEntry& entry = item.entry();
+    // The renamed preset, once loaded, publishes its name with the
+    // extension: the name leaves room for it.
+    if (!checkNewPresetName(newName, name, kRenamePresetFailed,
+                            nameLengthWithExtension(entry.extension)))
+        return false;
     const fs::path oldPath = item.getFullPath();
     const fs::path newPath = entry.folderPath / (name + entry.extension);
     if (!reportMissingFile(oldPath, true))
@@ -318,7 +321,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
 bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string& newName)
 {
     const std::string name = trimmedName(newName);
-    if (!checkNewPresetName(newName, name, kRenameFolderFailed, false))
+    if (!checkNewPresetName(newName, name, kRenameFolderFailed, 0))
         return false;
     const fs::path& directory = folder.getDirectory();
     const std::string& treePath = folder.getTreePath();
@@ -373,7 +376,7 @@ bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string&
 
 PresetFileFolder* ModulePresetList::createFolder(PresetFileFolder& parent, const std::string& name)
 {
-    if (!checkNewPresetName(name, name, kCreateFolderFailed, false))
+    if (!checkNewPresetName(name, name, kCreateFolderFailed, 0))
         return nullptr;
     const fs::path path = parent.getDirectory() / name;
     if (somethingAt(path))

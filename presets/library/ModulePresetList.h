@@ -359,10 +359,8 @@ public:
     PresetFileName makePresetFileName(const std::string& name, const PresetFileFolder& folder,
                                       int32_t formatCode);
     // The longest name, counted as maxNameLength counts it (with the
-    // terminator), that a save in the current format may be given: a patch
-    // list publishes the name with its extension through the preset file
-    // parameter, which is maxNameLength long, so the extension comes off.
-    // Module lists and lists without a maximum give maxNameLength.
+    // terminator), that a save in the current format may be given
+    // (nameLengthWithExtension of the format's extension).
     uint64_t saveNameLength();
     // The path of the file in the product's NKS preset folder, when that
     // folder exists and its owner may read and write it.
@@ -766,8 +764,16 @@ private:
     std::function<std::chrono::steady_clock::time_point()> folderRowsClock;
 
     // The file operations' steps.
+    // lengthLimit counts as maxNameLength does (with the terminator); 0
+    // checks no length.
     bool checkNewPresetName(const std::string& typed, const std::string& name, const char* headline,
-                            bool limitLength);
+                            uint64_t lengthLimit);
+    // The longest name (as maxNameLength counts it) a preset of a patch
+    // list with that extension may take: the list publishes the name with
+    // its extension through the preset file parameter, which is
+    // maxNameLength long. Module lists and lists without a maximum give
+    // maxNameLength.
+    uint64_t nameLengthWithExtension(const std::string& extension) const;
     // The folder to select instead of the one that goes (the previous one,
     // else the next one outside it); null when there is none.
     PresetFolder* neighbourOutside(PresetFolder& going);

@@ -313,9 +313,13 @@ ModulePresetList::makePresetFileName(const std::string& name, const PresetFileFo
 
 uint64_t ModulePresetList::saveNameLength()
 {
+    return nameLengthWithExtension(presetFileFormat(engine().getPresetFormat()).extension);
+}
+
+uint64_t ModulePresetList::nameLengthWithExtension(const std::string& extension) const
+{
     if ((listMode != kModeLibrary && listMode != kModePatches) || maxNameLength == 0)
         return maxNameLength;
-    const std::string extension = presetFileFormat(engine().getPresetFormat()).extension;
     // The text published is the name, the extension and its dot when the
     // extension has none (sendPresetNameToAudioMan).
     const uint64_t extensionBytes =

@@ -37,7 +37,9 @@ protected:
 
 TEST_F(FileOperations, PresetNamesAreCheckedBeforeAnythingHappens)
 {
-    library(10); // names up to 9 bytes
+    // Names up to 9 bytes: the preset file parameter holds 14 with its
+    // terminator and the extension ".qxp".
+    library(14);
     struct Case
     {
         std::string typed;
