@@ -240,7 +240,12 @@ void playBlock(const Plan& plan, double base, const float* values, Quintar_Osc& 
         const float value = morphedStep(values, m, step);
         if (step != voice.rememberedStep[i])
         {
-            const bool previous = voice.resetRequest ? false : voice.sequenceGates[i] != 0;
+            // The step a voice starts on takes the gate as off, so that it
+            // opens afresh; a step change later in the voice's first call
+            // compares with the gate that step left, or an off step right
+            // after it would keep the gate open until the next change.
+            const bool starting = voice.resetRequest != 0 && voice.rememberedStep[i] < 0;
+            const bool previous = starting ? false : voice.sequenceGates[i] != 0;
             const bool gate = value > 0.0f;
             if (gate)
                 voice.sequenceValues[i] = value;

@@ -194,4 +194,34 @@ TEST(SequencerInTheProduct, AControllerChoosesTheSnapshotOfANotesFirstStep)
     AM_FastPaths::setReference(false);
 }
 
+// The amplifier's envelope follows the steps; only step 8 is on. A synced
+// note struck a little before that step ends plays its last samples, and
+// the envelope is to close with the off step after it, wherever that step
+// change falls in the voice's first chunk, as it does for a note struck
+// earlier in the step.
+TEST(SequencerInTheProduct, AnOffStepRightAfterANotesStartClosesTheGate)
+{
+    const double quartersPerSample = 120.0 / 60.0 / 48000.0;
+    for (const uint32_t hostBlock : {16u, 512u})
+        for (const int32_t before : {16, 40, 63, 2000})
+        {
+            ProductRig rig;
+            rig.set("Seq1", "gate", 1.0f);
+            rig.set("ENV1", "Trig", 3.0f);
+            rig.set("Seq1", "V1_8", 50.0f);
+            rig.play(4096, hostBlock);
+            setCurrentQuarter(rig.context, 2.0 - before * quartersPerSample, 0.0, 1);
+            rig.noteOn(60.0f);
+            const size_t from = rig.recordedLeft.size();
+            rig.play(8192, hostBlock);
+            // The off step's second half: the release after step 8 is over.
+            float peak = 0.0f;
+            const size_t offStep = from + static_cast<size_t>(before) + 3000;
+            for (size_t i = offStep; i < offStep + 2500; ++i)
+                peak = std::max(peak, std::fabs(rig.recordedLeft[i]));
+            EXPECT_LT(peak, 0.03f)
+                << "block " << hostBlock << ", " << before << " samples before the step's end";
+        }
+}
+
 } // namespace
