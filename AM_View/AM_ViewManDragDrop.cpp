@@ -60,6 +60,13 @@ void AM_ViewMan::chooseDropReceiver(AM_DragDrop::Session& session)
 void AM_ViewMan::handleDragOver(AM_DragDrop::Session& session)
 {
     AM_DragDrop::SessionCore& core = session.getCore();
+    // A dialog or text input over the editor takes its clicks, and its
+    // drops too: nothing under it may load or copy what is dropped.
+    if (eventsBlocked)
+    {
+        core.setNotAllowed();
+        return;
+    }
     AM_DragDrop::Receiver* receiver = getDropReceiver();
     if (!receiver)
     {
@@ -93,6 +100,8 @@ void AM_ViewMan::handleDragOver(AM_DragDrop::Session& session)
 
 bool AM_ViewMan::handleDrop(AM_DragDrop::Session& session)
 {
+    if (eventsBlocked)
+        return false;
     AM_DragDrop::Receiver* receiver = getDropReceiver();
     if (!receiver)
     {

@@ -212,6 +212,32 @@ TEST_F(SoundsetDrops, PresetFilesGoToTheReceiverUnderThePointerAsOneGroup)
     EXPECT_EQ(std::count(tray->calls.begin(), tray->calls.end(), "drop"), 0);
 }
 
+TEST_F(SoundsetDrops, NothingIsDroppedBehindAnOpenTextInputDialog)
+{
+    const std::string a = work.file("a.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(a, kPreset));
+    const std::string alpha = archive("Alpha");
+    char name[64] = "untitled";
+    // The dialog covers the editor and takes its clicks: a drop on the
+    // controls under it would load or copy presets behind the user's back.
+    editor().beginTextInput(tray, sizeof name, name, nullptr, false);
+    ASSERT_TRUE(editor().areEventsBlocked());
+    LogCapture quiet;
+    for (const std::string& file : {a, alpha})
+    {
+        EXPECT_EQ(dropAt({file}, 150, 250), effect::kNone) << file;
+        EXPECT_EQ(hintDuringDrag, "Not Allowed") << file;
+    }
+    EXPECT_EQ(std::count(tray->calls.begin(), tray->calls.end(), "drop"), 0);
+    EXPECT_FALSE(editor().isArchiveInstallRunning());
+
+    // Once the dialog is closed, the same drop reaches the tray.
+    editor().abortTextInput(true);
+    ASSERT_FALSE(editor().areEventsBlocked());
+    EXPECT_EQ(dropAt({a}, 150, 250), effect::kCopy);
+    EXPECT_EQ(std::count(tray->calls.begin(), tray->calls.end(), "drop"), 1);
+}
+
 TEST_F(SoundsetDrops, TheWebButtonsInstallEntryInstallsThePickedArchive)
 {
     // The user opens the web button's menu and chooses the entry.
