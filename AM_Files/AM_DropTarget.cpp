@@ -28,6 +28,15 @@ uint32_t modifiersOf(uint32_t keyState)
     return modifiers;
 }
 
+// The windowing-system answer for the core's effect. An unpack or a load
+// (effect 1) only reads the dropped files, which stay where they are: it is
+// answered as a copy even when the user asked the source for a move, as a
+// source told of a move deletes its files.
+uint32_t answeredEffect(uint32_t effect)
+{
+    return effect == Effect::kAny ? AM_Platform::DropEffect::kCopy : toOleEffect(effect);
+}
+
 int32_t roundedCoordinate(float value)
 {
     if (!std::isfinite(value) || std::fabs(value) > 1.0e9f)
@@ -189,7 +198,7 @@ void CDropTarget::DragOver(uint32_t keyState, int32_t x, int32_t y, uint32_t& ef
     storePosition(keyState, x, y);
     SessionCoreWin& core = host->getDragCore();
     host->dragOver();
-    effect = toOleEffect(core.response.effect);
+    effect = answeredEffect(core.response.effect);
     if (core.feedbackChanged)
     {
         core.feedbackChanged = false;
@@ -205,7 +214,7 @@ void CDropTarget::Drop(AM_Platform::DragData* dragData, uint32_t, int32_t, int32
         data = dragData;
     SessionCoreWin& core = host->getDragCore();
     const bool done = host->dropOnReceiver();
-    effect = done ? toOleEffect(core.response.effect) : AM_Platform::DropEffect::kNone;
+    effect = done ? answeredEffect(core.response.effect) : AM_Platform::DropEffect::kNone;
     // There is no drag-image helper to pass the drop to; the drop landed
     // here all the same.
     core.droppedHere = true;

@@ -307,29 +307,35 @@ TEST_F(XdndDrops, ALongListOfFilesInPiecesArrivesWhole)
     EXPECT_TRUE(tray->dropped[0].second == expected);
 }
 
-TEST_F(XdndDrops, AMoveIsAnsweredOnlyWhenTheSourceAskedForOne)
+TEST_F(XdndDrops, AMoveIsAnsweredOnlyWhenTheSourceAskedForOneAndTheDropMovesTheFiles)
 {
     NEED_XVFB(server);
     const std::string preset = work.file("Loaded.qxp");
     ASSERT_TRUE(qxr_test::writeFile(preset, kPreset));
-    // A drop that only reads the file (as loading a preset does): a file
-    // manager told of a move would delete the file.
-    tray->wanted = AM_DragDrop::Effect::kAny;
+    // Effect 1 is a drop that only reads the file (as loading a preset or
+    // unpacking an archive does): a file manager told of a move would delete
+    // the file, also when the user held Shift to ask for one.
+    // A receiver that moves files takes a copy or a move, as asked.
+    constexpr uint32_t kMoves = AM_DragDrop::Effect::kCopy | AM_DragDrop::Effect::kMove;
     struct Case
     {
+        uint32_t wanted;
         const char* asked;
         const char* answered;
     };
-    for (const Case& c :
-         {Case{"XdndActionCopy", "XdndActionCopy"}, Case{"XdndActionMove", "XdndActionMove"}})
+    for (const Case& c : {Case{AM_DragDrop::Effect::kAny, "XdndActionCopy", "XdndActionCopy"},
+                          Case{AM_DragDrop::Effect::kAny, "XdndActionMove", "XdndActionCopy"},
+                          Case{kMoves, "XdndActionCopy", "XdndActionCopy"},
+                          Case{kMoves, "XdndActionMove", "XdndActionMove"}})
     {
+        tray->wanted = c.wanted;
         XdndPeer peer(server.display());
         std::future<XdndPeer::Outcome> dropping = peer.drop(150, 250, uriOf(preset), c.asked);
         const XdndPeer::Outcome outcome = pumpUntil(dropping);
-        EXPECT_EQ(outcome.statusAction, c.answered) << c.asked;
-        EXPECT_EQ(outcome.performedAction, c.answered) << c.asked;
+        EXPECT_EQ(outcome.statusAction, c.answered) << c.wanted << " " << c.asked;
+        EXPECT_EQ(outcome.performedAction, c.answered) << c.wanted << " " << c.asked;
     }
-    EXPECT_EQ(tray->dropped.size(), 2u);
+    EXPECT_EQ(tray->dropped.size(), 4u);
 }
 
 TEST_F(XdndDrops, ASoundsetArchiveDroppedByAnotherClientIsInstalledIntoTheLibrary)
