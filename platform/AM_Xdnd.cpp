@@ -350,6 +350,7 @@ void XdndTarget::position(const XClientMessageEvent& message)
         effect = DropEffect::kNone;
     askedAction = action;
     const Atom answered = reported(effect);
+    answeredAction = answered;
     answer(atoms.status, (answered ? kAccepted : 0) | kAllMoves, answered);
 }
 
@@ -364,7 +365,12 @@ void XdndTarget::drop(const XClientMessageEvent& message)
 {
     (void)message;
     uint32_t effect = DropEffect::kNone;
-    if (entered && handler)
+    // A source may drop without waiting for the status of its last
+    // position: where that status refused the drop, the drag ends as if it
+    // had left, and the receiver there does nothing.
+    if (entered && handler && answeredAction == 0)
+        handler->DragLeave();
+    else if (entered && handler)
         handler->Drop(&data, keyState(), lastX, lastY, effect);
     const Atom performed = reported(effect);
     answer(atoms.finished, performed ? kAccepted : 0, version >= kXdndVersion ? performed : 0);
@@ -417,6 +423,7 @@ void XdndTarget::reset()
     watchSource(false);
     source = 0;
     askedAction = 0;
+    answeredAction = 0;
     version = 0;
     offersFiles = false;
     entered = false;

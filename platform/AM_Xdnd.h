@@ -130,7 +130,8 @@ private:
     DropTargetHandler* handler = nullptr;
     Window source = 0;
     long version = 0;
-    Atom askedAction = 0; // the source's action at the last position
+    Atom askedAction = 0;    // the source's action at the last position
+    Atom answeredAction = 0; // the action of the last status, 0 when refused
     bool offersFiles = false;
     bool entered = false;
     DragData data;

@@ -47,15 +47,18 @@ public:
     // the action; the outcome is ready once the target finished (or after
     // ten seconds without an answer). With `vanish` the peer goes (its
     // window and its connection) once the first status came, with neither
-    // a leave nor a drop, as a source that crashes does.
+    // a leave nor a drop, as a source that crashes does. With `hasty` the
+    // peer drops right after its one position, without waiting for the
+    // status, as a source does whose button came up at once.
     std::future<Outcome> drop(int rootX, int rootY, const std::string& uriList,
-                              const char* action = "XdndActionCopy", bool vanish = false)
+                              const char* action = "XdndActionCopy", bool vanish = false,
+                              bool hasty = false)
     {
         std::promise<Outcome> promise;
         std::future<Outcome> outcome = promise.get_future();
-        worker =
-            std::thread([=, this, promise = std::move(promise)]() mutable
-                        { promise.set_value(runSource(rootX, rootY, uriList, action, vanish)); });
+        worker = std::thread(
+            [=, this, promise = std::move(promise)]() mutable
+            { promise.set_value(runSource(rootX, rootY, uriList, action, vanish, hasty)); });
         return outcome;
     }
 
@@ -187,7 +190,8 @@ private:
         XFlush(d);
     }
 
-    Outcome runSource(int x, int y, const std::string& uriList, const char* action, bool vanish)
+    Outcome runSource(int x, int y, const std::string& uriList, const char* action, bool vanish,
+                      bool hasty)
     {
         Outcome out;
         Display* d = XOpenDisplay(name.c_str());
@@ -203,8 +207,11 @@ private:
                  static_cast<long>(uri), 0, 0);
             send(d, out.target, atom(d, "XdndPosition"), static_cast<long>(own), 0,
                  (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(atom(d, action)));
+            if (hasty)
+                send(d, out.target, atom(d, "XdndDrop"), static_cast<long>(own), 0, CurrentTime, 0,
+                     0);
         }
-        bool dropped = false;
+        bool dropped = hasty;
         XEvent event{};
         while (out.target && !out.finished && next(d, event, deadline))
         {

@@ -338,6 +338,35 @@ TEST_F(XdndDrops, AMoveIsAnsweredOnlyWhenTheSourceAskedForOneAndTheDropMovesTheF
     EXPECT_EQ(tray->dropped.size(), 4u);
 }
 
+// A source may drop without waiting for the answer to its last position:
+// where the editor answered "Not Allowed" nothing is dropped, as when the
+// drag had left.
+TEST_F(XdndDrops, AHastyDropWhereTheEditorRefusedItDoesNothing)
+{
+    NEED_XVFB(server);
+    const std::string preset = work.file("Refused.qxp");
+    ASSERT_TRUE(qxr_test::writeFile(preset, kPreset));
+    tray->wanted = AM_DragDrop::Effect::kNone;
+    XdndPeer peer(server.display());
+    std::future<XdndPeer::Outcome> dropping =
+        peer.drop(150, 250, uriOf(preset), "XdndActionCopy", false, true);
+    const XdndPeer::Outcome outcome = pumpUntil(dropping);
+    EXPECT_TRUE(outcome.finished);
+    EXPECT_FALSE(outcome.finishedAccepted);
+    EXPECT_TRUE(tray->dropped.empty());
+    EXPECT_EQ(tray->left, 1);
+    EXPECT_EQ(editor().getDragCore().state, AM_DragDrop::SessionCore::kNoDrag);
+
+    // Where the editor takes it, the same hasty drop arrives.
+    tray->wanted = AM_DragDrop::Effect::kCopy;
+    XdndPeer again(server.display());
+    std::future<XdndPeer::Outcome> taken =
+        again.drop(150, 250, uriOf(preset), "XdndActionCopy", false, true);
+    EXPECT_TRUE(pumpUntil(taken).finishedAccepted);
+    ASSERT_EQ(tray->dropped.size(), 1u);
+    EXPECT_EQ(tray->dropped[0].second, (AM_Clipboard::Paths{preset}));
+}
+
 TEST_F(XdndDrops, ASoundsetArchiveDroppedByAnotherClientIsInstalledIntoTheLibrary)
 {
     NEED_XVFB(server);
