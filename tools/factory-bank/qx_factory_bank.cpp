@@ -17,7 +17,9 @@
 //       prints the built-in initial preset in the commented format, with the
 //       value texts of every selector
 //
-// The log goes to log.txt in the world folder (write) or is dropped.
+// The log goes to log.txt in the world folder (write) or is dropped. Exit
+// status 0 on success, 1 when a preset does not load or a folder or file
+// cannot be read or made (with a line on standard error), 2 for bad usage.
 //
 // Thread: the main thread plays the host's user-interface and audio threads.
 #include "tools/factory-bank/FactorySounds.h"
@@ -154,6 +156,13 @@ bool applySound(BankProduct& product, AM_AudioManPresetEngine& engine,
 
 int writeBank(const fs::path& out, fs::path world)
 {
+    // The output folder is made first: a folder that cannot be made fails
+    // before the bank is generated, and before a temporary world is left.
+    std::error_code made;
+    fs::create_directories(out, made);
+    if (made || !fs::is_directory(out, made))
+        return fail("can't make the folder " + out.string() +
+                    (made ? ": " + made.message() : std::string()));
     if (world.empty())
     {
         char pattern[] = "/tmp/qx-factory-bank-XXXXXX";
@@ -205,7 +214,6 @@ int writeBank(const fs::path& out, fs::path world)
     if (!error.empty())
         return fail(error);
 
-    fs::create_directories(out);
     for (const auto& entry : fs::directory_iterator(out))
         if (entry.path().extension() == ".qxp")
             fs::remove(entry.path());
@@ -250,7 +258,9 @@ double toDb(double ratio)
     return ratio > 1e-9 ? 20.0 * std::log10(ratio) : -180.0;
 }
 
-// The mono mix of a preset's note: left and right summed, halved.
+// The mono mix of a preset's note: left and right summed, halved. Empty
+// when the preset cannot be loaded (the engine's log tells why): a note of
+// the initial sound would pass for the preset's.
 std::vector<float> renderNote(const fs::path& preset)
 {
     BankProduct product;
@@ -264,7 +274,8 @@ std::vector<float> renderNote(const fs::path& preset)
     context->hostOutputs[0] = left.data();
     context->hostOutputs[1] = right.data();
     product.reset();
-    product.loadPreset(preset);
+    if (!product.loadPreset(preset))
+        return mono;
     const auto heldFor = static_cast<uint32_t>(kHeldSeconds * kRate);
     const auto total = static_cast<uint32_t>(kHeardSeconds * kRate);
     const uint8_t on[3] = {0x90, kKey, kVelocity};
@@ -354,8 +365,12 @@ Figures measure(const std::vector<float>& mono)
     return f;
 }
 
+// A preset that does not load gets no row and makes the status 1.
 int measureBank(const fs::path& folder)
 {
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return fail("no folder " + folder.string());
     std::vector<fs::path> presets;
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".qxp")
@@ -363,15 +378,41 @@ int measureBank(const fs::path& folder)
     std::sort(presets.begin(), presets.end());
     std::printf("%-22s %7s %7s %8s %8s %7s %7s %7s %7s\n", "preset", "peak", "rms dB", "centroid",
                 "attack", "held", "tail", "end", "motion");
+    int status = 0;
     for (const fs::path& preset : presets)
     {
-        const Figures f = measure(renderNote(preset));
+        const std::vector<float> mono = renderNote(preset);
+        if (mono.empty())
+        {
+            status = fail("could not load " + preset.string());
+            continue;
+        }
+        const Figures f = measure(mono);
         std::printf("%-22s %7.3f %7.1f %7.0fHz %6.0fms %5.1fdB %5.1fdB %5.1fdB %7.1f%s\n",
                     preset.stem().c_str(), f.peak, toDb(f.rms), f.centroidHz, f.attackMs,
                     f.heldLevelDb, f.tailLevelDb, f.endLevelDb, f.motion,
                     f.finite ? "" : " NOT FINITE");
     }
-    return 0;
+    return status;
+}
+
+// Writes the note of one preset; nothing is left at OUT when the preset
+// does not load or the file cannot be written whole.
+int renderToFile(const fs::path& preset, const fs::path& path)
+{
+    const std::vector<float> mono = renderNote(preset);
+    if (mono.empty())
+        return fail("could not load " + preset.string());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(mono.data()),
+              static_cast<std::streamsize>(mono.size() * sizeof(float)));
+    out.close();
+    if (out)
+        return 0;
+    std::error_code ignored;
+    if (!fs::is_directory(path, ignored))
+        fs::remove(path, ignored);
+    return fail("could not write " + path.string());
 }
 
 // ----------------------------------------------------------------- params
@@ -415,18 +456,21 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "params")
         return printParams();
-    if (args.size() == 2 && args[0] == "measure")
-        return measureBank(args[1]);
-    if (args.size() == 3 && args[0] == "render")
+    // A folder or file that cannot be read or made ends the tool with its
+    // reason rather than an abort.
+    try
     {
-        const std::vector<float> mono = renderNote(args[1]);
-        std::ofstream out(args[2], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(mono.data()),
-                  static_cast<std::streamsize>(mono.size() * sizeof(float)));
-        return out ? 0 : fail("could not write " + args[2]);
+        if (args.size() == 2 && args[0] == "measure")
+            return measureBank(args[1]);
+        if (args.size() == 3 && args[0] == "render")
+            return renderToFile(args[1], args[2]);
+        if ((args.size() == 2 || (args.size() == 4 && args[2] == "--world")) && args[0] == "write")
+            return writeBank(args[1], args.size() == 4 ? fs::path(args[3]) : fs::path());
     }
-    if ((args.size() == 2 || (args.size() == 4 && args[2] == "--world")) && args[0] == "write")
-        return writeBank(args[1], args.size() == 4 ? fs::path(args[3]) : fs::path());
+    catch (const fs::filesystem_error& e)
+    {
+        return fail(e.what());
+    }
     std::fprintf(stderr, "usage: qx-factory-bank write OUTDIR [--world DIR] | measure DIR | "
                          "render PRESET OUT | params\n");
     return 2;

@@ -1,0 +1,95 @@
+// The factory bank's generator as a sound designer runs it: measure and
+// render over a preset of the bank, and folders, presets and outputs that
+// are missing, broken or cannot be made, each told on standard error with
+// exit status 1 and nothing written in their place.
+#include "support/FactoryBank.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using qxr_test::runProcess;
+
+const std::string kTool = QXR_BINARY_DIR "/tools/factory-bank/qx-factory-bank";
+// The note the tool plays: four seconds of mono floats at 48 kHz.
+constexpr uintmax_t kNoteBytes = 4 * 48000 * sizeof(float);
+
+fs::path bankPreset()
+{
+    return qxr_test::factoryProgramsFolder(qxr_test::factoryDataFolder()) / "Acid Glide.qxp";
+}
+
+qxr_test::ProcessResult bank(const std::vector<std::string>& args)
+{
+    return runProcess(kTool, args, {"QXR_LOG_LEVEL=error"});
+}
+
+TEST(FactoryBankTool, RenderWritesTheNoteOfAPresetAndNothingForOneThatDoesNotLoad)
+{
+    qxr_test::TempDir dir;
+    const auto played = bank({"render", bankPreset().string(), dir.file("note.raw")});
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(fs::file_size(dir.file("note.raw")), kNoteBytes);
+    EXPECT_EQ(played.out, "");
+
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("broken.qxp"), "not a preset\n"));
+    for (const std::string& preset : {dir.file("missing.qxp"), dir.file("broken.qxp")})
+    {
+        SCOPED_TRACE(preset);
+        const auto refused = bank({"render", preset, dir.file("out.raw")});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("qx-factory-bank: could not load " + preset), std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(dir.file("out.raw")));
+    }
+}
+
+TEST(FactoryBankTool, MeasureRowsThePresetsThatLoadAndFailsForTheOthers)
+{
+    qxr_test::TempDir dir;
+    fs::copy_file(bankPreset(), dir.file("Acid Glide.qxp"));
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("Broken.qxp"), "not a preset\n"));
+    const auto measured = bank({"measure", dir.path()});
+    EXPECT_EQ(measured.status, 1);
+    EXPECT_NE(measured.out.find("Acid Glide "), std::string::npos) << measured.out;
+    EXPECT_EQ(measured.out.find("Broken"), std::string::npos) << measured.out;
+    EXPECT_NE(measured.err.find("could not load " + dir.file("Broken.qxp")), std::string::npos)
+        << measured.err;
+}
+
+TEST(FactoryBankTool, FoldersThatAreMissingOrCannotBeMadeAreToldNotAborted)
+{
+    qxr_test::TempDir dir;
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("plain"), "a file\n"));
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"measure", dir.file("missing")}, "no folder " + dir.file("missing")},
+        {{"measure", dir.file("plain")}, "no folder " + dir.file("plain")},
+        {{"write", dir.file("plain/bank")}, "can't make the folder " + dir.file("plain/bank")},
+        {{"write", dir.file("plain")}, "can't make the folder " + dir.file("plain")},
+        {{"render", bankPreset().string(), dir.path()}, "could not write " + dir.path()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const auto result = bank(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("qx-factory-bank: " + c.told), std::string::npos) << result.err;
+    }
+    // Nothing was made beside the file, and no world was left for a write.
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"plain"});
+}
+
+} // namespace
