@@ -308,8 +308,36 @@ TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
         EXPECT_EQ(result.status, 2) << c.library << " " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
-    EXPECT_EQ(qxhost({"render", kLibrary}).status, 1);
-    EXPECT_EQ(qxhost({"bogus", kLibrary}).status, 1);
+    // Bad usage is told as such before any library is loaded.
+    for (const std::string& library : {kLibrary, dir.file("missing.so")})
+        for (const char* command : {"bogus", "render", "state", "edit", "roundtrip"})
+        {
+            const auto result = qxhost({command, library});
+            EXPECT_EQ(result.status, 1) << command << " " << library << " " << result.err;
+            EXPECT_EQ(result.err.find("cannot load"), std::string::npos) << result.err;
+        }
+}
+
+// A render over a state the plug-in refuses fails and writes no file, rather
+// than playing the initial sound as the state's; an accepted one renders.
+TEST(Vst2Host, ARenderOverARefusedStateFailsWithoutAFile)
+{
+    qxr_test::TempDir dir;
+    const std::string good = dir.file("good.bin");
+    ASSERT_EQ(qxhost({"state", kLibrary, "--out", good}).status, 0);
+    const std::string garbage = dir.file("garbage.bin");
+    ASSERT_TRUE(qxr_test::writeFile(garbage, "A plain text note that is no state at all.\n"));
+    const auto refused = qxhost({"render", kLibrary, "--state", garbage, "--seconds", "0.1",
+                                 "--out", dir.file("refused.wav")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("qxhost: the plug-in refused the state in " + garbage),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("refused.wav")));
+    const auto accepted = qxhost({"render", kLibrary, "--state", good, "--seconds", "0.1", "--out",
+                                  dir.file("accepted.wav")});
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("accepted.wav")));
 }
 
 TEST(Vst2Host, ALatencyChangeReachesTheHostWithoutAnEditorEverOpened)

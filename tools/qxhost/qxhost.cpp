@@ -36,7 +36,8 @@
 //          also writes the bank chunk to DIR/saved-state.bin)
 //
 // Exit codes: 0 success, 1 a round trip that differs or bad usage, 2 a
-// library that cannot be loaded, has no entry point or answers nonsense.
+// library that cannot be loaded, has no entry point or answers nonsense, or
+// a file that cannot be read or written or a state the plug-in refuses.
 #include "tools/qxhost/QxHostEditor.h"
 #include "tools/qxhost/QxHostOptions.h"
 #include "tools/qxhost/QxHostVst2.h"
@@ -515,6 +516,21 @@ Options parse(int argc, char** argv)
             throw "unknown option " + arg;
     }
     options.checkRenderOptions(65536);
+    // The command and the arguments it needs are checked before the library
+    // is loaded: bad usage is told as such, whatever the library is.
+    static const char* const kCommands[] = {"info",      "params", "render",  "state",
+                                            "roundtrip", "midi",   "latency", "edit"};
+    if (std::find(std::begin(kCommands), std::end(kCommands), options.command) ==
+        std::end(kCommands))
+        throw "unknown command " + options.command;
+    if (options.out.empty() && options.command == "render")
+        throw std::string("render needs --out FILE.wav");
+    if (options.out.empty() && options.command == "state")
+        throw std::string("state needs --out FILE");
+    if (options.out.empty() && options.command == "edit")
+        throw std::string("edit needs --out DIR");
+    if (options.file.empty() && options.command == "roundtrip")
+        throw std::string("roundtrip needs a chunk FILE");
     host.sampleRate = options.rate;
     host.blockSize = options.block;
     return options;
@@ -659,7 +675,9 @@ private:
     std::vector<char> block;
 };
 
-// Restores the plug-in's state from --state, when given.
+// Restores the plug-in's state from --state, when given; a state the
+// plug-in refuses ends the run, as one that cannot be read does, rather than
+// playing the sound the plug-in had before.
 void loadStateFile(Plugin& plugin, const Options& options)
 {
     if (options.state.empty())
@@ -668,7 +686,8 @@ void loadStateFile(Plugin& plugin, const Options& options)
     std::string error;
     if (!qxhost::readWholeFile(options.state, bytes, error))
         fail(error);
-    plugin.setChunk(bytes, false);
+    if (plugin.setChunk(bytes, false) == 0)
+        fail("the plug-in refused the state in " + options.state);
 }
 
 // The block's first two outputs, interleaved (one output plays on both).
@@ -686,8 +705,6 @@ void appendStereo(std::vector<float>& interleaved, const Channels& out, int outp
 
 int runRender(const Library& library, const Options& options)
 {
-    if (options.out.empty())
-        throw std::string("render needs --out FILE.wav");
     Plugin plugin(library);
     plugin.prepare(options.rate, options.block);
     loadStateFile(plugin, options);
@@ -742,8 +759,6 @@ int runRender(const Library& library, const Options& options)
 
 int runState(const Library& library, const Options& options)
 {
-    if (options.out.empty())
-        throw std::string("state needs --out FILE");
     Plugin plugin(library);
     applySets(plugin, options);
     if (!options.name.empty())
@@ -763,8 +778,6 @@ int runState(const Library& library, const Options& options)
 
 int runRoundtrip(const Library& library, const Options& options)
 {
-    if (options.file.empty())
-        throw std::string("roundtrip needs a chunk FILE");
     std::vector<char> bytes;
     std::string error;
     if (!qxhost::readWholeFile(options.file, bytes, error))
@@ -1085,8 +1098,6 @@ private:
 
 int runEdit(const Library& library, const Options& options)
 {
-    if (options.out.empty())
-        throw std::string("edit needs --out DIR");
     host.sizesWindow = true;
     Plugin plugin(library);
     plugin.prepare(options.rate, options.block);
@@ -1150,9 +1161,7 @@ int main(int argc, char** argv)
             return runLatency(library, options);
         if (options.command == "edit")
             return runEdit(library, options);
-        std::fprintf(stderr, "qxhost: unknown command %s\n", options.command.c_str());
-        usage();
-        return 1;
+        return 1; // every command parse takes is handled above
     }
     catch (const HostFailure& failure)
     {
