@@ -334,6 +334,14 @@ TEST(Vst2Host, ARenderOverARefusedStateFailsWithoutAFile)
               std::string::npos)
         << refused.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("refused.wav")));
+    // A folder given as the state is told as a file that cannot be read.
+    const auto folder = qxhost({"render", kLibrary, "--state", dir.path(), "--seconds", "0.1",
+                                "--out", dir.file("folder.wav")});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_NE(folder.err.find("qxhost: cannot read " + dir.path() + ": Is a directory"),
+              std::string::npos)
+        << folder.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("folder.wav")));
     const auto accepted = qxhost({"render", kLibrary, "--state", good, "--seconds", "0.1", "--out",
                                   dir.file("accepted.wav")});
     EXPECT_EQ(accepted.status, 0) << accepted.err;

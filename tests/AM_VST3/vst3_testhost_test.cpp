@@ -103,6 +103,38 @@ TEST(Vst3TestHost, StateRoundTripAndParameterFlushSucceed)
     EXPECT_NE(flush.out.find("flush=ok value=0.5"), std::string::npos) << flush.out;
 }
 
+// Files the host cannot write or read end the run with their reason (exit
+// 2), never with success or an abort; an editor session without its folder
+// is bad usage (exit 1).
+TEST(Vst3TestHost, FilesThatCannotBeWrittenOrReadAreToldAsFailures)
+{
+    qxr_test::TempDir dir;
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"--roundtrip", kBundle, "--keep", dir.file("missing/trip")},
+         2,
+         "cannot create " + dir.file("missing/trip.first")},
+        {{"--edit", kBundle, "--out", dir.file("out"), "--load", dir.path(), "--events", "idle"},
+         2,
+         "cannot read " + dir.path() + ": Is a directory"},
+        {{"--edit", kBundle, "--events", "idle"}, 1, "--edit needs --out DIR"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const qxr_test::ProcessResult result = runHost(c.args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find("vst3-testhost: " + c.told), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
 TEST(Vst3TestHost, RenderOfNotesSoundsAndMatchesTheVst2Render)
 {
     qxr_test::TempDir dir;

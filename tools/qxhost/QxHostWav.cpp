@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -87,16 +86,26 @@ bool writeFloatWav(const std::string& path, const std::vector<float>& interleave
 
 bool readWholeFile(const std::string& path, std::vector<char>& bytes, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // A folder opens as a file and fails at the first read: the read's
+    // error is told, not an empty file.
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
     {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + std::generic_category().message(errno);
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
+    bytes.clear();
+    char block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    const bool failed = std::ferror(file) != 0;
+    const int why = errno;
+    std::fclose(file);
+    if (failed)
     {
-        error = "cannot read " + path;
+        error = "cannot read " + path + ": " + std::generic_category().message(why);
+        bytes.clear();
         return false;
     }
     return true;

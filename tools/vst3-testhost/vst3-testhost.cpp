@@ -365,8 +365,9 @@ int runRoundTrip(Module& module, const Options& options)
     if (!options.file.empty())
     {
         std::string error;
-        qxhost::writeWholeFile(options.file + ".first", first.data(), first.size(), error);
-        qxhost::writeWholeFile(options.file + ".second", again.data(), again.size(), error);
+        if (!qxhost::writeWholeFile(options.file + ".first", first.data(), first.size(), error) ||
+            !qxhost::writeWholeFile(options.file + ".second", again.data(), again.size(), error))
+            fail(error);
     }
     std::printf("first=%zu second=%zu %s\n", first.size(), again.size(),
                 first == again ? "identical" : "different");
@@ -648,8 +649,6 @@ private:
 
 int runEdit(Module& module, const Options& options)
 {
-    if (options.out.empty())
-        fail("--edit needs --out DIR");
     HostApplication host("vst3-testhost");
     ComponentHandler handler;
     Instance instance(module, host, handler);
@@ -737,6 +736,8 @@ Options parseOptions(int argc, char** argv)
                           "       vst3-testhost --edit LIB --out DIR [--events SCRIPT | --script "
                           "FILE] [--start-closed]\n") +
             qxhost::editorScriptUsage();
+    if (options.command == "--edit" && options.out.empty())
+        throw std::string("--edit needs --out DIR");
     options.checkRenderOptions(65536);
     return options;
 }
@@ -777,6 +778,11 @@ int main(int argc, char** argv)
     catch (const HostFailure& failure)
     {
         std::fprintf(stderr, "vst3-testhost: %s\n", failure.message.c_str());
+        return 2;
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "vst3-testhost: %s\n", error.what());
         return 2;
     }
 }
