@@ -9,6 +9,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cstdio>
 #include <map>
 
 namespace fs = boost::filesystem;
@@ -94,9 +95,15 @@ int ProbeCommands::run(const std::vector<std::string>& given)
     {
         const std::string& command = given[at++];
         const auto handler = handlers.find(command);
-        if (handler == handlers.end() || !(this->*handler->second)())
+        if (handler == handlers.end())
         {
-            print("unknown command " + command);
+            std::fprintf(stderr, "qx-library-probe: unknown command %s\n", command.c_str());
+            return 2;
+        }
+        // A handler refuses only when its arguments are missing.
+        if (!(this->*handler->second)())
+        {
+            std::fprintf(stderr, "qx-library-probe: %s lacks its arguments\n", command.c_str());
             return 2;
         }
     }

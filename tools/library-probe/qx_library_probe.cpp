@@ -55,7 +55,9 @@
 // overwrite question "Backup + Save", "Overwrite" or "Cancel", for any other
 // box the text of one of its buttons (none given: its first button). The
 // patch library ("Presets", the default) waits for its database to be ready
-// before the commands run.
+// before the commands run. Exit status 0 when every command ran, 2 for bad
+// usage (an unknown command, one without its arguments), 1 for a world that
+// cannot be made, each with a line on standard error.
 //
 // Thread: the main thread plays the host's user-interface thread.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -282,7 +284,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qx-library-probe --data DIR [options] COMMAND...\n");
         return 2;
     }
-    const fs::path data = prepareWorld(options.world);
+    // A world that cannot be made (a file in its place, a folder without
+    // write permission) is told, not left to abort the probe.
+    fs::path data;
+    try
+    {
+        data = prepareWorld(options.world);
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        std::fprintf(stderr, "qx-library-probe: can't make the data folder in %s: %s\n",
+                     options.world.c_str(), error.code().message().c_str());
+        return 1;
+    }
     AM_STD::setDebugOutput(&printLog);
     Answers answers(options.answers.begin(), options.answers.end());
     ProbeDialogs dialogs(answers);

@@ -80,6 +80,37 @@ TEST_F(LibraryProbe, TheTreeSelectionAndItems)
         << select.out;
 }
 
+// Bad usage and a world that cannot be made are told on standard error:
+// a command that is unknown or lacks its arguments (exit 2), a data folder
+// where a file lies (exit 1, not an abort).
+TEST_F(LibraryProbe, UnknownCommandsMissingArgumentsAndAnUnmakeableWorldAreTold)
+{
+    struct Case
+    {
+        std::vector<std::string> commands;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{"tree", "bogus"}, "qx-library-probe: unknown command bogus\n"},
+        {{"load"}, "qx-library-probe: load lacks its arguments\n"},
+        {{"rename", "\\Local\\A.qxp"}, "qx-library-probe: rename lacks its arguments\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.commands.back());
+        const auto run = probe(c.commands);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    }
+    const std::string file = root.file("plain");
+    touch(file, "a file\n");
+    const auto world = runProcess(QXR_LIBRARY_PROBE, {"--data", file, "tree"}, {});
+    EXPECT_EQ(world.status, 1);
+    EXPECT_NE(world.err.find("qx-library-probe: can't make the data folder in " + file),
+              std::string::npos)
+        << world.err;
+}
+
 TEST_F(LibraryProbe, SavingKeepsOneBackupAfterFourSavesOver)
 {
     const auto first = probe({"save", "  Lead  ", "--format", "1"});
