@@ -4,7 +4,9 @@
 // The picture is the cable's box grown by 8 on every side, in view
 // coordinates moved so that the box starts at (0, 0). --shaded paints the
 // lit "natural" cable the cache worker renders; without it the cable is
-// painted as an editor redraw paints it in the chosen style.
+// painted as an editor redraw paints it in the chosen style. Exit status 0,
+// 1 when the picture cannot be written, 2 for bad arguments (each failure
+// with a line on standard error).
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_View_WiresPaint.h"
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,13 +43,14 @@ bool readFloat(const char*& p, const char* end, float& out)
     return true;
 }
 
+// "X,Y" with finite numbers: an infinite or NaN end has no picture.
 bool readPoint(const char* text, AM_Point& out)
 {
     const char* p = text;
     const char* end = text + std::strlen(text);
     if (!readFloat(p, end, out.x) || p == end || *p++ != ',' || !readFloat(p, end, out.y))
         return false;
-    return p == end;
+    return p == end && std::isfinite(out.x) && std::isfinite(out.y);
 }
 
 bool writePng(const std::string& path, const AM_Context& context)
@@ -100,10 +105,12 @@ int parse(int argc, char** argv, Options& o)
         if (!value)
             return usage("an option without its value");
         ++i;
-        if (arg == "--from")
-            o.haveFrom = readPoint(value, o.from);
-        else if (arg == "--to")
-            o.haveTo = readPoint(value, o.to);
+        if (arg == "--from" || arg == "--to")
+        {
+            if (!readPoint(value, arg == "--from" ? o.from : o.to))
+                return usage("--from and --to want X,Y with finite numbers");
+            (arg == "--from" ? o.haveFrom : o.haveTo) = true;
+        }
         else if (arg == "--out")
             o.out = value;
         else if (arg == "--weight" || arg == "--transparency")
@@ -143,6 +150,10 @@ int main(int argc, char** argv)
     AM_Rect box;
     pathBounds(box, points, count);
     box = {box.x - 8.0f, box.y - 8.0f, box.w + 16.0f, box.h + 16.0f};
+    // The painter's context refuses more pixels than this.
+    constexpr double kMaxPixels = double(int64_t(1) << 28);
+    if (!(static_cast<double>(box.w) * box.h <= kMaxPixels))
+        return usage("--from and --to lie too far apart for one picture");
     AM_AGG_Context context(static_cast<int>(box.w), static_cast<int>(box.h));
     context.clear();
     context.setOrigin(-box.x, -box.y);

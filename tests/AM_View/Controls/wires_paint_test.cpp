@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,31 @@ TEST_F(WirePaint, RenderToolWritesAShadedCableWhosePixelLiesOnTheCurve)
     EXPECT_GT(p[0], p[2]) << "the cable's own red over its blue";
     const uint8_t* corner = rgba.data();
     EXPECT_EQ(corner[3], 0);
+}
+
+// Ends that are no finite point, or lie too far apart for a picture the
+// painter can hold, are bad arguments (exit 2), not a file that could not be
+// written; nothing is written for them.
+TEST_F(WirePaint, RenderToolRefusesEndsWithNoPicture)
+{
+    qxr_test::TempDir dir;
+    const std::string out = dir.file("cable.png");
+    const std::vector<std::string> ends[] = {{"0,0", "nan,5"},
+                                             {"inf,0", "10,5"},
+                                             {"0,0", "10"},
+                                             {"0,0", "1e9,5"},
+                                             {"-1e30,0", "1e30,0"}};
+    for (const auto& end : ends)
+    {
+        SCOPED_TRACE(end[0] + " " + end[1]);
+        const auto result = qxr_test::runProcess(
+            QXR_WIRE_RENDER, {"--from", end[0], "--to", end[1], "--out", out}, {});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("wire_render: --from and --to "), std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 } // namespace
