@@ -12,8 +12,21 @@
 # new one is kept beside it with ".bak" added.
 #
 #   tools/install-plugin.sh BUILD_DIR
+#
+# A build folder without the library or the bundle installs nothing: an
+# earlier install stays as it was (exit 2, as for bad usage).
 set -euo pipefail
-build=${1:?usage: install-plugin.sh BUILD_DIR}
+if [ $# -ne 1 ]; then
+    echo "usage: install-plugin.sh BUILD_DIR" >&2
+    exit 2
+fi
+build=$1
+for built in "$build/QuintarXR.so" "$build/QuintarXR.vst3/Contents"; do
+    if [ ! -e "$built" ]; then
+        echo "install-plugin.sh: $build holds no built plug-in ($built is missing); nothing was installed" >&2
+        exit 2
+    fi
+done
 target="$HOME/.vst"
 mkdir -p "$target/QuintarXR.data/Data/Images" "$target/QuintarXR.data/Fonts"
 install -m 644 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$target/QuintarXR.data/Fonts/Vera.ttf"
@@ -32,10 +45,15 @@ content="$(cd "$(dirname "$0")/.." && pwd)/content/QuintarXR.data"
     mv -f "$to.tmp" "$to"
 done
 echo "Installed the factory bank into $target/QuintarXR.data"
-# A fresh copy replaces the installed bundle as a whole.
+# A fresh copy replaces the installed bundle as a whole, once it is whole:
+# a copy that fails leaves the installed bundle in place.
 mkdir -p "$HOME/.vst3"
+fresh="$HOME/.vst3/QuintarXR.vst3.tmp$$"
+trap 'rm -rf "$fresh"' EXIT
+rm -rf "$fresh"
+cp -R "$build/QuintarXR.vst3" "$fresh"
 rm -rf "$HOME/.vst3/QuintarXR.vst3"
-cp -R "$build/QuintarXR.vst3" "$HOME/.vst3/"
+mv "$fresh" "$HOME/.vst3/QuintarXR.vst3"
 echo "Installed $HOME/.vst3/QuintarXR.vst3"
 config="${XDG_CONFIG_HOME:-$HOME/.config}/VEXO/QuintarXR"
 if [ ! -s "$config/DataPath" ]; then

@@ -169,6 +169,39 @@ TEST_P(HostOutput, TheInstalledPlugInShowsItsEditorWithoutAWarningOrAnError)
     EXPECT_EQ(run.process.out, "");
 }
 
+// A build folder without the plug-in installs nothing and tells so: the
+// plug-in installed before stays, its bundle included.
+TEST(InstallPlugin, AFolderWithoutTheBuiltPlugInLeavesTheInstalledOneInPlace)
+{
+    qxr_test::TempDir home;
+    qxr_test::TempDir build;
+    const std::vector<std::string> environment{"HOME=" + home.path(),
+                                               "XDG_CONFIG_HOME=" + home.file(".config")};
+    const std::string script = QXR_TEST_DATA_DIR "/../../tools/install-plugin.sh";
+    ASSERT_TRUE(qxr_test::writeFile(home.file(".vst/QuintarXR.so"), "installed library"));
+    ASSERT_TRUE(qxr_test::writeFile(
+        home.file(".vst3/QuintarXR.vst3/Contents/x86_64-linux/QuintarXR.so"), "installed bundle"));
+    // The library alone: the bundle is missing.
+    ASSERT_TRUE(qxr_test::writeFile(build.file("QuintarXR.so"), "new library"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{build.path()}, std::vector<std::string>{build.file("missing")}})
+    {
+        SCOPED_TRACE(args.front());
+        const auto refused = qxr_test::runProcess(script, args, environment);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("holds no built plug-in"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+    const auto extra = qxr_test::runProcess(script, {build.path(), "more"}, environment);
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_NE(extra.err.find("usage: install-plugin.sh BUILD_DIR"), std::string::npos) << extra.err;
+    EXPECT_EQ(qxr_test::readFile(home.file(".vst/QuintarXR.so")), "installed library");
+    EXPECT_EQ(
+        qxr_test::readFile(home.file(".vst3/QuintarXR.vst3/Contents/x86_64-linux/QuintarXR.so")),
+        "installed bundle");
+    EXPECT_EQ(qxr_test::folderEntries(home.path()), (std::vector<std::string>{".vst", ".vst3"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, HostOutput, ::testing::ValuesIn(qxr_test::editorHostFormats()),
                          [](const auto& info) { return std::string(info.param.name); });
 
