@@ -27,7 +27,8 @@ int usage(const char* problem)
     return 2;
 }
 
-// Reads a comma-separated list of numbers; false on anything else.
+// Reads a comma-separated list of finite numbers; false on anything else
+// ("nan" and "inf" included: no step or step number has such a value).
 bool readList(const std::string& text, std::vector<double>& out)
 {
     size_t at = 0;
@@ -39,7 +40,7 @@ bool readList(const std::string& text, std::vector<double>& out)
         char* end = nullptr;
         errno = 0;
         const double v = std::strtod(piece.c_str(), &end);
-        if (piece.empty() || errno != 0 || !end || *end != '\0')
+        if (piece.empty() || errno != 0 || !end || *end != '\0' || !std::isfinite(v))
             return false;
         out.push_back(v);
         if (comma == std::string::npos)
@@ -97,8 +98,10 @@ int main(int argc, char** argv)
     row.stepCount = count > 0 ? static_cast<int32_t>(count) : static_cast<int32_t>(steps.size());
     for (double s : selected)
     {
-        if (s < 0 || s >= AM_StepRow::kMaxSteps || s != std::floor(s))
-            return usage("--select wants whole step numbers from 0 to 127");
+        // A step past the count is not shown: selecting it alone would make
+        // the command change nothing.
+        if (s < 0 || s >= row.stepCount || s != std::floor(s))
+            return usage("--select wants whole step numbers below the step count");
         row.selected[static_cast<int32_t>(s)] = 1;
     }
     row.selectionActive = !selected.empty();

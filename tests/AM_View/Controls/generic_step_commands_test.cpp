@@ -485,6 +485,14 @@ TEST(StepTool, PrintsTheStepsAfterTheCommand)
         // No clipboard to paste from; no half steps to select.
         {{"--steps", "0.1,0.2", "--cmd", "Paste"}, "", 2},
         {{"--steps", "0.1,0.2,0.3", "--select", "1.5", "--cmd", "Reset"}, "", 2},
+        // No step past the count, and no value that is not a number.
+        {{"--steps", "0.5,0.2", "--count", "2", "--select", "3", "--cmd", "Invert"}, "", 2},
+        {{"--steps", "0.5,0.2", "--select", "2", "--cmd", "Invert"}, "", 2},
+        {{"--steps", "nan,0.5", "--cmd", "Straighten"}, "", 2},
+        {{"--steps", "0.5,inf", "--cmd", "Straighten"}, "", 2},
+        {{"--steps", "0.5,0.2", "--select", "1", "--count", "2", "--cmd", "Invert"},
+         "0.5 -0.2\n",
+         0},
     };
     for (const Row& row : rows)
     {
