@@ -51,6 +51,37 @@ TEST(FactoryBankTool, RenderWritesTheNoteOfAPresetAndNothingForOneThatDoesNotLoa
     }
 }
 
+// A write without a world of its own makes the bank's files as the
+// repository holds them and leaves no temporary world behind.
+TEST(FactoryBankTool, WriteMakesTheBankAndLeavesNoTemporaryWorld)
+{
+    // The worlds in /tmp, where a world below no $TMPDIR would be left.
+    const auto worldsInTmp = []()
+    {
+        std::vector<std::string> worlds;
+        for (const std::string& name : qxr_test::folderEntries("/tmp"))
+            if (name.rfind("qx-factory-bank-", 0) == 0)
+                worlds.push_back(name);
+        return worlds;
+    };
+    const std::vector<std::string> before = worldsInTmp();
+    qxr_test::TempDir temporary;
+    qxr_test::TempDir dir;
+    const fs::path out = dir.file("bank");
+    const auto written = runProcess(kTool, {"write", out.string()},
+                                    {"TMPDIR=" + temporary.path(), "QXR_LOG_LEVEL=error"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const std::vector<fs::path> bank = qxr_test::factoryPresetFiles();
+    ASSERT_FALSE(bank.empty());
+    EXPECT_EQ(qxr_test::folderEntries(out.string()).size(), bank.size());
+    for (const fs::path& preset : bank)
+        EXPECT_EQ(qxr_test::readFile((out / preset.filename()).string()),
+                  qxr_test::readFile(preset.string()))
+            << preset.filename();
+    EXPECT_EQ(qxr_test::folderEntries(temporary.path()), std::vector<std::string>{});
+    EXPECT_EQ(worldsInTmp(), before);
+}
+
 TEST(FactoryBankTool, MeasureRowsThePresetsThatLoadAndFailsForTheOthers)
 {
     qxr_test::TempDir dir;

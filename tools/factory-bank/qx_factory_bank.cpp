@@ -6,7 +6,8 @@
 //       sets each sound's parameters over the built-in initial preset, gives
 //       it its metadata and saves it with the library's save into the "MIDI
 //       Programs" folder of a private data folder (DIR, or a new temporary
-//       one), then replaces the ".qxp" files of OUTDIR by the saved ones
+//       one below $TMPDIR, removed after a write), then replaces the ".qxp"
+//       files of OUTDIR by the saved ones
 //   qx-factory-bank measure DIR
 //       loads every ".qxp" file of DIR into a fresh instance, plays one note
 //       (two bars of a held C3, released after the first bar) and prints the
@@ -154,23 +155,8 @@ bool applySound(BankProduct& product, AM_AudioManPresetEngine& engine,
     return true;
 }
 
-int writeBank(const fs::path& out, fs::path world)
+int generateBank(const fs::path& out, const fs::path& world)
 {
-    // The output folder is made first: a folder that cannot be made fails
-    // before the bank is generated, and before a temporary world is left.
-    std::error_code made;
-    fs::create_directories(out, made);
-    if (made || !fs::is_directory(out, made))
-        return fail("can't make the folder " + out.string() +
-                    (made ? ": " + made.message() : std::string()));
-    if (world.empty())
-    {
-        char pattern[] = "/tmp/qx-factory-bank-XXXXXX";
-        if (!mkdtemp(pattern))
-            return fail("no temporary folder");
-        world = pattern;
-    }
-    world = fs::absolute(world);
     const fs::path data = prepareWorld(world);
     g_log = std::fopen((world / "log.txt").c_str(), "w");
     AM_STD::setDebugOutput(&writeLog);
@@ -226,6 +212,45 @@ int writeBank(const fs::path& out, fs::path world)
         }
     std::printf("%zu presets written to %s\n", count, out.c_str());
     return count == qxr_factory::factorySounds().size() ? 0 : fail("a preset is missing");
+}
+
+// Generates the bank in the world given, or in a temporary one (below
+// $TMPDIR) that is removed after a write and kept, with its log, after a
+// failure.
+int writeBank(const fs::path& out, fs::path world)
+{
+    // The output folder is made first: a folder that cannot be made fails
+    // before the bank is generated, and before a temporary world is left.
+    std::error_code made;
+    fs::create_directories(out, made);
+    if (made || !fs::is_directory(out, made))
+        return fail("can't make the folder " + out.string() +
+                    (made ? ": " + made.message() : std::string()));
+    const bool temporary = world.empty();
+    if (temporary)
+    {
+        std::string pattern = (fs::temp_directory_path() / "qx-factory-bank-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            return fail("no temporary folder below " + fs::temp_directory_path().string());
+        world = pattern;
+    }
+    world = fs::absolute(world);
+    int status = 1;
+    try
+    {
+        status = generateBank(out, world);
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        status = fail(e.what());
+    }
+    std::error_code ignored;
+    if (temporary && status == 0)
+        fs::remove_all(world, ignored);
+    else if (temporary)
+        std::fprintf(stderr, "qx-factory-bank: the log is kept in %s\n",
+                     (world / "log.txt").c_str());
+    return status;
 }
 
 // ---------------------------------------------------------------- measure
