@@ -316,6 +316,11 @@ TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
             EXPECT_EQ(result.status, 1) << command << " " << library << " " << result.err;
             EXPECT_EQ(result.err.find("cannot load"), std::string::npos) << result.err;
         }
+    const auto extra = qxhost({"info", kLibrary, "extra"});
+    EXPECT_EQ(extra.status, 1);
+    EXPECT_NE(extra.err.find("qxhost: info takes no argument extra"), std::string::npos)
+        << extra.err;
+    EXPECT_EQ(extra.out, "");
 }
 
 // A render over a state the plug-in refuses fails and writes no file, rather

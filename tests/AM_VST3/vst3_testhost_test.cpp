@@ -105,8 +105,8 @@ TEST(Vst3TestHost, StateRoundTripAndParameterFlushSucceed)
 
 // Files the host cannot write or read end the run with their reason (exit
 // 2), never with success or an abort; an editor session without its folder
-// is bad usage (exit 1).
-TEST(Vst3TestHost, FilesThatCannotBeWrittenOrReadAreToldAsFailures)
+// and a second library are bad usage (exit 1).
+TEST(Vst3TestHost, FilesThatCannotBeWrittenOrReadAndBadUsageAreTold)
 {
     qxr_test::TempDir dir;
     struct Case
@@ -123,6 +123,7 @@ TEST(Vst3TestHost, FilesThatCannotBeWrittenOrReadAreToldAsFailures)
          2,
          "cannot read " + dir.path() + ": Is a directory"},
         {{"--edit", kBundle, "--events", "idle"}, 1, "--edit needs --out DIR"},
+        {{"--factory", kBundle, kLibrary}, 1, "a second library " + kLibrary},
     };
     for (const Case& c : cases)
     {

@@ -531,6 +531,8 @@ Options parse(int argc, char** argv)
         throw std::string("edit needs --out DIR");
     if (options.file.empty() && options.command == "roundtrip")
         throw std::string("roundtrip needs a chunk FILE");
+    if (!options.file.empty() && options.command != "roundtrip")
+        throw options.command + " takes no argument " + options.file;
     host.sampleRate = options.rate;
     host.blockSize = options.block;
     return options;

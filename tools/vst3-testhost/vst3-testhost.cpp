@@ -725,8 +725,10 @@ Options parseOptions(int argc, char** argv)
             options.list = true;
         else if (arg == "--keep-loaded")
             options.unload = false;
-        else if (!arg.empty() && arg[0] != '-')
+        else if (!arg.empty() && arg[0] != '-' && options.library.empty())
             options.library = arg;
+        else if (!arg.empty() && arg[0] != '-')
+            throw "a second library " + arg + " after " + options.library;
         else
             throw std::string("unknown option ") + arg;
     }
