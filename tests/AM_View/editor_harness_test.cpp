@@ -716,6 +716,22 @@ TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
               2);
     EXPECT_EQ(harness({"valuefmt", "--format", "None", "--places", "11", "--values", "1"}).status,
               2);
+    // Number options that are no numbers are refused, not read as 0 or cut
+    // (each run writes into the test's folder, should it run).
+    TempDir refusedOut;
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"valuefmt", "--format", "None", "--places", "x", "--values",
+                                   "1"},
+          {"valuefmt", "--format", "None", "--places", "1.5", "--values", "1"},
+          {"ports", "--engine", "f", "--knobs", "3x", "--events", "edit 0 1"},
+          {"tick", "--events", "tick 1", "--scale", "2x"},
+          {"intercom", "--subject", "s", "--ticks", "many"}})
+    {
+        args.insert(args.end(), {"--out", refusedOut.path()});
+        const qxr_test::ProcessResult refused = harness(args);
+        EXPECT_EQ(refused.status, 2) << args[0] << " " << args[args.size() - 4];
+        EXPECT_NE(refused.err.find("usage: editor_harness"), std::string::npos) << refused.err;
+    }
 
     TempDir out;
     const std::string script = out.file("bad-script.txt");

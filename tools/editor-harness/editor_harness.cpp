@@ -130,10 +130,12 @@
 #include "tools/editor-harness/HarnessRename.h"
 #include "tools/editor-harness/HarnessScrollBar.h"
 #include "tools/editor-harness/engine_script.h"
+#include "tools/qxhost/QxHostOptions.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +143,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -257,10 +260,30 @@ bool parseOptions(int argc, char** argv, Options& options)
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
+        // A number option's value is a finite number, a whole one where a
+        // count is meant: "2x" or "many" is refused rather than read as 2
+        // or 0.
+        const auto number = [&value, &key](auto& out, bool whole)
+        {
+            double read = 0.0;
+            try
+            {
+                read = qxhost::parseNumber(value, key.c_str());
+            }
+            catch (const std::string&)
+            {
+                return false;
+            }
+            if (whole && (read != std::floor(read) || std::fabs(read) > 1e9))
+                return false;
+            out = static_cast<std::remove_reference_t<decltype(out)>>(read);
+            return true;
+        };
+        bool read = true;
         if (key == "--engine")
             options.engineFile = value;
         else if (key == "--knobs")
-            options.knobs = std::atoi(value.c_str());
+            read = number(options.knobs, true);
         else if (key == "--events")
             options.events = value;
         else if (key == "--out")
@@ -274,9 +297,9 @@ bool parseOptions(int argc, char** argv, Options& options)
         else if (key == "--dump-fxp")
             options.dumpFxp = value;
         else if (key == "--scale")
-            options.scale = std::strtof(value.c_str(), nullptr);
+            read = number(options.scale, false);
         else if (key == "--ticks")
-            options.ticks = std::atoi(value.c_str());
+            read = number(options.ticks, true);
         else if (key == "--format")
             options.format = value;
         else if (key == "--dir")
@@ -286,10 +309,12 @@ bool parseOptions(int argc, char** argv, Options& options)
         else if (key == "--engine-script")
             options.engineScript = value;
         else if (key == "--places")
-            options.places = std::atoi(value.c_str());
+            read = number(options.places, true);
         else if (key == "--values")
             options.values = value;
         else
+            return false;
+        if (!read)
             return false;
     }
     if (options.command == "ports")
