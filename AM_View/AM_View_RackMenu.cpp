@@ -2,6 +2,7 @@
 // script lines and its edit-mode caption.
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Rack.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -88,10 +89,13 @@ bool AM_View_Rack::handleMenuCommand(const AM_Point& point, int32_t menuContext,
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
     AM_ViewMan* viewMan = getViewMan();
     const int32_t unit = currentLayer % kUnits;
+    // A switch the skin saves is one step of the skin editor's history.
+    const auto toggle = [this](const char* name, uint8_t& flag)
+    { AM_SkinEditSteps::changeSavedField(*this, name, flag, [&flag] { flag = flag ? 0 : 1; }); };
     switch (value)
     {
         case kMovableItem:
-            movable = movable ? 0 : 1;
+            toggle("movable", movable);
             break;
         case kEmbedItem:
             if (AM_ViewControl* first = viewMan ? viewMan->getFirstSelected() : nullptr)
@@ -99,7 +103,7 @@ bool AM_View_Rack::handleMenuCommand(const AM_Point& point, int32_t menuContext,
                                         1u << static_cast<uint32_t>(unit), nullptr);
             break;
         case kHideOnInitItem:
-            hideOnInit = hideOnInit ? 0 : 1;
+            toggle("hideOnInit", hideOnInit);
             break;
         case kRenameItem:
             if (viewMan)

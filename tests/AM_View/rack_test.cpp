@@ -235,6 +235,33 @@ TEST_F(Racks, LayerLinesNameUnitsAndRefuseIdsBeyond31)
     EXPECT_EQ(script.find("hideOnInit"), std::string::npos) << "only \"YES\" sets it";
 }
 
+TEST_F(Racks, TheEditMenuSwitchesAreStepsOfTheHistory)
+{
+    const struct
+    {
+        int32_t item;
+        const char* line;
+    } cases[] = {{1, "name='movable'"}, {3, "name='hideOnInit'"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        AM_MenuEntry entry;
+        entry.command = AM_menuCommand(c.item, AM_EditMenuCmd_ControlSpecific);
+        rack->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+        std::string script;
+        rack->outputControl(&script);
+        EXPECT_NE(script.find(c.line), std::string::npos);
+        viewMan->undo();
+        script.clear();
+        rack->outputControl(&script);
+        EXPECT_EQ(script.find(c.line), std::string::npos) << "undo takes the switch back";
+        viewMan->redo();
+        script.clear();
+        rack->outputControl(&script);
+        EXPECT_NE(script.find(c.line), std::string::npos) << "redo gives it again";
+    }
+}
+
 TEST_F(Racks, MembersAskForTheirUnitByName)
 {
     unit(40);
