@@ -270,7 +270,15 @@ void AM_View_Pane::enumerateChildren()
 
 void AM_View_Pane::integerizeChildren()
 {
-    walkDescendants(getFirstChildControl(),
+    // The rectangles of all descendants before the change are one step of
+    // the history; each record gives back its own rectangle only (a resize
+    // record), whatever order undo walks them in.
+    constexpr int32_t kResizeRecord = 0;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* first = getFirstChildControl();
+    if (viewMan && first)
+        first->recordUndo("integerize children", kResizeRecord, true, true);
+    walkDescendants(first,
                     [](AM_ViewControl* node)
                     {
                         const AM_Rect r = *node->getRect();
@@ -281,4 +289,6 @@ void AM_View_Pane::integerizeChildren()
                             w = h;
                         node->resizeTo(w, h);
                     });
+    if (viewMan && first)
+        viewMan->endUndo();
 }

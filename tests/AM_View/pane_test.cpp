@@ -436,6 +436,38 @@ TEST_F(PaneCompositing, ACachedPaneAwayFromTheCornerShowsItsImagesLinesAndTextWh
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(PaneRig, IntegerizeChildrenIsOneStepThatUndoGivesBack)
+{
+    AM_View_Pane& outer = pane({0, 0, 400, 300});
+    AM_View_Pane& inner = pane({10.6f, 20.4f, 200.7f, 150.2f}, 1, &outer);
+    Sheet& nested = sheet(inner, {30.5f, 40.5f, 20.9f, 20.2f}, 0x1);
+    Sheet& left = sheet(outer, {-5.7f, 250.3f, 60.8f, 30.6f}, 0x1);
+    const AM_Rect innerBefore = *inner.getRect();
+    const AM_Rect nestedBefore = *nested.getRect();
+    const AM_Rect leftBefore = *left.getRect();
+
+    AM_MenuEntry entry;
+    entry.command = AM_menuCommand(11, 5); // "integerize children"
+    outer.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+    const AM_Rect innerAfter{10, 20, 200, 150};
+    // Moved with its parent first (to 29.9, 40.1), then truncated itself;
+    // nearly square, it becomes square.
+    const AM_Rect nestedAfter{29, 40, 20, 20};
+    const AM_Rect leftAfter{-5, 250, 60, 30};
+    EXPECT_EQ(*inner.getRect(), innerAfter);
+    EXPECT_EQ(*nested.getRect(), nestedAfter);
+    EXPECT_EQ(*left.getRect(), leftAfter);
+
+    viewMan().undo();
+    EXPECT_EQ(*inner.getRect(), innerBefore);
+    EXPECT_EQ(*nested.getRect(), nestedBefore);
+    EXPECT_EQ(*left.getRect(), leftBefore);
+    viewMan().redo();
+    EXPECT_EQ(*inner.getRect(), innerAfter);
+    EXPECT_EQ(*nested.getRect(), nestedAfter);
+    EXPECT_EQ(*left.getRect(), leftAfter);
+}
+
 // --------------------------------------------------------------- the mouse
 
 TEST_F(PaneRig, AMovablePaneComesToTheFrontAndStaysInsideItsParent)
