@@ -475,6 +475,72 @@ void AM_ViewControl_OrderUndo::redo()
     control->invalidate();
 }
 
+// ------------------------------------------------------------ new parent
+
+AM_ViewControl_ParentUndo::AM_ViewControl_ParentUndo(AM_ViewControl* moved, const char* name)
+    : AM_UndoObject(name, moved ? moved->getViewMan() : nullptr), control(moved), before(capture())
+{
+}
+
+void AM_ViewControl_ParentUndo::recordSelection(AM_ViewMan& viewMan, const char* name)
+{
+    for (AM_ViewControl* moved = viewMan.getFirstSelected(); moved;
+         moved = moved->getNextSelected())
+        viewMan.beginUndo(new AM_ViewControl_ParentUndo(moved, name));
+}
+
+AM_ViewControl_ParentUndo::Place AM_ViewControl_ParentUndo::capture() const
+{
+    Place place;
+    if (!control)
+        return place;
+    place.parent = control->getParentControl();
+    place.previous = previousControlOf(control);
+    place.layerMask = control->getLayerMask();
+    place.rect = *control->getRect();
+    place.visible = control->isVisible(false);
+    return place;
+}
+
+bool AM_ViewControl_ParentUndo::end()
+{
+    if (!control)
+        return false;
+    after = capture();
+    return after.parent != before.parent || after.previous != before.previous ||
+           after.layerMask != before.layerMask || !(after.rect == before.rect);
+}
+
+void AM_ViewControl_ParentUndo::apply(const Place& place)
+{
+    if (!control || !place.parent)
+        return;
+    control->invalidate();
+    if (AM_ViewControl* parent = control->getParentControl())
+        parent->invalidate();
+    placeAfter(*control, place.parent, place.previous);
+    control->setLayerMask(place.layerMask);
+    // The children go along, as in a move of the skin editor.
+    const AM_Rect now = *control->getRect();
+    control->moveBy(place.rect.x - now.x, place.rect.y - now.y, false, false);
+    control->showForLayer(place.visible, kAllLayers, false);
+    place.parent->invalidate();
+    // Whether the control counts as part of a selected parent's group
+    // depends on where it hangs now.
+    if (AM_ViewMan* viewMan = control->getViewMan())
+        viewMan->rebuildSelection(nullptr, false);
+}
+
+void AM_ViewControl_ParentUndo::undo()
+{
+    apply(before);
+}
+
+void AM_ViewControl_ParentUndo::redo()
+{
+    apply(after);
+}
+
 // ------------------------------------------------------ skin-editor edits
 
 AM_Colour_Undo::AM_Colour_Undo(AM_Colour* edited, AM_ViewMan* viewMan, const char* name)

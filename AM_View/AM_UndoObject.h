@@ -238,6 +238,39 @@ private:
     AM_ViewControl* previousAfter = nullptr;
 };
 
+// A control that the skin editor moved under another parent (a pane's or a
+// rack's "embed to Layer"): undo and redo put it back under the parent, after
+// the sibling, on the layers and at the place it had before or after the
+// move, shown as it was then.
+class AM_ViewControl_ParentUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_ParentUndo(AM_ViewControl* control, const char* name);
+    // Opens a record for each control of the view manager's selection, which
+    // is about to move.
+    static void recordSelection(AM_ViewMan& viewMan, const char* name);
+    // True when the control moved to another parent or place.
+    bool end() override;
+    void undo() override;
+    void redo() override;
+
+private:
+    struct Place
+    {
+        AM_ViewControl* parent = nullptr;
+        AM_ViewControl* previous = nullptr;
+        uint32_t layerMask = 0;
+        AM_Rect rect;
+        bool visible = false;
+    };
+    Place capture() const;
+    void apply(const Place& place);
+
+    AM_ViewControl* control;
+    Place before;
+    Place after;
+};
+
 // A skin colour or gradient stop edited in the skin editor (a component
 // field's drag, wheel or paste, a colour view's rename): its channels, hue,
 // saturation, value, location and name. Undo and redo tell every colour view

@@ -199,8 +199,11 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
             if (AM_ViewControl* first = viewMan ? viewMan->getFirstSelected() : nullptr)
             {
                 AM_STD::log("sending!");
+                // The move of the whole selection is one step of the history.
+                AM_ViewControl_ParentUndo::recordSelection(*viewMan, "embed to Layer");
                 first->selectionMessage(this, AM_ViewMsg::kPaneEmbedToLayerReply,
                                         1u << currentLayer, nullptr);
+                viewMan->endUndo();
             }
             break;
         case kRenameLayer:

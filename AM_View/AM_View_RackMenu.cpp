@@ -3,6 +3,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_SkinEditSteps.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Rack.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -99,8 +100,13 @@ bool AM_View_Rack::handleMenuCommand(const AM_Point& point, int32_t menuContext,
             break;
         case kEmbedItem:
             if (AM_ViewControl* first = viewMan ? viewMan->getFirstSelected() : nullptr)
+            {
+                // The move of the whole selection is one step of the history.
+                AM_ViewControl_ParentUndo::recordSelection(*viewMan, "embed to Layer");
                 first->selectionMessage(this, AM_ViewMsg::kPaneEmbedToLayerReply,
                                         1u << static_cast<uint32_t>(unit), nullptr);
+                viewMan->endUndo();
+            }
             break;
         case kHideOnInitItem:
             toggle("hideOnInit", hideOnInit);

@@ -6,6 +6,7 @@
 #include "AM_View/AM_AGG_Graphic.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_Rack.h"
 #include "AM_View/TickRig.h"
 #include "GraphicsTestSupport.h"
 #include "support/LogCapture.h"
@@ -466,6 +467,72 @@ TEST_F(PaneRig, IntegerizeChildrenIsOneStepThatUndoGivesBack)
     EXPECT_EQ(*inner.getRect(), innerAfter);
     EXPECT_EQ(*nested.getRect(), nestedAfter);
     EXPECT_EQ(*left.getRect(), leftAfter);
+}
+
+TEST_F(PaneRig, EmbedToLayerIsOneStepAndNeverTakesAPaneThatHoldsTheTarget)
+{
+    AM_View_Pane& outer = pane({0, 0, 400, 300});
+    AM_View_Pane& inner = pane({10, 10, 200, 150}, 2, &outer);
+    AM_View_Pane& deepest = pane({20, 20, 100, 100}, 1, &inner);
+    Sheet& loose = sheet(outer, {250, 20, 40, 40}, 0x1);
+    AM_ViewControl* root = viewMan().getRootView();
+    AM_MenuEntry embed;
+    embed.command = AM_menuCommand(2, 5); // "embed to Layer"
+
+    // The selection holds the pane that holds the target: taking it would
+    // hang it below itself, out of the editor.
+    viewMan().selectControl(&outer, true);
+    deepest.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &embed);
+    EXPECT_EQ(outer.getParentControl(), root);
+    EXPECT_EQ(deepest.getParentControl(), &inner);
+    EXPECT_EQ(deepest.getFirstChildControl(), nullptr);
+    viewMan().selectControl(nullptr, true);
+
+    // A child on another layer of the pane it leaves: one undo step puts it
+    // back there, hidden, and redo takes it into the pane again.
+    outer.setPaneLayerCount(2);
+    loose.setLayerMask(2u);
+    loose.showForLayer(false, kAllLayers, false);
+    inner.setCurrentLayer(1);
+    viewMan().selectControl(&loose, true);
+    inner.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &embed);
+    EXPECT_EQ(loose.getParentControl(), &inner);
+    EXPECT_EQ(loose.getLayerMask(), 2u) << "the current layer's bit";
+    viewMan().undo();
+    EXPECT_EQ(loose.getParentControl(), &outer);
+    EXPECT_EQ(loose.getPrevious(), &inner) << "in its old place among the siblings";
+    EXPECT_EQ(loose.getLayerMask(), 2u);
+    EXPECT_FALSE(loose.isVisible(false));
+    EXPECT_EQ(*loose.getRect(), (AM_Rect{250, 20, 40, 40}));
+    viewMan().redo();
+    EXPECT_EQ(loose.getParentControl(), &inner);
+    EXPECT_TRUE(loose.isVisible(false));
+}
+
+TEST_F(PaneRig, EmbedToLayerOfARackIsOneStepThatUndoTakesBackOutOfTheRack)
+{
+    const AM_Rect rackRect{10, 20, 100, 200};
+    auto* rack = static_cast<AM_View_Rack*>(viewMan().createControl("Rack", &rackRect));
+    viewMan().getRootView()->addChild(rack, kAllLayers, false);
+    rack->showForLayer(true, kAllLayers, false);
+    Sheet& own = sheet(*rack, {16, 20, 80, 40}, kAllLayers);
+    Sheet& loose = sheet(*viewMan().getRootView(), {200, 300, 30, 30}, kAllLayers);
+    viewMan().selectControl(&loose, true);
+    AM_MenuEntry embed;
+    embed.command = AM_menuCommand(2, 5); // "embed to Layer"
+    rack->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &embed);
+    ASSERT_EQ(loose.getParentControl(), rack);
+    for (int i = 0; i < 20; ++i)
+        rack->timer();
+    EXPECT_EQ(loose.getRect()->y, 60.0f) << "stacked below the unit there";
+
+    viewMan().undo();
+    EXPECT_EQ(loose.getParentControl(), viewMan().getRootView());
+    EXPECT_EQ(*loose.getRect(), (AM_Rect{200, 300, 30, 30}));
+    EXPECT_TRUE(loose.isVisible(true));
+    for (int i = 0; i < 20; ++i)
+        rack->timer();
+    EXPECT_EQ(rack->getContentHeight(), own.getRect()->h) << "the rack holds its own unit alone";
 }
 
 // --------------------------------------------------------------- the mouse
