@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -33,6 +34,21 @@ void changeSavedField(AM_ViewControl& control, const char* name, Field& field, C
     change();
     if (viewMan)
         viewMan->endUndo();
+}
+
+// Records a text that an input dialog wrote into the field in place (a layer
+// name) as one step of the history: the field held before until the input
+// began. Nothing is recorded when the text is the same.
+template <size_t Bytes>
+void keepTextEntered(AM_ViewControl& control, const char* name, char (&field)[Bytes],
+                     const char (&before)[Bytes])
+{
+    if (std::strncmp(field, before, Bytes) == 0)
+        return;
+    char entered[Bytes];
+    std::memcpy(entered, field, Bytes);
+    std::memcpy(field, before, Bytes);
+    changeSavedField(control, name, field, [&] { std::memcpy(field, entered, Bytes); });
 }
 
 // Runs the change of a link between controls as one step of the skin

@@ -9,6 +9,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_ShapePanels.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -412,6 +413,13 @@ void AM_View_Pane::receiveMessage(AM_Object* sender, uint32_t message, uint32_t 
                 adoptFromSelection(from, argument);
             break;
         case AM_ViewMsg::kTextInputDone:
+            // The name entered is one step of the history.
+            if (renamedLayer >= 0 && pointer == layerNames[renamedLayer])
+            {
+                AM_SkinEditSteps::keepTextEntered(*this, "layer", layerNames[renamedLayer],
+                                                  renamedLayerBefore);
+                renamedLayer = -1;
+            }
             if (pointer == layerNames[currentLayer])
             {
                 invalidate();

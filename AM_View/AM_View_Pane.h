@@ -122,6 +122,10 @@ protected:
     void integerizeChildren();
 
     char layerNames[kMaxLayers][kLayerNameBytes] = {};
+    // The layer whose name a text input edits in place (-1: none), and its
+    // name when the input began.
+    int32_t renamedLayer = -1;
+    char renamedLayerBefore[kLayerNameBytes] = {};
     uint32_t highlight = kNoHighlight;
     AM_Context* offscreen = nullptr; // owned
     float radius = 12.0f;

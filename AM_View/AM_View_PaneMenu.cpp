@@ -207,6 +207,8 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
             }
             break;
         case kRenameLayer:
+            renamedLayer = currentLayer;
+            std::memcpy(renamedLayerBefore, layerNames[currentLayer], kLayerNameBytes);
             if (viewMan)
                 viewMan->beginTextInput(this, kLayerNameBytes, layerNames[currentLayer],
                                         layerNames[currentLayer], false);

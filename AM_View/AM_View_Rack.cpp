@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -344,6 +345,13 @@ void AM_View_Rack::receiveMessage(AM_Object* sender, uint32_t message, uint32_t 
                 adoptSelected(from, argument);
             break;
         case AM_ViewMsg::kTextInputDone:
+            // The name entered is one step of the history.
+            if (renamedUnit >= 0 && pointer == unitNames[renamedUnit])
+            {
+                AM_SkinEditSteps::keepTextEntered(*this, "layer", unitNames[renamedUnit],
+                                                  renamedUnitBefore);
+                renamedUnit = -1;
+            }
             invalidate();
             break;
         case AM_ViewMsg::kViewInitialized:

@@ -108,6 +108,10 @@ private:
     void adoptSelected(AM_ViewControl* sender, uint32_t mask);
 
     char unitNames[kUnits][kUnitNameBytes] = {};
+    // The unit whose name a text input edits in place (-1: none), and its
+    // name when the input began.
+    int32_t renamedUnit = -1;
+    char renamedUnitBefore[kUnitNameBytes] = {};
     uint32_t shownMask = kAllLayers;
     uint8_t movable = 0;
     uint8_t allowSwapping = 1;

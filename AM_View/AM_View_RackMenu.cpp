@@ -112,6 +112,8 @@ bool AM_View_Rack::handleMenuCommand(const AM_Point& point, int32_t menuContext,
             toggle("hideOnInit", hideOnInit);
             break;
         case kRenameItem:
+            renamedUnit = unit;
+            std::memcpy(renamedUnitBefore, unitNames[unit], kUnitNameBytes);
             if (viewMan)
                 viewMan->beginTextInput(this, kUnitNameBytes, unitNames[unit], unitNames[unit],
                                         false);

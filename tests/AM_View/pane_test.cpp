@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -533,6 +534,48 @@ TEST_F(PaneRig, EmbedToLayerOfARackIsOneStepThatUndoTakesBackOutOfTheRack)
     for (int i = 0; i < 20; ++i)
         rack->timer();
     EXPECT_EQ(rack->getContentHeight(), own.getRect()->h) << "the rack holds its own unit alone";
+}
+
+TEST_F(PaneRig, RenamingALayerOrAUnitIsAStepOfTheHistory)
+{
+    AM_View_Pane& layered = pane({0, 0, 200, 200}, 2);
+    layered.setCurrentLayer(1);
+    const AM_Rect rackRect{300, 0, 100, 200};
+    auto* rack = static_cast<AM_View_Rack*>(viewMan().createControl("Rack", &rackRect));
+    viewMan().getRootView()->addChild(rack, kAllLayers, false);
+    sheet(*rack, {300, 0, 80, 40}, kAllLayers); // the first unit
+    const struct
+    {
+        AM_ViewControl* control;
+        int32_t layer;
+        const char* before;
+    } cases[] = {{&layered, 1, "Layer 2"}, {rack, 0, "RackUnit 1"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.before);
+        const auto nameOf = [&c]
+        {
+            auto* asPane = dynamic_cast<AM_View_Pane*>(c.control);
+            return std::string(asPane
+                                   ? asPane->getLayerName(c.layer)
+                                   : static_cast<AM_View_Rack*>(c.control)->getLayerName(c.layer));
+        };
+        AM_MenuEntry rename;
+        rename.command = AM_menuCommand(4, 5); // "rename %s"
+        c.control->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &rename);
+        ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
+        std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "Drums");
+        viewMan().abortTextInput(false);
+        EXPECT_EQ(nameOf(), "Drums");
+        viewMan().undo();
+        EXPECT_EQ(nameOf(), c.before);
+        viewMan().redo();
+        EXPECT_EQ(nameOf(), "Drums");
+        std::string script;
+        c.control->outputControl(&script);
+        EXPECT_NE(script.find("id='" + std::to_string(c.layer) + "' value='Drums'"),
+                  std::string::npos);
+    }
 }
 
 // --------------------------------------------------------------- the mouse
