@@ -111,7 +111,11 @@ void Stack::sizeChildren(bool vertical)
     }
     if (flexible.empty())
         return;
-    float free = own.h - ((static_cast<float>(n) - 1.0f) * spacing + 2.0f * margin) - fixedSum;
+    // A stack smaller than its fixed children and gaps has no space to share:
+    // the flexible children get no size rather than a negative one, which
+    // would draw the children after them over those before.
+    float free = std::max(0.0f, own.h - ((static_cast<float>(n) - 1.0f) * spacing + 2.0f * margin) -
+                                    fixedSum);
     const float unit = free / (weightSum / 100.0f);
     for (AM_ViewControl* child : flexible)
     {
@@ -144,7 +148,8 @@ float Stack::placeChildren(bool vertical)
         y = end + spacing;
         if (isFlexible(child, false, vertical))
         {
-            r.w = available;
+            // Margins wider than the stack leave no width to stretch to.
+            r.w = std::max(0.0f, available);
             r.x = x0;
         }
         else if (align == static_cast<int32_t>(Value::kCenter))

@@ -84,6 +84,21 @@ TEST_F(Layouts, AStackSharesTheFreeHeightByWeightAndPlacesItsChildren)
     EXPECT_FALSE(stack.isLayoutDirty());
 }
 
+TEST_F(Layouts, AStackTooSmallForItsChildrenGivesNoNegativeSizes)
+{
+    // 15 x 50 with margins of 10: 10 short of the fixed children along the
+    // axis, 5 short across it.
+    auto& stack = add<Stack>(*pane, {0, 0, 15, 50});
+    stack.setMargins(10, 10);
+    Box& fixed = box(stack, 5, 20);
+    Box& squeezed = flexible(flexible(box(stack, 5, 1), 100), 100, false);
+    Box& later = box(stack, 5, 20);
+    lay(stack);
+    EXPECT_FLOAT_EQ(squeezed.getRect()->h, 0);
+    EXPECT_FLOAT_EQ(squeezed.getRect()->w, 0);
+    EXPECT_FLOAT_EQ(later.getRect()->y, fixed.getRect()->y + 20) << "no overlap";
+}
+
 TEST_F(Layouts, OnEqualWeightsTheLaterChildTakesTheRemainder)
 {
     auto& stack = add<Stack>(*pane, {0, 0, 100, 101});
