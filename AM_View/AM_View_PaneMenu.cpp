@@ -155,8 +155,22 @@ bool AM_View_Pane::handleMenuCommand(const AM_Point& point, int32_t menuContext,
     if (rackMember && entry && menuContext == AM_MenuType_EditMenu &&
         (entry->command & 0xFFFF) == kReassignChildren)
     {
+        // The first layer's name and the unit taken, with the bindings of the
+        // children that the base handler records, are one step of the history.
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan)
+        {
+            viewMan->beginUndo(new AM_ViewControl_SkinUndo(this, "reassign children"));
+            viewMan->beginUndo(
+                new AM_ViewControl_FieldUndo(this, "layer", layerNames[0], kLayerNameBytes));
+        }
         reassignRackMember(*this, entry->command >> 16);
-        return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+        const bool handled =
+            AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
+        // Closes the step when the base handler had no children to record.
+        if (viewMan)
+            viewMan->endUndo();
+        return handled;
     }
     if (menuContext == 0 && getViewMan())
     {

@@ -285,6 +285,21 @@ TEST_F(Racks, MembersAskForTheirUnitByName)
     pane->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &reassign);
     EXPECT_STREQ(pane->getLayerName(0), "Filter");
     EXPECT_EQ(pane->getLayerMask(), 2u);
+    // One step of the history takes both back, with or without children.
+    viewMan->undo();
+    EXPECT_STREQ(pane->getLayerName(0), "Layer 1");
+    EXPECT_EQ(pane->getLayerMask(), 1u);
+    viewMan->redo();
+    EXPECT_STREQ(pane->getLayerName(0), "Filter");
+    EXPECT_EQ(pane->getLayerMask(), 2u);
+    pane->addChild(new TestKnob(viewMan.get(), {0, 0, 10, 10}), kAllLayers, false);
+    pane->setLayerName(0, "Layer 1");
+    pane->setLayerMask(1u);
+    pane->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &reassign);
+    EXPECT_EQ(pane->getLayerMask(), 2u);
+    viewMan->undo();
+    EXPECT_STREQ(pane->getLayerName(0), "Layer 1");
+    EXPECT_EQ(pane->getLayerMask(), 1u);
 }
 
 TEST_F(Racks, SelectingAUnitAnnouncesItsWholeNameAndMovesIt)
