@@ -67,6 +67,13 @@ void AM_View_WireIn::forgetJack(const AM_View_WireOut* jack)
         }
 }
 
+void AM_View_WireIn::jackMoved(const AM_View_WireOut* jack)
+{
+    for (AM_View_WireIn* socket : liveSockets())
+        if (socket->source == jack)
+            socket->relayCable();
+}
+
 AM_WireDragState& wireDragState()
 {
     static AM_WireDragState state;
@@ -450,9 +457,27 @@ void AM_View_WireIn::getBounds(AM_Rect& out) const
         out = bounds;
 }
 
+void AM_View_WireIn::relayCable()
+{
+    invalidateWire();
+    updateWirePath(true);
+    if (naturalAndReady())
+        startWireCacheUpdater();
+    invalidateWire();
+}
+
 void AM_View_WireIn::boundsChanged()
 {
-    updateWirePath(true);
+    if (!source || draggingPlugged)
+    {
+        updateWirePath(true);
+        return;
+    }
+    relayCable();
+    // The cables stacked on this one start at its centre.
+    for (AM_View_WireIn* socket : liveSockets())
+        if (socket != this && socket->via == this)
+            socket->relayCable();
 }
 
 void AM_View_WireIn::draw(AM_Context* context)

@@ -82,6 +82,8 @@ public:
     void draw(AM_Context* context) override;
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
     void getBounds(AM_Rect& out) const override;
+    // Moved or resized, the jack takes the ends of its cables along.
+    void boundsChanged() override;
 
     virtual void setWireColour(AM_Colour* colour);
     virtual AM_Colour* getWireColour() const;
@@ -174,6 +176,9 @@ public:
     virtual void startWireCacheUpdater();
     virtual void updateWirePath(bool recompute);
     virtual void invalidateWire();
+    // The cable is laid again after one of its ends moved: its old and new
+    // places are repainted and a natural cable's image is rendered anew.
+    void relayCable();
     virtual void getPath(const AM_Point*& points, int& count) const;
 
     // What the tests and the boss read.
@@ -200,6 +205,8 @@ public:
 
     // A jack goes: no socket keeps it as its source.
     static void forgetJack(const AM_View_WireOut* jack);
+    // A jack was moved or resized: the cables plugged into it follow.
+    static void jackMoved(const AM_View_WireOut* jack);
     // The socket whose source menu was built last (process-wide).
     static AM_View_WireIn* lastMenuSocket();
 

@@ -276,13 +276,7 @@ void AM_View_WireIn::redrawChainedThrough(AM_View_WireIn* anchor)
     for (const WireTableEntry& entry : table)
         if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
             c && c != anchor && c->via == anchor)
-        {
-            c->invalidateWire();
-            c->updateWirePath(true);
-            if (c->naturalAndReady())
-                c->startWireCacheUpdater();
-            c->invalidateWire();
-        }
+            c->relayCable();
 }
 
 void AM_View_WireIn::storeWireColour(AM_View_WireIn* w)

@@ -55,6 +55,11 @@ void AM_View_WireOut::receiveMessage(AM_Object* sender, uint32_t message, uint32
     }
 }
 
+void AM_View_WireOut::boundsChanged()
+{
+    AM_View_WireIn::jackMoved(this);
+}
+
 AM_Point AM_View_WireOut::centre() const
 {
     return centreOf(bounds);

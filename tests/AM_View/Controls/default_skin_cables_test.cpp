@@ -9,7 +9,8 @@
 // saved from the engine and loaded again restores them, in the open editor
 // and in a new one, also the colours a factory preset's cables were given;
 // every cable of the factory bank comes from a jack; the cables are drawn
-// over the bay (a picture goes to the test's output folder).
+// over the bay (a picture goes to the test's output folder); a jack or a
+// socket moved or resized in the skin editor takes its cables' ends along.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -656,6 +658,49 @@ TEST_F(CableSkin, TheColoursShownAfterAFactoryPresetAreKeptWhenItIsSaved)
             ASSERT_NE(again, nullptr) << name;
             EXPECT_EQ(again->getColourIndex(), colour) << name;
         }
+    }
+}
+
+// A skin designer moves or resizes a jack, or a socket another cable is
+// stacked on, as the skin editor's drag does: the cables end at the
+// controls' new centres (they stayed where the controls had been).
+TEST_F(CableSkin, ACableFollowsAJackOrSocketMovedOrResizedInTheSkinEditor)
+{
+    showBay();
+    AM_View_WireOut& lfo = jack("LFO1 Tri");
+    AM_View_WireIn& anchor = socket("Osc1", "FMSrc");
+    AM_View_WireIn& stacked = socket("Osc2", "FMSrc");
+    drag(lfo, anchor);
+    drag(stacked, anchor);
+    tick();
+    ASSERT_EQ(stacked.getVia(), &anchor);
+    const auto endsAt = [](const AM_View_WireIn& s, const AM_ViewControl& from)
+    {
+        const AM_Point* path = nullptr;
+        int points = 0;
+        s.getPath(path, points);
+        const AM_Point a = centre(from);
+        const AM_Point b = centre(s);
+        const auto same = [](const AM_Point& p, const AM_Point& q)
+        { return std::abs(p.x - q.x) < 0.01f && std::abs(p.y - q.y) < 0.01f; };
+        return points >= 2 && ((same(path[0], a) && same(path[points - 1], b)) ||
+                               (same(path[0], b) && same(path[points - 1], a)));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> edit;
+    } edits[] = {
+        {"jack moved", [&] { lfo.moveBy(-30, 12, false, true); }},
+        {"jack resized", [&] { lfo.growBy(0, 0, 10, 6, true); }},
+        {"anchor moved", [&] { anchor.moveBy(4, 30, false, true); }},
+        {"anchor resized", [&] { anchor.growBy(8, 8, 0, 0, true); }},
+    };
+    for (const auto& e : edits)
+    {
+        e.edit();
+        EXPECT_TRUE(endsAt(anchor, lfo)) << e.what << ": the cable runs from the jack";
+        EXPECT_TRUE(endsAt(stacked, anchor)) << e.what << ": the stacked cable from the anchor";
     }
 }
 
