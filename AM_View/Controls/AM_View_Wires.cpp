@@ -831,8 +831,9 @@ void AM_View_WireIn::moveAllFrom(AM_View_WireOut* jack, const char* jackName)
         return;
     if (jackName)
     {
-        setProperty("WireUp!", 0, jackName);
-        if (source)
+        // As a single cable dropped on the socket: a source it cannot take
+        // leaves its cable, and the value info says so.
+        if (plugDropped(jackName, colourIndex) && source)
             source->setWireColour(paletteColour(getViewMan(), colourIndex));
         return;
     }

@@ -10,7 +10,8 @@
 // and in a new one, also the colours a factory preset's cables were given;
 // every cable of the factory bank comes from a jack; the cables are drawn
 // over the bay (a picture goes to the test's output folder); a jack or a
-// socket moved or resized in the skin editor takes its cables' ends along.
+// socket moved or resized in the skin editor takes its cables' ends along;
+// a move-all drag says which inputs could not take the new source.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -702,6 +703,50 @@ TEST_F(CableSkin, ACableFollowsAJackOrSocketMovedOrResizedInTheSkinEditor)
         EXPECT_TRUE(endsAt(anchor, lfo)) << e.what << ": the cable runs from the jack";
         EXPECT_TRUE(endsAt(stacked, anchor)) << e.what << ": the stacked cable from the anchor";
     }
+}
+
+// A context drag from a jack to another moves every cable of the first
+// jack; an input that cannot take the second jack's source keeps its cable
+// and the value info says so, as for a single cable dropped on it.
+TEST_F(CableSkin, AMoveAllDragSaysWhichInputCannotTakeTheNewSource)
+{
+    showBay();
+    AM_View_WireOut& lfo = jack("LFO1 Tri");
+    AM_View_WireOut& adsr = jack("ADSR2");
+    AM_View_WireIn& takes = socket("Osc1", "FMSrc");
+    AM_View_WireIn& refuses = socket("VCA1", "ModSrc");
+    drag(lfo, takes);
+    drag(lfo, refuses);
+    tick();
+    const float lfoValue = valueOf("VCA1", "ModSrc", "LFO1 Tri");
+    ASSERT_EQ(engineValue("VCA1", "ModSrc"), lfoValue);
+    current().getValueHint(0)->valueText[0] = 0;
+    current().setValueHintShown(0, false);
+
+    const auto at = [](const AM_ViewControl& c)
+    {
+        const AM_Point p = centre(c);
+        return AM_Point{std::round(p.x), std::round(p.y)};
+    };
+    AM_Point from = at(lfo);
+    current().handleMouseDown(from, 2);
+    current().handleMouseDrag({400, 300});
+    current().handleMouseUp(at(adsr));
+    tick();
+    EXPECT_EQ(takes.getSource(), &adsr);
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), valueOf("Osc1", "FMSrc", "ADSR2"));
+    EXPECT_EQ(refuses.getSource(), &lfo) << "the input keeps its cable";
+    EXPECT_EQ(engineValue("VCA1", "ModSrc"), lfoValue);
+    const AM_ValueHint* hint = current().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_NE(hint->shown, 0) << "the drop left a cable without a word";
+    EXPECT_STREQ(hint->longName, descriptor("VCA1", "ModSrc")->longName);
+    EXPECT_STREQ(hint->valueText, "can't take ADSR2");
+
+    current().undo();
+    tick();
+    EXPECT_EQ(takes.getSource(), &lfo) << "one undo step gives the moved cable back";
+    EXPECT_EQ(refuses.getSource(), &lfo);
 }
 
 } // namespace
