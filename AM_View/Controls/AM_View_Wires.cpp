@@ -765,6 +765,10 @@ void AM_View_WireIn::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
         getViewMan()->removeFromOverlayList(this);
     setPortValue(0.0f);
     clearColourProperty();
+    // As at the end of a drag: the boss takes the cable out of its chains,
+    // and the cables stacked on it come off with it.
+    if (boss)
+        boss->wireChanged(this);
 }
 
 // ------------------------------------------------------------- messages

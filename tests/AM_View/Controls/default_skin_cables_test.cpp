@@ -11,7 +11,8 @@
 // every cable of the factory bank comes from a jack; the cables are drawn
 // over the bay (a picture goes to the test's output folder); a jack or a
 // socket moved or resized in the skin editor takes its cables' ends along;
-// a move-all drag says which inputs could not take the new source.
+// a move-all drag says which inputs could not take the new source; a
+// double click on a stacked cable or on the one under it updates the chains.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -747,6 +748,52 @@ TEST_F(CableSkin, AMoveAllDragSaysWhichInputCannotTakeTheNewSource)
     tick();
     EXPECT_EQ(takes.getSource(), &lfo) << "one undo step gives the moved cable back";
     EXPECT_EQ(refuses.getSource(), &lfo);
+}
+
+// A double click unplugs a cable as a drag off its socket does: a cable
+// stacked on another leaves the chain text (a preset saved then kept the
+// chain), and the cables stacked on an unplugged one come off with it, in
+// one undo step (they stayed, and plugging the socket below again stacked
+// them on it again in its new colour).
+TEST_F(CableSkin, ADoubleClickOnAStackedCableOrTheOneUnderItUpdatesTheChains)
+{
+    showBay();
+    AM_View_WireOut& adsr = jack("ADSR2");
+    AM_View_WireIn& anchor = socket("Osc1", "FMSrc");
+    AM_View_WireIn& stacked = socket("Osc2", "FMSrc");
+    const float adsrValue = valueOf("Osc2", "FMSrc", "ADSR2");
+    const auto doubleClick = [&](AM_ViewControl& c)
+    {
+        const AM_Point p = centre(c);
+        current().handleDoubleClick({std::round(p.x), std::round(p.y)}, 0);
+        tick();
+    };
+    drag(adsr, anchor);
+    drag(stacked, anchor);
+    tick();
+    const std::string chained = engineText(AM_View_DefaultSkin::kWireSequenceName);
+    ASSERT_EQ(chained, std::string(stacked.getKey()) + ">" + anchor.getKey() + ":");
+
+    doubleClick(stacked);
+    EXPECT_EQ(engineValue("Osc2", "FMSrc"), 0.0f);
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), "")
+        << "the unplugged cable is in no chain";
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), valueOf("Osc1", "FMSrc", "ADSR2"));
+
+    drag(stacked, anchor);
+    tick();
+    ASSERT_EQ(stacked.getVia(), &anchor);
+    doubleClick(anchor);
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), 0.0f);
+    EXPECT_EQ(engineValue("Osc2", "FMSrc"), 0.0f) << "the stacked cable comes off with it";
+    EXPECT_EQ(stacked.getSource(), nullptr);
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), "");
+    current().undo();
+    tick();
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), valueOf("Osc1", "FMSrc", "ADSR2"));
+    EXPECT_EQ(engineValue("Osc2", "FMSrc"), adsrValue);
+    EXPECT_EQ(stacked.getVia(), &anchor) << "one undo step stacks the cable again";
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), chained);
 }
 
 } // namespace
