@@ -356,8 +356,10 @@ void AM_View_WireIn::takeSequenceText(const void* block)
         removeOrphans();
     // The boss's own publication comes back here: applying an unchanged
     // text again would re-publish the colours, which come back too, and so
-    // on every tick.
-    else if (before != sequenceText.data())
+    // on every tick. Another text (a preset loaded, also while a cable is
+    // dragged) is applied at the next tick, before the drop stores the
+    // chains the cables then show.
+    if (before != sequenceText.data())
         resequencePending = true;
 }
 
@@ -379,8 +381,7 @@ void AM_View_WireIn::takeColourMapText(const void* block)
     {
         if (colourMap)
             colourMap->clear();
-        if (!wireDragIn(getViewMan()).cableDrag)
-            resequencePending = true;
+        resequencePending = true;
         return;
     }
     for (const WireTableEntry& entry : table)
@@ -388,8 +389,7 @@ void AM_View_WireIn::takeColourMapText(const void* block)
             removePaintWireJobs(entry.socket);
     if (colourMap)
         colourMap->parse(colourMapText.data());
-    if (!wireDragIn(getViewMan()).cableDrag)
-        resequencePending = true;
+    resequencePending = true;
 }
 
 void AM_View_WireIn::reSequenceWires()

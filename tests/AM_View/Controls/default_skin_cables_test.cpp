@@ -12,7 +12,8 @@
 // over the bay (a picture goes to the test's output folder); a jack or a
 // socket moved or resized in the skin editor takes its cables' ends along;
 // a move-all drag says which inputs could not take the new source; a
-// double click on a stacked cable or on the one under it updates the chains.
+// double click on a stacked cable or on the one under it updates the chains;
+// a preset loaded while a cable is dragged shows its chains and colours.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -794,6 +795,52 @@ TEST_F(CableSkin, ADoubleClickOnAStackedCableOrTheOneUnderItUpdatesTheChains)
     EXPECT_EQ(engineValue("Osc2", "FMSrc"), adsrValue);
     EXPECT_EQ(stacked.getVia(), &anchor) << "one undo step stacks the cable again";
     EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), chained);
+}
+
+// A preset arrives (a program change from the host) while the user holds a
+// cable out of a jack: the preset's cables are stacked and coloured as it
+// says, and the dropped cable joins them (the chains were left out, and the
+// drop stored the patch without them).
+TEST_F(CableSkin, APresetLoadedWhileACableIsDraggedKeepsItsChainsAndColours)
+{
+    showBay();
+    AM_View_WireIn& anchor = socket("Osc1", "FMSrc");
+    AM_View_WireIn& stacked = socket("Osc2", "FMSrc");
+    AM_View_WireIn& dropped = socket("Multi1", "In1A");
+    drag(jack("LFO1 Tri"), anchor);
+    drag(stacked, anchor);
+    tick();
+    ASSERT_EQ(stacked.getVia(), &anchor);
+    const std::string chain = engineText(AM_View_DefaultSkin::kWireSequenceName);
+    const int32_t colour = stacked.getColourIndex();
+    const std::vector<uint8_t> preset = provider().getStateInfo(nullptr);
+    // A click gives the cable below another colour before both are unplugged.
+    anchor.mouseDown(centre(anchor), 0);
+    anchor.mouseUp(centre(anchor), 0);
+    current().endUndo();
+    tick();
+    ASSERT_NE(anchor.getColourIndex(), colour);
+    for (AM_View_WireIn* s : {&stacked, &anchor})
+        s->mouseDoubleClick(centre(*s), 0);
+    current().endUndo();
+    tick();
+    ASSERT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), "");
+
+    AM_View_WireOut& adsr = jack("ADSR2");
+    adsr.mouseDown(centre(adsr), 0);
+    adsr.mouseDrag({400, 300}, 0);
+    provider().setStateInfo(preset.data(), static_cast<int32_t>(preset.size()), nullptr);
+    provider().nativePresetChanged("cables");
+    tick(4);
+    adsr.mouseUp(centre(dropped), 0);
+    current().endUndo();
+    tick(4);
+    EXPECT_EQ(dropped.getSource(), &adsr);
+    EXPECT_EQ(stacked.getVia(), &anchor) << "the preset's cable is stacked again";
+    EXPECT_EQ(stacked.getColourIndex(), colour);
+    EXPECT_EQ(anchor.getColourIndex(), colour) << "in the preset's colour";
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName), chain)
+        << "a preset saved now keeps the chain";
 }
 
 } // namespace
