@@ -162,6 +162,17 @@ protected:
                     return AM_Point{x, y};
         return std::nullopt;
     }
+    // Marks the preset listed under the name as favourite 1 from the
+    // list's menu.
+    void markFavourite(const std::string& name)
+    {
+        paint();
+        const std::optional<AM_Point> row = rowOf(name);
+        ASSERT_TRUE(row.has_value()) << name;
+        menu.pick = "Mark as Favourite 1";
+        click(*row, 2);
+        viewMan->windowTick();
+    }
     std::optional<AM_Point> folderRow(const char* name)
     {
         auto* tree = dynamic_cast<AM_View_PresetManager*>(find("_PresetManagerView"));
@@ -432,12 +443,7 @@ TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
     // menu is listed in the favourites' folder.
     click("_DirectoryButton");
     selectFolder("\\Local\\Pads");
-    paint();
-    const std::optional<AM_Point> beta = rowOf("Beta");
-    ASSERT_TRUE(beta.has_value());
-    menu.pick = "Mark as Favourite 1";
-    click(*beta, 2);
-    viewMan->windowTick();
+    ASSERT_NO_FATAL_FAILURE(markFavourite("Beta"));
     selectFolder("\\Favourites\\Favourite 1");
     EXPECT_EQ(itemNames(), std::vector<std::string>{"Beta"});
 }
@@ -604,12 +610,7 @@ TEST_F(DefaultSkinBrowser, APresetSavedFromTheFavouritesIsSavedAgainOverItsOwnFi
 {
     openBrowser();
     selectFolder("\\Local\\Pads");
-    paint();
-    const std::optional<AM_Point> beta = rowOf("Beta");
-    ASSERT_TRUE(beta.has_value());
-    menu.pick = "Mark as Favourite 1";
-    click(*beta, 2);
-    viewMan->windowTick();
+    ASSERT_NO_FATAL_FAILURE(markFavourite("Beta"));
     for (PresetListItem& item : library()->getItems())
     {
         if (item.entry().name == "Beta")
