@@ -16,7 +16,7 @@
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_ShapeView.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
-#include "AM_View/SkinEditorRig.h"
+#include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -37,97 +37,13 @@ const char* const kTypes[] = {"ViewPrimitive",  "ViewLight",    "Sticker",      
                               "EncoderRGB",     "Scale4",       "FaderBox16",    "GraphicsScene",
                               "NodeView",       "TreeGraph",    "ShapeEditView", "GraphicControl",
                               "StandardFilter", "BumpFilter",   "Shadow",        "PNoise"};
-// Bounds a control may get in the skin editor: empty, one pixel, negative,
-// huge and thin.
-const char* const kDegenerateBounds[] = {"10 10 0 0", "10 10 1 1", "50 50 -20 -7",
-                                         "0 0 40000 30000", "5 5 2 300"};
+using qxr_test::awayFromDefault;
+using qxr_test::Descriptors;
+using qxr_test::kDegenerateBounds;
+using qxr_test::ownLines;
 
-using Descriptors = std::array<AM_View_Property, iView_PropertyInterface::kMaxDescriptors>;
-
-// A text for the descriptor's value away from its default and inside its
-// range, on its step.
-std::string awayFromDefault(const AM_View_Property& d)
+class DecorativeViews : public qxr_test::ControlSweepRig
 {
-    char text[64] = {};
-    switch (d.type)
-    {
-        case AM_PropertyType::kFloat:
-        {
-            const float step = d.resolution > 0.0f ? d.resolution : 1.0f;
-            float v = d.minimum + std::round((d.maximum - d.minimum) * 0.37f / step) * step;
-            if (v == d.defaultValue)
-                v = d.maximum;
-            std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-            break;
-        }
-        case AM_PropertyType::kInteger:
-        {
-            int v = static_cast<int>(d.maximum);
-            if (static_cast<float>(v) == d.defaultValue)
-                v = static_cast<int>(d.minimum);
-            if (d.names && d.names[v][0])
-                std::snprintf(text, sizeof text, "%s", d.names[v]);
-            else
-                std::snprintf(text, sizeof text, "%d", v);
-            break;
-        }
-        case AM_PropertyType::kText:
-            std::snprintf(text, sizeof text, "%s", "Note 7");
-            break;
-        default:
-            std::snprintf(text, sizeof text, "%s", d.defaultValue == 1.0f ? "NO" : "YES");
-            break;
-    }
-    return text;
-}
-
-class DecorativeViews : public qxr_test::SkinEditorRig
-{
-protected:
-    void SetUp() override
-    {
-        AM_View_Controls::install();
-        SkinEditorRig::SetUp();
-    }
-    // A new control of the type in the pane "Main", named apart from every
-    // earlier one.
-    AM_ViewControl* place(const char* type, const char* bounds)
-    {
-        const std::string name = "c" + std::to_string(++placed);
-        parse(std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
-              "CONTROL type='" + type + "' name='" + name + "' bounds='" + bounds +
-              "' parent='Main'\n");
-        AM_ViewControl* made = control(name.c_str());
-        EXPECT_TRUE(made && std::strcmp(made->getTypeName(), type) == 0) << type;
-        return made;
-    }
-    // A control placed as place does, shown on every layer and out of edit
-    // mode, as a user meets it.
-    AM_ViewControl* placeShown(const char* type, const char* bounds)
-    {
-        AM_ViewControl* made = place(type, bounds);
-        if (!made)
-            return nullptr;
-        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
-        made->setEditMode(false);
-        return made;
-    }
-    // A fresh editor that has read the skin.
-    qxr_test::Editor& readInto(const std::string& skin)
-    {
-        qxr_test::Editor& fresh = open();
-        fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
-        fresh.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        return fresh;
-    }
-    // What a fresh editor writes after it read the skin: the skin itself.
-    void expectWrittenAgain(const std::string& skin)
-    {
-        std::string again;
-        readInto(skin).viewMan->writeSetup(again);
-        EXPECT_EQ(again, skin);
-    }
-    int placed = 0;
 };
 
 TEST_F(DecorativeViews, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
@@ -153,23 +69,6 @@ TEST_F(DecorativeViews, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
         first.viewMan->writeSetup(saved);
         expectWrittenAgain(saved);
     }
-}
-
-// The lines a control writes of itself after its CONTROL line, with its name
-// (and its prototype line) taken out: what a copy must write too.
-std::string ownLines(AM_ViewControl& c)
-{
-    std::string text;
-    c.outputControl(&text);
-    c.outputProperties(&text);
-    text.erase(0, text.find("\nPROPERTY"));
-    const std::string name = std::string("'") + c.getName() + "'";
-    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name))
-        text.replace(at, name.size(), "'X'");
-    const size_t prototype = text.find("\nPROPERTY control='X' name='prototype'");
-    if (prototype != std::string::npos)
-        text.erase(prototype, text.find('\n', prototype + 1) - prototype);
-    return text;
 }
 
 TEST_F(DecorativeViews, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
