@@ -113,38 +113,43 @@ std::string WireColourMap::toString() const
     return out;
 }
 
-void WireColourMap::parse(std::string_view text)
+uint32_t WireColourMap::parse(std::string_view text)
 {
     entries.clear();
+    uint32_t skipped = 0;
     std::string_view rest = text;
     int32_t p = findUnescaped(rest, ':');
     while (p >= 0)
     {
-        parseEntry(rest.substr(0, static_cast<size_t>(p)));
+        if (!parseEntry(rest.substr(0, static_cast<size_t>(p))))
+            ++skipped;
         rest.remove_prefix(static_cast<size_t>(p) + 1);
         if (rest.empty())
-            return;
+            return skipped;
         p = findUnescaped(rest, ':');
     }
-    if (!rest.empty())
-        parseEntry(rest);
+    if (!rest.empty() && !parseEntry(rest))
+        ++skipped;
+    return skipped;
 }
 
-void WireColourMap::parseEntry(std::string_view entry)
+bool WireColourMap::parseEntry(std::string_view entry)
 {
     const int32_t p = findUnescaped(entry, '>');
     if (p < 0)
     {
         const std::string copy(entry);
         AM_STD::log("parser error: can't find '>' in string %s", copy.c_str());
-        return;
+        return false;
     }
     const std::string_view key = entry.substr(0, static_cast<size_t>(p));
     const std::string_view value = entry.substr(static_cast<size_t>(p) + 1);
     if (key.empty() || value.empty())
     {
         AM_STD::log("error: key or value is empty!");
-        return;
+        return false;
     }
-    set(unescaped(key), unescaped(value));
+    const std::string plainKey = unescaped(key);
+    set(plainKey, unescaped(value));
+    return contains(plainKey);
 }

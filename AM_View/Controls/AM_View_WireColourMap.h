@@ -38,11 +38,13 @@ public:
     // The entries in key order as escaped key ">" escaped value, joined by
     // ":"; ">" becomes "\>" and then ":" becomes "\:".
     std::string toString() const;
-    // Replaces the entries by those of a text form. Malformed entries are
-    // logged and skipped; the rest are still read.
-    void parse(std::string_view text);
-    // Adds one entry written as key ">" value.
-    void parseEntry(std::string_view entry);
+    // Replaces the entries by those of a text form. Malformed entries, and
+    // new keys a full map refuses, are logged and skipped; the rest are
+    // still read. Returns how many entries were skipped.
+    uint32_t parse(std::string_view text);
+    // Adds one entry written as key ">" value; false (logged) when it is
+    // malformed or a full map refuses it.
+    bool parseEntry(std::string_view entry);
 
 private:
     std::map<std::string, std::string> entries; // ordered by the keys' bytes

@@ -1,7 +1,9 @@
 // Reads a cable colour map text and writes it back in its own form:
 //   wire_map --parse TEXT [--max N] [--print]
 // The log of the parser goes to standard error; --print writes the text form
-// of the map read to standard output.
+// of the map read to standard output. A text with entries that cannot be read
+// (malformed, or more than N) is a failure: exit status 1, with a line on
+// standard error and nothing printed.
 #include "AM_View/Controls/AM_View_WireColourMap.h"
 
 #include <charconv>
@@ -44,7 +46,12 @@ int main(int argc, char** argv)
     if (!text)
         return usage();
     WireColourMap map(maxEntries);
-    map.parse(text);
+    if (const uint32_t skipped = map.parse(text); skipped != 0)
+    {
+        std::fprintf(stderr, "wire_map: %u of the entries could not be read\n",
+                     static_cast<unsigned>(skipped));
+        return 1;
+    }
     if (print)
         std::printf("%s\n", map.toString().c_str());
     return 0;

@@ -3,11 +3,13 @@
 // wire_map tool.
 #include "AM_View/Controls/AM_View_WireColourMap.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -118,6 +120,36 @@ TEST(WireColourMap, MapToolPrintsTheTextFormOfWhatItRead)
     ASSERT_NE(std::fgets(line, sizeof(line), pipe), nullptr);
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(std::string(line), "\\:b>2:a>1\n");
+}
+
+// A text the tool cannot read whole is a failure, told on standard error,
+// never an exit status 0 with what was left of the map.
+TEST(WireColourMap, MapToolFailsForATextItCannotRead)
+{
+    struct Row
+    {
+        std::vector<std::string> arguments;
+        const char* told;
+    };
+    const Row rows[] = {
+        {{"--parse", "nothing"}, "wire_map: 1 of the entries could not be read"},
+        {{"--parse", "a>1:>2:b>", "--print"}, "wire_map: 2 of the entries could not be read"},
+        {{"--parse", "a>1:b>2:c>3", "--max", "2", "--print"},
+         "wire_map: 1 of the entries could not be read"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.arguments[1]);
+        const qxr_test::ProcessResult result =
+            qxr_test::runProcess(QXR_WIRE_MAP, row.arguments, {});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(row.told), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    const qxr_test::ProcessResult empty =
+        qxr_test::runProcess(QXR_WIRE_MAP, {"--parse", "", "--print"}, {});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_EQ(empty.out, "\n");
 }
 
 } // namespace
