@@ -110,6 +110,33 @@ TEST(EditorHarness, ASkinSavedAndReadBackIsWrittenTheSameWay)
         EXPECT_NE(a.find(kept), std::string::npos) << kept;
 }
 
+// A skin that is not there, from a data folder or a file, is no skin loaded:
+// the harness fails and writes nothing back in its place.
+TEST(EditorHarness, ASkinThatCannotBeReadFailsTheLoad)
+{
+    TempDir out;
+    qxr_test::writeFile(out.file("empty.txt"), "");
+    const std::vector<std::vector<std::string>> sources = {
+        {"--data", out.file("missing.data")},
+        {"--data", out.path()},
+        {"--skin", out.file("missing.txt")},
+        {"--skin", out.file("empty.txt")},
+    };
+    for (const std::vector<std::string>& source : sources)
+    {
+        SCOPED_TRACE(source[1]);
+        std::vector<std::string> arguments = {"load"};
+        arguments.insert(arguments.end(), source.begin(), source.end());
+        arguments.insert(arguments.end(),
+                         {"--save-skin", out.file("saved.txt"), "--out", out.file("run")});
+        const qxr_test::ProcessResult result = harness(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("editor_harness: cannot read the skin "), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(out.file("saved.txt")));
+    }
+}
+
 TEST(EditorHarness, ASkinThatIncludesItselfEndsWithALogLine)
 {
     TempDir out;

@@ -26,7 +26,9 @@
 //   edit K V       knob K (1 to N) is turned to V
 // load reads the skin of the data folder DATA (its Scripts folder, the
 // product's main script or FILE), in the skin editor's mode when asked, and
-// writes it back to the file given.
+// writes it back to the file given; a skin that cannot be read (no such
+// folder or file, an empty script) fails with exit status 1 and is not
+// written back.
 // tick plays a script file against the editor's tick, one event a line
 // ("#" starts a comment):
 //   intercom ADDRESSEES SUBJECT BODY   the audio side sends an InterCom message
@@ -487,8 +489,10 @@ int runPorts(const Options& options, const nlohmann::json& fixture)
 }
 
 // Reads the skin of the options as an editor opening does, into a top
-// control of the rectangle.
-void readSkin(AM_ViewMan& viewMan, const Options& options, const AM_Rect& top, bool skinEditor)
+// control of the rectangle. False, with a line on standard error, when the
+// skin's main script cannot be read (a missing data folder or skin file, an
+// empty script): the editor then shows its own message in place of the skin.
+bool readSkin(AM_ViewMan& viewMan, const Options& options, const AM_Rect& top, bool skinEditor)
 {
     viewMan.registerControls();
     viewMan.setEditorSession(skinEditor);
@@ -512,8 +516,11 @@ void readSkin(AM_ViewMan& viewMan, const Options& options, const AM_Rect& top, b
     viewMan.setUpTopControl(top);
     if (AM_ViewControl* root = viewMan.getRootPane())
         root->showForLayer(true, kAllLayers, false);
-    if (const std::string* main = viewMan.getScriptPath(AM_ViewMan::kMainScript))
-        viewMan.loadSetup(*main, skinEditor ? 1 : 0, nullptr);
+    const std::string* main = viewMan.getScriptPath(AM_ViewMan::kMainScript);
+    if (!main || viewMan.loadSetup(*main, skinEditor ? 1 : 0, nullptr))
+        return true;
+    std::fprintf(stderr, "editor_harness: cannot read the skin %s\n", main->c_str());
+    return false;
 }
 
 // Reads the skin as an editor opening does, and writes it back when asked.
@@ -521,9 +528,10 @@ int runLoad(const Options& options)
 {
     Session session(options);
     AM_ViewMan& viewMan = *session.viewMan;
-    readSkin(viewMan, options, {0, 0, 1200, 600}, options.skinEditor);
-    bool saved = true;
-    if (!options.saveSkin.empty())
+    // A skin that cannot be read is no skin loaded, and the editor's own
+    // message in its place is not written back as one.
+    bool saved = readSkin(viewMan, options, {0, 0, 1200, 600}, options.skinEditor);
+    if (saved && !options.saveSkin.empty())
     {
         viewMan.setCurrentSetupPath(fs::absolute(options.saveSkin).string());
         saved = viewMan.saveSetup();
