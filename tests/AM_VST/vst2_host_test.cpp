@@ -281,6 +281,22 @@ TEST(Vst2Host, BlockSizesAndRatesAllRender)
         }
 }
 
+// A render longer than a WAV file's 32-bit sizes can count (an hour of
+// stereo at 192 kHz is 5.5 GB) is refused before it plays, and leaves no
+// file, rather than written with sizes that wrapped.
+TEST(Vst2Host, ARenderAWavFileCannotHoldIsRefused)
+{
+    qxr_test::TempDir dir;
+    const auto result = qxhost({"render", kLibrary, "--out", dir.file("long.wav"), "--seconds",
+                                "3600", "--rate", "192000"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("a render of 691200000 stereo frames is more than a WAV file holds "
+                              "(4 GiB)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("long.wav")));
+}
+
 TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
 {
     qxr_test::TempDir dir;

@@ -4,6 +4,8 @@
 // messages and state values of their MIDI runs.
 #pragma once
 
+#include "tools/qxhost/QxHostWav.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -83,7 +85,9 @@ struct RenderOptions
 
     // Throws (a std::string) for a value out of range: velocity 1..127,
     // seconds above 0 and at most 3600, rate 8000..384000, block
-    // 1..maxBlock.
+    // 1..maxBlock, and a stereo render that a WAV file cannot hold (more
+    // than 4 GiB of samples, such as an hour at 192 kHz): it is refused
+    // before anything is played rather than written with wrong sizes.
     void checkRenderOptions(int maxBlock) const
     {
         if (velocity < 1 || velocity > 127)
@@ -94,6 +98,11 @@ struct RenderOptions
             throw std::string("rate must be 8000 to 384000");
         if (block < 1 || block > maxBlock)
             throw "block must be 1 to " + std::to_string(maxBlock);
+        const auto frames = static_cast<uint64_t>(std::llround(seconds * rate));
+        if (frames * 2 * sizeof(float) > kWavSampleBytesMax)
+            throw "a render of " + std::to_string(frames) +
+                " stereo frames is more than a WAV file holds (4 GiB); render fewer seconds or "
+                "at a lower rate";
     }
 };
 

@@ -60,7 +60,14 @@ bool writeWholeFile(const std::string& path, const void* data, size_t size, std:
 bool writeFloatWav(const std::string& path, const std::vector<float>& interleaved, int channels,
                    int rate, std::string& error)
 {
-    const uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * sizeof(float));
+    const uint64_t sampleBytes = static_cast<uint64_t>(interleaved.size()) * sizeof(float);
+    if (sampleBytes > kWavSampleBytesMax)
+    {
+        error = "cannot write " + path + ": " + std::to_string(sampleBytes) +
+                " bytes of samples are more than a WAV file holds";
+        return false;
+    }
+    const auto dataBytes = static_cast<uint32_t>(sampleBytes);
     std::string out;
     out.reserve(58 + dataBytes);
     out += "RIFF";
