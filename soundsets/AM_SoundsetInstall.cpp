@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace fs = boost::filesystem;
 
@@ -46,6 +47,15 @@ fs::path joinElements(const std::vector<fs::path>& elements, size_t from)
 bool firstElementIs(const fs::path& path, const char* name)
 {
     return !path.empty() && *path.begin() == name;
+}
+
+// The module an entry belongs to: NAME of "Modules/NAME/...", or empty.
+std::string moduleOf(const fs::path& entry)
+{
+    if (!firstElementIs(entry, "Modules"))
+        return {};
+    auto element = std::next(entry.begin());
+    return element == entry.end() ? std::string() : element->string();
 }
 
 // Counts a per-file failure; the first one's text is kept for the report.
@@ -294,8 +304,14 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             .value_or(std::vector<std::string>{});
     InstallFileMap fileMap;
     for (const RefusedEntry& refused : reader.refusedEntries())
-        if (!isSkippedEntry(plainEntryPath(refused.name)))
-            refuseEntry(context, reader, refused.name, refused.reason);
+    {
+        const fs::path path = plainEntryPath(refused.name);
+        if (isSkippedEntry(path))
+            continue;
+        refuseEntry(context, reader, refused.name, refused.reason);
+        if (const std::string module = moduleOf(path); !module.empty())
+            fileMap.refusedModules.insert(module);
+    }
     const std::vector<Entry>& entries = reader.entries();
     for (size_t index = 0; index < entries.size(); ++index)
     {
@@ -317,13 +333,17 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         const std::optional<MappedEntry> mapped = mapEntryPath(map, path, subProducts, installNks);
         if (!mapped)
             continue;
-        const std::vector<fs::path> elements = elementsOf(path);
-        if (elements[0] == "Modules" && elements.size() > 1)
-            context.installedModules.insert(elements[1].string());
+        const std::string module = moduleOf(path);
+        if (!module.empty())
+            fileMap.modules.insert(module);
         const fs::path target = mapped->destination / mapped->relativePath;
         const std::optional<bool> exists = targetExistsFor(entry, *mapped, target, reader, context);
         if (!exists)
+        {
+            if (!module.empty())
+                fileMap.refusedModules.insert(module);
             continue;
+        }
         InstallFileAction action{
             path, mapped->destination, mapped->relativePath, entry.isFolder, *exists, false, index};
         if (entry.isFolder)
@@ -544,6 +564,7 @@ uint32_t copyInstallFiles(const InstallFileMap& map, const std::optional<fs::pat
                           Progress& progress)
 {
     uint32_t placed = 0;
+    std::set<std::string> failedModules = map.refusedModules;
     const size_t count = map.actions.size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -592,8 +613,15 @@ uint32_t copyInstallFiles(const InstallFileMap& map, const std::optional<fs::pat
         }
         if (writes && context.errorCount == errorsBefore)
             ++placed;
+        if (context.errorCount != errorsBefore)
+            if (const std::string module = moduleOf(action.sourceEntry); !module.empty())
+                failedModules.insert(module);
         progress.setProgress(stepPercent(i, count));
     }
+    // A module is told to the host as installed only when all of it is.
+    for (const std::string& module : map.modules)
+        if (failedModules.count(module) == 0)
+            context.installedModules.insert(module);
     return placed;
 }
 

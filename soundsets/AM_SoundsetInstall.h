@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,11 @@ struct InstallFileMap
     uint32_t modifiedCount = 0; // existing files that differ
     uint32_t writeCount = 0;    // files to write, new or modified
     std::vector<InstallFileAction> actions;
+    // The modules ("Modules/NAME/...") with entries to install, and those of
+    // them with an entry refused already: a module is installed only when
+    // every entry of it is.
+    std::set<std::string> modules;
+    std::set<std::string> refusedModules;
 };
 
 // Seconds since 1970 UTC, both ends included.
@@ -112,6 +118,8 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
 // target moved to the backup folder and the new file renamed into place. A
 // failed file leaves the target as it was and no temporary behind. Returns
 // how many of the files to write (new or modified) are in place afterwards.
+// The map's modules none of whose entries failed join the context's
+// installed modules.
 uint32_t copyInstallFiles(const InstallFileMap& map,
                           const std::optional<boost::filesystem::path>& backupFolder,
                           Reader& reader, bool quiet, InstallThreadContext& context,

@@ -581,6 +581,31 @@ TEST_F(Install, PerFileFailuresAreCountedAndTheRestIsInstalled)
     EXPECT_EQ(completions, 1);
 }
 
+// The host is told of a module only when all of it was installed: a module
+// with a file where the install needs a folder, or a folder where it needs a
+// file, is not announced, while the modules beside it are.
+TEST_F(Install, AModuleIsInstalledOnlyWhenAllOfItIs)
+{
+    qxr_test::writeFile(data("Modules/Blocked"), "in the way");
+    stdfs::create_directories(data("Modules/Refused/b.txt"));
+    const std::string alpha = archive("Alpha.vexo-soundset", "Alpha",
+                                      {{"Modules/Fine/a.txt", "a"},
+                                       {"Modules/Fine/b.txt", "b"},
+                                       {"Modules/Blocked/a.txt", "a"},
+                                       {"Modules/Refused/a.txt", "a"},
+                                       {"Modules/Refused/b.txt", "b"}});
+    auto context = install({alpha});
+    EXPECT_EQ(context->errorCount, 2u) << context->firstError;
+    EXPECT_EQ(qxr_test::readFile(data("Modules/Fine/b.txt")), "b");
+    EXPECT_EQ(context->installedModules, std::set<std::string>{"Fine"});
+    // Once the way is clear, the same archive installs the whole module.
+    stdfs::remove(data("Modules/Blocked"));
+    stdfs::remove(data("Modules/Refused/b.txt"));
+    context = install({alpha});
+    EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+    EXPECT_EQ(context->installedModules, (std::set<std::string>{"Blocked", "Fine", "Refused"}));
+}
+
 // A file that does not fit on the disk is named in the report by the path
 // the user would have found it at, from a zip as from a folder; the rest is
 // installed and nothing is left beside it.
