@@ -309,7 +309,14 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
     std::vector<AM_FileView::Handle> held;
     const std::unique_ptr<Writer> writer = createWriter(kind);
     if (!writer)
+    {
+        AM_logFormatted("ERROR: pack failed, no writer for archives of kind {}.", kind);
+        tellPackFailure(context, progress, source.filename().string(),
+                        fmt::format("'{}' could not be packed: no archive of that kind can be "
+                                    "written.",
+                                    source.string()));
         return;
+    }
     const std::string name = getArchiveKind(source) == kFolderArchive ? source.filename().string()
                                                                       : source.stem().string();
     const fs::path archivePath = target / (name + writer->extension().string());
@@ -321,17 +328,29 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
         AM_logFormatted(
             "ERROR: pack failed, source dir '{}' has not archive format or doesn't exists.",
             source);
+        // The folder went away (or was renamed) after it was dropped or
+        // verified: the user is told, as for every failure of an item.
+        tellPackFailure(
+            context, progress, stem,
+            fmt::format("'{}' could not be packed: it is no folder (any more).", source.string()));
         return;
     }
     if (!pathExists(target))
     {
         AM_logFormatted("ERROR: pack failed, destination dir '{}' doesn't exists.", target);
+        tellPackFailure(context, progress, stem,
+                        fmt::format("The soundset archive '{}' could not be written: the folder "
+                                    "'{}' is not there.",
+                                    archivePath.filename().string(), target.string()));
         return;
     }
     AM_logFormatted("packing '{}' into '{}'", source, archivePath);
     if (!reader->open(source, false, keepAllEntries()))
     {
         AM_logFormatted("ERROR: pack failed, could not load source file list for '{}'.", source);
+        tellPackFailure(context, progress, stem,
+                        fmt::format("The files of '{}' could not be listed: {}.", source.string(),
+                                    reader->lastError()));
         return;
     }
     if (pathExists(archivePath) && !resolveConflict(context, archivePath, false))

@@ -422,6 +422,54 @@ TEST_F(Pack, AFileGoneSinceTheListingIsNotPackedEmpty)
     EXPECT_EQ(removing.questions()[1].message.title, "Could not Pack");
 }
 
+// A pack that fails before its archive is made tells the user why, as one
+// that fails while writing does: a folder gone between its verification and
+// its packing (here as the pack starts), and a destination folder that is
+// not there.
+TEST_F(Pack, AFailureBeforeTheArchiveIsMadeIsTold)
+{
+    struct RemovingProgress : SharedProgress
+    {
+        void setMessage(const std::string& text) override
+        {
+            if (text == "preparing packing 'Alpha'")
+                stdfs::remove_all(gone);
+            SharedProgress::setMessage(text);
+        }
+        std::string gone;
+    };
+    LogCapture log;
+    const std::string alpha = soundsetFolder("Alpha");
+    auto removing = std::make_shared<RemovingProgress>();
+    removing->gone = alpha;
+    progress = removing;
+    auto context = std::make_shared<VerifyThreadContext>();
+    context->subProductName = "QuintarXR";
+    context->verifyOnly = 0;
+    context->setWorker(startPackThread({alpha}, progress, context));
+    pump(*context);
+    EXPECT_TRUE(hasMessage("packing 'Alpha' failed"));
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    EXPECT_EQ(dialogs.questions()[0].message.title, "Could not Pack");
+    EXPECT_EQ(dialogs.questions()[0].message.text,
+              "'" + alpha + "' could not be packed: it is no folder (any more).");
+
+    const std::string beta = soundsetFolder("Beta");
+    progress = std::make_shared<SharedProgress>();
+    auto packing = std::make_shared<PackThreadContext>();
+    const std::vector<WorkItem> items = {{beta, dir.file("missing")}};
+    packing->setWorker(
+        std::thread([items, progress = progress, packing]
+                    { packSoundset(kSoundsetArchive, items, *progress, *packing); }));
+    pump(*packing);
+    EXPECT_TRUE(hasMessage("packing 'Beta' failed"));
+    ASSERT_EQ(dialogs.questions().size(), 2u);
+    EXPECT_EQ(dialogs.questions()[1].message.text,
+              "The soundset archive 'Beta.vexo-soundset' could not be written: the folder '" +
+                  dir.file("missing") + "' is not there.");
+    EXPECT_FALSE(stdfs::exists(dir.file("missing")));
+}
+
 TEST_F(Pack, OneFolderFailingVerificationStopsThemAll)
 {
     const std::string alpha = soundsetFolder("Alpha");
