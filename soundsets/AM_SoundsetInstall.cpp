@@ -17,7 +17,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -443,8 +445,14 @@ std::optional<fs::path> extractVerified(const InstallFileAction& action, const f
                                         Reader& reader, InstallThreadContext& context)
 {
     // A short name of its own, so that a target name near the length limit
-    // still has one.
-    const std::string hidden = ".qxr.install";
+    // still has one; and one of this extraction's own (the process and a
+    // count), so that two installs at once into one folder, in one process
+    // or two, never extract into the same temporary: a name merely free
+    // when it is chosen may be taken by the other install before it is
+    // written.
+    static std::atomic<uint32_t> extractions{0};
+    const std::string hidden =
+        fmt::format(".qxr.{}-{}.install", ::getpid(), extractions.fetch_add(1));
     std::optional<fs::path> temporary = AM_STD::uniquePath(
         target.parent_path(), hidden, [&hidden](int n) { return hidden + std::to_string(n); }, 2);
     if (!temporary)

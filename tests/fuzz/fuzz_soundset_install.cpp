@@ -165,7 +165,7 @@ void checkDataFolderOnly(const Scratch& s)
             name != "share")
             fail("something was written outside the data folder", name);
     }
-    // The install's temporary files are ".qxr.install" and a counter.
+    // The install's temporary files are ".qxr.PID-N.install" and a counter.
     static const std::regex temporary(R"(^\..*\.install[0-9]*$)");
     for (const auto& [path, content] : qxr_fuzz::snapshot(s.data))
         for (const stdfs::path& element : stdfs::path(path))

@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
+#include <utility>
 
 using namespace AM_FileArchive;
 using qxr_test::LogCapture;
@@ -604,6 +607,71 @@ TEST_F(Install, AModuleIsInstalledOnlyWhenAllOfItIs)
     context = install({alpha});
     EXPECT_EQ(context->errorCount, 0u) << context->firstError;
     EXPECT_EQ(context->installedModules, (std::set<std::string>{"Blocked", "Fine", "Refused"}));
+}
+
+// A zip reader that runs a step of the test as its first extraction
+// begins: there, another install can take its turn in the same folder.
+class InterleavingReader : public ZIP::Reader
+{
+public:
+    bool extractEntry(size_t index, const bfs::path& destination) override
+    {
+        pendingIndex = index;
+        pendingDestination = destination;
+        if (std::function<void()> step = std::exchange(beforeFirst, {}))
+            step();
+        if (extractedEarly)
+            return std::exchange(extractedEarly, std::nullopt).value();
+        return ZIP::Reader::extractEntry(index, destination);
+    }
+    // The pending extraction, done now (by another install's step).
+    void extractPendingNow()
+    {
+        extractedEarly = ZIP::Reader::extractEntry(pendingIndex, pendingDestination);
+    }
+
+    std::function<void()> beforeFirst;
+
+private:
+    size_t pendingIndex = 0;
+    bfs::path pendingDestination;
+    std::optional<bool> extractedEarly;
+};
+
+// Two installs at once into one folder (two editors of the product) each
+// extract into a temporary file of their own: here the second install
+// chooses its temporary after the first chose its own and before the first
+// wrote it, and both files are installed with no error.
+TEST_F(Install, TwoInstallsAtOnceIntoOneFolderEachKeepTheirOwnTemporary)
+{
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha", {{"Presets/QuintarXR/Bank/a.qxp", kPreset}});
+    const std::string beta =
+        archive("Beta.vexo-soundset", "Beta", {{"Presets/QuintarXR/Bank/b.qxp", kPreset}});
+    std::vector<std::unique_ptr<Reader>> first, second;
+    for (const auto& [readers, path] : {std::pair{&first, alpha}, std::pair{&second, beta}})
+    {
+        readers->push_back(std::make_unique<InterleavingReader>());
+        ASSERT_TRUE(readers->back()->open(path, false, keepAllEntries()));
+    }
+    stdfs::create_directories(presetFolder() + "/Bank");
+    auto& alphaReader = static_cast<InterleavingReader&>(*first[0]);
+    auto& betaReader = static_cast<InterleavingReader&>(*second[0]);
+    auto secondContext = newContext();
+    secondContext->declineGuiTasks();
+    SharedProgress secondProgress;
+    alphaReader.beforeFirst = [&]
+    { installSoundsets(second, true, secondProgress, *secondContext, {}); };
+    betaReader.beforeFirst = [&] { alphaReader.extractPendingNow(); };
+    auto firstContext = newContext();
+    firstContext->declineGuiTasks();
+    SharedProgress firstProgress;
+    LogCapture log;
+    ASSERT_TRUE(installSoundsets(first, true, firstProgress, *firstContext, {}));
+    EXPECT_EQ(secondContext->errorCount, 0u) << secondContext->firstError;
+    EXPECT_EQ(firstContext->errorCount, 0u) << firstContext->firstError;
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"),
+              (std::vector<std::string>{"a.qxp", "b.qxp"}));
 }
 
 // A file that does not fit on the disk is named in the report by the path
