@@ -3,6 +3,7 @@
 // are missing, broken or cannot be made, each told on standard error with
 // exit status 1 and nothing written in their place.
 #include "support/FactoryBank.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,72 @@ TEST(FactoryBankTool, WriteMakesTheBankAndLeavesNoTemporaryWorld)
             << preset.filename();
     EXPECT_EQ(qxr_test::folderEntries(temporary.path()), std::vector<std::string>{});
     EXPECT_EQ(worldsInTmp(), before);
+}
+
+// A write that fails part-way leaves every file of the folder as it was or
+// as the bank makes it: none is removed before the new ones are in place.
+// Once it can, the write replaces them all and removes the file the bank no
+// longer has.
+TEST(FactoryBankTool, AWriteThatFailsLeavesTheOldFilesInPlace)
+{
+    qxr_test::TempDir dir;
+    const fs::path out = dir.file("bank");
+    const std::vector<fs::path> presets = qxr_test::factoryPresetFiles();
+    ASSERT_GT(presets.size(), 2u);
+    for (const fs::path& preset : presets)
+        ASSERT_TRUE(qxr_test::writeFile((out / preset.filename()).string(), "older\n"));
+    ASSERT_TRUE(qxr_test::writeFile((out / "Gone.qxp").string(), "older\n"));
+    // The last of the bank's names is taken by a folder that holds a file.
+    const fs::path blocked = out / presets.back().filename();
+    fs::remove(blocked);
+    ASSERT_TRUE(qxr_test::writeFile((blocked / "kept.txt").string(), "kept\n"));
+
+    // The failed write keeps its world, with its log, below $TMPDIR.
+    qxr_test::TempDir temporary;
+    const auto failed = runProcess(kTool, {"write", out.string()},
+                                   {"TMPDIR=" + temporary.path(), "QXR_LOG_LEVEL=error"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("qx-factory-bank: could not write " + blocked.string()),
+              std::string::npos)
+        << failed.err;
+    for (const fs::path& preset : presets)
+    {
+        if (preset.filename() == blocked.filename())
+            continue;
+        const std::string now = qxr_test::readFile((out / preset.filename()).string());
+        EXPECT_TRUE(now == "older\n" || now == qxr_test::readFile(preset.string()))
+            << preset.filename();
+    }
+    EXPECT_EQ(qxr_test::readFile((out / "Gone.qxp").string()), "older\n");
+    EXPECT_EQ(qxr_test::readFile((blocked / "kept.txt").string()), "kept\n");
+
+    fs::remove_all(blocked);
+    const auto written = bank({"write", out.string()});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_FALSE(fs::exists(out / "Gone.qxp"));
+    for (const fs::path& preset : presets)
+        EXPECT_EQ(qxr_test::readFile((out / preset.filename()).string()),
+                  qxr_test::readFile(preset.string()))
+            << preset.filename();
+}
+
+// A note that cannot be written whole (here past a file size limit) leaves
+// the file that was at OUT as it was.
+TEST(FactoryBankTool, ARenderThatCannotBeWrittenKeepsTheOldFile)
+{
+    qxr_test::TempDir dir;
+    ASSERT_TRUE(qxr_test::writeFile(dir.file("note.raw"), "an older note"));
+    qxr_test::ProcessResult refused;
+    {
+        const qxr_test::FileSizeLimit limit(64 << 10);
+        refused = bank({"render", bankPreset().string(), dir.file("note.raw")});
+    }
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("qx-factory-bank: could not write " + dir.file("note.raw")),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(qxr_test::readFile(dir.file("note.raw")), "an older note");
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"note.raw"});
 }
 
 TEST(FactoryBankTool, MeasureRowsThePresetsThatLoadAndFailsForTheOthers)

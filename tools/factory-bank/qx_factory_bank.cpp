@@ -25,6 +25,7 @@
 // Thread: the main thread plays the host's user-interface and audio threads.
 #include "tools/factory-bank/FactorySounds.h"
 
+#include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
 #include "AudioModulesFrame/framework/AM_FFT.h"
@@ -46,8 +47,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -155,6 +158,36 @@ bool applySound(BankProduct& product, AM_AudioManPresetEngine& engine,
     return true;
 }
 
+// Replaces the ".qxp" files of OUTDIR by the saved ones. Each file is
+// written whole through a temporary file and a rename, and the old files the
+// bank no longer has are removed only once all are in place: a failure (a
+// full disk, a file that may not be replaced) leaves every file of OUTDIR
+// either as it was or as the bank makes it, never half-written or lost.
+int replaceBankFiles(const fs::path& saved, const fs::path& out)
+{
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::directory_iterator(saved))
+        if (entry.path().extension() == ".qxp")
+            written.push_back(entry.path().filename());
+    std::sort(written.begin(), written.end());
+    for (const fs::path& name : written)
+    {
+        std::ifstream in(saved / name, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof())
+            return fail("could not read " + (saved / name).string());
+        if (!AM_SafeWrite::writeWholeFile((out / name).string(), bytes))
+            return fail("could not write " + (out / name).string());
+    }
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".qxp" &&
+            !std::binary_search(written.begin(), written.end(), entry.path().filename()))
+            fs::remove(entry.path());
+    std::printf("%zu presets written to %s\n", written.size(), out.c_str());
+    return written.size() == qxr_factory::factorySounds().size() ? 0 : fail("a preset is missing");
+}
+
 int generateBank(const fs::path& out, const fs::path& world)
 {
     const fs::path data = prepareWorld(world);
@@ -200,18 +233,7 @@ int generateBank(const fs::path& out, const fs::path& world)
     if (!error.empty())
         return fail(error);
 
-    for (const auto& entry : fs::directory_iterator(out))
-        if (entry.path().extension() == ".qxp")
-            fs::remove(entry.path());
-    size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(saved))
-        if (entry.path().extension() == ".qxp")
-        {
-            fs::copy_file(entry.path(), out / entry.path().filename());
-            ++count;
-        }
-    std::printf("%zu presets written to %s\n", count, out.c_str());
-    return count == qxr_factory::factorySounds().size() ? 0 : fail("a preset is missing");
+    return replaceBankFiles(saved, out);
 }
 
 // Generates the bank in the world given, or in a temporary one (below
@@ -421,22 +443,19 @@ int measureBank(const fs::path& folder)
     return status;
 }
 
-// Writes the note of one preset; nothing is left at OUT when the preset
+// Writes the note of one preset; nothing new is left at OUT when the preset
 // does not load or the file cannot be written whole.
 int renderToFile(const fs::path& preset, const fs::path& path)
 {
     const std::vector<float> mono = renderNote(preset);
     if (mono.empty())
         return fail("could not load " + preset.string());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(mono.data()),
-              static_cast<std::streamsize>(mono.size() * sizeof(float)));
-    out.close();
-    if (out)
+    // Written through a temporary file and a rename: a write that fails (a
+    // full disk) leaves a file that was at OUT as it was.
+    if (AM_SafeWrite::writeWholeFile(path.string(),
+                                     std::string_view(reinterpret_cast<const char*>(mono.data()),
+                                                      mono.size() * sizeof(float))))
         return 0;
-    std::error_code ignored;
-    if (!fs::is_directory(path, ignored))
-        fs::remove(path, ignored);
     return fail("could not write " + path.string());
 }
 
