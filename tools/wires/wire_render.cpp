@@ -7,6 +7,7 @@
 // painted as an editor redraw paints it in the chosen style. Exit status 0,
 // 1 when the picture cannot be written, 2 for bad arguments (each failure
 // with a line on standard error).
+#include "AM_Files/AM_SafeWrite.h"
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_View_WiresPaint.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -75,9 +77,21 @@ bool writePng(const std::string& path, const AM_Context& context)
     image.width = static_cast<png_uint_32>(w);
     image.height = static_cast<png_uint_32>(h);
     image.format = PNG_FORMAT_RGBA;
-    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    // Made in memory and written whole through a temporary file and a
+    // rename: a write that fails (a full disk) leaves a picture that was at
+    // the path as it was, where libpng's own file write would have emptied
+    // and removed it.
+    png_alloc_size_t bytes = 0;
+    std::vector<char> encoded;
+    bool ok = png_image_write_get_memory_size(image, bytes, 0, rgba.data(), 0, nullptr) != 0;
+    if (ok)
+    {
+        encoded.resize(bytes);
+        ok = png_image_write_to_memory(&image, encoded.data(), &bytes, 0, rgba.data(), 0,
+                                       nullptr) != 0;
+    }
     png_image_free(&image);
-    return ok;
+    return ok && AM_SafeWrite::writeWholeFile(path, std::string_view(encoded.data(), bytes));
 }
 
 struct Options

@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_WiresPaint.h"
 #include "AM_View/TestContext.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -595,6 +596,26 @@ TEST_F(WirePaint, RenderToolWritesAShadedCableWhosePixelLiesOnTheCurve)
     EXPECT_GT(p[0], p[2]) << "the cable's own red over its blue";
     const uint8_t* corner = rgba.data();
     EXPECT_EQ(corner[3], 0);
+}
+
+// A picture that cannot be written whole (here a picture of some 90 KB past
+// a file size limit that its standard error stays below) fails the tool and
+// leaves the file that was at the path as it was.
+TEST_F(WirePaint, RenderToolKeepsTheOldPictureWhenItCannotWriteTheNew)
+{
+    qxr_test::TempDir dir;
+    const std::string out = dir.file("cable.png");
+    ASSERT_TRUE(qxr_test::writeFile(out, "an older picture"));
+    qxr_test::ProcessResult result;
+    {
+        const qxr_test::FileSizeLimit limit(16 << 10);
+        result = qxr_test::runProcess(
+            QXR_WIRE_RENDER, {"--from", "0,0", "--to", "3000,900", "--shaded", "--out", out}, {});
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("wire_render: can't write " + out), std::string::npos) << result.err;
+    EXPECT_EQ(qxr_test::readFile(out), "an older picture");
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"cable.png"});
 }
 
 // Ends that are no finite point, or lie too far apart for a picture the
