@@ -285,6 +285,16 @@ TEST(EditorHarness, BadSkinEditScriptsAreRefused)
             << line;
         EXPECT_FALSE(std::filesystem::exists(out.file("never.txt"))) << "nothing half-written";
     }
+    // A data folder with no skin to edit: the editor's own message is not
+    // edited and saved in its place.
+    qxr_test::writeFile(out.file("good.txt"), "grid on\n");
+    const qxr_test::ProcessResult missing =
+        harness({"skin-edit", "--data", out.file("missing"), "--events", out.file("good.txt"),
+                 "--save-skin", out.file("never.txt"), "--out", out.path()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("editor_harness: cannot read the skin "), std::string::npos)
+        << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(out.file("never.txt")));
 }
 
 TEST(EditorHarness, ACloneBindsTheNextParameterAndKeepsItsNameWhenRenamedToATakenOne)

@@ -51,7 +51,8 @@
 //   select NAME, undo, redo                         the selection and history
 //   rename NAME                                     the current control's rename
 // then writes the skin to FILE and the undo history, one record a line with
-// its group's records indented, to undo.txt.
+// its group's records indented, to undo.txt; a skin that cannot be read
+// fails with exit status 1, as for load.
 // open opens the editor as a plug-in format does, with DATA as the data
 // folder (its Scripts, Images and Fonts), in a window that keeps its picture
 // in memory (--headless) or in an X11 child window of a window of its own on
@@ -794,7 +795,13 @@ int runSkinEdit(Options options)
     AM_View_Controls::install();
     Session session(options);
     AM_ViewMan& viewMan = *session.viewMan;
-    readSkin(viewMan, options, {0, 0, 1200, 600}, true);
+    // Edits played on the editor's own message, in place of a skin that
+    // cannot be read, would be saved as the skin.
+    if (!readSkin(viewMan, options, {0, 0, 1200, 600}, true))
+    {
+        session.close(options, false);
+        return 1;
+    }
     viewMan.setEditMode(true);
     bool played = true;
     for (std::string line; played && std::getline(script, line);)
