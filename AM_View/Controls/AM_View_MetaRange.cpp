@@ -303,7 +303,12 @@ void AM_View_MetaRange::mouseDrag(const AM_Point& point, uint32_t modifiers)
             writeTarget(v);
         return;
     }
-    const float u = std::clamp((point.x - (bounds.x + 3.0f)) / (bounds.w - 7.0f), 0.0f, 1.0f);
+    // The handles travel between 3.5 pixels in from either end; a range no
+    // wider than that has no travel to follow the pointer along.
+    const float travel = bounds.w - 7.0f;
+    if (!(travel > 0.0f))
+        return;
+    const float u = std::clamp((point.x - (bounds.x + 3.0f)) / travel, 0.0f, 1.0f);
     if (dragPart == kUpper || dragPart == kLower)
     {
         const bool up = dragPart == kUpper;
@@ -318,9 +323,8 @@ void AM_View_MetaRange::mouseDrag(const AM_Point& point, uint32_t modifiers)
         // The scale follows the pointer, so a drag to the right lowers the
         // value.
         const float range = target->maxValue - target->minValue;
-        const float v =
-            std::clamp(pressValue - range / (bounds.w - 7.0f) * (point.x - pressPoint.x),
-                       target->minValue, target->maxValue);
+        const float v = std::clamp(pressValue - range / travel * (point.x - pressPoint.x),
+                                   target->minValue, target->maxValue);
         if (v != targetValue)
             writeTarget(v);
     }
