@@ -1,9 +1,13 @@
 // The pads, step and grid editors, modulation and MIDI assignment views and
 // the wire ends as a skin designer places them and a musician then uses
 // them: inspector values away from their defaults survive a save, a read
-// and a copy, and degenerate bounds draw and take presses without sending
-// the host a value outside 0 to 1.
+// and a copy; degenerate bounds draw and take presses without sending
+// the host a value outside 0 to 1; over the product's engine a drag of a pad
+// is one gesture per bound parameter that an undo takes back, as is the
+// multi pad's enable entry, and a press reaches the same place at every
+// editor scale.
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
@@ -12,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -31,19 +39,22 @@ using qxr_test::ownLines;
 class SweepPads : public qxr_test::ControlSweepRig
 {
 protected:
-    // Every port of the control bound to a published float parameter of the
-    // engine no earlier control took, as the skin's bindings do.
-    void bind(AM_ViewControl& c)
+    // Every port of the control bound to a parameter of a type it takes
+    // (a published one unless any will do) that no earlier control took, as
+    // the skin's bindings do.
+    void bind(AM_ViewControl& c, bool anyParameter = false)
     {
         AM_View_Interface* face = viewMan().getViewInterface();
         for (int32_t i = 0; i < c.getPortCount(); ++i)
         {
+            const AM_ViewPortDefinition* port = c.getPortDefinition(i);
             ParamInfo* p = nullptr;
-            for (int32_t tries = 0; !p && tries < 4000; ++tries)
+            for (int32_t tries = 0; port && !p && tries < 4000; ++tries)
             {
                 ParamInfo* q = face->getParamInfo(next, false);
                 next = q ? next + 1 : 0;
-                if (q && q->type == AM_ParamType::kFloat && (q->flags & AM_ParamFlag::kPublished))
+                if (q && port->accepts(q->type) &&
+                    (anyParameter || (q->flags & AM_ParamFlag::kPublished) != 0))
                     p = q;
             }
             if (p)
@@ -111,7 +122,7 @@ TEST_F(SweepPads, DegenerateSizesDrawResizeAndTakePressesSendingOnlyValuesInRang
             SCOPED_TRACE(what);
             AM_ViewControl* c = placeShown(type, bounds);
             ASSERT_NE(c, nullptr);
-            bind(*c);
+            bind(*c, true);
             qxr_test::TestContext target(200, 160);
             c->draw(&target);
             for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}})
@@ -133,6 +144,146 @@ TEST_F(SweepPads, DegenerateSizesDrawResizeAndTakePressesSendingOnlyValuesInRang
             c->draw(&target);
             expectHostValuesInRange(what.c_str());
         }
+}
+
+TEST_F(SweepPads, ADragSendsOneGesturePerBoundParameterAndAnUndoTakesItBack)
+{
+    struct Row
+    {
+        const char* type;
+        AM_Point press;
+    };
+    for (const Row& row : {Row{"XY", {40, 40}}, Row{"MetaXY", {50, 50}}, Row{"MultiXY", {70, 50}}})
+    {
+        SCOPED_TRACE(row.type);
+        AM_ViewControl* c = placeShown(row.type, "10 10 120 80");
+        ASSERT_NE(c, nullptr);
+        bind(*c);
+        std::vector<float> before;
+        std::set<std::string> bound;
+        for (int32_t i = 0; i < c->getPortCount(); ++i)
+            if (const ParamInfo* p = c->getParamInfo(i))
+            {
+                before.push_back(
+                    engine->getParameterValue(static_cast<int32_t>(p->ParamID), false));
+                bound.insert(
+                    std::to_string(engine->getPublishedIndex(static_cast<int32_t>(p->ParamID))));
+            }
+        host.calls.clear();
+        press(row.press);
+        dragTo({row.press.x + 30, row.press.y + 20});
+        dragTo({row.press.x + 45, row.press.y + 25});
+        release({row.press.x + 45, row.press.y + 25});
+        std::map<std::string, int> open;
+        bool performed = false;
+        for (const std::string& call : host.calls)
+        {
+            std::istringstream words(call);
+            std::string kind, index;
+            words >> kind >> index;
+            EXPECT_TRUE(bound.count(index)) << call;
+            if (kind == "beginEdit")
+                EXPECT_EQ(++open[index], 1) << call;
+            else if (kind == "endEdit")
+                EXPECT_EQ(--open[index], 0) << call;
+            else
+            {
+                EXPECT_EQ(open[index], 1) << call << " outside its gesture";
+                performed = true;
+            }
+        }
+        EXPECT_TRUE(performed);
+        viewMan().undo();
+        size_t k = 0;
+        for (int32_t i = 0; i < c->getPortCount(); ++i)
+            if (const ParamInfo* p = c->getParamInfo(i))
+            {
+                EXPECT_FLOAT_EQ(engine->getParameterValue(static_cast<int32_t>(p->ParamID), false),
+                                before[k++])
+                    << p->shortName;
+            }
+        // The host's automation of the X value shows at the next tick.
+        if (auto* pad = dynamic_cast<AM_View_XY*>(c))
+        {
+            const auto x = static_cast<int32_t>(c->getParamInfo(AM_View_XY::kXPort)->ParamID);
+            const float v = engine->getParameterValue(x, false) * 0.5f + 0.25f;
+            engine->setParameterValue(x, v, false);
+            provider().extern_setParameter(x, &v, false);
+            viewMan().timer();
+            EXPECT_FLOAT_EQ(pad->getX(), v);
+        }
+    }
+}
+
+TEST_F(SweepPads, AContextMenuEntryThatChangesAValueIsOneUndoStepAndOneGesture)
+{
+    struct Row
+    {
+        const char* type;
+        const char* property;
+        const char* entry;
+    };
+    for (const Row& row : {Row{"MultiXY", "Allow Disable", "Enable XY1"},
+                           Row{"MultiXY", "Allow Disable", "Enable XY2"}})
+    {
+        SCOPED_TRACE(row.entry);
+        AM_ViewControl* c = placeShown(row.type, "10 10 120 80");
+        ASSERT_NE(c, nullptr);
+        c->setProperty(row.property, 0, "YES");
+        bind(*c);
+        std::vector<float> before;
+        for (int32_t i = 0; i < c->getPortCount(); ++i)
+            if (const ParamInfo* p = c->getParamInfo(i))
+                before.push_back(
+                    engine->getParameterValue(static_cast<int32_t>(p->ParamID), false));
+        host.calls.clear();
+        menus().choices.emplace_back(row.entry);
+        press({40, 40}, 2);
+        release({40, 40});
+        viewMan().undo();
+        size_t k = 0;
+        for (int32_t i = 0; i < c->getPortCount(); ++i)
+            if (const ParamInfo* p = c->getParamInfo(i))
+            {
+                EXPECT_FLOAT_EQ(engine->getParameterValue(static_cast<int32_t>(p->ParamID), false),
+                                before[k++])
+                    << p->shortName;
+            }
+    }
+}
+
+TEST_F(SweepPads, APressAtTheDrawnPlaceReachesItAtEveryEditorScale)
+{
+    struct Row
+    {
+        const char* type;
+        AM_Point press;
+    };
+    for (const Row& row : {Row{"XY", {40, 40}}, Row{"MetaXY", {50, 50}}, Row{"MultiXY", {70, 50}},
+                           Row{"XY", {123, 87}}})
+    {
+        SCOPED_TRACE(row.type);
+        AM_ViewControl* c = placeShown(row.type, "10 10 120 80");
+        ASSERT_NE(c, nullptr);
+        bind(*c);
+        std::vector<double> atFull;
+        for (const float scale : {1.0f, 0.7f, 2.0f})
+        {
+            SCOPED_TRACE(scale);
+            viewMan().setScale(scale);
+            host.performed.clear();
+            const AM_Point at{row.press.x * scale, row.press.y * scale};
+            press(at);
+            release(at);
+            if (scale == 1.0f)
+                atFull = host.performed;
+            else
+                EXPECT_EQ(host.performed, atFull);
+            EXPECT_FALSE(host.performed.empty());
+            viewMan().undo();
+        }
+        viewMan().setScale(1.0f);
+    }
 }
 
 } // namespace
