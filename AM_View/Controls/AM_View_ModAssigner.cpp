@@ -595,6 +595,13 @@ void AM_View_ModAssigner::outputControl(std::string* out)
                               AM_STD::quotableText(modSource).c_str());
 }
 
+void AM_View_ModAssigner::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    if (auto* assigner = dynamic_cast<AM_View_ModAssigner*>(copy))
+        assigner->setModSource(modSource);
+}
+
 void AM_View_ModAssigner::setProperty(const char* name, int32_t id, const char* value)
 {
     if (name && std::strcmp(name, "ModSource") == 0)

@@ -71,6 +71,8 @@ public:
     // "ModSource" after the control's own lines.
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // The copy drags the same source.
+    void cloned(AM_ViewControl* copy) override;
     // "Display Text", "mouseOverAlign" and "showMatrix" after the font's.
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 

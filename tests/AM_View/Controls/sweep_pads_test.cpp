@@ -107,6 +107,11 @@ TEST_F(SweepPads, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
         for (int32_t i = 0; i < count; ++i)
             original->setProperty(list[static_cast<size_t>(i)].name, 0,
                                   awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+        // The script-only options of the types that have them.
+        original->setProperty("ModSource", 0, "LFO1 Sine");
+        original->setProperty("Allow Disable", 0, "YES");
+        original->setProperty("watchedModSource", 1, "LFO1 Sine");
+        original->setProperty("clientPane", 0, "Main");
         AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(ownLines(*copy), ownLines(*original));
