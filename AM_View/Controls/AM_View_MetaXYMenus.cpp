@@ -250,16 +250,22 @@ bool AM_View_MetaXY::handleMenuCommand(const AM_Point& point, int32_t menuContex
             assignFromSelection(h);
             return true;
         }
+        // The display mode and the formatters are saved with the skin: each
+        // choice is a step of the skin editor's history.
         if (l == AM_EditMenuCmd_Object && h >= kFirstModeCommand && h <= kFirstModeCommand + 2)
         {
-            displayMode = h - kFirstModeCommand;
+            AM_View_EditMenu::changeSavedField(*this, "Display Mode", displayMode,
+                                               [this, h] { displayMode = h - kFirstModeCommand; });
             invalidate();
             return true;
         }
         if (l == AM_EditMenuCmd_Object && (h == kFormatterX || h == kFormatterY) && entry->data)
         {
             if (Port* p = getPort(h == kFormatterX ? 0 : kPairs))
-                p->formatter = reinterpret_cast<AM_ValueToStringObject*>(entry->data);
+                AM_View_EditMenu::changeSavedField(
+                    *this, "Value To String", p->formatter,
+                    [p, entry]
+                    { p->formatter = reinterpret_cast<AM_ValueToStringObject*>(entry->data); });
             invalidate();
             return true;
         }

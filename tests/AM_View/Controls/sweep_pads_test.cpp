@@ -67,6 +67,15 @@ protected:
             EXPECT_TRUE(v >= 0.0 && v <= 1.0) << what << ": " << v;
         host.performed.clear();
     }
+    // The options of the types that have them that the inspector does not
+    // list.
+    static void setScriptOnlyOptions(AM_ViewControl& c)
+    {
+        c.setProperty("ModSource", 0, "LFO1 Sine");
+        c.setProperty("Allow Disable", 0, "YES");
+        c.setProperty("watchedModSource", 1, "LFO1 Sine");
+        c.setProperty("clientPane", 0, "Main");
+    }
     int32_t next = 0;
 };
 
@@ -89,6 +98,7 @@ TEST_F(SweepPads, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
         for (int32_t i = 0; i < count; ++i)
             made->setProperty(list[static_cast<size_t>(i)].name, 0,
                               awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+        setScriptOnlyOptions(*made);
         std::string saved;
         first.viewMan->writeSetup(saved);
         expectWrittenAgain(saved);
@@ -107,11 +117,7 @@ TEST_F(SweepPads, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
         for (int32_t i = 0; i < count; ++i)
             original->setProperty(list[static_cast<size_t>(i)].name, 0,
                                   awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        // The script-only options of the types that have them.
-        original->setProperty("ModSource", 0, "LFO1 Sine");
-        original->setProperty("Allow Disable", 0, "YES");
-        original->setProperty("watchedModSource", 1, "LFO1 Sine");
-        original->setProperty("clientPane", 0, "Main");
+        setScriptOnlyOptions(*original);
         AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(ownLines(*copy), ownLines(*original));
@@ -288,6 +294,42 @@ TEST_F(SweepPads, APressAtTheDrawnPlaceReachesItAtEveryEditorScale)
             viewMan().undo();
         }
         viewMan().setScale(1.0f);
+    }
+}
+
+TEST_F(SweepPads, AnEntryOfTheSkinEditorsMenuIsAStepThatUndoTakesBackAndRedoGivesAgain)
+{
+    struct Row
+    {
+        const char* type;
+        const char* entry;
+    };
+    float left = 10.0f;
+    for (const Row& row : {Row{"MetaXY", "grab feedback"}, Row{"MetaXY", "pan width"},
+                           Row{"MetaXY", "ratio"}, Row{"ModAssigner", "LFO1 Sine"}})
+    {
+        SCOPED_TRACE(std::string(row.type) + " " + row.entry);
+        // Each control apart from the earlier ones.
+        AM_ViewControl* c = placeShown(row.type, (std::to_string(left) + " 10 100 80").c_str());
+        ASSERT_NE(c, nullptr);
+        bind(*c);
+        viewMan().setEditMode(false);
+        viewMan().setEditMode(true);
+        const AM_Point at{left + 30, 40};
+        left += 110.0f;
+        const std::string before = written();
+        click(at);
+        menus().choices.emplace_back(row.entry);
+        press(at, 2);
+        release(at);
+        ASSERT_TRUE(menus().choices.empty());
+        const std::string after = written();
+        EXPECT_NE(after, before) << "the entry changes the skin";
+        viewMan().undo();
+        EXPECT_EQ(written(), before);
+        viewMan().redo();
+        EXPECT_EQ(written(), after);
+        viewMan().setEditMode(false);
     }
 }
 
