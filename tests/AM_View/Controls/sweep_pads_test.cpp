@@ -5,8 +5,10 @@
 // the host a value outside 0 to 1; over the product's engine a drag of a pad
 // is one gesture per bound parameter that an undo takes back, as is the
 // multi pad's enable entry, and a press reaches the same place at every
-// editor scale.
+// editor scale; every entry of the step menu and of the pads' skin-editor
+// menus is a step that undo takes back and redo gives again.
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
@@ -66,6 +68,27 @@ protected:
         for (const double v : host.performed)
             EXPECT_TRUE(v >= 0.0 && v <= 1.0) << what << ": " << v;
         host.performed.clear();
+    }
+    // The host's calls since the last clear: each a call for one of the
+    // bound parameters, every edit inside one gesture of its parameter.
+    void expectGesturesOf(const std::set<std::string>& bound)
+    {
+        std::map<std::string, int> open;
+        for (const std::string& call : host.calls)
+        {
+            std::istringstream words(call);
+            std::string kind, index;
+            words >> kind >> index;
+            EXPECT_TRUE(bound.count(index)) << call;
+            if (kind == "beginEdit")
+                EXPECT_EQ(++open[index], 1) << call;
+            else if (kind == "endEdit")
+                EXPECT_EQ(--open[index], 0) << call;
+            else
+                EXPECT_EQ(open[index], 1) << call << " outside its gesture";
+        }
+        for (const auto& [index, depth] : open)
+            EXPECT_EQ(depth, 0) << index << " left open";
     }
     // The options of the types that have them that the inspector does not
     // list.
@@ -180,39 +203,38 @@ TEST_F(SweepPads, ADragSendsOneGesturePerBoundParameterAndAnUndoTakesItBack)
                 bound.insert(
                     std::to_string(engine->getPublishedIndex(static_cast<int32_t>(p->ParamID))));
             }
-        host.calls.clear();
-        press(row.press);
-        dragTo({row.press.x + 30, row.press.y + 20});
-        dragTo({row.press.x + 45, row.press.y + 25});
-        release({row.press.x + 45, row.press.y + 25});
-        std::map<std::string, int> open;
-        bool performed = false;
-        for (const std::string& call : host.calls)
+        // A drag, then wheel notches over the pad, each taken back by undo.
+        for (const bool wheel : {false, true})
         {
-            std::istringstream words(call);
-            std::string kind, index;
-            words >> kind >> index;
-            EXPECT_TRUE(bound.count(index)) << call;
-            if (kind == "beginEdit")
-                EXPECT_EQ(++open[index], 1) << call;
-            else if (kind == "endEdit")
-                EXPECT_EQ(--open[index], 0) << call;
+            SCOPED_TRACE(wheel ? "wheel" : "drag");
+            host.calls.clear();
+            if (wheel)
+            {
+                viewMan().handleMouseWheel(row.press, 0, 1.0f);
+                viewMan().handleMouseWheel(row.press, 0, 1.0f);
+                viewMan().endOpenWheelGesture();
+            }
             else
             {
-                EXPECT_EQ(open[index], 1) << call << " outside its gesture";
-                performed = true;
+                press(row.press);
+                dragTo({row.press.x + 30, row.press.y + 20});
+                dragTo({row.press.x + 45, row.press.y + 25});
+                release({row.press.x + 45, row.press.y + 25});
             }
+            expectGesturesOf(bound);
+            if (host.calls.empty())
+                continue;
+            viewMan().undo();
+            size_t k = 0;
+            for (int32_t i = 0; i < c->getPortCount(); ++i)
+                if (const ParamInfo* p = c->getParamInfo(i))
+                {
+                    EXPECT_FLOAT_EQ(
+                        engine->getParameterValue(static_cast<int32_t>(p->ParamID), false),
+                        before[k++])
+                        << p->shortName;
+                }
         }
-        EXPECT_TRUE(performed);
-        viewMan().undo();
-        size_t k = 0;
-        for (int32_t i = 0; i < c->getPortCount(); ++i)
-            if (const ParamInfo* p = c->getParamInfo(i))
-            {
-                EXPECT_FLOAT_EQ(engine->getParameterValue(static_cast<int32_t>(p->ParamID), false),
-                                before[k++])
-                    << p->shortName;
-            }
         // The host's automation of the X value shows at the next tick.
         if (auto* pad = dynamic_cast<AM_View_XY*>(c))
         {
@@ -330,6 +352,54 @@ TEST_F(SweepPads, AnEntryOfTheSkinEditorsMenuIsAStepThatUndoTakesBackAndRedoGive
         viewMan().redo();
         EXPECT_EQ(written(), after);
         viewMan().setEditMode(false);
+    }
+}
+
+TEST_F(SweepPads, EveryEntryOfTheStepMenuIsAStepThatUndoTakesBack)
+{
+    AM_ViewControl* c = placeShown("GenericStep", "10 10 170 60");
+    ASSERT_NE(c, nullptr);
+    c->connectParameterPort(AM_View_GenericStep::kNumStepsPort, descriptor("MMap1", "Num"));
+    c->connectParameterPort(AM_View_GenericStep::kStepsPort, descriptor("MMap1", "Stps"));
+    c->connectParameterPort(AM_View_GenericStep::kMeterPort, descriptor("MMap1", "Run"));
+    ASSERT_NE(c->getParamInfo(AM_View_GenericStep::kStepsPort), nullptr);
+    const auto steps = static_cast<int32_t>(descriptor("MMap1", "Stps")->ParamID);
+    const auto count = static_cast<int32_t>(descriptor("MMap1", "Num")->ParamID);
+    auto state = [&]
+    {
+        const auto* block = static_cast<const uint8_t*>(provider().getValuePointer(steps));
+        std::vector<uint8_t> bytes(block, block + 512);
+        const float n = *static_cast<const float*>(provider().getValuePointer(count));
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&n),
+                     reinterpret_cast<const uint8_t*>(&n) + sizeof n);
+        return bytes;
+    };
+    // A row that every command changes.
+    press({20, 20});
+    dragTo({100, 60});
+    dragTo({170, 30});
+    release({170, 30});
+    press({40, 40}, 2);
+    release({40, 40});
+    ASSERT_FALSE(menus().menus.empty());
+    const std::vector<std::string> texts = menus().lastMenu().texts;
+    for (size_t i = 1; i < texts.size(); ++i)
+    {
+        const std::string& entry = texts[i];
+        if (entry == "-" || entry.empty())
+            continue;
+        SCOPED_TRACE(entry);
+        const std::vector<uint8_t> before = state();
+        menus().choices.emplace_back(entry);
+        press({40, 40}, 2);
+        release({40, 40});
+        const std::vector<uint8_t> after = state();
+        if (after == before)
+            continue;
+        viewMan().undo();
+        EXPECT_EQ(state(), before);
+        viewMan().redo();
+        EXPECT_EQ(state(), after);
     }
 }
 
