@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_ModMatrix.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Beam.h"
@@ -293,6 +294,13 @@ void AM_View_ModAssigner::receiveMessage(AM_Object* sender, uint32_t message, ui
     }
     else if (message == AM_ViewMsg::kTextInputDone)
     {
+        // The text entered is one step of the skin editor's history.
+        if (displayTextInput && pointer == displayText)
+        {
+            displayTextInput = 0;
+            AM_SkinEditSteps::keepTextEntered(*this, "Display Text", displayText,
+                                              displayTextBefore);
+        }
         invalidate();
     }
     else if (message == AM_ViewMsg::kRootPressed && active)
@@ -566,7 +574,12 @@ bool AM_View_ModAssigner::handleMenuCommand(const AM_Point& point, int32_t menuC
         if (value == kEditDisplayText)
         {
             if (AM_ViewMan* viewMan = getViewMan())
+            {
+                static_assert(sizeof displayTextBefore == sizeof displayText);
+                std::memcpy(displayTextBefore, displayText, sizeof displayText);
+                displayTextInput = 1;
                 viewMan->beginTextInput(this, kDisplayTextBytes, displayText, displayText, false);
+            }
             return true;
         }
     }

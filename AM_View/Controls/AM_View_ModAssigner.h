@@ -142,6 +142,10 @@ private:
     uint8_t acceptsKind0 = 0;
     uint8_t acceptsKind1 = 0;
     char displayText[32] = {};
+    // The text before the input the skin editor's "Display Text" opened,
+    // while that input is open.
+    char displayTextBefore[32] = {};
+    uint8_t displayTextInput = 0;
     char modSource[32] = {};
     int32_t mouseOverAlign = 1;
     AM_View_OverlayState overlayPanes; // which overlay panes a drag hid

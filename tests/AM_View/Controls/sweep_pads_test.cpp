@@ -403,4 +403,28 @@ TEST_F(SweepPads, EveryEntryOfTheStepMenuIsAStepThatUndoTakesBack)
     }
 }
 
+TEST_F(SweepPads, ATextEnteredFromTheSkinEditorsMenuIsAStepThatUndoTakesBack)
+{
+    AM_ViewControl* c = placeShown("ModAssigner", "10 10 100 20");
+    ASSERT_NE(c, nullptr);
+    c->setProperty("Display Text", 0, "Drag me");
+    viewMan().setEditMode(false);
+    viewMan().setEditMode(true);
+    click({40, 20});
+    const std::string before = written();
+    menus().choices.emplace_back("Display Text");
+    press({40, 20}, 2);
+    release({40, 20});
+    char* buffer = viewMan().getTextInputBuffer();
+    ASSERT_NE(buffer, nullptr);
+    std::snprintf(buffer, viewMan().getTextInputMaxLength(), "%s", "LFO here");
+    viewMan().abortTextInput(false);
+    const std::string after = written();
+    EXPECT_NE(after.find("LFO here"), std::string::npos);
+    viewMan().undo();
+    EXPECT_EQ(written(), before);
+    viewMan().redo();
+    EXPECT_EQ(written(), after);
+}
+
 } // namespace
