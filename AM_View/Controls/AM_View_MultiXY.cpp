@@ -90,6 +90,7 @@ AM_View_MultiXY::AM_View_MultiXY(AM_ViewMan* viewMan, const AM_Rect& rect)
     const PortTable& t = table();
     setupColoursAndGraphics(0, kPortCount, t.ports, 0, nullptr, kHandles, t.colours, kHandles + 2,
                             t.graphics, true);
+    setWheelDriven(true);
 }
 
 AM_ViewControl* AM_View_MultiXY::create(AM_ViewMan* viewMan, const AM_Rect& rect)

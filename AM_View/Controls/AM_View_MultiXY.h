@@ -78,7 +78,11 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // A notch focuses the next (or previous) handle in the normal state.
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // The wheel moves the focus only: the wheel's gesture and undo record
+    // hold the focus port.
+    bool wheelMovesPort(int32_t port) const override { return port == kFocusPort; }
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;

@@ -9,6 +9,7 @@
 // menus is a step that undo takes back and redo gives again.
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
+#include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
@@ -425,6 +426,40 @@ TEST_F(SweepPads, ATextEnteredFromTheSkinEditorsMenuIsAStepThatUndoTakesBack)
     EXPECT_EQ(written(), before);
     viewMan().redo();
     EXPECT_EQ(written(), after);
+}
+
+TEST_F(SweepPads, AWheelNotchThatMovesTheMultiPadsFocusIsAGestureThatUndoTakesBack)
+{
+    AM_ViewControl* c = placeShown("MultiXY", "10 10 120 80");
+    ASSERT_NE(c, nullptr);
+    bind(*c);
+    // No handle disabled; the focus on a published number of four values
+    // or more.
+    for (int32_t h = 0; h < AM_View_MultiXY::kHandles; ++h)
+        c->connectParameterPort(AM_View_MultiXY::statePort(h), nullptr);
+    AM_View_Interface* face = viewMan().getViewInterface();
+    ParamInfo* focus = nullptr;
+    for (int32_t i = 0; !focus && face->getParamInfo(i, false); ++i)
+    {
+        ParamInfo* q = face->getParamInfo(i, false);
+        if (q->type == AM_ParamType::kInteger && (q->flags & AM_ParamFlag::kPublished) &&
+            q->minValue == 0.0f && q->maxValue >= 3.0f &&
+            c->getPortDefinition(AM_View_MultiXY::kFocusPort)->accepts(q->type))
+            focus = q;
+    }
+    ASSERT_NE(focus, nullptr);
+    c->connectParameterPort(AM_View_MultiXY::kFocusPort, focus);
+    const auto id = static_cast<int32_t>(focus->ParamID);
+    const float before = engine->getParameterValue(id, false);
+    std::set<std::string> bound{std::to_string(engine->getPublishedIndex(id))};
+    host.calls.clear();
+    viewMan().handleMouseWheel({40, 40}, 0, 1.0f);
+    viewMan().endOpenWheelGesture();
+    ASSERT_NE(engine->getParameterValue(id, false), before) << "the focus moves on";
+    expectGesturesOf(bound);
+    EXPECT_EQ(host.count("beginEdit"), 1u);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(engine->getParameterValue(id, false), before);
 }
 
 } // namespace
