@@ -152,33 +152,41 @@ TEST_F(SweepPads, DegenerateSizesDrawResizeAndTakePressesSendingOnlyValuesInRang
 {
     for (const char* type : kTypes)
         for (const char* bounds : kPadBounds)
-        {
-            const std::string what = std::string(type) + " " + bounds;
-            SCOPED_TRACE(what);
-            AM_ViewControl* c = placeShown(type, bounds);
-            ASSERT_NE(c, nullptr);
-            bind(*c, true);
-            qxr_test::TestContext target(200, 160);
-            c->draw(&target);
-            for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}})
-                for (const uint32_t modifiers : {0u, 1u})
-                {
-                    c->mouseDown(at, modifiers);
-                    c->mouseDrag({at.x + 20, at.y - 9}, modifiers);
-                    c->mouseDrag({at.x - 30, at.y + 40}, modifiers);
-                    // Three pixels in from the left, where the pads' travel
-                    // begins.
-                    c->mouseDrag({13, 18}, modifiers);
-                    c->mouseUp({at.x - 30, at.y + 40}, modifiers);
-                    c->mouseDoubleClick(at, modifiers);
-                }
-            c->mouseWheel(3, 0);
-            c->mouseWheel(-3, 0);
-            c->setRectDirect(*c->getRect());
-            c->timer();
-            c->draw(&target);
-            expectHostValuesInRange(what.c_str());
-        }
+            for (const bool away : {false, true})
+            {
+                const std::string what = std::string(type) + " " + bounds + (away ? " away" : "");
+                SCOPED_TRACE(what);
+                AM_ViewControl* c = placeShown(type, bounds);
+                ASSERT_NE(c, nullptr);
+                bind(*c, true);
+                // The inspector's values at their defaults, and away from them
+                // (other display modes, paddings wider than the control).
+                Descriptors list;
+                const int32_t count = away ? c->getPropertyDescriptors(list.data()) : 0;
+                for (int32_t i = 0; i < count; ++i)
+                    c->setProperty(list[static_cast<size_t>(i)].name, 0,
+                                   awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+                qxr_test::TestContext target(200, 160);
+                c->draw(&target);
+                for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}})
+                    for (const uint32_t modifiers : {0u, 1u})
+                    {
+                        c->mouseDown(at, modifiers);
+                        c->mouseDrag({at.x + 20, at.y - 9}, modifiers);
+                        c->mouseDrag({at.x - 30, at.y + 40}, modifiers);
+                        // Three pixels in from the left, where the pads' travel
+                        // begins.
+                        c->mouseDrag({13, 18}, modifiers);
+                        c->mouseUp({at.x - 30, at.y + 40}, modifiers);
+                        c->mouseDoubleClick(at, modifiers);
+                    }
+                c->mouseWheel(3, 0);
+                c->mouseWheel(-3, 0);
+                c->setRectDirect(*c->getRect());
+                c->timer();
+                c->draw(&target);
+                expectHostValuesInRange(what.c_str());
+            }
 }
 
 TEST_F(SweepPads, ADragSendsOneGesturePerBoundParameterAndAnUndoTakesItBack)
