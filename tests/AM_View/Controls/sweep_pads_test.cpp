@@ -336,8 +336,9 @@ TEST_F(SweepPads, AnEntryOfTheSkinEditorsMenuIsAStepThatUndoTakesBackAndRedoGive
         const char* entry;
     };
     float left = 10.0f;
-    for (const Row& row : {Row{"MetaXY", "grab feedback"}, Row{"MetaXY", "pan width"},
-                           Row{"MetaXY", "ratio"}, Row{"ModAssigner", "LFO1 Sine"}})
+    for (const Row& row :
+         {Row{"MetaXY", "grab feedback"}, Row{"MetaXY", "pan width"}, Row{"MetaXY", "ratio"},
+          Row{"MetaXY", "Selection 2 Y"}, Row{"ModAssigner", "LFO1 Sine"}})
     {
         SCOPED_TRACE(std::string(row.type) + " " + row.entry);
         // Each control apart from the earlier ones.
