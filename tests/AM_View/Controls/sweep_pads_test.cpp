@@ -166,6 +166,8 @@ TEST_F(SweepPads, DegenerateSizesDrawResizeAndTakePressesSendingOnlyValuesInRang
                 for (int32_t i = 0; i < count; ++i)
                     c->setProperty(list[static_cast<size_t>(i)].name, 0,
                                    awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+                if (away)
+                    setScriptOnlyOptions(*c);
                 qxr_test::TestContext target(200, 160);
                 c->draw(&target);
                 for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}})
