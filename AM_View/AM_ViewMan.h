@@ -976,6 +976,7 @@ private:
     void loadMainScript(AM_Rect& windowRect);
     void readLine(AM_ScriptLine& line, bool editable);
     void readControlLine(AM_ScriptLine& line, bool editable);
+    void readVPropertyLine(AM_ScriptLine& line, bool editable);
     void readPropertyLine(AM_ScriptLine& line);
     void readIncludeLine(AM_ScriptLine& line);
     void readThemeLine(AM_ScriptLine& line);
@@ -1106,6 +1107,15 @@ private:
     std::string paths[kScriptPaths];
     bool pathSet[kScriptPaths] = {};
     std::vector<AM_SkinTheme> themes;
+    // The Author and Preference lines of the skin's editable scripts, as
+    // read (name, id, value text with its escapes), which a save writes back.
+    struct ScriptVProperty
+    {
+        std::string name;
+        int32_t id = 0;
+        std::string value;
+    };
+    std::vector<ScriptVProperty> scriptVProperties;
     uint32_t currentTheme = 0;
     std::string currentSetupPath;
     std::string lastLoadedPath;

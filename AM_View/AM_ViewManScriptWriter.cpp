@@ -131,6 +131,11 @@ void AM_ViewMan::writeSetup(std::string& out)
             append(out, "\n\nALTERNATIVE filename='%s' name='%s'",
                    AM_STD::quotableText(theme.path.c_str()).c_str(),
                    AM_STD::quotableText(theme.name.c_str()).c_str());
+    // The values are written as they were read: a value between quotes
+    // holds no quote and no comment, and its escapes read back the same.
+    for (const ScriptVProperty& property : scriptVProperties)
+        append(out, "\n\nV_PROPERTY name='%s' id='%d' value='%s'", property.name.c_str(),
+               property.id, property.value.c_str());
     append(out, "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'",
            static_cast<int32_t>(peekObjectId()));
 }

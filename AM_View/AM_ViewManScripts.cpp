@@ -356,8 +356,11 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
         lastLoadedPath = path;
     // A skin read anew offers only the alternatives its own scripts name.
     if (g_openScripts.empty() && !placeholderParent)
+    {
         for (AM_SkinTheme& theme : themes)
             theme.offeredByScript = 0;
+        scriptVProperties.clear();
+    }
     if (!nested)
         g_unreadScript.clear();
     g_openScripts.push_back({canonical, false, intoPane, text.c_str(), 0});
@@ -537,9 +540,7 @@ void AM_ViewMan::readLine(AM_ScriptLine& line, bool editable)
     else if (std::strcmp(keyword, "COLOUR") == 0 || std::strcmp(keyword, "COL_ELEMENT") == 0)
         readColourLine(line, editable);
     else if (std::strcmp(keyword, "V_PROPERTY") == 0)
-        setVProperty(attribute(line, Row::kVPropertyName),
-                     integerAttribute(line, Row::kVPropertyId),
-                     attribute(line, Row::kVPropertyValue));
+        readVPropertyLine(line, editable);
     else if (std::strcmp(keyword, "DEFAULT") == 0)
         readDefaultLine(line);
     else if (std::strcmp(keyword, "INCLUDE") == 0 || std::strcmp(keyword, "ALTERNATIVE") == 0)
@@ -724,6 +725,22 @@ void AM_ViewMan::readThemeLine(AM_ScriptLine& line)
         loadSetup(chosen.path, 0, nullptr);
     else
         loadSkinFile(chosen.path.c_str());
+}
+
+void AM_ViewMan::readVPropertyLine(AM_ScriptLine& line, bool editable)
+{
+    const char* name = attribute(line, Row::kVPropertyName);
+    const int32_t id = integerAttribute(line, Row::kVPropertyId);
+    const char* value = attribute(line, Row::kVPropertyValue);
+    setVProperty(name, id, value);
+    // The skin's author and its preferences are kept for the save of a skin
+    // file being edited; a pane's script or text read without a file is no
+    // part of what the save writes. The object-instance counter is written
+    // anew from the editor's own.
+    const bool ofSkinFile = editable && !g_openScripts.empty() && !g_openScripts.back().intoPane;
+    if (ofSkinFile && name && value &&
+        (std::strcmp(name, "Author") == 0 || std::strcmp(name, "Preference") == 0))
+        scriptVProperties.push_back({name, id, value});
 }
 
 void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)

@@ -765,6 +765,41 @@ TEST_F(SkinScript, TheAlternativeSkinsOfAScriptAreKeptBySaving)
     EXPECT_EQ(occurrences(readFile(other), "ALTERNATIVE"), 0u);
 }
 
+// A skin's Author and Preference lines stay in the script the skin editor
+// saved, each once and with its escapes, and set the author and the
+// preferences again when the saved skin is read; another skin read into the
+// editor does not take them over.
+TEST_F(SkinScript, TheAuthorAndPreferencesOfAScriptAreKeptBySaving)
+{
+    const std::string author = "V_PROPERTY name='Author' id='0' value='Ann O\\x27Neil'";
+    const std::string gamma =
+        "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:dark'";
+    const std::string skin = "V_PROPERTY name='Preference' id='2' value='Skin:A\\x3aB:x y'";
+    const std::string path =
+        script("Main.txt", author + "\n" + gamma + "\n" + skin +
+                               "\nCONTROL type='Knob' name='k' parent='root'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    ASSERT_TRUE(viewMan().saveSetup());
+    const std::string saved = readFile(path);
+    for (const std::string& line : {author, gamma, skin})
+        EXPECT_EQ(occurrences(saved, line), 1u) << line << "\n" << saved;
+    EXPECT_EQ(occurrences(saved, "V_PROPERTY"), 4u) << "and the object counter\n" << saved;
+
+    viewMan().setAuthor("Someone Else");
+    viewMan().setPreference("AllViews", "Graphics Gamma", "light", 0, 0, false);
+    viewMan().resetRootView();
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    EXPECT_STREQ(viewMan().getAuthor(), "Ann O'Neil");
+    EXPECT_STREQ(viewMan().getPreference("AllViews", "Graphics Gamma", 0), "dark");
+    EXPECT_STREQ(viewMan().getPreference("Skin", "A:B", 2), "x y");
+
+    const std::string other = script("Other.txt", "CONTROL type='Knob' name='o' parent='root'\n");
+    viewMan().resetRootView();
+    ASSERT_TRUE(viewMan().loadSetup(other, 1, nullptr));
+    ASSERT_TRUE(viewMan().saveSetup());
+    EXPECT_EQ(occurrences(readFile(other), "V_PROPERTY"), 1u) << readFile(other);
+}
+
 TEST_F(SkinScript, MissingAndEmptyScriptsShowTheNoGuiPane)
 {
     LogCapture log;
