@@ -344,6 +344,51 @@ AAX_IParameter* AM_AAX_Parameters::findParameter(const char* parameterID) const
     return mParameterManager.GetParameterByID(canonical);
 }
 
+const char* AM_AAX_Parameters::publishedIdentifier(const char* parameterID) const
+{
+    const AAX_IParameter* parameter = findParameter(parameterID);
+    return parameter ? parameter->Identifier().Get() : parameterID;
+}
+
+AAX_Result AM_AAX_Parameters::GetParameterNormalizedValue(const char* parameterID,
+                                                          double* value) const
+{
+    return AM_STD::callGuarded("AM_AAX_Parameters::GetParameterNormalizedValue",
+                               AAX_Result(AAX_ERROR_NULL_OBJECT),
+                               [&]() -> AAX_Result
+                               {
+                                   return AAX_CEffectParameters::GetParameterNormalizedValue(
+                                       publishedIdentifier(parameterID), value);
+                               });
+}
+
+AAX_Result AM_AAX_Parameters::SetParameterNormalizedValue(const char* parameterID, double value)
+{
+    return AM_STD::callGuarded("AM_AAX_Parameters::SetParameterNormalizedValue",
+                               AAX_Result(AAX_ERROR_NULL_OBJECT),
+                               [&]() -> AAX_Result
+                               {
+                                   return AAX_CEffectParameters::SetParameterNormalizedValue(
+                                       publishedIdentifier(parameterID), value);
+                               });
+}
+
+AAX_Result AM_AAX_Parameters::TouchParameter(const char* parameterID)
+{
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::TouchParameter", AAX_Result(AAX_ERROR_NULL_OBJECT),
+        [&]() -> AAX_Result
+        { return AAX_CEffectParameters::TouchParameter(publishedIdentifier(parameterID)); });
+}
+
+AAX_Result AM_AAX_Parameters::ReleaseParameter(const char* parameterID)
+{
+    return AM_STD::callGuarded(
+        "AM_AAX_Parameters::ReleaseParameter", AAX_Result(AAX_ERROR_NULL_OBJECT),
+        [&]() -> AAX_Result
+        { return AAX_CEffectParameters::ReleaseParameter(publishedIdentifier(parameterID)); });
+}
+
 AAX_Result AM_AAX_Parameters::GenerateCoefficients()
 {
     return AM_STD::callGuarded(

@@ -68,6 +68,13 @@ public:
     // Thread: the host's automation thread.
     AAX_Result UpdateParameterNormalizedValue(const char* parameterID, double value,
                                               int32_t source) override;
+    // Thread: any the host chooses (the editor's on the main thread). Each
+    // finds a published parameter by its identifier in either case, as
+    // automation does, and names it to the host as it was published.
+    AAX_Result GetParameterNormalizedValue(const char* parameterID, double* value) const override;
+    AAX_Result SetParameterNormalizedValue(const char* parameterID, double value) override;
+    AAX_Result TouchParameter(const char* parameterID) override;
+    AAX_Result ReleaseParameter(const char* parameterID) override;
     // Thread: the host's coefficient thread.
     AAX_Result GenerateCoefficients() override;
     AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) override;
@@ -113,6 +120,9 @@ private:
     // The AAX parameter of an identifier; a published one is also found by
     // its identifier in upper case.
     AAX_IParameter* findParameter(const char* parameterID) const;
+    // The identifier the parameter was published under, or the text itself
+    // when it names none.
+    const char* publishedIdentifier(const char* parameterID) const;
     void publishParameters();
     // Passes the registered editor the internal parameter's value: at once
     // off the audio thread, else at the editor's next timer call.

@@ -124,6 +124,40 @@ TEST_F(AaxParameters, AutomationReachesThePublishedParameterByItsHexIdentifier)
     EXPECT_EQ(parameters->getChangeCount(), 2);
 }
 
+// A host that writes an identifier in upper case reaches the parameter in
+// every entry that takes one, not only in automation, and the requests it
+// gets back name the parameter as it was published.
+TEST_F(AaxParameters, EveryEntryFindsAParameterByItsIdentifierInUpperCase)
+{
+    ASSERT_EQ(parameters->UpdateParameterNormalizedValue("1f", 0.75, 0), AAX_SUCCESS);
+    double value = 0.0;
+    EXPECT_EQ(parameters->GetParameterNormalizedValue("1F", &value), AAX_SUCCESS);
+    EXPECT_NEAR(value, 0.75, 1e-6);
+    EXPECT_EQ(parameters->TouchParameter("1F"), AAX_SUCCESS);
+    EXPECT_EQ(parameters->SetParameterNormalizedValue("1F", 0.25), AAX_SUCCESS);
+    EXPECT_EQ(parameters->ReleaseParameter("1F"), AAX_SUCCESS);
+    EXPECT_EQ(controller.automation.calls,
+              (std::vector<std::string>{"TouchParameter 1f", "SetParameterNormalizedValue 1f 0.25",
+                                        "ReleaseParameter 1f"}));
+    // Without the host's automation the value is applied at once.
+    controller.automates = false;
+    EXPECT_EQ(parameters->SetParameterNormalizedValue("1F", 0.5), AAX_SUCCESS);
+    EXPECT_NEAR(parameter("1f")->GetNormalizedValue(), 0.5, 1e-6);
+    ASSERT_FALSE(fake->sets.empty());
+    EXPECT_EQ(fake->sets.back().index, 31);
+    for (const char* unknown : {"nope", "2", "20", "MasterBypassid"})
+    {
+        EXPECT_EQ(parameters->GetParameterNormalizedValue(unknown, &value),
+                  AAX_ERROR_INVALID_PARAMETER_ID)
+            << unknown;
+        EXPECT_EQ(parameters->SetParameterNormalizedValue(unknown, 0.5),
+                  AAX_ERROR_INVALID_PARAMETER_ID)
+            << unknown;
+        EXPECT_EQ(parameters->TouchParameter(unknown), AAX_ERROR_INVALID_PARAMETER_ID) << unknown;
+        EXPECT_EQ(parameters->ReleaseParameter(unknown), AAX_ERROR_INVALID_PARAMETER_ID) << unknown;
+    }
+}
+
 TEST_F(AaxParameters, ReadsHexIdentifiersInEitherCase)
 {
     const std::pair<const char*, int32_t> rows[] = {
