@@ -423,8 +423,23 @@ bool readTypedNumber(const char* text, double& number)
         if (const size_t comma = typed.find(','); comma != std::string::npos)
             typed[comma] = '.';
     const char* begin = typed.c_str();
-    const auto [stop, error] = std::from_chars(begin, begin + typed.size(), number);
-    return error == std::errc() && stop != begin && std::isfinite(number);
+    const char* end = begin + typed.size();
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    if (error != std::errc() || stop == begin || !std::isfinite(number))
+        return false;
+    // "1k", "2.5k" and "1.2 kHz" are thousands, as the values are shown: a
+    // k (or K) after the number, blanks between allowed, that ends the text
+    // or a unit ("kHz") or is followed by a blank.
+    const char* after = stop;
+    while (after < end && (*after == ' ' || *after == '\t'))
+        ++after;
+    if (after < end && (*after == 'k' || *after == 'K'))
+    {
+        const char next = after + 1 < end ? after[1] : '\0';
+        if (next == 0 || next == ' ' || next == '\t' || next == 'H' || next == 'h')
+            number *= 1000.0;
+    }
+    return std::isfinite(number);
 }
 
 int stripExtension(char* name, const char* extensions)

@@ -123,8 +123,9 @@ bool equalsIgnoringCase(const char* a, const char* b);
 
 // The number a person typed at the start of text (blanks and a '+' before
 // it skipped, units after it ignored), read without the locale; a comma is
-// the decimal point when the text has no point ("1,5" is 1.5). False when
-// there is none or it is not finite.
+// the decimal point when the text has no point ("1,5" is 1.5), and a k
+// after it means thousands ("1k", "2.5 k", "1.2 kHz"). False when there is
+// none or it is not finite.
 bool readTypedNumber(const char* text, double& number);
 
 // The non-empty pieces between separators. A separator after an odd number

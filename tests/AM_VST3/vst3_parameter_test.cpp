@@ -93,3 +93,33 @@ TEST(Vst3Parameter, ConversionsRoundIntegersAndClampNormalizedValues)
     EXPECT_EQ(flat.toPlain(0.9), 2.0);
     EXPECT_EQ(flat.toNormalized(2.0), 0.0);
 }
+
+// Values typed into the host as they are shown and spoken: a k after the
+// number is thousands ("1k" of a cutoff is 1000 Hz, not 1), a unit after
+// the number is left out, a comma may be the decimal point.
+TEST(Vst3Parameter, TypedThousandsAndUnitsGiveTheValueMeant)
+{
+    const VexoParameter cutoff(descriptor(AM_ParamType::kFloat, 0, 20000, 0, true));
+    const VexoParameter gain(descriptor(AM_ParamType::kFloat, -24, 24, 0, true));
+    struct Row
+    {
+        const VexoParameter* parameter;
+        const char* typed;
+        double plain;
+    };
+    const Row rows[] = {
+        {&cutoff, "1k", 1000.0},   {&cutoff, "2.5k", 2500.0},       {&cutoff, "1.2 kHz", 1200.0},
+        {&cutoff, "1,5K", 1500.0}, {&cutoff, " 12.5 khz", 12500.0}, {&cutoff, "440 Hz", 440.0},
+        {&cutoff, "3 kg", 3.0},    {&gain, "-3 dB", -3.0},          {&gain, "+1.5dB", 1.5},
+    };
+    for (const Row& row : rows)
+    {
+        double v = -1.0;
+        ASSERT_TRUE(row.parameter->fromString(row.typed, v)) << row.typed;
+        EXPECT_NEAR(row.parameter->toPlain(v), row.plain, 1e-3) << row.typed;
+    }
+    double v = -1.0;
+    EXPECT_FALSE(cutoff.fromString("k", v));
+    EXPECT_FALSE(cutoff.fromString("kHz 1", v));
+    EXPECT_EQ(v, -1.0);
+}
