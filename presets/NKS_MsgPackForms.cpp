@@ -37,8 +37,9 @@ uint32_t appendContainerHeader(std::string& stream, uint32_t fixBase, uint32_t h
 }
 
 // Bytes that follow each header byte before the next object: the payload
-// of scalars and raw strings, the length field of containers. -1 marks the
-// header bytes of the newer specification.
+// of scalars and raw strings, the length field of strings and containers.
+// -1 marks the header bytes of the newer specification that no chunk holds;
+// its 8-bit string length (0xd9) is read, as other programs write it.
 int fixedPayloadBytes(uint8_t byte)
 {
     if (byte <= 0x7f || byte >= 0xe0 || (byte >= 0x80 && byte <= 0x9f))
@@ -53,6 +54,7 @@ int fixedPayloadBytes(uint8_t byte)
             return 0;
         case 0xcc:
         case 0xd0:
+        case 0xd9:
             return 1;
         case 0xcd:
         case 0xd1:
@@ -105,9 +107,9 @@ std::optional<size_t> firstObjectLength(std::string_view body)
             throw msgpack::parse_error("parse error");
         if (static_cast<size_t>(fieldBytes) > length - position)
             return std::nullopt;
-        const uint64_t field = header >= 0xda ? readBigEndian(bytes + position, fieldBytes) : 0;
+        const uint64_t field = header >= 0xd9 ? readBigEndian(bytes + position, fieldBytes) : 0;
         position += static_cast<size_t>(fieldBytes);
-        if (header == 0xda || header == 0xdb)
+        if (header == 0xd9 || header == 0xda || header == 0xdb)
         {
             if (field > length - position)
                 return std::nullopt;

@@ -47,11 +47,22 @@ TEST(NksEndToEnd, ChunkBytesForGivenValues)
     EXPECT_TRUE(noVendor.out.empty());
 }
 
-TEST(NksEndToEnd, ABodyWithTheEightBitStringFormFailsWithParseError)
+// A sound info body of another program, with a name of 40 bytes and its
+// keys in the 8-bit string form, is read; a bin form fails.
+TEST(NksEndToEnd, ABodyWithTheEightBitStringFormIsRead)
 {
     TempDir dir;
     const std::string body = dir.file("body");
-    ASSERT_TRUE(qxr_test::writeFile(body, "\x81\xd9\x04name\xa1P"));
+    const std::string name(40, 'N');
+    ASSERT_TRUE(qxr_test::writeFile(body, "\x84\xd9\x04name\xd9\x28" + name +
+                                              "\xd9\x06vendor\xa4vexo\xd9\x0a"
+                                              "deviceType\xa4INST\xd9\x09"
+                                              "bankchain\x91\xa9QuintarXR"));
+    const auto other = probe({"read-soundinfo", body});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, "deviceType=INST\nname=" + name + "\nvendor=vexo\nbank=QuintarXR\n");
+
+    ASSERT_TRUE(qxr_test::writeFile(body, "\x81\xc4\x04name\xa1P"));
     const auto result = probe({"read-soundinfo", body});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(message(result), "error: parse error\n");

@@ -245,7 +245,7 @@ TEST(NksFile, BrokenFilesAreRefusedWithTheirReason)
         {riffFile({{"NISI", "ab"}}), "Broken NKS file (short NISI chunk)"},
         {riffFile({{"NISI", ""}}), "Broken NKS file (short NISI chunk)"},
         {riffFile({{"NISI", word(1) + kSoundInfo}}, "WAVE"), "Not a NKS file"},
-        {nksFile(bytes("81 d9 04 6e616d65 a1 50"), "s"), "parse error"},
+        {nksFile(bytes("81 c4 04 6e616d65 a1 50"), "s"), "parse error"},
         {nksFile(bytes("80"), "s"), "Error! doValidateState missing required property"},
         {nksFile(bytes("dd ffffffff"), "s"), "std::bad_cast"},
         // Cut copies: libgig reads what the file holds.

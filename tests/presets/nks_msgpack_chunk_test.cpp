@@ -170,8 +170,7 @@ TEST(NksMsgPackForms, HeadersOfTheNewerSpecificationFailWithParseError)
 {
     // A map {"name": <value>} whose value starts with the header byte, with
     // enough bytes behind it for any payload.
-    for (int header :
-         {0xc1, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9})
+    for (int header : {0xc1, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8})
     {
         const std::string body =
             bytes("81 a4 6e616d65") + std::string(1, static_cast<char>(header)) + bytes("01 50");
@@ -180,13 +179,25 @@ TEST(NksMsgPackForms, HeadersOfTheNewerSpecificationFailWithParseError)
                   "parse error")
             << header;
     }
-    // The same key in the 8-bit and the 16-bit string form.
-    const std::string eightBit = bytes("81 d9 04 6e616d65 a1 50");
-    const std::string sixteenBit = bytes("81 da 0004 6e616d65 a1 50");
+}
+
+// Other programs write strings of 32 to 255 bytes with the 8-bit length
+// (0xd9), keys and values alike: they are read as the other string forms
+// are, and a length beyond the body is no complete object.
+TEST(NksMsgPackForms, TheEightBitStringFormIsRead)
+{
+    const std::string name(40, 'N');
+    for (const std::string& body :
+         {bytes("81 d9 04 6e616d65 d9 28") + name, bytes("81 a4 6e616d65 d9 28") + name,
+          bytes("81 da 0004 6e616d65 da 0028") + name})
+    {
+        ParameterAssignmetChunk slot;
+        EXPECT_TRUE(slot.read(body, body.size())) << hex(body);
+        EXPECT_EQ(slot.getStringValue(&Slot::name()), name) << hex(body);
+    }
+    const std::string cut = bytes("81 a4 6e616d65 d9 29") + name;
     ParameterAssignmetChunk slot;
-    EXPECT_THROW(slot.read(eightBit, eightBit.size()), msgpack::unpack_error);
-    EXPECT_TRUE(slot.read(sixteenBit, sixteenBit.size()));
-    EXPECT_EQ(slot.getStringValue(&Slot::name()), "P");
+    EXPECT_THROW(slot.read(cut, cut.size()), msgpack::type_error);
 }
 
 TEST(NksMsgPackForms, FirstSpecificationFormsAreRead)
