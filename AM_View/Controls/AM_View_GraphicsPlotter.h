@@ -46,6 +46,12 @@ public:
     void timer() override;
     void draw(AM_Context* context) override;
 
+    // The scene is the module's to write: a press or drag edits nothing, so
+    // it opens no host gesture and records no undo step of the block (which
+    // the module may rewrite while the mouse is held).
+    bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
+    bool pressRecordsUndo() const override { return false; }
+
     // The process-wide table of the graphic slot names.
     static const AM_SlotName* slotNames();
 

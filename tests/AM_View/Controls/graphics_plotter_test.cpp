@@ -1,6 +1,7 @@
 // The graphics plotter over a fake engine's scene block: placement and
 // scale of the items, skipped slots, the count clamped to the sixteen items
-// of the block, and the changed flag that the timer clears.
+// of the block, the changed flag that the timer clears, and presses that
+// edit nothing.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_GraphicsPlotter.h"
@@ -181,6 +182,28 @@ TEST_F(Plotter, ABackgroundIsFilledAndAnUnboundPlotterDrawsNothingMore)
     EXPECT_TRUE(g->places.empty());
     p.timer();
     delete g;
+}
+
+TEST_F(Plotter, APressOrDragWhileTheModuleMovesItsItemsOpensNoGestureNorUndoStep)
+{
+    // The module moves its items while the mouse is held, and the timer
+    // clears the block's changed flag: none of it is the user's edit.
+    nameProduct();
+    provider.getParamInfo(scene, false)->flags |= AM_ParamFlag::kPublished;
+    AM_View_GraphicsPlotter& p = plotter();
+    for (uint32_t button : {0u, 1u})
+    {
+        AM_Point at{150, 100};
+        viewMan->handleMouseDown(at, button);
+        item(0, {0.1f * static_cast<float>(button + 1), 0.5f, 0, 0.0f, 1.0f});
+        count(1);
+        changed() = 1;
+        p.timer();
+        viewMan->handleMouseDrag({180, 120});
+        viewMan->handleMouseUp({180, 120});
+    }
+    EXPECT_EQ(viewMan->getUndoHistory(), nullptr);
+    EXPECT_TRUE(provider.gestures.empty());
 }
 
 } // namespace
