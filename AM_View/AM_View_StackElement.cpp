@@ -11,7 +11,9 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_math.h"
+#include "ObjectLibrary/AM_Preferences.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -35,6 +37,34 @@ const AM_PropertyName* blendModeChoices()
     }();
     return names;
 }
+
+// The element's own descriptors (getPropertyDescriptors) from first up to
+// before end, as the generic property writer takes them.
+class ListedProperties : public iView_PropertyInterface
+{
+public:
+    ListedProperties(iView_PropertyInterface& of, int32_t first, int32_t end)
+        : of(of), first(first), end(end)
+    {
+    }
+    int32_t getPropertyDescriptors(AM_View_Property* descriptors) override
+    {
+        AM_View_Property all[kMaxDescriptors];
+        const int32_t count = std::min(of.getPropertyDescriptors(all), end);
+        int32_t listed = 0;
+        for (int32_t i = first; i < count; ++i)
+            descriptors[listed++] = all[i];
+        return listed;
+    }
+
+private:
+    iView_PropertyInterface& of;
+    int32_t first;
+    int32_t end;
+};
+
+// The place of "Name" among the descriptors every element lists first.
+constexpr int32_t kNameDescriptor = 2;
 
 } // namespace
 
@@ -167,22 +197,36 @@ int AM_View_StackElement::subtreeHeight() const
 void AM_View_StackElement::writeCommonLines(std::string& script, const char* stackName,
                                             int32_t elementId, const char* kindName)
 {
-    // The names go into quoted values as the property lines write them (a
-    // folder's name is typed by the user): the kind line, the Parent line
-    // and the Name line then agree, and a child finds its folder again.
+    // The element's names are written as the preferences file writes its
+    // values (an apostrophe, "=", ":" or "//" as an escape), since a folder's
+    // name is typed by the user: the kind line, the Parent line and the Name
+    // line then read back whole and agree, and a child finds its folder
+    // again. The stack reads them with AM_Preferences::decodeValue.
     const std::string stack = AM_STD::quotableText(stackName);
+    const std::string ownName = AM_Preferences::encodeValue(name);
     AM_ScriptText::append(script, "\n%s %s='%s' name='%s' id='%d' value='%s'", "GR_PROPERTY",
-                          "graphic", stack.c_str(), kindName, elementId,
-                          AM_STD::quotableText(name).c_str());
+                          "graphic", stack.c_str(), kindName, elementId, ownName.c_str());
     if (auto* up = dynamic_cast<AM_View_StackElement*>(parent))
         AM_ScriptText::append(script, "\nGR_PROPERTY graphic='%s' name='Parent' id='%d' value='%s'",
                               stack.c_str(), elementId,
-                              AM_STD::quotableText(up->getName()).c_str());
+                              AM_Preferences::encodeValue(up->getName()).c_str());
     AM_ScriptText::append(
         script, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%.2f %.2f %.2f %.2f'",
         stack.c_str(), elementId, static_cast<double>(bounds.x), static_cast<double>(bounds.y),
         static_cast<double>(bounds.w), static_cast<double>(bounds.h));
-    AM_View_Property::writeProperties(script, *this, stackName, elementId);
+    // A hidden layer stays hidden after a load; a shown one writes nothing,
+    // as stacks written before did.
+    if (hidden)
+        AM_ScriptText::append(script, "\nGR_PROPERTY graphic='%s' name='%s' id='%d' value='YES'",
+                              stack.c_str(), kHiddenLine, elementId);
+    // The property lines in their order, the Name line among them with the
+    // escaped name.
+    ListedProperties before(*this, 0, kNameDescriptor);
+    AM_View_Property::writeProperties(script, before, stackName, elementId);
+    AM_ScriptText::append(script, "\nGR_PROPERTY graphic='%s' name='Name' id='%d' value='%s'",
+                          stack.c_str(), elementId, ownName.c_str());
+    ListedProperties after(*this, kNameDescriptor + 1, iView_PropertyInterface::kMaxDescriptors);
+    AM_View_Property::writeProperties(script, after, stackName, elementId);
 }
 
 AM_View_StackFolder::AM_View_StackFolder() = default;

@@ -33,6 +33,8 @@ class AM_View_StackElement : public AM_Tree, public iView_PropertyInterface
 {
 public:
     static constexpr int kNameBytes = 32;
+    // The property name of the line that marks a hidden element.
+    static constexpr const char* kHiddenLine = "Hidden";
 
     // Named "Element %d" from the process-wide element counter, counted on
     // first; bounds (0, 0, 100, 100), opacity 100, blend mode normal.
@@ -90,8 +92,8 @@ public:
 protected:
     // Draws this element alone (not its siblings).
     virtual void renderSelf(AM_Context* target, float value) = 0;
-    // The lines shared by both kinds: the kind line, Parent, Bounds and the
-    // property lines.
+    // The lines shared by both kinds: the kind line, Parent, Bounds, Hidden
+    // for a hidden element and the property lines.
     void writeCommonLines(std::string& script, const char* stackName, int32_t elementId,
                           const char* kindName);
 

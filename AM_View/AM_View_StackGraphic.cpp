@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "ObjectLibrary/AM_Preferences.h"
 
 #include <cstring>
 #include <functional>
@@ -240,11 +241,14 @@ void AM_View_StackGraphic::readProperty(const char* propertyName, int32_t id, co
         AM_Graphic::readProperty(propertyName, id, value);
         return;
     }
+    // The element names come escaped as the preferences file writes its
+    // values; a name without escapes (a stack written before) reads as it is.
+    const std::string decoded = AM_Preferences::decodeValue(value);
     const bool kindLine =
         std::strcmp(propertyName, "Folder") == 0 || std::strcmp(propertyName, "Image") == 0;
     if (kindLine && id != currentId)
     {
-        startElement(propertyName, id, value);
+        startElement(propertyName, id, decoded.c_str());
         return;
     }
     if (!current)
@@ -258,9 +262,13 @@ void AM_View_StackGraphic::readProperty(const char* propertyName, int32_t id, co
         return;
     }
     if (std::strcmp(propertyName, "Parent") == 0)
-        readParent(value);
+        readParent(decoded.c_str());
     else if (std::strcmp(propertyName, "Bounds") == 0)
         readBounds(value);
+    else if (std::strcmp(propertyName, AM_View_StackElement::kHiddenLine) == 0)
+        current->setHidden(std::strcmp(value, "YES") == 0);
+    else if (std::strcmp(propertyName, "Name") == 0)
+        AM_View_Property::readProperty(*current, propertyName, decoded.c_str());
     else
         AM_View_Property::readProperty(*current, propertyName, value);
 }

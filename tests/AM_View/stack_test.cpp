@@ -333,7 +333,7 @@ TEST(Stacks, AFolderNamedWithAQuoteKeepsItsChildrenThroughASkinRoundTrip)
     folder->addChild(f.image(f.red, {10, 20, 30, 40}));
     std::string skin;
     f.viewMan.writeGraphics(skin);
-    EXPECT_EQ(skin.find("Bob's"), std::string::npos) << skin;
+    EXPECT_EQ(skin.find("Bob's"), std::string::npos) << "the quote would end the value: " << skin;
 
     AM_ViewMan target;
     target.addGraphic(new SolidGraphic(&target, "Red", 0xFF0000FFu));
@@ -344,7 +344,7 @@ TEST(Stacks, AFolderNamedWithAQuoteKeepsItsChildrenThroughASkinRoundTrip)
     ASSERT_NE(read, nullptr);
     const AM_View_StackElement* readFolder = read->getRoot()->firstChildElement();
     ASSERT_NE(readFolder, nullptr);
-    EXPECT_STREQ(readFolder->getName(), "Bobs lights");
+    EXPECT_STREQ(readFolder->getName(), "Bob's\nlights") << "the name is read back whole";
     ASSERT_NE(readFolder->firstChildElement(), nullptr) << "the image stays in its folder";
     std::string again;
     read->writeScriptLate(&again);

@@ -689,4 +689,44 @@ TEST(GraphicStackScripts, TheStackEditorsPropertiesSurviveAWriteAndARead)
     }
 }
 
+TEST_F(GraphicStacks, HiddenLayersAndNamesWithQuotesOrCommentMarksReadBackAsSaved)
+{
+    SolidGraphic* red = graphic("Red", 0xFF0000FFu);
+    stack = newStack();
+    const std::string typed = "Joe's //top: a=b \\x27";
+    AM_View_StackFolder* lights = folder(stack->getRoot(), "lights");
+    lights->setName(typed.c_str());
+    AM_View_StackImage* glow = image(lights, "Red");
+    glow->setGraphic(red, nullptr);
+    image(stack->getRoot(), "shown");
+    control->setClientNodeView(nodes);
+    control->editStack(stack);
+    // The eyes of the folder (row 0) and of the image in it (row 1).
+    for (float y : {34.0f, 74.0f})
+    {
+        nodes->mouseDown({10.0f, y}, 0);
+        nodes->mouseUp({10.0f, y}, 0);
+    }
+    ASSERT_TRUE(lights->isHidden() && glow->isHidden());
+
+    AM_ViewMan again;
+    AM_View_StackGraphic* back = readBack(*viewMan, again, stack->getName());
+    ASSERT_NE(back, nullptr);
+    AM_View_StackElement* folderBack = back->getRoot()->firstChildElement();
+    ASSERT_NE(folderBack, nullptr);
+    EXPECT_EQ(std::string(folderBack->getName()), typed);
+    EXPECT_TRUE(folderBack->isHidden());
+    AM_View_StackElement* imageBack = folderBack->firstChildElement();
+    ASSERT_NE(imageBack, nullptr) << "the image found its folder by the name";
+    EXPECT_STREQ(imageBack->getName(), "Red");
+    EXPECT_TRUE(imageBack->isHidden());
+    ASSERT_NE(folderBack->nextElement(), nullptr);
+    EXPECT_FALSE(folderBack->nextElement()->isHidden());
+    std::string written;
+    stack->writeScriptLate(&written);
+    std::string read;
+    back->writeScriptLate(&read);
+    EXPECT_EQ(read, written);
+}
+
 } // namespace
