@@ -257,6 +257,23 @@ void AM_View_PresetSaver::setProperty(const char* name, int32_t id, const char* 
     AM_ViewControl::setProperty(name, id, value);
 }
 
+void AM_View_PresetSaver::cloned(AM_ViewControl* copy)
+{
+    // A copy shows and hides the same pane as the saver it was made from.
+    if (auto* saver = dynamic_cast<AM_View_PresetSaver*>(copy))
+        saver->clientPane = clientPane;
+}
+
+void AM_View_PresetSaver::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                         void* pointer)
+{
+    AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+    // The pane that goes for good (a deleted pane whose step left the
+    // history) is let go of, so that no press or save reaches it later.
+    if (message == AM_ViewMsg::kGoingAway && sender && sender == clientPane)
+        clientPane = nullptr;
+}
+
 int32_t AM_View_PresetSaver::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;

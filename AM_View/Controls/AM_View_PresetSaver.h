@@ -92,6 +92,11 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // A copy takes the pane this saver shows.
+    void cloned(AM_ViewControl* copy) override;
+    // Lets go of the shown pane when it goes.
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
 
     // ------------------------------------------------------ the saver
     // 0 the patch saver, 2 a module saver, 4 a tuning saver.

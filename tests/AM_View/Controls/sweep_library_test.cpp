@@ -1,0 +1,163 @@
+// The preset library's controls and the colour view as a skin designer
+// places them and a musician then uses them: every inspector property set
+// away from its default reads back into a fresh editor and is written by a
+// copy made in the skin editor, and every one of them drawn, resized and
+// pressed, dragged, turned and double clicked at degenerate sizes stays
+// within its buffers.
+#include "AM_View/Controls/AM_View_PresetSaver.h"
+#include "AM_View/Controls/ControlSweepRig.h"
+#include "AM_View/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+const char* const kTypes[] = {"TagFilter",     "PresetTagger",    "PresetInspector",
+                              "PresetManager", "PresetSelector",  "PresetBrowser",
+                              "PresetSaver",   "PreferencesMenu", "ColourView"};
+using qxr_test::awayFromDefault;
+using qxr_test::Descriptors;
+using qxr_test::kDegenerateBounds;
+using qxr_test::ownLines;
+
+class LibraryViews : public qxr_test::ControlSweepRig
+{
+protected:
+    // Every inspector property of the control set away from its default,
+    // and the script-only options of the types that have them: the label
+    // settings of the browser lists, the pane a saver shows and the colour
+    // a colour view edits.
+    void setAwayFromDefaults(AM_ViewControl& c)
+    {
+        Descriptors list;
+        const int32_t count = c.getPropertyDescriptors(list.data());
+        for (int32_t i = 0; i < count; ++i)
+            c.setProperty(list[static_cast<size_t>(i)].name, 0,
+                          awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+        for (const char* prefix : {"labelText", "mLabelText"})
+        {
+            const std::string p = prefix;
+            c.setProperty((p + "Alignment").c_str(), 0, "2");
+            c.setProperty((p + "VAlignment").c_str(), 0, "0");
+            c.setProperty((p + "Size").c_str(), 0, "17");
+            c.setProperty((p + "VOffset").c_str(), 0, "3");
+        }
+        c.setProperty("clientpane", 1, "Main");
+        parse("COLOUR name='paint' rgba='336699ff'\n");
+        c.setProperty("editColour", 0, "paint");
+        c.setProperty("MainEditor", 0, "YES");
+    }
+    // The lines without the "labeltext" line of the browser lists: their
+    // label text is their instance name, which a copy takes anew (it is
+    // not drawn).
+    static std::string withoutLabelText(std::string lines)
+    {
+        const size_t at = lines.find("\nPROPERTY control='X' name='labeltext'");
+        if (at != std::string::npos)
+            lines.erase(at, lines.find('\n', at + 1) - at);
+        return lines;
+    }
+};
+
+TEST_F(LibraryViews, EveryPropertySetInTheInspectorReadsBackIntoAFreshEditor)
+{
+    for (const char* type : kTypes)
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* original = place(type, "10 10 220 160");
+        ASSERT_NE(original, nullptr);
+        setAwayFromDefaults(*original);
+        const std::string saved = written();
+        qxr_test::Editor& fresh = readInto(saved);
+        auto* back = dynamic_cast<AM_ViewControl*>(
+            fresh.viewMan->getEditRoot()->findDescendant(original->getName()));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(ownLines(*back), ownLines(*original));
+        std::string again;
+        fresh.viewMan->writeSetup(again);
+        EXPECT_EQ(again, saved);
+    }
+}
+
+TEST_F(LibraryViews, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
+{
+    for (const char* type : kTypes)
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* original = place(type, "10 10 220 160");
+        ASSERT_NE(original, nullptr);
+        setAwayFromDefaults(*original);
+        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(withoutLabelText(ownLines(*copy)), withoutLabelText(ownLines(*original)));
+    }
+}
+
+TEST_F(LibraryViews, DegenerateSizesDrawResizeAndTakePressesDragsWheelAndDoubleClicks)
+{
+    for (const char* type : kTypes)
+        for (const char* bounds : kDegenerateBounds)
+        {
+            SCOPED_TRACE(std::string(type) + " " + bounds);
+            AM_ViewControl* c = placeShown(type, bounds);
+            ASSERT_NE(c, nullptr);
+            qxr_test::TestContext target(200, 160);
+            c->draw(&target);
+            for (uint32_t button : {0u, 1u})
+            {
+                c->mouseDown({11, 11}, button);
+                c->mouseDrag({30, 2}, button);
+                c->mouseDrag({-40, 90000}, button);
+                c->mouseUp({30, 2}, button);
+            }
+            c->mouseWheel(3, 0);
+            c->mouseWheel(-7, 1);
+            c->mouseDoubleClick({11, 11}, 0);
+            c->timer();
+            c->moveToRect({0, 0, 3, 0}, 0, false);
+            c->draw(&target);
+            c->moveToRect({0, 0, 900, 2}, 0, false);
+            c->draw(&target);
+        }
+}
+
+// A pane shown by a saver is deleted in the skin editor and its step falls
+// out of the history, so the pane goes for good: the saver and its copy let
+// go of it, and are still saved and pressed.
+TEST_F(LibraryViews, ASaverAndItsCopyLetGoOfTheirPaneWhenItGoesForGood)
+{
+    auto* saver = dynamic_cast<AM_View_PresetSaver*>(place("PresetSaver", "10 10 80 20"));
+    ASSERT_NE(saver, nullptr);
+    parse("CONTROL type='Pane' name='Sheet' bounds='100 100 200 100' parent='Main'\n");
+    AM_ViewControl* sheet = control("Sheet");
+    ASSERT_NE(sheet, nullptr);
+    saver->setProperty("clientpane", 1, "Sheet");
+    ASSERT_EQ(saver->getClientPane(), sheet);
+    auto* copy = dynamic_cast<AM_View_PresetSaver*>(saver->clone(false, nullptr, 0, 30));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getClientPane(), sheet);
+
+    sheet->deleteControl();
+    viewMan().endUndo();
+    AM_ViewControl* mover = control("c1");
+    for (int32_t step = 0; step < AM_ViewMan::kUndoRecords; ++step)
+    {
+        mover->recordUndo("move", 1, false, false);
+        mover->moveBy(1, 0, false, true);
+        viewMan().endUndo();
+    }
+    EXPECT_EQ(saver->getClientPane(), nullptr);
+    EXPECT_EQ(copy->getClientPane(), nullptr);
+    EXPECT_EQ(written().find("'Sheet'"), std::string::npos);
+    viewMan().setEditMode(false);
+    for (AM_View_PresetSaver* s : {saver, copy})
+    {
+        s->setEditMode(false);
+        s->mouseDown({12, 12}, 0);
+    }
+}
+
+} // namespace
