@@ -377,6 +377,34 @@ void AM_ViewMan::addColour(AM_Colour* colour)
         firstColour = colour;
 }
 
+void AM_ViewMan::retireColour(AM_Colour* colour)
+{
+    if (!colour)
+        return;
+    if (colour == firstColour)
+        firstColour = dynamic_cast<AM_Colour*>(colour->getNext());
+    // Unlinked first: the host is taken from a node and its later siblings.
+    colour->unlink();
+    colour->setHost(nullptr);
+    if (retiredColours)
+        retiredColours->appendSibling(colour);
+    else
+        retiredColours = colour;
+}
+
+void AM_ViewMan::restoreColour(AM_Colour* colour, AM_Colour* parent)
+{
+    if (!colour)
+        return;
+    if (colour == retiredColours)
+        retiredColours = dynamic_cast<AM_Colour*>(colour->getNext());
+    colour->unlink();
+    if (parent)
+        parent->addElement(colour);
+    else
+        addColour(colour);
+}
+
 AM_Colour* AM_ViewMan::findColour(const char* colourName) const
 {
     if (!colourName)

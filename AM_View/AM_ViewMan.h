@@ -428,6 +428,14 @@ public:
     // Registers the colour in the host and appends it to the top-level
     // colours; the list owns it.
     virtual void addColour(AM_Colour* colour);
+    // Takes a colour (or a gradient's element) the skin editor made out of
+    // the skin again, as the undo of its making: out of its list and the
+    // host, so that it writes no line and no menu offers it, and kept until
+    // the view manager goes, since a view may still point at it.
+    void retireColour(AM_Colour* colour);
+    // Gives a colour that retireColour took out back to the skin: as an
+    // element of parent when one is given, else after the top-level colours.
+    void restoreColour(AM_Colour* colour, AM_Colour* parent);
     // The colour or gradient element of exactly that name; with a null name
     // the first colour. Null when there is none.
     virtual AM_Colour* findColour(const char* colourName) const;

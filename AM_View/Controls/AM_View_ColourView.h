@@ -90,6 +90,9 @@ public:
     static void formatInfo(const AM_Colour& colour, char* out, size_t outBytes);
 
     AM_Colour* getEditColour() const { return editColour; }
+    // Edits the colour (none for null) again, as an undo or redo of a
+    // colour's making gives it back.
+    void editAgain(AM_Colour* colour);
     bool isHsv() const { return hsv != 0; }
     bool isMainEditor() const { return mainEditor != 0; }
     AM_Object* getRequester() const { return requester; }
@@ -114,6 +117,10 @@ private:
     // The colours are skin data: a colour made, renamed or edited here is an
     // unsaved edit of the skin, which the skin editor then offers to save.
     void markSkinChanged();
+    // The step of the history that takes back the making of a colour (a
+    // gradient's element when parent is given) and gives it again; before
+    // is the colour the view edited until then.
+    void recordMade(const char* stepName, AM_Colour* made, AM_Colour* parent, AM_Colour* before);
     AM_Colour* stepColour(AM_Colour* from, int32_t delta) const;
     // The grid of component fields (main editor).
     void layoutSliders();

@@ -2,6 +2,8 @@
 // steps through the colour list, and the main editor's grid of component
 // fields.
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_ColourView.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
@@ -30,6 +32,41 @@ AM_Colour* newElement(AM_ViewMan* viewMan)
     element->setElement(true);
     return element;
 }
+
+// The making of a colour by the view, for the history: undo takes the
+// colour out of the skin (the view edits what it edited before), redo gives
+// it back. The colour outlives the record: the view manager keeps a colour
+// taken out until it goes.
+class ColourMadeUndo : public AM_UndoObject
+{
+public:
+    ColourMadeUndo(AM_View_ColourView& view, const char* name, AM_Colour* made, AM_Colour* parent,
+                   AM_Colour* before)
+        : AM_UndoObject(name, view.getViewMan()), view(view), made(made), parent(parent),
+          before(before), after(view.getEditColour())
+    {
+    }
+    bool end() override { return made != nullptr; }
+    void undo() override
+    {
+        if (AM_ViewMan* viewMan = getOwnerViewMan())
+            viewMan->retireColour(made);
+        view.editAgain(before);
+    }
+    void redo() override
+    {
+        if (AM_ViewMan* viewMan = getOwnerViewMan())
+            viewMan->restoreColour(made, parent);
+        view.editAgain(after);
+    }
+
+private:
+    AM_View_ColourView& view;
+    AM_Colour* made;
+    AM_Colour* parent;
+    AM_Colour* before;
+    AM_Colour* after;
+};
 
 AM_View_EditMenus* findField(AM_ViewControl* root, int32_t row, int32_t k)
 {
@@ -148,11 +185,13 @@ bool AM_View_ColourView::handleMenuCommand(const AM_Point& point, int32_t menuCo
 void AM_View_ColourView::selectColour(AM_Colour* colour)
 {
     AM_ViewMan* viewMan = getViewMan();
+    AM_Colour* made = nullptr;
+    AM_Colour* before = editColour;
     if (!colour)
     {
         if (!viewMan)
             return;
-        colour = new AM_Colour(viewMan, nullptr);
+        colour = made = new AM_Colour(viewMan, nullptr);
         viewMan->addColour(colour);
         markSkinChanged();
     }
@@ -164,6 +203,27 @@ void AM_View_ColourView::selectColour(AM_Colour* colour)
     if (!listensToRed() && !mainEditor)
         sendSelect(editColour);
     answerRequester(editColour);
+    if (made)
+        recordMade("new colour", made, nullptr, before);
+}
+
+void AM_View_ColourView::recordMade(const char* stepName, AM_Colour* made, AM_Colour* parent,
+                                    AM_Colour* before)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan || !made)
+        return;
+    viewMan->beginUndo(new ColourMadeUndo(*this, stepName, made, parent, before));
+    viewMan->endUndo();
+}
+
+void AM_View_ColourView::editAgain(AM_Colour* colour)
+{
+    editColour = colour;
+    showName();
+    updateHsv();
+    validateColourChange();
+    invalidate();
 }
 
 bool AM_View_ColourView::handleCommand(int32_t index)
@@ -192,6 +252,7 @@ void AM_View_ColourView::createGradient()
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return;
+    AM_Colour* before = editColour;
     auto* gradient = new AM_Colour(viewMan, "GRADIENT");
     gradient->setRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     viewMan->addColour(gradient);
@@ -204,6 +265,7 @@ void AM_View_ColourView::createGradient()
     invalidate();
     if (!listensToRed() && !mainEditor)
         sendSelect(editColour);
+    recordMade("new gradient", gradient, nullptr, before);
 }
 
 void AM_View_ColourView::addElement()
@@ -218,6 +280,7 @@ void AM_View_ColourView::addElement()
     updateHsv();
     validateColourChange();
     invalidate();
+    recordMade("add gradient element", element, editColour, editColour);
 }
 
 void AM_View_ColourView::duplicate()
@@ -226,6 +289,7 @@ void AM_View_ColourView::duplicate()
     if (!viewMan || !editColour)
         return;
     AM_STD::log("DUPLICATED COLOUR");
+    AM_Colour* before = editColour;
     auto* copy = new AM_Colour(*editColour, viewMan);
     copy->takeFreeNames(viewMan);
     editColour = copy;
@@ -237,6 +301,7 @@ void AM_View_ColourView::duplicate()
     validateColourChange();
     invalidate();
     answerRequester(copy);
+    recordMade("duplicate colour", copy, nullptr, before);
 }
 
 // ------------------------------------------------------------------ wheel

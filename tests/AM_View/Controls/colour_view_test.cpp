@@ -160,6 +160,53 @@ TEST_F(ColourViewTest, NewColourDuplicateAndAddElementGrowTheList)
         log.contains(std::string("adding colour ") + added->getName() + " to Copy of Ramp"));
 }
 
+// Each colour the view makes is a step of the history: undo takes it out of
+// the skin again (and the view edits what it edited before), redo gives it
+// back, so that an undo never takes back the edit before the making instead.
+TEST_F(ColourViewTest, ColoursMadeInTheViewAreTakenOutByUndoAndGivenBackByRedo)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n");
+    menu("create new Colour");
+    AM_Colour* made = view().getEditColour();
+    ASSERT_NE(made, nullptr);
+    const std::string madeName = made->getName();
+    menu("Ramp");
+    AM_Colour* ramp = view().getEditColour();
+    menu("Duplicate Ramp");
+    AM_Colour* copy = view().getEditColour();
+    menu("create new Gradient");
+    AM_Colour* gradient = view().getEditColour();
+    const std::string gradientName = gradient->getName();
+    menu("add Gradient Element");
+    ASSERT_EQ(gradient->numChildren(), 2);
+    const std::string full = written();
+
+    viewMan().undo();
+    EXPECT_EQ(gradient->numChildren(), 1) << "the element is taken out";
+    viewMan().undo();
+    EXPECT_EQ(viewMan().findColour(gradientName.c_str()), nullptr);
+    EXPECT_EQ(view().getEditColour(), copy);
+    viewMan().undo();
+    EXPECT_EQ(viewMan().findColour("Copy of Ramp"), nullptr);
+    EXPECT_EQ(view().getEditColour(), ramp);
+    viewMan().undo();
+    EXPECT_EQ(viewMan().findColour(madeName.c_str()), nullptr);
+    EXPECT_EQ(view().getEditColour(), nullptr);
+    EXPECT_FALSE(viewMan().canUndo());
+    const std::string undone = written();
+    EXPECT_EQ(undone.find("COLOUR name='" + madeName + "'"), std::string::npos) << undone;
+    EXPECT_EQ(undone.find("Copy of Ramp"), std::string::npos);
+    EXPECT_EQ(undone.find(gradientName), std::string::npos);
+
+    for (int i = 0; i < 4; ++i)
+        viewMan().redo();
+    EXPECT_EQ(viewMan().findColour(madeName.c_str()), made);
+    EXPECT_EQ(viewMan().findColour("Copy of Ramp"), copy);
+    EXPECT_EQ(view().getEditColour(), gradient);
+    EXPECT_EQ(gradient->numChildren(), 2);
+    EXPECT_EQ(written(), full);
+}
+
 TEST_F(ColourViewTest, ANewGradientInTheMainEditorBindsOneRowOfTheGrid)
 {
     load(kEditorSkin);
@@ -276,7 +323,14 @@ TEST_F(ColourViewTest, DragsWheelTurnsAndPastesOfTheFieldsAreUndoneAndRedone)
         expect(i, "undo");
         EXPECT_TRUE(viewMan().isDirty()) << "the editor redraws";
     }
+    // The step before the edits is the gradient's making.
+    AM_Colour* gradient = view().getEditColour();
+    const std::string name = gradient->getName();
+    viewMan().undo();
     EXPECT_FALSE(viewMan().canUndo());
+    EXPECT_EQ(viewMan().findColour(name.c_str()), nullptr);
+    viewMan().redo();
+    EXPECT_EQ(viewMan().findColour(name.c_str()), gradient);
     for (size_t i = 1; i <= 4; ++i)
     {
         viewMan().redo();

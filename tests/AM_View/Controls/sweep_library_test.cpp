@@ -50,6 +50,20 @@ protected:
         c.setProperty("editColour", 0, "paint");
         c.setProperty("MainEditor", 0, "YES");
     }
+    // The written skin without what no undo takes back: the count of the
+    // objects made (names stay unique), and the binding of a saver's format
+    // port, which the saver makes at the first use of its format menu.
+    std::string skinOf()
+    {
+        std::string skin = written();
+        for (const char* line : {"\nV_PROPERTY name='ObjectInstance'", "port='Format'"})
+            for (size_t at = skin.find(line); at != std::string::npos; at = skin.find(line))
+            {
+                const size_t from = skin.rfind('\n', at + 1);
+                skin.erase(from, skin.find('\n', from + 1) - from);
+            }
+        return skin;
+    }
     // The lines without the "labeltext" line of the browser lists: their
     // label text is their instance name, which a copy takes anew (it is
     // not drawn).
@@ -158,6 +172,46 @@ TEST_F(LibraryViews, ASaverAndItsCopyLetGoOfTheirPaneWhenItGoesForGood)
         s->setEditMode(false);
         s->mouseDown({12, 12}, 0);
     }
+}
+
+TEST_F(LibraryViews, EveryContextMenuEntryThenUndoAndRedo)
+{
+    for (const bool editing : {false, true})
+        for (const char* type : kTypes)
+        {
+            AM_ViewControl* probe = placeShown(type, "10 10 220 160");
+            ASSERT_NE(probe, nullptr);
+            probe->setEditMode(editing);
+            const size_t shownBefore = menus().menus.size();
+            probe->beginDrag({20, 20}, 2);
+            probe->endDrag({20, 20}, 2);
+            if (menus().menus.size() == shownBefore)
+                continue;
+            const qxr_test::MenuViewMan::Shown first = menus().lastMenu();
+            for (size_t i = 1; i < first.texts.size(); ++i)
+            {
+                if (first.texts[i].empty())
+                    continue;
+                SCOPED_TRACE(std::string(type) + (editing ? " edit: " : " play: ") +
+                             first.texts[i]);
+                AM_ViewControl* c = placeShown(type, "10 10 220 160");
+                ASSERT_NE(c, nullptr);
+                c->setEditMode(editing);
+                const std::string before = skinOf();
+                menus().choices.push_back(first.texts[i]);
+                c->beginDrag({20, 20}, 2);
+                c->endDrag({20, 20}, 2);
+                menus().choices.clear();
+                viewMan().endUndo();
+                const std::string after = skinOf();
+                if (after == before)
+                    continue;
+                viewMan().undo();
+                EXPECT_EQ(skinOf(), before) << "undo takes the entry's change back";
+                viewMan().redo();
+                EXPECT_EQ(skinOf(), after) << "redo gives it again";
+            }
+        }
 }
 
 } // namespace
