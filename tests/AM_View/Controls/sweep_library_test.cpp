@@ -6,6 +6,7 @@
 // within its buffers.
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/ControlSweepRig.h"
+#include "AM_View/Controls/PresetViewsRig.h"
 #include "AM_View/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,55 @@ TEST_F(LibraryViews, EveryContextMenuEntryThenUndoAndRedo)
                 viewMan().redo();
                 EXPECT_EQ(skinOf(), after) << "redo gives it again";
             }
+        }
+}
+
+// The same degenerate sizes over the product's library with a folder of
+// presets chosen, where the lists have rows to lay out.
+class LibraryViewsWithContent : public qxr_test::PresetViewsRig
+{
+protected:
+    void SetUp() override
+    {
+        PresetViewsRig::SetUp();
+        settle();
+        viewMan->setMenuPresenter(&menu);
+        selectFolder("\\Local\\Pads");
+    }
+    qxr_test::ScriptedMenu menu;
+};
+
+TEST_F(LibraryViewsWithContent, DegenerateSizesDrawAndTakePressesDragsWheelAndDoubleClicks)
+{
+    for (const char* type : kTypes)
+        for (const AM_Rect& r :
+             {AM_Rect{10, 10, 0, 0}, AM_Rect{10, 10, 1, 1}, AM_Rect{50, 50, -20, -7},
+              AM_Rect{5, 5, 2, 300}, AM_Rect{0, 0, 40000, 30000}})
+        {
+            SCOPED_TRACE(type);
+            AM_ViewControl* c = viewMan->createControl(type, &r);
+            ASSERT_NE(c, nullptr);
+            viewMan->getRootPane()->addChild(c, kAllLayers, false);
+            c->showForLayer(true, kAllLayers, false);
+            c->setEditMode(false);
+            c->setRectDirect(r);
+            c->receiveMessage(nullptr, AM_ViewMsg::kViewInitialized, 0, nullptr);
+            if (auto* list = dynamic_cast<AM_View_PresetSelector*>(c))
+                list->attachList();
+            qxr_test::MeasuringContext target(300, 200);
+            c->draw(&target);
+            c->mouseDown({11, 11}, 0);
+            c->mouseDrag({30, 2}, 0);
+            c->mouseDrag({-40, 90000}, 0);
+            c->mouseUp({30, 2}, 0);
+            c->mouseWheel(3, 0);
+            c->mouseWheel(-7, 1);
+            c->mouseDoubleClick({11, 11}, 0);
+            c->timer();
+            viewMan->windowTick();
+            c->draw(&target);
+            c->deleteControl();
+            viewMan->endUndo();
         }
 }
 
