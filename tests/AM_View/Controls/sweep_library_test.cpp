@@ -4,6 +4,10 @@
 // copy made in the skin editor, and every one of them drawn, resized and
 // pressed, dragged, turned and double clicked at degenerate sizes stays
 // within its buffers.
+#include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_View_PresetManager.h"
+#include "AM_View/AM_View_PresetSelector.h"
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace
@@ -262,6 +267,64 @@ TEST_F(LibraryViewsWithContent, DegenerateSizesDrawAndTakePressesDragsWheelAndDo
             c->deleteControl();
             viewMan->endUndo();
         }
+}
+
+// The default skin's browser at the editor's smallest and largest scales.
+class LibraryViewsInTheDefaultSkin : public qxr_test::FactorySkinRig
+{
+protected:
+    // Paints the editor, which lays the browser's columns out.
+    void paint()
+    {
+        AM_AGG_Context context(editor.getWidth(), editor.getHeight());
+        context.setFontFolder(fonts.path);
+        viewMan->getRootPane()->paintTree(&context, *viewMan->getRootPane()->getRect(), true, false,
+                                          false);
+        context.setFontFolder("");
+    }
+};
+
+TEST_F(LibraryViewsInTheDefaultSkin, AtTheEditorsScalesAPressOnADrawnFolderOrPresetReachesIt)
+{
+    auto* tree = dynamic_cast<AM_View_PresetManager*>(find("_PresetManagerView"));
+    auto* list = dynamic_cast<AM_View_PresetSelector*>(find("_PresetSelectorView"));
+    AM_ViewControl* pane = find(AM_View_DefaultSkin::kBrowserPaneName);
+    ASSERT_TRUE(tree && list && pane);
+    int turn = 0;
+    for (const float scale : {0.7f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        viewMan->setScale(scale);
+        if (!pane->isVisible(true))
+            click(AM_View_DefaultSkin::kBrowserButtonName);
+        ASSERT_TRUE(pane->isVisible(true));
+        paint();
+        const char* folderName = turn % 2 ? "Strings" : "Pads";
+        const char* presetName = turn % 2 ? "Epsilon" : "Beta";
+        ++turn;
+        const AM_Rect t = *tree->getRect();
+        std::optional<AM_Point> folderAt;
+        for (float y = t.y + 4; y < t.y + t.h && !folderAt; y += 8)
+            if (PresetFolder* f = tree->folderAt({t.x + t.w / 2, y});
+                f && f->getNameRef() == folderName)
+                folderAt = AM_Point{t.x + t.w / 2, y};
+        ASSERT_TRUE(folderAt.has_value());
+        click(*folderAt);
+        paint();
+        ASSERT_NE(library()->getSelectedFolder(), nullptr);
+        EXPECT_EQ(library()->getSelectedFolder()->getNameRef(), folderName);
+        const AM_Rect r = *list->getRect();
+        std::optional<AM_Point> rowAt;
+        for (float y = r.y + 4; y < r.y + r.h && !rowAt; y += 8)
+            for (float x = r.x + 20; x < r.x + r.w && !rowAt; x += 40)
+                if (PresetListItem* item = list->itemAt({x, y});
+                    item && item->hasEntry() && item->entry().name == presetName)
+                    rowAt = AM_Point{x, y};
+        ASSERT_TRUE(rowAt.has_value());
+        click(*rowAt);
+        click(*rowAt);
+        EXPECT_EQ(library()->currentName, presetName);
+    }
 }
 
 } // namespace
