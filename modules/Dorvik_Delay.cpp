@@ -558,6 +558,10 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
     const float a = call.a;
     const float hpA = call.hpA;
     const float hpB = call.hpB;
+    // The glide's rounding can leave a tap a little past a target at the
+    // line's end; read further back, the tap would wrap to the newest values
+    // and sound the input at once.
+    const auto longest = static_cast<float>(mask);
     float* pair = s->work;
     uint32_t position = line->writePosition;
     uint32_t silent = s->silentWrites;
@@ -571,10 +575,12 @@ void runLine(Dorvik_DelayState* s, const DelayCall& call)
         const float xR = pair[1];
         taps.step();
         const uint32_t newest = position - 1;
-        const float tapC = readTap(ringSamples, newest, mask, taps.t1);
+        const float tapC = readTap(ringSamples, newest, mask, std::min(taps.t1, longest));
         const float c2 = tapC * center;
-        pair[0] = xL * dry + readTap(ringSamples, newest, mask, taps.t0) * side + c2;
-        pair[1] = xR * dry + readTap(ringSamples, newest, mask, taps.t2) * side + c2;
+        pair[0] =
+            xL * dry + readTap(ringSamples, newest, mask, std::min(taps.t0, longest)) * side + c2;
+        pair[1] =
+            xR * dry + readTap(ringSamples, newest, mask, std::min(taps.t2, longest)) * side + c2;
         const float v = (xL + xR) * kHalfSqrt2 + tapC * feedback;
         const float lowPassed = v + a * (y - v);
         z = hpA * (lowPassed - yIn) + hpB * z;

@@ -1,6 +1,7 @@
 // The product's sound across sample rates and host block sizes: the voice
-// filter's pitch at every rate, the delay's echo times at every rate and the
-// glide's length at any host block.
+// filter's pitch at every rate, the delay's echo times at every rate (and
+// nothing before a tap at the line's end), and the glide's length at any
+// host block.
 #include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ProductPatchRig.h"
 #include "modules/Quintar_OscSourceList.h"
@@ -130,6 +131,38 @@ TEST(RatesAndBlocks, TheDelaysEchoesComeAtTheirTimesAtEveryRate)
         // Within the note's attack and the buffered path's latency.
         EXPECT_NEAR(left, 1.0, 0.005);
         EXPECT_NEAR(right, 1.5, 0.005);
+    }
+}
+
+// A tap set longer than the line holds (16 sixteenths at 20 bpm) sits at
+// the line's end. The glide there left it a little past the end in host
+// blocks of some sizes, and a tap past the end wrapped to the newest values:
+// the note sounded on that side at once, at up to its full level, where only
+// the line's length later an echo may come (2.7 s at every rate).
+TEST(RatesAndBlocks, ATapAtTheLinesEndSoundsNothingBeforeIt)
+{
+    const struct
+    {
+        double rateHz;
+        uint32_t block;
+    } rows[] = {
+        {44100.0, 100}, {48000.0, 16},   {48000.0, 48},  {96000.0, 1},
+        {96000.0, 64},  {96000.0, 4096}, {192000.0, 32}, {192000.0, 4096},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.rateHz << " Hz, host blocks of " << row.block);
+        ProductRig rig(row.rateHz);
+        rig.context->tempo = 20.0;
+        qxr_test::setEchoesOnly(*rig.manager);
+        rig.set("Delay1", "LDel", 16.0f);
+        rig.play(8192, row.block);
+        rig.recordedLeft.clear();
+        rig.noteOn(69.0f);
+        rig.play(static_cast<size_t>(row.rateHz * 0.05), row.block);
+        rig.noteOff(69.0f);
+        rig.play(static_cast<size_t>(row.rateHz * 0.5), row.block);
+        EXPECT_EQ(qxr_test::firstSound(rig.recordedLeft.data(), rig.recordedLeft.size()), -1);
     }
 }
 
