@@ -345,6 +345,13 @@ bool allPositiveZero(const float* values, size_t count)
     return AM_allPositiveZero(values, static_cast<int32_t>(count));
 }
 
+// Whether every value of the upsampler's state is a zero of either sign.
+bool holdsOnlyZeros(const AM_PolyphaseUpState& state)
+{
+    return std::all_of(&state.lanes[0][0], &state.lanes[0][0] + sizeof state / sizeof(float),
+                       [](float value) { return value == 0.0f; });
+}
+
 // The wow's phase at a song position (in quarters) for a wow that ran from
 // the song's start at this tempo and rate (cycles per doubled-rate frame
 // times the sample rate, per second at the host rate).
@@ -907,11 +914,14 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
 
     // 7: a reset starts from silence with the taps on their targets. At a
     // play start the resampler states hold the dry signal still passing:
-    // clearing them would step it.
+    // clearing them would step it. An upsampler holding only zeros passes
+    // none, and the decimator then holds nothing but the echoes, which go
+    // too: a play start while echoes ring gives the samples of one in
+    // silence.
     const bool reset = s->resetFlag != 0;
     if (reset)
     {
-        if (s->resetFlag == kResetAll)
+        if (s->resetFlag == kResetAll || holdsOnlyZeros(s->upsampler))
         {
             std::memset(&s->upsampler, 0, sizeof s->upsampler);
             std::memset(&s->decimator, 0, sizeof s->decimator);

@@ -120,7 +120,8 @@ public:
     // What the call after a reset starts from silence: everything (the
     // resampler states too), or, when the host starts its transport while
     // the signal flows, the echoes alone (the line and the feedback path),
-    // so that the dry signal runs on through the resampling without a step.
+    // so that the dry signal runs on through the resampling without a step
+    // (with no dry signal in the upsampler, the call clears everything).
     enum ResetKind : uint32_t
     {
         kResetAll = 1,

@@ -1,10 +1,12 @@
 // The product across a new start of its sound: a host that restarts its
 // processing, and a preset chosen while the delay's echoes ring, start the
 // main loop's modules again from silence (no echo of the sound before, a
-// flat scope trace), through the preset loader and the render entry; and a
-// note played right after a new voice configuration sounds.
+// flat scope trace), through the preset loader and the render entry; a
+// take started while the last take's echoes ring sounds as one started in
+// silence; and a note played right after a new voice configuration sounds.
 #include "CodecProduct.h"
 
+#include "AudioModulesFrame/engine/AM_MultiChannelRenderer.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/AM_Oscilloscope.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,41 @@ TEST(ProductRestart, AHostRestartOrANewPresetSilencesTheOldEchoes)
         EXPECT_TRUE(std::all_of(trace, trace + AM_Oscilloscope::kTraceBytes,
                                 [](uint8_t b) { return b == AM_Oscilloscope::kZeroLine; }));
     }
+}
+
+// A take that the host starts while the last take's echoes still ring (no
+// voice sounds, strong feedback) gives the samples of the first, which it
+// started in silence: the play start clears the echoes, and the part of
+// them the delay's resampling held rang into the take's first 20 ms (from
+// the echoes' level at its first sample).
+TEST(ProductRestart, APlayStartWhileEchoesRingGivesTheSamplesOfOneInSilence)
+{
+    Player player;
+    ASSERT_NE(player.context, nullptr);
+    player.set("Delay1", "FeedB", 85.0f);
+    player.set("Delay1", "CVol", 80.0f);
+    player.play(8192);
+    std::vector<float> takes[2];
+    for (std::vector<float>& take : takes)
+    {
+        setCurrentQuarter(player.context, 0.0, 0.0, 1);
+        player.product.resetForPlayStart();
+        const size_t from = player.recorded.size();
+        player.product.receiveMidiEvent(0, 0, 60.0f, 100.0f, 0);
+        player.play(24576);
+        player.product.receiveMidiEvent(0, 0, 60.0f, 0.0f, 0);
+        player.play(98304);
+        take.assign(player.recorded.begin() + static_cast<std::ptrdiff_t>(from),
+                    player.recorded.end());
+        ASSERT_GT(player.peak(player.recorded.size() - 4096), 0.005f) << "the echoes should ring";
+        setCurrentQuarter(player.context, 0.0, 0.0, 0);
+        player.play(Player::kBlock);
+    }
+    size_t part = takes[0].size();
+    for (size_t i = 0; i < takes[0].size() && part == takes[0].size(); ++i)
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
+        part = std::memcmp(&takes[0][i], &takes[1][i], sizeof(float)) != 0 ? i : part;
+    EXPECT_EQ(part, takes[0].size()) << "the takes part at sample " << part;
 }
 
 // A new voice configuration restarts the voices. Made on the user-interface
