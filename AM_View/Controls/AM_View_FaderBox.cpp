@@ -106,9 +106,15 @@ int32_t AM_View_FaderBox::faderAt(const AM_Point& point, float& t) const
         const Cell cell = cellOf(i);
         if (along >= cell.start && along < cell.start + cell.size - 1.0f)
         {
-            t = vertical ? 1.0f - (point.y - (bounds.y + 1.0f)) / (bounds.h - 2.0f)
-                         : (point.x - (bounds.x + 1.0f)) / (bounds.w - 2.0f);
-            t = std::clamp(t, 0.0f, 1.0f);
+            // A box no longer than its two-pixel frame has no travel: every
+            // point is the fader's start, never the not-a-number a division
+            // by zero would send.
+            const float travel = (vertical ? bounds.h : bounds.w) - 2.0f;
+            const float offset =
+                vertical ? point.y - (bounds.y + 1.0f) : point.x - (bounds.x + 1.0f);
+            t = 0.0f;
+            if (travel != 0.0f)
+                t = std::clamp(vertical ? 1.0f - offset / travel : offset / travel, 0.0f, 1.0f);
             return i;
         }
     }

@@ -313,10 +313,15 @@ void AM_View_Slider::mouseDrag(const AM_Point& point, uint32_t)
     else if (!relativeDrag || stepped)
     {
         const float half = std::floor(handleExtent / 2.0f);
-        float t =
-            vertical
-                ? 1.0f - (point.y - (bounds.y + 1.0f + half)) / (bounds.h - 2.0f - handleExtent)
-                : (point.x - (bounds.x + 1.0f + half)) / (bounds.w - 2.0f - handleExtent);
+        // A slider no longer than its frame and handle (two pixels without a
+        // handle) has no travel: every point is its start, never the
+        // not-a-number a division by zero would send.
+        const float travel = (vertical ? bounds.h : bounds.w) - 2.0f - handleExtent;
+        const float offset =
+            vertical ? point.y - (bounds.y + 1.0f + half) : point.x - (bounds.x + 1.0f + half);
+        float t = 0.0f;
+        if (travel != 0.0f)
+            t = vertical ? 1.0f - offset / travel : offset / travel;
         if (stepped && range != 0.0f)
             t = std::floor(t * range + 0.5f) / range;
         v = upsideDown ? maxValue - range * t : minValue + range * t;

@@ -1,0 +1,188 @@
+// The knobs, sliders and buttons as a skin designer places them and a
+// musician then plays them: every inspector property set away from its
+// default survives a save and a read and a copy made in the skin editor, and
+// every type bound to the engine's parameters, drawn and played at degenerate
+// sizes, stays within its buffers and sends the engine and the host only
+// values inside 0 to 1.
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/ControlSweepRig.h"
+#include "AM_View/TestContext.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const kTypes[] = {"Knob",          "Rotary Switch",     "Rec_Knob",    "ControlLink",
+                              "Slider",        "RangeSlider",       "StateButton", "Hotspot",
+                              "Button On-Off", "Radio/Buttongroup", "FaderBox16"};
+using qxr_test::awayFromDefault;
+using qxr_test::Descriptors;
+using qxr_test::kDegenerateBounds;
+using qxr_test::ownLines;
+
+constexpr uint32_t kShift = 1;
+constexpr uint32_t kControlKey = 4;
+constexpr uint32_t kAlt = 8;
+
+class SweepKnobs : public qxr_test::ControlSweepRig
+{
+protected:
+    // Binds each port of the control to a published parameter of the engine
+    // (one the host automates) that the port takes, a different one for each
+    // port where the engine has one, searched from the share `from` (0 to
+    // 1) of the engine's list on; with `narrow`, any float parameter
+    // (published or not) whose range is at most one unit wide.
+    void bindPorts(AM_ViewControl& c, float share = 0.0f, bool narrow = false)
+    {
+        AM_View_Interface* face = viewMan().getViewInterface();
+        const int32_t count = face->getNumParameters(!narrow);
+        auto from = static_cast<int32_t>(share * static_cast<float>(count));
+        for (int32_t port = 0; port < c.getPortCount(); ++port)
+        {
+            const AM_ViewControl::PortDefinition* d = c.getPortDefinition(port);
+            for (int32_t i = 0; d && i < count; ++i)
+            {
+                ParamInfo* p = face->getParamInfo((from + i) % count, !narrow);
+                if (p && !p->isDataBlock() &&
+                    (!narrow || ((p->type & 0xFF) == AM_ParamType::kFloat &&
+                                 p->maxValue - p->minValue <= 1.0f)) &&
+                    (d->accepts(p->type) || d->accepts(p->type & 0xFF)))
+                {
+                    c.connectParameterPort(port, p);
+                    from = (from + i + 1) % count;
+                    break;
+                }
+            }
+        }
+    }
+    // Every value the host was handed is a number inside 0 to 1.
+    void expectHostValuesInRange()
+    {
+        for (const double v : host.performed)
+            EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+        performed += host.performed.size();
+        host.performed.clear();
+    }
+    size_t performed = 0;
+};
+
+TEST_F(SweepKnobs, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
+{
+    for (const char* type : kTypes)
+    {
+        SCOPED_TRACE(type);
+        qxr_test::Editor& first = open();
+        first.viewMan->setUpTopControl({0, 0, 1200, 600});
+        const std::string skin =
+            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
+            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
+        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        auto* made =
+            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("c"));
+        ASSERT_NE(made, nullptr);
+        Descriptors list;
+        const int32_t count = made->getPropertyDescriptors(list.data());
+        for (int32_t i = 0; i < count; ++i)
+            made->setProperty(list[static_cast<size_t>(i)].name, 0,
+                              awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+        made->setProperty("direction", 0, "horizontal");
+        std::string saved;
+        first.viewMan->writeSetup(saved);
+        expectWrittenAgain(saved);
+    }
+}
+
+TEST_F(SweepKnobs, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
+{
+    for (const char* type : kTypes)
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* original = place(type, "10 10 120 80");
+        ASSERT_NE(original, nullptr);
+        Descriptors list;
+        const int32_t count = original->getPropertyDescriptors(list.data());
+        for (int32_t i = 0; i < count; ++i)
+            original->setProperty(list[static_cast<size_t>(i)].name, 0,
+                                  awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+        original->setProperty("direction", 0, "horizontal");
+        // A copy of a master button is a member of its group, no master.
+        original->setProperty("isMaster", 0, "NO");
+        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(ownLines(*copy), ownLines(*original));
+    }
+}
+
+struct Binding
+{
+    const char* what;
+    float share;
+    bool narrow;
+};
+const Binding kBindings[] = {{"published from the start", 0.0f, false},
+                             {"published from a third", 0.3f, false},
+                             {"published from two thirds", 0.6f, false},
+                             {"unit range floats", 0.0f, true}};
+
+// Each type in both directions (where it has them), bound to parameters of
+// several ranges of the engine, at every degenerate size and at a thin
+// horizontal strip two pixels high.
+TEST_F(SweepKnobs, DegenerateSizesDrawAndPlayAndSendOnlyValuesInRange)
+{
+    std::vector<const char*> sizes(std::begin(kDegenerateBounds), std::end(kDegenerateBounds));
+    sizes.push_back("5 5 300 2");
+    for (const char* type : kTypes)
+        for (const char* direction : {"vertical", "horizontal"})
+            for (const Binding& binding : kBindings)
+                for (const char* bounds : sizes)
+                {
+                    SCOPED_TRACE(std::string(type) + " " + direction + " " + bounds + ", " +
+                                 binding.what);
+                    AM_ViewControl* c = placeShown(type, bounds);
+                    ASSERT_NE(c, nullptr);
+                    c->setProperty("direction", 0, direction);
+                    bindPorts(*c, binding.share, binding.narrow);
+                    const qxr_test::LogCapture log;
+                    qxr_test::TestContext target(200, 160);
+                    c->draw(&target);
+                    for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 6}, AM_Point{6, 150},
+                                              AM_Point{150, 6}, AM_Point{45, 45}})
+                        for (const uint32_t modifiers : {0u, kShift, kAlt, kControlKey})
+                        {
+                            c->mouseDown(at, modifiers);
+                            c->mouseDrag({at.x + 1, at.y - 1}, modifiers);
+                            c->mouseDrag({at.x + 30, at.y - 200}, modifiers);
+                            c->mouseUp({at.x + 30, at.y - 200}, modifiers);
+                            c->mouseDoubleClick(at, modifiers);
+                            c->mouseUp(at, modifiers);
+                        }
+                    c->mouseWheel(3, 0);
+                    c->mouseWheel(-3, kShift);
+                    c->timer();
+                    c->setRectDirect(*c->getRect());
+                    c->draw(&target);
+                    expectHostValuesInRange();
+                    EXPECT_FALSE(log.contains("refused NaN")) << log.text();
+                    for (int32_t port = 0; port < c->getPortCount(); ++port)
+                        if (const ParamInfo* p = c->getParamInfo(port))
+                        {
+                            const float v =
+                                engine->getParameterValue(static_cast<int32_t>(p->ParamID), false);
+                            EXPECT_TRUE(std::isfinite(v)) << p->shortName;
+                        }
+                    // Unbound, so that the engine's slots last for every case.
+                    for (int32_t port = 0; port < c->getPortCount(); ++port)
+                        c->connectParameterPort(port, nullptr);
+                }
+    EXPECT_GT(performed, 0u) << "the host was handed values";
+}
+
+} // namespace
