@@ -1,9 +1,10 @@
 // The knobs, sliders and buttons as a skin designer places them and a
 // musician then plays them: every inspector property set away from its
-// default survives a save and a read and a copy made in the skin editor, and
+// default survives a save and a read and a copy made in the skin editor;
 // every type bound to the engine's parameters, drawn and played at degenerate
 // sizes, stays within its buffers and sends the engine and the host only
-// values inside 0 to 1.
+// values inside 0 to 1; and a drag at the editor's scales frames its
+// parameter alone for the host, is undone, and shows what the host sets.
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,93 @@ TEST_F(SweepKnobs, DegenerateSizesDrawAndPlayAndSendOnlyValuesInRange)
                         c->connectParameterPort(port, nullptr);
                 }
     EXPECT_GT(performed, 0u) << "the host was handed values";
+}
+
+// A press and a drag in play mode, bound to a published parameter of the
+// engine, at the editor's scales of 100, 70 and 200 % (the points where the
+// control is drawn): the host hears a begin, values and an end of that
+// parameter alone, an undo gives the engine the value it had, and a value
+// the host sets shows at the editor's next tick.
+TEST_F(SweepKnobs, ADragFramesItsParameterAloneAndUndoAndTheHostReachIt)
+{
+    struct Row
+    {
+        const char* type;
+        AM_Point from;
+        AM_Point to;
+    };
+    // Points in a 60 x 60 control at (100, 100): the knob family turns by
+    // an upward drag, the sliders and the fader box follow the pointer.
+    const Row rows[] = {
+        {"Knob", {130, 130}, {130, 90}},           {"Rotary Switch", {130, 130}, {130, 60}},
+        {"Rec_Knob", {130, 130}, {130, 90}},       {"Slider", {130, 150}, {130, 110}},
+        {"Button On-Off", {130, 130}, {130, 130}}, {"Radio/Buttongroup", {130, 110}, {130, 110}},
+        {"FaderBox16", {103, 150}, {103, 110}}};
+    for (const float scale : {1.0f, 0.7f, 2.0f})
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.type) + " at " + std::to_string(scale));
+            viewMan().setScale(scale);
+            AM_ViewControl* c = placeShown(row.type, "100 100 60 60");
+            ASSERT_NE(c, nullptr);
+            // The value port of the knob family, the slider and the button is
+            // port 0; the fader box's first fader is port 1.
+            const int32_t port = std::strcmp(row.type, "FaderBox16") == 0 ? 1 : 0;
+            AM_View_Interface* face = viewMan().getViewInterface();
+            ParamInfo* p = nullptr;
+            for (int32_t i = 0; i < face->getNumParameters(true) && !p; ++i)
+            {
+                ParamInfo* q = face->getParamInfo(i, true);
+                const AM_ViewControl::PortDefinition* d = c->getPortDefinition(port);
+                if (q && d && d->accepts(q->type) && q->maxValue - q->minValue >= 1.0f)
+                    p = q;
+            }
+            ASSERT_NE(p, nullptr);
+            const auto id = static_cast<int32_t>(p->ParamID);
+            float start = p->minValue + 0.5f * (p->maxValue - p->minValue);
+            if ((p->type & 0xFF) != AM_ParamType::kFloat)
+                start = std::floor(start);
+            engine->setParameterValue(id, start, false);
+            provider().extern_setParameter(id, &start, false);
+            c->connectParameterPort(port, p);
+            viewMan().flushUndoHistory();
+            host.calls.clear();
+
+            AM_Point at{row.from.x * scale, row.from.y * scale};
+            const AM_Point to{row.to.x * scale, row.to.y * scale};
+            viewMan().handleMouseDown(at, 0);
+            viewMan().handleMouseDrag(to);
+            viewMan().handleMouseUp(to);
+            const float moved = engine->getParameterValue(id, false);
+            EXPECT_NE(moved, start) << p->longName;
+            const std::string published = std::to_string(engine->getPublishedIndex(id));
+            ASSERT_GE(host.calls.size(), 3u);
+            EXPECT_EQ(host.calls.front(), "beginEdit " + published);
+            EXPECT_EQ(host.calls.back(), "endEdit " + published);
+            for (const std::string& call : host.calls)
+            {
+                std::istringstream words(call);
+                std::string what, which;
+                words >> what >> which;
+                EXPECT_EQ(which, published) << call;
+            }
+            EXPECT_EQ(host.count("beginEdit"), 1u);
+
+            viewMan().undo();
+            EXPECT_FLOAT_EQ(engine->getParameterValue(id, false), start) << "undone";
+            viewMan().redo();
+            EXPECT_FLOAT_EQ(engine->getParameterValue(id, false), moved) << "redone";
+
+            // The host sets the parameter's other end as a format hands it on:
+            // the engine, then the editor; the control shows it after the next
+            // tick.
+            const float hostValue = moved == p->maxValue ? p->minValue : p->maxValue;
+            engine->setParameterValue(engine->getPublishedIndex(id), hostValue, true);
+            provider().extern_setParameter(engine->getPublishedIndex(id), &hostValue, true);
+            viewMan().timer();
+            EXPECT_FLOAT_EQ(c->getValue(port), hostValue);
+            c->connectParameterPort(port, nullptr);
+        }
 }
 
 } // namespace
