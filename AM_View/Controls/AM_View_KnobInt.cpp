@@ -229,6 +229,9 @@ void AM_View_KnobInt::mouseWheel(int32_t delta, uint32_t)
 
 void AM_View_KnobInt::mouseDoubleClick(const AM_Point&, uint32_t)
 {
+    // In the skin editor presses edit the skin: no reset to the default.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     const ParamInfo* parameter = getParamInfo(kValuePort);
     recordParameterUndo(parameter);
     send(convertValue(kValuePort, 0, static_cast<float>(defaultValue)));

@@ -129,6 +129,9 @@ void AM_View_Rec_Knob::mouseDoubleClick(const AM_Point& point, uint32_t modifier
 {
     (void)point;
     (void)modifiers;
+    // In the skin editor presses edit the skin: no reset to the default.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     // The view manager closes the record after the double click: the reset
     // is one step of the history.
     recordParameterUndo(getParamInfo(kValuePort));

@@ -3,8 +3,9 @@
 // default survives a save and a read and a copy made in the skin editor;
 // every type bound to the engine's parameters, drawn and played at degenerate
 // sizes, stays within its buffers and sends the engine and the host only
-// values inside 0 to 1; and a drag at the editor's scales frames its
-// parameter alone for the host, is undone, and shows what the host sets.
+// values inside 0 to 1; a drag at the editor's scales frames its parameter
+// alone for the host, is undone, and shows what the host sets; and a double
+// click in the skin editor sets no parameter.
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
@@ -273,6 +274,53 @@ TEST_F(SweepKnobs, ADragFramesItsParameterAloneAndUndoAndTheHostReachIt)
             EXPECT_FLOAT_EQ(c->getValue(port), hostValue);
             c->connectParameterPort(port, nullptr);
         }
+}
+
+// In the skin editor presses edit the skin, not the sound: a double click
+// on any of the types, bound to parameters away from their defaults, sets
+// no parameter.
+TEST_F(SweepKnobs, ADoubleClickInTheSkinEditorChangesNoParameter)
+{
+    for (const char* type : kTypes)
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* c = placeShown(type, "100 100 60 60");
+        ASSERT_NE(c, nullptr);
+        bindPorts(*c);
+        std::vector<float> before;
+        for (int32_t port = 0; port < c->getPortCount(); ++port)
+            if (const ParamInfo* p = c->getParamInfo(port))
+            {
+                const auto id = static_cast<int32_t>(p->ParamID);
+                const float v = std::floor(p->minValue + 0.3f * (p->maxValue - p->minValue));
+                engine->setParameterValue(id, v, false);
+                provider().extern_setParameter(id, &v, false);
+                before.push_back(engine->getParameterValue(id, false));
+            }
+        // Shown out of edit mode, then into the skin editor as a user goes.
+        viewMan().setEditMode(false);
+        viewMan().setEditMode(true);
+        host.calls.clear();
+        AM_Point at{130, 130};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseUp(at);
+        viewMan().handleDoubleClick(at, 0);
+        viewMan().handleMouseUp(at);
+        size_t k = 0;
+        for (int32_t port = 0; port < c->getPortCount(); ++port)
+        {
+            const ParamInfo* p = c->getParamInfo(port);
+            if (!p)
+                continue;
+            EXPECT_FLOAT_EQ(engine->getParameterValue(static_cast<int32_t>(p->ParamID), false),
+                            before[k++])
+                << p->longName;
+        }
+        EXPECT_EQ(host.count("performEdit"), 0u);
+        viewMan().setEditMode(false);
+        for (int32_t port = 0; port < c->getPortCount(); ++port)
+            c->connectParameterPort(port, nullptr);
+    }
 }
 
 } // namespace
