@@ -149,10 +149,17 @@ float AM_View_Knob::stepTowards(float target, float q) const
     // A negative step from a skin line would never reach the target.
     if (!(q > 0.0f))
         return target;
+    // The steps up to the last two are counted, not walked: a step finer
+    // than the value's precision would never arrive (and a fine one would
+    // take millions of turns); the walk then ends where a step no longer
+    // moves the value.
     float stepped = value;
-    while (target <= stepped - q)
+    const float whole = std::trunc((target - value) / q);
+    if (std::fabs(whole) > 2.0f)
+        stepped = value + (whole - std::copysign(2.0f, whole)) * q;
+    while (target <= stepped - q && stepped - q < stepped)
         stepped -= q;
-    while (stepped + q <= target)
+    while (stepped + q <= target && stepped + q > stepped)
         stepped += q;
     if (q >= kWrappingStep)
     {
@@ -297,14 +304,21 @@ void AM_View_Knob::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
     float v = defaultValue;
     if (useModulo && quantizeStep > 0.0f)
     {
-        while (v < value - quantizeStep * 0.5f)
-            v += quantizeStep;
-        while (v > value + quantizeStep * 0.5f)
-            v -= quantizeStep;
-        while (v < minimum)
-            v += quantizeStep;
-        while (v > maximum)
-            v -= quantizeStep;
+        // Whole steps towards the value, counted rather than walked, then
+        // into the range while a step still moves the value (a step finer
+        // than its precision would never arrive).
+        const float q = quantizeStep;
+        const float whole = std::trunc((value - v) / q);
+        if (std::fabs(whole) > 2.0f)
+            v += (whole - std::copysign(2.0f, whole)) * q;
+        while (v < value - q * 0.5f && v + q > v)
+            v += q;
+        while (v > value + q * 0.5f && v - q < v)
+            v -= q;
+        while (v < minimum && v + q > v)
+            v += q;
+        while (v > maximum && v - q < v)
+            v -= q;
     }
     sendValue(convertValue(kValuePort, 1, v));
 }

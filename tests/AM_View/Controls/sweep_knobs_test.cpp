@@ -323,4 +323,43 @@ TEST_F(SweepKnobs, ADoubleClickInTheSkinEditorChangesNoParameter)
     }
 }
 
+// A quantize step too fine for the value's precision (typed into the
+// inspector) still lets a drag and a double click end: the knob moves by
+// whole steps as far as the float can tell them apart.
+TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueTakesDragsAndDoubleClicks)
+{
+    AM_ViewControl* c = placeShown("Knob", "100 100 60 60");
+    ASSERT_NE(c, nullptr);
+    ParamInfo* p = nullptr;
+    for (int32_t i = 0; i < provider().getNumParameters(true) && !p; ++i)
+    {
+        ParamInfo* q = provider().getParamInfo(i, true);
+        if (q && (q->type & 0xFF) == AM_ParamType::kFloat && q->maxValue - q->minValue >= 50.0f)
+            p = q;
+    }
+    ASSERT_NE(p, nullptr);
+    const auto id = static_cast<int32_t>(p->ParamID);
+    c->connectParameterPort(0, p);
+    for (const char* modulo : {"NO", "YES"})
+    {
+        SCOPED_TRACE(std::string("modulo ") + modulo);
+        const float start = p->minValue + 0.5f * (p->maxValue - p->minValue);
+        engine->setParameterValue(id, start, false);
+        provider().extern_setParameter(id, &start, false);
+        c->setProperty("quantize step", 0, "0.000001");
+        c->setProperty("use modulo", 0, modulo);
+        AM_Point at{130, 130};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseDrag({130, 100});
+        viewMan().handleMouseUp({130, 100});
+        const float dragged = engine->getParameterValue(id, false);
+        EXPECT_GE(dragged, start);
+        viewMan().handleDoubleClick(at, 0);
+        viewMan().handleMouseUp(at);
+        const float reset = engine->getParameterValue(id, false);
+        EXPECT_TRUE(reset >= p->minValue && reset <= p->maxValue) << reset;
+    }
+    c->connectParameterPort(0, nullptr);
+}
+
 } // namespace
