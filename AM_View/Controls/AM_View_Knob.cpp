@@ -231,6 +231,17 @@ int32_t AM_View_Knob::getPropertyDescriptors(AM_View_Property* d)
     return n;
 }
 
+void AM_View_Knob::cloned(AM_ViewControl* control)
+{
+    AM_View_ModClient::cloned(control);
+    auto* copy = dynamic_cast<AM_View_Knob*>(control);
+    if (!copy)
+        return;
+    copy->touchSelect = touchSelect;
+    copy->pointerSize = pointerSize;
+    copy->pointerRadius = pointerRadius;
+}
+
 void AM_View_Knob::outputControl(std::string* out)
 {
     AM_View_ModClient::outputControl(out);

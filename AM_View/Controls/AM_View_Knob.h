@@ -63,6 +63,10 @@ public:
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The settings the skin writes outside the property table (touchSelect
+    // and the pointer's size and radius) go to a copy made in the skin
+    // editor too.
+    void cloned(AM_ViewControl* copy) override;
     // Only the value port is offered to MIDI learn.
     void collectLearnablePorts(std::vector<ParamInfo*>& list) override;
     bool isMidiLearnable() const override { return true; }

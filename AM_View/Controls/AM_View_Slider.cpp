@@ -339,6 +339,9 @@ void AM_View_Slider::cloned(AM_ViewControl* control)
         return;
     copy->vertical = vertical;
     copy->upsideDown = upsideDown;
+    // The attached panes, as the skin writes them for the copy too: it
+    // selects their layers as its source does.
+    copy->layerSelection = layerSelection;
 }
 
 // ------------------------------------------------------------- edit menu

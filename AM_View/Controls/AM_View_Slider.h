@@ -101,7 +101,7 @@ public:
     bool isInHandle(const AM_Point& point);
     bool isIterative() const;
     float snapValue(float v) const;
-    // Copies direction and order into another slider.
+    // Copies direction, order and the attached panes into another slider.
     void cloned(AM_ViewControl* copy) override;
 
     float getSliderValue() const { return value; }

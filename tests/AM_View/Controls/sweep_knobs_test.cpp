@@ -19,6 +19,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -116,7 +117,24 @@ TEST_F(SweepKnobs, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
         for (int32_t i = 0; i < count; ++i)
             original->setProperty(list[static_cast<size_t>(i)].name, 0,
                                   awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        original->setProperty("direction", 0, "horizontal");
+        // The script-only options of the types that have them.
+        for (const auto& [name, value] : {std::pair{"direction", "horizontal"},
+                                          {"order", "upsideDown"},
+                                          {"touchSelect", "NO"},
+                                          {"quantize", "3"},
+                                          {"pointerSize", "40"},
+                                          {"pointerRadius", "20"},
+                                          {"mouseTravelInPercentageOfUISize", "60"},
+                                          {"constSteps", "0"},
+                                          {"stepSize", "7"},
+                                          {"angleValue1", "10"},
+                                          {"angleValueN", "80"},
+                                          {"recParamOffset", "5"},
+                                          {"PushOnly", "Yes"},
+                                          {"ActionID", "726D614D"},
+                                          {"isMidiLearnable", "no"}})
+            original->setProperty(name, 0, value);
+        original->setProperty("clientpane", 0, "Main");
         // A copy of a master button is a member of its group, no master.
         original->setProperty("isMaster", 0, "NO");
         AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
