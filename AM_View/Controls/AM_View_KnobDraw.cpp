@@ -41,7 +41,17 @@ float AM_View_Knob::drawnPosition()
     {
         p = 0.0f;
         const float steps = std::trunc(range / q) - 1.0f;
-        for (float t = minimum; steps > 0.0f && (t += q) < value;)
+        // The steps below the value up to the last two are counted, not
+        // walked: a step finer than the value's precision would never
+        // arrive; the walk ends where a step no longer moves.
+        float t = minimum;
+        const float below = std::floor((value - minimum) / q);
+        if (steps > 0.0f && below > 2.0f)
+        {
+            p = (below - 2.0f) / steps;
+            t = minimum + (below - 2.0f) * q;
+        }
+        for (; steps > 0.0f && t + q > t && (t += q) < value;)
             p += 1.0f / steps;
     }
     else if (q != 0.0f)
@@ -54,10 +64,12 @@ float AM_View_Knob::drawnPosition()
     }
     if (useModulo && getParamInfo(kValuePort))
     {
-        while (p > 1.0f)
-            p -= 1.0f;
-        while (p < 0.0f)
-            p += 1.0f;
+        // Whole turns off at once: far outside the turn, subtracting one
+        // at a time would no longer move the position.
+        if (p > 1.0f)
+            p -= std::ceil(p - 1.0f);
+        else if (p < 0.0f)
+            p += std::ceil(-p);
     }
     if (!menuActive)
         p = (defaultValue - minimum) / span;

@@ -7,6 +7,7 @@
 // alone for the host, is undone, and shows what the host sets; and a double
 // click in the skin editor sets no parameter.
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
@@ -342,9 +343,10 @@ TEST_F(SweepKnobs, ADoubleClickInTheSkinEditorChangesNoParameter)
 }
 
 // A quantize step too fine for the value's precision (typed into the
-// inspector) still lets a drag and a double click end: the knob moves by
-// whole steps as far as the float can tell them apart.
-TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueTakesDragsAndDoubleClicks)
+// inspector) still lets the knob be drawn and a drag and a double click
+// end: the knob moves by whole steps as far as the float can tell them
+// apart.
+TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueIsDrawnAndTakesDragsAndDoubleClicks)
 {
     AM_ViewControl* c = placeShown("Knob", "100 100 60 60");
     ASSERT_NE(c, nullptr);
@@ -366,6 +368,8 @@ TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueTakesDragsAndDoubleCli
         provider().extern_setParameter(id, &start, false);
         c->setProperty("quantize step", 0, "0.000001");
         c->setProperty("use modulo", 0, modulo);
+        qxr_test::TestContext target(200, 200);
+        c->draw(&target);
         AM_Point at{130, 130};
         viewMan().handleMouseDown(at, 0);
         viewMan().handleMouseDrag({130, 100});
@@ -376,6 +380,9 @@ TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueTakesDragsAndDoubleCli
         viewMan().handleMouseUp(at);
         const float reset = engine->getParameterValue(id, false);
         EXPECT_TRUE(reset >= p->minValue && reset <= p->maxValue) << reset;
+        c->draw(&target);
+        const float drawn = dynamic_cast<AM_View_Knob&>(*c).drawnPosition();
+        EXPECT_TRUE(drawn >= 0.0f && drawn <= 1.0f) << drawn;
     }
     c->connectParameterPort(0, nullptr);
 }
