@@ -108,7 +108,8 @@ public:
     // release would release it (a keyboard that ends its note on release
     // ends it), and a MIDI learn still waiting for a controller is
     // withdrawn, since a closed editor no longer shows it and the next
-    // controller moved would be assigned unseen. The formats call it before
+    // controller moved would be assigned unseen; then every control hears
+    // editorClosing (a keyboard's latched note ends). The formats call it before
     // they end the host's open gestures; beforeDelete calls it again.
     void endInputOnClose();
 

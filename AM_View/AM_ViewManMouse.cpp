@@ -242,6 +242,8 @@ void AM_ViewMan::endInputOnClose()
     dragSelect = 0;
     if (midiLearnCount > 0)
         stopMidiLearn();
+    if (rootPane)
+        forEachViewControl(rootPane, [](AM_ViewControl* control) { control->editorClosing(); });
 }
 
 void AM_ViewMan::handleMouseHover(AM_Point windowPoint)

@@ -64,6 +64,9 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // A note this keyboard left on (a key latched with a click, which a
+    // closed editor leaves no key to click off) ends with the editor.
+    void editorClosing() override { endOwnNote(); }
     // The wheel does nothing on a keyboard, and is not passed on.
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     void timer() override;

@@ -752,4 +752,63 @@ TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsAtTheReleaseOrWhenTheEditorClos
     EXPECT_FALSE(sounding(36)) << "the note ends with the editor";
 }
 
+// A key latched with a click (the first version, and the second with its
+// note-off on release switched off) sounds on after the release; when the
+// editor closes, nothing is left to click it off, so the note ends with the
+// editor.
+TEST_F(EngineKeyboard, ALatchedKeyEndsWhenTheEditorCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    const int32_t keys = id("VCC", "KeyP");
+    const auto sounding = [&](int note)
+    {
+        for (int block = 0; block < 4; ++block)
+            renderBlock();
+        const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
+        return set && AM_View_Keyboard::isInSet(set, note);
+    };
+    for (const bool second : {false, true})
+    {
+        SCOPED_TRACE(second ? "KeyboardV2 without note-off on release" : "Keyboard");
+        if (second)
+        {
+            // A new editor over the same engine.
+            editors.erase(editors.begin());
+            open();
+            pane = &rootPane();
+        }
+        AM_View_Keyboard* k = nullptr;
+        if (second)
+        {
+            auto& two = add<AM_View_KeyboardV2>(*pane, {110, 60, 360, 100});
+            two.setProperty("controlMode", 0, "0");
+            auto image = [&](float w, float h)
+            {
+                auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+                viewMan().addGraphic(g);
+                return g;
+            };
+            two.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
+            two.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+            for (int s = 0; s < 12; ++s)
+                two.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                               AM_View_Keyboard::kFirstKeyGraphic + s);
+            k = &two;
+        }
+        else
+            k = &add<AM_View_Keyboard>(*pane, {110, 60, 360, 100});
+        k->setEditMode(false);
+        k->showForLayer(true, kAllLayers, false);
+        k->connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+        k->connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+        // The lowest C, clicked: pressed and released.
+        AM_Point press{115, 150};
+        viewMan().handleMouseDown(press, 0);
+        viewMan().handleMouseUp(press);
+        ASSERT_TRUE(sounding(36)) << "the key latches";
+        editors.front()->close();
+        EXPECT_FALSE(sounding(36)) << "the note ends with the editor";
+    }
+}
+
 } // namespace
