@@ -181,9 +181,19 @@ bool AM_View_Header::mouseDown(const AM_Point& point, uint32_t modifiers)
     return false;
 }
 
+// The header saves its size and alignment under names of its own, which its
+// property table does not list, so the font control's skin step would see
+// no change in them: each change is a step over the field itself.
 bool AM_View_Header::enterValueText(int32_t key, uint32_t)
 {
-    return stepFontSizeByKey(key);
+    // Other keys, and keys in play, open no step (a step opened would close
+    // the one a gesture under way keeps open).
+    if ((getStateFlags() & AM_ControlState::kEditMode) == 0 || (key != '+' && key != '-'))
+        return false;
+    bool stepped = false;
+    AM_View_EditMenu::changeSavedField(*this, "font size", fontSize,
+                                       [&] { stepped = stepFontSizeByKey(key); });
+    return stepped;
 }
 
 bool AM_View_Header::buildContextMenu(const AM_Point& point, bool open)
@@ -208,9 +218,22 @@ bool AM_View_Header::handleMenuCommand(const AM_Point& point, int32_t menuContex
         (entry->command & 0xFFFF) == AM_EditMenuCmd_ControlSpecific && sub >= kAlignLeft &&
         sub <= kAlignRight)
     {
-        setFontAlignment(static_cast<uint32_t>(sub - kAlignLeft));
+        AM_View_EditMenu::changeSavedField(
+            *this, "FontAlignment", fontAlignment,
+            [this, sub] { setFontAlignment(static_cast<uint32_t>(sub - kAlignLeft)); });
         invalidate();
         return true;
+    }
+    if (menuContext == AM_MenuType_EditMenu && (entry->command & 0xFFFF) == kFontCommand &&
+        sub == kFontSizeItem)
+    {
+        bool handled = false;
+        AM_View_EditMenu::changeSavedField(*this, "font size", fontSize,
+                                           [&] {
+                                               handled = AM_FontControl::handleMenuCommand(
+                                                   point, menuContext, entryIndex, entry);
+                                           });
+        return handled;
     }
     return AM_FontControl::handleMenuCommand(point, menuContext, entryIndex, entry);
 }
