@@ -1,17 +1,26 @@
 // The text, selector and keyboard controls as a skin designer places them and
 // a musician then uses them: every inspector property set away from its
 // default survives a save and a read into a fresh editor and a copy made in
-// the skin editor, and every control drawn and used at degenerate sizes
-// (empty, one pixel, negative, huge) stays within its buffers.
+// the skin editor; every control drawn and used at degenerate sizes (empty,
+// one pixel, negative, huge) stays within its buffers; every entry of their
+// menus is undone and redone; bound to the product's engine, their edits are
+// gestures of their parameter alone that undo takes back; and a press where
+// a cell or key is drawn reaches it at the editor's scales.
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewRecords.h"
+#include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -23,6 +32,8 @@ using qxr_test::awayFromDefault;
 using qxr_test::Descriptors;
 using qxr_test::kDegenerateBounds;
 using qxr_test::ownLines;
+// The command code of a value's entry in a value menu.
+constexpr int32_t kValueEntry = 23;
 
 class SweepTexts : public qxr_test::ControlSweepRig
 {
@@ -171,6 +182,167 @@ TEST_F(SweepTexts, AFontSizeSteppedWithTheKeysIsUndone)
         viewMan().redo();
         EXPECT_EQ(written(), after);
     }
+}
+
+// Bound to a published selector of the product's engine, the controls that
+// edit their value send the host begin, perform and end for that parameter
+// only, each gesture is one step that undo takes back, and a value the host
+// sets shows at the next tick.
+TEST_F(SweepTexts, ABoundSelectorEditsItsParameterInGesturesThatUndoTakesBack)
+{
+    AM_ViewMan& v = viewMan();
+    const int32_t mode = engine->findParameterID("VCC", "Mode");
+    ParamInfo* info = provider().getParamInfo(mode, false);
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->flags & AM_ParamFlag::kPublished, 0u);
+    const std::string published = std::to_string(engine->getPublishedIndex(mode));
+    for (const char* type : {"Display", "LayerSelector"})
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* c = placeShown(type, "20 20 200 60");
+        ASSERT_NE(c, nullptr);
+        c->connectParameterPort(0, info);
+        const std::vector<std::pair<const char*, std::function<void()>>> gestures = {
+            {"click",
+             [&]
+             {
+                 AM_Point at{150, 40};
+                 v.handleMouseDown(at, 0);
+                 v.handleMouseUp(at);
+             }},
+            {"value chosen from the menu",
+             [&]
+             {
+                 AM_Point at{150, 40};
+                 menus().menus.clear();
+                 v.handleMouseDown(at, 0);
+                 v.handleMouseUp(at);
+                 if (menus().menus.empty())
+                     return;
+                 const qxr_test::MenuViewMan::Shown shown = menus().lastMenu();
+                 for (size_t i = 1; i < shown.entries.size(); ++i)
+                     if ((shown.entries[i].command & 0xFFFF) == kValueEntry &&
+                         (shown.entries[i].flags & AM_Menu::Flag::kChecked) == 0)
+                     {
+                         menus().choices.assign(1, shown.texts[i]);
+                         break;
+                     }
+                 v.handleMouseDown(at, 0);
+                 v.handleMouseUp(at);
+                 menus().choices.clear();
+             }},
+            {"drag",
+             [&]
+             {
+                 AM_Point at{60, 50};
+                 v.handleMouseDown(at, 0);
+                 v.handleMouseDrag({60, 10});
+                 v.handleMouseDrag({61, -30});
+                 v.handleMouseUp({61, -30});
+             }},
+            {"wheel",
+             [&]
+             {
+                 v.handleMouseWheel({60, 40}, 0, 1.0f);
+                 v.handleMouseWheel({60, 40}, 0, 1.0f);
+                 v.handleMouseHover({590, 390});
+             }},
+            {"double click",
+             [&]
+             {
+                 AM_Point at{100, 40};
+                 v.handleMouseDown(at, 0);
+                 v.handleMouseUp(at);
+                 v.handleDoubleClick(at, 0);
+                 v.handleMouseUp(at);
+             }},
+        };
+        for (const auto& [name, gesture] : gestures)
+        {
+            SCOPED_TRACE(name);
+            v.flushUndoHistory();
+            host.calls.clear();
+            host.performed.clear();
+            const float before = engine->getParameterValue(mode, false);
+            gesture();
+            for (const std::string& call : host.calls)
+                EXPECT_EQ(call.substr(call.find(' ') + 1, published.size()), published) << call;
+            EXPECT_EQ(host.count("beginEdit"), host.count("endEdit"));
+            for (const double n : host.performed)
+                EXPECT_TRUE(n >= 0.0 && n <= 1.0) << n;
+            const float after = engine->getParameterValue(mode, false);
+            if (after == before)
+                continue;
+            EXPECT_GE(host.count("beginEdit"), 1u);
+            ASSERT_TRUE(v.canUndo());
+            v.undo();
+            EXPECT_EQ(engine->getParameterValue(mode, false), before);
+            v.redo();
+            EXPECT_EQ(engine->getParameterValue(mode, false), after);
+        }
+        // The host's value.
+        for (const float value : {2.0f, 0.0f, 3.0f})
+        {
+            engine->setParameterValue(mode, value, false);
+            provider().extern_setParameter(mode, &value, false);
+            c->timer();
+            EXPECT_EQ(c->getValue(0), value);
+        }
+        c->connectParameterPort(0, nullptr);
+    }
+}
+
+// At the editor's smallest and largest scales, a press where a cell or key
+// is drawn (its place in the skin times the scale) reaches that cell or key.
+TEST_F(SweepTexts, APressWhereACellIsDrawnReachesItAtEveryScale)
+{
+    AM_ViewMan& v = viewMan();
+    float scale = 1.0f;
+    const auto pressAt = [&](float x, float y)
+    {
+        AM_Point window{x * scale, y * scale};
+        v.handleMouseDown(window, 0);
+        v.handleMouseUp(window);
+    };
+    const float scales[] = {0.7f, 2.0f};
+    // Each control in a pane of its own, over the earlier ones.
+    const int32_t mode = engine->findParameterID("VCC", "Mode");
+    AM_ViewControl* selector = placeShown("LayerSelector", "20 20 200 60");
+    ASSERT_NE(selector, nullptr);
+    selector->connectParameterPort(0, provider().getParamInfo(mode, false));
+    const float cells = selector->getMaxValue(0) - selector->getMinValue(0) + 1.0f;
+    ASSERT_GE(cells, 3.0f);
+    for (const float s : scales)
+    {
+        SCOPED_TRACE(s);
+        v.setScale(scale = s);
+        // The middle of the third cell, then of the first.
+        pressAt(20 + 200 / cells * 2.5f, 50);
+        EXPECT_EQ(engine->getParameterValue(mode, false), 2.0f);
+        pressAt(20 + 200 / cells * 0.5f, 50);
+        EXPECT_EQ(engine->getParameterValue(mode, false), 0.0f);
+    }
+    v.setScale(scale = 1.0f);
+    const int32_t note = engine->findParameterID("VCC", "RNote");
+    AM_ViewControl* keys = placeShown("Keyboard", "20 100 360 100");
+    ASSERT_NE(keys, nullptr);
+    keys->connectParameterPort(AM_View_Keyboard::kInternalKeyPort,
+                               provider().getParamInfo(note, false));
+    keys->connectParameterPort(
+        AM_View_Keyboard::kInternalVelPort,
+        provider().getParamInfo(engine->findParameterID("VCC", "RVel"), false));
+    for (const float s : scales)
+    {
+        SCOPED_TRACE(s);
+        v.setScale(scale = s);
+        // Ten pixels a white key: the third white key (E, note 40), then
+        // the first key of the next octave (C, note 48).
+        pressAt(20 + 25, 190);
+        EXPECT_EQ(engine->getParameterValue(note, false), 40.0f);
+        pressAt(20 + 75, 190);
+        EXPECT_EQ(engine->getParameterValue(note, false), 48.0f);
+    }
+    v.setScale(1.0f);
 }
 
 } // namespace
