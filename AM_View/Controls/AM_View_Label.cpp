@@ -202,8 +202,19 @@ void AM_View_Label::receiveMessage(AM_Object* sender, uint32_t message, uint32_t
                 recordTextEdit();
             invalidate();
         }
-        else if (getParamInfo(kTextPort))
+        else if (const ParamInfo* parameter = getParamInfo(kTextPort))
+        {
+            // The text is the sound's (a module's name): its change is a
+            // step of the history, as a value typed into a knob is (of its
+            // own unless a gesture's record is open); a text left as it was
+            // records nothing.
+            AM_ViewMan* viewMan = getViewMan();
+            const bool ownRecord = viewMan && !viewMan->getPendingUndo();
+            recordParameterUndo(parameter);
             changeParameterValue(kTextPort, reinterpret_cast<const float*>(currentText()));
+            if (ownRecord)
+                viewMan->endUndo();
+        }
         return;
     }
     // The current preset changed: its metadata may have too.

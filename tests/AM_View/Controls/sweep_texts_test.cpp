@@ -345,4 +345,37 @@ TEST_F(SweepTexts, APressWhereACellIsDrawnReachesItAtEveryScale)
     v.setScale(1.0f);
 }
 
+// A module's name typed into a label outside the skin editor is an edit of
+// the sound: one step that undo takes back and redo gives again.
+TEST_F(SweepTexts, AModuleNameTypedIntoALabelIsUndone)
+{
+    const ParamInfo* name = nullptr;
+    for (int32_t i = 0; i < engine->getNumParameters(false) && !name; ++i)
+    {
+        const ParamInfo* info = engine->getParamInfo(i, false);
+        if (info && info->type == AM_ParamType::kTextBlock &&
+            std::strcmp(info->shortName, "Label") == 0)
+            name = info;
+    }
+    ASSERT_NE(name, nullptr);
+    const auto id = static_cast<int32_t>(name->ParamID);
+    const auto text = [&]
+    { return std::string(static_cast<const char*>(engine->getParameterValueComplex(id))); };
+    AM_ViewControl* c = placeShown("Label", "20 20 200 60");
+    ASSERT_NE(c, nullptr);
+    c->connectParameterPort(0, provider().getParamInfo(id, false));
+    const std::string before = text();
+    viewMan().flushUndoHistory();
+    c->mouseDoubleClick({60, 40}, 0);
+    ASSERT_EQ(viewMan().getTextInputTarget(), c);
+    std::strcpy(viewMan().getTextInputBuffer(), "Pluck");
+    viewMan().abortTextInput(false);
+    ASSERT_EQ(text(), "Pluck");
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(text(), before);
+    viewMan().redo();
+    EXPECT_EQ(text(), "Pluck");
+}
+
 } // namespace
