@@ -365,7 +365,9 @@ void AM_View_Header::cloned(AM_ViewControl* copy)
 int32_t AM_View_Header::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;
-    d[0] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 0, 1};
+    // The default is the header's own first value ("left"): a choice equal
+    // to the default is not written, and "none" must be.
+    d[0] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 1, 1};
     d[1] = {kInteger, "render style", kRenderStyleNames, &renderStyle, 0, 1, 0, 1};
     d[2] = {kInteger, "triangle position", kTriangleNames, &trianglePosition, 0, 2, 0, 1};
     return 3 + addProperties(d + 3);

@@ -206,7 +206,9 @@ int32_t AM_View_TextInput::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;
     int32_t n = AM_FontControl::getPropertyDescriptors(d);
-    d[n++] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 0, 1};
+    // The default is the field's own first value ("left"): a choice equal
+    // to the default is not written, and "none" must be.
+    d[n++] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 1, 1};
     d[n++] = {kText,
               "empty string replace",
               nullptr,

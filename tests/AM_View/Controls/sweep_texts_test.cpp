@@ -75,6 +75,35 @@ TEST_F(SweepTexts, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
     }
 }
 
+// Each choice of every choice property, made in the inspector: the skin
+// written and read into a fresh editor has that choice (a choice equal to
+// the property's default is not written, so the control must start with it).
+TEST_F(SweepTexts, EveryChoiceSetInTheInspectorSurvivesASaveAndARead)
+{
+    for (const char* type : kTypes)
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* made = place(type, "10 10 120 80");
+        ASSERT_NE(made, nullptr);
+        Descriptors list;
+        const int32_t count = made->getPropertyDescriptors(list.data());
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const AM_View_Property& d = list[static_cast<size_t>(i)];
+            if (d.type != AM_PropertyType::kInteger || !d.names)
+                continue;
+            for (auto v = static_cast<int32_t>(d.minimum); v <= static_cast<int32_t>(d.maximum);
+                 ++v)
+            {
+                SCOPED_TRACE(std::string(d.name) + " " + d.names[v]);
+                AM_View_Property::readProperty(*made, d.name, d.names[v]);
+                made->propertyChanged(d.name);
+                expectWrittenAgain(written());
+            }
+        }
+    }
+}
+
 TEST_F(SweepTexts, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
 {
     for (const char* type : kTypes)
