@@ -181,6 +181,13 @@ void AM_View_TextInput::outputControl(std::string* out)
                               AM_STD::quotableText(getName()).c_str());
 }
 
+void AM_View_TextInput::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    if (auto* other = dynamic_cast<AM_View_TextInput*>(copy))
+        other->fitTextToRect = fitTextToRect;
+}
+
 void AM_View_TextInput::setProperty(const char* name, int32_t id, const char* value)
 {
     AM_FontControl::setProperty(name, id, value);

@@ -119,6 +119,58 @@ TEST_F(SweepTexts, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
     }
 }
 
+// The options only the skin script (or the edit menu) sets, which no
+// property table lists, are the copy's too.
+TEST_F(SweepTexts, ACopyKeepsTheOptionsOnlyTheScriptSets)
+{
+    struct Case
+    {
+        const char* type;
+        std::vector<std::pair<const char*, const char*>> lines;
+    };
+    const Case cases[] = {
+        {"Label",
+         {{"labeltext", "Cutoff"},
+          {"metaDisplay", "yes"},
+          {"hasShadow", "yes"},
+          {"clickThrough", "yes"},
+          {"fitTextToRect", "yes"},
+          {"displayTextSize", "14"},
+          {"labelTextAlignment", "2"}}},
+        {"TextInput",
+         {{"labeltext", "typed"}, {"fitTextToRect", "yes"}, {"empty string replace", "none"}}},
+        {"Header",
+         {{"labeltext", "Filter"}, {"displayTextSize", "14"}, {"labelTextAlignment", "0"}}},
+        {"Display",
+         {{"iterate", "yes"},
+          {"invisibleDefault", "yes"},
+          {"forceDrag", "yes"},
+          {"normedMouseTravel", "40"},
+          {"displayTextSize", "14"}}},
+        {"ValueDisplay", {{"Decimal Places", "3"}, {"displayTextSize", "14"}}},
+        {"InfoDisplay", {{"infodisplaytype", "3"}, {"channel", "1"}}},
+        {"LayerSelector",
+         {{"skipselected", "yes"},
+          {"vertical", "yes"},
+          {"scrolling", "yes"},
+          {"throughMidiLearn", "yes"}}},
+        {"KeyboardV2", {{"controlMode", "0"}, {"RelHeightSeparation", "0.5"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        AM_ViewControl* original = place(c.type, "10 10 120 80");
+        ASSERT_NE(original, nullptr);
+        const std::string plain = ownLines(*original);
+        for (const auto& [name, value] : c.lines)
+            original->setProperty(name, 0, value);
+        ASSERT_NE(ownLines(*original), plain);
+        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(ownLines(*copy), ownLines(*original));
+    }
+}
+
 TEST_F(SweepTexts, DegenerateSizesDrawResizeAndTakePresses)
 {
     for (const char* type : kTypes)
