@@ -11,10 +11,12 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -328,6 +330,12 @@ void AM_View_Header::outputProperties(std::string* out)
     if (!text.empty())
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
                               name.c_str(), AM_STD::quotableText(text.c_str()).c_str());
+    // A header starts truncating from the left, not at the property's
+    // default: "none" is written too, or the skin read again truncates.
+    static constexpr AM_InitialValue kInitialValues[] = {{"text truncation", 1.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
     // The font control's descriptors, in their order: size, vertical
     // offset, alignment, vertical alignment; each under the name this
     // header reads it by.
@@ -365,9 +373,7 @@ void AM_View_Header::cloned(AM_ViewControl* copy)
 int32_t AM_View_Header::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;
-    // The default is the header's own first value ("left"): a choice equal
-    // to the default is not written, and "none" must be.
-    d[0] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 1, 1};
+    d[0] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 0, 1};
     d[1] = {kInteger, "render style", kRenderStyleNames, &renderStyle, 0, 1, 0, 1};
     d[2] = {kInteger, "triangle position", kTriangleNames, &trianglePosition, 0, 2, 0, 1};
     return 3 + addProperties(d + 3);

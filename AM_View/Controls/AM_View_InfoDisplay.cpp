@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/AM_MetadataReader.h"
 #include "soundsets/AM_SharedProgress.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -384,6 +386,14 @@ void AM_View_InfoDisplay::outputProperties(std::string* out)
     if (channelMenu)
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='channel' id='0' value='YES'",
                               name.c_str());
+    // The display starts at values other than these properties' defaults:
+    // a default set in the inspector is written too, or the skin read again
+    // gives the starting value.
+    static constexpr AM_InitialValue kInitialValues[] = {{"bigFontScale", 2.4f},
+                                                         {"bottomOffset", 0.5f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }
 
 void AM_View_InfoDisplay::setProperty(const char* name, int32_t id, const char* value)

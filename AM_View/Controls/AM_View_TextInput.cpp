@@ -11,9 +11,11 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -175,10 +177,18 @@ void AM_View_TextInput::propertyChanged(const char* name)
 void AM_View_TextInput::outputControl(std::string* out)
 {
     AM_FontControl::outputControl(out);
-    if (out && fitTextToRect)
+    if (!out)
+        return;
+    if (fitTextToRect)
         AM_ScriptText::append(*out,
                               "\nPROPERTY control='%s' name='fitTextToRect' id='0' value='yes'",
                               AM_STD::quotableText(getName()).c_str());
+    // A field starts truncating from the left, not at the property's
+    // default: "none" is written too, or the skin read again truncates.
+    static constexpr AM_InitialValue kInitialValues[] = {{"text truncation", 1.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }
 
 void AM_View_TextInput::cloned(AM_ViewControl* copy)
@@ -213,9 +223,7 @@ int32_t AM_View_TextInput::getPropertyDescriptors(AM_View_Property* d)
 {
     using namespace AM_PropertyType;
     int32_t n = AM_FontControl::getPropertyDescriptors(d);
-    // The default is the field's own first value ("left"): a choice equal
-    // to the default is not written, and "none" must be.
-    d[n++] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 1, 1};
+    d[n++] = {kInteger, "text truncation", kTruncationNames, &textTruncation, 0, 1, 0, 1};
     d[n++] = {kText,
               "empty string replace",
               nullptr,

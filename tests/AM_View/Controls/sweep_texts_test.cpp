@@ -75,10 +75,11 @@ TEST_F(SweepTexts, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
     }
 }
 
-// Each choice of every choice property, made in the inspector: the skin
-// written and read into a fresh editor has that choice (a choice equal to
-// the property's default is not written, so the control must start with it).
-TEST_F(SweepTexts, EveryChoiceSetInTheInspectorSurvivesASaveAndARead)
+// Each choice of every choice property, and every property set back to its
+// default, in the inspector: the skin written and read into a fresh editor
+// has that value (a value equal to the property's default is left out of
+// the skin unless the control starts elsewhere).
+TEST_F(SweepTexts, EveryChoiceAndEveryDefaultSetInTheInspectorSurvivesASaveAndARead)
 {
     for (const char* type : kTypes)
     {
@@ -87,19 +88,24 @@ TEST_F(SweepTexts, EveryChoiceSetInTheInspectorSurvivesASaveAndARead)
         ASSERT_NE(made, nullptr);
         Descriptors list;
         const int32_t count = made->getPropertyDescriptors(list.data());
+        const auto set = [&](const AM_View_Property& d, const std::string& text)
+        {
+            SCOPED_TRACE(std::string(d.name) + " " + text);
+            AM_View_Property::readProperty(*made, d.name, text.c_str());
+            made->propertyChanged(d.name);
+            expectWrittenAgain(written());
+        };
         for (int32_t i = 0; i < count; ++i)
         {
             const AM_View_Property& d = list[static_cast<size_t>(i)];
-            if (d.type != AM_PropertyType::kInteger || !d.names)
-                continue;
-            for (auto v = static_cast<int32_t>(d.minimum); v <= static_cast<int32_t>(d.maximum);
-                 ++v)
-            {
-                SCOPED_TRACE(std::string(d.name) + " " + d.names[v]);
-                AM_View_Property::readProperty(*made, d.name, d.names[v]);
-                made->propertyChanged(d.name);
-                expectWrittenAgain(written());
-            }
+            if (d.type == AM_PropertyType::kInteger && d.names)
+                for (auto v = static_cast<int32_t>(d.minimum); v <= static_cast<int32_t>(d.maximum);
+                     ++v)
+                    set(d, d.names[v]);
+            else if (d.type == AM_PropertyType::kFloat || d.type == AM_PropertyType::kInteger)
+                set(d, std::to_string(d.defaultValue));
+            else if (d.type == AM_PropertyType::kYesNo)
+                set(d, d.defaultValue == 1.0f ? "YES" : "NO");
         }
     }
 }
