@@ -38,6 +38,23 @@ constexpr int32_t kValueEntry = 23;
 class SweepTexts : public qxr_test::ControlSweepRig
 {
 protected:
+    // The engine's plain values, one line each, but for the core module's
+    // (the editor's scale and the plug-in's settings): what an edit of the
+    // sound changes.
+    std::string sound()
+    {
+        std::string text;
+        for (int32_t i = 0; i < engine->getNumParameters(false); ++i)
+        {
+            const ParamInfo* info = engine->getParamInfo(i, false);
+            const AM_ModuleInfo* module = info ? engine->getModuleInfo(info->moduleIndex) : nullptr;
+            if (info && !info->isDataBlock() &&
+                !(module && std::strcmp(module->shortName, "PCore") == 0))
+                text += std::string("\n") + info->shortName + "=" +
+                        std::to_string(engine->getParameterValue(i, false));
+        }
+        return text;
+    }
     // Every inspector property of the control set away from its default as
     // the inspector sets it: into the property's storage, then the
     // control's change hook. The count of properties.
@@ -232,19 +249,19 @@ TEST_F(SweepTexts, EveryMenuEntryChosenIsUndoneAndRedone)
                 ASSERT_NE(now, nullptr);
                 now->setEditMode(edit);
                 viewMan().flushUndoHistory();
-                const std::string before = written();
+                const std::string before = written() + sound();
                 menus().choices.assign(1, shown.texts[i]);
                 now->beginDrag(at, 2);
                 now->endDrag(at, 2);
                 menus().choices.clear();
-                const std::string after = written();
+                const std::string after = written() + sound();
                 if (after == before)
                     continue;
                 ASSERT_TRUE(viewMan().canUndo()) << "a change with no undo step";
                 viewMan().undo();
-                EXPECT_EQ(written(), before);
+                EXPECT_EQ(written() + sound(), before);
                 viewMan().redo();
-                EXPECT_EQ(written(), after);
+                EXPECT_EQ(written() + sound(), after);
             }
         }
 }
