@@ -482,4 +482,57 @@ TEST_F(SweepTexts, AModuleNameTypedIntoALabelIsUndone)
     EXPECT_EQ(text(), "Pluck");
 }
 
+// Bound to the product's engine, the controls that send values send the
+// engine and the host only values inside their range at degenerate sizes
+// too, wherever they are pressed.
+TEST_F(SweepTexts, DegenerateSizesSendTheHostOnlyValuesInTheirRange)
+{
+    const auto bound = [&](const char* module, const char* name)
+    { return provider().getParamInfo(engine->findParameterID(module, name), false); };
+    for (const char* type : {"Display", "LayerSelector", "Keyboard", "KeyboardV2"})
+        for (const char* bounds : kDegenerateBounds)
+        {
+            SCOPED_TRACE(std::string(type) + " " + bounds);
+            AM_ViewControl* c = placeShown(type, bounds);
+            ASSERT_NE(c, nullptr);
+            if (std::strncmp(type, "Keyboard", 8) == 0)
+            {
+                c->connectParameterPort(AM_View_Keyboard::kInternalKeyPort, bound("VCC", "RNote"));
+                c->connectParameterPort(AM_View_Keyboard::kInternalVelPort, bound("VCC", "RVel"));
+            }
+            else
+                c->connectParameterPort(0, bound("VCC", "Mode"));
+            host.calls.clear();
+            host.performed.clear();
+            qxr_test::TestContext target(200, 160);
+            c->draw(&target);
+            for (const AM_Point at :
+                 {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}, AM_Point{-500, -500}})
+            {
+                c->beginDrag(at, 0);
+                c->dragTo({at.x + 20, at.y - 9}, 0);
+                c->dragTo({at.x - 3000, at.y + 4000}, 0);
+                c->endDrag({at.x - 3000, at.y + 4000}, 0);
+                c->mouseDoubleClick(at, 0);
+                c->mouseUp(at, 0);
+            }
+            c->mouseWheel(3, 0);
+            c->mouseWheel(-3, 0);
+            viewMan().endInputOnClose();
+            for (const double n : host.performed)
+                EXPECT_TRUE(n >= 0.0 && n <= 1.0) << n;
+            EXPECT_EQ(host.count("beginEdit"), host.count("endEdit"));
+            for (int32_t port = 0; port < c->getPortCount(); ++port)
+                if (const ParamInfo* info = c->getParamInfo(port); info && !info->isDataBlock())
+                {
+                    const float v =
+                        engine->getParameterValue(static_cast<int32_t>(info->ParamID), false);
+                    EXPECT_TRUE(v >= info->minValue && v <= info->maxValue) << info->shortName;
+                }
+            // A parameter takes a few controls only.
+            for (int32_t port = 0; port < c->getPortCount(); ++port)
+                c->connectParameterPort(port, nullptr);
+        }
+}
+
 } // namespace
