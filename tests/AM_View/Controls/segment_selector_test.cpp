@@ -1,5 +1,6 @@
 // The segment selector over a fake engine: step masks in (rounded) and out,
-// the two cell layouts, clicks and strokes with and without a selected row,
+// the two cell layouts, clicks and strokes with and without a selected row
+// (a stroke over two rows one step of the history),
 // the playing step and the soft fade, the row buttons kept in step, and
 // the drawing.
 #include "AM_View/Controls/AM_View_Button.h"
@@ -152,6 +153,25 @@ TEST_F(SegmentSelector, AStrokeTouchesOnlyTheRowsItPaints)
     EXPECT_FLOAT_EQ(mask("B"), 0x10);
     EXPECT_EQ(engine.gestures, (std::vector<std::string>{"begin " + ids[0], "begin " + ids[1],
                                                          "end " + ids[0], "end " + ids[1]}));
+}
+
+// A stroke over two rows is one step of the history: undo gives both rows
+// back, redo both strokes again.
+TEST_F(SegmentSelector, AStrokeOverTwoRowsIsOneStepThatUndoTakesBack)
+{
+    Selector& s = selector();
+    AM_Point press = centre(s, 0, 4);
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag(centre(s, 1, 4));
+    viewMan->handleMouseUp(centre(s, 1, 4));
+    ASSERT_FLOAT_EQ(mask("A"), 0x10);
+    ASSERT_FLOAT_EQ(mask("B"), 0x10);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(mask("A"), 0);
+    EXPECT_FLOAT_EQ(mask("B"), 0);
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(mask("A"), 0x10);
+    EXPECT_FLOAT_EQ(mask("B"), 0x10);
 }
 
 TEST_F(SegmentSelector, TheRowButtonsSelectARowAndAreKeptInStep)
