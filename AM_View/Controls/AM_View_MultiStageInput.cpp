@@ -201,15 +201,18 @@ bool AM_View_MultiStage::mouseDown(const AM_Point& point, uint32_t modifiers)
         }
         return true;
     }
+    // A context click away from the points opens the envelope menu, on a
+    // segment too: it must not bend the segment, nor straighten it at the
+    // release as a plain click does.
+    if ((modifiers & kContext) != 0)
+    {
+        openEnvelopeMenu(point);
+        return true;
+    }
     const int32_t segment = segmentAt(point);
     if (segment >= 0)
     {
         pressSegment(segment, modifiers);
-        return true;
-    }
-    if ((modifiers & kContext) != 0)
-    {
-        openEnvelopeMenu(point);
         return true;
     }
     gesture = kZoomScroll;

@@ -447,6 +447,26 @@ TEST_F(MultiStage, AClickOnASegmentStraightensItAndCtrlStraightensAll)
         EXPECT_FLOAT_EQ(e.points[i].curveBend, 0.0f) << i;
 }
 
+// A right click (held and moved, as a hand does) on a segment opens the
+// envelope menu and leaves the segment's curve as it was.
+TEST_F(MultiStage, AContextClickOnASegmentOpensTheMenuAndLeavesTheCurve)
+{
+    AM_View_MultiStage& m = editor();
+    m.setRequestedWindow(8, 0);
+    const AM_Point segment3 = {5.0f + 26.0f * 3.5f, 112.0f};
+    const MSEGEnvelope before = m.getEnvelope(0);
+    m.mouseDown(segment3, kContext);
+    EXPECT_NE(menus().entry("Upside Down"), nullptr) << "the envelope menu is open";
+    EXPECT_EQ(m.getSelectedSegment(), -1);
+    m.mouseDrag({segment3.x - 10.0f, segment3.y - 20.0f}, kContext);
+    m.mouseUp({segment3.x - 10.0f, segment3.y - 20.0f}, kContext);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_FLOAT_EQ(m.getEnvelope(0).points[i].curveBend, before.points[i].curveBend) << i;
+        EXPECT_FLOAT_EQ(m.getEnvelope(0).points[i].curveS, before.points[i].curveS) << i;
+    }
+}
+
 TEST_F(MultiStage, BendingFollowsVerticalMovesOnly)
 {
     AM_View_MultiStage& m = editor();
