@@ -542,6 +542,52 @@ void AM_View_MultiOrder::setProperty(const char* name, int32_t id, const char* v
     attachEditor(editor);
 }
 
+bool AM_View_MultiOrder::copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b)
+{
+    if (!a.getPrototype() || !b.getPrototype())
+        return false;
+    // The skin editor copies a selection into the copies' selection and
+    // takes the originals out of it.
+    if (a.isSelected() && b.isSelected())
+        return true;
+    const AM_ViewControl* parent = a.getParentControl();
+    return parent && parent == b.getParentControl() && parent->getPrototype() &&
+           parent != a.getPrototype()->getParentControl();
+}
+
+void AM_View_MultiOrder::cloned(AM_ViewControl* made)
+{
+    AM_ViewControl::cloned(made);
+    auto* copy = dynamic_cast<AM_View_MultiOrder*>(made);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (!copy || !client || !root)
+        return;
+    // The editor's copy, when the clone made it before this control's; an
+    // editor copied later links the pair itself (editorCloned).
+    AM_View_Multipoint* pair = nullptr;
+    forEachViewControl(root,
+                       [&](AM_ViewControl* control)
+                       {
+                           auto* editor = dynamic_cast<AM_View_Multipoint*>(control);
+                           if (editor && editor->getPrototype() == client && !editor->getClient() &&
+                               (editor->getStateFlags() & AM_ControlState::kDeleted) == 0 &&
+                               copiedTogether(*copy, *editor))
+                               pair = editor;
+                       });
+    if (pair)
+        copy->attachEditor(pair);
+}
+
+void AM_View_MultiOrder::editorCloned(const AM_View_Multipoint& original, AM_View_Multipoint& copy)
+{
+    auto* prototypeOrder = dynamic_cast<AM_View_MultiOrder*>(getPrototype());
+    if (client || !prototypeOrder || prototypeOrder->client != &original || copy.getClient() ||
+        !copiedTogether(*this, copy))
+        return;
+    attachEditor(&copy);
+}
+
 // -------------------------------------------------------------- drawing
 
 void AM_View_MultiOrder::draw(AM_Context* context)

@@ -59,6 +59,11 @@ public:
     void draw(AM_Context* context) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // A copy made together with a copy of the editor (both in the copied
+    // selection, or both inside a copied pane) serves that copy, so the
+    // copied pair works as the original does. An editor serves one order
+    // control: a copy made without its editor stays detached.
+    void cloned(AM_ViewControl* copy) override;
 
     virtual void layoutWave(int32_t w);
     // Wave w's thumbnail is stale.
@@ -72,6 +77,13 @@ public:
     // forgets it when it is the client.
     void forgetEditor(const AM_View_Multipoint* editor);
     AM_View_Multipoint* getClient() const { return client; }
+    // Called by an editor copied after this control's copy: when this is a
+    // copy whose prototype serves the editor, made in the same clone, it
+    // serves the editor's copy.
+    void editorCloned(const AM_View_Multipoint& original, AM_View_Multipoint& copy);
+    // Whether two copies came from one clone: both in the copied selection,
+    // or both under a parent that is itself a new copy.
+    static bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b);
 
     // The box under the point, -1 for none.
     int32_t boxAt(const AM_Point& point) const;

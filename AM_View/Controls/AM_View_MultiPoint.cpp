@@ -222,6 +222,24 @@ void AM_View_Multipoint::setClient(AM_View_MultiOrder* order)
         client->selectedWaveChanged(selectedWave);
 }
 
+void AM_View_Multipoint::cloned(AM_ViewControl* made)
+{
+    AM_ViewControl::cloned(made);
+    auto* copy = dynamic_cast<AM_View_Multipoint*>(made);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (!copy || !client || !root)
+        return;
+    forEachViewControl(root,
+                       [&](AM_ViewControl* control)
+                       {
+                           auto* order = dynamic_cast<AM_View_MultiOrder*>(control);
+                           if (order && order->getPrototype() == client &&
+                               (order->getStateFlags() & AM_ControlState::kDeleted) == 0)
+                               order->editorCloned(*this, *copy);
+                       });
+}
+
 void AM_View_Multipoint::renderWave(int32_t w)
 {
     AM_Multipoint::renderWave(waveset, values, w, mode == kDraw, closing());

@@ -78,6 +78,9 @@ public:
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void draw(AM_Context* context) override;
+    // A copy made in one clone with a copy of the wave order control this
+    // editor serves becomes that copy's editor.
+    void cloned(AM_ViewControl* copy) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 
     virtual int32_t getSelectedWave() const { return selectedWave; }
