@@ -55,6 +55,22 @@ inline bool finish(AM_ViewControl& control, bool open)
     return control.endEditMenu(open);
 }
 
+// Whether two copies came from one clone in the skin editor: both in the
+// copied selection (the copies take the originals' place in it), or both
+// under a parent that is itself a new copy. Controls linked to each other
+// (an order row and its editor, an envelope and its magnifier) use it to
+// link their copies to each other.
+inline bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b)
+{
+    if (!a.getPrototype() || !b.getPrototype())
+        return false;
+    if (a.isSelected() && b.isSelected())
+        return true;
+    const AM_ViewControl* parent = a.getParentControl();
+    return parent && parent == b.getParentControl() && parent->getPrototype() &&
+           parent != a.getPrototype()->getParentControl();
+}
+
 // The skin editor's steps of the history (AM_View/AM_SkinEditSteps.h).
 using AM_SkinEditSteps::changeLinks;
 using AM_SkinEditSteps::changeSavedField;

@@ -542,19 +542,6 @@ void AM_View_MultiOrder::setProperty(const char* name, int32_t id, const char* v
     attachEditor(editor);
 }
 
-bool AM_View_MultiOrder::copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b)
-{
-    if (!a.getPrototype() || !b.getPrototype())
-        return false;
-    // The skin editor copies a selection into the copies' selection and
-    // takes the originals out of it.
-    if (a.isSelected() && b.isSelected())
-        return true;
-    const AM_ViewControl* parent = a.getParentControl();
-    return parent && parent == b.getParentControl() && parent->getPrototype() &&
-           parent != a.getPrototype()->getParentControl();
-}
-
 void AM_View_MultiOrder::cloned(AM_ViewControl* made)
 {
     AM_ViewControl::cloned(made);
@@ -572,7 +559,7 @@ void AM_View_MultiOrder::cloned(AM_ViewControl* made)
                            auto* editor = dynamic_cast<AM_View_Multipoint*>(control);
                            if (editor && editor->getPrototype() == client && !editor->getClient() &&
                                (editor->getStateFlags() & AM_ControlState::kDeleted) == 0 &&
-                               copiedTogether(*copy, *editor))
+                               AM_View_EditMenu::copiedTogether(*copy, *editor))
                                pair = editor;
                        });
     if (pair)
@@ -583,7 +570,7 @@ void AM_View_MultiOrder::editorCloned(const AM_View_Multipoint& original, AM_Vie
 {
     auto* prototypeOrder = dynamic_cast<AM_View_MultiOrder*>(getPrototype());
     if (client || !prototypeOrder || prototypeOrder->client != &original || copy.getClient() ||
-        !copiedTogether(*this, copy))
+        !AM_View_EditMenu::copiedTogether(*this, copy))
         return;
     attachEditor(&copy);
 }

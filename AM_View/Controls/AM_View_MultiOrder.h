@@ -81,9 +81,6 @@ public:
     // copy whose prototype serves the editor, made in the same clone, it
     // serves the editor's copy.
     void editorCloned(const AM_View_Multipoint& original, AM_View_Multipoint& copy);
-    // Whether two copies came from one clone: both in the copied selection,
-    // or both under a parent that is itself a new copy.
-    static bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b);
 
     // The box under the point, -1 for none.
     int32_t boxAt(const AM_Point& point) const;

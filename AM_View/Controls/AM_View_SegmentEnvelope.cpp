@@ -389,6 +389,34 @@ void AM_View_SegmentEnvelope::setProperty(const char* name, int32_t id, const ch
     applyProfile();
 }
 
+void AM_View_SegmentEnvelope::cloned(AM_ViewControl* made)
+{
+    AM_ViewControl::cloned(made);
+    auto* copy = dynamic_cast<AM_View_SegmentEnvelope*>(made);
+    AM_ViewControl* root = viewRoot(getViewMan());
+    const bool magnified = magnifier != nullptr;
+    const bool magnifying = source && source->magnifier == this;
+    if (!copy || !root || (!magnified && !magnifying))
+        return;
+    // The partner's copy made earlier in the same clone: this envelope's
+    // magnifier's copy, or (for a magnifier) its envelope's copy.
+    forEachViewControl(root,
+                       [&](AM_ViewControl* control)
+                       {
+                           auto* other = dynamic_cast<AM_View_SegmentEnvelope*>(control);
+                           if (!other || other == copy ||
+                               (other->getStateFlags() & AM_ControlState::kDeleted) != 0 ||
+                               !AM_View_EditMenu::copiedTogether(*copy, *other))
+                               return;
+                           if (magnified && other->getPrototype() == magnifier && !other->source &&
+                               !copy->magnifier)
+                               copy->linkMagnifier(other);
+                           else if (magnifying && other->getPrototype() == source &&
+                                    !other->magnifier && !copy->source)
+                               other->linkMagnifier(copy);
+                       });
+}
+
 // ----------------------------------------------------------------- menus
 
 void AM_View_SegmentEnvelope::openShapeMenu(const AM_Point& point, int32_t slot)

@@ -74,6 +74,11 @@ public:
     void draw(AM_Context* context) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // An envelope copied in the skin editor together with its magnifier
+    // (both in the copied selection, or both inside a copied pane) names the
+    // magnifier's copy, in either order of the copy. A magnifier serves one
+    // envelope: a copy made without it has none.
+    void cloned(AM_ViewControl* copy) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     // Called on the magnifier: shows the source's block enlarged at the
     // slot (-1: no slot).

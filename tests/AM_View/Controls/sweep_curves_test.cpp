@@ -3,8 +3,6 @@
 // a save, a read and a copy; degenerate bounds draw and take the mouse
 // without sending values outside 0 to 1.
 #include "AM_View/Controls/AM_View_Controls.h"
-#include "AM_View/Controls/AM_View_MultiOrder.h"
-#include "AM_View/Controls/AM_View_MultiPoint.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
@@ -71,67 +69,83 @@ TEST_F(SweepCurves, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
     }
 }
 
-// A wave order control and its editor copied together, in either order of
-// the selection or inside a copied pane, make a pair of their own; the
-// originals keep each other, and the pair survives a save and a read.
-TEST_F(SweepCurves, AWaveOrderControlCopiedWithItsEditorServesTheEditorsCopy)
+// A control linked to another (a wave order control to its multipoint
+// editor, a segment envelope to its magnifier) copied together with it, in
+// either order of the copy, as a selection or inside a copied pane, makes a
+// pair of its own; the originals keep their link, and the pair survives a
+// save and a read.
+TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
 {
-    const std::string editorLine =
-        "CONTROL type='MultiPoint' name='ed' bounds='10 40 200 100' parent='box'\n";
-    const std::string orderLine =
-        "CONTROL type='MultiOrder' name='ord' bounds='10 10 200 16' parent='box'\n";
-    for (const bool editorFirst : {true, false})
-        for (const bool wholePane : {false, true})
-        {
-            SCOPED_TRACE(std::string(editorFirst ? "editor first" : "order control first") +
-                         (wholePane ? ", inside a copied pane" : ", both selected"));
-            qxr_test::Editor& editor = open();
-            AM_ViewMan& vm = *editor.viewMan;
-            vm.setUpTopControl({0, 0, 1200, 600});
-            const std::string skin =
-                "CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
-                "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n" +
-                (editorFirst ? editorLine + orderLine : orderLine + editorLine) +
-                "PROPERTY control='ord' name='clientmultipoint' id='1' value='ed'\n";
-            vm.parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-            vm.getEditRoot()->showForLayer(true, kAllLayers, false);
-            vm.setEditMode(true);
-            const auto find = [&](const char* name)
-            { return dynamic_cast<AM_ViewControl*>(vm.getEditRoot()->findDescendant(name)); };
-            auto* ed = dynamic_cast<AM_View_Multipoint*>(find("ed"));
-            auto* ord = dynamic_cast<AM_View_MultiOrder*>(find("ord"));
-            ASSERT_TRUE(ed && ord);
-            ASSERT_EQ(ord->getClient(), ed);
-            if (wholePane)
-                vm.selectControl(find("box"), true);
-            else
-                for (const char* name : {editorFirst ? "ed" : "ord", editorFirst ? "ord" : "ed"})
-                    vm.selectControl(find(name), true);
-            ASSERT_NE(vm.getFirstSelected(), nullptr);
-            ASSERT_NE(vm.getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
-            AM_View_Multipoint* edCopy = nullptr;
-            AM_View_MultiOrder* ordCopy = nullptr;
-            forEachViewControl(vm.getRootPane(),
-                               [&](AM_ViewControl* made)
-                               {
-                                   if (made->getPrototype() == ed)
-                                       edCopy = dynamic_cast<AM_View_Multipoint*>(made);
-                                   if (made->getPrototype() == ord)
-                                       ordCopy = dynamic_cast<AM_View_MultiOrder*>(made);
-                               });
-            ASSERT_TRUE(edCopy && ordCopy);
-            EXPECT_EQ(ordCopy->getClient(), edCopy);
-            EXPECT_EQ(edCopy->getClient(), ordCopy);
-            EXPECT_EQ(ord->getClient(), ed) << "the originals keep each other";
-            EXPECT_EQ(ed->getClient(), ord);
-            std::string saved;
-            vm.writeSetup(saved);
-            EXPECT_NE(saved.find(std::string("name='clientmultipoint' id='1' value='") +
-                                 edCopy->getName() + "'"),
-                      std::string::npos)
-                << saved;
-            expectWrittenAgain(saved);
-        }
+    struct Link
+    {
+        const char* servedType;
+        const char* linkerType;
+        const char* property;
+        const char* id;
+    };
+    const Link links[] = {{"MultiPoint", "MultiOrder", "clientmultipoint", "1"},
+                          {"SegmentEnvelope", "SegmentEnvelope", "magnifier", "0"}};
+    for (const Link& link : links)
+        for (const bool servedFirst : {true, false})
+            for (const bool wholePane : {false, true})
+            {
+                SCOPED_TRACE(std::string(link.linkerType) + " to " + link.servedType +
+                             (servedFirst ? ", served first" : ", linker first") +
+                             (wholePane ? ", inside a copied pane" : ", both selected"));
+                qxr_test::Editor& editor = open();
+                AM_ViewMan& vm = *editor.viewMan;
+                vm.setUpTopControl({0, 0, 1200, 600});
+                const std::string served = std::string("CONTROL type='") + link.servedType +
+                                           "' name='served' bounds='10 40 200 100' parent='box'\n";
+                const std::string linker = std::string("CONTROL type='") + link.linkerType +
+                                           "' name='linker' bounds='10 10 200 26' parent='box'\n";
+                const std::string skin =
+                    "CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
+                    "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n" +
+                    (servedFirst ? served + linker : linker + served) +
+                    "PROPERTY control='linker' name='" + link.property +
+                    "' id='1' value='served'\n";
+                vm.parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+                vm.getEditRoot()->showForLayer(true, kAllLayers, false);
+                vm.setEditMode(true);
+                const auto find = [&](const char* name)
+                { return dynamic_cast<AM_ViewControl*>(vm.getEditRoot()->findDescendant(name)); };
+                const auto line = [&](const char* from, const char* to)
+                {
+                    return std::string("PROPERTY control='") + from + "' name='" + link.property +
+                           "' id='" + link.id + "' value='" + to + "'";
+                };
+                std::string before;
+                vm.writeSetup(before);
+                ASSERT_NE(before.find(line("linker", "served")), std::string::npos) << before;
+                if (wholePane)
+                    vm.selectControl(find("box"), true);
+                else
+                    for (const char* name :
+                         {servedFirst ? "served" : "linker", servedFirst ? "linker" : "served"})
+                        vm.selectControl(find(name), true);
+                ASSERT_NE(vm.getFirstSelected(), nullptr);
+                ASSERT_NE(vm.getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
+                std::string servedCopy, linkerCopy;
+                forEachViewControl(vm.getRootPane(),
+                                   [&](AM_ViewControl* made)
+                                   {
+                                       if (made->getPrototype() == find("served"))
+                                           servedCopy = made->getName();
+                                       if (made->getPrototype() == find("linker"))
+                                           linkerCopy = made->getName();
+                                   });
+                ASSERT_FALSE(servedCopy.empty() || linkerCopy.empty());
+                std::string saved;
+                vm.writeSetup(saved);
+                EXPECT_NE(saved.find(line("linker", "served")), std::string::npos)
+                    << "the originals keep their link\n"
+                    << saved;
+                EXPECT_NE(saved.find(line(linkerCopy.c_str(), servedCopy.c_str())),
+                          std::string::npos)
+                    << saved;
+                expectWrittenAgain(saved);
+            }
 }
 
 TEST_F(SweepCurves, DegenerateSizesDrawResizeAndTakePresses)
