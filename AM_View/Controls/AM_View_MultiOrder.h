@@ -49,6 +49,10 @@ public:
     void showForLayer(bool show, uint32_t layerBits, bool siblings) override;
     void boundsChanged() override;
     void timer() override;
+    // The ports carry no behaviour: a press changes none of their
+    // parameters, so it begins no host gesture of them; the gesture of the
+    // editor's wave selection is held here (clientGestures).
+    bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

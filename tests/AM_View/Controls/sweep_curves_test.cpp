@@ -1,15 +1,20 @@
-// The curve and envelope editors as a skin designer places them and a
-// musician then uses them: inspector values away from their defaults survive
-// a save, a read and a copy; degenerate bounds draw and take the mouse
-// without sending values outside 0 to 1.
+// The curve, envelope and EQ editors as a skin designer places them and a
+// musician then uses them over the product's engine: inspector values away
+// from their defaults survive a save, a read and a copy; linked pairs copied
+// together link their copies; degenerate bounds draw and take the mouse
+// without sending the host values outside 0 to 1; controls that change no
+// parameter begin no host gesture; the EQ views' menu entries are undone.
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -148,22 +153,44 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
             }
 }
 
+// Bound to the engine's parameters where a port takes a float, every type
+// draws, resizes and takes presses, drags, double clicks and wheel notches
+// at degenerate sizes, and the host hears no value outside 0 to 1.
 TEST_F(SweepCurves, DegenerateSizesDrawResizeAndTakePresses)
 {
+    std::vector<ParamInfo*> floats;
+    for (int32_t i = 0; i < 4000 && floats.size() < 60; ++i)
+        if (ParamInfo* p = provider().getParamInfo(i, false);
+            p && (p->type & 0xFF) == AM_ParamType::kFloat && p->maxValue > p->minValue &&
+            (p->flags & AM_ParamFlag::kPublished) != 0)
+            floats.push_back(p);
+    ASSERT_FALSE(floats.empty());
+    size_t heard = 0;
     for (const char* type : kTypes)
         for (const char* bounds : kDegenerateBounds)
         {
             SCOPED_TRACE(std::string(type) + " " + bounds);
             AM_ViewControl* c = placeShown(type, bounds);
             ASSERT_NE(c, nullptr);
+            for (int32_t i = 0; i < c->getPortCount(); ++i)
+            {
+                const AM_ViewPortDefinition* port = c->getPortDefinition(i);
+                bool takesFloats = false;
+                for (int32_t k = 0; port && k < port->typeCount; ++k)
+                    takesFloats = takesFloats || port->types[k] == AM_ParamType::kFloat;
+                if (takesFloats)
+                    c->connectParameterPort(i, floats[static_cast<size_t>(i) % floats.size()]);
+            }
+            host.performed.clear();
             qxr_test::TestContext target(200, 160);
             c->draw(&target);
             for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}})
                 for (const uint32_t modifiers : {0u, 1u, 4u, 8u})
                 {
-                    c->mouseDown(at, modifiers);
-                    c->mouseDrag({at.x + 30, at.y - 20}, modifiers);
-                    c->mouseUp({at.x + 30, at.y - 20}, modifiers);
+                    press(at, modifiers);
+                    dragTo({at.x + 30, at.y - 20});
+                    dragTo({at.x - 300, at.y + 900});
+                    release({at.x - 300, at.y + 900});
                     c->mouseDoubleClick(at, modifiers);
                 }
             c->mouseWheel(3, 0);
@@ -171,6 +198,111 @@ TEST_F(SweepCurves, DegenerateSizesDrawResizeAndTakePresses)
             c->timer();
             c->setRectDirect(*c->getRect());
             c->draw(&target);
+            for (const double v : host.performed)
+                EXPECT_TRUE(v >= 0.0 && v <= 1.0) << v;
+            heard += host.performed.size();
+            for (int32_t i = 0; i < c->getPortCount(); ++i)
+                c->connectParameterPort(i, nullptr);
+        }
+    EXPECT_GT(heard, 0u) << "the presses reached the engine";
+}
+
+// The wave order control and the spline wave editor change none of the
+// parameters their ports are bound to: a press, a drag or a click anywhere
+// over them begins no host gesture of those parameters (in a touch mode the
+// host would write automation of parameters nobody changed).
+TEST_F(SweepCurves, ControlsThatChangeNoParameterBeginNoHostGesture)
+{
+    std::vector<ParamInfo*> floats;
+    for (int32_t i = 0; i < 4000 && floats.size() < 8; ++i)
+        if (ParamInfo* p = provider().getParamInfo(i, false);
+            p && (p->type & 0xFF) == AM_ParamType::kFloat &&
+            (p->flags & AM_ParamFlag::kPublished) != 0)
+            floats.push_back(p);
+    ASSERT_EQ(floats.size(), 8u);
+    for (const char* type : {"MultiOrder", "SplineWave"})
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* c = placeShown(type, "0 0 240 64");
+        ASSERT_NE(c, nullptr);
+        for (int32_t i = 0; i < c->getPortCount(); ++i)
+            c->connectParameterPort(i, floats[static_cast<size_t>(i)]);
+        host.calls.clear();
+        for (float x = 5; x < 240; x += 40)
+            for (const uint32_t modifiers : {0u, 1u, 4u, 8u})
+            {
+                press({x, 30}, modifiers);
+                dragTo({x + 20, 40});
+                release({x + 20, 40});
+            }
+        EXPECT_EQ(host.calls, std::vector<std::string>{});
+    }
+}
+
+// The EQ views' menus over the product's engine: each entry that changes
+// values, chosen from a right click as a musician does, is one step that
+// undo takes back to the values before and redo gives again.
+TEST_F(SweepCurves, EachMenuEntryOfTheEQViewsIsUndoneAndRedone)
+{
+    struct View
+    {
+        const char* type;
+        int32_t editPorts;
+    };
+    const View views[] = {{"EQ6_View", 19}, {"EQView", 13}, {"GenericEQ_View", 25}};
+    std::vector<const ParamInfo*> floats;
+    for (int32_t i = 0; i < 4000 && floats.size() < 25; ++i)
+        if (const ParamInfo* p = provider().getParamInfo(i, false);
+            p && (p->type & 0xFF) == AM_ParamType::kFloat && p->maxValue > p->minValue)
+            floats.push_back(p);
+    ASSERT_EQ(floats.size(), 25u);
+    const auto value = [&](const ParamInfo* p)
+    { return engine->getParameterValue(static_cast<int32_t>(p->ParamID), false); };
+    for (const View& view : views)
+        for (const char* entry : {"Paste", "Clear"})
+        {
+            SCOPED_TRACE(std::string(view.type) + " " + entry);
+            AM_ViewControl* c = placeShown(view.type, "0 0 221 117");
+            ASSERT_NE(c, nullptr);
+            std::vector<float> before;
+            for (int32_t i = 0; i < view.editPorts; ++i)
+            {
+                const ParamInfo* p = floats[static_cast<size_t>(i)];
+                c->connectParameterPort(i, const_cast<ParamInfo*>(p));
+                const float v = p->minValue + (p->maxValue - p->minValue) * 0.3f;
+                provider().view_setParameter(static_cast<int32_t>(p->ParamID), &v);
+                before.push_back(value(p));
+            }
+            // The paste buffer holds other values: those of the engine
+            // moved on by a tenth of each range.
+            menus().choices.emplace_back("Copy");
+            press({100, 10}, 2);
+            release({100, 10});
+            for (int32_t i = 0; i < view.editPorts; ++i)
+            {
+                const ParamInfo* p = floats[static_cast<size_t>(i)];
+                const float v = p->minValue + (p->maxValue - p->minValue) * 0.5f;
+                provider().view_setParameter(static_cast<int32_t>(p->ParamID), &v);
+                before[static_cast<size_t>(i)] = value(p);
+            }
+            menus().choices.emplace_back(entry);
+            press({100, 10}, 2);
+            release({100, 10});
+            std::vector<float> after;
+            for (int32_t i = 0; i < view.editPorts; ++i)
+                after.push_back(value(floats[static_cast<size_t>(i)]));
+            ASSERT_NE(after, before) << "the entry changed values";
+            viewMan().undo();
+            for (int32_t i = 0; i < view.editPorts; ++i)
+                EXPECT_EQ(value(floats[static_cast<size_t>(i)]), before[static_cast<size_t>(i)])
+                    << "undo, port " << i;
+            viewMan().redo();
+            for (int32_t i = 0; i < view.editPorts; ++i)
+                EXPECT_EQ(value(floats[static_cast<size_t>(i)]), after[static_cast<size_t>(i)])
+                    << "redo, port " << i;
+            c->connectParameterPort(0, nullptr);
+            for (int32_t i = 0; i < view.editPorts; ++i)
+                c->connectParameterPort(i, nullptr);
         }
 }
 
