@@ -487,7 +487,28 @@ bool AM_View_MultiOrder::handleMenuCommand(const AM_Point& point, int32_t menuCo
     {
         if (AM_View_Multipoint* editor = findEditor(static_cast<uintptr_t>(entry->data)))
         {
-            attachEditor(editor);
+            // One step of the skin editor's history: undo gives this control
+            // its editor back and the chosen editor to the order control it
+            // served. A deleted control (which the history may free) is kept
+            // as none, as the saved skin has it.
+            const auto live = [](auto* control)
+            {
+                return control && (control->getStateFlags() & AM_ControlState::kDeleted) == 0
+                           ? control
+                           : nullptr;
+            };
+            AM_View_EditMenu::changeLinks(
+                *this, "Attach MultiPoint",
+                [this, editor, live]() -> AM_ViewControl_LinkUndo::Restore
+                {
+                    return [this, editor, kept = live(client), served = live(editor->getClient())]
+                    {
+                        attachEditor(kept);
+                        if (served && served != this)
+                            served->attachEditor(editor);
+                    };
+                },
+                [this, editor] { attachEditor(editor); });
             return true;
         }
     }

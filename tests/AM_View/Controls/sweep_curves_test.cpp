@@ -306,4 +306,53 @@ TEST_F(SweepCurves, EachMenuEntryOfTheEQViewsIsUndoneAndRedone)
         }
 }
 
+// The linking entries of the skin editor's menu, chosen from a right click
+// in edit mode, are one step each: undo gives back the link before (the
+// wave order control's editor, the segment envelope's magnifier, and the
+// envelope the chosen magnifier served), redo the new one.
+TEST_F(SweepCurves, ALinkChosenInTheSkinEditorsMenuIsUndoneAndRedone)
+{
+    struct Link
+    {
+        const char* servedType;
+        const char* linkerType;
+        const char* property;
+        const char* pane;
+    };
+    const Link links[] = {{"MultiPoint", "MultiOrder", "clientmultipoint", "orders"},
+                          {"SegmentEnvelope", "SegmentEnvelope", "magnifier", "envelopes"}};
+    for (const Link& link : links)
+    {
+        SCOPED_TRACE(link.linkerType);
+        const std::string pane = link.pane;
+        const auto line = [&](const char* type, const char* name, const char* y)
+        {
+            return std::string("CONTROL type='") + type + "' name='" + pane + name +
+                   "' bounds='0 " + y + " 200 60' parent='" + pane + "'\n";
+        };
+        parse("CONTROL type='Pane' name='" + pane + "' bounds='0 0 600 400' parent='root'\n" +
+              line(link.linkerType, "linker", "0") + line(link.servedType, "first", "100") +
+              line(link.servedType, "second", "200") + "PROPERTY control='" + pane +
+              "linker' name='" + link.property + "' id='1' value='" + pane + "first'\n");
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+        viewMan().setEditMode(true);
+        const std::string before = written();
+        ASSERT_NE(before.find("name='" + std::string(link.property) + "'"), std::string::npos)
+            << before;
+        menus().choices.push_back(pane + "second");
+        press({100, 20}, 2);
+        release({100, 20});
+        const std::string after = written();
+        ASSERT_NE(after.find("' value='" + pane + "second'"), std::string::npos)
+            << "the choice linked the second\n"
+            << after;
+        viewMan().undo();
+        EXPECT_EQ(written(), before) << "undo";
+        viewMan().redo();
+        EXPECT_EQ(written(), after) << "redo";
+        control(pane.c_str())->deleteControl();
+        viewMan().endUndo();
+    }
+}
+
 } // namespace
