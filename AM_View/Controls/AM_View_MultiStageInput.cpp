@@ -183,6 +183,19 @@ bool AM_View_MultiStage::mouseDown(const AM_Point& point, uint32_t modifiers)
     lastPosition = point;
     lastDragPosition = point;
     curveChanged = false;
+    // A context click opens a menu and edits nothing: the point menu on a
+    // point, else the envelope menu, on a segment, a drag-mode icon or a
+    // loop handle too (no bend, no straightened segment at the release, no
+    // new drag mode, no loop drag).
+    if ((modifiers & kContext) != 0)
+    {
+        const int32_t k = pointAt(point);
+        if (k >= 0)
+            pressPoint(k, point, modifiers);
+        else
+            openEnvelopeMenu(point);
+        return true;
+    }
     if (pressIcon(point) || pressLoopHandle(point))
         return true;
     const int32_t k = pointAt(point);
@@ -199,14 +212,6 @@ bool AM_View_MultiStage::mouseDown(const AM_Point& point, uint32_t modifiers)
             sendEnvelope();
             invalidate();
         }
-        return true;
-    }
-    // A context click away from the points opens the envelope menu, on a
-    // segment too: it must not bend the segment, nor straighten it at the
-    // release as a plain click does.
-    if ((modifiers & kContext) != 0)
-    {
-        openEnvelopeMenu(point);
         return true;
     }
     const int32_t segment = segmentAt(point);

@@ -447,23 +447,54 @@ TEST_F(MultiStage, AClickOnASegmentStraightensItAndCtrlStraightensAll)
         EXPECT_FLOAT_EQ(e.points[i].curveBend, 0.0f) << i;
 }
 
-// A right click (held and moved, as a hand does) on a segment opens the
-// envelope menu and leaves the segment's curve as it was.
-TEST_F(MultiStage, AContextClickOnASegmentOpensTheMenuAndLeavesTheCurve)
+// A right click (held and moved, as a hand does) on a segment, a drag-mode
+// icon or a loop handle opens the envelope menu and edits nothing: the curve,
+// the drag mode and the loop stay as they were.
+TEST_F(MultiStage, AContextClickAwayFromThePointsOpensTheMenuAndEditsNothing)
 {
     AM_View_MultiStage& m = editor();
-    m.setRequestedWindow(8, 0);
-    const AM_Point segment3 = {5.0f + 26.0f * 3.5f, 112.0f};
-    const MSEGEnvelope before = m.getEnvelope(0);
-    m.mouseDown(segment3, kContext);
-    EXPECT_NE(menus().entry("Upside Down"), nullptr) << "the envelope menu is open";
-    EXPECT_EQ(m.getSelectedSegment(), -1);
-    m.mouseDrag({segment3.x - 10.0f, segment3.y - 20.0f}, kContext);
-    m.mouseUp({segment3.x - 10.0f, segment3.y - 20.0f}, kContext);
-    for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 3; ++k)
     {
-        EXPECT_FLOAT_EQ(m.getEnvelope(0).points[i].curveBend, before.points[i].curveBend) << i;
-        EXPECT_FLOAT_EQ(m.getEnvelope(0).points[i].curveS, before.points[i].curveS) << i;
+        auto* icon = new IconGraphic(viewMan.get());
+        viewMan->addGraphic(icon);
+        m.setGraphic(icon, 1 + k);
+    }
+    AM_AGG_Context context(218, 128);
+    m.draw(&context);
+    ASSERT_EQ(m.getIconRect(2), (AM_Rect{50, 115, 20, 10}));
+    struct Place
+    {
+        const char* what;
+        AM_Point at;
+        float span; // time units across the plot
+    };
+    // At a span of 8 a unit is 26 pixels wide.
+    const Place places[] = {{"segment", {5.0f + 26.0f * 3.5f, 112.0f}, 8},
+                            {"icon", {55, 120}, 16},
+                            {"loop end handle", {at(12, 0).x + 3.0f, 5}, 16},
+                            {"loop start handle", {at(4, 0).x - 3.0f, 5}, 16}};
+    for (const Place& place : places)
+    {
+        SCOPED_TRACE(place.what);
+        m.setRequestedWindow(place.span, 0);
+        const MSEGEnvelope before = m.getEnvelope(0);
+        const int32_t dragMode = m.getDragMode();
+        const size_t shown = menus().shown.size();
+        m.mouseDown(place.at, kContext);
+        EXPECT_EQ(menus().shown.size(), shown + 1) << "a menu is open";
+        EXPECT_NE(menus().entry("Upside Down"), nullptr) << "the envelope menu";
+        EXPECT_EQ(m.getSelectedSegment(), -1);
+        const AM_Point to = {place.at.x - 40.0f, place.at.y - 20.0f};
+        m.mouseDrag(to, kContext);
+        m.mouseUp(to, kContext);
+        EXPECT_EQ(m.getDragMode(), dragMode);
+        EXPECT_EQ(m.getEnvelope(0).loopStart, before.loopStart);
+        EXPECT_EQ(m.getEnvelope(0).loopEnd, before.loopEnd);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_FLOAT_EQ(m.getEnvelope(0).points[i].curveBend, before.points[i].curveBend) << i;
+            EXPECT_FLOAT_EQ(m.getEnvelope(0).points[i].curveS, before.points[i].curveS) << i;
+        }
     }
 }
 

@@ -355,4 +355,46 @@ TEST_F(SweepCurves, ALinkChosenInTheSkinEditorsMenuIsUndoneAndRedone)
     }
 }
 
+// Every entry of every menu a right click opens in play mode, at a few
+// places over each type, chosen in turn on a fresh control: no sanitizer
+// report, and the control still draws.
+TEST_F(SweepCurves, EveryPlayMenuEntryRuns)
+{
+    const AM_Point places[] = {{10, 10}, {60, 40}, {120, 80}, {200, 120}};
+    for (const char* type : kTypes)
+        for (const AM_Point at : places)
+        {
+            AM_ViewControl* probe = placeShown(type, "0 0 240 160");
+            ASSERT_NE(probe, nullptr);
+            menus().menus.clear();
+            press(at, 2);
+            release(at);
+            if (menus().menus.empty())
+                continue;
+            const qxr_test::MenuViewMan::Shown shown = menus().lastMenu();
+            for (size_t i = 1; i < shown.texts.size(); ++i)
+            {
+                const AM_MenuEntry& e = shown.entries[i];
+                if (shown.texts[i].empty() ||
+                    (e.flags & (AM_MenuEntry::kSubMenu | AM_MenuEntry::kSeparator)) != 0)
+                    continue;
+                SCOPED_TRACE(std::string(type) + " at " + std::to_string(at.x) + " \"" +
+                             shown.texts[i] + "\"");
+                AM_ViewControl* c = placeShown(type, "0 0 240 160");
+                ASSERT_NE(c, nullptr);
+                menus().choices.push_back(shown.texts[i]);
+                press(at, 2);
+                release(at);
+                menus().choices.clear();
+                c->timer();
+                qxr_test::TestContext target(240, 160);
+                c->draw(&target);
+                press({at.x + 5, at.y + 5});
+                dragTo({at.x + 25, at.y - 15});
+                release({at.x + 25, at.y - 15});
+                c->draw(&target);
+            }
+        }
+}
+
 } // namespace
