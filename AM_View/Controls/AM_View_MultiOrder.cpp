@@ -534,7 +534,9 @@ bool AM_View_MultiOrder::buildContextMenu(const AM_Point& point, bool open)
 void AM_View_MultiOrder::outputProperties(std::string* out)
 {
     AM_ViewControl::outputProperties(out);
-    if (!out || !client)
+    // An editor deleted in the skin editor (kept while the deletion can be
+    // undone) is not in the script, so no line names it.
+    if (!out || !client || (client->getStateFlags() & AM_ControlState::kDeleted) != 0)
         return;
     AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='clientmultipoint' id='1' value='%s'",
                           AM_STD::quotableText(getName()).c_str(),

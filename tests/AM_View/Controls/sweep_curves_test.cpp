@@ -355,6 +355,44 @@ TEST_F(SweepCurves, ALinkChosenInTheSkinEditorsMenuIsUndoneAndRedone)
     }
 }
 
+// A control whose linked partner (the wave order control's editor, the
+// segment envelope's magnifier) is deleted in the skin editor names it no
+// more in the saved skin; undoing the deletion brings the line back.
+TEST_F(SweepCurves, ALinkToADeletedControlIsNotSaved)
+{
+    struct Link
+    {
+        const char* servedType;
+        const char* linkerType;
+        const char* property;
+        const char* pane;
+    };
+    const Link links[] = {{"MultiPoint", "MultiOrder", "clientmultipoint", "orders"},
+                          {"SegmentEnvelope", "SegmentEnvelope", "magnifier", "envelopes"}};
+    for (const Link& link : links)
+    {
+        SCOPED_TRACE(link.linkerType);
+        const std::string pane = link.pane;
+        parse("CONTROL type='Pane' name='" + pane + "' bounds='0 0 600 400' parent='root'\n" +
+              "CONTROL type='" + link.linkerType + "' name='" + pane +
+              "linker' bounds='0 0 200 60' parent='" + pane + "'\n" + "CONTROL type='" +
+              link.servedType + "' name='" + pane + "served' bounds='0 100 200 60' parent='" +
+              pane + "'\n" + "PROPERTY control='" + pane + "linker' name='" + link.property +
+              "' id='1' value='" + pane + "served'\n");
+        viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+        viewMan().setEditMode(true);
+        const std::string named = "' value='" + pane + "served'";
+        ASSERT_NE(written().find(named), std::string::npos);
+        control((pane + "served").c_str())->deleteControl();
+        viewMan().endUndo();
+        const std::string saved = written();
+        EXPECT_EQ(saved.find(named), std::string::npos) << saved;
+        expectWrittenAgain(saved);
+        viewMan().undo();
+        EXPECT_NE(written().find(named), std::string::npos) << "the deletion undone";
+    }
+}
+
 // Every entry of every menu a right click opens in play mode, at a few
 // places over each type, chosen in turn on a fresh control: no sanitizer
 // report, and the control still draws.
