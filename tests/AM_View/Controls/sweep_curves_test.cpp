@@ -5,6 +5,7 @@
 // without sending the host values outside 0 to 1; controls that change no
 // parameter begin no host gesture; the EQ views' menu entries are undone.
 #include "AM_View/Controls/AM_View_Controls.h"
+#include "AM_View/Controls/AM_View_MultiOrder.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
@@ -390,6 +391,30 @@ TEST_F(SweepCurves, ALinkToADeletedControlIsNotSaved)
         expectWrittenAgain(saved);
         viewMan().undo();
         EXPECT_NE(written().find(named), std::string::npos) << "the deletion undone";
+    }
+}
+
+// At editor scales of 70 % and 200 %, a press at the place a wave order
+// box is drawn (in window pixels) selects that wave.
+TEST_F(SweepCurves, APressAtTheDrawnPlaceReachesItAtOtherScales)
+{
+    for (const float scale : {0.7f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        auto* order = dynamic_cast<AM_View_MultiOrder*>(placeShown("MultiOrder", "20 30 216 16"));
+        ASSERT_NE(order, nullptr);
+        viewMan().setScale(scale);
+        for (int32_t k = 0; k < 60; ++k)
+            order->timer();
+        for (const int32_t w : {2, 9, 15})
+        {
+            const AM_Rect& box = order->getBox(w);
+            const AM_Point drawn{(box.x + box.w / 2) * scale, (box.y + box.h / 2) * scale};
+            press(drawn);
+            release(drawn);
+            EXPECT_EQ(order->getSelectedWave(), w);
+        }
+        viewMan().setScale(1.0f);
     }
 }
 
