@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace qxr_test
@@ -81,6 +82,21 @@ inline std::string ownLines(AM_ViewControl& c)
     return text;
 }
 
+// Every inspector property of the control set to a value away from its
+// default, as the skin reader hands it over.
+inline void setAwayFromDefaults(AM_ViewControl& c)
+{
+    Descriptors list;
+    const int32_t count = c.getPropertyDescriptors(list.data());
+    for (int32_t i = 0; i < count; ++i)
+        c.setProperty(list[static_cast<size_t>(i)].name, 0,
+                      awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+}
+
+// What a sweep sets beyond the inspector's values (the options only a
+// script sets), or nothing.
+using MoreSettings = std::function<void(AM_ViewControl&)>;
+
 class ControlSweepRig : public SkinEditorRig
 {
 protected:
@@ -126,6 +142,48 @@ protected:
         std::string again;
         readInto(skin).viewMan->writeSetup(again);
         EXPECT_EQ(again, skin);
+    }
+    // A skin of one control of the type, every inspector value away from its
+    // default and the further settings made, written by one editor and read
+    // into a fresh one: that one writes it again unchanged.
+    void expectSurvivesASaveAndARead(const char* type, const MoreSettings& more = nullptr)
+    {
+        SCOPED_TRACE(type);
+        Editor& first = open();
+        first.viewMan->setUpTopControl({0, 0, 1200, 600});
+        const std::string skin =
+            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
+            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
+        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        auto* made =
+            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("c"));
+        ASSERT_NE(made, nullptr);
+        setAwayFromDefaults(*made);
+        if (more)
+            more(*made);
+        std::string saved;
+        first.viewMan->writeSetup(saved);
+        expectWrittenAgain(saved);
+    }
+    // A control of the type placed, set as above, and copied in the skin
+    // editor: the copy writes what the original writes (both seen through
+    // the filter, when one is given).
+    void expectACopyWritesWhatTheOriginalWrites(
+        const char* type, const MoreSettings& more = nullptr, const char* bounds = "10 10 120 80",
+        const std::function<std::string(std::string)>& filter = nullptr)
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* original = place(type, bounds);
+        ASSERT_NE(original, nullptr);
+        setAwayFromDefaults(*original);
+        if (more)
+            more(*original);
+        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
+        ASSERT_NE(copy, nullptr);
+        if (filter)
+            EXPECT_EQ(filter(ownLines(*copy)), filter(ownLines(*original)));
+        else
+            EXPECT_EQ(ownLines(*copy), ownLines(*original));
     }
     int placed = 0;
 };

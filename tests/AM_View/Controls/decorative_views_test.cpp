@@ -37,7 +37,6 @@ const char* const kTypes[] = {"ViewPrimitive",  "ViewLight",    "Sticker",      
                               "EncoderRGB",     "Scale4",       "FaderBox16",    "GraphicsScene",
                               "NodeView",       "TreeGraph",    "ShapeEditView", "GraphicControl",
                               "StandardFilter", "BumpFilter",   "Shadow",        "PNoise"};
-using qxr_test::awayFromDefault;
 using qxr_test::Descriptors;
 using qxr_test::kDegenerateBounds;
 using qxr_test::ownLines;
@@ -49,26 +48,7 @@ class DecorativeViews : public qxr_test::ControlSweepRig
 TEST_F(DecorativeViews, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        qxr_test::Editor& first = open();
-        first.viewMan->setUpTopControl({0, 0, 1200, 600});
-        const std::string skin =
-            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
-            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
-        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        auto* made =
-            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("c"));
-        ASSERT_NE(made, nullptr);
-        Descriptors list;
-        const int32_t count = made->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            made->setProperty(list[static_cast<size_t>(i)].name, 0,
-                              awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        std::string saved;
-        first.viewMan->writeSetup(saved);
-        expectWrittenAgain(saved);
-    }
+        expectSurvivesASaveAndARead(type);
 }
 
 TEST_F(DecorativeViews, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
@@ -79,26 +59,17 @@ TEST_F(DecorativeViews, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites
     const ParamInfo* q = face->getParamInfo(4, false);
     ASSERT_TRUE(p && q);
     const std::string snap = std::string(face->getModuleInfo(p->moduleIndex)->shortName) + ":";
-    for (const char* type : kTypes)
+    // The script-only options of the types that have them.
+    const auto scriptOnly = [&](AM_ViewControl& original)
     {
-        SCOPED_TRACE(type);
-        AM_ViewControl* original = place(type, "10 10 120 80");
-        ASSERT_NE(original, nullptr);
-        Descriptors list;
-        const int32_t count = original->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            original->setProperty(list[static_cast<size_t>(i)].name, 0,
-                                  awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        // The script-only options of the types that have them.
-        original->setProperty("direction", 0, "vertical");
-        original->setProperty("Dimming", 0, "Yes");
-        original->setProperty("blendMode", 0, "multiply");
-        original->setProperty("s_parameter", 0, (snap + p->shortName).c_str());
-        original->setProperty("s_offset", 0, (snap + q->shortName).c_str());
-        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(ownLines(*copy), ownLines(*original));
-    }
+        original.setProperty("direction", 0, "vertical");
+        original.setProperty("Dimming", 0, "Yes");
+        original.setProperty("blendMode", 0, "multiply");
+        original.setProperty("s_parameter", 0, (snap + p->shortName).c_str());
+        original.setProperty("s_offset", 0, (snap + q->shortName).c_str());
+    };
+    for (const char* type : kTypes)
+        expectACopyWritesWhatTheOriginalWrites(type, scriptOnly);
 }
 
 TEST_F(DecorativeViews, AStackBuiltInTheStackEditorSurvivesASaveAndARead)

@@ -23,8 +23,6 @@ namespace
 const char* const kTypes[] = {"MultiStage", "MultiPoint",     "MultiOrder",     "SegmentEnvelope",
                               "DataGraph",  "MultiDataGraph", "SplineWave",     "UnoSplineWave",
                               "EQ6_View",   "EQView",         "GenericEQ_View", "SplineEQ_View"};
-using qxr_test::awayFromDefault;
-using qxr_test::Descriptors;
 using qxr_test::kDegenerateBounds;
 using qxr_test::ownLines;
 
@@ -35,44 +33,13 @@ class SweepCurves : public qxr_test::ControlSweepRig
 TEST_F(SweepCurves, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        qxr_test::Editor& first = open();
-        first.viewMan->setUpTopControl({0, 0, 1200, 600});
-        const std::string skin =
-            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
-            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
-        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        auto* made =
-            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("c"));
-        ASSERT_NE(made, nullptr);
-        Descriptors list;
-        const int32_t count = made->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            made->setProperty(list[static_cast<size_t>(i)].name, 0,
-                              awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        std::string saved;
-        first.viewMan->writeSetup(saved);
-        expectWrittenAgain(saved);
-    }
+        expectSurvivesASaveAndARead(type);
 }
 
 TEST_F(SweepCurves, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        AM_ViewControl* original = place(type, "10 10 120 80");
-        ASSERT_NE(original, nullptr);
-        Descriptors list;
-        const int32_t count = original->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            original->setProperty(list[static_cast<size_t>(i)].name, 0,
-                                  awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(ownLines(*copy), ownLines(*original));
-    }
+        expectACopyWritesWhatTheOriginalWrites(type);
 }
 
 // A control linked to another (a wave order control to its multipoint

@@ -29,8 +29,6 @@ namespace
 const char* const kTypes[] = {"Knob",          "Rotary Switch",     "Rec_Knob",    "ControlLink",
                               "Slider",        "RangeSlider",       "StateButton", "Hotspot",
                               "Button On-Off", "Radio/Buttongroup", "FaderBox16"};
-using qxr_test::awayFromDefault;
-using qxr_test::Descriptors;
 using qxr_test::kDegenerateBounds;
 using qxr_test::ownLines;
 
@@ -83,42 +81,15 @@ protected:
 TEST_F(SweepKnobs, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        qxr_test::Editor& first = open();
-        first.viewMan->setUpTopControl({0, 0, 1200, 600});
-        const std::string skin =
-            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
-            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
-        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        auto* made =
-            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("c"));
-        ASSERT_NE(made, nullptr);
-        Descriptors list;
-        const int32_t count = made->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            made->setProperty(list[static_cast<size_t>(i)].name, 0,
-                              awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        made->setProperty("direction", 0, "horizontal");
-        std::string saved;
-        first.viewMan->writeSetup(saved);
-        expectWrittenAgain(saved);
-    }
+        expectSurvivesASaveAndARead(type, [](AM_ViewControl& made)
+                                    { made.setProperty("direction", 0, "horizontal"); });
 }
 
 TEST_F(SweepKnobs, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
 {
-    for (const char* type : kTypes)
+    // The script-only options of the types that have them.
+    const auto scriptOnly = [](AM_ViewControl& original)
     {
-        SCOPED_TRACE(type);
-        AM_ViewControl* original = place(type, "10 10 120 80");
-        ASSERT_NE(original, nullptr);
-        Descriptors list;
-        const int32_t count = original->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            original->setProperty(list[static_cast<size_t>(i)].name, 0,
-                                  awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        // The script-only options of the types that have them.
         for (const auto& [name, value] : {std::pair{"direction", "horizontal"},
                                           {"order", "upsideDown"},
                                           {"touchSelect", "NO"},
@@ -134,14 +105,13 @@ TEST_F(SweepKnobs, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
                                           {"PushOnly", "Yes"},
                                           {"ActionID", "726D614D"},
                                           {"isMidiLearnable", "no"}})
-            original->setProperty(name, 0, value);
-        original->setProperty("clientpane", 0, "Main");
+            original.setProperty(name, 0, value);
+        original.setProperty("clientpane", 0, "Main");
         // A copy of a master button is a member of its group, no master.
-        original->setProperty("isMaster", 0, "NO");
-        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(ownLines(*copy), ownLines(*original));
-    }
+        original.setProperty("isMaster", 0, "NO");
+    };
+    for (const char* type : kTypes)
+        expectACopyWritesWhatTheOriginalWrites(type, scriptOnly);
 }
 
 struct Binding

@@ -24,8 +24,6 @@ namespace
 const char* const kTypes[] = {"TagFilter",     "PresetTagger",    "PresetInspector",
                               "PresetManager", "PresetSelector",  "PresetBrowser",
                               "PresetSaver",   "PreferencesMenu", "ColourView"};
-using qxr_test::awayFromDefault;
-using qxr_test::Descriptors;
 using qxr_test::kDegenerateBounds;
 using qxr_test::ownLines;
 
@@ -38,11 +36,7 @@ protected:
     // a colour view edits.
     void setAwayFromDefaults(AM_ViewControl& c)
     {
-        Descriptors list;
-        const int32_t count = c.getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            c.setProperty(list[static_cast<size_t>(i)].name, 0,
-                          awayFromDefault(list[static_cast<size_t>(i)]).c_str());
+        qxr_test::setAwayFromDefaults(c);
         for (const char* prefix : {"labelText", "mLabelText"})
         {
             const std::string p = prefix;

@@ -35,8 +35,6 @@ const char* const kTypes[] = {"GenericStep",    "Grid",          "XY",          
 // free at the ends.
 const char* const kPadBounds[] = {"10 10 0 0",       "10 10 1 1", "50 50 -20 -7",
                                   "0 0 40000 30000", "5 5 2 300", "10 10 7 16"};
-using qxr_test::awayFromDefault;
-using qxr_test::Descriptors;
 using qxr_test::ownLines;
 
 class SweepPads : public qxr_test::ControlSweepRig
@@ -106,46 +104,13 @@ protected:
 TEST_F(SweepPads, EveryPropertySetInTheInspectorSurvivesASaveAndARead)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        qxr_test::Editor& first = open();
-        first.viewMan->setUpTopControl({0, 0, 1200, 600});
-        const std::string skin =
-            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
-            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
-        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        auto* made =
-            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("c"));
-        ASSERT_NE(made, nullptr);
-        Descriptors list;
-        const int32_t count = made->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            made->setProperty(list[static_cast<size_t>(i)].name, 0,
-                              awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        setScriptOnlyOptions(*made);
-        std::string saved;
-        first.viewMan->writeSetup(saved);
-        expectWrittenAgain(saved);
-    }
+        expectSurvivesASaveAndARead(type, setScriptOnlyOptions);
 }
 
 TEST_F(SweepPads, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        AM_ViewControl* original = place(type, "10 10 120 80");
-        ASSERT_NE(original, nullptr);
-        Descriptors list;
-        const int32_t count = original->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
-            original->setProperty(list[static_cast<size_t>(i)].name, 0,
-                                  awayFromDefault(list[static_cast<size_t>(i)]).c_str());
-        setScriptOnlyOptions(*original);
-        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(ownLines(*copy), ownLines(*original));
-    }
+        expectACopyWritesWhatTheOriginalWrites(type, setScriptOnlyOptions);
 }
 
 TEST_F(SweepPads, DegenerateSizesDrawResizeAndTakePressesSendingOnlyValuesInRange)
@@ -161,13 +126,11 @@ TEST_F(SweepPads, DegenerateSizesDrawResizeAndTakePressesSendingOnlyValuesInRang
                 bind(*c, true);
                 // The inspector's values at their defaults, and away from them
                 // (other display modes, paddings wider than the control).
-                Descriptors list;
-                const int32_t count = away ? c->getPropertyDescriptors(list.data()) : 0;
-                for (int32_t i = 0; i < count; ++i)
-                    c->setProperty(list[static_cast<size_t>(i)].name, 0,
-                                   awayFromDefault(list[static_cast<size_t>(i)]).c_str());
                 if (away)
+                {
+                    qxr_test::setAwayFromDefaults(*c);
                     setScriptOnlyOptions(*c);
+                }
                 qxr_test::TestContext target(200, 160);
                 c->draw(&target);
                 for (const AM_Point at : {AM_Point{11, 11}, AM_Point{6, 300}, AM_Point{45, 45}})
