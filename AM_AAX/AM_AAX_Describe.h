@@ -38,7 +38,7 @@ struct AM_AAX_AlgorithmContext
     const float* const* inputs;    // input channel buffers
     float* const* outputs;         // output channel buffers
     const int32_t* bufferLength;   // samples of the block
-    float* const* meters;          // not written by the procedures
+    float* const* meters;          // taps: the stem's inputs, then its outputs
     const int32_t* sideChainIndex; // input channel of the side chain, 0 = none
 };
 static_assert(sizeof(AM_AAX_AlgorithmContext) == 80, "ten 8-byte fields");

@@ -1,6 +1,6 @@
 // The native process procedures of the AAX effect: MIDI pass-through and
 // intake, buffers and transport into the process context, then render or
-// the latency-compensated bypass.
+// the latency-compensated bypass, and the block's peaks into the meters.
 #include "AM_AAX/AM_AAX_Describe.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -10,6 +10,9 @@
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/framework/AM_MidiEvent.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -104,6 +107,23 @@ void setBuffers(AM_ProcessContext* context, const AM_AAX_AlgorithmContext& insta
     }
 }
 
+// The largest absolute sample of a block; 0 for a missing buffer.
+float peakOf(const float* samples, int32_t count)
+{
+    float peak = 0.0f;
+    for (int32_t i = 0; samples && i < count; ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+// Raises the meter tap to the peak: the host takes and clears the taps
+// between its reads, so a tap holds the largest peak since then.
+void raiseMeter(float* const* meters, int32_t tap, float peak)
+{
+    if (meters && meters[tap])
+        *meters[tap] = std::max(*meters[tap], peak);
+}
+
 void processInstance(const AM_AAX_AlgorithmContext& instance, bool mono)
 {
     const int32_t samples = instance.bufferLength ? *instance.bufferLength : 0;
@@ -142,7 +162,16 @@ void processInstance(const AM_AAX_AlgorithmContext& instance, bool mono)
     // the next block.
     if (samples == 0)
         return;
+    // The meters are declared as the stem's inputs, then its outputs (one
+    // each for mono, left and right for stereo). The inputs are measured
+    // before the render, which may write into them when the host processes
+    // in place.
+    const int32_t channels = mono ? 1 : 2;
+    for (int32_t c = 0; c < channels && instance.inputs; ++c)
+        raiseMeter(instance.meters, c, peakOf(instance.inputs[c], samples));
     audioMan->renderOrBypass(bypass != 0);
+    for (int32_t c = 0; c < channels && instance.outputs; ++c)
+        raiseMeter(instance.meters, channels + c, peakOf(instance.outputs[c], samples));
 }
 
 void processRange(void* const instancesBegin[], const void* instancesEnd, bool mono)

@@ -278,6 +278,74 @@ TEST_F(AaxBypass, SwitchingOnAndOffNeverSteps)
         ASSERT_LT(std::fabs(left[t] - left[t - 1]), largestInputStep + 0.01f) << t;
 }
 
+// The host's meters: each tap holds the largest absolute sample since the
+// host last took and cleared it, the stem's inputs first, then its outputs,
+// also while bypassed (the output is then the delayed input).
+TEST_F(AaxProcess, TheMetersHoldTheLargestSampleOfTheStemsInputsAndOutputs)
+{
+    const auto peakOf = [](const std::vector<float>& buffer, int32_t n)
+    {
+        float peak = 0.0f;
+        for (int32_t i = 0; i < n; ++i)
+            peak = std::max(peak, std::fabs(buffer[static_cast<size_t>(i)]));
+        return peak;
+    };
+    instance.inputs[0].assign(instance.inputs[0].size(), 0.0f);
+    instance.inputs[1].assign(instance.inputs[1].size(), 0.0f);
+    instance.inputs[0][3] = -0.75f;
+    instance.inputs[1][60] = 0.25f;
+    instance.inputs[1][64] = -0.9f; // past the block
+    instance.process(&AM_AAX::processStereo, 64);
+    EXPECT_FLOAT_EQ(instance.meterValues[0], 0.75f);
+    EXPECT_FLOAT_EQ(instance.meterValues[1], 0.25f);
+    EXPECT_FLOAT_EQ(instance.meterValues[2], 0.5f) << "the fake renders 0.5";
+    EXPECT_FLOAT_EQ(instance.meterValues[3], 0.5f);
+
+    // Quieter blocks leave the peak until the host clears the taps.
+    instance.inputs[0][3] = 0.125f;
+    instance.process(&AM_AAX::processStereo, 64);
+    EXPECT_FLOAT_EQ(instance.meterValues[0], 0.75f);
+    std::fill(std::begin(instance.meterValues), std::end(instance.meterValues), 0.0f);
+    instance.process(&AM_AAX::processStereo, 64);
+    EXPECT_FLOAT_EQ(instance.meterValues[0], 0.125f);
+    EXPECT_FLOAT_EQ(instance.meterValues[2], 0.5f);
+
+    // A block without samples measures nothing.
+    std::fill(std::begin(instance.meterValues), std::end(instance.meterValues), 0.0f);
+    instance.process(&AM_AAX::processStereo, 0);
+    EXPECT_FLOAT_EQ(instance.meterValues[0], 0.0f);
+
+    // Bypassed: the outputs carry the delayed inputs.
+    ASSERT_EQ(parameters->UpdateParameterNormalizedValue("MasterBypassID", 1.0, 0), AAX_SUCCESS);
+    ASSERT_EQ(parameters->GenerateCoefficients(), AAX_SUCCESS);
+    applyPackets();
+    ASSERT_EQ(instance.bypass, 1);
+    for (size_t i = 0; i < 256; ++i)
+        instance.inputs[0][i] = instance.inputs[1][i] = i % 2 ? 0.3f : -0.6f;
+    for (int block = 0; block < 4; ++block)
+    {
+        std::fill(std::begin(instance.meterValues), std::end(instance.meterValues), 0.0f);
+        instance.process(&AM_AAX::processStereo, 256);
+        EXPECT_FLOAT_EQ(instance.meterValues[2], peakOf(instance.outputs[0], 256)) << block;
+        EXPECT_FLOAT_EQ(instance.meterValues[3], peakOf(instance.outputs[1], 256)) << block;
+    }
+    EXPECT_NEAR(instance.meterValues[2], 0.6f, 0.01f) << "the delayed input has come through";
+}
+
+TEST_F(AaxProcess, TheMonoMetersAreTheOneInputAndTheOneOutput)
+{
+    aax_host::DrivenInstance mono(1, 64);
+    std::memcpy(mono.privateDataBlock(), instance.privateDataBlock(), 8);
+    mono.inputs[0][10] = -0.4f;
+    mono.inputs[1][10] = 0.95f; // the side-chain slot is no stem input
+    mono.meterValues[2] = mono.meterValues[3] = -1.0f;
+    mono.process(&AM_AAX::processMono, 64);
+    EXPECT_FLOAT_EQ(mono.meterValues[0], 0.4f);
+    EXPECT_FLOAT_EQ(mono.meterValues[1], 0.5f);
+    EXPECT_FLOAT_EQ(mono.meterValues[2], -1.0f) << "a mono stem has two taps";
+    EXPECT_FLOAT_EQ(mono.meterValues[3], -1.0f);
+}
+
 TEST_F(AaxProcess, FlushesDenormalsDuringTheCallAndRestoresTheControlWord)
 {
     const unsigned before = _mm_getcsr();
