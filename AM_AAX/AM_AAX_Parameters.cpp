@@ -168,7 +168,7 @@ AAX_Result AM_AAX_Parameters::EffectInit()
             bypassID.Set(kBypassID);
             auto* bypass = new AAX_CParameter<bool>(
                 bypassID.Get(), "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
-                AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
+                AAX_CBinaryDisplayDelegate<bool>(kBypassOffText, kBypassOnText), true);
             bypass->SetNumberOfSteps(2);
             bypass->SetType(AAX_eParameterType_Discrete);
             mParameterManager.AddParameter(bypass);

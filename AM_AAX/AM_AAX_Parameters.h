@@ -34,6 +34,10 @@ public:
     static constexpr int32_t kOwnDelayLines = 2;
     static constexpr int32_t kDelayCapacity = 4096;
     static constexpr const char* kBypassID = "MasterBypassID";
+    // The master bypass's texts: the host shows them beside its name
+    // ("Master Bypass off" while the instrument plays).
+    static constexpr const char* kBypassOffText = "off";
+    static constexpr const char* kBypassOnText = "on";
     // The largest state text a chunk or k_State may carry.
     static constexpr uint32_t kMaxStateBytes = 64u * 1024u * 1024u;
 

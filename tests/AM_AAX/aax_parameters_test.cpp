@@ -35,9 +35,10 @@ TEST_F(AaxParameters, EffectInitCreatesTheMasterBypassFirst)
     bool on = true;
     ASSERT_TRUE(bypass->GetValueAsBool(&on));
     EXPECT_FALSE(on);
+    // The text tells the state: "off" while the instrument plays.
     AAX_CString text;
     ASSERT_TRUE(bypass->GetValueString(&text));
-    EXPECT_STREQ(text.Get(), "bypass");
+    EXPECT_STREQ(text.Get(), "off");
     bypass->SetValueWithBool(true);
     bypass->GetValueString(&text);
     EXPECT_STREQ(text.Get(), "on");
