@@ -17,6 +17,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace
@@ -26,6 +27,15 @@ std::atomic<AM_AAX_Parameters::AudioManFactory> audioManFactory{&AM_VST_createPr
 std::atomic<AM_AAX_Parameters::Clock> clockSource{&AM_VST_InSong::steadyMilliseconds};
 std::atomic<int32_t> liveInstances{0};
 char paramIdBuffer[32];
+
+// The instance of each running host-notice timer. Thread: under the
+// user-interface lock, which the own tick and the entries that start and
+// stop the timers hold.
+std::map<AM_Platform::TimerId, AM_AAX_Parameters*>& hostTimerOwners()
+{
+    static std::map<AM_Platform::TimerId, AM_AAX_Parameters*> owners;
+    return owners;
+}
 
 // The identifier of a published index into the caller's buffer.
 void formatParamId(char (&out)[32], int32_t publishedIndex)
@@ -97,6 +107,7 @@ AM_AAX_Parameters::~AM_AAX_Parameters()
         AM_STD::callGuarded("AM_AAX_Parameters::~AM_AAX_Parameters",
                             [this]
                             {
+                                stopHostTimer();
                                 if (audioMan)
                                 {
                                     audioMan->disengage();
@@ -186,6 +197,9 @@ AAX_Result AM_AAX_Parameters::EffectInit()
             audioMan->setHostCallback(&AM_AAX_Parameters::hostCallback, this);
 
             publishParameters();
+            hostMarkCount = mParameterManager.NumParameters();
+            hostMarks = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(hostMarkCount));
+            startHostTimer();
             viewMarkCount = audioMan->getNumParameters(false);
             viewMarks = std::make_unique<std::atomic<bool>[]>(
                 static_cast<size_t>(viewMarkCount > 0 ? viewMarkCount : 0));
@@ -254,6 +268,7 @@ AAX_Result AM_AAX_Parameters::Uninitialize()
                                [this]() -> AAX_Result
                                {
                                    AM_STD::log("AM_AAX_Parameters::Uninitialize  1 ");
+                                   stopHostTimer();
                                    for (auto& line : inputDelays)
                                        line.reset();
                                    AM_VST_releaseProductAudioMan(audioMan);
@@ -310,12 +325,17 @@ AAX_Result AM_AAX_Parameters::UpdateParameterNormalizedValue(const char* paramet
                 // precision, gave 15.000001, so a value read and written back
                 // moved, and the saved state with it.
                 float real = 0.0f;
+                const float before = audioMan->getParameterValue(published, true);
                 if (realValueOf(*parameter, &real))
                     audioMan->setParameterValue(published, real, true);
                 else
                     audioMan->setParameterValueNormalized(published, static_cast<float>(value),
                                                           true);
-                countChange();
+                // The host's answer to a value the engine moved itself, or to
+                // a state the host loaded, gives the engine what it holds:
+                // that changes nothing of the sound the host's chunk holds.
+                if (audioMan->getParameterValue(published, true) != before)
+                    countChange();
                 const ParamInfo* info = audioMan->getParamInfo(published, true);
                 if (info && (info->flags & AM_ParamFlag::kPresetName) != 0)
                     UpdateParametersInHost();
@@ -543,13 +563,88 @@ void AM_AAX_Parameters::setHostParameter(int32_t published, uint32_t type, float
     // a buffer of this call.
     char identifier[32];
     formatParamId(identifier, published);
-    AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
+    const int32_t index = mParameterManager.GetParameterIndex(identifier);
+    AAX_IParameter* parameter = mParameterManager.GetParameter(index);
     if (!parameter)
         return;
+    const double before = parameter->GetNormalizedValue();
     if (isFloatType(type))
         parameter->SetValueWithFloat(value);
     else if (isIntegerType(type))
         parameter->SetValueWithInt32(roundToInt(value));
+    // The host keeps its own copy of each value, which it shows, records
+    // and plays back: it learns of a value the plug-in moved only through
+    // its automation.
+    if (parameter->GetNormalizedValue() != before)
+        tellHost(index);
+}
+
+void AM_AAX_Parameters::tellHost(int32_t aaxIndex)
+{
+    if (!AM_STD::onAudioThread())
+    {
+        postHostValue(aaxIndex);
+        return;
+    }
+    // The host's call may lock or allocate: the audio thread leaves a mark.
+    if (aaxIndex >= 0 && aaxIndex < hostMarkCount)
+    {
+        hostMarks[static_cast<size_t>(aaxIndex)].store(true, std::memory_order_relaxed);
+        hostMarksRaised.store(true, std::memory_order_release);
+    }
+}
+
+void AM_AAX_Parameters::postHostValue(int32_t aaxIndex)
+{
+    const AAX_IParameter* parameter = mParameterManager.GetParameter(aaxIndex);
+    AAX_IController* controller = Controller();
+    AAX_IAutomationDelegate* automation =
+        controller ? controller->GetAutomationDelegate() : nullptr;
+    if (parameter && automation)
+        automation->PostSetValueRequest(parameter->Identifier().Get(),
+                                        parameter->GetNormalizedValue());
+}
+
+void AM_AAX_Parameters::deliverHostNotices()
+{
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    AM_STD::callGuarded(
+        "AM_AAX_Parameters::deliverHostNotices",
+        [this]
+        {
+            if (!hostMarksRaised.exchange(false, std::memory_order_acquire))
+                return;
+            for (int32_t i = 0; i < hostMarkCount; ++i)
+            {
+                if (hostMarks[static_cast<size_t>(i)].exchange(false, std::memory_order_relaxed))
+                    postHostValue(i);
+            }
+        });
+}
+
+void AM_AAX_Parameters::startHostTimer()
+{
+    stopHostTimer();
+    hostTimer = AM_Platform::runLoopTimers().startTimer(kHostNoticeIntervalMs,
+                                                        &AM_AAX_Parameters::hostTimerProc);
+    if (hostTimer != 0)
+        hostTimerOwners()[hostTimer] = this;
+}
+
+void AM_AAX_Parameters::stopHostTimer()
+{
+    if (hostTimer == 0)
+        return;
+    AM_Platform::runLoopTimers().killTimer(hostTimer);
+    hostTimerOwners().erase(hostTimer);
+    hostTimer = 0;
+}
+
+void AM_AAX_Parameters::hostTimerProc(AM_Platform::TimerId id)
+{
+    auto found = hostTimerOwners().find(id);
+    if (found != hostTimerOwners().end())
+        found->second->deliverHostNotices();
 }
 
 void AM_AAX_Parameters::reportLatency()
@@ -589,6 +684,7 @@ void AM_AAX_Parameters::UpdateParametersInHost()
 void AM_AAX_Parameters::deliverViewNotices()
 {
     AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    deliverHostNotices();
     AM_STD::callGuarded(
         "AM_AAX_Parameters::deliverViewNotices",
         [this]

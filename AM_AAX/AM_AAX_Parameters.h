@@ -16,6 +16,7 @@
 #include "AM_AAX/AM_AAX_CustomData.h"
 #include "AM_AAX/sdk/AAX_CEffectParameters.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
+#include "platform/AM_TimerService.h"
 
 #include <atomic>
 #include <cstdint>
@@ -106,6 +107,12 @@ public:
     // audio thread never reaches the editor itself: it may neither wait for
     // the editor's locks nor allocate.
     void deliverViewNotices();
+    // Thread: the user-interface side (the own tick's timer, the editor's
+    // timer). Posts to the host's automation the values the engine moved on
+    // the audio thread meanwhile, so that the host shows and records them.
+    void deliverHostNotices();
+    // How often the own tick looks for those values.
+    static constexpr uint32_t kHostNoticeIntervalMs = 50;
 
     AM_AudioMan* getAudioMan() const { return audioMan; }
     uint32_t getPluginCode() const { return pluginCode; }
@@ -131,8 +138,17 @@ private:
     // Passes the registered editor the internal parameter's value: at once
     // off the audio thread, else at the editor's next timer call.
     void tellView(int32_t internal);
-    // Sets the AAX parameter of published index p to value by its type.
+    // Sets the AAX parameter of published index p to value by its type; a
+    // value that moved is posted to the host's automation (tellHost).
     void setHostParameter(int32_t published, uint32_t type, float value);
+    // Tells the host the AAX parameter's new value: at once off the audio
+    // thread, else at the next deliverHostNotices.
+    void tellHost(int32_t aaxIndex);
+    // Thread: not audio. The set-value request of the AAX parameter's value.
+    void postHostValue(int32_t aaxIndex);
+    void startHostTimer();
+    void stopHostTimer();
+    static void hostTimerProc(AM_Platform::TimerId id);
     // The size of a custom-data block; false for an unknown one.
     bool customDataSize(uint32_t id, uint32_t* size);
     AAX_Result getPropertySize(uint32_t dataSize, void* data, uint32_t* dataSizeOut);
@@ -177,4 +193,11 @@ private:
     int32_t viewMarkCount = 0;
     std::atomic<bool> viewMarksRaised{false};
     std::atomic<bool> viewPresetPending{false};
+    // The host's notices raised on the audio thread: a mark per AAX
+    // parameter (made by EffectInit) and whether any is set, and the own
+    // tick's timer that delivers them.
+    std::unique_ptr<std::atomic<bool>[]> hostMarks;
+    int32_t hostMarkCount = 0;
+    std::atomic<bool> hostMarksRaised{false};
+    AM_Platform::TimerId hostTimer = 0;
 };

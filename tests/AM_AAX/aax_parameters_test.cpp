@@ -320,6 +320,56 @@ TEST_F(AaxParameters, EngineCallbackKeepsHostParametersAndTheViewInStep)
     EXPECT_EQ(parameters->getInputDelay(0)->getLength(), 4096);
 }
 
+// The host keeps its own copy of every value: a value the engine moves
+// itself (a learned controller, a new preset) reaches it as a set-value
+// request of its automation, at once off the audio thread and from the own
+// tick (or the editor's timer) after the audio thread, once per move. The
+// host's answer gives the engine what it holds and changes nothing.
+TEST_F(AaxParameters, ValuesTheEngineMovesItselfReachTheHostsAutomation)
+{
+    std::vector<std::string>& calls = controller.automation.calls;
+    calls.clear();
+    fake->values[0] = 0.8f;
+    fake->values[1] = 3.0f;
+    for (intptr_t index : {0, 1, 0, 2, 99})
+        AM_AAX_Parameters::hostCallback(1, index, parameters.get(), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetParameterNormalizedValue 0 0.8",
+                                               "SetParameterNormalizedValue 1 1"}));
+
+    calls.clear();
+    fake->values[5] = 0.5f;
+    {
+        AM_STD::AudioThreadScope audioThread;
+        AM_AAX_Parameters::hostCallback(1, 5, parameters.get(), 0);
+        AM_AAX_Parameters::hostCallback(1, 5, parameters.get(), 0);
+    }
+    EXPECT_TRUE(calls.empty()) << "nothing from the audio thread";
+    uint64_t nowNs = UINT64_MAX / 2;
+    AM_VST_UiTick::runOwnTick(nowNs);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetParameterNormalizedValue 5 0.75"});
+    AM_VST_UiTick::runOwnTick(nowNs += 100'000'000);
+    parameters->deliverHostNotices();
+    EXPECT_EQ(calls.size(), 1u) << "told once";
+
+    calls.clear();
+    fake->values[0] = 0.1f;
+    fake->values[6] = -0.5f;
+    AM_AAX_Parameters::hostCallback(2, 0, parameters.get(), 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"SetParameterNormalizedValue 0 0.1",
+                                               "SetParameterNormalizedValue 6 0.25"}))
+        << "a new preset: the values that moved";
+
+    const int32_t changes = parameters->getChangeCount();
+    const size_t sets = fake->sets.size();
+    for (const auto& [id, normalized] : {std::pair<const char*, double>{"0", 0.1}, {"6", 0.25}})
+        EXPECT_EQ(parameters->UpdateParameterNormalizedValue(id, normalized, 0), AAX_SUCCESS);
+    EXPECT_EQ(parameters->getChangeCount(), changes) << "the host's answer changes nothing";
+    ASSERT_EQ(fake->sets.size(), sets + 2);
+    EXPECT_FLOAT_EQ(fake->values[0], 0.1f);
+    EXPECT_FLOAT_EQ(fake->values[6], -0.5f);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
 // What the engine reports on the audio thread (a learned controller moving an
 // unpublished parameter, a MIDI program change) waits for the editor's next
 // timer call on the main thread; each notice is passed on once, with the

@@ -538,4 +538,80 @@ TEST_F(AaxProductPrograms, ALearnedControllerMakesTheHostsChunkUnequal)
     EXPECT_TRUE(equal());
 }
 
+// The host keeps its own copy of every value, which it shows and records:
+// a learned controller turned with the editor closed reaches the host's
+// automation at the plug-in's own tick, and a chunk the host loads tells it
+// the values that moved. The host's answers change nothing more, so its
+// chunk stays the active one.
+TEST_F(AaxProductPrograms, ValuesTheEngineMovesReachTheHostsAutomation)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "1:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    const int32_t decay = audioMan->findParameterID("ENV1", "Dec");
+    const std::string id = AM_AAX_Parameters::paramIdToString(audioMan->getPublishedIndex(decay));
+    constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
+    uint32_t size = 0;
+    ASSERT_EQ(instance.parameters.GetChunkSize(kVexo, &size), AAX_SUCCESS);
+    std::vector<char> bytes(AAX_kChunkHeaderBytes + size);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(bytes.data());
+    ASSERT_EQ(instance.parameters.GetChunk(kVexo, chunk), AAX_SUCCESS);
+    std::vector<std::string>& calls = instance.controller.automation.calls;
+    uint64_t tick = UINT64_MAX / 2;
+    const auto play = [&](int32_t blocks)
+    {
+        for (int32_t block = 0; block < blocks; ++block)
+        {
+            instance.driven.process(&AM_AAX::processStereo, 256);
+            AM_VST_UiTick::runOwnTick(tick += 100'000'000);
+        }
+    };
+    // The host applies every request, as its automation does.
+    const auto answer = [&]
+    {
+        for (const std::string& call : calls)
+        {
+            char requested[32] = {};
+            double normalized = -1.0;
+            ASSERT_EQ(std::sscanf(call.c_str(), "SetParameterNormalizedValue %31s %lf", requested,
+                                  &normalized),
+                      2)
+                << call;
+            EXPECT_EQ(instance.parameters.UpdateParameterNormalizedValue(requested, normalized, 0),
+                      AAX_SUCCESS);
+        }
+        calls.clear();
+    };
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    play(4);
+    answer();
+    ASSERT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 50.0f);
+
+    instance.driven.midiIn.addMessage(0, 0xB0, 74, 127);
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    EXPECT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 100.0f);
+    EXPECT_TRUE(calls.empty()) << "nothing from the audio thread";
+    AM_VST_UiTick::runOwnTick(tick += 100'000'000);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetParameterNormalizedValue " + id + " 1"});
+    play(2);
+    EXPECT_EQ(calls.size(), 1u) << "told once";
+    answer();
+    EXPECT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 100.0f);
+
+    ASSERT_EQ(instance.parameters.SetChunk(kVexo, chunk, static_cast<uint32_t>(bytes.size())),
+              AAX_SUCCESS);
+    EXPECT_EQ(calls, std::vector<std::string>{"SetParameterNormalizedValue " + id + " 0.5"})
+        << "the chunk's decay";
+    answer();
+    play(2);
+    bool equal = false;
+    EXPECT_EQ(instance.parameters.CompareActiveChunk(chunk, &equal), AAX_SUCCESS);
+    EXPECT_TRUE(equal);
+    EXPECT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 50.0f);
+}
+
 } // namespace
