@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -91,24 +92,31 @@ uint64 silentChannels(const AudioBusBuffers& bus, int32_t samples)
     return flags;
 }
 
-// Silences every 64-bit output channel of the block and flags it silent: a
-// host that sends 64-bit buffers though they were refused at set-up hears
-// nothing rather than whatever its buffers held.
-void silenceOutputs64(ProcessData& data)
+// Silences every output channel of a block the engine cannot write (no
+// first channel, or 64-bit buffers though they were refused at set-up) and
+// flags it silent: the host hears nothing rather than whatever its buffers
+// held.
+template <typename Sample>
+void silenceOutputs(ProcessData& data)
 {
     if (data.numSamples <= 0 || !data.outputs)
         return;
     for (int32 b = 0; b < data.numOutputs; ++b)
     {
         AudioBusBuffers& bus = data.outputs[b];
-        if (!bus.channelBuffers64)
+        Sample** channels = nullptr;
+        if constexpr (std::is_same_v<Sample, Sample32>)
+            channels = bus.channelBuffers32;
+        else
+            channels = bus.channelBuffers64;
+        if (!channels)
             continue;
         uint64 flags = 0;
         for (int32 c = 0; c < bus.numChannels; ++c)
         {
-            if (!bus.channelBuffers64[c])
+            if (!channels[c])
                 continue;
-            std::fill_n(bus.channelBuffers64[c], data.numSamples, 0.0);
+            std::fill_n(channels[c], data.numSamples, Sample{0});
             if (c < 64)
                 flags |= uint64{1} << c;
         }
@@ -545,7 +553,9 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
     if (writable)
         data.outputs[0].silenceFlags = silentChannels(data.outputs[0], data.numSamples);
     else if (data.symbolicSampleSize == kSample64)
-        silenceOutputs64(data);
+        silenceOutputs<Sample64>(data);
+    else if (data.symbolicSampleSize == kSample32)
+        silenceOutputs<Sample32>(data);
     sendMeterValues(data.outputParameterChanges);
 }
 

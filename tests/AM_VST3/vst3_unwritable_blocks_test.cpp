@@ -115,3 +115,44 @@ TEST(Vst3Process, SixtyFourBitBuffersAfterTheRefusalCarrySilence)
     }
     EXPECT_GT(peak, 0.01);
 }
+
+// A host that handed a stereo bus whose first channel was missing (a right
+// channel alone) heard in that right channel whatever its buffer held, block
+// after block, while the notes played on unheard. The channels it hands now
+// carry silence, flagged silent, on every bus; a later block with both
+// channels plays the notes as usual.
+TEST(Vst3Process, ABusWithoutItsFirstChannelCarriesSilenceInTheOthers)
+{
+    Instance instance;
+    instance.setup();
+    instance.events.noteOn(0, 60, 1.0f);
+    std::vector<float> right(513, 7.0f);
+    float* channels[] = {nullptr, right.data()};
+    AudioBusBuffers bus{};
+    bus.numChannels = 2;
+    bus.silenceFlags = 0;
+    bus.channelBuffers32 = channels;
+    for (int32 block = 0; block < 2; ++block)
+    {
+        std::fill(right.begin(), right.begin() + 512, 7.0f);
+        ASSERT_EQ(instance.process(512, &bus), kResultOk);
+        EXPECT_TRUE(
+            std::all_of(right.begin(), right.begin() + 512, [](float v) { return v == 0.0f; }))
+            << block;
+        EXPECT_EQ(right[512], 7.0f) << "nothing is written behind the block";
+        EXPECT_EQ(bus.silenceFlags, 2u);
+    }
+    // A parameter flush touches no buffer.
+    right[0] = 7.0f;
+    ASSERT_EQ(instance.process(0, &bus), kResultOk);
+    EXPECT_EQ(right[0], 7.0f);
+    Buffers buffers;
+    float peak = 0.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_EQ(instance.process(512, &buffers.bus), kResultOk);
+        for (size_t s = 0; s < 512; ++s)
+            peak = std::max(peak, std::fabs(buffers.right[s]));
+    }
+    EXPECT_GT(peak, 0.01f);
+}
