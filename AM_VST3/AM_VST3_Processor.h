@@ -336,6 +336,8 @@ private:
     void stopHostValuesTimer();
     static void hostValuesTimerProc(AM_Platform::TimerId id);
 
+    // Thread: audio. The offsets of a queue's points within a block.
+    class PointOffsets;
     // Thread: audio. The steps of a block; samples is the block's length.
     void processParameterChanges(Steinberg::Vst::IParameterChanges* changes,
                                  Steinberg::int32 samples);
@@ -384,13 +386,13 @@ private:
     // pedal) that move it across its middle, each at its offset. Audio
     // thread.
     void applySwitchMoves(ParamID id, Steinberg::Vst::IParamValueQueue& queue,
-                          Steinberg::int32 samples);
+                          const PointOffsets& offsets);
     // The points before the last of a queue of a bend, a pressure or a
     // continuous controller that a note-on of its channel in the block
     // starts with (the last point at or before the note), each at its
     // offset. Audio thread.
     void applyNoteStartPoints(ParamID id, Steinberg::Vst::IParamValueQueue& queue,
-                              Steinberg::int32 samples);
+                              const PointOffsets& offsets);
     void selectProgram(int32_t program);
     // Takes the host's choice of a program; true when it names another
     // program than the last choice, or the same one after another sound was

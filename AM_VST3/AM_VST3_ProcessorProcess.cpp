@@ -132,6 +132,57 @@ int32_t noteChannel(int16 channel)
 
 } // namespace
 
+// The offsets in the block of a queue's points, in the order the host hands
+// them. Hosts hand them in time order; a point handed after one with a
+// later offset counts at that offset, so that the engine meets the points
+// in the order of the queue and ends the block with the value of its last
+// point, the value the host reads back (a pedal's press at 400 handed
+// before its lift at 100 would otherwise hold the pedal down for good).
+class AM_VST3_Processor::PointOffsets
+{
+public:
+    PointOffsets(IParamValueQueue& source, int32 samples) : queue(source), blockSamples(samples)
+    {
+        const int32 points = queue.getPointCount();
+        for (int32 p = 0; p < points; ++p)
+        {
+            const int32 offset = read(p);
+            if (offset < last)
+                ordered = false;
+            last = std::max(last, offset);
+        }
+    }
+    // The offset of point p: the largest of those handed up to it.
+    int32 at(int32 p) const
+    {
+        if (ordered)
+            return std::max(read(p), 0);
+        int32 offset = 0;
+        for (int32 q = 0; q <= p; ++q)
+            offset = std::max(offset, read(q));
+        return offset;
+    }
+    // The offset of the last point.
+    int32 lastOffset() const { return last; }
+    int32 samples() const { return blockSamples; }
+
+private:
+    // The point's offset within the block; -1 when it cannot be read.
+    int32 read(int32 p) const
+    {
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        return queue.getPoint(p, offset, value) == kResultOk
+                   ? AM_offsetInBlock(offset, blockSamples)
+                   : -1;
+    }
+
+    IParamValueQueue& queue;
+    int32 blockSamples;
+    bool ordered = true;
+    int32 last = 0;
+};
+
 tresult AM_VST3_Processor::process12185(ProcessData& data)
 {
     AM_STD::AudioThreadScope audioThread;
@@ -164,14 +215,17 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
         int32 offset = 0;
         ParamValue value = 0.0;
         const ParamID id = queue->getParameterId();
-        if (isControllerID(id))
+        if (!isControllerID(id))
         {
-            applySwitchMoves(id, *queue, samples);
-            applyNoteStartPoints(id, *queue, samples);
-        }
-        if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
+            if (queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value))
+                applyParameterPoint(id, AM_offsetInBlock(offset, samples), value);
             continue;
-        applyParameterPoint(id, AM_offsetInBlock(offset, samples), value);
+        }
+        const PointOffsets offsets(*queue, samples);
+        applySwitchMoves(id, *queue, offsets);
+        applyNoteStartPoints(id, *queue, offsets);
+        if (queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value))
+            applyParameterPoint(id, offsets.lastOffset(), value);
     }
 }
 
@@ -181,24 +235,30 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
 // engine, or the notes the lift should end ring on. Only moves across the
 // switch's middle count, so a host's drawn ramp costs no more events than
 // its crossings.
-void AM_VST3_Processor::applySwitchMoves(ParamID id, IParamValueQueue& queue, int32 samples)
+void AM_VST3_Processor::applySwitchMoves(ParamID id, IParamValueQueue& queue,
+                                         const PointOffsets& offsets)
 {
     const auto k = static_cast<int32_t>(id - kControllerBase);
     const int32_t controller = k / kMidiChannels;
     if (controller < kFirstSwitch || controller > kLastSwitch)
         return;
     const int32 points = queue.getPointCount();
+    int32 at = 0;
     for (int32 p = 0; p + 1 < points; ++p)
     {
         int32 offset = 0;
         ParamValue value = 0.0;
-        if (queue.getPoint(p, offset, value) != kResultOk || !std::isfinite(value))
+        if (queue.getPoint(p, offset, value) != kResultOk)
+            continue;
+        // The points handed so far set the time, as PointOffsets counts it.
+        at = std::max(at, AM_offsetInBlock(offset, offsets.samples()));
+        if (!std::isfinite(value))
             continue;
         const float sent = controllerEvents[static_cast<size_t>(k)].load();
         const bool on = static_cast<float>(VexoParameter::toSevenBit(value)) >= kSwitchOn;
         if (std::isfinite(sent) && (sent >= kSwitchOn) == on)
             continue;
-        applyControllerValue(k, value, AM_offsetInBlock(offset, samples));
+        applyControllerValue(k, value, at);
     }
 }
 
@@ -224,7 +284,8 @@ void AM_VST3_Processor::collectNoteStarts(IEventList* events, int32 samples)
 // the note-on, and a later point in the block would otherwise start the
 // note with the value the channel's previous note left (a bend of the last
 // note, two semitones off, until the block's last point).
-void AM_VST3_Processor::applyNoteStartPoints(ParamID id, IParamValueQueue& queue, int32 samples)
+void AM_VST3_Processor::applyNoteStartPoints(ParamID id, IParamValueQueue& queue,
+                                             const PointOffsets& offsets)
 {
     const auto k = static_cast<int32_t>(id - kControllerBase);
     const int32_t controller = k / kMidiChannels;
@@ -235,26 +296,19 @@ void AM_VST3_Processor::applyNoteStartPoints(ParamID id, IParamValueQueue& queue
     if (points < 2 || controller == 0 || isChannelCommand(controller) ||
         (controller >= kFirstSwitch && controller <= kLastSwitch))
         return;
-    const auto offsetOf = [&](int32 p)
-    {
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        return queue.getPoint(p, offset, value) == kResultOk ? AM_offsetInBlock(offset, samples)
-                                                             : samples;
-    };
     for (int32_t n = 0; n < noteStartCount; ++n)
     {
         const NoteStart& start = noteStarts[static_cast<size_t>(n)];
         if (start.channel != channel)
             continue;
         // The last point at or before the note among those before the last
-        // (the points come in time order).
+        // (their offsets never fall in the order of the queue).
         int32 low = 0;
         int32 high = points - 1;
         while (low < high)
         {
             const int32 middle = (low + high) / 2;
-            if (offsetOf(middle) <= start.offset)
+            if (offsets.at(middle) <= start.offset)
                 low = middle + 1;
             else
                 high = middle;
@@ -264,7 +318,7 @@ void AM_VST3_Processor::applyNoteStartPoints(ParamID id, IParamValueQueue& queue
         if (low == 0 || queue.getPoint(low - 1, offset, value) != kResultOk ||
             !std::isfinite(value))
             continue;
-        applyControllerValue(k, value, AM_offsetInBlock(offset, samples));
+        applyControllerValue(k, value, offsets.at(low - 1));
     }
 }
 

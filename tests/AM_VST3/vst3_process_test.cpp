@@ -223,6 +223,56 @@ TEST(Vst3Process, APedalLiftedAndPressedAgainInOneBlockReleasesTheNotesItHeld)
     EXPECT_EQ(engine->controllers[2].offset, 255);
 }
 
+// A host that hands a queue's points out of time order (the pedal pressed
+// at 400 handed before its lift at 100) had the engine sort the moves by
+// time while the block ended, for the host and the adapter, with the last
+// point handed: the pedal stayed down in the engine, the note it held rang
+// on for good, and the host showed the pedal up. The points now reach the
+// engine in the order handed, none before the one handed before it, so the
+// block ends as its last point says; a queue in time order keeps its
+// offsets.
+TEST(Vst3Process, PointsHandedOutOfTimeOrderEndTheBlockWithTheLastOne)
+{
+    Instance instance;
+    instance.setup();
+    RecordingAudioMan* engine = instance.recorder();
+    ASSERT_NE(engine, nullptr);
+    const ParamID pedal = 200000 + 64 * 16 + 0;
+    float peak = 0.0f;
+    const auto run = [&](int32 blocks)
+    {
+        for (int32 b = 0; b < blocks; ++b)
+        {
+            ASSERT_EQ(instance.process(512), kResultOk);
+            instance.inChanges.clear();
+            instance.events.events.clear();
+            peak = 0.0f;
+            for (int32 i = 0; i < 512; ++i)
+                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+        }
+    };
+    instance.events.noteOn(0, 57, 0.9f);
+    run(10);
+    engine->controllers.clear();
+    int32 index = 0;
+    int32 point = 0;
+    auto* queue = instance.inChanges.addParameterData(pedal, index);
+    ASSERT_NE(queue, nullptr);
+    queue->addPoint(400, 1.0, point);
+    queue->addPoint(100, 0.0, point);
+    instance.events.noteOff(0, 57, 450);
+    run(1);
+    ASSERT_EQ(engine->controllers.size(), 2u);
+    EXPECT_GE(engine->controllers[0].value, 64);
+    EXPECT_EQ(engine->controllers[0].offset, 400);
+    EXPECT_LT(engine->controllers[1].value, 64);
+    EXPECT_EQ(engine->controllers[1].offset, 400);
+    EXPECT_EQ(instance.controller->getParamNormalized(pedal), 0.0);
+    // Two seconds later, long past the release.
+    run(190);
+    EXPECT_LT(peak, 1.0e-4f) << "the pedal is up, the note has ended";
+}
+
 TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
 {
     Instance instance;
