@@ -73,6 +73,7 @@ AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code)
 {
     for (std::atomic<float>& sent : controllerEvents)
         sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+    namedNotes.fill(NamedNote{-1, -1, -1, 0.0f});
 }
 
 AM_VST3_Processor_vQXR::AM_VST3_Processor_vQXR() : AM_VST3_Processor(AM_fourCharCode("vQXR")) {}

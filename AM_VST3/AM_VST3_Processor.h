@@ -428,6 +428,26 @@ private:
     // (index channel * 128 + pitch); audio thread only.
     static constexpr int32_t kNoteKeys = 128;
     std::array<float, static_cast<size_t>(kMidiChannels) * kNoteKeys> noteOnTuning{};
+    // The sounding notes that the host named by an identifier: the key each
+    // started on, so that its note-off and pressure reach that note even
+    // when another note on the same key started with another tuning since;
+    // audio thread only. A ring: the oldest entry gives way when it is full.
+    struct NamedNote
+    {
+        int32_t noteId;
+        int32_t channel;
+        int32_t pitch;
+        float key;
+    };
+    static constexpr int32_t kNamedNoteCapacity = 256;
+    std::array<NamedNote, kNamedNoteCapacity> namedNotes{};
+    int32_t namedNoteNext = 0;
+    // Thread: audio. Notes the key a note-on with an identifier started on.
+    void nameNote(int32_t noteId, int32_t channel, int32_t pitch, float key);
+    // Thread: audio. The entry of the note the host named noteId on the
+    // channel's pitch; null when there is none (a host that gives every
+    // note the same identifier names none).
+    NamedNote* findNamedNote(int32_t noteId, int32_t channel, int32_t pitch);
     // The place of a channel's key in noteOnTuning (both in range).
     static size_t noteKeyIndex(int32_t channel, int32_t pitch)
     {

@@ -427,6 +427,30 @@ float AM_VST3_Processor::startedKey(int32_t channel, int32_t pitch, float tuning
     return static_cast<float>(pitch) + tuning / 100.0f;
 }
 
+void AM_VST3_Processor::nameNote(int32_t noteId, int32_t channel, int32_t pitch, float key)
+{
+    if (noteId == -1)
+        return;
+    NamedNote* entry = findNamedNote(noteId, channel, pitch);
+    if (!entry)
+    {
+        entry = &namedNotes[static_cast<size_t>(namedNoteNext)];
+        namedNoteNext = (namedNoteNext + 1) % kNamedNoteCapacity;
+    }
+    *entry = NamedNote{noteId, channel, pitch, key};
+}
+
+AM_VST3_Processor::NamedNote* AM_VST3_Processor::findNamedNote(int32_t noteId, int32_t channel,
+                                                               int32_t pitch)
+{
+    if (noteId == -1)
+        return nullptr;
+    for (NamedNote& entry : namedNotes)
+        if (entry.noteId == noteId && entry.channel == channel && entry.pitch == pitch)
+            return &entry;
+    return nullptr;
+}
+
 void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
 {
     if (!events)
@@ -446,23 +470,39 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
                 if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
                     noteOnTuning[noteKeyIndex(channel, e.noteOn.pitch)] = e.noteOn.tuning;
                 const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
+                nameNote(e.noteOn.noteId, channel, e.noteOn.pitch, key);
                 audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key,
                                            e.noteOn.velocity * 127.0f, offset);
                 break;
             }
             case Event::kNoteOffEvent:
             {
+                // A note the host named ends on the key it started on: two
+                // notes of one key with their own tunings each end.
                 const int32_t channel = noteChannel(e.noteOff.channel);
-                const float key = startedKey(channel, e.noteOff.pitch, e.noteOff.tuning);
+                float key = 0.0f;
+                if (NamedNote* named = findNamedNote(e.noteOff.noteId, channel, e.noteOff.pitch))
+                {
+                    key = named->key;
+                    named->noteId = -1;
+                }
+                else
+                    key = startedKey(channel, e.noteOff.pitch, e.noteOff.tuning);
                 audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
                 break;
             }
             case Event::kPolyPressureEvent:
+            {
+                const NamedNote* named =
+                    findNamedNote(e.polyPressure.noteId, noteChannel(e.polyPressure.channel),
+                                  e.polyPressure.pitch);
                 audioMan->receiveMidiEvent(
                     AM_MidiEventType::kAftertouch, e.polyPressure.channel,
-                    startedKey(e.polyPressure.channel, e.polyPressure.pitch, 0.0f),
+                    named ? named->key
+                          : startedKey(e.polyPressure.channel, e.polyPressure.pitch, 0.0f),
                     e.polyPressure.pressure, offset);
                 break;
+            }
             default:
                 break;
         }

@@ -376,6 +376,87 @@ TEST(Vst3Process, NoteOffsAndPressureWithoutATuningReachTheTunedNote)
     }
 }
 
+// Two notes of one key with their own tunings (a quarter-tone piece: key 60
+// plain and 60 a quarter-tone up), each named by the host: the note-off of
+// the plain one ended the tuned one, whatever tuning the host gave it, and
+// the second note-off then met no note, so the plain one rang for good. Each
+// note-off and pressure of a named note now reaches the key it started on.
+TEST(Vst3Process, TwoNotesOfOneKeyWithTheirOwnTuningsEachEnd)
+{
+    for (const float offTuning : {0.0f, 50.0f})
+    {
+        SCOPED_TRACE(offTuning);
+        Instance instance;
+        instance.setup(48000.0, 512);
+        const auto event = [](int32 type, int32 noteId, float tuning, float value)
+        {
+            vst3host::Event e{};
+            e.type = static_cast<uint16>(type);
+            if (type == vst3host::Event::kNoteOnEvent)
+                e.noteOn = vst3host::NoteOnEvent{0, 60, tuning, value, 0, noteId};
+            else if (type == vst3host::Event::kNoteOffEvent)
+                e.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, noteId, tuning};
+            else
+                e.polyPressure = vst3host::PolyPressureEvent{0, 60, value, noteId};
+            return e;
+        };
+        float peak = 0.0f;
+        const auto run = [&](int32 blocks)
+        {
+            for (int32 block = 0; block < blocks; ++block)
+            {
+                ASSERT_EQ(instance.process(512), kResultOk);
+                instance.events.events.clear();
+                peak = 0.0f;
+                for (size_t i = 0; i < 512; ++i)
+                    peak = std::max(peak, std::fabs(instance.buffers.left[i]));
+            }
+        };
+        instance.events.events.push_back(event(vst3host::Event::kNoteOnEvent, 1, 0.0f, 1.0f));
+        instance.events.events.push_back(event(vst3host::Event::kNoteOnEvent, 2, 50.0f, 1.0f));
+        run(4);
+        instance.events.events.push_back(event(vst3host::Event::kPolyPressureEvent, 1, 0.0f, 0.5f));
+        // The host gives the plain note's note-off no tuning.
+        instance.events.events.push_back(event(vst3host::Event::kNoteOffEvent, 1, 0.0f, 0.0f));
+        run(4);
+        instance.events.events.push_back(event(vst3host::Event::kNoteOffEvent, 2, offTuning, 0.0f));
+        run(300);
+        const std::vector<RecordedEvent>& events = instance.recorder()->events;
+        ASSERT_EQ(events.size(), 5u);
+        EXPECT_FLOAT_EQ(events[2].key, 60.0f) << "the pressure of the plain note";
+        EXPECT_FLOAT_EQ(events[3].key, 60.0f) << "the note-off of the plain note";
+        EXPECT_FLOAT_EQ(events[4].key, 60.5f) << "the note-off of the tuned note";
+        EXPECT_LT(peak, 1.0e-4f) << "both notes have ended";
+    }
+
+    // A host that gives every note of a chord the same identifier names
+    // none of them: each note-off ends its own key.
+    Instance instance;
+    instance.setup(48000.0, 512);
+    for (const int16 pitch : {60, 64, 67})
+    {
+        instance.events.noteOn(0, pitch, 1.0f);
+        instance.events.events.back().noteOn.noteId = 0;
+    }
+    ASSERT_EQ(instance.process(512), kResultOk);
+    instance.events.events.clear();
+    for (const int16 pitch : {60, 64, 67})
+    {
+        instance.events.noteOff(0, pitch);
+        instance.events.events.back().noteOff.noteId = 0;
+    }
+    float peak = 0.0f;
+    for (int32 block = 0; block < 300; ++block)
+    {
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        peak = 0.0f;
+        for (size_t i = 0; i < 512; ++i)
+            peak = std::max(peak, std::fabs(instance.buffers.left[i]));
+    }
+    EXPECT_LT(peak, 1.0e-4f) << "the chord has ended";
+}
+
 // The engine keeps an event beyond its block for a later block, and every
 // event after it waits as long: one point or event the host places outside
 // the block (a negative offset reads as four billion samples) left the
