@@ -732,20 +732,35 @@ tresult AM_VST3_Processor::setupProcessing(ProcessSetup& setup)
                 audioMan->setRenderMode(
                     setup.processMode == kOffline || setup.processMode == kPrefetch ? 1 : 0);
                 if (AM_ProcessContext* context = audioMan->getProcessContext())
-                {
                     context->setSampleRate(setup.sampleRate);
-                    // The processing starts afresh, and so does the host's
-                    // play: a host that plays in the first block after the
-                    // set-up has started, even when it played in the last
-                    // block before it (one export right after another).
-                    context->hostPlaying = 0;
-                }
-                hostPlaying = false;
-                audioMan->reset();
+                startProcessingAfresh();
             }
             storeProcessSetup(setup);
             return kResultOk;
         });
+}
+
+void AM_VST3_Processor::startProcessingAfresh()
+{
+    // The host's play starts afresh too: a host that plays in the first
+    // block after it has started, even when it played in the last block
+    // before it (one export right after another).
+    if (AM_ProcessContext* context = audioMan->getProcessContext())
+        context->hostPlaying = 0;
+    hostPlaying = false;
+    // The engine does the work once between two rendered blocks, so an
+    // activation right after a set-up costs nothing more.
+    audioMan->reset();
+}
+
+void AM_VST3_Processor::endEarlierSound()
+{
+    // All sound off on every channel, as a host's panic sends it: the
+    // engine's reset keeps the voices, and the note-offs the host dropped
+    // while the instance was inactive would never come. The host's next
+    // controller values act again.
+    for (int32_t channel = 0; channel < kMidiChannels; ++channel)
+        applyControllerValue(kCtrlAllSoundsOff * kMidiChannels + channel, 0.0, 0);
 }
 
 tresult AM_VST3_Processor::setActive(TBool state)
@@ -753,7 +768,14 @@ tresult AM_VST3_Processor::setActive(TBool state)
     return uiCall("AM_VST3_Processor::setActive", tresult(kResultOk),
                   [&]() -> tresult
                   {
-                      if (!state && audioMan)
+                      if (!audioMan)
+                          return kResultOk;
+                      if (state)
+                      {
+                          startProcessingAfresh();
+                          endEarlierSound();
+                      }
+                      else
                           audioMan->hostStoppedProcessing();
                       return kResultOk;
                   });

@@ -104,7 +104,10 @@ public:
     // ---------------------------------------------- IComponent
     // Thread: user interface. Always kResultOk; a deactivation (state
     // false) ends the processing until the next activation, and the edits
-    // waiting for a block apply at once.
+    // waiting for a block apply at once. An activation starts the
+    // processing afresh, as a set-up does: what sounded before (a held note
+    // whose note-off the host dropped while the instance was inactive, the
+    // echoes) does not sound on.
     tresult setActive(Steinberg::TBool state) override;
     tresult setState(Steinberg::IBStream* state) override;
     tresult getState(Steinberg::IBStream* state) override;
@@ -237,6 +240,13 @@ private:
     // owner, and the next createView makes one for the next engine.
     void releaseView();
     void createBuses();
+    // Thread: user interface, with an engine, while the host does not
+    // process. Resets the engine and the host's play, for a set-up or an
+    // activation.
+    void startProcessingAfresh();
+    // Thread: user interface, with an engine, while the host does not
+    // process. Ends every note and its voice, at the next block's start.
+    void endEarlierSound();
     // Thread: user interface, at initialize. The new engine and buses take
     // nothing the host chose in an earlier life of the instance (a host may
     // terminate it and initialize it again): the arrangements are those the

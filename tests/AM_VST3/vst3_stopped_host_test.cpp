@@ -2,10 +2,13 @@
 // edits the editor makes meanwhile act at once, the state the host saves
 // holds them, and processing again changes nothing of it.
 #include "Vst3TestFixture.h"
+#include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -124,6 +127,72 @@ TEST(Vst3Stopped, TheOutputMetersFallToSilenceAtTheStop)
             ASSERT_EQ(instance.component->setActive(false), kResultOk);
         }
         EXPECT_LE(reading(), level->minValue);
+    }
+}
+
+// A host that deactivates an instance while a chord is held drops the
+// note-offs that come while it is inactive: after the activation the chord
+// rang on for good, as did the echoes of what played before. An activation
+// now starts afresh, whether the host processes at once or sets up first;
+// the notes played after it sound as usual.
+TEST(Vst3Stopped, AnActivationEndsWhatSoundedBeforeTheDeactivation)
+{
+    for (const bool setsUp : {false, true})
+    {
+        SCOPED_TRACE(setsUp ? "set up in between" : "activated at once");
+        Instance instance("vst3-testhost", true, false);
+        instance.setup(48000.0, 512);
+        ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        float peak = 0.0f;
+        const auto run = [&](int32 blocks)
+        {
+            for (int32 block = 0; block < blocks; ++block)
+            {
+                ASSERT_EQ(instance.process(512), kResultOk);
+                instance.events.events.clear();
+                peak = 0.0f;
+                for (size_t i = 0; i < 512; ++i)
+                    peak = std::max(peak, std::fabs(instance.buffers.left[i]));
+            }
+        };
+        for (const int16 pitch : {60, 64, 67})
+            instance.events.noteOn(0, pitch, 1.0f);
+        run(20);
+        ASSERT_GT(peak, 0.01f);
+        ASSERT_EQ(instance.component->setActive(false), kResultOk);
+        if (setsUp)
+            instance.setup(48000.0, 512);
+        ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        run(300);
+        EXPECT_LT(peak, 1.0e-4f) << "nothing of the chord sounds three seconds on";
+        instance.events.noteOn(0, 72, 1.0f);
+        run(10);
+        EXPECT_GT(peak, 0.01f) << "a new note sounds";
+    }
+
+    // A short note has ended and its echo is still a second away (its taps
+    // at 3 and 4.5 seconds at 40 bpm) when the host deactivates: the echo
+    // does not come after the activation.
+    Instance instance("vst3-testhost", true, false);
+    instance.setup(48000.0, 512);
+    ASSERT_EQ(instance.component->setActive(true), kResultOk);
+    qxr_test::setEchoesOnly(*instance.object->getAudioMan());
+    Steinberg::Vst::ProcessContext slow{};
+    slow.state = Steinberg::Vst::ProcessContext::kTempoValid;
+    slow.tempo = 40.0;
+    instance.events.noteOn(0, 60, 1.0f);
+    instance.events.noteOff(0, 60, 256);
+    for (int32 block = 0; block < 188; ++block)
+    {
+        ASSERT_EQ(instance.process(512, nullptr, 1, &slow), kResultOk);
+        instance.events.events.clear();
+    }
+    ASSERT_EQ(instance.component->setActive(false), kResultOk);
+    ASSERT_EQ(instance.component->setActive(true), kResultOk);
+    for (int32 block = 0; block < 470; ++block)
+    {
+        ASSERT_EQ(instance.process(512, nullptr, 1, &slow), kResultOk);
+        ASSERT_EQ(qxr_test::firstSound(instance.buffers.left.data(), 512), -1) << block;
     }
 }
 
