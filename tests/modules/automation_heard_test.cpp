@@ -133,4 +133,57 @@ TEST(HostAutomation, AJumpEndsInTheSameSoundAtHostBlocksOf16And512)
     }
 }
 
+// The largest sample-to-sample step of the left channel over [from, to).
+float largestStep(const std::vector<float>& x, size_t from, size_t to)
+{
+    float largest = 0.0f;
+    for (size_t i = from + 1; i < to; ++i)
+        largest = std::max(largest, std::fabs(x[i] - x[i - 1]));
+    return largest;
+}
+
+// The voice circuit's stepped parameters start every voice afresh when they
+// change: a host that switches one under a held chord hears the chord fade
+// out without a click; a key struck then plays, and once all keys are let
+// go no voice sounds on.
+TEST(HostAutomation, AVoiceModeCountOrPrioritySwitchedUnderAChordFadesItAndKeysPlayOn)
+{
+    const struct
+    {
+        const char* parameter;
+        float to;
+    } rows[] = {
+        {"Mode", 1.0f}, {"Mode", 3.0f}, {"Voices", 0.0f}, {"Voices", 5.0f}, {"Prior", 2.0f}};
+    for (const auto& row : rows)
+        for (uint32_t block : {16u, 512u})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "VCC:" << row.parameter << " to " << row.to << ", blocks of " << block);
+            ProductRig rig;
+            setUp(rig, Patch::Dry);
+            ASSERT_NE(rig.get("VCC", row.parameter), row.to);
+            rig.play(2048, block);
+            for (float key : {57.0f, 60.0f, 64.0f})
+                rig.noteOn(key);
+            rig.play(8192, block);
+            const size_t at = rig.recordedLeft.size();
+            rig.set("VCC", row.parameter, row.to);
+            rig.play(4096, block);
+            EXPECT_LE(largestStep(rig.recordedLeft, at, at + 4096),
+                      largestStep(rig.recordedLeft, at - 4096, at))
+                << "the chord fades out without a step larger than its own";
+            EXPECT_EQ(rig.soundingVoices(), 0) << "the chord has faded out";
+            rig.noteOn(67.0f);
+            rig.play(4096, block);
+            const auto level =
+                std::max_element(rig.recordedLeft.end() - 2048, rig.recordedLeft.end(),
+                                 [](float a, float b) { return a * a < b * b; });
+            EXPECT_GT(std::fabs(*level), 0.05f) << "a key struck after the switch plays";
+            for (float key : {57.0f, 60.0f, 64.0f, 67.0f})
+                rig.noteOff(key);
+            rig.play(48000, block);
+            EXPECT_EQ(rig.soundingVoices(), 0) << "and ends with the keys";
+        }
+}
+
 } // namespace
