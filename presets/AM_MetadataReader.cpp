@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -40,16 +41,31 @@ bool blankFromLineStart(std::string_view text, size_t at)
     return false;
 }
 
+// The keys of the tag lists, whose values the writer leaves unescaped: a
+// backslash in them is text, as it is to the block walker.
+constexpr std::string_view kTagListKeys[] = {"Categories:", "Features:", "Character:"};
+// The keys of the texts the writer escapes.
+constexpr std::string_view kEscapedKeys[] = {"Bank:", "Author:", "Description:", "Usage:"};
+
+bool isTagListKey(std::string_view key)
+{
+    for (std::string_view tagKey : kTagListKeys)
+        if (key == tagKey)
+            return true;
+    return false;
+}
+
 // The end of the quoted value that opens at first (one past its closing
-// quote), stepping over the character after each backslash; npos when the
-// text ends first. Only a quote at a line end (blanks after it aside)
-// closes the value: the tag lists are written unescaped, so a quote inside
-// one ("80's") is text.
-size_t skipQuoted(std::string_view text, size_t first)
+// quote); npos when the text ends first. In an escaped value the character
+// after each backslash is stepped over; in a tag list a backslash is text,
+// so a list that ends in one ("Lo-Fi\\") still closes at its quote. Only a
+// quote at a line end (blanks after it aside) closes the value: the tag
+// lists are written unescaped, so a quote inside one ("80's") is text.
+size_t skipQuoted(std::string_view text, size_t first, bool escaped)
 {
     for (size_t p = first + 1; p < text.size(); ++p)
     {
-        if (text[p] == '\\')
+        if (escaped && text[p] == '\\')
             ++p;
         else if (text[p] == '\'' && blankToLineEnd(text, p + 1))
             return p + 1;
@@ -63,13 +79,21 @@ size_t skipQuoted(std::string_view text, size_t first)
 // all, so a key inside a value is text, not a key.
 size_t findKey(std::string_view text, std::string_view key, size_t from)
 {
+    // Whether the value after the last key passed is escaped.
+    bool escaped = true;
     for (size_t p = from; p < text.size();)
     {
         if (text.compare(p, key.size(), key) == 0)
             return p;
+        for (std::string_view tagKey : kTagListKeys)
+            if (text.compare(p, tagKey.size(), tagKey) == 0)
+                escaped = false;
+        for (std::string_view escapedKey : kEscapedKeys)
+            if (text.compare(p, escapedKey.size(), escapedKey) == 0)
+                escaped = true;
         if (text[p] == '\'')
         {
-            p = skipQuoted(text, p);
+            p = skipQuoted(text, p, escaped);
             continue;
         }
         if (text[p] == '*' && p + 1 < text.size() && text[p + 1] == '/')
@@ -105,7 +129,7 @@ int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset)
     if (p >= text.size())
         return 0;
     const size_t first = p + 1;
-    const size_t end = skipQuoted(text, p);
+    const size_t end = skipQuoted(text, p, !isTagListKey(key));
     if (end == std::string_view::npos)
         return 0;
     if (offset)

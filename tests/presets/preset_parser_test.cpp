@@ -574,6 +574,34 @@ TEST(PresetParser, MetadataTextsOfAnyContentComeBackWithThePatch)
     }
 }
 
+// A tag list that ends in a backslash (it has no escapes, so the backslash
+// stands right before its closing quote) comes back whole, and so do the
+// texts and lists written after it.
+TEST(PresetParser, ATagListEndingInABackslashKeepsItselfAndTheListsAfterIt)
+{
+    const AM_ParaMan::Metadata lists[] = {AM_ParaMan::kCategories, AM_ParaMan::kFeatures,
+                                          AM_ParaMan::kCharacter};
+    for (const AM_ParaMan::Metadata ending : lists)
+    {
+        LoaderRig first;
+        first.changeEverything();
+        std::strcpy(first.owner.paraMan->getMetadata(AM_ParaMan::kUsage), "it\\'s \\");
+        for (const AM_ParaMan::Metadata list : lists)
+            std::strcpy(first.owner.paraMan->getMetadata(list),
+                        list == ending ? "Lo-Fi\\" : "Dark, C:\\Sounds");
+        const std::string saved = first.state();
+        LoaderRig second;
+        second.load(saved);
+        EXPECT_STREQ(second.owner.paraMan->getMetadata(AM_ParaMan::kUsage), "it\\'s \\");
+        for (const AM_ParaMan::Metadata list : lists)
+            EXPECT_STREQ(second.owner.paraMan->getMetadata(list),
+                         list == ending ? "Lo-Fi\\" : "Dark, C:\\Sounds")
+                << ending << " " << list;
+        EXPECT_EQ(second.value("Osc2", "Pitch"), -7.25f) << ending;
+        EXPECT_EQ(second.state(), saved) << ending;
+    }
+}
+
 // Every line break of a text, whichever form it has, is saved as the CR LF
 // that it reads back as.
 TEST(PresetParser, LineBreaksOfEveryFormAreAFixedPointOfSaveAndReload)
