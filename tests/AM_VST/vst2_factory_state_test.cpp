@@ -2,10 +2,16 @@
 // bank or the program chunk), as loaded or after a musician's edits, and
 // reopened in a fresh instance: the same parameter values bit for bit, the
 // same data blocks, the same samples of a chord, and a chunk that stays the
-// same through a second save; and a program change to each preset of the
-// bank sounds as its file does.
+// same through a second save; a program file made of the program chunk
+// loads the same; and a program change to each preset of the bank sounds
+// as its file does.
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "ProductPlugin.h"
+
+#include "presets/library/AM_AudioManPresetEngine.h"
+#include "presets/library/LibraryRig.h"
+#include "presets/library/ModulePresetList.h"
+#include "presets/library/PresetFileFolder.h"
 
 #include "support/FactoryBank.h"
 #include "support/ProductPicture.h"
@@ -83,6 +89,49 @@ TEST_F(Vst2FactoryPrograms, AProgramChangeGivesThePresetsFileSound)
                   "");
         EXPECT_TRUE(qxr_test::sameSamples(qxr_test::chordOf(loaded.engine()),
                                           qxr_test::chordOf(changed.engine())));
+    }
+}
+
+class Vst2FactoryProgramFiles : public qxr_test::LibraryTest
+{
+};
+
+// A program file a host writes of each preset (the program chunk behind its
+// header), as loaded or after a musician's edits, loads as the preset does,
+// through the patch library or through the engine in turn.
+TEST_F(Vst2FactoryProgramFiles, AHostsProgramFileLoadsAsThePreset)
+{
+    const std::vector<std::filesystem::path> files = qxr_test::factoryPresetFiles();
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        const bool library = i % 4 < 2;
+        SCOPED_TRACE(files[i].stem().string() + (library ? " library" : " engine"));
+        ProductPlugin saved;
+        ASSERT_TRUE(saved.engine().loadPreset(files[i]));
+        if (i % 2 == 1)
+        {
+            qxr_test::editLikeAMusician(saved.engine());
+            saved.renameProgram("Nuït étoilée");
+        }
+        const ProcessDescription& product = *saved.engine().getProductDescriptor();
+        const std::string path = local(files[i].stem().string() + ".fxp");
+        ASSERT_TRUE(qxr_test::writeFile(
+            path, makeProgramFileImage(product.pluginID, product.versionWord, saved.programName(),
+                                       saved.chunk(true))));
+
+        ProductPlugin loaded;
+        AM_AudioManPresetEngine face(loaded.engine());
+        qxr_library::LibraryViewManRecorder editor(face);
+        ModulePresetList list(editor, "QuintarXR", "Presets", "main", 1);
+        list.createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+        ASSERT_TRUE(library ? list.loadPreset(boost::filesystem::path(path))
+                            : loaded.engine().loadPreset(path));
+        EXPECT_EQ(qxr_test::differences(qxr_test::pictureOf(saved.engine()),
+                                        qxr_test::pictureOf(loaded.engine()),
+                                        {"PCore:PFold", "PCore:PFile", "PCore:DFold"}),
+                  "");
+        EXPECT_TRUE(qxr_test::sameSamples(qxr_test::chordOf(saved.engine()),
+                                          qxr_test::chordOf(loaded.engine())));
     }
 }
 
