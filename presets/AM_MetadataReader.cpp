@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -41,18 +42,35 @@ bool blankFromLineStart(std::string_view text, size_t at)
     return false;
 }
 
-// The keys of the tag lists, whose values the writer leaves unescaped: a
-// backslash in them is text, as it is to the block walker.
-constexpr std::string_view kTagListKeys[] = {"Categories:", "Features:", "Character:"};
-// The keys of the texts the writer escapes.
+// The keys of the texts the writer escapes. The values of every other key
+// are tag lists (the writer's "Categories:", "Features:" and "Character:",
+// and the groups of a tag definition), written as they are: a backslash in
+// them is text, as it is to the block walker.
 constexpr std::string_view kEscapedKeys[] = {"Bank:", "Author:", "Description:", "Usage:"};
 
-bool isTagListKey(std::string_view key)
+bool isEscapedKey(std::string_view key)
 {
-    for (std::string_view tagKey : kTagListKeys)
-        if (key == tagKey)
+    for (std::string_view escapedKey : kEscapedKeys)
+        if (key == escapedKey)
             return true;
     return false;
+}
+
+// Whether the value whose opening quote stands at quote is escaped: a
+// value after one of the escaped keys, or after no key at all, is; a value
+// after any other key ("Word:", blanks and line ends between) is not.
+bool valueIsEscaped(std::string_view text, size_t quote)
+{
+    size_t at = quote;
+    while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\r' ||
+                      text[at - 1] == '\n'))
+        --at;
+    if (at == 0 || text[at - 1] != ':')
+        return true;
+    size_t start = at - 1;
+    while (start > 0 && std::isalnum(static_cast<unsigned char>(text[start - 1])))
+        --start;
+    return start == at - 1 || isEscapedKey(text.substr(start, at - start));
 }
 
 // The end of the quoted value that opens at first (one past its closing
@@ -79,21 +97,13 @@ size_t skipQuoted(std::string_view text, size_t first, bool escaped)
 // all, so a key inside a value is text, not a key.
 size_t findKey(std::string_view text, std::string_view key, size_t from)
 {
-    // Whether the value after the last key passed is escaped.
-    bool escaped = true;
     for (size_t p = from; p < text.size();)
     {
         if (text.compare(p, key.size(), key) == 0)
             return p;
-        for (std::string_view tagKey : kTagListKeys)
-            if (text.compare(p, tagKey.size(), tagKey) == 0)
-                escaped = false;
-        for (std::string_view escapedKey : kEscapedKeys)
-            if (text.compare(p, escapedKey.size(), escapedKey) == 0)
-                escaped = true;
         if (text[p] == '\'')
         {
-            p = skipQuoted(text, p, escaped);
+            p = skipQuoted(text, p, valueIsEscaped(text, p));
             continue;
         }
         if (text[p] == '*' && p + 1 < text.size() && text[p + 1] == '/')
@@ -129,7 +139,7 @@ int32_t findMetaValue(const char* key, std::string_view text, int32_t* offset)
     if (p >= text.size())
         return 0;
     const size_t first = p + 1;
-    const size_t end = skipQuoted(text, p, !isTagListKey(key));
+    const size_t end = skipQuoted(text, p, isEscapedKey(key));
     if (end == std::string_view::npos)
         return 0;
     if (offset)

@@ -80,6 +80,12 @@ TEST(MetadataReader, FindsQuotedValuesAndRefusesBrokenOnes)
         {"/*@Meta\nBank:\n'Factory'  \t\r\n\r\nAuthor:\n  'Bob' \n*/", "Bank:", "Factory"},
         {"/*@Meta\nBank:\n'Factory'  \t\r\n\r\nAuthor:\n  'Bob' \n*/", "Author:", "Bob"},
         {"/*@Meta\nBank:\n'it' s'\n*/", "Bank:", "it' s"},
+        // A tag list has no escapes: one that ends in a backslash closes at
+        // its quote, whatever group it is, and the keys after it are found.
+        {"/*@Meta\nFeatures:\n'Lo-Fi\\'\n*/", "Features:", "Lo-Fi\\"},
+        {"/*@Meta\nCategories:\n'Bass:Sub\\'\n\nFeatures:\n'Mono'\n*/", "Features:", "Mono"},
+        {"/*@Meta\nUsage:\n'u'\n\nMood:\n'Lo-Fi\\'\n\nCharacter:\n'Dark'\n*/",
+         "Character:", "Dark"},
     };
     for (const Case& c : cases)
     {
