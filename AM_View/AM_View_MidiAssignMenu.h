@@ -49,6 +49,8 @@ public:
     int32_t getRowCount() override;
     void refreshRows() override {}
     void setNewRowVisible(bool visible) override;
+    // Notes the rows as shown before the press acts on one of them.
+    bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void timer() override;
@@ -73,13 +75,17 @@ public:
     void openParameterMenu(const AM_Point& point, int32_t dataRow);
     void openModeMenu(const AM_Point& point, int32_t dataRow);
     void openTypeMenu(const AM_Point& point, int32_t dataRow);
-    // "SINGLE_MIDI_ASSIGN_CHANGED" with the row's line.
+    // "SINGLE_MIDI_ASSIGN_CHANGED" with the row's line. When the map changed
+    // since the press, the row is first found again in the reloaded working
+    // copy by the line it had at the press (gone: nothing is sent). When the
+    // audio side refuses the change, the row shows again what it held.
     void sendAssignChanged(int32_t dataRow);
     // "ADD_MIDI_ASSIGN" with newAssign's line.
     void sendAddAssign();
-    // Removes the row from the working copy (later rows move up, as the
-    // receiver does) and sends "SINGLE_MIDI_ASSIGN_DELETED"; the new row's
-    // Delete cell cancels the addition.
+    // Sends "SINGLE_MIDI_ASSIGN_DELETED" and, when the audio side took it,
+    // removes the row from the working copy (later rows move up, as the
+    // receiver does); the row is found again as sendAssignChanged does. The
+    // new row's Delete cell cancels the addition.
     void deleteRow(int32_t dataRow);
     // Shows the delete-all pane; deletes nothing itself.
     void deleteAllMidiAssigns();
@@ -108,6 +114,10 @@ private:
     std::string lineOf(const MidiAssign& assign);
     void applyChoice(int32_t code, const AM_MenuEntry& entry);
     void applyParameter(const AM_MenuEntry& entry);
+    // The number the audio side's map gives the assignment that a data row
+    // held at the press: the row itself while the map is unchanged since,
+    // else its place in the reloaded working copy, or -1 when gone.
+    int32_t indexAtAudioSide(int32_t dataRow);
 
     MidiAssign newAssign = {};
     std::vector<ParamInfo*> learnableParams;
@@ -118,5 +128,8 @@ private:
     bool dragChanged = false;
     // The data row whose cell opened the menu that is open.
     int32_t menuRow = -1;
+    // The working copy's rows and version as the last press found them.
+    std::vector<MidiAssign> rowsAtPress;
+    int32_t versionAtPress = -1;
     AM_View_OverlayState overlayState;
 };

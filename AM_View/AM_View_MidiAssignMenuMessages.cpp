@@ -218,13 +218,28 @@ void AM_View_MidiAssignMenu::send(const char* subject, const char* body)
 
 void AM_View_MidiAssignMenu::sendAssignChanged(int32_t dataRow)
 {
-    const MidiAssign* assign = record(dataRow);
+    MidiAssign* assign = record(dataRow);
     if (!assign || isNewRow(dataRow))
         return;
-    char number[16];
-    AM_STD::sprintv(number, "%d", dataRow);
-    const std::string body = std::string(number) + "->" + lineOf(*assign);
+    const MidiAssign changed = *assign;
+    const int32_t number = indexAtAudioSide(dataRow);
+    if (number < 0)
+        return;
+    MidiAssign& row = map()->getAssigns()[number];
+    row = changed;
+    char prefix[16];
+    AM_STD::sprintv(prefix, "%d", number);
+    const std::string body = std::string(prefix) + "->" + lineOf(row);
+    const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
     send(AM_InterComSubject::kMidiAssignChanged, body.c_str());
+    // The audio side rewrites the file, which moves the version, only when
+    // it took the change.
+    if (MidiAssignMap::getChangeCounter() != versionBefore)
+        return;
+    AM_STD::log("AM_View_MidiAssignMenu: the change of MIDI assign %d was not taken", number);
+    if (static_cast<size_t>(dataRow) < rowsAtPress.size())
+        row = rowsAtPress[static_cast<size_t>(dataRow)];
+    invalidate();
 }
 
 void AM_View_MidiAssignMenu::sendAddAssign()
@@ -237,14 +252,24 @@ void AM_View_MidiAssignMenu::deleteRow(int32_t dataRow)
     const int32_t count = getRowCount();
     if (dataRow >= 0 && dataRow < count)
     {
-        MidiAssignMap* working = map();
-        working->deleteAssign(working->getAssigns() + dataRow);
-        char body[16];
-        AM_STD::sprintv(body, "%d", dataRow);
-        send(AM_InterComSubject::kMidiAssignDeleted, body);
+        const int32_t number = indexAtAudioSide(dataRow);
         currentRow = -1;
         currentAbsoluteRow = -1;
         invalidate();
+        if (number < 0)
+            return;
+        char body[16];
+        AM_STD::sprintv(body, "%d", number);
+        const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
+        send(AM_InterComSubject::kMidiAssignDeleted, body);
+        if (MidiAssignMap::getChangeCounter() == versionBefore)
+        {
+            AM_STD::log("AM_View_MidiAssignMenu: the deletion of MIDI assign %d was not taken",
+                        number);
+            return;
+        }
+        MidiAssignMap* working = map();
+        working->deleteAssign(working->getAssigns() + number);
         return;
     }
     if (dataRow == count && newRowVisible)
@@ -252,6 +277,24 @@ void AM_View_MidiAssignMenu::deleteRow(int32_t dataRow)
         setNewRowVisible(false);
         invalidate();
     }
+}
+
+int32_t AM_View_MidiAssignMenu::indexAtAudioSide(int32_t dataRow)
+{
+    const auto version = static_cast<int32_t>(MidiAssignMap::getChangeCounter());
+    if (version == versionAtPress || static_cast<size_t>(dataRow) >= rowsAtPress.size())
+        return dataRow;
+    // Another editor, a learn or an unlearn changed the map since the press,
+    // and row numbers may have moved: the assignment is found by its line.
+    const std::string pressed = lineOf(rowsAtPress[static_cast<size_t>(dataRow)]);
+    reloadMap();
+    mapVersionSeen = version;
+    const MidiAssignMap* working = map();
+    for (uint32_t i = 0; working && i < working->getNumberOfMIDIassigns(); ++i)
+        if (lineOf(working->getAssigns()[i]) == pressed)
+            return static_cast<int32_t>(i);
+    AM_STD::log("AM_View_MidiAssignMenu: MIDI assign '%s' is gone", pressed.c_str());
+    return -1;
 }
 
 void AM_View_MidiAssignMenu::deleteAllMidiAssigns()
@@ -335,6 +378,16 @@ void AM_View_MidiAssignMenu::setNewRowVisible(bool visible)
         newAssign.mode == MidiAssignMode::kFineSelected)
         newAssign.mode = MidiAssignMode::kNormal;
     AM_View_AbstractTableControl::setNewRowVisible(visible);
+}
+
+bool AM_View_MidiAssignMenu::mouseDown(const AM_Point& point, uint32_t modifiers)
+{
+    rowsAtPress.clear();
+    if (const MidiAssignMap* working = map())
+        rowsAtPress.assign(working->getAssigns(),
+                           working->getAssigns() + working->getNumberOfMIDIassigns());
+    versionAtPress = mapVersionSeen;
+    return AM_View_AbstractTableControl::mouseDown(point, modifiers);
 }
 
 void AM_View_MidiAssignMenu::mouseDrag(const AM_Point& point, uint32_t modifiers)

@@ -154,6 +154,19 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Adds an assignment of each parameter through the new row, as a user
+    // does, and reloads after each.
+    void addThroughTable(const std::vector<int32_t>& parameters)
+    {
+        for (int32_t parameter : parameters)
+        {
+            table->setNewRowVisible(true);
+            table->mouseDown(cell(0, table->getRowCount()), 0);
+            const ParamInfo* info = provider.getParamInfo(parameter, false);
+            table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry(info->longName));
+            reloadFromEngine();
+        }
+    }
     void reloadFromEngine()
     {
         table->receiveCom("MIDI_ASSIGN_MAP_CHANGED",
@@ -370,11 +383,81 @@ TEST_F(MidiTables, ChangesAndDeletesReachTheFileAndTheRowsFollowAtOnce)
     EXPECT_EQ(working().getAssigns()[0].paramID, drive);
 }
 
+// Rows that another editor, a learn or an unlearn moved after the table
+// last read the map: a press still acts on the assignment the user saw.
+TEST_F(MidiTables, EditsAfterTheMapChangedElsewhereTakeTheAssignmentPressed)
+{
+    build();
+    open();
+    addThroughTable({cutoff, level, gain});
+    ASSERT_EQ(table->getRowCount(), 3);
+    receiver->receiveCom("SINGLE_MIDI_ASSIGN_DELETED", "0", nullptr, &provider);
+    ASSERT_EQ(table->getRowCount(), 3) << "no reload yet";
+    provider.sent.clear();
+
+    table->mouseDown(cell(4, 2), 0);
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Encoder64"));
+    ASSERT_EQ(provider.sent.size(), 1u);
+    EXPECT_EQ(provider.sent[0], "Preferences|SINGLE_MIDI_ASSIGN_CHANGED|1->1:1=Amp:Gain, normal, "
+                                "0, Encoder64, No //Amp:Gain\n");
+    EXPECT_NE(assignFile().find("Amp:Gain, normal, 0, Encoder64"), std::string::npos)
+        << assignFile();
+    ASSERT_EQ(table->getRowCount(), 2) << "the table read the map again";
+    EXPECT_EQ(cellText(4, 1), "Encoder64");
+
+    receiver->receiveCom("SINGLE_MIDI_ASSIGN_DELETED", "0", nullptr, &provider);
+    provider.sent.clear();
+    table->mouseDown(cell(5, 1), 0);
+    EXPECT_EQ(provider.sent, std::vector<std::string>{"Preferences|SINGLE_MIDI_ASSIGN_DELETED|0"})
+        << "Gain moved up to the first row";
+    EXPECT_EQ(assignFile().find("Amp:Gain"), std::string::npos) << assignFile();
+    EXPECT_EQ(table->getRowCount(), 0);
+
+    addThroughTable({cutoff});
+    receiver->receiveCom("SINGLE_MIDI_ASSIGN_DELETED", "0", nullptr, &provider);
+    provider.sent.clear();
+    table->mouseDown(cell(5, 0), 0);
+    EXPECT_TRUE(provider.sent.empty()) << "a row already gone sends nothing";
+    EXPECT_EQ(table->getRowCount(), 0);
+}
+
+// The audio side saves every edit; an edit it could not save (here its
+// file's place is taken by a folder) is not shown as made.
+TEST_F(MidiTables, AnEditTheAudioSideDidNotTakeIsNotShown)
+{
+    build();
+    open();
+    addThroughTable({cutoff, level});
+    std::filesystem::remove(support("com.vexo.QuintarXR.midiassign.txt"));
+    std::filesystem::create_directories(support("com.vexo.QuintarXR.midiassign.txt/x"));
+    LogCapture log;
+
+    table->mouseDown(cell(4, 1), 0);
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Encoder64"));
+    EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (1)"));
+    EXPECT_EQ(cellText(4, 1), "Continuous7bit");
+    const AM_Point channel = cell(1, 0);
+    table->mouseDown(channel, 0);
+    table->mouseDrag({channel.x, channel.y - 9}, 0);
+    EXPECT_EQ(cellText(1, 0), "2") << "a drag shows its value while the mouse is held";
+    table->mouseUp({channel.x, channel.y - 9}, 0);
+    EXPECT_EQ(cellText(1, 0), "1");
+
+    table->mouseDown(cell(5, 0), 0);
+    EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (3)"));
+    ASSERT_EQ(table->getRowCount(), 2) << "the row the audio side kept stays";
+    EXPECT_EQ(cellText(0, 0), "Osc10:Cutoff");
+    EXPECT_EQ(cellText(0, 1), "Osc9:Level");
+}
+
 TEST_F(MidiTables, DragsStayInRangeAndAreSentOnceOnRelease)
 {
     build();
     open();
-    setRows({assign(16, 10, cutoff, 1, 2)});
+    receiver->receiveCom("ADD_MIDI_ASSIGN", "16:10=Osc10:Cutoff, normal, 0, Continuous7bit, No",
+                         nullptr, &provider);
+    reloadFromEngine();
+    provider.sent.clear();
     const AM_Point channel = cell(1, 0);
     table->mouseDown(channel, 0);
     table->mouseDrag({channel.x, channel.y - 8}, 0);
