@@ -1,6 +1,7 @@
 // The entries that every control's normal popup offers for its parameters:
 // MIDI learn and unlearn, the parameter lock, the wheel raster and the meta
 // controllers a parameter can be assigned to, with their commands.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_Interface.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -83,6 +85,56 @@ bool hasMidiLearnPane(AM_ViewMan& viewMan)
     AM_ViewControl* root = viewMan.getRootPane();
     return root && root->findDescendant("MidiLearnPane");
 }
+
+bool isLocked(const ParamInfo& parameter)
+{
+    return (parameter.flags & AM_ParamFlag::kLocked) != 0;
+}
+
+// The lock of a control's lockable parameters, for the history: undo gives
+// each the lock it had, redo the lock chosen. The descriptors live as long
+// as the engine; the control outlives every record naming it.
+class LockUndo : public AM_UndoObject
+{
+public:
+    LockUndo(AM_ViewMan* viewMan, AM_ViewControl& control, const char* name)
+        : AM_UndoObject(name, viewMan), control(control)
+    {
+    }
+    void add(ParamInfo* parameter) { entries.push_back({parameter, isLocked(*parameter), false}); }
+    bool end() override
+    {
+        bool changed = false;
+        for (Entry& entry : entries)
+        {
+            entry.after = isLocked(*entry.parameter);
+            changed = changed || entry.after != entry.before;
+        }
+        return changed;
+    }
+    void undo() override { apply(false); }
+    void redo() override { apply(true); }
+
+private:
+    struct Entry
+    {
+        ParamInfo* parameter;
+        bool before;
+        bool after;
+    };
+    void apply(bool redoing)
+    {
+        AM_ViewMan* viewMan = getOwnerViewMan();
+        AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+        for (const Entry& entry : entries)
+            if (provider)
+                provider->lockParameter(entry.parameter, redoing ? entry.after : entry.before);
+        control.invalidate();
+    }
+
+    AM_ViewControl& control;
+    std::vector<Entry> entries;
+};
 
 } // namespace
 
@@ -269,6 +321,12 @@ bool AM_ViewControl::assignMeta(int32_t port, int32_t meta)
 void AM_ViewControl::lockPorts(bool lock)
 {
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    // One step of the history for all the ports, or a part of the step
+    // already open.
+    const bool ownStep = owner && owner->getPendingUndo() == nullptr;
+    LockUndo* record = owner ? new LockUndo(owner, *this, lock ? "Lock" : "Unlock") : nullptr;
+    if (record)
+        owner->beginUndo(record);
     for (int32_t i = 0; i < portCount; ++i)
     {
         ParamInfo* parameter = ports[static_cast<size_t>(i)].parameter;
@@ -279,9 +337,13 @@ void AM_ViewControl::lockPorts(bool lock)
         else
         {
             AM_STD::log("LOCKING %s", parameter->longName);
+            if (record)
+                record->add(parameter);
             if (provider)
                 provider->lockParameter(parameter, lock);
         }
     }
+    if (record && ownStep)
+        owner->endUndo();
     invalidate();
 }

@@ -4,6 +4,7 @@
 // selection and lookups, the MIDI assignment file and the MIDI-learn
 // requests.
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
@@ -16,8 +17,14 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -440,12 +447,81 @@ void AM_ViewMan::addMidiLearnParameter(int32_t parameter)
     sendMidiLearn(parameter, 3);
 }
 
+namespace
+{
+
+// The lines of the assignments in the assignment file at path, sorted;
+// none without a file.
+std::vector<std::string> assignLines(const std::optional<boost::filesystem::path>& path,
+                                     AM_View_Interface* provider)
+{
+    std::vector<std::string> lines;
+    MidiAssignMap file;
+    if (!path || !MidiAssignMap::readMidiAssignFile(*path, &file, provider))
+        return lines;
+    for (uint32_t i = 0; i < file.getNumberOfMIDIassigns(); ++i)
+    {
+        char line[512] = {};
+        MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i], provider);
+        lines.emplace_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// An unlearn made in the editor, for the history: undo gives the audio side
+// back the assignments the parameter lost (as it takes new ones, after the
+// others), redo has it forget them again.
+class MidiUnlearnUndo : public AM_UndoObject
+{
+public:
+    MidiUnlearnUndo(AM_ViewMan* viewMan, std::vector<std::string> lostLines,
+                    std::function<void()> unlearnAgain)
+        : AM_UndoObject("MIDI Unlearn", viewMan), lost(std::move(lostLines)),
+          unlearn(std::move(unlearnAgain))
+    {
+    }
+    bool end() override { return !lost.empty(); }
+    void undo() override
+    {
+        AM_ViewMan* viewMan = getOwnerViewMan();
+        AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+        for (const std::string& line : lost)
+            if (provider)
+                provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                              AM_InterComSubject::kMidiAssignAdded, line.c_str());
+    }
+    void redo() override { unlearn(); }
+
+private:
+    std::vector<std::string> lost;
+    std::function<void()> unlearn;
+};
+
+} // namespace
+
 void AM_ViewMan::unlearnMidiController(int32_t parameter)
 {
     if (!canLearn())
         return;
     clearMidiLearnSelection();
+    // The audio side removes the assignments and saves the file; what the
+    // file lost is what an undo gives back.
+    const auto path = MidiAssignMap::getMidiAssignFilePath(
+        productDescriptor.makerName, productDescriptor.productName, productDescriptor.name);
+    const std::vector<std::string> before = assignLines(path, viewInterface);
     sendMidiLearn(parameter, 0);
+    const std::vector<std::string> after = assignLines(path, viewInterface);
+    std::vector<std::string> lost;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(lost));
+    if (lost.empty())
+        return;
+    const bool ownStep = pendingUndo == nullptr;
+    beginUndo(new MidiUnlearnUndo(this, std::move(lost),
+                                  [this, parameter] { sendMidiLearn(parameter, 0); }));
+    if (ownStep)
+        endUndo();
 }
 
 void AM_ViewMan::stopMidiLearn()

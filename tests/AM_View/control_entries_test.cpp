@@ -4,12 +4,15 @@
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/SkinEditorRig.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -161,6 +164,99 @@ TEST_F(ControlEntries, LockingSkipsMetersAndUnlockableParameters)
     EXPECT_TRUE(popup().has("Locked"));
     EXPECT_TRUE(choose("Locked"));
     EXPECT_EQ(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+}
+
+// A turn of the parameter made before, as one step of the history.
+TEST_F(ControlEntries, LockAndUnlockAreStepsOfTheHistory)
+{
+    ParamInfo* cutoff = parameter("Filt1", "Cutoff");
+    probe->connectParameterPort(0, cutoff);
+    const auto id = static_cast<int32_t>(cutoff->ParamID);
+    const float turned = (cutoff->minValue + cutoff->maxValue) / 2 + 1;
+    probe->recordParameterUndo(cutoff);
+    provider().view_setParameter(id, &turned);
+    viewMan().endUndo();
+
+    EXPECT_TRUE(choose("Lock"));
+    ASSERT_NE(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+    viewMan().undo();
+    EXPECT_EQ(cutoff->flags & AM_ParamFlag::kLocked, 0u) << "undo takes the lock back";
+    EXPECT_FLOAT_EQ(provider().getParameterValue(id, false), turned) << "and not the turn";
+    viewMan().redo();
+    EXPECT_NE(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+
+    EXPECT_TRUE(choose("Locked"));
+    ASSERT_EQ(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+    viewMan().undo();
+    EXPECT_NE(cutoff->flags & AM_ParamFlag::kLocked, 0u) << "undo locks again";
+    viewMan().undo();
+    EXPECT_EQ(cutoff->flags & AM_ParamFlag::kLocked, 0u);
+    EXPECT_FLOAT_EQ(provider().getParameterValue(id, false), turned);
+}
+
+// The assignments of the product's file that name the parameter.
+std::vector<std::string> assignsOf(AM_ViewMan& viewMan, const ParamInfo& parameter)
+{
+    const ProcessDescription& d = viewMan.getProductDescriptor();
+    const auto path = MidiAssignMap::getMidiAssignFilePath(d.makerName, d.productName, d.name);
+    MidiAssignMap file;
+    std::vector<std::string> lines;
+    if (!path || !MidiAssignMap::readMidiAssignFile(*path, &file, viewMan.getViewInterface()))
+        return lines;
+    for (uint32_t i = 0; i < file.getNumberOfMIDIassigns(); ++i)
+        if (file.getAssigns()[i].paramID == static_cast<int32_t>(parameter.ParamID))
+        {
+            char line[512] = {};
+            MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i],
+                                            viewMan.getViewInterface());
+            lines.emplace_back(line);
+        }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A MIDI unlearn chosen by mistake can be taken back: undo gives the
+// engine the parameter's assignments again, redo removes them again, and
+// an unlearn of a parameter without assignments is no step.
+TEST_F(ControlEntries, AnUnlearnIsAStepThatUndoGivesTheAssignmentsBack)
+{
+    ParamInfo* cutoff = parameter("Filt1", "Cutoff");
+    ParamInfo* depth = parameter("Filt1", "FMDpt");
+    probe->connectParameterPort(0, cutoff);
+    for (const auto& [info, controller, mode] : {std::tuple{cutoff, 7, MidiAssignMode::kNormal},
+                                                 {cutoff, 9, MidiAssignMode::kFine},
+                                                 {depth, 8, MidiAssignMode::kNormal}})
+    {
+        MidiAssign a{};
+        a.channel = 1;
+        a.controller = static_cast<uint8_t>(controller);
+        a.paramID = static_cast<int32_t>(info->ParamID);
+        a.mode = mode;
+        a.controllerType = MidiControllerType::kContinuous7bit;
+        char line[512] = {};
+        MidiAssignMap::formatAssignLine(line, sizeof line, a, &provider());
+        provider().sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                       AM_InterComSubject::kMidiAssignAdded, line);
+    }
+    const std::vector<std::string> learnt = assignsOf(viewMan(), *cutoff);
+    ASSERT_EQ(learnt.size(), 2u);
+    ASSERT_EQ(assignsOf(viewMan(), *depth).size(), 1u);
+
+    EXPECT_TRUE(choose("MidiUnLearn"));
+    EXPECT_TRUE(assignsOf(viewMan(), *cutoff).empty());
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(assignsOf(viewMan(), *cutoff), learnt);
+    EXPECT_EQ(assignsOf(viewMan(), *depth).size(), 1u) << "the other parameter's stays single";
+    viewMan().redo();
+    EXPECT_TRUE(assignsOf(viewMan(), *cutoff).empty());
+    EXPECT_EQ(assignsOf(viewMan(), *depth).size(), 1u);
+
+    viewMan().undo();
+    viewMan().flushUndoHistory();
+    probe->connectParameterPort(0, parameter("Filt1", "FMDpt1"));
+    EXPECT_TRUE(choose("MidiUnLearn"));
+    EXPECT_FALSE(viewMan().canUndo()) << "nothing was unlearnt";
 }
 
 TEST_F(ControlEntries, MetaAssignmentsOfAPortOutsideOrEmptyAreRefused)
