@@ -174,6 +174,15 @@ void AM_View_SegmentEnvelope::recordEditUndo()
 
 void AM_View_SegmentEnvelope::updateShapeButtons()
 {
+    updateOwnShapeButtons();
+    if (magnifier && magnifier->source == this)
+        magnifier->updateOwnShapeButtons();
+    if (source && source->magnifier == this)
+        source->updateOwnShapeButtons();
+}
+
+void AM_View_SegmentEnvelope::updateOwnShapeButtons()
+{
     feedback = true;
     const int32_t type = selectedSegment >= 0 && selectedSegment < SegmentEnvelopeBlock::kSlots
                              ? block().segmentType[selectedSegment]

@@ -124,7 +124,10 @@ private:
     // that covers the slot's cell, so the magnifier still shows a segment.
     void followActiveSegments();
     void redrawLinked();
+    // This control's shape buttons and those of its magnifier or source,
+    // which show the same block.
     void updateShapeButtons();
+    void updateOwnShapeButtons();
     // The parameter this control's edits go to: its own, or a magnifier's
     // source's.
     const ParamInfo* editedParameter();

@@ -302,6 +302,54 @@ TEST_F(SegmentEnvelope, TheShapeMenuAndButtonsFollowTheSelectedSegment)
     EXPECT_EQ(buttons[1]->value, 1.0f);
 }
 
+// Shape buttons on a magnifier show the shape of the segment it magnifies,
+// and those on its source the shape of the selected segment, whichever of
+// the two changed it and also when the module sends a block.
+TEST_F(SegmentEnvelope, AMagnifiersShapeButtonsFollowTheShapeItMagnifies)
+{
+    AM_View_SegmentEnvelope& e = editor(AM_View_SegmentEnvelope::kMouseMenu);
+    auto& magnifier = add<AM_View_SegmentEnvelope>({0, 100, 256, 64});
+    e.setProperty("magnifier", 0, magnifier.getName());
+    e.setProperty("usage profile", 0, "0");
+    e.mouseDown({70, 30}, 0); // chooses the magnified segment
+    e.setProperty("usage profile", 0, std::to_string(AM_View_SegmentEnvelope::kMouseMenu).c_str());
+    ASSERT_EQ(magnifier.getMagnifyStep(), 8);
+    ShapeButton* onMagnifier[3];
+    ShapeButton* onSource[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const char* port = k == 0 ? "Saw Shape" : k == 1 ? "Square Shape" : "Triangle Shape";
+        onMagnifier[k] = &add<ShapeButton>({300, 10.0f + 20 * k, 10, 10});
+        ASSERT_TRUE(magnifier.connectListener(port, onMagnifier[k], "Value"));
+        onSource[k] = &add<ShapeButton>({320, 10.0f + 20 * k, 10, 10});
+        ASSERT_TRUE(e.connectListener(port, onSource[k], "Value"));
+    }
+    const auto shows = [](ShapeButton* const* buttons)
+    {
+        int shown = -1;
+        for (int k = 0; k < 3; ++k)
+            if (buttons[k]->value == 1.0f)
+                shown = shown == -1 ? k : 9;
+        return shown;
+    };
+
+    e.mouseDown({70, 30}, kContext);
+    choose(e, AM_MenuType_ControlMenu, menus().entry("Square"));
+    ASSERT_EQ(sent().segmentType[8], AM_SegmentShape::kSquare);
+    EXPECT_EQ(shows(onMagnifier), 1) << "the source's shape menu";
+
+    SegmentEnvelopeBlock fromModule = sent();
+    fromModule.segmentType[8] = AM_SegmentShape::kTriangle;
+    e.setParameterValue(0, &fromModule);
+    EXPECT_EQ(shows(onMagnifier), 2) << "a block from the module";
+
+    const float on = 1.0f;
+    magnifier.listenerValueChanged(0, &on);
+    ASSERT_EQ(sent().segmentType[8], AM_SegmentShape::kSaw);
+    EXPECT_EQ(shows(onSource), 0) << "the magnifier's own button";
+    EXPECT_EQ(shows(onMagnifier), 0);
+}
+
 // A context click on a level handle in profile "mouse+menu" only opens the
 // shape menu: the release after it leaves the levels alone, whatever the
 // press before it dragged.
