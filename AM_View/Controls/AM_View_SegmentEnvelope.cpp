@@ -486,9 +486,16 @@ bool AM_View_SegmentEnvelope::handleMenuCommand(const AM_Point& point, int32_t m
         {
             if (AM_SegmentShape::isActive(block(), pressedSegment))
             {
+                // A step of its own: the press that opened the menu has
+                // ended, and with it any step it made.
+                AM_ViewMan* viewMan = getViewMan();
+                const bool ownStep = viewMan && viewMan->getPendingUndo() == nullptr;
+                recordEditUndo();
                 block().segmentType[pressedSegment] = n - 1;
                 updateShapeButtons();
                 send();
+                if (ownStep)
+                    viewMan->endUndo();
             }
             return true;
         }

@@ -273,6 +273,10 @@ TEST_F(SegmentEnvelope, TheShapeMenuAndButtonsFollowTheSelectedSegment)
     EXPECT_EQ(menus().entry("Saw")->command, 1 * 65536 + 5);
     choose(e, AM_MenuType_ControlMenu, menus().entry("Triangle"));
     EXPECT_EQ(sent().segmentType[4], 2);
+    viewMan->undo();
+    EXPECT_EQ(sent().segmentType[4], AM_SegmentShape::kSaw) << "the menu's choice is a step";
+    viewMan->redo();
+    EXPECT_EQ(sent().segmentType[4], 2);
 
     ShapeButton* buttons[3];
     for (int k = 0; k < 3; ++k)
