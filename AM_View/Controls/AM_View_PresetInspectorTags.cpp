@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -117,6 +118,7 @@ void AM_View_PresetInspector::removeTag(int64_t tagID)
     }
     refreshSuspended = true;
     AM_Presets::Database& database = *list->getDatabase();
+    const std::vector<int64_t> before = list->presetTagIDs(*presetID);
     bool removed = false;
     try
     {
@@ -126,9 +128,16 @@ void AM_View_PresetInspector::removeTag(int64_t tagID)
     {
         AM_STD::log("PresetInspector: tag not removed: %s", e.what());
     }
+    // A file that keeps the tag keeps it in the database too, and the user
+    // hears why.
+    if (removed && !list->writeTagEdit(*presetID, before))
+    {
+        list->getViewMan().queueSimpleMessageBox(ModulePresetList::kTagNotSavedHeadline,
+                                                 ModulePresetList::kTagNotSavedMessage);
+        removed = false;
+    }
     if (removed)
     {
-        list->writeMetaDataToFile(*presetID);
         list->updateMetaParameterForTag(tagID);
         tellEveryList(database, [&database](AM_Presets::DatabaseUpdatesDelegate& listener)
                       { listener.tagsChanged(database); });

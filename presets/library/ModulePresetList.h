@@ -222,9 +222,24 @@ public:
 
     // Only with a database in state 6 and a ".qxp" preset: clears what the
     // tag replaces (its pair partner, or its sub-group's own tag), then adds
-    // it. A tag of no group is never set. False when it was not added; at
-    // level 2 a refusal is shown in a box.
+    // it. A tag of no group is never set. From level 1 the file's header is
+    // rewritten; a file that cannot take it leaves the preset's tags as they
+    // were (writeTagEdit). False when it was not added; at level 2 a refusal
+    // or a file not written is shown in a box.
     bool setPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
+    // The preset's tags as the database holds them (those of a tag group);
+    // none when it cannot be read (logged).
+    std::vector<int64_t> presetTagIDs(int64_t presetID);
+    // Rewrites the header of a ".qxp" preset after its tags were changed in
+    // the database. When the file cannot take it (a read-only folder, a full
+    // disk), the database's tags of the preset go back to `before` (its
+    // presetTagIDs before the change), so that no tag shows as set that the
+    // file and the next scan do not keep; the answer is then false.
+    bool writeTagEdit(int64_t presetID, const std::vector<int64_t>& before);
+    static constexpr const char* kTagNotSavedHeadline = "Tag not saved";
+    static constexpr const char* kTagNotSavedMessage =
+        "The preset file could not be written, so its tags stay as they were. Its folder may be "
+        "read-only.";
     // The database's add with what the level asks for afterwards.
     bool addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
     // Tags every ".qxp" file of the paths the database knows; the number of
@@ -266,8 +281,10 @@ public:
     // the paths; asks first (unless skipQuestion) when the value exists.
     bool assignMetaData(int32_t field, const std::vector<boost::filesystem::path>& paths,
                         const std::string& value, bool skipQuestion);
-    // Rewrites the header of a ".qxp" preset from its database record.
-    void writeMetaDataToFile(int64_t presetID);
+    // Rewrites the header of a ".qxp" preset from its database record. True
+    // when the file now holds it; false for a preset without such a file or
+    // a file that could not be rewritten (logged).
+    bool writeMetaDataToFile(int64_t presetID);
     void rewriteMetaDataOfItems(const std::vector<PresetListItem*>& items);
     void rewriteMetaDataOfFiles(const std::vector<boost::filesystem::path>& paths);
     // Rewrites, once each, the headers of the ".qxp" presets the folders and
@@ -736,6 +753,9 @@ private:
                          std::optional<int64_t> existingID, bool keepCurrent);
 
     AM_PresetLibraryViewMan& viewMan;
+    // Set by setPresetTag when the tag was refused because its file could
+    // not be written.
+    bool tagNotWritten = false;
     std::unique_ptr<PresetRootFolder> root;
     std::shared_ptr<AM_Presets::Database> database;
     std::shared_ptr<AM_FilesystemObserver> fileObserver;

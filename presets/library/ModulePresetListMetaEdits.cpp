@@ -216,29 +216,30 @@ bool ModulePresetList::assignMetaData(int32_t field, const std::vector<fs::path>
 
 // ------------------------------------------------------ header rewrites
 
-void ModulePresetList::writeMetaDataToFile(int64_t presetID)
+bool ModulePresetList::writeMetaDataToFile(int64_t presetID)
 {
     if (!database)
-        return;
+        return false;
     AM_Presets::Database::Impl& impl = database->impl();
     try
     {
         const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
         if (!entry || entry->extension != kNativeExtension)
-            return;
+            return false;
         // A preset below no root has no folder: its file cannot be found.
         if (entry->folderPath.empty())
         {
             AM_logFormatted("ModulePresetList::writeMetaDataToFile: preset {} has no folder\n",
                             presetID);
-            return;
+            return false;
         }
-        rewritePresetMetaData(entry->folderPath / (entry->name + entry->extension),
-                              *impl.presetMetaData(presetID), impl.tagModel());
+        return rewritePresetMetaData(entry->folderPath / (entry->name + entry->extension),
+                                     *impl.presetMetaData(presetID), impl.tagModel());
     }
     catch (const std::exception& e)
     {
         AM_STD::log("ModulePresetList::writeMetaDataToFile: %s\n", e.what());
+        return false;
     }
 }
 

@@ -11,6 +11,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace fs = boost::filesystem;
 
 namespace
@@ -72,9 +76,11 @@ void announceTagsChanged(AM_Presets::Database& database)
 
 bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel)
 {
+    tagNotWritten = false;
     if (!hasReadyDatabase())
         return false;
     AM_Presets::Database::Impl& impl = database->impl();
+    std::vector<int64_t> before;
     try
     {
         const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
@@ -82,6 +88,7 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
             return false;
         const AM_Tags::Description& tags = impl.tagModel();
         const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
+        before = presetTagIDs(presetID);
         if (!group)
         {
             // Without a group there is nothing to check the tag against.
@@ -108,10 +115,76 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
         AM_STD::log("ModulePresetList::setPresetTag: %s\n", e.what());
         return false;
     }
-    const bool added = addPresetTag(presetID, tagID, notifyLevel);
-    if (!added && notifyLevel >= kNotifyAll)
-        viewMan.queueSimpleMessageBox(kTagRefusedHeadline, kTagRefusedOne);
-    return added;
+    if (!addPresetTag(presetID, tagID, kNotifyDatabase))
+    {
+        if (notifyLevel >= kNotifyAll)
+            viewMan.queueSimpleMessageBox(kTagRefusedHeadline, kTagRefusedOne);
+        return false;
+    }
+    if (notifyLevel >= kNotifyFile && !writeTagEdit(presetID, before))
+    {
+        tagNotWritten = true;
+        if (notifyLevel >= kNotifyAll)
+            viewMan.queueSimpleMessageBox(kTagNotSavedHeadline, kTagNotSavedMessage);
+        return false;
+    }
+    if (notifyLevel >= kNotifyAll)
+    {
+        updateMetaParameterForTag(tagID);
+        announceTagsChanged(*database);
+    }
+    return true;
+}
+
+std::vector<int64_t> ModulePresetList::presetTagIDs(int64_t presetID)
+{
+    std::vector<int64_t> ids;
+    if (!database)
+        return ids;
+    try
+    {
+        if (const std::unique_ptr<PresetMetaData> record =
+                database->impl().presetMetaData(presetID))
+            for (const auto& [groupID, tagIDs] : record->tags)
+                ids.insert(ids.end(), tagIDs.begin(), tagIDs.end());
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::presetTagIDs: %s\n", e.what());
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool ModulePresetList::writeTagEdit(int64_t presetID, const std::vector<int64_t>& before)
+{
+    if (writeMetaDataToFile(presetID))
+        return true;
+    if (!database)
+        return false;
+    AM_Presets::Database::Impl& impl = database->impl();
+    const std::vector<int64_t> now = presetTagIDs(presetID);
+    std::vector<int64_t> gone;
+    std::vector<int64_t> added;
+    std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                        std::back_inserter(gone));
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    try
+    {
+        for (int64_t tagID : added)
+            impl.removeTag(presetID, tagID);
+        if (!gone.empty())
+            impl.tagsNoCheck(presetID, gone);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::writeTagEdit: %s\n", e.what());
+    }
+    AM_logFormatted("ModulePresetList: the tags of preset {} were not written to its file; the "
+                    "database keeps the old ones",
+                    presetID);
+    return false;
 }
 
 bool ModulePresetList::addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel)
@@ -137,11 +210,12 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
         return 0;
     const auto presets = knownNativePresets(paths);
     int32_t failures = 0;
+    int32_t notWritten = 0;
     bool currentTagged = false;
     for (const auto& [path, presetID] : presets)
     {
         if (!setPresetTag(presetID, tagID, kNotifyFile))
-            ++failures;
+            ++(tagNotWritten ? notWritten : failures);
         currentTagged = currentTagged || currentPresetID == presetID;
     }
     if (currentTagged)
@@ -150,6 +224,8 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     if (failures > 0)
         viewMan.queueSimpleMessageBox(kTagRefusedHeadline,
                                       failures == 1 ? kTagRefusedOne : kTagRefusedSome);
+    if (notWritten > 0)
+        viewMan.queueSimpleMessageBox(kTagNotSavedHeadline, kTagNotSavedMessage);
     return static_cast<int32_t>(presets.size());
 }
 

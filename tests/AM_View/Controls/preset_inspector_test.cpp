@@ -5,6 +5,7 @@
 // tag menu in each database state; the two-tick update after a tag change;
 // and the search made from the tags.
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_PresetInspector.h"
@@ -539,6 +540,48 @@ TEST_F(PresetInspector, ATagTextLongerThanItsParameterIsCutBetweenLetters)
     EXPECT_EQ(coreText("MetaF"), "ab" + letters.substr(0, letters.size() - 2))
         << "the last whole letter ends the text";
     mono->name = kept;
+}
+
+// A preset whose file cannot be rewritten (as in a read-only folder; here
+// the place of its safety copy is taken by a folder): a tag set or removed
+// in the inspector stays as the file keeps it, and the user is told.
+TEST_F(PresetInspector, ATagEditThePresetFileCannotTakeIsNotShownAndIsReported)
+{
+    const int64_t glide = tagNamed("Features", "Glide");
+    const int64_t legato = tagNamed("Features", "Legato");
+    const int64_t bright = tagNamed("Character", "Bright");
+    const std::string file = padsFolder() + "/Omega.qxp";
+    const std::string before = fileText(file);
+    fs::create_directories(file + ".bkp/in the way");
+    const auto reported = [this]
+    {
+        viewMan->windowTick();
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        const bool told = box && box->getHeadline() == "Tag not saved";
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+        return told;
+    };
+
+    pressTag(inspector->getFeaturesSection(), "Legato");
+    EXPECT_FALSE(stored(legato)) << "a tag the file does not take is not set";
+    EXPECT_TRUE(reported());
+    pressTag(inspector->getFeaturesSection(), "Glide");
+    EXPECT_TRUE(stored(glide)) << "a tag the file keeps is not removed";
+    EXPECT_TRUE(reported());
+    pressTag(inspector->getCharacterSection(), "Dark");
+    EXPECT_TRUE(stored(bright)) << "nor is the tag that its opposite would replace";
+    EXPECT_FALSE(stored(tagNamed("Character", "Dark")));
+    EXPECT_TRUE(reported());
+    ticks(2);
+    EXPECT_EQ(buttonTexts(inspector->getFeaturesSection()),
+              (std::vector<std::string>{"Mono", "Glide"}));
+    EXPECT_EQ(fileText(file), before);
+
+    fs::remove_all(file + ".bkp");
+    pressTag(inspector->getFeaturesSection(), "Legato");
+    EXPECT_TRUE(stored(legato));
+    EXPECT_FALSE(reported());
 }
 
 TEST_F(PresetInspector, NoTagIsWrittenWhileTheLibraryIsNotReady)
