@@ -185,6 +185,33 @@ TEST_F(Tagging, DroppedFilesAreTaggedAndRefusalsShownInOneBox)
     EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp")}, 99999), 0) << "a tag of no group";
 }
 
+// A file that cannot be rewritten (as in a read-only folder; here the
+// place of its safety copy is taken by a folder) keeps its tags in the
+// database too; the drop reports it in a box of its own.
+TEST_F(Tagging, ADroppedFileThatCannotBeRewrittenKeepsItsTags)
+{
+    const int64_t fat = id("Bass/Fat.qxp");
+    const int64_t deep = id("Bass/Deep.qxp");
+    ASSERT_TRUE(list->setPresetTag(fat, tag("Character:Dark"), ModulePresetList::kNotifyFile));
+    const std::string before = file("Bass/Fat.qxp");
+    stdfs::create_directories(local("Bass/Fat.qxp") + ".bkp/in the way");
+    viewMan.takeLines();
+    EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp"), local("Bass/Deep.qxp")},
+                                  tag("Character:Bright")),
+              2);
+    EXPECT_TRUE(database->impl().hasTag(fat, tag("Character:Dark")));
+    EXPECT_FALSE(database->impl().hasTag(fat, tag("Character:Bright")));
+    EXPECT_EQ(file("Bass/Fat.qxp"), before);
+    EXPECT_TRUE(database->impl().hasTag(deep, tag("Character:Bright"))) << "the other is tagged";
+    EXPECT_EQ(count("box 'Tag not saved' 'The preset file could not be written, so its tags stay "
+                    "as they were. Its folder may be read-only.'"),
+              1u);
+    EXPECT_TRUE(std::none_of(viewMan.lines.begin(), viewMan.lines.end(),
+                             [](const std::string& line)
+                             { return line.rfind("box 'Tag could not be set.'", 0) == 0; }))
+        << "the file was the reason, not the category limit";
+}
+
 TEST_F(Tagging, ARangeOfMarksIsClearedAndTheHeadersFollowOnlyWhenAsked)
 {
     const int64_t fat = id("Bass/Fat.qxp");
