@@ -155,7 +155,7 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
     const std::string from = oldPath.string();
     // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string to = newPath.string();
-    for (ModulePresetList* list : listsSharingDatabase())
+    for (ModulePresetList* list : listsSharingFiles())
     {
         // A moved preset that a list still shows (a favourites, tag or
         // search folder) stays marked there.
@@ -198,13 +198,22 @@ void ModulePresetList::followMovedEntry(const fs::path& oldPath, const std::stri
     }
 }
 
-std::vector<ModulePresetList*> ModulePresetList::listsSharingDatabase()
+std::vector<ModulePresetList*> ModulePresetList::listsSharingFiles()
 {
     std::vector<ModulePresetList*> lists{this};
+    const auto take = [&lists](ModulePresetList* other)
+    {
+        if (other && std::find(lists.begin(), lists.end(), other) == lists.end())
+            lists.push_back(other);
+    };
     if (database)
         for (AM_Presets::DatabaseUpdatesDelegate* listener : database->impl().delegates())
-            if (auto* other = dynamic_cast<ModulePresetList*>(listener); other && other != this)
-                lists.push_back(other);
+            take(dynamic_cast<ModulePresetList*>(listener));
+    if (listMode == kModeModule)
+        for (ModulePresetList* other : everyList())
+            if (other->listMode == kModeModule && other->productName == productName &&
+                other->moduleTypeName == moduleTypeName)
+                take(other);
     return lists;
 }
 
@@ -296,9 +305,15 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     // other instances' lists follow too, so that their next preset is the
     // one after the renamed file.
     const AM_Presets::PresetEntry renamed = entry;
-    for (ModulePresetList* list : listsSharingDatabase())
+    for (ModulePresetList* list : listsSharingFiles())
+    {
         if (list->takeRenamedCurrentPreset(renamed, name) && list != this)
             list->notifyCurrentPresetChanged(false);
+        // A list without the database hears of the file through no notice:
+        // it lists its folder again.
+        if (list != this && !list->database)
+            list->reselectFolder(true);
+    }
 
     reselectFolder(true);
     if (database)
@@ -557,7 +572,7 @@ void ModulePresetList::forgetDeletedCurrentPresets()
     AM_Presets::Database::Impl& impl = database->impl();
     const auto gone = [&](const std::optional<int64_t>& id)
     { return id && !impl.presetEntry(*id); };
-    for (ModulePresetList* list : listsSharingDatabase())
+    for (ModulePresetList* list : listsSharingFiles())
     {
         if (gone(list->currentPresetID))
             list->currentPresetID.reset();

@@ -97,10 +97,13 @@ ModulePresetList::ModulePresetList(AM_PresetLibraryViewMan& owner, std::string p
     viewMan.addTimerTask(this);
     preferences = std::make_unique<AM_PresetBrowserPreferences>(
         viewMan.preferences(), [this](bool showJunk) { onShowJunkChanged(showJunk); });
+    everyList().push_back(this);
 }
 
 ModulePresetList::~ModulePresetList()
 {
+    std::vector<ModulePresetList*>& lists = everyList();
+    lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());
     viewMan.removeTimerTask(this);
     if (database)
     {
@@ -110,6 +113,14 @@ ModulePresetList::~ModulePresetList()
     }
     if (fileObserver)
         fileObserver->removeListener(this);
+}
+
+std::vector<ModulePresetList*>& ModulePresetList::everyList()
+{
+    // Never destroyed: a list that goes after the exit-time destructors
+    // still takes itself out.
+    static auto* lists = new std::vector<ModulePresetList*>();
+    return *lists;
 }
 
 std::string ModulePresetList::treePathOf(const PresetFolder* folder)

@@ -801,10 +801,15 @@ private:
     bool selectionInside(const PresetFolder& folder) const;
     // Rewrites the paths that begin with the old tree path after a rename.
     void moveTreePaths(const std::string& oldTreePath, const std::string& newTreePath);
-    // This list and every other module preset list registered with its
-    // database (the editors of other instances in the process), this one
-    // first: a rename on disk is followed by all of them.
-    std::vector<ModulePresetList*> listsSharingDatabase();
+    // This list and every other list of the process that shows the same
+    // files, this one first: the lists registered with its database (the
+    // editors of other instances) and the lists of the product's other
+    // modules of the same type, whose module presets lie in the same folders
+    // (ENV1 and ENV2). A rename or move on disk is followed by all of them.
+    std::vector<ModulePresetList*> listsSharingFiles();
+    // Every list of the process, as made and destroyed on the user-interface
+    // thread.
+    static std::vector<ModulePresetList*>& everyList();
     // The preset of the entry was renamed to name: the current preset, when
     // it is that preset, takes the new name (the "Presets" list tells its
     // audio side). True when it did.

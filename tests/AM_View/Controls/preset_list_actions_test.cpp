@@ -307,6 +307,47 @@ TEST_F(ModuleSaverPresets, ChoosingAListedPresetLoadsItIntoTheModule)
     EXPECT_FLOAT_EQ(value(attack), 70.0f);
 }
 
+// The two envelopes share the envelope presets: a preset loaded into both
+// and renamed through one keeps its place in the other, which names it
+// with the new name.
+TEST_F(ModuleSaverPresets, APresetBothEnvelopesLoadedAndOneRenamedKeepsItsNewNameInBoth)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    ParamInfo otherPort = *provider->findParameter("ENV2", "Label");
+    std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
+    auto& otherSaver = addView<AM_View_PresetSaver>({400, 0, 80, 16});
+    otherSaver.setEditMode(false);
+    otherSaver.connectParameterPort(0, &otherPort);
+    ModulePresetList* otherList = otherSaver.findList();
+    ASSERT_NE(otherList, nullptr);
+    ASSERT_NE(otherList, list);
+    contextClick(saver, {305, 5}, "Slow");
+    contextClick(otherSaver, {405, 5}, "Slow");
+    ASSERT_FLOAT_EQ(value(otherAttack), 70.0f);
+    ASSERT_EQ(otherList->currentName, "Slow");
+
+    list->reselectFolder(true);
+    const PresetListItem* slow = nullptr;
+    for (const PresetListItem& item : list->getItems())
+        if (item.entry().name == "Slow")
+            slow = &item;
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(list->renamePreset(*slow, "Gentle"));
+    EXPECT_EQ(list->currentName, "Gentle");
+    EXPECT_EQ(labelText(), "Gentle");
+    EXPECT_EQ(otherList->currentName, "Gentle") << "the other envelope's current preset";
+    const auto* otherLabel = static_cast<const char*>(
+        provider->getValuePointer(static_cast<int32_t>(otherPort.ParamID)));
+    EXPECT_STREQ(otherLabel, "Gentle");
+    std::vector<std::string> listed;
+    for (const PresetListItem& item : otherList->getItems())
+        listed.push_back(item.entry().name);
+    EXPECT_EQ(listed, std::vector<std::string>{"Gentle"}) << "the other list lists it again";
+}
+
 // Runs a step after the menu was shown and before its choice is carried
 // out, as the editor's timers may while a menu is open.
 class MenuWithAStep : public ScriptedMenu
