@@ -363,6 +363,7 @@ bool AM_View_PresetTagger::writeAdd(int64_t tag)
                     static_cast<int32_t>(tag));
         return false;
     }
+    const std::vector<int64_t> before = list->presetTagIDs(*list->currentPresetID);
     if (!impl.addTag(*list->currentPresetID, tag))
     {
         remove(tag);
@@ -371,7 +372,11 @@ bool AM_View_PresetTagger::writeAdd(int64_t tag)
                 new AM_View_SimpleMessageBox(viewMan, kRefusedHeadline, kRefusedMessage));
         return false;
     }
-    afterWrite(tag);
+    if (!afterWrite(tag, before))
+    {
+        remove(tag);
+        return false;
+    }
     return true;
 }
 
@@ -392,18 +397,30 @@ void AM_View_PresetTagger::writeRemove(int64_t tag)
                     static_cast<int32_t>(tag));
         return;
     }
-    if (list->getDatabase()->impl().removeTag(*list->currentPresetID, tag))
-        afterWrite(tag);
+    const std::vector<int64_t> before = list->presetTagIDs(*list->currentPresetID);
+    if (list->getDatabase()->impl().removeTag(*list->currentPresetID, tag) &&
+        !afterWrite(tag, before))
+        add(tag);
 }
 
-void AM_View_PresetTagger::afterWrite(int64_t tag)
+bool AM_View_PresetTagger::afterWrite(int64_t tag, const std::vector<int64_t>& tagsBefore)
 {
     ModulePresetList* list = library();
-    list->writeMetaDataToFile(*list->currentPresetID);
+    if (!list->writeTagEdit(*list->currentPresetID, tagsBefore))
+    {
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan && !notSavedTold)
+            viewMan->queueModalBox(
+                new AM_View_SimpleMessageBox(viewMan, ModulePresetList::kTagNotSavedHeadline,
+                                             ModulePresetList::kTagNotSavedMessage));
+        notSavedTold = true;
+        return false;
+    }
     list->updateMetaParameterForTag(tag);
     AM_Presets::Database& database = *list->getDatabase();
     tellEveryList(database, [&database](AM_Presets::DatabaseUpdatesDelegate& listener)
                   { listener.tagsChanged(database); });
+    return true;
 }
 
 void AM_View_PresetTagger::pressFirstColumn(int32_t index)
@@ -489,6 +506,7 @@ void AM_View_PresetTagger::pressSecondColumn(int32_t index)
 bool AM_View_PresetTagger::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    notSavedTold = false;
     if (tagGroup && tagModel())
     {
         auto hits = [&point](const AM_Rect& r)

@@ -76,9 +76,12 @@ private:
     void remove(int64_t tag);
     // The database side of a change, on the current preset: only with a
     // ready database and a native preset. False when an add was refused.
+    // A change the preset's file does not take is taken back, in the
+    // database and in the cells, and a box says so once a press.
     bool writeAdd(int64_t tag);
     void writeRemove(int64_t tag);
-    void afterWrite(int64_t tag);
+    // The file's side; false when the file could not take the change.
+    bool afterWrite(int64_t tag, const std::vector<int64_t>& tagsBefore);
     void pressFirstColumn(int32_t index);
     void pressSecondColumn(int32_t index);
     void drawCell(AM_Context* context, const AM_Rect& cell, const std::string& text, bool selected);
@@ -90,4 +93,6 @@ private:
     bool twoLevel = false;
     int32_t rows = 10;
     int32_t openIndex = -1;
+    // Whether this press told already that a file did not take a change.
+    bool notSavedTold = false;
 };

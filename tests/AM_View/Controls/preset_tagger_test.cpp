@@ -156,6 +156,37 @@ TEST_F(PresetTagger, AnEleventhCategoryTagIsRefusedWithABox)
               boxes + 1);
 }
 
+// A preset whose file cannot be rewritten (as in a read-only folder; here
+// the place of its safety copy is taken by a folder): the cells and the
+// database keep what the file keeps, and one box a press says why.
+TEST_F(PresetTagger, ATagThePresetFileDoesNotTakeIsNotShownAndIsReported)
+{
+    tagger->setTagGroup("Character");
+    const int64_t bright = tagNamed("Character", "Bright");
+    const int64_t dark = tagNamed("Character", "Dark");
+    pressCell(0, 0);
+    ASSERT_TRUE(stored(bright));
+    const std::string before = presetText();
+    fs::create_directories(dataFolder + "/Presets/QuintarXR/Pads/Alpha.qxp.bkp/in the way");
+    const auto boxes = [this]
+    { return viewMan->getQueuedModalBoxCount() + (viewMan->getCurrentModalBox() ? 1 : 0); };
+    const size_t shown = boxes();
+
+    pressCell(0, 1); // Dark, which would switch Bright off
+    EXPECT_TRUE(stored(bright));
+    EXPECT_FALSE(stored(dark));
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{bright});
+    EXPECT_EQ(boxes(), shown + 1) << "one box for the press";
+    viewMan->windowTick();
+    ASSERT_NE(viewMan->getCurrentModalBox(), nullptr);
+    EXPECT_EQ(viewMan->getCurrentModalBox()->getHeadline(), "Tag not saved");
+    pressCell(0, 0); // Bright off
+    EXPECT_TRUE(stored(bright));
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{bright});
+    EXPECT_EQ(boxes(), shown + 2);
+    EXPECT_EQ(presetText(), before);
+}
+
 TEST_F(PresetTagger, NothingIsWrittenWhileTheLibraryIsNotReady)
 {
     tagger->setTagGroup("Features");
