@@ -8,6 +8,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFolder.h"
@@ -779,4 +780,49 @@ void AM_ViewControl_LinkUndo::undo()
 void AM_ViewControl_LinkUndo::redo()
 {
     restore(after);
+}
+
+// ------------------------------------------------------------------ lock
+
+namespace
+{
+
+bool isLocked(const ParamInfo& parameter)
+{
+    return (parameter.flags & AM_ParamFlag::kLocked) != 0;
+}
+
+} // namespace
+
+AM_ViewControl_LockUndo::AM_ViewControl_LockUndo(AM_ViewControl* changed, const char* name)
+    : AM_UndoObject(name, changed ? changed->getViewMan() : nullptr), control(changed)
+{
+}
+
+void AM_ViewControl_LockUndo::add(ParamInfo* parameter)
+{
+    if (parameter)
+        entries.push_back({parameter, isLocked(*parameter), false});
+}
+
+bool AM_ViewControl_LockUndo::end()
+{
+    bool changed = false;
+    for (Entry& entry : entries)
+    {
+        entry.after = isLocked(*entry.parameter);
+        changed = changed || entry.after != entry.before;
+    }
+    return changed;
+}
+
+void AM_ViewControl_LockUndo::apply(bool redoing)
+{
+    AM_ViewMan* viewMan = getOwnerViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    for (const Entry& entry : entries)
+        if (provider)
+            provider->lockParameter(entry.parameter, redoing ? entry.after : entry.before);
+    if (control)
+        control->invalidate();
 }

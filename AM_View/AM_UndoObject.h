@@ -393,3 +393,31 @@ private:
     Restore after;
     std::string linesBefore;
 };
+
+// The lock of parameters chosen in a control's menu ("Lock", "Locked"):
+// undo gives each parameter the lock it had when it was added, redo the
+// lock it had when the record closed. The descriptors live as long as the
+// engine; the control outlives every record naming it.
+class AM_ViewControl_LockUndo : public AM_UndoObject
+{
+public:
+    AM_ViewControl_LockUndo(AM_ViewControl* control, const char* name);
+    // Call before the parameter's lock changes.
+    void add(ParamInfo* parameter);
+    // True when any added parameter's lock changed.
+    bool end() override;
+    void undo() override { apply(false); }
+    void redo() override { apply(true); }
+
+private:
+    struct Entry
+    {
+        ParamInfo* parameter;
+        bool before;
+        bool after;
+    };
+    void apply(bool redoing);
+
+    AM_ViewControl* control;
+    std::vector<Entry> entries;
+};

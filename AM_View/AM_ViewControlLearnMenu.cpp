@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -85,56 +84,6 @@ bool hasMidiLearnPane(AM_ViewMan& viewMan)
     AM_ViewControl* root = viewMan.getRootPane();
     return root && root->findDescendant("MidiLearnPane");
 }
-
-bool isLocked(const ParamInfo& parameter)
-{
-    return (parameter.flags & AM_ParamFlag::kLocked) != 0;
-}
-
-// The lock of a control's lockable parameters, for the history: undo gives
-// each the lock it had, redo the lock chosen. The descriptors live as long
-// as the engine; the control outlives every record naming it.
-class LockUndo : public AM_UndoObject
-{
-public:
-    LockUndo(AM_ViewMan* viewMan, AM_ViewControl& control, const char* name)
-        : AM_UndoObject(name, viewMan), control(control)
-    {
-    }
-    void add(ParamInfo* parameter) { entries.push_back({parameter, isLocked(*parameter), false}); }
-    bool end() override
-    {
-        bool changed = false;
-        for (Entry& entry : entries)
-        {
-            entry.after = isLocked(*entry.parameter);
-            changed = changed || entry.after != entry.before;
-        }
-        return changed;
-    }
-    void undo() override { apply(false); }
-    void redo() override { apply(true); }
-
-private:
-    struct Entry
-    {
-        ParamInfo* parameter;
-        bool before;
-        bool after;
-    };
-    void apply(bool redoing)
-    {
-        AM_ViewMan* viewMan = getOwnerViewMan();
-        AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
-        for (const Entry& entry : entries)
-            if (provider)
-                provider->lockParameter(entry.parameter, redoing ? entry.after : entry.before);
-        control.invalidate();
-    }
-
-    AM_ViewControl& control;
-    std::vector<Entry> entries;
-};
 
 } // namespace
 
@@ -324,7 +273,7 @@ void AM_ViewControl::lockPorts(bool lock)
     // One step of the history for all the ports, or a part of the step
     // already open.
     const bool ownStep = owner && owner->getPendingUndo() == nullptr;
-    LockUndo* record = owner ? new LockUndo(owner, *this, lock ? "Lock" : "Unlock") : nullptr;
+    auto* record = owner ? new AM_ViewControl_LockUndo(this, lock ? "Lock" : "Unlock") : nullptr;
     if (record)
         owner->beginUndo(record);
     for (int32_t i = 0; i < portCount; ++i)

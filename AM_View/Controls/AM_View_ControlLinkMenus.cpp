@@ -2,6 +2,7 @@
 // parameters, the skin editor's link submenus, their commands, the
 // properties and the script lines naming the linked controls.
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
@@ -77,14 +78,24 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
         // The entry was offered over the linked controls' parameters: it
         // locks each of those it was offered for.
         const bool lock = (entry->flags & AM_Menu::Flag::kChecked) == 0;
+        // One step of the history, or a part of the step already open.
+        const bool ownStep = viewMan && viewMan->getPendingUndo() == nullptr;
+        auto* record =
+            viewMan ? new AM_ViewControl_LockUndo(this, lock ? "Lock" : "Unlock") : nullptr;
+        if (record)
+            viewMan->beginUndo(record);
         for (AM_ViewControl* link : {linked1, linked2})
         {
             ParamInfo* parameter = offersItsParameter(link) ? link->getParamInfo(0) : nullptr;
             if (!isLockableParameter(parameter) || !provider)
                 continue;
+            if (record)
+                record->add(parameter);
             provider->lockParameter(parameter, lock);
             link->invalidate();
         }
+        if (record && ownStep)
+            viewMan->endUndo();
         invalidate();
         return true;
     }

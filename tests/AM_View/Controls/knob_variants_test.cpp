@@ -440,6 +440,13 @@ TEST_F(LinkMenus, TheLockEntryLocksAndUnlocksEveryLinkedParameterItOffers)
             {
                 EXPECT_EQ(locked(cutoff), lock) << "the knob's parameter";
             }
+            // One step of the history for both.
+            viewMan->undo();
+            EXPECT_EQ(locked(volume), !lock) << "undone";
+            EXPECT_EQ(locked(cutoff), second ? !lock : false) << "undone";
+            viewMan->redo();
+            EXPECT_EQ(locked(volume), lock) << "redone";
+            EXPECT_EQ(locked(cutoff), second ? lock : false) << "redone";
         }
     }
 }
