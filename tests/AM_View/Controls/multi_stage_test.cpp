@@ -1,11 +1,12 @@
 // The multi-stage envelope editor over a fake engine: its ports and the
 // current envelope, blocks from the module (null, bad, for other
 // envelopes), the on/off message and layers, the time window, the press
-// rules and drag gestures, the menus and their commands, the play position
-// and a picture of the editor.
+// rules and drag gestures, the menus and their commands, each edit as one
+// step of the history, the play position and a picture of the editor.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/MultiStageRig.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
@@ -684,3 +685,81 @@ TEST_F(MultiStage, APictureOfTwoEnvelopesWithLoopAndPlayPosition)
 }
 
 } // namespace
+
+// Every edit a sound designer makes, pressed, dragged and released through
+// the view manager (a menu entry chosen while its press is held, as the
+// modal menu chooses it), is one step of the history: undo gives the module
+// and the editor the envelope before it, redo the one after it.
+TEST_F(MultiStage, EachEditThroughTheViewManagerIsOneStepThatUndoAndRedoGiveBack)
+{
+    AM_View_MultiStage& m = editor({0, 1});
+    const AM_Point segment3 = {5.0f + 26.0f * 3.5f, 112.0f}; // at 26 pixels a unit
+    struct Edit
+    {
+        const char* name;
+        std::vector<AM_Point> path;
+        uint32_t modifiers;
+        const char* entry; // chosen from the menu the press opens
+        bool zoomed;       // 8 units in view
+    };
+    const float loopEnd = at(12, 0).x + 3.0f;
+    const Edit edits[] = {
+        {"drag a point", {at(5, 0), at(6, 0.2f), at(7.5f, 0.5f)}, 0, nullptr, false},
+        {"Alt inserts a point", {at(2.5f, 0.5f)}, kAlt, nullptr, false},
+        {"an Alt drag removes points", {at(3, 0), at(4, 0)}, kAlt, nullptr, false},
+        {"Ctrl paints levels", {at(5, 0), at(5.2f, 0.6f), at(7, 0.4f)}, kCtrl, nullptr, false},
+        {"bend a segment", {segment3, {segment3.x, segment3.y - 20.0f}}, 0, nullptr, true},
+        {"a click straightens a segment", {segment3}, 0, nullptr, true},
+        {"drag the loop end", {{loopEnd, 5}, {at(14.5f, 0).x, 5}}, 0, nullptr, false},
+        {"Half Size", {{100, 62}}, kContext, "Half Size", false},
+        {"Upside Down", {{100, 62}}, kContext, "Upside Down", false},
+        {"a value snap", {{100, 62}}, kContext, "Value snap 24", false},
+        {"remove point", {at(6, 0)}, kContext, "remove point", false},
+        {"loop start", {at(1, 0)}, kContext, "loop start", false},
+    };
+    const MSEGEnvelope other = []
+    {
+        MSEGEnvelope e = MSEGEnvelope::makeDefault();
+        e.points[2].level = 0.7f;
+        return e;
+    }();
+    for (const Edit& edit : edits)
+    {
+        SCOPED_TRACE(edit.name);
+        const MSEGEnvelope start = MSEGEnvelope::makeDefault();
+        provider.view_setParameter(blocks[0], &start);
+        provider.view_setParameter(blocks[1], &other);
+        m.setRequestedWindow(edit.zoomed ? 8.0f : 16.0f, 0);
+        viewMan->flushUndoHistory();
+        const auto bytes = [](const MSEGEnvelope& e)
+        {
+            const auto* b = reinterpret_cast<const uint8_t*>(&e);
+            return std::vector<uint8_t>(b, b + sizeof e);
+        };
+        const std::vector<uint8_t> before = bytes(sent(0));
+        ASSERT_EQ(bytes(m.getEnvelope(0)), before);
+
+        AM_Point point = edit.path.front();
+        viewMan->handleMouseDown(point, edit.modifiers);
+        if (edit.entry)
+            chooseItem(m, edit.entry);
+        for (size_t i = 1; i < edit.path.size(); ++i)
+            viewMan->handleMouseDrag(edit.path[i]);
+        viewMan->handleMouseUp(edit.path.back());
+
+        const std::vector<uint8_t> after = bytes(sent(0));
+        ASSERT_NE(after, before) << "the edit changed the envelope";
+        EXPECT_EQ(bytes(m.getEnvelope(0)), after);
+        int32_t steps = 0;
+        for (AM_UndoObject* r = viewMan->getUndoHistory(); r; r = r->getNextRecord())
+            ++steps;
+        EXPECT_EQ(steps, 1);
+        viewMan->undo();
+        EXPECT_EQ(bytes(sent(0)), before) << "undo, the module";
+        EXPECT_EQ(bytes(m.getEnvelope(0)), before) << "undo, the editor";
+        EXPECT_EQ(bytes(sent(1)), bytes(other)) << "the other envelope stays";
+        viewMan->redo();
+        EXPECT_EQ(bytes(sent(0)), after) << "redo, the module";
+        EXPECT_EQ(bytes(m.getEnvelope(0)), after) << "redo, the editor";
+    }
+}
