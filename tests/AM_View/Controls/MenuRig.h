@@ -5,6 +5,7 @@
 
 #include "AM_View/Controls/ControlsRig.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,15 +13,28 @@
 namespace qxr_test
 {
 
-// A view manager that records the menus it is asked to show.
+// A view manager that records the menus it is asked to show; a text the
+// test queued chooses its entry before the menu closes, as the modal popup
+// does inside the press that opened it.
 class RecordingMenuViewMan : public AM_ViewMan
 {
 public:
     using AM_ViewMan::AM_ViewMan;
     bool showMenu(AM_ViewControl* owner, int32_t command) override
     {
-        (void)owner;
         shown.push_back(command);
+        if (choices.empty())
+            return true;
+        const std::string wanted = choices.front();
+        choices.pop_front();
+        for (int32_t i = 1; i <= getLastMenuEntry(); ++i)
+            if (const AM_MenuEntry* e = getMenuEntry(i); e && e->text && wanted == e->text)
+            {
+                // The handler may build another menu over the table.
+                const AM_MenuEntry chosen = *e;
+                return dispatchMenuEntry(chosen.target ? chosen.target : owner, {}, command, i,
+                                         &chosen);
+            }
         return true;
     }
     // The entries of the open table that carry a command.
@@ -42,6 +56,7 @@ public:
         return nullptr;
     }
     std::vector<int32_t> shown;
+    std::deque<std::string> choices;
 };
 
 // The fake engine's editor with a recording view manager; the test adds its

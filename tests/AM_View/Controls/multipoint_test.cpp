@@ -1,9 +1,11 @@
 // The multipoint wave editor over a fake engine: its ports (mode, wave
 // selection, blocks of the wrong size and counts out of range), the hit
 // test, quick insert and remove, the menus and their commands, point and
-// shape drags, band selection, draw-mode painting, and a picture.
+// shape drags, band selection, draw-mode painting, each edit as one step of
+// the history, and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/MultipointRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -442,6 +444,116 @@ TEST_F(Multipoint, DrawMenuRunsTheValueOperations)
     EXPECT_EQ(sendCount(), before) << "nothing to do, nothing sent";
     e.moveWave(5, 5);
     EXPECT_EQ(sendCount(), before + 1) << "a move onto itself still sends";
+}
+
+// Every edit, pressed, dragged and released through the view manager (a
+// menu entry chosen inside its press, as the modal menu chooses it), is one
+// step of the history: undo gives the module and the editor both blocks as
+// they were before it, redo as they were after it.
+TEST_F(Multipoint, EachEditThroughTheViewManagerIsOneStepThatUndoAndRedoGiveBack)
+{
+    MP& e = editor();
+    // The paste buffer holds another waveset.
+    AM_Multipoint::Clipboard& buffer = AM_Multipoint::clipboard();
+    buffer.set = MultipointWaveset::makeDefault();
+    buffer.set.y[0][1] = -0.75f;
+    buffer.values = {};
+    buffer.values.v[0][64] = 0.5f;
+    buffer.filled = true;
+    struct Edit
+    {
+        const char* name;
+        float mode;
+        std::vector<AM_Point> path;
+        uint32_t modifiers;
+        const char* entry;
+    };
+    const AM_Point empty = at(0.3f, -0.9f);
+    const Edit edits[] = {
+        {"drag a point", 0, {at(0.1f, 0.5f), at(0.2f, 0.6f)}, 0, nullptr},
+        {"Alt right click inserts", 0, {at(0.3f, 0.7f)}, kContext | kAlt, nullptr},
+        {"Alt right click removes", 0, {at(0.5f, 0.0f)}, kContext | kAlt, nullptr},
+        {"Ctrl bends a point's shape", 0, {at(0.5f, 0.0f), at(0.5f, 0.4f)}, kCtrl, nullptr},
+        {"insert point", 0, {empty}, kContext, "insert point"},
+        {"remove point", 0, {at(0.5f, 0.0f)}, kContext, "remove point"},
+        {"all smooth", 0, {empty}, kContext, "all smooth"},
+        {"distribute all", 0, {empty}, kContext, "distribute all"},
+        {"clear", 0, {empty}, kContext, "clear"},
+        {"paste waveset", 0, {empty}, kContext, "paste waveset"},
+        {"paint columns", 2, {at(0.3f, 0.5f), at(0.6f, -0.5f)}, 0, nullptr},
+        {"blur", 2, {at(0.3f, 0.5f)}, kContext, "blur"},
+        {"maximize", 2, {at(0.3f, 0.5f)}, kContext, "maximize"},
+    };
+    const auto bytes = [](const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        return std::vector<uint8_t>(b, b + n);
+    };
+    const auto module = [&]
+    {
+        std::vector<uint8_t> both =
+            bytes(provider.getValuePointer(curve), sizeof(MultipointWaveset));
+        const std::vector<uint8_t> v =
+            bytes(provider.getValuePointer(tables), sizeof(MultipointWaveValues));
+        both.insert(both.end(), v.begin(), v.end());
+        return both;
+    };
+    const auto shown = [&]
+    {
+        std::vector<uint8_t> both = bytes(&e.getWaveset(), sizeof(MultipointWaveset));
+        const std::vector<uint8_t> v = bytes(&e.getWaveValues(), sizeof(MultipointWaveValues));
+        both.insert(both.end(), v.begin(), v.end());
+        return both;
+    };
+    for (const Edit& edit : edits)
+    {
+        SCOPED_TRACE(edit.name);
+        // Five points, so that one may go.
+        MultipointWaveset points = MultipointWaveset::makeDefault();
+        points.pointCount = 5;
+        for (int32_t w = 0; w < 16; ++w)
+        {
+            points.x[w][3] = 0.7f;
+            points.y[w][3] = 0.3f;
+            points.x[w][4] = 0.9f;
+            points.y[w][4] = -0.5f;
+        }
+        // A ramp that blur and maximize reshape.
+        MultipointWaveValues ramp{};
+        for (int32_t k = 0; k < 128; ++k)
+            ramp.v[0][k] = 0.2f + 0.4f * static_cast<float>(k) / 127.0f;
+        provider.view_setParameter(curve, &points);
+        provider.view_setParameter(tables, &ramp);
+        set(mode, edit.mode);
+        viewMan->flushUndoHistory();
+        const std::vector<uint8_t> before = module();
+        ASSERT_EQ(shown(), before);
+
+        if (edit.entry)
+            menus().choices.emplace_back(edit.entry);
+        AM_Point point = edit.path.front();
+        viewMan->handleMouseDown(point, edit.modifiers);
+        for (size_t i = 1; i < edit.path.size(); ++i)
+            viewMan->handleMouseDrag(edit.path[i]);
+        viewMan->handleMouseUp(edit.path.back());
+        EXPECT_TRUE(menus().choices.empty()) << "the entry was offered";
+        menus().choices.clear();
+
+        const std::vector<uint8_t> after = module();
+        ASSERT_NE(after, before) << "the edit changed the waves";
+        EXPECT_EQ(shown(), after);
+        int32_t steps = 0;
+        for (AM_UndoObject* r = viewMan->getUndoHistory(); r; r = r->getNextRecord())
+            ++steps;
+        EXPECT_EQ(steps, 1);
+        viewMan->undo();
+        EXPECT_EQ(module(), before) << "undo, the module";
+        EXPECT_EQ(shown(), before) << "undo, the editor";
+        viewMan->redo();
+        EXPECT_EQ(module(), after) << "redo, the module";
+        EXPECT_EQ(shown(), after) << "redo, the editor";
+    }
+    buffer.filled = false;
 }
 
 TEST_F(Multipoint, APicture)
