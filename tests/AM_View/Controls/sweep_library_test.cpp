@@ -99,15 +99,9 @@ TEST_F(LibraryViews, EveryPropertySetInTheInspectorReadsBackIntoAFreshEditor)
 TEST_F(LibraryViews, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
 {
     for (const char* type : kTypes)
-    {
-        SCOPED_TRACE(type);
-        AM_ViewControl* original = place(type, "10 10 220 160");
-        ASSERT_NE(original, nullptr);
-        setAwayFromDefaults(*original);
-        AM_ViewControl* copy = original->clone(false, nullptr, 30, 0);
-        ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(withoutLabelText(ownLines(*copy)), withoutLabelText(ownLines(*original)));
-    }
+        expectACopyWritesWhatTheOriginalWrites(
+            type, [this](AM_ViewControl& original) { setAwayFromDefaults(original); },
+            "10 10 220 160", withoutLabelText);
 }
 
 TEST_F(LibraryViews, DegenerateSizesDrawResizeAndTakePressesDragsWheelAndDoubleClicks)
