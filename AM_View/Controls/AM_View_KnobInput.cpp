@@ -137,7 +137,15 @@ bool AM_View_Knob::mouseDown(const AM_Point& point, uint32_t modifiers)
     dragStartValue = value;
     if (wheelPress)
         return true;
-    const float current = convertValue(kValuePort, 0, value);
+    // The press tells the host the value the gesture starts from. While the
+    // knob shows the engine's value, that value goes out as the engine holds
+    // it: the knob's own value is rounded to hundredths, and sending it
+    // would move a value the host or a preset set finer (0.617285 became
+    // 0.62) with a press that moves nothing.
+    const float* held = engineFloat(kValuePort);
+    const float current = held && convertValue(kValuePort, 1, *held) == value
+                              ? *held
+                              : convertValue(kValuePort, 0, value);
     sendParameterValue(kValuePort, &current);
     return true;
 }
