@@ -31,6 +31,7 @@ namespace
 
 constexpr VstInt32 kBlock = 256;
 constexpr uint32_t kAlt = 8;
+constexpr uint32_t kCtrl = 4;
 // A host value between the knobs' hundredths in every range of the skin.
 constexpr float kOddValue = 0.123457f;
 
@@ -247,6 +248,13 @@ TEST_F(Vst2SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTake
              viewMan().handleMouseUp({at.x, at.y - 12});
          },
          1},
+        {"a Ctrl click, which gives the knob its default", isKnob,
+         [this](AM_Point at)
+         {
+             viewMan().handleMouseDown(at, kCtrl);
+             viewMan().handleMouseUp(at);
+         },
+         0},
         {"a wheel notch", [](const Bound& b) { return !isButton(b); },
          [this](AM_Point at)
          {
