@@ -1,9 +1,10 @@
 // Every knob, selector display and button of the default skin bound to a
 // published parameter, automated by a VST2 host and played by a musician
-// under Xvfb: the control follows the host's values and a program chunk the
-// host loads, a press, drag or wheel notch on it is a gesture of its own
-// parameter only, sending the value the engine then plays, and undo gives
-// the engine and the host the value back exactly.
+// under Xvfb: the control follows the host's values (a selector shows the
+// host's text of its entry) and a program chunk the host loads, a press,
+// drag or wheel notch on it is a gesture of its own parameter only, sending
+// the value the engine then plays, and undo gives the engine and the host
+// the value back exactly.
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
@@ -11,6 +12,7 @@
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
+#include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ProductPlugin.h"
 #include "platform/AM_X11Window.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +109,12 @@ protected:
     AM_AGG_ViewMan& viewMan() { return *editor->getFormatEditor()->getViewMan(); }
     AM_AudioMan& engine() { return plugin->engine(); }
     float value(const Bound& b) { return engine().getParameterValue(b.internal, false); }
+    std::string hostText(const Bound& b)
+    {
+        char text[64] = {};
+        plugin->dispatch(effGetParamDisplay, b.host, 0, text);
+        return text;
+    }
     void automate(const Bound& b, float normalised)
     {
         plugin->effect->setParameter(plugin->effect, b.host, normalised);
@@ -174,6 +183,27 @@ protected:
 };
 
 // "Knob 'Osc1 Vol' (Volume): " and what went wrong.
+// Whether the host's text is a number: the host writes numbers with two
+// decimals, a selector shows its entries' numbers as they are.
+bool isNumber(const std::string& text)
+{
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == 0;
+}
+
+// The label of the product's modulation menu for a source, which a source
+// selector shows in place of the source's short name ("Envelope2" for
+// "Env2"); empty for a number the menu does not hold.
+std::string sourceLabel(float source)
+{
+    const AM_MenuRegistry::Record* menu = AM_MenuRegistry::find("ModulationMenu", "QuintarXR");
+    for (const AM_MenuRegistry::Item& item : menu ? menu->items : decltype(menu->items){})
+        if (item.id >= 0 && static_cast<float>(item.id) == source)
+            return item.label;
+    return {};
+}
+
 std::string describe(const Bound& b, const std::string& what)
 {
     char row[256];
@@ -194,6 +224,12 @@ TEST_F(Vst2SkinAutomation, EveryBoundControlFollowsTheHostAndTheHostsProgramChun
             if (!showsEngineValue(b))
                 failures.push_back(
                     describe(b, "does not follow the host at " + std::to_string(normalised)));
+            auto* display = dynamic_cast<AM_View_Display*>(b.control);
+            const std::string host = hostText(b);
+            if (display && !isNumber(host) && display->valueText() != host &&
+                display->valueText() != sourceLabel(value(b)))
+                failures.push_back(describe(b, "shows '" + display->valueText() +
+                                                   "' where the host shows '" + host + "'"));
         }
 
     // A chunk of other values, seeded, loaded over the initial sound and
