@@ -25,8 +25,8 @@ const char* const kCreatePresetTables =
     "INT NOT NULL,path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank "
     "TEXT);CREATE TABLE main.tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL);CREATE "
     "UNIQUE INDEX idi ON presets(presetID);CREATE INDEX idb ON presets(bank);CREATE INDEX idx ON "
-    "presets(name, format, path);CREATE INDEX idp ON tagMap(presetID);CREATE INDEX idt ON "
-    "tagMap(tagID);";
+    "presets(name, format, path);CREATE INDEX idn ON presets(lower(name));CREATE "
+    "INDEX idp ON tagMap(presetID);CREATE INDEX idt ON tagMap(tagID);";
 
 const char* const kCreateGlobals =
     "CREATE TABLE main.globals(version INT NOT NULL,product TEXT NOT NULL,creation INT NOT "
@@ -43,6 +43,11 @@ struct IndexRow
 const IndexRow kIndexes[] = {
     {"idi", "CREATE UNIQUE INDEX idi ON presets(presetID);"},
     {"idx", "CREATE INDEX idx ON presets(name, format, path);"},
+    // The look-up of a file's row matches its name in any ASCII case, as
+    // lower() folds it; without this index every look-up read the whole
+    // table. It holds no name as stored, so that no listing or sorted
+    // search reads its rows through it, in another order than before.
+    {"idn", "CREATE INDEX idn ON presets(lower(name));"},
     {"idp", "CREATE INDEX idp ON tagMap(presetID);"},
     {"idt", "CREATE INDEX idt ON tagMap(tagID);"},
 };

@@ -211,8 +211,12 @@ std::optional<int64_t> Database::Impl::findPresetID(const std::string& name,
 {
     try
     {
+        // lower(name) finds the rows through the index idn; they come by their
+        // names as stored, then by ID, so that the first of other spellings
+        // is always the same one.
         AM_Sqlite::Statement statement(db, "SELECT presetID, name FROM main.presets WHERE "
-                                           "name=? COLLATE NOCASE AND format=? AND path=?;");
+                                           "lower(name)=lower(?1) AND name=?1 COLLATE NOCASE AND "
+                                           "format=?2 AND path=?3 ORDER BY name, presetID;");
         statement.bindText(1, name);
         if (!extension.empty())
             statement.bindInt64(2, getPresetFormatFromExtension(extension));

@@ -28,8 +28,10 @@ std::optional<int64_t> rowOfFile(const AM_Sqlite::Connection& db, const fs::path
                                  const std::string& dbFolder, uint32_t format)
 {
     const std::string name = presetNameOf(file);
-    AM_Sqlite::Statement query(db, "SELECT presetID, name FROM main.presets WHERE name=? "
-                                   "COLLATE NOCASE AND format=? AND path=? ORDER BY presetID;");
+    // lower(name) finds the rows through the index idn.
+    AM_Sqlite::Statement query(db, "SELECT presetID, name FROM main.presets WHERE "
+                                   "lower(name)=lower(?1) AND name=?1 COLLATE NOCASE AND "
+                                   "format=?2 AND path=?3 ORDER BY presetID;");
     query.bindText(1, name);
     query.bindInt64(2, format);
     query.bindText(3, dbFolder);

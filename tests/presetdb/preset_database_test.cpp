@@ -86,7 +86,7 @@ TEST(PresetDatabase, ANewDatabaseGetsTheSchemaAndAFillingScan)
         const auto& c = impl.connection();
         for (const char* table : {"presets", "tagMap", "globals"})
             EXPECT_TRUE(AM_Sqlite::tableExists(c, table)) << table;
-        for (const char* index : {"idi", "idb", "idx", "idp", "idt"})
+        for (const char* index : {"idi", "idb", "idx", "idn", "idp", "idt"})
             EXPECT_TRUE(AM_Sqlite::tableExists(c, index, "index")) << index;
         AM_Sqlite::Statement p(c, "SELECT product, creation = lastUp FROM globals;");
         ASSERT_TRUE(p.stepRow());
@@ -202,7 +202,8 @@ TEST(PresetDatabase, AMissingIndexIsCreatedAgain)
     createScanned(f);
     {
         const auto c = AM_Sqlite::openDatabase(f.db);
-        AM_Sqlite::execute(c, "DROP INDEX idt; DROP INDEX idi;");
+        // idn as a database written before it existed lacks it.
+        AM_Sqlite::execute(c, "DROP INDEX idt; DROP INDEX idi; DROP INDEX idn;");
     }
     Database database(f.db);
     LogCapture log;
@@ -211,6 +212,7 @@ TEST(PresetDatabase, AMissingIndexIsCreatedAgain)
     EXPECT_TRUE(log.contains("WARNING: index idt didn't exist. Trying to create."));
     EXPECT_FALSE(log.contains("WARNING: index idx"));
     EXPECT_TRUE(AM_Sqlite::tableExists(database.impl().connection(), "idt", "index"));
+    EXPECT_TRUE(AM_Sqlite::tableExists(database.impl().connection(), "idn", "index"));
 }
 
 TEST_F(AScannedDatabase, ASecondOpenInTheProcessOnlyReloadsTheSearches)

@@ -146,6 +146,51 @@ TEST_F(PresetQueries, LookupsByNameFileTagAndMark)
               (std::vector<std::string>{"bass 1", "\xc3\x84hm"}));
 }
 
+namespace
+{
+
+// The virtual-machine steps SQLite runs for the call on the connection.
+template <typename Call>
+int64_t machineSteps(const AM_Sqlite::Connection& c, Call call)
+{
+    int64_t steps = 0;
+    sqlite3_progress_handler(
+        c.get(), 1,
+        [](void* counter)
+        {
+            ++*static_cast<int64_t*>(counter);
+            return 0;
+        },
+        &steps);
+    call();
+    sqlite3_progress_handler(c.get(), 0, nullptr, nullptr);
+    return steps;
+}
+
+} // namespace
+
+TEST_F(PresetQueries, ALookupByFileInALargeLibraryReadsOnlyItsOwnRows)
+{
+    // 20,000 presets in 400 folders, as a musician with many soundsets has:
+    // finding one file's row (done for every row of a tag folder, every
+    // restored mark and every file of an incremental scan) must not read
+    // the whole table.
+    AM_Sqlite::execute(impl.connection(),
+                       "WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE "
+                       "i < 20009) INSERT INTO presets SELECT i, 'Kl\xc3\xa4ng ' || i, 1, "
+                       "'\\Local\\Set ' || (i % 400), i, '', '', '', '' FROM n;");
+    const AM_Sqlite::Connection& c = impl.connection();
+    std::optional<int64_t> found;
+    const int64_t steps = machineSteps(
+        c,
+        [&] { found = impl.presetIDForFile(f.dir.file("Presets/Set 17/KL\xc3\xa4NG 417.qxp")); });
+    EXPECT_EQ(found, 417) << "found in any ASCII case";
+    EXPECT_LT(steps, 2000);
+    EXPECT_EQ(impl.findPresetID("Bass 1", ".qxp", "\\Local\\Bass"), 0);
+    EXPECT_EQ(impl.findPresetID("Kl\xc3\x84ng 417", ".qxp", "\\Local\\Set 17"), std::nullopt)
+        << "no case folding beyond ASCII";
+}
+
 TEST_F(PresetQueries, ValuesFromOutsideCannotChangeTheStatements)
 {
     const std::string hostile = "x' OR '1'='1";

@@ -396,7 +396,9 @@ TEST_F(PresetSelectorMenus, AFailedMoveToTheTrashKeepsTheRowAndItsMarkAndTellsTh
 TEST_F(PresetSelectorMenus, DuplicatesThatCannotBeWrittenAreNamedInABox)
 {
     auto& list = addList();
-    std::string noise(256 * 1024, '\0');
+    // Large enough that the limit leaves the database and its journal, which
+    // the same process writes meanwhile, room to grow.
+    std::string noise(1024 * 1024, '\0');
     std::mt19937 random(11);
     std::generate(noise.begin(), noise.end(), [&] { return static_cast<char>(random()); });
     ASSERT_TRUE(qxr_test::writeFile(pads("Gamma"), "#AM=Quintar\n#" + noise + "\n"));
