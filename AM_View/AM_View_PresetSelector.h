@@ -222,6 +222,23 @@ public:
     const boost::filesystem::path& getContextPath() const { return contextPath; }
 
 private:
+    // The list's marks in path order, so that a draw looks each shown item
+    // up among thousands of marks in a few comparisons. It sorts again only
+    // when the marks are not the ones it sorted last: sorting every mark on
+    // every frame made each wheel step over a folder of thousands of marked
+    // presets cost as much as the sort.
+    class MarkOrder
+    {
+    public:
+        // Takes the marks, sorting them when they differ from the last ones.
+        void follow(const std::vector<boost::filesystem::path>& marks);
+        bool contains(const PresetListItem& item) const;
+
+    private:
+        std::vector<boost::filesystem::path> seen; // the marks as last taken
+        std::vector<size_t> order;                 // indices of seen in path order
+    };
+
     // Whether a database of the list, if any, lets the list act (states 2, 3
     // and 6).
     bool databaseUsable() const;
@@ -285,4 +302,5 @@ private:
     int32_t lastAncestorVisibility = -1;
     float rowHeight = kRowHeight;
     uint32_t dragFlags = 0;
+    MarkOrder markOrder;
 };

@@ -19,36 +19,34 @@ int32_t ceilDiv(int32_t n, int32_t d)
     return d > 0 ? (n + d - 1) / d : 0;
 }
 
-// The list's marks in path order, so that a draw looks each shown item up
-// among thousands of marks in a few comparisons rather than all of them. It
-// points into the marks, which do not change while the list draws.
-class SortedMarks
-{
-public:
-    explicit SortedMarks(const std::vector<boost::filesystem::path>& marks)
-    {
-        sorted.reserve(marks.size());
-        for (const boost::filesystem::path& mark : marks)
-            sorted.push_back(&mark);
-        std::sort(sorted.begin(), sorted.end(), before);
-    }
-    bool contains(const PresetListItem& item) const
-    {
-        if (sorted.empty())
-            return false;
-        const boost::filesystem::path path = item.getFullPath();
-        return std::binary_search(sorted.begin(), sorted.end(), &path, before);
-    }
-
-private:
-    static bool before(const boost::filesystem::path* a, const boost::filesystem::path* b)
-    {
-        return *a < *b;
-    }
-    std::vector<const boost::filesystem::path*> sorted;
-};
-
 } // namespace
+
+void AM_View_PresetSelector::MarkOrder::follow(const std::vector<boost::filesystem::path>& marks)
+{
+    // The same texts in the same places are the same marks; anything else
+    // is sorted afresh, so what is drawn never lags behind the marks.
+    if (marks.size() == seen.size() &&
+        std::equal(marks.begin(), marks.end(), seen.begin(),
+                   [](const boost::filesystem::path& a, const boost::filesystem::path& b)
+                   { return a.native() == b.native(); }))
+        return;
+    seen = marks;
+    order.resize(seen.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return seen[a] < seen[b]; });
+}
+
+bool AM_View_PresetSelector::MarkOrder::contains(const PresetListItem& item) const
+{
+    if (order.empty())
+        return false;
+    const boost::filesystem::path path = item.getFullPath();
+    const auto at = std::lower_bound(order.begin(), order.end(), path,
+                                     [this](size_t index, const boost::filesystem::path& wanted)
+                                     { return seen[index] < wanted; });
+    return at != order.end() && !(path < seen[*at]);
+}
 
 void AM_View_PresetSelector::draw(AM_Context* context)
 {
@@ -99,7 +97,7 @@ void AM_View_PresetSelector::drawVertical(AM_Context* context)
         firstShown = std::max(rowCount - rowsPerColumn, 0);
     firstShown = std::max(firstShown, 0);
     const float top = y0 + labelTextVOffset - static_cast<float>(firstShown) * kRowHeight;
-    const SortedMarks marks(presetList->markedPaths);
+    markOrder.follow(presetList->markedPaths);
     int32_t column = 0;
     int32_t row = 0;
     for (const PresetListItem& item : items)
@@ -107,7 +105,7 @@ void AM_View_PresetSelector::drawVertical(AM_Context* context)
         const float x = x0 + static_cast<float>(column) * colW;
         const float y = top + static_cast<float>(row) * kRowHeight;
         if (y0 - 8.0f < y && y < y0 + h - 8.0f)
-            drawItem(context, {x, y, colW, kRowHeight}, item, marks.contains(item));
+            drawItem(context, {x, y, colW, kRowHeight}, item, markOrder.contains(item));
         if (++row >= rowCount)
         {
             row = 0;
@@ -160,12 +158,12 @@ void AM_View_PresetSelector::drawHorizontal(AM_Context* context)
     rowCount = rowsPerColumn;
     const int32_t first = firstShown * rowsPerColumn;
     const int32_t last = std::min(n, first + columns * rowsPerColumn);
-    const SortedMarks marks(presetList->markedPaths);
+    markOrder.follow(presetList->markedPaths);
     for (int32_t index = first; index < last; ++index)
     {
         const int32_t k = index - first;
         const PresetListItem& item = items[static_cast<size_t>(index)];
-        drawCell(context, k / rowsPerColumn, k % rowsPerColumn, item, marks.contains(item));
+        drawCell(context, k / rowsPerColumn, k % rowsPerColumn, item, markOrder.contains(item));
     }
     if (!scrolls)
     {

@@ -542,6 +542,61 @@ TEST_F(PresetSelectorLargeFolder, ShiftMarksTheWholeFolderAndAPressOnItDragsInLi
                                         "Evening Pad Number 0001"}));
 }
 
+TEST_F(PresetSelectorLargeFolder, ScrollingAWholeMarkedFolderTakesWorkForTheRowsShownOnly)
+{
+    auto& list = addList({0, 0, 200, 96});
+    list.setColour(colour(0xF4F4F0FF), AM_View_PresetSelector::kBackground);
+    list.setColour(colour(0x202020FF), AM_View_PresetSelector::kText);
+    list.setColour(colour(0x3A6EA5FF), AM_View_PresetSelector::kHiliteBack);
+    std::vector<const PresetListItem*> all;
+    for (const PresetListItem& item : library()->getItems())
+        all.push_back(&item);
+    library()->markItemsInOrder(all);
+    ASSERT_EQ(library()->markedPaths.size(), static_cast<size_t>(kPresets));
+    MeasuringContext context(1200, 600);
+    list.draw(&context);
+
+    // Each wheel step redraws the six rows shown, with a hundred heap blocks
+    // a row at most; it used to sort all the marks by path again, some
+    // eighty thousand blocks a frame here.
+    const uint64_t scrolling = allocationsOf(
+        [&]
+        {
+            for (int step = 0; step < 10; ++step)
+            {
+                list.mouseWheel(-1, 0);
+                list.draw(&context);
+            }
+        });
+    EXPECT_EQ(list.getFirstShown(), 10);
+    EXPECT_LT(scrolling, 10u * 6u * 100u);
+
+    // Marks changed between frames are drawn as they now are, also when
+    // their number stays: the first row shown loses its mark, another
+    // preset gains it.
+    const auto band = [&](int y)
+    {
+        AM_AGG_Context frame(200, 96);
+        frame.setFontFolder(fonts.path);
+        list.draw(&frame);
+        const uint8_t* p = frame.getPixels() + (static_cast<size_t>(y) * 200 + 4) * 4;
+        return p[0] > 0x90 && p[2] < 0x60; // BGRA: the highlight
+    };
+    EXPECT_TRUE(band(8));
+    EXPECT_TRUE(band(24));
+    library()->unmarkItem(&library()->getItems()[10], 0);
+    library()->markItem(&library()->getItems()[10], 0);
+    EXPECT_TRUE(band(8)) << "the same marks in another order";
+    library()->unmarkItem(&library()->getItems()[10], 0);
+    library()->unmarkItem(&library()->getItems()[900], 0);
+    library()->markItem(&library()->getItems()[900], 0);
+    EXPECT_EQ(library()->markedPaths.size(), static_cast<size_t>(kPresets - 1));
+    EXPECT_FALSE(band(8)) << "the first row shown is no longer marked";
+    EXPECT_TRUE(band(24));
+    library()->markedPaths.back() = library()->getItems()[10].getFullPath();
+    EXPECT_TRUE(band(8)) << "as many marks, one of them another preset";
+}
+
 TEST_F(PresetSelectorLargeFolder, TheContextMenuOverAWholeMarkedFolderTakesLinearWork)
 {
     qxr_test::ScriptedMenu menu;
