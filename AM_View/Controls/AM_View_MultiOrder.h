@@ -65,7 +65,7 @@ public:
     void setProperty(const char* name, int32_t id, const char* value) override;
     // A copy made together with a copy of the editor (both in the copied
     // selection, or both inside a copied pane) serves that copy, so the
-    // copied pair works as the original does. An editor serves one order
+    // copied pair works as the pair it was copied from. An editor serves one order
     // control: a copy made without its editor stays detached.
     void cloned(AM_ViewControl* copy) override;
 

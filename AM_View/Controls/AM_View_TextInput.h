@@ -64,7 +64,7 @@ public:
     // "empty string replace": the skin editor wrote a new placeholder.
     void propertyChanged(const char* name) override;
     void outputControl(std::string* out) override;
-    // A copy made in the skin editor fits its text as the original does (a
+    // A copy made in the skin editor fits its text as its source does (a
     // switch only the script sets, which no property table lists).
     void cloned(AM_ViewControl* copy) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
