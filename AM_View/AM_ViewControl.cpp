@@ -434,8 +434,12 @@ void AM_ViewControl::printSelection()
         AM_STD::log("selected: %s", control->getName());
 }
 
+// The control is repainted only when the setting changes: owners set it
+// again whenever they bind or hear of their source's state.
 void AM_ViewControl::setValueEntryEnabled(bool enabled)
 {
+    if (valueEntryEnabled == (enabled ? 1 : 0))
+        return;
     valueEntryEnabled = enabled ? 1 : 0;
     invalidate();
 }

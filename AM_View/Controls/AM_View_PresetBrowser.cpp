@@ -324,8 +324,13 @@ void AM_View_PresetBrowser::wireChildren()
     if (AM_View_PresetManager* tree = c.presetManager)
     {
         // The tree names "Presets" by default; it attaches to the list here.
+        // Bound again at a paint in the skin editor, a tree that kept its
+        // list shows what it showed: asking for its repaint there would
+        // repaint it at every tick.
+        const ModulePresetList* before = tree->getList();
         tree->connectToList();
-        tree->invalidate();
+        if (!inDraw || tree->getList() != before)
+            tree->invalidate();
         tree->setDoubleClickNavigation(true);
         tree->setResizeTypeV(AM_Layout::Value::kFlexible);
     }
@@ -363,6 +368,11 @@ void AM_View_PresetBrowser::setupIndicator()
     AM_StateButton::Control* indicator = children.databaseIndicator;
     if (!indicator)
         return;
+    // Bound again at a paint in the skin editor, the indicator is repainted
+    // only when its look changed (a colour slot set in the inspector).
+    bool changed = indicator->progressSource != this ||
+                   indicator->entries.size() != kIndicatorEntries ||
+                   indicator->stateIndex >= static_cast<int32_t>(kIndicatorEntries);
     indicator->progressSource = this;
     indicator->resizeItems(kIndicatorEntries);
     if (indicator->stateIndex >= static_cast<int32_t>(kIndicatorEntries))
@@ -370,12 +380,18 @@ void AM_View_PresetBrowser::setupIndicator()
     for (size_t e = 0; e < kIndicatorEntries; ++e)
     {
         AM_StateButton::Entry& entry = indicator->entries[e];
+        changed = changed || entry.colours.size() != AM_StateButton::Entry::kProgress + 1;
         entry.colours.resize(AM_StateButton::Entry::kProgress + 1);
         const int32_t first = e == 0 ? kScanOffBackground : kScanOnBackground;
         for (size_t k = 0; k <= AM_StateButton::Entry::kProgress; ++k)
-            entry.colours[k] = slotColour(first + static_cast<int32_t>(k));
+        {
+            AM_Colour* colour = slotColour(first + static_cast<int32_t>(k));
+            changed = changed || entry.colours[k] != colour;
+            entry.colours[k] = colour;
+        }
     }
-    indicator->invalidate();
+    if (changed || !inDraw)
+        indicator->invalidate();
 }
 
 // --------------------------------------------------------------- columns

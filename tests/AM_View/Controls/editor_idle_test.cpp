@@ -1,0 +1,146 @@
+// What the open default editor paints and presents while nothing changes:
+// after its first pictures, ticks with no change present nothing over the
+// panes that did not change, and what stands in the window is still what a
+// full repaint gives.
+#include "AM_View/Controls/AM_View_DefaultSkin.h"
+#include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/PresetViewsRig.h"
+#include "platform/AM_PixelWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+namespace skin = AM_View_DefaultSkin;
+
+// A headless window that also keeps the rectangles presented to it.
+class PresentRecordingWindow : public AM_Platform::EditorWindow, AM_Platform::PixelSurface
+{
+public:
+    PresentRecordingWindow(int width, int height) : screen(width, height) {}
+    AM_Platform::PixelSurface* acquireSurface() override { return this; }
+    AM_Platform::TextClipboard* clipboard() override { return &memory; }
+    AM_Platform::ScreenSize screenSize() override { return {1920, 1080, true}; }
+    AM_Platform::DragSourceWindow* dragSource() override { return nullptr; }
+    void putPixels(const uint8_t* buffer, int bufferWidth, int bufferHeight, int srcX, int srcY,
+                   int dstX, int dstY, int w, int h) override
+    {
+        presented.push_back({static_cast<float>(dstX), static_cast<float>(dstY),
+                             static_cast<float>(w), static_cast<float>(h)});
+        screen.putPixels(buffer, bufferWidth, bufferHeight, srcX, srcY, dstX, dstY, w, h);
+    }
+
+    AM_Platform::HeadlessWindow screen;
+    AM_Platform::MemoryClipboard memory;
+    std::vector<AM_Rect> presented;
+};
+
+class EditorIdle : public qxr_test::FactorySkinRig
+{
+protected:
+    void SetUp() override
+    {
+        FactorySkinRig::SetUp();
+        window = std::make_unique<PresentRecordingWindow>(editor.getWidth(), editor.getHeight());
+        viewMan->windowAttached(window.get());
+        viewMan->windowExposed();
+        ticks(30);
+    }
+    void TearDown() override
+    {
+        viewMan->windowAttached(nullptr);
+        FactorySkinRig::TearDown();
+    }
+    void ticks(int count)
+    {
+        for (int tick = 0; tick < count; ++tick)
+            viewMan->windowTick();
+    }
+    // The pixels presented over the rectangle (window pixels at scale 1).
+    double presentedOver(const AM_Rect& rect) const
+    {
+        double pixels = 0;
+        for (AM_Rect r : window->presented)
+        {
+            r.intersect(rect);
+            pixels += r.w > 0 && r.h > 0 ? static_cast<double>(r.w) * r.h : 0.0;
+        }
+        return pixels;
+    }
+    // Whether the window shows what a full repaint of the editor draws.
+    ::testing::AssertionResult showsAFullRepaint()
+    {
+        const AM_Platform::HeadlessWindow& shown = window->screen;
+        const int w = shown.getWidth();
+        const int h = shown.getHeight();
+        std::vector<uint8_t> before;
+        before.reserve(static_cast<size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                before.insert(before.end(), shown.pixel(x, y), shown.pixel(x, y) + 3);
+        viewMan->redrawAll();
+        size_t differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += std::memcmp(&before[(static_cast<size_t>(y) * w + x) * 3],
+                                         shown.pixel(x, y), 3) != 0
+                                 ? 1
+                                 : 0;
+        if (differing == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differing << " pixels were stale";
+    }
+    AM_ViewControl& control(const char* name)
+    {
+        AM_ViewControl* found = find(name);
+        if (!found)
+            throw std::runtime_error(std::string("no control ") + name);
+        return *found;
+    }
+    void clickOn(const char* name)
+    {
+        const AM_Rect& r = *control(name).getRect();
+        click(AM_Point{std::round(r.x + r.w / 2), std::round(r.y + r.h / 2)});
+    }
+
+    std::unique_ptr<PresentRecordingWindow> window;
+};
+
+// In the skin editor the browser finds and wires its children again at each
+// of its paints; that alone changes nothing to show, so it must not ask for
+// the next paint (the tree, the search field and the database indicator
+// were repainted and presented at every tick, about 700,000 pixels a tick).
+TEST_F(EditorIdle, TheBrowserShownInTheSkinEditorIsNotRepaintedWhileNothingChanges)
+{
+    clickOn(skin::kBrowserButtonName);
+    AM_ViewControl& pane = control(skin::kBrowserPaneName);
+    ASSERT_TRUE(pane.isVisible(true));
+    viewMan->setEditMode(true);
+    ticks(10);
+
+    window->presented.clear();
+    ticks(20);
+    EXPECT_EQ(presentedOver(*pane.getRect()), 0.0) << "20 ticks without a change";
+    EXPECT_TRUE(showsAFullRepaint());
+
+    // A change is still shown: the search field's entry follows the database.
+    auto& search = control("_SearchTextInput");
+    const uint32_t before = search.getInvalidationCount();
+    search.setValueEntryEnabled(!search.isValueEntryEnabled());
+    EXPECT_GT(search.getInvalidationCount(), before);
+    search.setValueEntryEnabled(!search.isValueEntryEnabled());
+
+    viewMan->setEditMode(false);
+    ticks(10);
+    window->presented.clear();
+    ticks(20);
+    EXPECT_EQ(presentedOver(*pane.getRect()), 0.0) << "and out of the skin editor";
+    EXPECT_TRUE(showsAFullRepaint());
+}
+
+} // namespace
