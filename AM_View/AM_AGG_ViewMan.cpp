@@ -196,6 +196,34 @@ void AM_AGG_ViewMan::windowExposed()
     paintWindowMargins();
 }
 
+// Only the exposed part of the picture is presented again (the rest of
+// the window kept its pixels), with the margins when it reaches beyond the
+// picture; the whole picture is redrawn a few ticks later as for a whole
+// exposure.
+void AM_AGG_ViewMan::windowExposedArea(int x, int y, int width, int height)
+{
+    if (!getRootPane() || width <= 0 || height <= 0)
+        return;
+    context->beginPaint();
+    redrawCountdown = kRedrawCountdown;
+    // The exposed pixels inside the picture, given in units that fall on
+    // those pixels' edges, as the tick presents what it painted.
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + width, context->getWidth());
+    const int bottom = std::min(y + height, context->getHeight());
+    if (right > left && bottom > top)
+    {
+        const float s = getScale();
+        context->flushRect({static_cast<float>(left) / s, static_cast<float>(top) / s,
+                            static_cast<float>(right - left) / s,
+                            static_cast<float>(bottom - top) / s},
+                           true);
+    }
+    if (x + width > context->getWidth() || y + height > context->getHeight())
+        paintWindowMargins();
+}
+
 void AM_AGG_ViewMan::windowFocusIn()
 {
     if (AM_View_Interface* provider = getViewInterface())

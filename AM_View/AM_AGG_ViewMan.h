@@ -200,6 +200,7 @@ public:
     bool windowTakesText() override;
     void windowText(const std::string& utf8) override;
     void windowExposed() override;
+    void windowExposedArea(int x, int y, int width, int height) override;
     void windowFocusIn() override;
     void windowFocusOut() override;
     void windowTick() override;

@@ -249,7 +249,9 @@ uint32_t AM_WindowsWindow::handleEvent(const WindowEvent& event)
     switch (event.kind)
     {
         case WindowEvent::kExpose:
-            client->windowExposed();
+            // Each Expose names one rectangle; a window moved over the
+            // editor sends many of them, each for a strip.
+            client->windowExposedArea(event.x, event.y, event.width, event.height);
             break;
         case WindowEvent::kFocusIn:
             client->windowFocusIn();

@@ -134,6 +134,16 @@ public:
     // The window must be painted again: the bounds of the editor's
     // picture are presented at once and redrawn whole a few ticks later.
     virtual void windowExposed() = 0;
+    // Only the rectangle (window pixels) of the window lost its pixels; a
+    // client that cannot present a part presents the whole.
+    virtual void windowExposedArea(int x, int y, int width, int height)
+    {
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        windowExposed();
+    }
     virtual void windowFocusIn() = 0;
     // The window lost the keyboard focus.
     virtual void windowFocusOut() = 0;

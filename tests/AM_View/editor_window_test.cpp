@@ -507,6 +507,14 @@ TEST_F(EditorOnX11, APressSentToTheWindowReachesTheControlAndThePictureReadsBack
     window->getWindow()->sync();
     EXPECT_EQ(pixel(80, 55), 0x20C040u);
     EXPECT_EQ(pixel(10, 10), 0x000000u);
+
+    // A strip cleared over the control (a window moved away) shows it again
+    // at once: the exposure presents the strip it names.
+    XClearArea(reader, window->windowId(), 60, 50, 40, 10, True);
+    pump();
+    window->getWindow()->sync();
+    EXPECT_EQ(pixel(80, 55), 0x20C040u);
+    EXPECT_EQ(pixel(62, 58), 0x20C040u);
     const auto* context = editor().getDrawingContext();
     qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/editor_window.png", context->getPixels(),
                        context->getWidth(), context->getHeight());

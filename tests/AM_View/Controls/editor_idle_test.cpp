@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -141,6 +142,67 @@ TEST_F(EditorIdle, TheBrowserShownInTheSkinEditorIsNotRepaintedWhileNothingChang
     ticks(20);
     EXPECT_EQ(presentedOver(*pane.getRect()), 0.0) << "and out of the skin editor";
     EXPECT_TRUE(showsAFullRepaint());
+}
+
+// A window moved over the editor exposes it a strip at a time: each strip
+// is presented alone, not the whole editor (about 920,000 pixels) for each,
+// and the strip shows the picture again; the full repaint follows a few
+// ticks later as after a whole exposure.
+TEST_F(EditorIdle, AnExposedStripIsPresentedAloneAndShowsThePictureAgain)
+{
+    for (const float scale : {1.0f, 1.5f})
+    {
+        if (scale != 1.0f)
+        {
+            viewMan->setScale(scale);
+            viewMan->windowAttached(nullptr);
+            window =
+                std::make_unique<PresentRecordingWindow>(editor.getWidth(), editor.getHeight());
+            viewMan->windowAttached(window.get());
+            viewMan->windowExposed();
+            ticks(12);
+        }
+        const int width = editor.getWidth();
+        const int height = editor.getHeight();
+        struct Case
+        {
+            int x, y, w, h;
+        };
+        for (const Case& c : {Case{300, 200, 120, 16}, Case{0, 0, 8, height},
+                              Case{width - 5, height - 5, 40, 40}, Case{0, 0, width, height}})
+        {
+            // What lay over the strip is gone from the screen.
+            const std::vector<uint8_t> grey(static_cast<size_t>(width) * height * 4, 0x55);
+            window->screen.putPixels(grey.data(), width, height, 0, 0, c.x, c.y, c.w, c.h);
+            window->presented.clear();
+            viewMan->windowExposedArea(c.x, c.y, c.w, c.h);
+            const double presented = presentedOver({0, 0, float(width), float(height)});
+            const int w = std::min(c.w, width - c.x);
+            const int h = std::min(c.h, height - c.y);
+            EXPECT_GE(presented, double(w) * h) << scale << ": " << c.x << " " << c.y;
+            // The strip widened to whole units of the picture.
+            EXPECT_LE(presented, double(std::min(w + 4, width)) * std::min(h + 4, height))
+                << scale << ": " << c.x << " " << c.y;
+            EXPECT_EQ(viewMan->getRedrawCountdown(), AM_AGG_ViewMan::kRedrawCountdown);
+            // The strip shows the picture's pixels again.
+            const uint8_t* picture = viewMan->getDrawingContext()->getPixels();
+            size_t differing = 0;
+            for (int y = c.y; y < c.y + h; ++y)
+                for (int x = c.x; x < c.x + w; ++x)
+                    differing +=
+                        std::memcmp(window->screen.pixel(x, y),
+                                    picture + (static_cast<size_t>(y) * width + x) * 4, 3) != 0
+                            ? 1
+                            : 0;
+            EXPECT_EQ(differing, 0u) << scale << ": " << c.x << " " << c.y;
+            // (At other scales the scope's frame, drawn into its trace at
+            // each paint, comes out a shade apart in a second paint.)
+            if (scale == 1.0f)
+            {
+                EXPECT_TRUE(showsAFullRepaint()) << c.x << " " << c.y;
+            }
+        }
+    }
 }
 
 } // namespace
