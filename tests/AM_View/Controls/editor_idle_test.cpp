@@ -1,7 +1,8 @@
-// What the open default editor paints and presents while nothing changes:
-// after its first pictures, ticks with no change present nothing over the
-// panes that did not change, and what stands in the window is still what a
-// full repaint gives.
+// What the open default editor presents while little changes: at rest only
+// its scope, with a knob the host automates only that knob, with the
+// browser shown in the skin editor nothing, and for an exposure only the
+// exposed strip; each time what the window shows is what a full repaint
+// draws.
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -111,6 +112,49 @@ protected:
 
     std::unique_ptr<PresentRecordingWindow> window;
 };
+
+// At rest the default editor presents only its scope, every third tick; a
+// knob the host automates adds only that knob, and the picture stays what a
+// full repaint draws. No control of the skin asks for a paint at every tick
+// while its value stands.
+TEST_F(EditorIdle, AtRestOnlyTheScopeAndAnAutomatedKnobArePresented)
+{
+    const AM_Rect scope = *control("Scope Display").getRect();
+    const AM_Rect knob = *control("Filt1 Cutoff").getRect();
+    const auto within = [](const AM_Rect& presented, const AM_Rect& area)
+    {
+        // A painted rectangle is widened by a pixel on every side.
+        return presented.x >= area.x - 2 && presented.y >= area.y - 2 &&
+               presented.x + presented.w <= area.x + area.w + 2 &&
+               presented.y + presented.h <= area.y + area.h + 2;
+    };
+    window->presented.clear();
+    ticks(30);
+    EXPECT_EQ(window->presented.size(), 10u) << "the scope, every third tick";
+    for (const AM_Rect& r : window->presented)
+        EXPECT_TRUE(within(r, scope)) << r.x << " " << r.y << " " << r.w << " " << r.h;
+    EXPECT_TRUE(showsAFullRepaint());
+
+    const int32_t cutoff = engine->findParameterID("Filt1", "Cutoff");
+    ASSERT_GE(cutoff, 0);
+    window->presented.clear();
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        const float value = 200.0f + 10.0f * static_cast<float>(tick);
+        engine->setParameterValue(cutoff, value, false);
+        provider->extern_setParameter(cutoff, &value, false);
+        viewMan->windowTick();
+    }
+    size_t knobPresents = 0;
+    for (const AM_Rect& r : window->presented)
+    {
+        knobPresents += within(r, knob) ? 1 : 0;
+        EXPECT_TRUE(within(r, knob) || within(r, scope))
+            << r.x << " " << r.y << " " << r.w << " " << r.h;
+    }
+    EXPECT_EQ(knobPresents, 30u) << "the knob at each tick it moved";
+    EXPECT_TRUE(showsAFullRepaint());
+}
 
 // In the skin editor the browser finds and wires its children again at each
 // of its paints; that alone changes nothing to show, so it must not ask for
