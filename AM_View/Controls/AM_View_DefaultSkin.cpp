@@ -21,8 +21,16 @@ namespace
 
 using AM_ScriptText::append;
 
+// The width of a caption or a value label under a control: its cell, a
+// pixel apart from the next cell's.
+float labelWidth(const Layout& layout)
+{
+    return layout.knobSize + layout.gap - 2 * kCellInset;
+}
+
 // The label inside a rotary switch that shows its value, below the switch
-// and in the colour of the knobs' arcs.
+// and in the colour of the knobs' arcs: centred under it and as wide as its
+// cell, so that a value name longer than the switch is wide is shown whole.
 void writeValueLabel(std::string& out, const char* caption, const std::string& control,
                      const ControlKind& kind, const Layout& layout)
 {
@@ -31,10 +39,15 @@ void writeValueLabel(std::string& out, const char* caption, const std::string& c
     const std::string label = AM_STD::quotableText(name);
     append(out, "\nCONTROL type='Label' name='%s'", label.c_str());
     constexpr float kBelow = 2.0f;
-    appendBounds(out, {0, kind.height + kBelow, layout.knobSize, layout.captionHeight});
+    const float width = labelWidth(layout);
+    appendBounds(out,
+                 {(kind.width - width) / 2, kind.height + kBelow, width, layout.captionHeight});
     append(out, " parent='%s'", control.c_str());
     append(out, "\nPROPERTY control='%s' name='colours' id='1' value='knobArcMiddle'",
            label.c_str());
+    // A point below the captions: the longer value names fit.
+    append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'", label.c_str(),
+           static_cast<double>(kCaptionSize - 1));
 }
 
 } // namespace
@@ -171,32 +184,44 @@ float writeModuleBlock(std::string& out, AM_View_Interface& provider, const AM_M
         const auto row = static_cast<int32_t>(k) / block.columns;
         const float x = block.x + static_cast<float>(column) * cell;
         const float y = top + static_cast<float>(row) * rowHeight;
+        // A control narrower than a knob (a switch, a slider) stands in the
+        // middle of its column, over the middle of its caption.
+        const float inset = (layout.knobSize - kind.width) / 2;
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "%s %s", module.shortName, info->shortName);
         const std::string knob = AM_STD::quotableText(name);
         append(out, "\nCONTROL type='%s' name='%s'", kind.type, knob.c_str());
-        appendBounds(out, {x, y, kind.width, kind.height});
+        appendBounds(out, {x + inset, y, kind.width, kind.height});
         append(out, " parent='%s'", parent.c_str());
         append(out, "\nPARAMETER control='%s' port='%s' module='%s' parameter='%s'", knob.c_str(),
                kind.port, module.shortName, info->shortName);
         char caption[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(caption, "%s:%s", module.shortName, info->shortName);
+        const std::string label = AM_STD::quotableText(caption);
         // A rotary switch shows its value in the label it holds, so its
         // caption stands beside it, below, in the parent.
         const bool switched = std::strcmp(kind.type, "Rotary Switch") == 0;
         if (switched)
             writeValueLabel(out, caption, knob, kind, layout);
-        append(out, "\nCONTROL type='Label' name='%s'", AM_STD::quotableText(caption).c_str());
+        append(out, "\nCONTROL type='Label' name='%s'", label.c_str());
+        const float width = labelWidth(layout);
+        const float left = (kind.width - width) / 2;
         if (switched)
-            appendBounds(out, {x, y + layout.knobSize, layout.knobSize, layout.captionHeight});
+            appendBounds(out, {x + inset + left, y + layout.knobSize, width, layout.captionHeight});
         else
-            appendBounds(out, {0, layout.knobSize, layout.knobSize, layout.captionHeight});
+            appendBounds(out, {left, layout.knobSize, width, layout.captionHeight});
         append(out, " parent='%s'", switched ? parent.c_str() : knob.c_str());
         if (!switched)
             append(out, "\nPROPERTY control='%s' name='parentLabel' id='0' value='yes'",
-                   AM_STD::quotableText(caption).c_str());
-        append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'",
-               AM_STD::quotableText(caption).c_str(), AM_STD::quotableText(info->longName).c_str());
+                   label.c_str());
+        // The long name where it fits, else the short one, as the panels'
+        // captions: a label draws a text a little wider than itself whole
+        // and clips it, cutting its first and last letters in half.
+        const std::string text = captionFor(*info, width, kCaptionSize);
+        append(out, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", label.c_str(),
+               AM_STD::quotableText(text.c_str()).c_str());
+        append(out, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.1f'",
+               label.c_str(), static_cast<double>(kCaptionSize));
     }
     const auto rows = (static_cast<int32_t>(indices.size()) + block.columns - 1) / block.columns;
     return top + static_cast<float>(rows) * rowHeight;

@@ -84,7 +84,10 @@ TEST_F(DefaultSkin, EveryContinuousParameterOfThePatchGetsACaptionedKnob)
         EXPECT_LE(r->y + r->h, height);
         ASSERT_NE(knob->getGraphic(0), nullptr);
         EXPECT_STREQ(knob->getGraphic(0)->getName(), "defaultKnobBackground");
-        EXPECT_STREQ(knob->getLabelText(), info->longName) << "the caption names the parameter";
+        const AM_Rect& caption = *knob->getFirstChildControl()->getRect();
+        EXPECT_EQ(knob->getLabelText(), AM_View_DefaultSkin::captionFor(
+                                            *info, caption.w, AM_View_DefaultSkin::kCaptionSize))
+            << "the caption names the parameter";
     }
     EXPECT_EQ(bound, expected);
 
@@ -185,7 +188,10 @@ TEST_F(DefaultSkin, ARotarySwitchShowsItsNameBesideItAndItsValueInside)
         auto* name =
             dynamic_cast<AM_View_Label*>(viewMan().getRootView()->findDescendant(caption.c_str()));
         ASSERT_NE(name, nullptr) << caption;
-        EXPECT_STREQ(name->getText(), info->longName) << caption;
+        EXPECT_EQ(name->getText(),
+                  AM_View_DefaultSkin::captionFor(*info, name->getRect()->w,
+                                                  AM_View_DefaultSkin::kCaptionSize))
+            << caption;
         auto* value = dynamic_cast<AM_View_Label*>(rotary->getFirstChildControl());
         ASSERT_NE(value, nullptr) << caption;
         char text[64] = {};
@@ -469,6 +475,64 @@ TEST_F(DefaultSkin, TheGeneratedThemeFitsAScreenWithEveryParameterApart)
         }
     }
     EXPECT_EQ(bound.size(), editable);
+}
+
+// In the theme "Generated" a caption was the long name whatever its width:
+// one a few pixels wider than its box ("GlideMode", "Transpose") was drawn
+// whole and clipped, its first and last letters cut in half, and a longer
+// one cut in its middle where the short name fitted. A rotary switch's
+// value ("Increment", "Semitone") was clipped alike, and a switch or a
+// slider stood left of the middle of its caption. Each caption is now the
+// long name where it fits, else the short one, the values the theme opens
+// with fit the label that shows them, and both stand centred under their
+// control.
+TEST_F(DefaultSkin, TheGeneratedThemesCaptionsAndValuesFitCentredUnderTheirControls)
+{
+    parse(AM_View_DefaultSkin::writeSkin(provider(), AM_FormatEditor::SkinForm::kGenerated));
+    auto* section =
+        dynamic_cast<AM_ViewControl*>(viewMan().getRootView()->findDescendant("Generated Section"));
+    ASSERT_NE(section, nullptr);
+    AM_AGG_Context measure(8, 8);
+    measure.setFontFolder(fonts.path);
+    const auto fits = [&](const AM_View_Label& label, const char* text)
+    {
+        measure.setFontSize(label.getFontSize());
+        return measure.textWidth(text) <= label.getRect()->w;
+    };
+    const auto centre = [](const AM_ViewControl& control)
+    { return control.getRect()->x + control.getRect()->w / 2; };
+    int32_t captions = 0, values = 0;
+    for (AM_ViewControl* control = section->getFirstChildControl(); control;
+         control = control->getNextControl())
+    {
+        const ParamInfo* info = control->getParamInfo(0);
+        if (!info)
+            continue;
+        const AM_ModuleInfo* module = provider().getModuleInfo(info->moduleIndex);
+        const std::string name = std::string(module->shortName) + ":" + info->shortName;
+        auto* caption =
+            dynamic_cast<AM_View_Label*>(viewMan().getRootView()->findDescendant(name.c_str()));
+        ASSERT_NE(caption, nullptr) << name;
+        ++captions;
+        EXPECT_TRUE(fits(*caption, caption->getText()))
+            << name << " '" << caption->getText() << "'";
+        EXPECT_EQ(caption->getText(),
+                  AM_View_DefaultSkin::captionFor(*info, caption->getRect()->w,
+                                                  AM_View_DefaultSkin::kCaptionSize));
+        EXPECT_NEAR(centre(*caption), centre(*control), 0.5f) << name;
+        auto* rotary = dynamic_cast<AM_View_KnobInt*>(control);
+        if (!rotary)
+            continue;
+        auto* value = dynamic_cast<AM_View_Label*>(rotary->getFirstChildControl());
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_NEAR(centre(*value), centre(*control), 0.5f) << name;
+        // The value it shows as the theme opens.
+        ++values;
+        EXPECT_TRUE(fits(*value, value->getText())) << name << " '" << value->getText() << "'";
+    }
+    EXPECT_GT(captions, 300);
+    EXPECT_GT(values, 10);
+    measure.setFontFolder("");
 }
 
 TEST_F(DefaultSkin, WhatThePanelsLeaveOutGoesToTheGeneratedSection)
