@@ -308,6 +308,10 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
     // preset of the library, Alt and a click saves it over the current one.
     const std::string saver = "Save Preset";
     writeControl(out, "PresetSaver", saver, {378, 8, 44, 20}, header);
+    // Its save format, bound before its caption is there: the saver binds
+    // it at its first save otherwise, and a control's first bound
+    // parameter names its caption ("PatchFormat" in place of "Save").
+    writeParameter(out, saver, "Format", "PCore", "PForm");
     writeColours(out, saver, {"skinButtonOff", "skinPanelBorder"});
     writeLabel(out, "Save Preset caption", {0, 2, 44, 16}, saver, "Save", "skinCaption", 12.0f,
                true);

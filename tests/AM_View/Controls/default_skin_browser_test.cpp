@@ -504,6 +504,35 @@ TEST_F(DefaultSkinBrowser, TheHeadersSaveButtonSavesThePatchAsAUserPreset)
     EXPECT_TRUE(rowOf("My Patch").has_value()) << "the list shows the new preset";
 }
 
+// The saver binds the save format the first time it saves, and a control's
+// first bound parameter names its caption: the header's button read
+// "PatchFo" (for "PatchFormat", cut by its box) from the dialog's opening
+// to the session's end. It reads "Save" through the dialog and after it.
+TEST_F(DefaultSkinBrowser, TheSaveButtonKeepsItsCaptionThroughTheDialog)
+{
+    auto* caption = dynamic_cast<AM_View_Label*>(find("Save Preset caption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_STREQ(caption->getText(), "Save");
+    // Two points of the button: a second press at one point would be a
+    // double click.
+    const AM_Rect& button = *find("Save Preset")->getRect();
+    const std::pair<int32_t, AM_Point> presses[] = {
+        {AM_AGG_EditorDialog::kCancel, {button.x + 3, button.y + 3}},
+        {AM_AGG_EditorDialog::kOk, {button.x + button.w / 2, button.y + button.h / 2}}};
+    for (const auto& [answer, point] : presses)
+    {
+        click(point);
+        AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_STREQ(caption->getText(), "Save") << "with the dialog open";
+        AM_AGG_ViewMan::setDialogItemTextUtf8(dialog, AM_AGG_EditorDialog::kNameItem, "Kept");
+        viewMan->dialogCommand(answer);
+        settle();
+        EXPECT_STREQ(caption->getText(), "Save") << "after " << answer;
+    }
+    EXPECT_EQ(status(), "Kept") << "the save went through";
+}
+
 // A name longer than the engine's preset file name holds is cut in the
 // dialog, with a box that says so, also after a module's preset was saved
 // with a shorter name: a longer one would come back cut from the host's
