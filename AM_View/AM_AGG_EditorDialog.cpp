@@ -29,7 +29,7 @@ constexpr float kBelowTitle = kTitleTop + kLabelHeight + 6.0f;
 constexpr float kLineHeight = 20.0f;
 constexpr float kButtonWidth = 80.0f;
 constexpr float kButtonHeight = 22.0f;
-constexpr float kFontSize = 12.0f;
+constexpr float kFontSize = AM_AGG_EditorDialog::kTextSize;
 
 constexpr uint32_t kPanelColour = 0xE8E8E8FFu;
 constexpr uint32_t kFrameColour = 0x404040FFu;
@@ -232,11 +232,13 @@ AM_AGG_EditorDialog::AM_AGG_EditorDialog(int32_t resourceId, const char* dialogT
 std::unique_ptr<AM_AGG_EditorDialog> AM_AGG_EditorDialog::create(int32_t resource)
 {
     std::unique_ptr<AM_AGG_EditorDialog> dialog;
-    // Sizes in pixels from the resources' dialog units, 1.5 pixels each.
+    // Sizes in pixels from the resources' dialog units, 1.5 pixels each;
+    // "Save Preset" as wide as its longest label at the dialogs' text size,
+    // wider than the resource's font needed.
     switch (resource)
     {
         case kSavePreset:
-            dialog.reset(new AM_AGG_EditorDialog(resource, "Save Preset", 279.0f, 358.0f));
+            dialog.reset(new AM_AGG_EditorDialog(resource, "Save Preset", 356.0f, 358.0f));
             dialog->addItem(kNameItem, "Enter Presetname", false, 30.0f, kLineHeight);
             dialog->addItem(kAuthorItem, "Author", false, 84.0f, kLineHeight);
             dialog->addItem(kDescriptionItem, "Description - What is it? What does it sound like?",

@@ -67,6 +67,8 @@ public:
     static constexpr int32_t kDescriptionItem = 1004;
     static constexpr int32_t kAuthorItem = 1005;
     static constexpr int32_t kUsageItem = 1006;
+    // The size of the dialogs' texts, in pixels at the editor's 100 %.
+    static constexpr float kTextSize = 12.0f;
 
     struct Item
     {

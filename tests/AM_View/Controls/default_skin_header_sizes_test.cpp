@@ -2,6 +2,7 @@
 // caption drawn whole at 100 % is drawn whole at every other size, as the
 // same picture drawn larger or smaller.
 #include "AM_View/AM_AGG_Context.h"
+#include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -76,6 +77,34 @@ TEST_F(DefaultSkinHeaderSizes, TextsDrawnWholeAt100PercentAreDrawnWholeAtEverySi
         viewMan->redrawAll();
         for (const auto& [name, shown] : whole)
             EXPECT_EQ(drawnText(shown), shown.text) << name;
+    }
+}
+
+// The "Save Preset" dialog the header's button opens read "Description -
+// What is ... does it sound like?" and "Usage - How to use an...What does
+// MIDI do?" at every size: its labels were wider than the dialog. Its title
+// and labels are drawn whole, inside it, at every size.
+TEST_F(DefaultSkinHeaderSizes, TheSaveDialogsLabelsAreDrawnWholeAtEverySize)
+{
+    click("Save Preset caption");
+    AM_AGG_EditorDialog* dialog = viewMan->getCurrentDialog();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::pair<std::string, AM_Rect>> texts = {{"Save Preset", dialog->getTitleRect()}};
+    for (const AM_AGG_EditorDialog::Item& item : dialog->getItems())
+        if (!item.label.empty())
+            texts.emplace_back(item.label, AM_AGG_EditorDialog::labelRectOf(item));
+    ASSERT_EQ(texts.size(), 5u);
+    AM_AGG_Context& context = *viewMan->getDrawingContext();
+    for (int32_t index = 0; index < AM_ViewMan::kGuiScales; ++index)
+    {
+        SCOPED_TRACE(AM_ViewMan::getGuiScaleName(index));
+        const float scale = AM_ViewMan::getGuiScaleFactor(index);
+        viewMan->setScale(scale);
+        viewMan->redrawAll();
+        context.setOutlineText(viewMan->isTextAntialiased());
+        context.setFontSize(AM_AGG_EditorDialog::kTextSize);
+        for (const auto& [text, box] : texts)
+            EXPECT_LE(context.textWidth(text.c_str()), box.w * scale) << text;
     }
 }
 
