@@ -278,6 +278,10 @@ void writeHeader(std::string& out, AM_View_Interface& provider, std::vector<uint
 
     writeControl(out, "InfoDisplay", "Status", {104, 4, 200, 40}, header);
     writeColours(out, "Status", {"skinDisplay", "skinPanelBorder", "skinValueText"});
+    // The large texts (the preset's name, a hovered value) from a tenth of
+    // the height below the top: from the default tenth above it, the tops
+    // of their tall letters lay on the frame, or over it at small sizes.
+    writeProperty(out, "Status", "bigOffset", "0.1");
 
     struct Step
     {

@@ -4,12 +4,14 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_InfoDisplay.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "support/FactoryBank.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -77,6 +79,52 @@ TEST_F(DefaultSkinHeaderSizes, TextsDrawnWholeAt100PercentAreDrawnWholeAtEverySi
         viewMan->redrawAll();
         for (const auto& [name, shown] : whole)
             EXPECT_EQ(drawnText(shown), shown.text) << name;
+    }
+}
+
+// The header names the loaded preset in its status display, in the large
+// size, drawn from a tenth of the display's height above it: the tall
+// letters of "Acid Glide" lay on the display's top edge at 100 % and over
+// it at 70 %. The name lies inside the display, off its frame, at every
+// size.
+TEST_F(DefaultSkinHeaderSizes, ThePresetsNameLiesInsideTheStatusDisplayAtEverySize)
+{
+    click("Next");
+    settle();
+    auto* status = dynamic_cast<AM_View_InfoDisplay*>(find("Status"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->getStatusText(), "Acid Glide");
+    const AM_Rect r = *status->getRect();
+    for (int32_t index = 0; index < AM_ViewMan::kGuiScales; ++index)
+    {
+        SCOPED_TRACE(AM_ViewMan::getGuiScaleName(index));
+        const float scale = AM_ViewMan::getGuiScaleFactor(index);
+        viewMan->setScale(scale);
+        viewMan->redrawAll();
+        const AM_AGG_Context& picture = *viewMan->getDrawingContext();
+        const AM_Point offset = viewMan->getWindowOffset();
+        // The frame's rows and the row inside them, at the top and at the
+        // bottom: no letter's pixel, the text's colour being far lighter
+        // than the frame and the plate.
+        const auto top = static_cast<int32_t>(std::floor(r.y * scale + offset.y));
+        const auto bottom = static_cast<int32_t>(std::ceil((r.y + r.h) * scale + offset.y));
+        const auto rows = static_cast<int32_t>(std::ceil(scale)) + 1;
+        const auto left = static_cast<int32_t>(std::ceil(r.x * scale + offset.x)) + rows;
+        const auto right = static_cast<int32_t>((r.x + r.w) * scale + offset.x) - rows;
+        const auto lit = [&](int32_t from)
+        {
+            int32_t count = 0;
+            for (int32_t y = from; y < from + rows; ++y)
+                for (int32_t x = left; x < right; ++x)
+                    count += picture.getPixels()[(static_cast<size_t>(y) * picture.getWidth() +
+                                                  static_cast<size_t>(x)) *
+                                                 4] > 0x90
+                                 ? 1
+                                 : 0;
+            return count;
+        };
+        EXPECT_EQ(lit(top), 0) << "at the top";
+        EXPECT_EQ(lit(bottom - rows), 0) << "at the bottom";
     }
 }
 
