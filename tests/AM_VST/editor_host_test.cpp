@@ -499,11 +499,12 @@ TEST(EditorHostAudio, AProgramChangeWhileAskedToOverwriteWithdrawsTheSave)
         SCOPED_TRACE(programChange ? "a program change meanwhile" : "no program change");
         const std::string before = "#AM=Quintar\n#cm=PCore\nSwing=7\n";
         qxr_test::writeFile(kept, before);
-        // Load the next preset, save it as "Kept", answer "Overwrite".
+        // Load the next preset, save it as "Kept" (OK pressed at its middle),
+        // answer "Overwrite".
         const auto run = session.run(
             format, "editor_host_overwrite",
             std::string("idle 20; click 362 20; idle 10; click 400 18; idle 10; click 619 249; "
-                        "key ctrl+a; type Kept; idle 4; click 619 531; idle 10; ") +
+                        "key ctrl+a; type Kept; idle 4; click 657 530; idle 10; ") +
                 (programChange ? "midi C0,05; idle 20; " : "") + "click 619 410; idle 10",
             {"--audio", "--block", "256"});
         ASSERT_EQ(run.process.status, 0) << run.process.err.substr(0, 4000);
