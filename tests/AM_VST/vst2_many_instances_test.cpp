@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "platform/AM_TimerService.h"
 #include "platform/AM_X11Window.h"
+#include "support/ProcessHoldings.h"
 #include "support/VstEffectCalls.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +31,6 @@ constexpr VstInt32 kBlock = 256;
 VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-size_t entriesOf(const char* folder)
-{
-    std::error_code error;
-    const auto entries = std::filesystem::directory_iterator(folder, error);
-    return error ? 0 : static_cast<size_t>(std::distance(entries, {}));
-}
-
-// What the process holds between two rounds.
-struct Holdings
-{
-    size_t timers;
-    size_t threads;
-    size_t descriptors;
-    int32_t trackedBlocks;
-    bool operator==(const Holdings&) const = default;
-};
-
-Holdings holdings()
-{
-    return Holdings{AM_Platform::runLoopTimers().runningTimers(), entriesOf("/proc/self/task"),
-                    entriesOf("/proc/self/fd"), AM_STD::memoryStats().outstandingBlocks};
 }
 
 struct Plugin : qxr_test::VstEffectCalls
@@ -148,23 +126,6 @@ protected:
 
 TEST_F(ManyVst2Instances, RoundsOfMakingAndClosingLeaveNothingBehind)
 {
-    qxr_test::Xvfb server{"1400x1000x24"};
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    server.useAsDisplay();
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "VST2 host");
-    ASSERT_NE(parent, nullptr) << error;
-    void* window = reinterpret_cast<void*>(parent->windowId());
-    std::mt19937 random(19);
-    // The first round opens what the process keeps for later instances (the
-    // preset database, the log).
-    round(window, random);
-    const Holdings first = holdings();
-    for (int i = 0; i < 2; ++i)
-    {
-        round(window, random);
-        EXPECT_EQ(holdings(), first) << "after round " << i + 2;
-    }
+    qxr_test::expectRoundsLeaveNothingBehind("VST2 host", [](void* window, std::mt19937& random)
+                                             { round(window, random); });
 }

@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "platform/AM_TimerService.h"
 #include "platform/AM_X11Window.h"
+#include "support/ProcessHoldings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -25,29 +26,6 @@ namespace
 constexpr int kInstances = 8;
 constexpr int kEditors = 3;
 constexpr int32 kBlock = 256;
-
-size_t entriesOf(const char* folder)
-{
-    std::error_code error;
-    const auto entries = std::filesystem::directory_iterator(folder, error);
-    return error ? 0 : static_cast<size_t>(std::distance(entries, {}));
-}
-
-// What the process holds between two rounds.
-struct Holdings
-{
-    size_t timers;
-    size_t threads;
-    size_t descriptors;
-    int32_t trackedBlocks;
-    bool operator==(const Holdings&) const = default;
-};
-
-Holdings holdings()
-{
-    return Holdings{AM_Platform::runLoopTimers().runningTimers(), entriesOf("/proc/self/task"),
-                    entriesOf("/proc/self/fd"), AM_STD::memoryStats().outstandingBlocks};
-}
 
 // An instance and, while its editor is open, the editor's view and frame.
 struct Track
@@ -137,23 +115,6 @@ protected:
 
 TEST_F(ManyVst3Instances, RoundsOfMakingAndClosingLeaveNothingBehind)
 {
-    qxr_test::Xvfb server{"1400x1000x24"};
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-    server.useAsDisplay();
-    std::string error;
-    auto parent =
-        AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error, "VST3 host");
-    ASSERT_NE(parent, nullptr) << error;
-    void* window = reinterpret_cast<void*>(parent->windowId());
-    std::mt19937 random(19);
-    // The first round opens what the process keeps for later instances (the
-    // preset database, the shared tick, the log).
-    round(window, random);
-    const Holdings first = holdings();
-    for (int i = 0; i < 2; ++i)
-    {
-        round(window, random);
-        EXPECT_EQ(holdings(), first) << "after round " << i + 2;
-    }
+    qxr_test::expectRoundsLeaveNothingBehind("VST3 host", [this](void* window, std::mt19937& random)
+                                             { round(window, random); });
 }
