@@ -1,4 +1,4 @@
-// Writing the first-specification msgpack forms and unpacking one object.
+// Writing the first msgpack format's forms and unpacking one object.
 #include "presets/NKS_MsgPackForms.h"
 
 #include <bit>
@@ -38,7 +38,7 @@ uint32_t appendContainerHeader(std::string& stream, uint32_t fixBase, uint32_t h
 
 // Bytes that follow each header byte before the next object: the payload
 // of scalars and raw strings, the length field of strings and containers.
-// -1 marks the header bytes of the newer specification that no chunk holds;
+// -1 marks the header bytes of the newer msgpack format that no chunk holds;
 // its 8-bit string length (0xd9) is read, as other programs write it.
 int fixedPayloadBytes(uint8_t byte)
 {
@@ -88,7 +88,7 @@ uint64_t readBigEndian(const uint8_t* bytes, int count)
 
 // The length of the body's first object, or none when the body ends first.
 // Walks the headers without building anything; throws the unpacker's parse
-// error at a header of the newer specification.
+// error at a header of the newer msgpack format.
 std::optional<size_t> firstObjectLength(std::string_view body)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());

@@ -1,7 +1,7 @@
 // The msgpack forms that NKS chunks write and the bounded reading of one
 // msgpack object from a chunk body.
 //
-// Chunks are written in the first msgpack specification only: raw strings
+// Chunks are written in the first msgpack format only: raw strings
 // without the 8-bit length form, no bin or ext types. The library's packer
 // writes 0xd9 for strings of 32 to 255 bytes, so the forms are written here
 // byte by byte. Reading takes the 8-bit string length too, which other
@@ -42,7 +42,7 @@ constexpr size_t kMaxDepth = 32;
 // Unpacks the first msgpack object of the body; bytes after it are ignored.
 // A body that holds no complete object gives a nil object. A string may
 // have the 8-bit length form (0xd9); any other header byte outside the first
-// specification (0xc1, 0xc4 to 0xc9, 0xd4 to 0xd8) within the object throws
+// msgpack format (0xc1, 0xc4 to 0xc9, 0xd4 to 0xd8) within the object throws
 // msgpack::parse_error ("parse error"), nesting beyond
 // kMaxDepth msgpack's depth error. The object owns copies of its strings,
 // and every count in it is backed by bytes of the body, so what the object

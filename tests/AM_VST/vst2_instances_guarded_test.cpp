@@ -41,21 +41,9 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, fl
     }
 }
 
-struct Plugin : qxr_test::VstEffectCalls
+struct Plugin : qxr_test::OpenedEffect
 {
-    Plugin()
-    {
-        effect = AM_VST_createPlugin(&hostCallback);
-        if (effect)
-            dispatch(effOpen);
-    }
-    ~Plugin()
-    {
-        if (effect)
-            dispatch(effClose);
-    }
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
+    Plugin() : OpenedEffect(AM_VST_createPlugin(&hostCallback)) {}
     void start(float rate)
     {
         dispatch(effSetSampleRate, 0, 0, nullptr, rate);

@@ -17,6 +17,7 @@
 #include "ProductPlugin.h"
 #include "platform/AM_X11Window.h"
 #include "support/EditorPoints.h"
+#include "support/SkinPortChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -49,25 +50,10 @@ struct Bound
     const ParamInfo* info;
 };
 
-// The value the control shows on its port, in parameter units.
-float shown(const Bound& b)
-{
-    if (auto* knob = dynamic_cast<AM_View_Knob*>(b.control); knob && b.port == 0)
-        return knob->getKnobValue();
-    if (auto* display = dynamic_cast<AM_View_Display*>(b.control); display && b.port == 0)
-        return display->getDisplayValue();
-    return b.control->getValue(b.port);
-}
-
-bool isKnob(const Bound& b)
-{
-    return dynamic_cast<AM_View_Knob*>(b.control) != nullptr;
-}
-
-bool isButton(const Bound& b)
-{
-    return std::string(b.control->getTypeName()).rfind("Button", 0) == 0;
-}
+using qxr_test::describe;
+using qxr_test::isButton;
+using qxr_test::isKnob;
+using qxr_test::shown;
 
 class Vst2SkinAutomation : public qxr_test::ProductDataFolder
 {
@@ -182,7 +168,6 @@ protected:
     AM_VST_Editor* editor = nullptr;
 };
 
-// "Knob 'Osc1 Vol' (Volume): " and what went wrong.
 // Whether the host's text is a number: the host writes numbers with two
 // decimals, a selector shows its entries' numbers as they are.
 bool isNumber(const std::string& text)
@@ -202,14 +187,6 @@ std::string sourceLabel(float source)
         if (item.id >= 0 && static_cast<float>(item.id) == source)
             return item.label;
     return {};
-}
-
-std::string describe(const Bound& b, const std::string& what)
-{
-    char row[256];
-    std::snprintf(row, sizeof row, "%s '%s' (%s): ", b.control->getTypeName(), b.control->getName(),
-                  b.info->longName);
-    return row + what;
 }
 
 TEST_F(Vst2SkinAutomation, EveryBoundControlFollowsTheHostAndTheHostsProgramChunk)
@@ -268,14 +245,14 @@ TEST_F(Vst2SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTake
         int moves;
     };
     const Row rows[] = {
-        {"a press and release where the knob stands", isKnob,
+        {"a press and release where the knob stands", isKnob<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, 0);
              viewMan().handleMouseUp(at);
          },
          -1},
-        {"a drag up by twelve pixels", isKnob,
+        {"a drag up by twelve pixels", isKnob<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, 0);
@@ -284,7 +261,7 @@ TEST_F(Vst2SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTake
              viewMan().handleMouseUp({at.x, at.y - 12});
          },
          1},
-        {"a Ctrl click, which gives the knob its default", isKnob,
+        {"a Ctrl click, which gives the knob its default", isKnob<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, kCtrl);
@@ -298,7 +275,7 @@ TEST_F(Vst2SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTake
              viewMan().endOpenWheelGesture();
          },
          0},
-        {"a click on a button", isButton,
+        {"a click on a button", isButton<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, 0);

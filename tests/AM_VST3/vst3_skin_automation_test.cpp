@@ -18,6 +18,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
 #include "support/EditorPoints.h"
+#include "support/SkinPortChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,34 +52,10 @@ struct Bound
     const ParamInfo* info;
 };
 
-// The value the control shows on its port, in parameter units.
-float shown(const Bound& b)
-{
-    if (auto* knob = dynamic_cast<AM_View_Knob*>(b.control); knob && b.port == 0)
-        return knob->getKnobValue();
-    if (auto* display = dynamic_cast<AM_View_Display*>(b.control); display && b.port == 0)
-        return display->getDisplayValue();
-    return b.control->getValue(b.port);
-}
-
-bool isKnob(const Bound& b)
-{
-    return dynamic_cast<AM_View_Knob*>(b.control) != nullptr;
-}
-
-bool isButton(const Bound& b)
-{
-    return std::string(b.control->getTypeName()).rfind("Button", 0) == 0;
-}
-
-// "Knob 'Osc1 Vol' (Volume): " and what went wrong.
-std::string describe(const Bound& b, const std::string& what)
-{
-    char row[256];
-    std::snprintf(row, sizeof row, "%s '%s' (%s): ", b.control->getTypeName(), b.control->getName(),
-                  b.info->longName);
-    return row + what;
-}
+using qxr_test::describe;
+using qxr_test::isButton;
+using qxr_test::isKnob;
+using qxr_test::shown;
 
 class Vst3SkinAutomation : public qxr_test::ProductDataFolder
 {
@@ -234,14 +211,14 @@ TEST_F(Vst3SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTake
         int moves;
     };
     const Row rows[] = {
-        {"a press and release where the knob stands", isKnob,
+        {"a press and release where the knob stands", isKnob<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, 0);
              viewMan().handleMouseUp(at);
          },
          -1},
-        {"a drag up by twelve pixels", isKnob,
+        {"a drag up by twelve pixels", isKnob<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, 0);
@@ -257,7 +234,7 @@ TEST_F(Vst3SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTake
              viewMan().endOpenWheelGesture();
          },
          0},
-        {"a click on a button", isButton,
+        {"a click on a button", isButton<Bound>,
          [this](AM_Point at)
          {
              viewMan().handleMouseDown(at, 0);

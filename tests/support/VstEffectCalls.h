@@ -71,4 +71,23 @@ struct VstEffectCalls
     AEffect* effect = nullptr;
 };
 
+// A plug-in object the test made, opened at once and closed when the test
+// lets it go; nothing is called on a null object.
+struct OpenedEffect : VstEffectCalls
+{
+    explicit OpenedEffect(AEffect* made)
+    {
+        effect = made;
+        if (effect)
+            dispatch(effOpen);
+    }
+    ~OpenedEffect()
+    {
+        if (effect)
+            dispatch(effClose);
+    }
+    OpenedEffect(const OpenedEffect&) = delete;
+    OpenedEffect& operator=(const OpenedEffect&) = delete;
+};
+
 } // namespace qxr_test

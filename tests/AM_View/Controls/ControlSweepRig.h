@@ -166,7 +166,7 @@ protected:
         expectWrittenAgain(saved);
     }
     // A control of the type placed, set as above, and copied in the skin
-    // editor: the copy writes what the original writes (both seen through
+    // editor: the copy writes what the control it was made from writes (both seen through
     // the filter, when one is given).
     void expectACopyWritesWhatTheOriginalWrites(
         const char* type, const MoreSettings& more = nullptr, const char* bounds = "10 10 120 80",
