@@ -63,9 +63,7 @@ void AM_AAX_EffectGUI_Win::CreateViewContainer()
                     DeleteViewContainer();
                     return AAX_Result(AAX_ERROR_NULL_OBJECT);
                 }
-                if (container)
-                    container->SetViewSize(AAX_Point{static_cast<float>(formatEditor->getHeight()),
-                                                     static_cast<float>(formatEditor->getWidth())});
+                provider->sizeEditor(formatEditor->getWidth(), formatEditor->getHeight());
                 provider->presentPresetChanged();
                 formatEditor->getViewMan()->announcePresetName();
                 return AAX_Result(AAX_SUCCESS);

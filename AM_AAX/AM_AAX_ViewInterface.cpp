@@ -355,9 +355,27 @@ bool AM_AAX_ViewInterface::handleParameterMouseDown(int32_t index, uint32_t modi
 
 void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
 {
+    AM_ViewMan* owner = getViewMan();
     if (AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr)
-        container->SetViewSize(
-            AAX_Point{static_cast<float>(heightPx), static_cast<float>(widthPx)});
+    {
+        if (container->SetViewSize(AAX_Point{static_cast<float>(heightPx),
+                                             static_cast<float>(widthPx)}) != AAX_SUCCESS)
+        {
+            AM_STD::log("AAX: the host refused the editor size %d x %d", widthPx, heightPx);
+            // The host's window keeps the size it had: the editor goes back
+            // to the scale it was drawn at there, so that it stays whole in
+            // it and GetViewSize tells the size the host holds.
+            if (owner && !restoringScale && hostScale > 0.0f && owner->getScale() != hostScale)
+            {
+                restoringScale = true;
+                owner->setScale(hostScale);
+                restoringScale = false;
+            }
+            return;
+        }
+        if (owner)
+            hostScale = owner->getScale();
+    }
     // The container sizes the host's window; the editor's own child window
     // takes the new size itself, or the picture is cut at the old one.
     AM_FormatEditor* editor = gui ? gui->getFormatEditor() : nullptr;

@@ -51,6 +51,8 @@ public:
     void getValueString(int32_t index, const float* value, char* text, size_t textBytes) override;
     void hostGesture(int32_t index, bool begin) override;
     bool handleParameterMouseDown(int32_t index, uint32_t modifiers) override;
+    // Asks the host's container for the size; a size it refuses leaves its
+    // window as it was and the editor returns to the scale it had there.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     void getProductInfo(ProcessDescription& out) override;
     std::vector<uint8_t> getFxpChunk() override { return {}; }
@@ -116,4 +118,8 @@ private:
     std::vector<std::optional<Requested>> requested; // internal → request
     float valueCache = 0.0f;
     bool registered = false;
+    // The editor's scale at the size the host's container last took (0:
+    // none yet), and whether a refused size is being undone.
+    float hostScale = 0.0f;
+    bool restoringScale = false;
 };

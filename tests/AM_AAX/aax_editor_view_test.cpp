@@ -35,6 +35,17 @@ protected:
     }
 };
 
+// A view container whose host takes a size only while it allows resizing.
+struct ResizableContainer : aax_host::RecordingViewContainer
+{
+    AAX_Result SetViewSize(const aax_host::AAX_Point& size) override
+    {
+        RecordingViewContainer::SetViewSize(size);
+        return resizes ? AAX_SUCCESS : AAX_ERROR_INVALID_ARGUMENT;
+    }
+    bool resizes = true;
+};
+
 // The host's side of an opened editor: an Xvfb server, the host's window
 // on it and the view container that lends the window. open() is false when
 // the window could not be made (error says why); a test skips when the
@@ -59,7 +70,7 @@ struct HostWindow
     qxr_test::Xvfb server{"640x480x24"};
     std::string error;
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
-    aax_host::RecordingViewContainer container;
+    ResizableContainer container;
 };
 
 TEST_F(AaxEditorView, TheProviderLoadsThroughCustomDataAndRegistersByItsHandle)
@@ -217,6 +228,55 @@ TEST_F(AaxEditorView, ASizeChosenInTheOpenEditorIsTheWindowsAndTheOneAnswered)
         EXPECT_EQ(answered.horz, asked.horz);
         EXPECT_EQ(answered.vert, asked.vert);
     }
+    ASSERT_EQ(gui.SetViewContainer(nullptr), AAX_SUCCESS);
+    gui.Uninitialize();
+}
+
+// A size the host refuses: its window keeps the size it had, so the editor
+// goes back to the scale it was drawn at there, its window and the size the
+// host reads back with it; a size the host takes later is taken.
+TEST_F(AaxEditorView, ASizeTheHostRefusesLeavesTheEditorAtTheSizeTheHostHolds)
+{
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(parameters.get()), AAX_SUCCESS);
+    HostWindow host;
+    if (!host.server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    ASSERT_TRUE(host.open()) << host.error;
+    ASSERT_EQ(gui.SetViewContainer(host.lent()), AAX_SUCCESS);
+    AM_FormatEditor* editor = gui.getFormatEditor();
+    ASSERT_NE(editor, nullptr);
+    AM_AGG_ViewMan* viewMan = editor->getViewMan();
+    AAX_Point opened{};
+    ASSERT_EQ(gui.GetViewSize(&opened), AAX_SUCCESS);
+    const float openedScale = viewMan->getScale();
+    const auto expectSize = [&](float widthPx, float heightPx)
+    {
+        AAX_Point answered{};
+        ASSERT_EQ(gui.GetViewSize(&answered), AAX_SUCCESS);
+        EXPECT_EQ(answered.horz, widthPx);
+        EXPECT_EQ(answered.vert, heightPx);
+        EXPECT_EQ(static_cast<float>(editor->getWindow()->getWidth()), widthPx);
+        EXPECT_EQ(static_cast<float>(editor->getWindow()->getHeight()), heightPx);
+    };
+
+    host.container.resizes = false;
+    for (const float scale : {1.5f, 0.7f})
+    {
+        SCOPED_TRACE(scale);
+        host.container.sizes.clear();
+        viewMan->setScale(scale);
+        ASSERT_FALSE(host.container.sizes.empty());
+        EXPECT_FLOAT_EQ(host.container.sizes.front().horz, std::floor(opened.horz * scale))
+            << "the host was asked";
+        EXPECT_EQ(viewMan->getScale(), openedScale);
+        expectSize(opened.horz, opened.vert);
+    }
+
+    host.container.resizes = true;
+    viewMan->setScale(1.5f);
+    EXPECT_EQ(viewMan->getScale(), 1.5f);
+    expectSize(std::floor(opened.horz * 1.5f), std::floor(opened.vert * 1.5f));
     ASSERT_EQ(gui.SetViewContainer(nullptr), AAX_SUCCESS);
     gui.Uninitialize();
 }
