@@ -31,7 +31,8 @@ public:
 
     AAX_Result GetViewSize(AAX_Point* size) const override;
     // Refused (AAX_ERROR_INVALID_PARAMETER_ID) for an identifier that is
-    // not 1 to 8 hexadecimal digits or names no published parameter.
+    // neither the master bypass's nor 1 to 8 hexadecimal digits, or that
+    // names no published parameter.
     AAX_Result ParameterUpdated(const char* parameterID) override;
     AAX_Result TimerWakeup() override;
 

@@ -475,6 +475,10 @@ std::string AM_AAX_ViewInterface::loadPresetFileState(const void* data, int32_t 
 
 bool AM_AAX_ViewInterface::parameterUpdated(const char* identifier)
 {
+    // The master bypass is the effect's own parameter, which no control
+    // shows: there is nothing to refresh, and the host's update is no error.
+    if (identifier && std::strcmp(identifier, AM_AAX_Parameters::kBypassID) == 0)
+        return true;
     const size_t digits = identifier ? std::strspn(identifier, "0123456789abcdefABCDEF") : 0;
     if (!identifier || digits == 0 || digits > kIdentifierDigits || identifier[digits] != 0)
     {

@@ -77,8 +77,9 @@ public:
 
     // The host's ParameterUpdated: the identifier is the published index
     // in hexadecimal; its control shows the current value unless it is a
-    // meter or flagged not to be refreshed. An identifier with anything but
-    // 1 to 8 hexadecimal digits is refused (false, logged).
+    // meter or flagged not to be refreshed. The master bypass's identifier
+    // is taken with nothing to refresh; any other with anything but 1 to 8
+    // hexadecimal digits is refused (false, logged).
     bool parameterUpdated(const char* identifier);
     // The published index of an internal one, -1 when it is not published.
     int32_t publishedIndexOf(int32_t internal) const;

@@ -141,6 +141,11 @@ TEST_F(AaxEditorView, AnUpdateNamesAPublishedIndexInHexadecimalAndBadIdentifiers
     EXPECT_TRUE(provider->parameterUpdated("1F"));
     EXPECT_TRUE(provider->parameterUpdated("2")) << "a meter is left alone";
     EXPECT_FALSE(log.contains("published parameter 2 refreshed"));
+    // The host tells of its bypass switch too: the effect's own parameter,
+    // which no control shows.
+    log.clear();
+    EXPECT_TRUE(provider->parameterUpdated(AM_AAX_Parameters::kBypassID));
+    EXPECT_FALSE(log.contains("refreshed")) << log.text();
     for (const char* bad : {"1g", "zz", "", " 1f", "1f ", "0x1f", "123456789", "20"})
     {
         log.clear();
@@ -183,6 +188,7 @@ TEST_F(AaxEditorView, TheEditorOpensInTheHostsContainerAndAnswersItsSize)
         EXPECT_EQ(parameters->getViewInterface(), gui.getProvider());
         EXPECT_EQ(gui.ParameterUpdated("1f"), AAX_SUCCESS);
         EXPECT_EQ(gui.ParameterUpdated("1x"), AAX_ERROR_INVALID_PARAMETER_ID);
+        EXPECT_EQ(gui.ParameterUpdated(AM_AAX_Parameters::kBypassID), AAX_SUCCESS);
         for (int tick = 0; tick < 3; ++tick)
             EXPECT_EQ(gui.TimerWakeup(), AAX_SUCCESS);
         // The host's own click handling for the command-click set only.
