@@ -158,6 +158,25 @@ void offerPresets(const std::vector<AM_Clipboard::Item*>& presets, const fs::pat
         offer.wanted = 0;
 }
 
+// Folders and presets dropped together (chosen together in a file manager):
+// the drop takes them all or none, so it offers what both allow, counts both
+// and duplicates only when both would.
+void joinPresetOffer(const std::vector<AM_Clipboard::Item*>& presets, const fs::path& directory,
+                     AM_DragDrop::Session& session, AM_DragDrop::ReceiverResponse& response,
+                     DropOffer& offer)
+{
+    AM_DragDrop::ReceiverResponse presetResponse;
+    DropOffer presetOffer;
+    offerPresets(presets, directory, session, presetResponse, presetOffer);
+    response.number += presetResponse.number;
+    offer.wanted &= presetOffer.wanted;
+    offer.duplicate = offer.duplicate && presetOffer.duplicate;
+    if (offer.sameVolume && presetOffer.sameVolume)
+        offer.sameVolume = *offer.sameVolume && *presetOffer.sameVolume;
+    else if (!offer.sameVolume)
+        offer.sameVolume = presetOffer.sameVolume;
+}
+
 // The paths the item's promiser delivered into the folder; none (logged)
 // when the promiser failed.
 std::vector<fs::path> deliverPromise(AM_Clipboard::Item& item, const fs::path& folder)
@@ -266,6 +285,7 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
 {
     response = AM_DragDrop::ReceiverResponse();
     DropOffer offer;
+    bool withFolders = false;
     if (AM_Clipboard::Item* zip = findClipboardItem(session, AM_Clipboard::Type::ZipArchive))
     {
         if (!zip->promised)
@@ -275,11 +295,16 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
         }
     }
     else if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
+    {
         offerFolders(*folders, getDirectory(), response, offer);
+        withFolders = true;
+    }
     if (const ModulePresetList* list = getOwnerList())
     {
         const std::vector<AM_Clipboard::Item*> presets = presetItemsOf(session, *list);
-        if (!presets.empty())
+        if (!presets.empty() && withFolders)
+            joinPresetOffer(presets, getDirectory(), session, response, offer);
+        else if (!presets.empty())
             offerPresets(presets, getDirectory(), session, response, offer);
     }
     const uint32_t effect = AM_DragDrop::Session::chooseDropEffect(response, session, offer.wanted,
@@ -348,26 +373,19 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
                             list->moduleTypeShortName);
         refresh = true;
     }
-    else if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
+    else
     {
-        if (!folders->promised)
+        // Folders and presets may come together: every check is done before
+        // anything is written, and one transfer then takes all their paths.
+        AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
+        if (folders && !folders->promised)
         {
             if (!checkFolderDrop(itemPaths(*folders), list->productName, list->moduleTypeShortName))
                 return false;
             paths = itemPaths(*folders);
             dropped = folders;
         }
-        else
-        {
-            const std::vector<fs::path> files =
-                regularFilesBelow(deliverPromise(*folders, directory));
-            list->registerReceivedFiles(files, sourcesOfPromisedFiles(*folders, files));
-            received = !files.empty();
-        }
-        refresh = true;
-    }
-    else
-    {
+        refresh = folders != nullptr;
         const bool fromHere = session.getCore().contents.initiator != nullptr;
         for (AM_Clipboard::Item* presets : presetItemsOf(session, *list))
         {
@@ -384,6 +402,13 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
             const std::vector<fs::path> more = itemPaths(*presets);
             paths.insert(paths.end(), more.begin(), more.end());
             dropped = dropped ? dropped : presets;
+        }
+        if (folders && folders->promised)
+        {
+            const std::vector<fs::path> files =
+                regularFilesBelow(deliverPromise(*folders, directory));
+            list->registerReceivedFiles(files, sourcesOfPromisedFiles(*folders, files));
+            received = received || !files.empty();
         }
     }
     // The effect may rebuild the tree and with it this folder: from here on

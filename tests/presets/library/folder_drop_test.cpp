@@ -264,6 +264,61 @@ TEST_F(FolderDrop, AFilmInADroppedFolderIsRefusedWithoutReadingIt)
     }
 }
 
+// Folders and presets chosen together in the file manager come as one item
+// of each: the drop offers and carries out all of them, with one answer for
+// the presets and folders, and a preset of another product refuses the whole
+// drop before anything is written.
+TEST_F(FolderDrop, FoldersAndPresetsDroppedTogetherAllArrive)
+{
+    for (const char* round : {"moved", "copied"})
+    {
+        qxr_test::writeFile(drop(std::string(round) + "/Kit/a.qxp"), kFits);
+        qxr_test::writeFile(drop(std::string(round) + "/x.qxp"), kFits);
+        qxr_test::writeFile(drop(std::string(round) + "/y.qxp"), kFits);
+        stdfs::create_directories(user(round));
+    }
+    qxr_test::writeFile(drop("refused/Kit/a.qxp"), kFits);
+    qxr_test::writeFile(drop("refused/K.qxp"), "#AM=Koravin\n#cm=main\n");
+    library();
+    struct Case
+    {
+        const char* round;
+        uint32_t allowed;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"moved", 55, "Move To %1|moved|3|2"},
+        {"copied", 4, "Copy To %1|copied|3|4"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string from = drop(c.round);
+        const std::string into = user(c.round);
+        qxr_test::Drag drag(c.allowed);
+        drag.folders({from + "/Kit"}).presets({from + "/x.qxp", from + "/y.qxp"});
+        PresetFolder& target = folder(std::string("\\User\\") + c.round);
+        EXPECT_EQ(drag.answer(target), c.answer);
+        ASSERT_TRUE(drag.drop(target)) << c.round;
+        for (const char* file : {"Kit/a.qxp", "x.qxp", "y.qxp"})
+        {
+            EXPECT_EQ(readFile(into + "/" + file), kFits) << c.round << " " << file;
+            EXPECT_EQ(stdfs::exists(from + "/" + file), c.allowed == 4) << c.round << " " << file;
+        }
+        settle(*list);
+        for (const char* file : {"Kit/a.qxp", "x.qxp", "y.qxp"})
+            EXPECT_TRUE(impl().presetIDForFile(into + "/" + file).has_value())
+                << c.round << " " << file;
+    }
+    dialogs.answerButton(AM_Platform::kButtonOk);
+    qxr_test::Drag refused(4);
+    refused.folders({drop("refused/Kit")}).presets({drop("refused/K.qxp")});
+    EXPECT_FALSE(refused.drop(folder("\\User")));
+    ASSERT_FALSE(dialogs.questions().empty());
+    EXPECT_EQ(dialogs.questions().back().message.text,
+              "Presets in drag are designed for a different product.");
+    EXPECT_FALSE(stdfs::exists(user("Kit")));
+}
+
 TEST_F(FolderDrop, ACopiedFolderLeavesItsResultingPaths)
 {
     touch(local("Bass/a.qxp"), kFits);
