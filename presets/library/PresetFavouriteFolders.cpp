@@ -43,6 +43,21 @@ bool isDroppablePreset(const fs::path& path)
     return AM_Presets::isNotResourceForkFile(path);
 }
 
+// The dropped presets' paths, followed by those of the real folders dropped
+// with them (chosen together in a file manager): a folder marks the presets
+// below it, with the presets or alone.
+std::vector<fs::path> droppedPresetPaths(const AM_Clipboard::Item& presets,
+                                         const AM_Clipboard::Item* folders)
+{
+    std::vector<fs::path> paths = itemPaths(presets);
+    if (folders && !folders->promised)
+    {
+        const std::vector<fs::path> more = itemPaths(*folders);
+        paths.insert(paths.end(), more.begin(), more.end());
+    }
+    return paths;
+}
+
 // A promise of a favourites file or a zip archive named after the folder.
 void addFilePromise(std::vector<AM_Clipboard::Item>& items, AM_Clipboard::Promiser* promiser,
                     AM_Clipboard::Type type, const std::string& dropName)
@@ -196,16 +211,18 @@ void PresetFavouriteFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
         response.message = "Mark As %1";
         response.insert = AM_Presets::favouriteMarkName(mark);
     };
+    AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (AM_Clipboard::Item* presets = findPresetItem(session, *list))
     {
         const uint32_t count =
             presets->promised ? 0
-                              : list->countLibraryPresets(itemPaths(*presets), isDroppablePreset);
+                              : list->countLibraryPresets(droppedPresetPaths(*presets, folders),
+                                                          isDroppablePreset);
         if (count != 0)
             markAs(count);
         return;
     }
-    if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
+    if (folders)
     {
         if (!folders->promised)
         {
@@ -246,9 +263,10 @@ bool PresetFavouriteFolder::performDrop(AM_DragDrop::Session& session)
         return true;
     }
     std::vector<fs::path> paths;
+    AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (AM_Clipboard::Item* presets = findPresetItem(session, *list))
-        paths = itemPaths(*presets);
-    else if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
+        paths = droppedPresetPaths(*presets, folders);
+    else if (folders)
         paths =
             folders->promised ? collectDraggedFolderPresets(session, *list) : itemPaths(*folders);
     return !paths.empty() && list->setFavouriteMarkForFiles(paths, mark) > 0;

@@ -105,6 +105,22 @@ TEST_F(FavouriteFolders, DroppedPresetsAllTakeTheFoldersMark)
     EXPECT_EQ(shown(favourite(2)), "Favourite 2 (2)");
 }
 
+// Folders chosen with presets in a file manager: their presets are counted
+// and marked with the dropped ones.
+TEST_F(FavouriteFolders, FoldersDroppedWithPresetsAreMarkedWithThem)
+{
+    const std::string k = preset("Kit/k.qxp");
+    list->rescanLibrary();
+    settle(*list);
+    qxr_test::Drag drag;
+    drag.folders({local("Kit")}).presets({a});
+    EXPECT_EQ(drag.answer(favourite(2)), "Mark As %1|Favourite 2|2|16");
+    ASSERT_TRUE(drag.drop(favourite(2)));
+    EXPECT_EQ(markOf(a), 2);
+    EXPECT_EQ(markOf(k), 2);
+    EXPECT_EQ(shown(favourite(2)), "Favourite 2 (2)");
+}
+
 TEST_F(FavouriteFolders, AFavouriteFolderMergesIntoAnotherButNotIntoItself)
 {
     mark(a, 1);
