@@ -177,6 +177,37 @@ void joinPresetOffer(const std::vector<AM_Clipboard::Item*>& presets, const fs::
         offer.sameVolume = presetOffer.sameVolume;
 }
 
+// Presets dropped with archives: the archives are unpacked, never moved,
+// and the presets are copied in beside what they hold, so the drop offers
+// the unpack when the presets may be copied here, counting both.
+void joinPresetsToArchives(const std::vector<AM_Clipboard::Item*>& presets,
+                           const fs::path& directory, AM_DragDrop::Session& session,
+                           AM_DragDrop::ReceiverResponse& response, DropOffer& offer)
+{
+    AM_DragDrop::ReceiverResponse presetResponse;
+    DropOffer presetOffer;
+    offerPresets(presets, directory, session, presetResponse, presetOffer);
+    if ((presetOffer.wanted & kCopy) == 0)
+    {
+        offer.wanted = 0;
+        return;
+    }
+    response.number += presetResponse.number;
+}
+
+// Adds the item's paths, checked first for this product and module unless
+// this editor's own lists dragged them (presets of type 4 are always
+// checked); false, the reason told, when the check refuses them.
+bool addCheckedPresetPaths(const AM_Clipboard::Item& presets, const ModulePresetList& list,
+                           bool fromHere, std::vector<fs::path>& paths)
+{
+    if ((presets.type == kOtherLibraryPresets || !fromHere) && !checkPresetDrop(list, presets))
+        return false;
+    const std::vector<fs::path> more = itemPaths(presets);
+    paths.insert(paths.end(), more.begin(), more.end());
+    return true;
+}
+
 // The paths the item's promiser delivered into the folder; none (logged)
 // when the promiser failed.
 std::vector<fs::path> deliverPromise(AM_Clipboard::Item& item, const fs::path& folder)
@@ -286,12 +317,14 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     response = AM_DragDrop::ReceiverResponse();
     DropOffer offer;
     bool withFolders = false;
+    bool withArchives = false;
     if (AM_Clipboard::Item* zip = findClipboardItem(session, AM_Clipboard::Type::ZipArchive))
     {
         if (!zip->promised)
         {
             response.number = static_cast<uint32_t>(itemPaths(*zip).size());
             offer.wanted = kAny;
+            withArchives = true;
         }
     }
     else if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
@@ -304,6 +337,8 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
         const std::vector<AM_Clipboard::Item*> presets = presetItemsOf(session, *list);
         if (!presets.empty() && withFolders)
             joinPresetOffer(presets, getDirectory(), session, response, offer);
+        else if (!presets.empty() && withArchives)
+            joinPresetsToArchives(presets, getDirectory(), session, response, offer);
         else if (!presets.empty())
             offerPresets(presets, getDirectory(), session, response, offer);
     }
@@ -360,17 +395,34 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
         return false;
     const fs::path directory = getDirectory();
     const uint32_t effect = session.getCore().response.effect;
+    const bool fromHere = session.getCore().contents.initiator != nullptr;
     std::vector<fs::path> paths;
     AM_Clipboard::Item* dropped = nullptr;
+    // Presets dropped with archives, copied in once these are unpacked.
+    std::vector<fs::path> beside;
+    AM_Clipboard::Item* besideItem = nullptr;
     bool refresh = false;
     bool received = false;
     if (AM_Clipboard::Item* zip = findClipboardItem(session, AM_Clipboard::Type::ZipArchive))
     {
         if (zip->promised)
             return false;
+        for (AM_Clipboard::Item* presets : presetItemsOf(session, *list))
+        {
+            if (presets->promised)
+                continue;
+            if (!addCheckedPresetPaths(*presets, *list, fromHere, beside))
+                return false;
+            besideItem = besideItem ? besideItem : presets;
+        }
+        bool unpacked = true;
         for (const fs::path& archive : itemPaths(*zip))
-            unpackPresetZip(archive, directory, paths, list->productName,
-                            list->moduleTypeShortName);
+            unpacked = unpackPresetZip(archive, directory, paths, list->productName,
+                                       list->moduleTypeShortName) &&
+                       unpacked;
+        // An archive refused (the box said why) takes the presets with it.
+        if (!unpacked)
+            beside.clear();
         refresh = true;
     }
     else
@@ -386,7 +438,6 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
             dropped = folders;
         }
         refresh = folders != nullptr;
-        const bool fromHere = session.getCore().contents.initiator != nullptr;
         for (AM_Clipboard::Item* presets : presetItemsOf(session, *list))
         {
             if (presets->promised && presets->type != kOtherLibraryPresets)
@@ -396,11 +447,8 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
                 received = received || !delivered.empty();
                 continue;
             }
-            if ((presets->type == kOtherLibraryPresets || !fromHere) &&
-                !checkPresetDrop(*list, *presets))
+            if (!addCheckedPresetPaths(*presets, *list, fromHere, paths))
                 return false;
-            const std::vector<fs::path> more = itemPaths(*presets);
-            paths.insert(paths.end(), more.begin(), more.end());
             dropped = dropped ? dropped : presets;
         }
         if (folders && folders->promised)
@@ -411,12 +459,15 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
             received = received || !files.empty();
         }
     }
-    // The effect may rebuild the tree and with it this folder: from here on
-    // only the list and the copies above are used.
+    // A move or copy may rebuild the tree and with it this folder: from
+    // there on only the list and the copies above are used. An unpack's
+    // scan leaves the tree, so the presets beside archives are copied after.
     const bool done = !paths.empty() && applyDropEffect(*list, *this, effect, paths, dropped);
+    const bool copiedBeside = effect == kAny && !beside.empty() &&
+                              applyDropEffect(*list, *this, kCopy, beside, besideItem);
     if (refresh)
         refreshAfterFolderDrop(*list);
-    return done || received;
+    return done || received || copiedBeside;
 }
 
 void PresetFileFolder::addClipboardItems(std::vector<AM_Clipboard::Item>& items,

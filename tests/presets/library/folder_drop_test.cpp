@@ -176,6 +176,43 @@ TEST_F(FolderDrop, ADroppedArchiveIsUnpackedAndScannedIn)
     EXPECT_EQ(listed(folder("\\Local\\Bass")), (Strings{"A"}));
 }
 
+// An archive and presets chosen together in a file manager: the archive is
+// unpacked and scanned in, the presets are copied in beside it, and a
+// foreign preset among them refuses the drop before anything is unpacked.
+TEST_F(FolderDrop, PresetsDroppedWithAnArchiveAreCopiedInBesideIt)
+{
+    library();
+    int error = 0;
+    zip_t* archive = zip_open(drop("fixture.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "Bass/A.qxp", zip_source_buffer(archive, kFits, strlen(kFits), 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    qxr_test::writeFile(drop("x.qxp"), kFits);
+    qxr_test::writeFile(drop("K.qxp"), "#AM=Koravin\n#cm=main\n");
+
+    dialogs.answerButton(AM_Platform::kButtonOk);
+    qxr_test::Drag refused;
+    refused.presets({drop("fixture.zip")}, AM_Clipboard::Type::ZipArchive)
+        .presets({drop("x.qxp"), drop("K.qxp")});
+    EXPECT_FALSE(refused.drop(folder("\\User")));
+    ASSERT_FALSE(dialogs.questions().empty());
+    EXPECT_EQ(dialogs.questions().back().message.text,
+              "Presets in drag are designed for a different product.");
+    EXPECT_TRUE(qxr_test::folderEntries(user()).empty());
+
+    qxr_test::Drag drag;
+    drag.presets({drop("fixture.zip")}, AM_Clipboard::Type::ZipArchive).presets({drop("x.qxp")});
+    EXPECT_EQ(drag.answer(folder("\\User")), "Unpack In %1|User|2|1");
+    ASSERT_TRUE(drag.drop(folder("\\User")));
+    EXPECT_EQ(readFile(user("Bass/A.qxp")), kFits);
+    EXPECT_EQ(readFile(user("x.qxp")), kFits);
+    EXPECT_TRUE(stdfs::exists(drop("x.qxp")));
+    settle(*list);
+    EXPECT_TRUE(impl().presetIDForFile(user("Bass/A.qxp")).has_value());
+    EXPECT_TRUE(impl().presetIDForFile(user("x.qxp")).has_value());
+    EXPECT_EQ(listed(folder("\\User\\Bass")), (Strings{"A"}));
+}
+
 TEST_F(FolderDrop, DropsOfAnotherProductOrOfNoPresetsAreRefusedWithTheirReason)
 {
     preset("Mine.qxp");
