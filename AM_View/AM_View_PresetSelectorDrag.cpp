@@ -18,6 +18,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -109,8 +110,12 @@ bool AM_View_PresetSelector::isItemShown(int32_t index) const
     if (horizontalLayout == 1)
         return index >= firstShown * rowsPerColumn &&
                index < (columns + firstShown) * rowsPerColumn;
-    // Items fill the columns one after the other, rowCount to a column.
-    const int32_t row = rowCount > 0 ? index % rowCount : index;
+    // Items fill the columns one after the other, as many to a column as the
+    // list holds now: a drop has just added its presets, and the count of
+    // the last drawing (rowCount) does not know them yet.
+    const int32_t shownColumns = std::max(columns, 1);
+    const int32_t rows = std::max((itemCount() + shownColumns - 1) / shownColumns, rowsPerColumn);
+    const int32_t row = index % rows;
     return row >= firstShown && row < firstShown + rowsPerColumn;
 }
 

@@ -777,6 +777,39 @@ TEST_F(PresetSelectorMenus, AnArchiveDroppedOnTheListIsUnpackedIntoTheShownFolde
     EXPECT_EQ(list.getDropAction(promised.session).message, "Not Allowed");
 }
 
+// A preset dropped on a long list from outside, which sorts below the rows
+// shown, is scrolled into view; one already shown leaves the list where it is.
+TEST_F(PresetSelectorMenus, ADroppedPresetBelowTheShownRowsIsScrolledIntoView)
+{
+    auto& list = addList();
+    qxr_test::TempDir outside;
+    const auto dropOne = [&](const std::string& name)
+    {
+        const std::string path = outside.file(name + ".qxp");
+        ASSERT_TRUE(qxr_test::writeFile(path, "#AM=Quintar\n#cm=main\nCcOp=100\n"));
+        PresetDrag drag(path, AM_Clipboard::Type::LibraryPresets);
+        drag.core.response = list.getDropAction(drag.session);
+        ASSERT_TRUE(list.performDrop(drag.session)) << name;
+        // The editor draws the list at its next tick.
+        MeasuringContext context(1200, 600);
+        list.draw(&context);
+    };
+    for (int i = 10; i < 30; ++i)
+        dropOne("N" + std::to_string(i));
+    list.setFirstShown(0);
+    dropOne("Zulu");
+    const auto [zulu, index] = library()->findItemIndexByPath(pads("Zulu"));
+    ASSERT_NE(zulu, nullptr);
+    ASSERT_EQ(index, 23);
+    const int32_t rows = list.getRowsPerColumn();
+    ASSERT_GT(rows, 0);
+    EXPECT_LE(list.getFirstShown(), index);
+    EXPECT_LT(index, list.getFirstShown() + rows) << "first shown " << list.getFirstShown();
+    const int32_t scrolled = list.getFirstShown();
+    dropOne("Yankee"); // in Zulu's row, Zulu one further down
+    EXPECT_EQ(list.getFirstShown(), scrolled);
+}
+
 TEST_F(PresetSelectorMenus, ListsOfAKindWithoutPresetFilesHaveNoClipboardType)
 {
     ModulePresetList* plain =
