@@ -43,21 +43,6 @@ bool isDroppablePreset(const fs::path& path)
     return AM_Presets::isNotResourceForkFile(path);
 }
 
-// The dropped presets' paths, followed by those of the real folders dropped
-// with them (chosen together in a file manager): a folder marks the presets
-// below it, with the presets or alone.
-std::vector<fs::path> droppedPresetPaths(const AM_Clipboard::Item& presets,
-                                         const AM_Clipboard::Item* folders)
-{
-    std::vector<fs::path> paths = itemPaths(presets);
-    if (folders && !folders->promised)
-    {
-        const std::vector<fs::path> more = itemPaths(*folders);
-        paths.insert(paths.end(), more.begin(), more.end());
-    }
-    return paths;
-}
-
 // A promise of a favourites file or a zip archive named after the folder.
 void addFilePromise(std::vector<AM_Clipboard::Item>& items, AM_Clipboard::Promiser* promiser,
                     AM_Clipboard::Type type, const std::string& dropName)
@@ -216,7 +201,7 @@ void PresetFavouriteFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     {
         const uint32_t count =
             presets->promised ? 0
-                              : list->countLibraryPresets(droppedPresetPaths(*presets, folders),
+                              : list->countLibraryPresets(presetAndFolderPaths(*presets, folders),
                                                           isDroppablePreset);
         if (count != 0)
             markAs(count);
@@ -265,7 +250,7 @@ bool PresetFavouriteFolder::performDrop(AM_DragDrop::Session& session)
     std::vector<fs::path> paths;
     AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (AM_Clipboard::Item* presets = findPresetItem(session, *list))
-        paths = droppedPresetPaths(*presets, folders);
+        paths = presetAndFolderPaths(*presets, folders);
     else if (folders)
         paths =
             folders->promised ? collectDraggedFolderPresets(session, *list) : itemPaths(*folders);

@@ -27,6 +27,18 @@ std::vector<boost::filesystem::path> itemPaths(const AM_Clipboard::Item& item)
     return paths ? *paths : std::vector<boost::filesystem::path>();
 }
 
+std::vector<boost::filesystem::path> presetAndFolderPaths(const AM_Clipboard::Item& presets,
+                                                          const AM_Clipboard::Item* folders)
+{
+    std::vector<boost::filesystem::path> paths = itemPaths(presets);
+    if (folders)
+    {
+        const std::vector<boost::filesystem::path> more = itemPaths(*folders);
+        paths.insert(paths.end(), more.begin(), more.end());
+    }
+    return paths;
+}
+
 PresetFolder* draggedFolderOf(AM_DragDrop::Session& session, const ModulePresetList& list)
 {
     const auto* source =

@@ -41,6 +41,12 @@ AM_Clipboard::Item* findClipboardItem(AM_DragDrop::Session& session, AM_Clipboar
 AM_Clipboard::Item* findPresetItem(AM_DragDrop::Session& session, const ModulePresetList& list);
 // The paths of an item that is not promised; empty for any other content.
 std::vector<boost::filesystem::path> itemPaths(const AM_Clipboard::Item& item);
+// The paths of the dropped presets followed by those of the folders dropped
+// with them (chosen together in a file manager), for the category folders
+// that take presets and the presets below folders alike; a promised item
+// adds none.
+std::vector<boost::filesystem::path> presetAndFolderPaths(const AM_Clipboard::Item& presets,
+                                                          const AM_Clipboard::Item* folders);
 
 // The folder dragged by the folder view of this very list, or null when the
 // drag started elsewhere or drags no folder.

@@ -234,7 +234,10 @@ bool PresetMetaDataParentFolder::performDrop(AM_DragDrop::Session& session)
         pendingPaths = collectDraggedFolderPresets(session, *list);
         return !pendingPaths.empty();
     }
-    pendingPaths = itemPaths(*item);
+    // Presets dropped with the folders are given the new value with them.
+    AM_Clipboard::Item* presets = findPresetItem(session, *list);
+    pendingPaths =
+        presets && item != presets ? presetAndFolderPaths(*presets, item) : itemPaths(*item);
     return true;
 }
 
@@ -356,11 +359,15 @@ void PresetMetaDataFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     if (!list)
         return;
     const std::string fieldName = metaFieldName(field);
+    AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (AM_Clipboard::Item* presets = findPresetItem(session, *list))
     {
         if (presets->promised)
             return;
-        const uint32_t count = countDroppedPresets(*list, itemPaths(*presets));
+        // Folders dropped with the presets count as a folder dropped alone.
+        const uint32_t count =
+            countDroppedPresets(*list, itemPaths(*presets)) +
+            (folders ? list->countLibraryPresets(itemPaths(*folders), isRealNativePresetFile) : 0);
         if (count == 0)
             return;
         response.number += count;
@@ -372,7 +379,6 @@ void PresetMetaDataFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
         }
         return;
     }
-    AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (!folders)
         return;
     if (folders->promised)
@@ -405,9 +411,10 @@ bool PresetMetaDataFolder::performDrop(AM_DragDrop::Session& session)
         return false;
     std::vector<fs::path> paths;
     bool merge = false;
+    AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (AM_Clipboard::Item* presets = findPresetItem(session, *list))
-        paths = itemPaths(*presets);
-    else if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
+        paths = presetAndFolderPaths(*presets, folders);
+    else if (folders)
     {
         if (folders->promised)
         {

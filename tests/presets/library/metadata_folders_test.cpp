@@ -239,6 +239,33 @@ TEST_F(MetaDataFolders, ADropOntoTheParentWaitsForTheNewName)
     EXPECT_EQ(shownChildren(folder("\\Author")), (Strings{"Carol (2)", "[no Author] (1)"}));
 }
 
+// Folders and presets chosen together in a file manager: the presets and
+// those below the folders take the value, of a value folder or the new one
+// the parent asks for.
+TEST_F(MetaDataFolders, PresetsAndFoldersDroppedTogetherAllTakeTheValue)
+{
+    preset("a.qxp", "Author:\n'alice'\n");
+    const std::string x = preset("Bass/x.qxp");
+    const std::string n = preset("n.qxp");
+    const std::string y = preset("Pads/y.qxp");
+    const std::string m = preset("m.qxp");
+    library();
+    qxr_test::Drag drag;
+    drag.folders({local("Bass")}).presets({n});
+    EXPECT_EQ(drag.answer(folder("\\Author\\alice")), "Change Author To %1|alice|2|16");
+    ASSERT_TRUE(drag.drop(folder("\\Author\\alice")));
+    EXPECT_EQ(author(x), "alice");
+    EXPECT_EQ(author(n), "alice");
+
+    PresetFolder& parent = folder("\\Author");
+    qxr_test::Drag toParent;
+    toParent.folders({local("Pads")}).presets({m});
+    ASSERT_TRUE(toParent.drop(parent));
+    ASSERT_TRUE(parent.performMenuAction("New Author...", {"Carol"}));
+    EXPECT_EQ(author(y), "Carol");
+    EXPECT_EQ(author(m), "Carol");
+}
+
 TEST_F(MetaDataFolders, TheDeleteActionEmptiesTheValueOfItsPresets)
 {
     const std::string a = preset("a.qxp", "Bank:\n'Pads'\n");
