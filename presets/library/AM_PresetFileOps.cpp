@@ -493,11 +493,7 @@ bool ModulePresetList::removeConflictingTarget(const fs::path& path)
             return refuse();
         if (folder)
         {
-            if (database)
-            {
-                database->impl().removePresetFolder(folder->getTreePath());
-                forgetDeletedCurrentPresets();
-            }
+            forgetRowsAt(path, true);
             if (chosen)
                 selectFolder(chosen, false);
             if (PresetFolder* parent = folder->getParent())
@@ -508,16 +504,30 @@ bool ModulePresetList::removeConflictingTarget(const fs::path& path)
     {
         if (!AM_FilesystemSupport::moveToRecycleBin(path, &reason))
             return refuse();
-        if (database)
-            if (const auto id = database->impl().presetIDForFile(path))
-            {
-                database->impl().deletePreset(*id, false);
-                forgetDeletedCurrentPresets();
-            }
+        forgetRowsAt(path, false);
     }
     announcePresetsChanged();
     broadcastFoldersChanged();
     return true;
+}
+
+void ModulePresetList::forgetRowsAt(const fs::path& path, bool isFolder)
+{
+    if (!hasReadyDatabase())
+        return;
+    AM_Presets::Database::Impl& impl = database->impl();
+    if (isFolder)
+    {
+        const PresetFolder* folder = root ? root->findFileFolderByDirectory(path) : nullptr;
+        if (!folder)
+            return;
+        impl.removePresetFolder(folder->getTreePath());
+    }
+    else if (const std::optional<int64_t> id = impl.presetIDForFile(path))
+        impl.deletePreset(*id, false);
+    else
+        return;
+    forgetDeletedCurrentPresets();
 }
 
 // ---------------------------------------------------- remove missing files

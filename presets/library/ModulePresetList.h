@@ -419,6 +419,11 @@ public:
     // the path; false when the database is not ready, the selected folder has
     // no neighbour or the trash refused it (then nothing changed).
     bool removeConflictingTarget(const boost::filesystem::path& path);
+    // Takes the rows of what was just removed from the path (moved to the
+    // trash) out of a ready database: those of the presets at or below the
+    // file folder of that directory (isFolder), else the preset's own. The
+    // tree and the lists are not told; the caller refreshes them.
+    void forgetRowsAt(const boost::filesystem::path& path, bool isFolder);
     // Forgets entries whose files were moved away: mode 1 folders, any other
     // mode preset files. True when something was handled.
     bool removeMissingFiles(const std::vector<boost::filesystem::path>& paths, int32_t mode);

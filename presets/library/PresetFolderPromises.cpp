@@ -60,12 +60,22 @@ bool holdsSourceUnder(PresetFolder& folder, const fs::path& target)
 }
 
 // Moves what is at the target into the trash, so the user can get it back;
-// a failure is logged and shown, and the delivery goes on all the same.
-void replaceExisting(const char* kind, const fs::path& target)
+// a failure is logged and shown, and the delivery goes on all the same. What
+// the trash took from the library leaves the database with it: the rows of
+// its presets would list files that are gone, and a delivered preset of the
+// same name would take over the old one's row and mark. The tree is read
+// again by the drop once the promise is delivered.
+void replaceExisting(const char* kind, const fs::path& target, ModulePresetList* list)
 {
     std::string reason;
+    boost::system::error_code ec;
+    const bool folder = fs::is_directory(fs::symlink_status(target, ec));
     if (AM_FilesystemSupport::moveToRecycleBin(target, &reason))
+    {
+        if (list)
+            list->forgetRowsAt(target, folder);
         return;
+    }
     AM_logFormatted("ERROR: Could not delete {} '{}' - {}", kind, target.string(), reason);
     AM_Dialog(fmt::format("Error replacing {} {}", kind, target.filename().string()),
               "Make sure target folder can be accessed.", {"OK"}, 0);
@@ -93,7 +103,7 @@ std::optional<fs::path> resolveTakenTarget(PresetFolder& folder, AM_Clipboard::T
                    : makeGenerationalName(targetFolder, stem, 0, extension);
     if (answer != kReplace)
         return std::nullopt;
-    replaceExisting(kind, target);
+    replaceExisting(kind, target, folder.getOwnerList());
     return target;
 }
 

@@ -443,6 +443,29 @@ TEST_F(FolderDrop, ReplaceIsNotOfferedWhereASourceOfTheSubtreeLies)
     EXPECT_TRUE(stdfs::exists(deep));
 }
 
+// A folder of the tree dragged onto a file folder that holds a folder of
+// its name, with "Replace": the presets of the folder that went to the trash
+// leave the database, and the delivered preset of an old one's name is a
+// new preset, without the old one's mark.
+TEST_F(FolderDrop, APromiseReplacingALibraryFolderTakesItsPresetsOutOfTheDatabase)
+{
+    preset("X/Pad.qxp", "Author:\n'alice'\n");
+    touch(user("alice/Old.qxp"), kFits);
+    touch(user("alice/Pad.qxp"), kFits);
+    library();
+    impl().setFavouriteMark(idOf(user("alice/Pad.qxp")), 3);
+    answerOption(0, 3); // Replace
+    qxr_test::Drag drag;
+    drag.core.contents.items.push_back(promiseOf(folder("\\Author\\alice")));
+    ASSERT_TRUE(drag.drop(folder("\\User")));
+    EXPECT_FALSE(stdfs::exists(user("alice/Old.qxp")));
+    EXPECT_TRUE(stdfs::exists(trashHome.file("Trash/files/alice/Old.qxp")));
+    settle(*list);
+    EXPECT_FALSE(impl().presetIDForFile(user("alice/Old.qxp")).has_value());
+    EXPECT_EQ(listed(folder("\\User\\alice")), (Strings{"Pad"}));
+    EXPECT_FALSE(impl().favouriteMark(idOf(user("alice/Pad.qxp"))).has_value());
+}
+
 TEST_F(FolderDrop, ADroppedFolderPromiseRegistersTheDeliveredFiles)
 {
     const std::string a = preset("X/Pad.qxp", "Author:\n'alice'\n");
