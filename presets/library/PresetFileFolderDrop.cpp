@@ -177,22 +177,18 @@ void joinPresetOffer(const std::vector<AM_Clipboard::Item*>& presets, const fs::
         offer.sameVolume = presetOffer.sameVolume;
 }
 
-// Presets dropped with archives: the archives are unpacked, never moved,
-// and the presets are copied in beside what they hold, so the drop offers
-// the unpack when the presets may be copied here, counting both.
-void joinPresetsToArchives(const std::vector<AM_Clipboard::Item*>& presets,
-                           const fs::path& directory, AM_DragDrop::Session& session,
-                           AM_DragDrop::ReceiverResponse& response, DropOffer& offer)
+// Folders or presets dropped with archives (chosen together in a file
+// manager): the archives are unpacked, never moved, and what comes with them
+// is copied in beside what they hold, so the drop offers the unpack when that
+// may be copied here, counting it too.
+void joinToArchives(const AM_DragDrop::ReceiverResponse& besideResponse,
+                    const DropOffer& besideOffer, AM_DragDrop::ReceiverResponse& response,
+                    DropOffer& offer)
 {
-    AM_DragDrop::ReceiverResponse presetResponse;
-    DropOffer presetOffer;
-    offerPresets(presets, directory, session, presetResponse, presetOffer);
-    if ((presetOffer.wanted & kCopy) == 0)
-    {
+    if ((besideOffer.wanted & kCopy) == 0)
         offer.wanted = 0;
-        return;
-    }
-    response.number += presetResponse.number;
+    else
+        response.number += besideResponse.number;
 }
 
 // Adds the item's paths, checked first for this product and module unless
@@ -318,6 +314,7 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     DropOffer offer;
     bool withFolders = false;
     bool withArchives = false;
+    AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
     if (AM_Clipboard::Item* zip = findClipboardItem(session, AM_Clipboard::Type::ZipArchive))
     {
         if (!zip->promised)
@@ -325,9 +322,16 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
             response.number = static_cast<uint32_t>(itemPaths(*zip).size());
             offer.wanted = kAny;
             withArchives = true;
+            if (folders && !folders->promised)
+            {
+                AM_DragDrop::ReceiverResponse besideResponse;
+                DropOffer besideOffer;
+                offerFolders(*folders, getDirectory(), besideResponse, besideOffer);
+                joinToArchives(besideResponse, besideOffer, response, offer);
+            }
         }
     }
-    else if (AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders))
+    else if (folders)
     {
         offerFolders(*folders, getDirectory(), response, offer);
         withFolders = true;
@@ -338,7 +342,12 @@ void PresetFileFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
         if (!presets.empty() && withFolders)
             joinPresetOffer(presets, getDirectory(), session, response, offer);
         else if (!presets.empty() && withArchives)
-            joinPresetsToArchives(presets, getDirectory(), session, response, offer);
+        {
+            AM_DragDrop::ReceiverResponse besideResponse;
+            DropOffer besideOffer;
+            offerPresets(presets, getDirectory(), session, besideResponse, besideOffer);
+            joinToArchives(besideResponse, besideOffer, response, offer);
+        }
         else if (!presets.empty())
             offerPresets(presets, getDirectory(), session, response, offer);
     }
@@ -398,7 +407,8 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
     const bool fromHere = session.getCore().contents.initiator != nullptr;
     std::vector<fs::path> paths;
     AM_Clipboard::Item* dropped = nullptr;
-    // Presets dropped with archives, copied in once these are unpacked.
+    // Folders and presets dropped with archives, copied in once these are
+    // unpacked.
     std::vector<fs::path> beside;
     AM_Clipboard::Item* besideItem = nullptr;
     bool refresh = false;
@@ -407,6 +417,14 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
     {
         if (zip->promised)
             return false;
+        AM_Clipboard::Item* folders = findClipboardItem(session, AM_Clipboard::Type::Folders);
+        if (folders && !folders->promised)
+        {
+            if (!checkFolderDrop(itemPaths(*folders), list->productName, list->moduleTypeShortName))
+                return false;
+            beside = itemPaths(*folders);
+            besideItem = folders;
+        }
         for (AM_Clipboard::Item* presets : presetItemsOf(session, *list))
         {
             if (presets->promised)
@@ -420,7 +438,7 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
             unpacked = unpackPresetZip(archive, directory, paths, list->productName,
                                        list->moduleTypeShortName) &&
                        unpacked;
-        // An archive refused (the box said why) takes the presets with it.
+        // An archive refused (the box said why) takes what came with it along.
         if (!unpacked)
             beside.clear();
         refresh = true;
@@ -461,7 +479,7 @@ bool PresetFileFolder::performDrop(AM_DragDrop::Session& session)
     }
     // A move or copy may rebuild the tree and with it this folder: from
     // there on only the list and the copies above are used. An unpack's
-    // scan leaves the tree, so the presets beside archives are copied after.
+    // scan leaves the tree, so what came with archives is copied after.
     const bool done = !paths.empty() && applyDropEffect(*list, *this, effect, paths, dropped);
     const bool copiedBeside = effect == kAny && !beside.empty() &&
                               applyDropEffect(*list, *this, kCopy, beside, besideItem);

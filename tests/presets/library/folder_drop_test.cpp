@@ -176,10 +176,11 @@ TEST_F(FolderDrop, ADroppedArchiveIsUnpackedAndScannedIn)
     EXPECT_EQ(listed(folder("\\Local\\Bass")), (Strings{"A"}));
 }
 
-// An archive and presets chosen together in a file manager: the archive is
-// unpacked and scanned in, the presets are copied in beside it, and a
-// foreign preset among them refuses the drop before anything is unpacked.
-TEST_F(FolderDrop, PresetsDroppedWithAnArchiveAreCopiedInBesideIt)
+// An archive, a folder and presets chosen together in a file manager: the
+// archive is unpacked and scanned in, the folder and the presets are copied
+// in beside it, and a foreign preset among them refuses the drop before
+// anything is unpacked.
+TEST_F(FolderDrop, FoldersAndPresetsDroppedWithAnArchiveAreCopiedInBesideIt)
 {
     library();
     int error = 0;
@@ -188,6 +189,7 @@ TEST_F(FolderDrop, PresetsDroppedWithAnArchiveAreCopiedInBesideIt)
     zip_file_add(archive, "Bass/A.qxp", zip_source_buffer(archive, kFits, strlen(kFits), 0), 0);
     ASSERT_EQ(zip_close(archive), 0);
     qxr_test::writeFile(drop("x.qxp"), kFits);
+    qxr_test::writeFile(drop("Kit/k.qxp"), kFits);
     qxr_test::writeFile(drop("K.qxp"), "#AM=Koravin\n#cm=main\n");
 
     dialogs.answerButton(AM_Platform::kButtonOk);
@@ -201,15 +203,19 @@ TEST_F(FolderDrop, PresetsDroppedWithAnArchiveAreCopiedInBesideIt)
     EXPECT_TRUE(qxr_test::folderEntries(user()).empty());
 
     qxr_test::Drag drag;
-    drag.presets({drop("fixture.zip")}, AM_Clipboard::Type::ZipArchive).presets({drop("x.qxp")});
-    EXPECT_EQ(drag.answer(folder("\\User")), "Unpack In %1|User|2|1");
+    drag.presets({drop("fixture.zip")}, AM_Clipboard::Type::ZipArchive)
+        .folders({drop("Kit")})
+        .presets({drop("x.qxp")});
+    EXPECT_EQ(drag.answer(folder("\\User")), "Unpack In %1|User|3|1");
     ASSERT_TRUE(drag.drop(folder("\\User")));
     EXPECT_EQ(readFile(user("Bass/A.qxp")), kFits);
     EXPECT_EQ(readFile(user("x.qxp")), kFits);
+    EXPECT_EQ(readFile(user("Kit/k.qxp")), kFits);
     EXPECT_TRUE(stdfs::exists(drop("x.qxp")));
+    EXPECT_TRUE(stdfs::exists(drop("Kit/k.qxp")));
     settle(*list);
-    EXPECT_TRUE(impl().presetIDForFile(user("Bass/A.qxp")).has_value());
-    EXPECT_TRUE(impl().presetIDForFile(user("x.qxp")).has_value());
+    for (const char* file : {"Bass/A.qxp", "x.qxp", "Kit/k.qxp"})
+        EXPECT_TRUE(impl().presetIDForFile(user(file)).has_value()) << file;
     EXPECT_EQ(listed(folder("\\User\\Bass")), (Strings{"A"}));
 }
 
