@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -450,8 +450,8 @@ void AM_ViewMan::addMidiLearnParameter(int32_t parameter)
 namespace
 {
 
-// The lines of the assignments in the assignment file at path, sorted;
-// none without a file.
+// The lines of the assignments in the assignment file at path, in the
+// file's order; none without a file.
 std::vector<std::string> assignLines(const std::optional<boost::filesystem::path>& path,
                                      AM_View_Interface* provider)
 {
@@ -465,20 +465,37 @@ std::vector<std::string> assignLines(const std::optional<boost::filesystem::path
         MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i], provider);
         lines.emplace_back(line);
     }
-    std::sort(lines.begin(), lines.end());
     return lines;
 }
 
-// An unlearn made in the editor, for the history: undo gives the audio side
-// back the assignments the parameter lost (as it takes new ones, after the
-// others), redo has it forget them again.
-class MidiUnlearnUndo : public AM_UndoObject
+// The lines of before that after no longer holds, in before's order (a line
+// held twice and kept once is lost once).
+std::vector<std::string> lostLines(const std::vector<std::string>& before,
+                                   const std::vector<std::string>& after)
+{
+    std::multiset<std::string> kept(after.begin(), after.end());
+    std::vector<std::string> lost;
+    for (const std::string& line : before)
+    {
+        const auto at = kept.find(line);
+        if (at != kept.end())
+            kept.erase(at);
+        else
+            lost.push_back(line);
+    }
+    return lost;
+}
+
+// An unlearn or a clearing of all assignments made in the editor, for the
+// history: undo gives the audio side back the assignments it removed (as it
+// takes new ones, after the others, in the order they had), redo has it
+// remove them again.
+class MidiForgetUndo : public AM_UndoObject
 {
 public:
-    MidiUnlearnUndo(AM_ViewMan* viewMan, std::vector<std::string> lostLines,
-                    std::function<void()> unlearnAgain)
-        : AM_UndoObject("MIDI Unlearn", viewMan), lost(std::move(lostLines)),
-          unlearn(std::move(unlearnAgain))
+    MidiForgetUndo(const char* name, AM_ViewMan* viewMan, std::vector<std::string> lostLines,
+                   std::function<void()> forgetAgain)
+        : AM_UndoObject(name, viewMan), lost(std::move(lostLines)), forget(std::move(forgetAgain))
     {
     }
     bool end() override { return !lost.empty(); }
@@ -491,12 +508,34 @@ public:
                 provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
                                               AM_InterComSubject::kMidiAssignAdded, line.c_str());
     }
-    void redo() override { unlearn(); }
+    void redo() override { forget(); }
 
 private:
     std::vector<std::string> lost;
-    std::function<void()> unlearn;
+    std::function<void()> forget;
 };
+
+// Runs forget (an unlearn or a clearing of all assignments, which the audio
+// side makes and saves) and, when the assignment file lost lines by it,
+// makes it a step of the history named stepName whose undo gives the audio
+// side those lines back.
+void forgetMidiAssigns(AM_ViewMan& viewMan, const char* stepName,
+                       const std::function<void()>& forget)
+{
+    const ProcessDescription& product = viewMan.getProductDescriptor();
+    AM_View_Interface* provider = viewMan.getViewInterface();
+    const auto path =
+        MidiAssignMap::getMidiAssignFilePath(product.makerName, product.productName, product.name);
+    const std::vector<std::string> before = assignLines(path, provider);
+    forget();
+    std::vector<std::string> lost = lostLines(before, assignLines(path, provider));
+    if (lost.empty())
+        return;
+    const bool ownStep = viewMan.getPendingUndo() == nullptr;
+    viewMan.beginUndo(new MidiForgetUndo(stepName, &viewMan, std::move(lost), forget));
+    if (ownStep)
+        viewMan.endUndo();
+}
 
 } // namespace
 
@@ -505,23 +544,7 @@ void AM_ViewMan::unlearnMidiController(int32_t parameter)
     if (!canLearn())
         return;
     clearMidiLearnSelection();
-    // The audio side removes the assignments and saves the file; what the
-    // file lost is what an undo gives back.
-    const auto path = MidiAssignMap::getMidiAssignFilePath(
-        productDescriptor.makerName, productDescriptor.productName, productDescriptor.name);
-    const std::vector<std::string> before = assignLines(path, viewInterface);
-    sendMidiLearn(parameter, 0);
-    const std::vector<std::string> after = assignLines(path, viewInterface);
-    std::vector<std::string> lost;
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
-                        std::back_inserter(lost));
-    if (lost.empty())
-        return;
-    const bool ownStep = pendingUndo == nullptr;
-    beginUndo(new MidiUnlearnUndo(this, std::move(lost),
-                                  [this, parameter] { sendMidiLearn(parameter, 0); }));
-    if (ownStep)
-        endUndo();
+    forgetMidiAssigns(*this, "MIDI Unlearn", [this, parameter] { sendMidiLearn(parameter, 0); });
 }
 
 void AM_ViewMan::stopMidiLearn()
@@ -537,7 +560,7 @@ void AM_ViewMan::clearAllMidiAssigns()
     if (!canLearn())
         return;
     clearMidiLearnSelection();
-    sendMidiLearn(0, 4);
+    forgetMidiAssigns(*this, "Clear MIDI Assigns", [this] { sendMidiLearn(0, 4); });
 }
 
 void AM_ViewMan::clearMidiLearnSelection()

@@ -259,6 +259,52 @@ TEST_F(ControlEntries, AnUnlearnIsAStepThatUndoGivesTheAssignmentsBack)
     EXPECT_FALSE(viewMan().canUndo()) << "nothing was unlearnt";
 }
 
+// The lines of the product's assignment file, in its order.
+std::vector<std::string> assignFileLines(AM_ViewMan& viewMan)
+{
+    const ProcessDescription& d = viewMan.getProductDescriptor();
+    const auto path = MidiAssignMap::getMidiAssignFilePath(d.makerName, d.productName, d.name);
+    MidiAssignMap file;
+    std::vector<std::string> lines;
+    if (!path || !MidiAssignMap::readMidiAssignFile(*path, &file, viewMan.getViewInterface()))
+        return lines;
+    for (uint32_t i = 0; i < file.getNumberOfMIDIassigns(); ++i)
+    {
+        char line[512] = {};
+        MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i],
+                                        viewMan.getViewInterface());
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// "clear all MIDI assigns" chosen by mistake can be taken back: undo gives
+// the engine every assignment again, in the order the map had them (the
+// order in which a controller's assignments act), and redo clears them
+// again; with no assignments the command is no step.
+TEST_F(ControlEntries, ClearingAllAssignsIsAStepThatUndoGivesBackInOrder)
+{
+    for (const char* line : {"1:9=Filt1:Cutoff, fine, 0, Continuous7bit, No",
+                             "0:7=Filt1:FMDpt, normal, 0, Encoder64, No",
+                             "1:7=Filt1:Cutoff, normal, 0, Continuous7bit, No"})
+        provider().sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                       AM_InterComSubject::kMidiAssignAdded, line);
+    const std::vector<std::string> learnt = assignFileLines(viewMan());
+    ASSERT_EQ(learnt.size(), 3u);
+
+    viewMan().performCommand(AM_fourCharCode("rmaM"), nullptr);
+    EXPECT_TRUE(assignFileLines(viewMan()).empty());
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(assignFileLines(viewMan()), learnt);
+    viewMan().redo();
+    EXPECT_TRUE(assignFileLines(viewMan()).empty());
+
+    viewMan().flushUndoHistory();
+    viewMan().performCommand(AM_fourCharCode("rmaM"), nullptr);
+    EXPECT_FALSE(viewMan().canUndo()) << "nothing was cleared";
+}
+
 TEST_F(ControlEntries, MetaAssignmentsOfAPortOutsideOrEmptyAreRefused)
 {
     LogCapture log;
