@@ -188,9 +188,9 @@ bool AM_ViewControl_ParameterUndo::end()
         changed = newValue != oldValue || std::isnan(newValue) || std::isnan(oldValue);
         return changed;
     }
-    if (oldBytes.empty() || !current)
-        return false;
-    if (std::memcmp(current, oldBytes.data(), oldBytes.size()) == 0)
+    changed =
+        !oldBytes.empty() && current && std::memcmp(current, oldBytes.data(), oldBytes.size()) != 0;
+    if (!changed)
         return false;
     const auto* bytes = static_cast<const uint8_t*>(current);
     newBytes.assign(bytes, bytes + oldBytes.size());
@@ -201,7 +201,7 @@ void AM_ViewControl_ParameterUndo::apply(bool useOld)
 {
     AM_View_Interface* provider = providerOf(getOwnerViewMan());
     const auto index = parameter ? static_cast<int32_t>(parameter->ParamID) : -1;
-    if (kept == Kept::Scalar && !changed)
+    if (!changed)
         return;
     if (provider && kept == Kept::Scalar)
     {

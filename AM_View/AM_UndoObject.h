@@ -84,9 +84,10 @@ public:
     // keep nothing and answer true.
     bool end() override;
     // The old (new) value goes out as a user edit does; the control is
-    // brought into view. A scalar that end() found unchanged goes out not
-    // at all: a step of a control with several parameters gives back only
-    // those it changed, and leaves the others as later edits set them.
+    // brought into view. A value or block that end() found unchanged goes
+    // out not at all: a step of a control with several parameters gives
+    // back only those it changed, and leaves the others as later edits, a
+    // preset or the host set them.
     void undo() override;
     void redo() override;
     // Whether the record is the one of that parameter made by that control.
@@ -114,7 +115,7 @@ private:
     Kept kept = Kept::Nothing;
     float oldValue = 0.0f;
     float newValue = 0.0f;
-    // False once end() found the scalar unchanged.
+    // False once end() found the value or the bytes unchanged.
     bool changed = true;
     std::vector<uint8_t> oldBytes;
     std::vector<uint8_t> newBytes;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -132,6 +133,39 @@ TEST_F(Undo, ADataBlockRecordKeepsCopiesOfTheBytes)
     viewMan().redo();
     EXPECT_STREQ(static_cast<const char*>(provider().getValuePointer(id("PCore", "GFile"))),
                  "after");
+}
+
+// A press records every parameter of its control; a step that changed
+// only the value leaves the block alone on undo and redo, so that what
+// another editor or the engine wrote into the block since stays.
+TEST_F(Undo, AStepGivesBackOnlyTheBlocksItChanged)
+{
+    const int32_t steps = id("MMap1", "Stps");
+    const std::vector<float> before(128, 0.25f);
+    const std::vector<float> elsewhere(128, 0.75f);
+    engine->setParameterValueComplex(steps, before.data(), 512);
+    viewMan().beginUndo(new AM_ViewControl_ParameterUndo(&viewMan(), "Change Parameter",
+                                                         descriptor("VCC", "Porta"), nullptr));
+    viewMan().beginUndo(new AM_ViewControl_ParameterUndo(&viewMan(), "Change Parameter",
+                                                         descriptor("MMap1", "Stps"), nullptr));
+    const float porta = 10.0f;
+    provider().view_setParameter(id("VCC", "Porta"), &porta);
+    viewMan().endUndo();
+    ASSERT_EQ(records(), 1);
+    engine->setParameterValueComplex(steps, elsewhere.data(), 512);
+    const auto block = [&]
+    {
+        std::vector<float> now(128);
+        std::memcpy(now.data(), provider().getValuePointer(steps), 512);
+        return now;
+    };
+
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(glide(), 0);
+    EXPECT_EQ(block(), elsewhere) << "the step did not change the block";
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(glide(), 10);
+    EXPECT_EQ(block(), elsewhere);
 }
 
 TEST_F(Undo, AGroupUndoesTheParentFirstWithConstructionHistoryOff)
