@@ -30,6 +30,12 @@ public:
     static constexpr int32_t kLastClicked = 5;
     static constexpr int32_t kLastClickedFine = 6;
     static constexpr int32_t kParameterKind = 6;
+    // The message boxes of an addition to a full map ("Add" with 1023 rows
+    // shows no new row) and of one the audio side did not take.
+    static const char* const kMapFullHeadline;
+    static const char* const kMapFullMessage;
+    static const char* const kNotAddedHeadline;
+    static const char* const kNotAddedMessage;
     // Timer calls between two checks of the file version.
     static constexpr uint32_t kPollCalls = 25;
     // Column numbers, which are also the columns' ids.
@@ -48,6 +54,7 @@ public:
     const char* getTypeName() const override { return "MidiAssignMenu"; }
     int32_t getRowCount() override;
     void refreshRows() override {}
+    // Showing the new row on a full map shows a message box instead.
     void setNewRowVisible(bool visible) override;
     // Notes the rows as shown before the press acts on one of them.
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
@@ -80,7 +87,8 @@ public:
     // copy by the line it had at the press (gone: nothing is sent). When the
     // audio side refuses the change, the row shows again what it held.
     void sendAssignChanged(int32_t dataRow);
-    // "ADD_MIDI_ASSIGN" with newAssign's line.
+    // "ADD_MIDI_ASSIGN" with newAssign's line; when the audio side did not
+    // take it, a message box says so.
     void sendAddAssign();
     // Sends "SINGLE_MIDI_ASSIGN_DELETED" and, when the audio side took it,
     // removes the row from the working copy (later rows move up, as the

@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
@@ -48,6 +49,14 @@ bool readVersion(const char* text, int32_t& version)
 }
 
 } // namespace
+
+const char* const AM_View_MidiAssignMenu::kMapFullHeadline = "MIDI Map Full";
+const char* const AM_View_MidiAssignMenu::kMapFullMessage =
+    "The MIDI map holds 1023 assignments, as many as it can. Delete one to add another.";
+const char* const AM_View_MidiAssignMenu::kNotAddedHeadline = "MIDI Assignment Not Added";
+const char* const AM_View_MidiAssignMenu::kNotAddedMessage =
+    "The assignment was not added: the MIDI map is full (1023 assignments) or its file could "
+    "not be written.";
 
 // ------------------------------------------------------------------- menus
 
@@ -244,7 +253,17 @@ void AM_View_MidiAssignMenu::sendAssignChanged(int32_t dataRow)
 
 void AM_View_MidiAssignMenu::sendAddAssign()
 {
+    const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
     send(AM_InterComSubject::kMidiAssignAdded, lineOf(newAssign).c_str());
+    // The audio side rewrites the file, which moves the version, only when
+    // it took the assignment: its map may be full with assignments this
+    // copy has not read yet, or the file not writable.
+    if (MidiAssignMap::getChangeCounter() != versionBefore)
+        return;
+    AM_STD::log("AM_View_MidiAssignMenu: the new MIDI assign was not taken");
+    if (AM_ViewMan* viewMan = getViewMan())
+        viewMan->queueModalBox(
+            new AM_View_SimpleMessageBox(viewMan, kNotAddedHeadline, kNotAddedMessage));
 }
 
 void AM_View_MidiAssignMenu::deleteRow(int32_t dataRow)
@@ -374,6 +393,16 @@ void AM_View_MidiAssignMenu::timer()
 
 void AM_View_MidiAssignMenu::setNewRowVisible(bool visible)
 {
+    const MidiAssignMap* working = map();
+    if (visible && !newRowVisible && working &&
+        working->getNumberOfMIDIassigns() >= MidiAssignMap::kMaxAssigns)
+    {
+        AM_STD::log("AM_View_MidiAssignMenu: the MIDI map is full, no row added");
+        if (AM_ViewMan* viewMan = getViewMan())
+            viewMan->queueModalBox(
+                new AM_View_SimpleMessageBox(viewMan, kMapFullHeadline, kMapFullMessage));
+        return;
+    }
     if (newAssign.mode == MidiAssignMode::kSelected ||
         newAssign.mode == MidiAssignMode::kFineSelected)
         newAssign.mode = MidiAssignMode::kNormal;

@@ -228,13 +228,15 @@ void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCo
                 {
                     std::lock_guard<AM_STD::Mutex> guard(map.getLock());
                     const uint32_t count = map.getNumberOfMIDIassigns();
+                    // A full map is left as it is and not saved, so that
+                    // the version the editor watches does not move.
                     if (count >= MidiAssignMap::kMaxAssigns)
-                        AM_STD::log("error: too many midi assigns. cannot set any more!");
-                    else
                     {
-                        map.getAssigns()[count] = parsed;
-                        map.setNumberOfMIDIassigns(count + 1);
+                        AM_STD::log("error: too many midi assigns. cannot set any more!");
+                        return false;
                     }
+                    map.getAssigns()[count] = parsed;
+                    map.setNumberOfMIDIassigns(count + 1);
                     return true;
                 });
 }

@@ -504,6 +504,47 @@ TEST_F(MidiTables, TheReloadFollowsNewVersionsOnly)
     EXPECT_EQ(table->getMapVersionSeen(), static_cast<int32_t>(MidiAssignMap::getChangeCounter()));
 }
 
+// The map holds 1023 assignments at most. "Add" on a full table shows no
+// new row but a message box; an addition the audio side refuses because
+// its map filled up meanwhile (another editor, a learn) is neither saved
+// nor reported as made, and a message box says so.
+TEST_F(MidiTables, AddingToAFullMapIsRefusedWithAMessage)
+{
+    build();
+    open();
+    // The file as another editor left it: count assignments of Cutoff.
+    const auto fill = [&](uint32_t count)
+    {
+        std::string text;
+        for (uint32_t i = 0; i < count; ++i)
+            text += std::to_string(i % 16 + 1) + ":" + std::to_string(i / 16 + 1) +
+                    "=Osc10:Cutoff, normal, 0, Continuous7bit, No\n";
+        qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"), text);
+    };
+    fill(MidiAssignMap::kMaxAssigns - 1);
+    table->reloadMap();
+    ASSERT_EQ(table->getRowCount(), 1022);
+    pressButton(0);
+    ASSERT_TRUE(table->isNewRowVisible()) << "one more fits";
+    fill(MidiAssignMap::kMaxAssigns);
+    const uint32_t version = MidiAssignMap::getChangeCounter();
+    table->openParameterMenu({}, table->getRowCount());
+    LogCapture log;
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Gain"));
+    EXPECT_TRUE(log.contains("error: too many midi assigns. cannot set any more!"));
+    EXPECT_EQ(MidiAssignMap::getChangeCounter(), version) << "nothing saved, nothing announced";
+    EXPECT_EQ(assignFile().find("Amp:Gain"), std::string::npos);
+    EXPECT_EQ(viewMan->getQueuedModalBoxCount(), 1u);
+
+    table->reloadMap();
+    ASSERT_EQ(table->getRowCount(), 1023);
+    provider.sent.clear();
+    pressButton(0);
+    EXPECT_FALSE(table->isNewRowVisible());
+    EXPECT_TRUE(provider.sent.empty());
+    EXPECT_EQ(viewMan->getQueuedModalBoxCount(), 2u);
+}
+
 TEST_F(MidiTables, DeleteAllOnlyShowsItsPane)
 {
     build();
