@@ -3,6 +3,7 @@
 #include "AM_View/Controls/AM_View_GenericStep.h"
 
 #include "AM_View/Controls/AM_View_DotShapes.h"
+#include "AM_View/Controls/AM_View_WholeBlock.h"
 
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -179,7 +180,13 @@ void AM_View_GenericStep::sendParameterValue(int32_t i, const void* value)
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!info || !provider)
         return;
-    provider->view_setParameter(static_cast<int32_t>(info->ParamID), value);
+    // A block larger than the row goes out whole, its bytes past the row
+    // as the parameter holds them.
+    const std::vector<uint8_t> whole =
+        value == row.values ? AM_wholeBlock(*provider, *info, row.values, sizeof row.values)
+                            : std::vector<uint8_t>();
+    provider->view_setParameter(static_cast<int32_t>(info->ParamID),
+                                whole.empty() ? value : whole.data());
     showEditedStepReadout();
 }
 

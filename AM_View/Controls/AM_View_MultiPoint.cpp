@@ -6,6 +6,7 @@
 #include "AM_View/AM_GraphicProperties.h"
 #include "AM_View/Controls/AM_View_DotShapes.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
+#include "AM_View/Controls/AM_View_WholeBlock.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ConsoleLine.h"
@@ -95,6 +96,11 @@ void AM_View_Multipoint::setParameterValue(int32_t i, const void* value)
         const int32_t bytes = blockBytes(parameter);
         if (i == kCurvePort)
         {
+            if (bytes != static_cast<int32_t>(sizeof waveset))
+                AM_STD::log("AM_View_Multipoint: a point block of %d bytes, not %d; the first "
+                            "%d are edited",
+                            bytes, static_cast<int32_t>(sizeof waveset),
+                            std::min(bytes, static_cast<int32_t>(sizeof waveset)));
             const int32_t count = waveset.count();
             std::memcpy(&waveset, value, std::min<size_t>(bytes, sizeof waveset));
             if (const int32_t fixed = AM_Multipoint::bound(waveset))
@@ -131,6 +137,20 @@ void AM_View_Multipoint::setParameterValue(int32_t i, const void* value)
         }
         invalidate();
     }
+}
+
+void AM_View_Multipoint::sendParameterValue(int32_t i, const void* value)
+{
+    const void* own = i == kCurvePort ? static_cast<const void*>(&waveset)
+                                      : (i == kWavetablesPort ? &values : nullptr);
+    const size_t ownBytes = i == kCurvePort ? sizeof waveset : sizeof values;
+    const ParamInfo* parameter = getParamInfo(i);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const std::vector<uint8_t> whole = own && value == own && parameter && provider
+                                           ? AM_wholeBlock(*provider, *parameter, own, ownBytes)
+                                           : std::vector<uint8_t>();
+    AM_ViewControl::sendParameterValue(i, whole.empty() ? value : whole.data());
 }
 
 AM_Multipoint::Closing AM_View_Multipoint::closing() const

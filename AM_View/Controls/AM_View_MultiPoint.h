@@ -60,6 +60,9 @@ public:
 
     const char* getTypeName() const override { return "MultiPoint"; }
     void setParameterValue(int32_t i, const void* value) override;
+    // A block larger than the editor's copy goes out whole, the bytes past
+    // the copy as the parameter holds them.
+    void sendParameterValue(int32_t i, const void* value) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     // The base would hold a gesture with the host on all four ports for the
     // press, the wave selection and the mode among them; a press edits the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -137,8 +138,20 @@ TEST_F(GenericStep, TakesAtMost512BytesOfAnOversizedBlock)
     EXPECT_EQ(control.getStepCount(), 128);
     EXPECT_TRUE(log.contains("a Steps block of 1024 bytes"));
     std::vector<float> values(256, 0.25f);
-    control.setParameterValue(Step::kStepsPort, values.data());
+    std::fill(values.begin() + 128, values.end(), 0.5f);
+    std::memcpy(provider.block(big).data(), values.data(), 1024);
+    control.setParameterValue(Step::kStepsPort, provider.getValuePointer(big));
     EXPECT_EQ(control.getRow().values[127], 0.25f);
+    // An edit sends the whole block: the row, then the bytes past it as
+    // the engine holds them (not what lies behind the row in memory).
+    gesture(control, {{6, 5}});
+    std::vector<float> sent(256);
+    std::memcpy(sent.data(), provider.block(big).data(), 1024);
+    const float* row = control.getRow().values;
+    EXPECT_EQ(std::vector<float>(sent.begin(), sent.begin() + 128),
+              std::vector<float>(row, row + 128));
+    EXPECT_NE(sent, values) << "the press changed a step";
+    EXPECT_EQ(std::vector<float>(sent.begin() + 128, sent.end()), std::vector<float>(128, 0.5f));
 }
 
 TEST_F(GenericStep, ClampsArrivingValuesIntoTheUnitRange)

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -148,6 +151,54 @@ TEST_F(Multipoint, BlocksFromOutsideAreBoundedOnReceipt)
     EXPECT_TRUE(log.contains("oops... Wavevalues size is 4096"));
     EXPECT_EQ(e.getWaveValues().v[7][127], 0.5f);
     EXPECT_EQ(e.getWaveValues().v[8][0], 0.0f) << "nothing past the block's 4096 bytes";
+}
+
+// Blocks of other sizes than the editor's copies (a skin that connects
+// the editor to another module's block): a smaller one is logged and only
+// its bytes are taken and sent; a larger one goes out whole, the editor's
+// copy first and the bytes past it as the engine holds them.
+TEST_F(Multipoint, BlocksOfOtherSizesAreSentWithinTheirSize)
+{
+    MP& e = editor();
+    const int32_t bigCurve =
+        id(provider.addParameter(module, "BigC", AM_ParamType::kDataBlock, 0, 16384, 0));
+    const int32_t bigTables =
+        id(provider.addParameter(module, "BigT", AM_ParamType::kDataBlock, 0, 16384, 0));
+    const int32_t smallCurve =
+        id(provider.addParameter(module, "SmallC", AM_ParamType::kDataBlock, 0, 4096, 0));
+    for (int32_t big : {bigCurve, bigTables})
+        std::fill(provider.block(big).begin(), provider.block(big).end(), char{0x5A});
+    const MultipointWaveset defaults = MultipointWaveset::makeDefault();
+    std::memcpy(provider.block(bigCurve).data(), &defaults, sizeof defaults);
+    e.connectParameterPort(MP::kCurvePort, provider.getParamInfo(bigCurve, false));
+    e.connectParameterPort(MP::kWavetablesPort, provider.getParamInfo(bigTables, false));
+    LogCapture log;
+    e.setParameterValue(MP::kCurvePort, provider.getValuePointer(bigCurve));
+    EXPECT_TRUE(log.contains("a point block of 16384 bytes, not 8196; the first 8196 are edited"));
+    e.moveWave(0, 1); // sends the points
+    setMode(e, 2.0f);
+    e.moveWave(0, 1); // sends the rendered values
+    setMode(e, 0.0f);
+    for (const auto& [big, own, bytes] :
+         {std::tuple{bigCurve, static_cast<const void*>(&e.getWaveset()),
+                     sizeof(MultipointWaveset)},
+          {bigTables, &e.getWaveValues(), sizeof(MultipointWaveValues)}})
+    {
+        const std::vector<char>& sent = provider.block(big);
+        EXPECT_EQ(std::memcmp(sent.data(), own, bytes), 0) << big;
+        EXPECT_EQ(std::count(sent.begin() + static_cast<std::ptrdiff_t>(bytes), sent.end(), 0x5A),
+                  static_cast<std::ptrdiff_t>(16384 - bytes))
+            << "the bytes past the copy are the engine's";
+    }
+
+    e.connectParameterPort(MP::kCurvePort, provider.getParamInfo(smallCurve, false));
+    std::vector<char> half(4096, 0);
+    std::memcpy(half.data(), &defaults, half.size());
+    std::memcpy(provider.block(smallCurve).data(), half.data(), half.size());
+    e.setParameterValue(MP::kCurvePort, provider.getValuePointer(smallCurve));
+    EXPECT_TRUE(log.contains("a point block of 4096 bytes, not 8196; the first 4096 are edited"));
+    e.moveWave(2, 0);
+    EXPECT_EQ(std::memcmp(provider.block(smallCurve).data(), &e.getWaveset(), 4096), 0);
 }
 
 TEST_F(Multipoint, HandlesAreHitWithinTheirReach)
