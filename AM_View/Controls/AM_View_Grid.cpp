@@ -8,6 +8,7 @@
 #include "AM_View/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
+#include "AM_View/Controls/AM_View_WholeBlock.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -114,7 +116,16 @@ void AM_View_Grid::sendStructure()
     if (grid.magic != AM_GridStructure::kMagic)
         return;
     const AM_GridStructure copy = grid;
-    changeParameterValue(kStructurePort, reinterpret_cast<const float*>(&copy));
+    // A plain data block larger than a structure goes out whole, its bytes
+    // past the structure as the parameter holds them.
+    const ParamInfo* parameter = getParamInfo(kStructurePort);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const std::vector<uint8_t> whole =
+        parameter && provider ? AM_wholeBlock(*provider, *parameter, &copy, sizeof copy)
+                              : std::vector<uint8_t>();
+    const void* sent = whole.empty() ? static_cast<const void*>(&copy) : whole.data();
+    changeParameterValue(kStructurePort, static_cast<const float*>(sent));
 }
 
 void AM_View_Grid::sendEdit()

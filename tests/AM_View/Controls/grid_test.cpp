@@ -163,6 +163,32 @@ TEST_F(Grids, AGridWithoutAStructureSendsNothingWhenCoupled)
     EXPECT_EQ(std::memcmp(provider.getValuePointer(structure), garbage.data(), 780), 0);
 }
 
+// A skin may connect the grid to a plain data block of another size: a
+// larger one goes out whole, the structure first and the bytes past it as
+// the engine holds them (not what lies behind the grid's copy).
+TEST_F(Grids, ALargerPlainBlockIsSentWholeWithItsTailKept)
+{
+    AM_View_Rack& r = rack();
+    const int32_t big = id(provider.addParameter(provider.addModule("Big"), "Blk",
+                                                 AM_ParamType::kDataBlock, 0, 1024, 0));
+    std::vector<char>& held = provider.block(big);
+    std::fill(held.begin(), held.end(), char{0x5A});
+    AM_GridStructure given = makeGrid(2, 4);
+    put(given, 0, 0, "Flt1", kActive);
+    std::memcpy(held.data(), &given, sizeof given);
+    AM_View_Grid& g = add<AM_View_Grid>({0, 0, 200, 160});
+    g.setEditMode(false);
+    g.connectParameterPort(0, provider.getParamInfo(big, false));
+    g.setParameterValue(0, provider.getValuePointer(big));
+    ASSERT_EQ(AM_GridModel::name(g.getGrid().at(0, 0)), "Flt1");
+    provider.edits.clear();
+    g.setProperty("clientRack", 0, r.getName());
+    ASSERT_FALSE(provider.edits.empty()) << "coupling sends the structure";
+    EXPECT_EQ(std::memcmp(held.data(), &g.getGrid(), sizeof(AM_GridStructure)), 0);
+    EXPECT_EQ(std::count(held.begin() + sizeof(AM_GridStructure), held.end(), char{0x5A}),
+              static_cast<std::ptrdiff_t>(1024 - sizeof(AM_GridStructure)));
+}
+
 TEST(GridModel, TheReaderIsBoundedBySizeAndNames)
 {
     AM_GridStructure g = makeGrid(4, 16);
