@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -187,6 +188,10 @@ void AM_MidiLearnSteps::learn(AM_AudioMan& m, uint8_t channel, uint8_t controlle
     const int32_t count = m.learnCount.load(std::memory_order_acquire);
     if (count <= 0)
         return;
+    // A learn that waited for the map's lock goes on with the next
+    // controller and keeps what it made so far.
+    if (m.learnList[0].load(std::memory_order_relaxed) >= 0)
+        m.lastLearnedCount = 0;
     for (int32_t slot = 0; slot < count && slot < AM_AudioMan::kLearnListSize; ++slot)
     {
         const int32_t id = m.learnList[slot].load(std::memory_order_relaxed);
@@ -254,7 +259,8 @@ void AM_MidiLearnSteps::learnOne(AM_AudioMan& m, int32_t id, uint8_t channel, ui
     // The record after the last is a spare: a full map reports and keeps
     // its count.
     records[count] = made;
-    m.lastLearned = made;
+    if (m.lastLearnedCount < AM_AudioMan::kLearnListSize)
+        m.lastLearned[m.lastLearnedCount++] = made;
     m.learnTime = renderedSeconds(m);
     AM_STD::log("updated timestamp for last MIDI learn");
     map.setNumberOfMIDIassigns(count + 1);
@@ -264,7 +270,10 @@ void AM_MidiLearnSteps::learnOne(AM_AudioMan& m, int32_t id, uint8_t channel, ui
 void AM_MidiLearnSteps::detectPartner(AM_AudioMan& m, uint8_t channel, uint8_t controller,
                                       MidiAssignMap* map)
 {
-    const MidiAssign& last = m.lastLearned;
+    if (m.lastLearnedCount <= 0)
+        return;
+    // Every assignment of one learn names the same channel and controller.
+    const MidiAssign& last = m.lastLearned[0];
     const int32_t distance = static_cast<int32_t>(controller) - last.controller;
     if (!(m.learnTime >= 0.0f) || (distance != kPartnerDistance && distance != -kPartnerDistance) ||
         last.channel != channel + 1)
@@ -289,11 +298,18 @@ void AM_MidiLearnSteps::detectPartner(AM_AudioMan& m, uint8_t channel, uint8_t c
     const bool learntLow = distance == -kPartnerDistance && last.controller >= kPartnerDistance &&
                            last.controller < 2 * kPartnerDistance;
     MidiAssign* records = map->getAssigns();
+    const MidiAssign* learnt = m.lastLearned;
+    const MidiAssign* learntEnd = m.lastLearned + m.lastLearnedCount;
     for (uint32_t k = 0; k < map->getNumberOfMIDIassigns(); ++k)
     {
         MidiAssign& a = records[k];
-        if (!sameLearn(a, last) || a.controllerType != last.controllerType ||
-            a.flags[0] != last.flags[0])
+        const bool ofTheLearn = std::any_of(learnt, learntEnd,
+                                            [&](const MidiAssign& l) {
+                                                return sameLearn(a, l) &&
+                                                       a.controllerType == l.controllerType &&
+                                                       a.flags[0] == l.flags[0];
+                                            });
+        if (!ofTheLearn)
             continue;
         a.controllerType = MidiControllerType::kContinuous14bit;
         if (learntLow)

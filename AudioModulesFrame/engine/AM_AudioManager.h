@@ -1144,7 +1144,11 @@ private:
     // thread empties it; the rest belongs to the MIDI thread.
     std::atomic<int32_t> learnList[kLearnListSize] = {};
     std::atomic<int32_t> learnCount{0};
-    MidiAssign lastLearned{};
+    // The assignments the last learn made, one for each parameter it took
+    // (all on one controller); a partner controller arriving in time makes
+    // every one of them a 14-bit pair.
+    MidiAssign lastLearned[kLearnListSize] = {};
+    int32_t lastLearnedCount = 0;
     float learnTime = -1.0f;
     int32_t lastAssigned = 0;
     std::atomic<int32_t> page{0};

@@ -441,6 +441,30 @@ TEST_F(Controllers, APairLearntOnItsLowControllerIsKeptUnderItsHighOne)
         << assignFile();
 }
 
+// Parameters learnt together (a control link learns up to eight) on a
+// knob that sends a 14-bit pair: every assignment of the learn becomes a
+// pair, not the last one alone, and each parameter follows both halves.
+TEST_F(Controllers, AllParametersOfOneLearnBecomeFourteenBitPairs)
+{
+    core(AM_Core::kMidiType, Type::kContinuous7bit);
+    assign(5, 7, "Int", Mode::kNormal, Type::kContinuous7bit);
+    renderedBlocks(3000);
+    manager().learnParameter(id("Wide"));
+    manager().addLearnParameter(id("Lin"));
+    cc(4, 7, 64);
+    renderedBlocks(3010);
+    cc(4, 39, 0);
+    ASSERT_EQ(map->getNumberOfMIDIassigns(), 3u);
+    EXPECT_EQ(map->getAssigns()[0].controllerType, Type::kContinuous7bit)
+        << "an assignment of an earlier learn stays as it was";
+    for (uint32_t k : {1u, 2u})
+        EXPECT_EQ(map->getAssigns()[k].controllerType, Type::kContinuous14bit) << k;
+    cc(4, 7, 100);
+    cc(4, 39, 50);
+    EXPECT_NEAR(value("Wide"), (100 * 128 + 50) * 200.0f / 16128.0f, 1e-3f);
+    EXPECT_NEAR(value("Lin"), (100 * 128 + 50) / 16128.0f, 1e-6f);
+}
+
 TEST_F(Controllers, AssignmentsMoveTheirParameters)
 {
     assign(0, 20, "Lin", Mode::kNormal, Type::kContinuous7bit);
