@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_CoreModule.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
@@ -46,6 +47,11 @@ bool isNavigation(uint8_t mode)
 }
 
 // Equal in the fields by which a learn finds a duplicate.
+// What the editor shows when a learn found the map full.
+constexpr char kLearnRefusedFullText[] =
+    "MIDI learn: the MIDI map holds 1023 assignments, as many as it can, and the controller was "
+    "not assigned. Delete an assignment to learn another.";
+
 bool sameLearn(const MidiAssign& a, const MidiAssign& b)
 {
     return a.channel == b.channel && a.controller == b.controller && a.paramID == b.paramID &&
@@ -257,7 +263,9 @@ void AM_MidiLearnSteps::learnOne(AM_AudioMan& m, int32_t id, uint8_t channel, ui
         }
     }
     // The record after the last is a spare: a full map reports and keeps
-    // its count.
+    // its count, and the next tick tells the editor.
+    if (count >= MidiAssignMap::kMaxAssigns)
+        m.learnRefusedFull.store(true, std::memory_order_release);
     records[count] = made;
     if (m.lastLearnedCount < AM_AudioMan::kLearnListSize)
         m.lastLearned[m.lastLearnedCount++] = made;
@@ -493,4 +501,7 @@ void AM_AudioMan::serveMidiAssignSave()
 {
     if (assignSavePending.exchange(false, std::memory_order_acq_rel))
         writeMidiBankCache();
+    if (learnRefusedFull.exchange(false, std::memory_order_acq_rel))
+        messageToInterCom(AM_InterComAddressee::kViewMan, AM_InterComSubject::kWarningDialog,
+                          kLearnRefusedFullText);
 }

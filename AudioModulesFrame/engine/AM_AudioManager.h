@@ -606,7 +606,8 @@ public:
     // is awaited.
     float getLearnTime() const { return learnTime; }
     // Thread: user interface (the timer tick). Saves the assignments and the
-    // bank cache when a learn asked for it.
+    // bank cache when a learn asked for it, and has the editor show a
+    // warning ("COM_WARNING_DIALOG") when a learn found the map full.
     void serveMidiAssignSave();
     bool isMidiAssignSavePending() const
     {
@@ -1154,6 +1155,8 @@ private:
     std::atomic<int32_t> page{0};
     std::atomic<int32_t> midiBank{0};
     std::atomic<bool> assignSavePending{false};
+    // A learn found the map full; the next tick tells the editor.
+    std::atomic<bool> learnRefusedFull{false};
     const AM_MenuRegistry::Record* modulationMenu = nullptr;
     AM_InstanceRecs* registeredRecord = nullptr;
     NksChunkReader nksChunkReader = nullptr;

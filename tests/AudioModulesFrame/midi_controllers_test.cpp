@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_CoreModule.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -19,10 +20,12 @@
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -383,6 +386,29 @@ TEST_F(Controllers, AFullMapKeepsItsCount)
     cc(0, 9, 10);
     EXPECT_EQ(map->getNumberOfMIDIassigns(), MidiAssignMap::kMaxAssigns);
     EXPECT_TRUE(log.contains("number of assigns is limited to 1024"));
+    // The user hears of it: the next tick has the editor show a warning.
+    struct Receiver : AM_InterComReceiver
+    {
+        void receiveCom(const AM_InterComMessage& message) override
+        {
+            subjects.push_back(std::string(message.addressees[0]) + ":" + message.subject);
+        }
+        std::vector<std::string> subjects;
+    } receiver;
+    AM_InterComPoller poller;
+    poller.poll(*manager().getParaMan(), receiver);
+    receiver.subjects.clear();
+    rig->tick();
+    poller.poll(*manager().getParaMan(), receiver);
+    EXPECT_EQ(std::count(receiver.subjects.begin(), receiver.subjects.end(),
+                         "ViewMan:COM_WARNING_DIALOG"),
+              1);
+    rig->tick();
+    poller.poll(*manager().getParaMan(), receiver);
+    EXPECT_EQ(std::count(receiver.subjects.begin(), receiver.subjects.end(),
+                         "ViewMan:COM_WARNING_DIALOG"),
+              1)
+        << "once";
 }
 
 TEST_F(Controllers, APartnerWithinTenMillisecondsMakesAFourteenBitPair)
