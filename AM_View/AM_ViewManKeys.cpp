@@ -337,6 +337,12 @@ bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
     // the skin is played, Backspace, Tab and the arrows are the focus
     // control's, so that they neither delete nor move a control that is
     // drawn without its selection frame.
+    // A run of arrow keys is one step that holds the controls selected when
+    // it began: any other key ends it, so that what that key does (a Tab to
+    // another control, whose moves would follow unrecorded, a deletion, a
+    // font step) is a step of its own.
+    if (moveUndoOpen && !isArrow(key))
+        endUndo();
     if (!isEditMode() && (key == kKeyBackspace || key == kKeyTab || isArrow(key)))
         return currentControl ? currentControl->enterValueText(key, modifiers) : false;
     switch (key)
@@ -344,8 +350,6 @@ bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
         case kKeyBackspace:
             if (!firstSelected)
                 return false;
-            if (moveUndoOpen)
-                endUndo();
             firstSelected->deleteControl();
             firstSelected = nullptr;
             return true;

@@ -69,6 +69,33 @@ TEST_F(SkinEditorKeys, TabArrowsAndBackspaceActOnTheSelection)
     EXPECT_EQ(viewMan().isEditMode(), editing);
 }
 
+// The arrow keys' record holds the controls selected when the run began:
+// a Tab to the next control ends the run, so that the moves of the control
+// it selects are a step of their own that undo takes back with it.
+TEST_F(SkinEditorKeys, TabEndsTheArrowKeysMoveSoEachControlsMovesAreUndone)
+{
+    viewMan().selectControl(control("k1"), true);
+    key(kRight);
+    key(kRight);
+    ASSERT_TRUE(key(kTab));
+    ASSERT_EQ(viewMan().getFirstSelected(), control("k2"));
+    key(kDown);
+    key(kDown);
+    viewMan().setCurrentControl(nullptr);
+    EXPECT_EQ(*control("k1")->getRect(), (AM_Rect{42, 40, 48, 48}));
+    EXPECT_EQ(*control("k2")->getRect(), (AM_Rect{120, 42, 48, 48}));
+
+    viewMan().undo();
+    EXPECT_EQ(*control("k2")->getRect(), (AM_Rect{120, 40, 48, 48})) << "k2's moves";
+    EXPECT_EQ(*control("k1")->getRect(), (AM_Rect{42, 40, 48, 48}));
+    viewMan().undo();
+    EXPECT_EQ(*control("k1")->getRect(), (AM_Rect{40, 40, 48, 48})) << "k1's moves";
+    viewMan().redo();
+    viewMan().redo();
+    EXPECT_EQ(*control("k1")->getRect(), (AM_Rect{42, 40, 48, 48}));
+    EXPECT_EQ(*control("k2")->getRect(), (AM_Rect{120, 42, 48, 48}));
+}
+
 // Back at playing the skin the last selection stays selected: Backspace,
 // Tab and the arrows leave it where it is, so that a musician's keys neither
 // move nor delete a control he cannot see selected.
