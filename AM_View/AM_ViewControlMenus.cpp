@@ -217,7 +217,10 @@ void AM_ViewControl::sizeToFit(AM_Graphic* graphic)
 {
     if (!graphic || !owner)
         return;
-    owner->beginUndo(new AM_ViewControl_BoundsUndo(this, "size to fit", true));
+    // The size goes to the selected controls after this one too: each of
+    // them is recorded (a resize record), so that undo gives every one back.
+    constexpr int32_t kResizeRecord = 0;
+    recordUndo("size to fit", kResizeRecord, false, false);
     growBy(0, 0, graphic->getWidth() - bounds.w, graphic->getHeight() - bounds.h, true);
     owner->endUndo();
 }

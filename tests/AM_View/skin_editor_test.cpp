@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/GraphicsTestSupport.h"
 #include "AM_View/SkinEditorRig.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
@@ -550,6 +551,46 @@ TEST_F(SkinEditor, MenuEditsOfTheSkinAreUndoneRedoneAndOfferSaving)
         viewMan().redo();
         EXPECT_EQ(withoutInstanceCount(written()), after);
     }
+}
+
+// "size to fit" from the menu of a selected control sizes the selected
+// controls with it: one undo step gives each of them its size back, and
+// redo sizes them all again.
+TEST_F(SkinEditor, SizeToFitOnASelectionIsUndoneForEverySelectedControl)
+{
+    loadSkin(false);
+    auto* face = new qxr_test::RecordingGraphic(&viewMan(), "face");
+    face->setWidth(64);
+    viewMan().addGraphic(face);
+    control("k1")->setGraphic(face, 0);
+    viewMan().selectControl(control("k1"), true);
+    viewMan().selectControl(control("k2"), true);
+    const std::string before = written();
+
+    control("k1")->buildContextMenu({50, 50}, true);
+    const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
+    const int32_t fit = menu.find("size to fit");
+    ASSERT_GT(fit, 0);
+    size_t last = 0;
+    for (size_t i = 1; i < menu.texts.size(); ++i)
+        last = menu.texts[i] == "face" ? i : last;
+    ASSERT_GT(last, static_cast<size_t>(fit)) << "the entry under \"size to fit\"";
+    const AM_MenuEntry entry = menu.entries[last];
+    control("k1")->handleMenuCommand({}, AM_MenuType_EditMenu, static_cast<int32_t>(last), &entry);
+    const AM_Rect sized{0, 0, 64, face->getHeight()};
+    for (const char* name : {"k1", "k2"})
+    {
+        EXPECT_EQ(control(name)->getRect()->w, sized.w) << name;
+        EXPECT_EQ(control(name)->getRect()->h, sized.h) << name;
+    }
+
+    viewMan().undo();
+    EXPECT_EQ(*control("k1")->getRect(), (AM_Rect{40, 40, 48, 48}));
+    EXPECT_EQ(*control("k2")->getRect(), (AM_Rect{120, 40, 48, 48}));
+    EXPECT_EQ(written(), before);
+    viewMan().redo();
+    for (const char* name : {"k1", "k2"})
+        EXPECT_EQ(control(name)->getRect()->w, sized.w) << name;
 }
 
 // The inspector's name field keeps the rules of "Rename Control": a name
