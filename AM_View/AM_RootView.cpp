@@ -3,6 +3,7 @@
 #include "AM_View/AM_RootView.h"
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -62,16 +63,58 @@ const GridChoice kGridChoices[] = {
     {26, "26px"}, {27, "27px"}, {28, "28px"}, {29, "29px"}, {30, "30px"}, {31, "31px"},
     {32, "32px"}, {-1, nullptr}};
 
-// The tool entries: a label and the key its choice types.
+// What a tool entry's key acts on, and so when the entry is offered.
+enum class ToolNeeds
+{
+    kNothing,
+    kUndoStep,
+    kRedoStep,
+    kSelection,
+};
+
+// The tool entries: a label, the key its choice types and what the key
+// needs to do anything.
 struct ToolKey
 {
     const char* label;
     const char* key;
+    ToolNeeds needs;
 };
-const ToolKey kToolKeys[] = {{"Inspector", "i"}, {"ColurLab", "c"}, {"TreeView", "t"},
-                             {"Transform", "x"}, {"ShapeLab", "s"}, {nullptr, nullptr},
-                             {"Undo", "@u"},     {"Redo", "@r"},    {"Delete Selection", "\b"},
-                             {"+", "+"},         {"-", "-"}};
+const ToolKey kToolKeys[] = {{"Inspector", "i", ToolNeeds::kNothing},
+                             {"ColurLab", "c", ToolNeeds::kNothing},
+                             {"TreeView", "t", ToolNeeds::kNothing},
+                             {"Transform", "x", ToolNeeds::kNothing},
+                             {"ShapeLab", "s", ToolNeeds::kNothing},
+                             {nullptr, nullptr, ToolNeeds::kNothing},
+                             {"Undo", "@u", ToolNeeds::kUndoStep},
+                             {"Redo", "@r", ToolNeeds::kRedoStep},
+                             {"Delete Selection", "\b", ToolNeeds::kSelection},
+                             {"+", "+", ToolNeeds::kSelection},
+                             {"-", "-", ToolNeeds::kSelection}};
+
+// Whether the entry's key would do anything now; an entry whose key would
+// not is greyed.
+bool toolKeyActs(const ToolKey& tool, const AM_ViewMan& viewMan)
+{
+    switch (tool.needs)
+    {
+        case ToolNeeds::kUndoStep:
+            return viewMan.canUndo();
+        case ToolNeeds::kRedoStep:
+            return viewMan.canRedo();
+        case ToolNeeds::kSelection:
+            return viewMan.getFirstSelected() != nullptr;
+        default:
+            return true;
+    }
+}
+
+// The keys that act on the focus control (a step of its font size or its
+// value), which the press that opened this menu made the root view.
+bool stepsTheFocus(const char* key)
+{
+    return key && (std::string(key) == "+" || std::string(key) == "-");
+}
 
 // The coordinate's offset to the grid line it lies less than 8 past.
 bool snapCoordinate(float c, float spacing, float& offset)
@@ -218,7 +261,9 @@ bool AM_RootView::buildContextMenu(const AM_Point& point, bool open)
         if (!tool.label)
             separator();
         else
-            item(0, kToolKey, tool.label, 0, reinterpret_cast<uintptr_t>(tool.key));
+            item(0, kToolKey, tool.label,
+                 toolKeyActs(tool, *viewMan) ? 0 : AM_Menu::Flag::kDisabled,
+                 reinterpret_cast<uintptr_t>(tool.key));
     }
     return endEditMenu(open);
 }
@@ -267,6 +312,11 @@ bool AM_RootView::handleMenuCommand(const AM_Point& point, int32_t menuContext, 
             const char* key = reinterpret_cast<const char*>(static_cast<uintptr_t>(entry->data));
             if (key && std::string(key) == "i")
                 AM_STD::log("fake inspector i pressed");
+            // "+" and "-" step the control being edited, as the keys do
+            // after a press on it: the first selected one.
+            if (stepsTheFocus(key))
+                if (AM_ViewControl* first = viewMan->getFirstSelected())
+                    viewMan->setCurrentControl(first);
             viewMan->receiveMessage(this, AM_ViewMsg::kTypeKey, 0, const_cast<char*>(key));
             break;
         }

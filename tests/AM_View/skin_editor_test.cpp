@@ -9,6 +9,7 @@
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/GraphicsTestSupport.h"
 #include "AM_View/SkinEditorRig.h"
+#include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -359,6 +361,49 @@ TEST_F(SkinEditor, TheMainMenuOffersTheSettingsAndRunsThem)
     ASSERT_EQ(menus().keys.size(), 2u);
     EXPECT_EQ(menus().keys[0], std::make_pair(int32_t{'i'}, 0u));
     EXPECT_EQ(menus().keys[1], std::make_pair(int32_t{'u'}, kAlt));
+}
+
+// The main menu's entries that stand for the editing keys are greyed while
+// their key would do nothing: "Undo" and "Redo" without a step to take,
+// "Delete Selection", "+" and "-" without a selection. "+" and "-" step the
+// first selected control, not the root view that the press on it made the
+// focus.
+TEST_F(SkinEditor, TheMainMenusKeyEntriesAreGreyedWhileTheyWouldDoNothing)
+{
+    loadSkin();
+    constexpr uint32_t kGreyed = 0x400000;
+    constexpr uint32_t kSeparator = 0x80000;
+    const std::vector<std::string> keyEntries{"Undo", "Redo", "Delete Selection", "+", "-"};
+    // The greyed ones among them (a separator's text is "-" too).
+    auto greyed = [&]
+    {
+        rootView().buildContextMenu({10, 10}, true);
+        const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
+        std::vector<std::string> names;
+        for (size_t i = 1; i < menu.texts.size(); ++i)
+            if (std::find(keyEntries.begin(), keyEntries.end(), menu.texts[i]) !=
+                    keyEntries.end() &&
+                (menu.entries[i].flags & (kGreyed | kSeparator)) == kGreyed)
+                names.push_back(menu.texts[i]);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(greyed(), (Names{"Undo", "Redo", "Delete Selection", "+", "-"}));
+    EXPECT_EQ(menus().lastMenu().flagsOf("Inspector") & kGreyed, 0u);
+
+    viewMan().selectControl(control("k1"), true);
+    rootView().setTransform({10, 0, 100, 100});
+    viewMan().performCommand(AM_fourCharCode("xfrm"), nullptr);
+    EXPECT_EQ(greyed(), (Names{"Redo"}));
+    viewMan().undo();
+    EXPECT_EQ(greyed(), (Names{"Undo"}));
+
+    viewMan().setCurrentControl(&rootView());
+    menus().choices.push_back("+");
+    rootView().buildContextMenu({10, 10}, true);
+    ASSERT_EQ(menus().keys.size(), 1u);
+    EXPECT_EQ(menus().keys[0].first, int32_t{'+'});
+    EXPECT_EQ(viewMan().getCurrentControl(), control("k1")) << "the key's focus";
 }
 
 TEST_F(SkinEditor, UnsavedEditsOfferSavingWhichWritesTheSkin)
