@@ -106,6 +106,11 @@ bool AM_ViewMan::selectByPress(AM_ViewControl*& control, uint32_t modifiers, boo
         answer = c != rootView;
         if (c == rootView)
             return true;
+        // Shift adds only what selectControl takes: a position-locked
+        // control would otherwise move with the selection it joined. It may
+        // still leave the selection (a press selected it alone).
+        if (!c->isSelected() && (c->getStateFlags() & kNotSelectable) != 0)
+            return true;
         setSelectedBit(*c, !c->isSelected());
         rebuildSelection(nullptr, false);
         if (c->isSelected())
@@ -180,6 +185,10 @@ bool AM_ViewMan::dragSelectTo(const AM_Point& point)
         depthOf(under) != depthOf(currentControl) || under->isSelected() == (dragSelectAdds != 0))
         return true;
     if (!under->isSavedToScript() || (under->getStateFlags() & AM_ControlState::kEditMode) == 0)
+        return true;
+    // A position-locked control is passed over when the drag adds, as by
+    // selectControl.
+    if (dragSelectAdds && (under->getStateFlags() & kNotSelectable) != 0)
         return true;
     setSelectedBit(*under, dragSelectAdds != 0);
     rebuildSelection(nullptr, false);

@@ -161,6 +161,45 @@ TEST_F(SkinEditor, ShiftTogglesAndItsDragSelectsOrDeselectsAtTheSameDepth)
     EXPECT_EQ(selection(), std::vector<std::string>{"group"});
 }
 
+// A control locked through its menu stays out of a selection that Shift or
+// a drag-selection builds, as selectControl keeps it out, so that moving the
+// selection leaves it where it is; Shift still takes it out of a selection
+// that a press on it made.
+TEST_F(SkinEditor, ShiftAndDragSelectionsPassOverALockedControl)
+{
+    loadSkin();
+    menus().choices.push_back("locked");
+    control("k2")->buildContextMenu({130, 50}, true);
+    ASSERT_NE(control("k2")->getStateFlags() & AM_ControlState::kLocked, 0u);
+
+    // A first press on k1 and its drag across k2 to the group pane (past
+    // its child).
+    EXPECT_TRUE(press({50, 50}));
+    dragTo({130, 50});
+    dragTo({290, 190});
+    release({290, 190});
+    EXPECT_EQ(selection(), (std::vector<std::string>{"k1", "group"}));
+    viewMan().selectControl(nullptr, true);
+    viewMan().selectControl(control("k1"), true);
+    EXPECT_TRUE(press({130, 50}, kShift));
+    release({130, 50});
+    EXPECT_EQ(selection(), std::vector<std::string>{"k1"});
+    viewMan().selectControl(control("group"), true);
+
+    press({50, 50});
+    dragTo({60, 55});
+    release({60, 55});
+    EXPECT_EQ(control("k1")->getRect()->x, 50.0f);
+    EXPECT_EQ(*control("k2")->getRect(), (AM_Rect{120, 40, 48, 48})) << "locked: not moved";
+
+    press({130, 50});
+    release({130, 50});
+    ASSERT_EQ(selection(), std::vector<std::string>{"k2"});
+    press({130, 50}, kShift);
+    release({130, 50});
+    EXPECT_TRUE(selection().empty());
+}
+
 TEST_F(SkinEditor, APressOnAGroupChildDragsTheTopmostParent)
 {
     loadSkin();
