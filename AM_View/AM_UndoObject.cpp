@@ -404,7 +404,12 @@ void AM_ViewControl_DeleteUndo::takeOut()
     AM_ViewControl** tail = &detached;
     control->setSelection(tail, nullptr, false, true);
     if (AM_ViewMan* viewMan = control->getViewMan())
+    {
         viewMan->rebuildSelection(nullptr, false);
+        // Nor does a key typed next reach it (a '+' would step its
+        // parameter).
+        viewMan->releaseDeletedFocus();
+    }
     if (parent)
         parent->invalidate();
 }

@@ -194,7 +194,7 @@ protected:
     // out of the tree while the record is undone (and deleted with it then).
     AM_ViewControl_DeleteUndo(AM_ViewControl* control, const char* name, bool added);
     // Unlinks the control, flags it deleted and takes it out of the
-    // selection.
+    // selection and the keyboard focus.
     void takeOut();
     void putBack();
 

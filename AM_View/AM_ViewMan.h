@@ -743,6 +743,10 @@ public:
     // The root view rebuilds the chain from the selected bits, marking the
     // clicked control selected first; clear drops every selection bit.
     virtual void rebuildSelection(AM_ViewControl* clicked, bool clear);
+    // A deletion took controls out of the tree (an undo step holds them,
+    // marked deleted): the focus and the arrow keys' anchor leave them, so
+    // that no typed key reaches a control that is not shown.
+    void releaseDeletedFocus();
     // The offset that brings the point onto the root view's grid; whether a
     // coordinate snapped (false with the grid off).
     virtual bool snapToGrid(const AM_Point& point, AM_Point& offset);

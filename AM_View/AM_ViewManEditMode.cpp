@@ -74,6 +74,13 @@ void AM_ViewMan::rebuildSelection(AM_ViewControl* clicked, bool clear)
     rootView->setSelection(tail, clicked, false, clear);
 }
 
+void AM_ViewMan::releaseDeletedFocus()
+{
+    for (AM_ViewControl** held : {&currentControl, &navigationAnchor})
+        if (*held && ((*held)->getStateFlags() & AM_ControlState::kDeleted) != 0)
+            *held = nullptr;
+}
+
 void AM_ViewMan::selectControl(AM_ViewControl* control, bool select)
 {
     if (!control)

@@ -4,6 +4,7 @@
 // handles.
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/SkinEditorRig.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ constexpr int32_t kTab = 9;
 constexpr int32_t kEscape = 27;
 constexpr int32_t kRight = 29;
 constexpr int32_t kDown = 31;
+constexpr uint32_t kControl = 4;
+constexpr uint32_t kAlt = 8;
 
 class SkinEditorKeys : public SkinEditorRig
 {
@@ -94,6 +97,45 @@ TEST_F(SkinEditorKeys, TabEndsTheArrowKeysMoveSoEachControlsMovesAreUndone)
     viewMan().redo();
     EXPECT_EQ(*control("k1")->getRect(), (AM_Rect{42, 40, 48, 48}));
     EXPECT_EQ(*control("k2")->getRect(), (AM_Rect{120, 42, 48, 48}));
+}
+
+// A control that a deletion took out (Backspace, or undo of its copying)
+// is no longer the focus: a '+' typed next steps no parameter through it,
+// and the same key steps the control once undo has put it back and a press
+// made it the focus again.
+TEST_F(SkinEditorKeys, ADeletedControlTakesNoTypedKey)
+{
+    ParamInfo* porta = descriptor("VCC", "Porta");
+    ASSERT_NE(porta, nullptr);
+    control("k1")->connectParameterPort(0, porta);
+    auto value = [&]
+    { return *static_cast<const float*>(provider().getValuePointer(porta->ParamID)); };
+    const float start = value();
+    viewMan().setFirstClickEnabled(false);
+    click({50, 50});
+    ASSERT_EQ(viewMan().getCurrentControl(), control("k1"));
+    EXPECT_TRUE(key(kBackspace));
+    ASSERT_EQ(control("k1"), nullptr);
+    key('+');
+    EXPECT_EQ(value(), start) << "the deleted knob";
+    EXPECT_EQ(viewMan().getCurrentControl(), nullptr);
+
+    // A copy (Control and Alt keep the source's parameter) taken away again
+    // by undo.
+    viewMan().undo();
+    ASSERT_NE(control("k1"), nullptr);
+    press({50, 50}, kControl | kAlt);
+    release({50, 50});
+    AM_ViewControl* copy = viewMan().getCurrentControl();
+    ASSERT_NE(copy, control("k1"));
+    ASSERT_EQ(copy->getParamInfo(0), porta);
+    viewMan().undo();
+    key('+');
+    EXPECT_EQ(value(), start) << "the copy taken away";
+
+    click({50, 50});
+    key('+');
+    EXPECT_NE(value(), start) << "the knob shown again";
 }
 
 // Back at playing the skin the last selection stays selected: Backspace,
