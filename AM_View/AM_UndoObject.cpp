@@ -652,7 +652,8 @@ bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
     return colours == other.colours && graphics == other.graphics && ports == other.ports &&
            listeners == other.listeners && name == other.name && layerMask == other.layerMask &&
-           properties == other.properties && font == other.font;
+           positionLocked == other.positionLocked && properties == other.properties &&
+           font == other.font;
 }
 
 void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
@@ -670,6 +671,7 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
         snapshot.listeners.push_back(control->getListenerLink(k));
     snapshot.name = control->getName();
     snapshot.layerMask = control->getLayerMask();
+    snapshot.positionLocked = (control->getStateFlags() & AM_ControlState::kLocked) != 0;
     AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
     const int32_t count = control->getPropertyDescriptors(records);
     for (int32_t i = 0; i < count && i < iView_PropertyInterface::kMaxDescriptors; ++i)
@@ -702,6 +704,10 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
     control->setName(snapshot.name.c_str());
     if (control->getLayerMask() != snapshot.layerMask)
         control->setLayerMask(snapshot.layerMask);
+    // Only the lock: the selection and the edit mode stay as they are now.
+    const uint32_t state = control->getStateFlags();
+    if (((state & AM_ControlState::kLocked) != 0) != snapshot.positionLocked)
+        control->setStateFlags(state ^ AM_ControlState::kLocked);
     AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
     const int32_t count = control->getPropertyDescriptors(records);
     for (int32_t i = 0; i < count && static_cast<size_t>(i) < snapshot.properties.size(); ++i)

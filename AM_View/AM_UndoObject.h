@@ -327,7 +327,7 @@ private:
 
 // The skin editor's change of one control's looks and bindings: its colour
 // and graphic slots, the parameters of its ports, its name, its layer mask,
-// its property values and, for a text control, its font, captured when the
+// its position lock, its property values and, for a text control, its font, captured when the
 // record opens and when it closes.
 class AM_ViewControl_SkinUndo : public AM_UndoObject
 {
@@ -350,6 +350,7 @@ private:
         std::vector<void*> listeners;
         std::string name;
         uint32_t layerMask = 0;
+        bool positionLocked = false;
         std::vector<std::vector<uint8_t>> properties;
         AM_Font* font = nullptr;
         bool operator==(const Snapshot& other) const;

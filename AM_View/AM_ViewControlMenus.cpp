@@ -119,7 +119,12 @@ bool AM_ViewControl::handleEditCommand(const AM_Point& point, int32_t command, i
                     owner->selectControl(child, true);
             return true;
         case Command::kLocked:
+            // A change of the skin (the lock is saved): one step of its history.
+            if (owner)
+                owner->beginUndo(new AM_ViewControl_SkinUndo(this, "locked"));
             state ^= AM_ControlState::kLocked;
+            if (owner)
+                owner->endUndo();
             return true;
         case Command::kFrontBack:
             if (owner)

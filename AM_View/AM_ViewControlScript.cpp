@@ -29,6 +29,9 @@ std::string quoted(const char* text)
 
 constexpr int32_t kMaxPrototypeSteps = 64;
 
+// The PROPERTY line of a control whose position is locked in the skin editor.
+constexpr const char* kLockedProperty = "locked";
+
 bool isDeleted(const AM_ViewControl& control)
 {
     return (control.getStateFlags() & AM_ControlState::kDeleted) != 0;
@@ -47,6 +50,15 @@ void AM_ViewControl::setProperty(const char* name, int32_t id, const char* value
         if (id >= 0 && id < colourCount)
             colours[static_cast<size_t>(id)] =
                 std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findColour(value);
+        return;
+    }
+    if (std::strcmp(name, kLockedProperty) == 0)
+    {
+        // The position lock of the skin editor ("locked" in its menu).
+        if (std::strcmp(value, "YES") == 0)
+            state |= AM_ControlState::kLocked;
+        else
+            state &= ~AM_ControlState::kLocked;
         return;
     }
     if (std::strcmp(name, "graphics") == 0)
@@ -165,6 +177,11 @@ void AM_ViewControl::outputControl(std::string* out)
         if (port.formatter)
             append(*out, " valuestring='%s'", port.formatter->getName());
     }
+    // Only a locked control writes the line: skins without locks read and
+    // write as they did.
+    if ((state & AM_ControlState::kLocked) != 0)
+        append(*out, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", name.c_str(),
+               kLockedProperty);
 }
 
 void AM_ViewControl::outputProperties(std::string* out)

@@ -602,6 +602,8 @@ TEST_F(SkinEditor, MenuEditsOfTheSkinAreUndoneRedoneAndOfferSaving)
         {"bring to front", "k1", {"bring to front"}, nullptr},
         {"send to back", "box", {"send to back"}, nullptr},
         {"layer mask", "k1", {"Layer 2"}, nullptr},
+        {"locked", "k1", {"locked"}, nullptr},
+        {"unlocked", "k1", {"locked"}, nullptr},
     };
     loadSkin(false);
     // A container whose menu offers the control types.
@@ -675,6 +677,48 @@ TEST_F(SkinEditor, SizeToFitOnASelectionIsUndoneForEverySelectedControl)
     viewMan().redo();
     for (const char* name : {"k1", "k2"})
         EXPECT_EQ(control(name)->getRect()->w, sized.w) << name;
+}
+
+// A control locked in the skin editor is still locked when the saved skin
+// is opened again: its drags move nothing there either.
+TEST_F(SkinEditor, ALockedControlStaysLockedInTheSavedSkin)
+{
+    loadSkin(false);
+    menus().choices.push_back("locked");
+    control("k1")->buildContextMenu({20, 20}, true);
+    ASSERT_NE(control("k1")->getStateFlags() & AM_ControlState::kLocked, 0u);
+    const std::string saved = written();
+
+    const std::string path = script("Locked.txt", saved);
+    openAs<qxr_test::MenuViewMan, AM_Base_View_Interface>();
+    AM_ViewMan& fresh = *editors.back()->viewMan;
+    fresh.setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+    fresh.setUpTopControl({0, 0, 1200, 600});
+    ASSERT_TRUE(fresh.loadSetup(path, 1, nullptr));
+    auto* k1 = dynamic_cast<AM_ViewControl*>(fresh.getEditRoot()->findDescendant("k1"));
+    auto* k2 = dynamic_cast<AM_ViewControl*>(fresh.getEditRoot()->findDescendant("k2"));
+    ASSERT_TRUE(k1 && k2);
+    EXPECT_NE(k1->getStateFlags() & AM_ControlState::kLocked, 0u);
+    EXPECT_EQ(k2->getStateFlags() & AM_ControlState::kLocked, 0u);
+    std::string again;
+    fresh.writeSetup(again);
+    EXPECT_EQ(withoutInstanceCount(again), withoutInstanceCount(saved));
+
+    fresh.getEditRoot()->showForLayer(true, kAllLayers, false);
+    fresh.setEditMode(true);
+    fresh.setFirstClickEnabled(false);
+    const auto drag = [&fresh](AM_Point at)
+    {
+        fresh.handleMouseDown(at, 0);
+        fresh.handleMouseDrag({at.x + 10, at.y + 20});
+        fresh.handleMouseUp({at.x + 10, at.y + 20});
+    };
+    const AM_Rect locked = *k1->getRect();
+    const AM_Rect free = *k2->getRect();
+    drag({50, 50});
+    drag({130, 50});
+    EXPECT_TRUE(*k1->getRect() == locked);
+    EXPECT_FALSE(*k2->getRect() == free) << "an unlocked control moves";
 }
 
 // The inspector's name field keeps the rules of "Rename Control": a name
