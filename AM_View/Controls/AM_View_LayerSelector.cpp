@@ -8,6 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
@@ -351,8 +352,21 @@ bool AM_View_LayerSelector::handleMenuCommand(const AM_Point& point, int32_t men
     if (menuContext == AM_MenuType_EditMenu && code == AM_EditMenuCmd_Object)
     {
         auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
-        AM_View_EditMenu::changeSavedField(*this, "Attach Pane", clientPanes,
-                                           [this, pane] { setClientPane(pane, -1); });
+        // An attached pane shows the selector's layer: the step gives back
+        // the layer it showed as well as the panes.
+        AM_View_EditMenu::changeLinks(
+            *this, "Attach Pane",
+            [this, pane]() -> AM_ViewControl_LinkUndo::Restore
+            {
+                const int32_t layer = pane ? pane->getCurrentLayer() : 0;
+                return [this, pane, panes = clientPanes, layer]
+                {
+                    clientPanes = panes;
+                    if (pane && pane->getCurrentLayer() != layer)
+                        pane->setCurrentLayer(layer);
+                };
+            },
+            [this, pane] { setClientPane(pane, -1); });
         invalidate();
         return true;
     }

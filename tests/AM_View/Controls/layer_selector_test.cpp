@@ -208,6 +208,36 @@ TEST_F(LayerSelectors, ChoosingAnAttachedPaneAgainDetachesIt)
     EXPECT_TRUE(s.scrolling && s.vertical && s.skipSelected);
 }
 
+// Attaching a pane to a bound selector shows the selector's layer on it:
+// undo gives back the layer the pane showed before, redo the selector's.
+TEST_F(LayerSelectors, UndoingAnAttachGivesThePaneItsLayerBack)
+{
+    AM_View_Pane& pages = layeredPane(3, "Pages");
+    AM_View_Pane& other = layeredPane(3, "Other");
+    AM_View_LayerSelector& s = selector(&pages);
+    s.connectParameterPort(0, provider.getParamInfo(page, false));
+    AM_Point at{190, 8};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    ASSERT_FLOAT_EQ(provider.value(page), 2);
+    ASSERT_EQ(other.getCurrentLayer(), 0);
+    AM_MenuEntry attach;
+    attach.command = AM_EditMenuCmd_Object;
+    attach.data = reinterpret_cast<uintptr_t>(&other);
+    ASSERT_TRUE(choose(s, AM_MenuType_EditMenu, &attach));
+    ASSERT_EQ(s.getClientPane(1), &other);
+    ASSERT_EQ(other.getCurrentLayer(), 2);
+
+    viewMan->undo();
+    EXPECT_EQ(s.getClientPane(1), nullptr);
+    EXPECT_EQ(other.getCurrentLayer(), 0);
+    EXPECT_EQ(pages.getCurrentLayer(), 2) << "the selector's own pane is left alone";
+    EXPECT_FLOAT_EQ(provider.value(page), 2);
+    viewMan->redo();
+    EXPECT_EQ(s.getClientPane(1), &other);
+    EXPECT_EQ(other.getCurrentLayer(), 2);
+}
+
 TEST_F(LayerSelectors, AClientPaneThatGoesIsDetached)
 {
     AM_View_Pane& pages = layeredPane(3, "Pages");
