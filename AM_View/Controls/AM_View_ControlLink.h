@@ -57,6 +57,8 @@ public:
                                       AM_ViewControl* best) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
+    // A copy links the controls this link links, as its skin lines say.
+    void cloned(AM_ViewControl* copy) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     bool isMidiLearnable() const override { return midiLearnable != 0; }
     void collectLearnablePorts(std::vector<ParamInfo*>& list) override;

@@ -149,6 +149,16 @@ void AM_View_ControlLink::outputProperties(std::string* out)
             *out, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", name.c_str());
 }
 
+void AM_View_ControlLink::cloned(AM_ViewControl* copy)
+{
+    auto* link = dynamic_cast<AM_View_ControlLink*>(copy);
+    if (!link)
+        return;
+    // A copy is no link of its own source: no ring can arise here.
+    link->linked1 = linked1;
+    link->linked2 = linked2;
+}
+
 bool AM_View_ControlLink::leadsTo(const AM_ViewControl* from, const AM_View_ControlLink* target,
                                   int32_t depth)
 {

@@ -107,6 +107,9 @@ TEST_F(SweepKnobs, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
                                           {"isMidiLearnable", "no"}})
             original.setProperty(name, 0, value);
         original.setProperty("clientpane", 0, "Main");
+        // A link's linked controls.
+        original.setProperty("linkedControl1", 1, "Main");
+        original.setProperty("linkedControl2", 1, "Main");
         // A copy of a master button is a member of its group, no master.
         original.setProperty("isMaster", 0, "NO");
     };
