@@ -14,6 +14,7 @@
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -451,7 +452,9 @@ void AM_View_LayerSelector::setProperty(const char* name, int32_t id, const char
     AM_ViewControl::setProperty(name, id, text);
     if (!name || !text)
         return;
-    const uint8_t yes = std::strcmp(text, "yes") == 0 ? 1 : 0;
+    // "yes" in any letter case: the skin's own yes/no records are written
+    // "YES" (throughMidiLearn is one), the selector's lines "yes".
+    const uint8_t yes = AM_STD::equalsIgnoringCase(text, "yes") ? 1 : 0;
     if (std::strcmp(name, "clientpane") == 0 && id >= 0 && id < kPanes)
     {
         AM_ViewMan* viewMan = getViewMan();

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -315,6 +318,28 @@ TEST_F(LayerSelectors, ScriptPropertiesNameThePanesAndTheFlags)
     EXPECT_EQ(out.find("name='vertical'"), std::string::npos);
     EXPECT_NE(out.find("\nPROPERTY control='Tabs' name='throughMidiLearn' id='0' value='yes'"),
               std::string::npos);
+}
+
+// A flag reads as yes in any letter case, as a hand-written skin or the
+// skin's own yes/no record ("YES") spells it, and as no for anything else.
+TEST_F(LayerSelectors, AFlagReadsAsYesInAnyLetterCase)
+{
+    AM_View_LayerSelector& s = selector();
+    const auto flags = [&s]
+    {
+        return std::vector<bool>{s.skipSelected != 0, s.vertical != 0, s.scrolling != 0,
+                                 s.isThroughMidiLearn()};
+    };
+    const std::pair<const char*, bool> cases[] = {{"yes", true},   {"Yes", true}, {"YES", true},
+                                                  {"no", false},   {"NO", false}, {"1", false},
+                                                  {"yess", false}, {"", false}};
+    for (const auto& [text, on] : cases)
+    {
+        SCOPED_TRACE(text);
+        for (const char* name : {"skipselected", "vertical", "scrolling", "throughMidiLearn"})
+            s.setProperty(name, 1, text);
+        EXPECT_EQ(flags(), std::vector<bool>(4, on));
+    }
 }
 
 } // namespace
