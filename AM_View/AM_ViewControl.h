@@ -259,7 +259,8 @@ public:
     }
     // A run of wheel events on the control (the view manager's wheel
     // gesture): a wheel-driven control with bound parameters frames it with
-    // the host's edit gesture and a "Wheel Parameter" record per parameter
+    // a "Wheel Parameter" record per parameter and, from the first value it
+    // sends for a parameter, with the host's edit gesture of that parameter
     // (AM_ViewControlInput.cpp).
     virtual void beginWheelGesture();
     virtual void endWheelGesture();

@@ -115,12 +115,15 @@ void AM_ViewControl::beginWheelGesture()
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (dragging || !wheelDriven || ports.empty() || !provider)
         return;
+    // The host's gesture of a port begins with the first value the run
+    // sends for it (sendParameterValue): a notch that changes nothing, as at
+    // the end of a list, is no edit for the host.
     for (size_t i = 0; i < ports.size(); ++i)
     {
-        const Port& port = ports[i];
+        Port& port = ports[i];
+        port.wheelGestureBegun = 0;
         if (!port.parameter || !wheelMovesPort(static_cast<int32_t>(i)))
             continue;
-        provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), true);
         if (isRecorded(*port.parameter))
             owner->beginUndo(
                 new AM_ViewControl_ParameterUndo(owner, "Wheel Parameter", port.parameter, this));
@@ -132,10 +135,12 @@ void AM_ViewControl::endWheelGesture()
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (wheelGestureOpen && wheelDriven && provider)
     {
-        for (size_t i = 0; i < ports.size(); ++i)
-            if (ports[i].parameter && wheelMovesPort(static_cast<int32_t>(i)))
-                provider->parameterGesture(static_cast<int32_t>(ports[i].parameter->ParamID),
-                                           false);
+        for (Port& port : ports)
+        {
+            if (port.parameter && port.wheelGestureBegun)
+                provider->parameterGesture(static_cast<int32_t>(port.parameter->ParamID), false);
+            port.wheelGestureBegun = 0;
+        }
         // A run turned while another control is pressed is part of that
         // press's step, which its release closes.
         if (!owner->isTracking())

@@ -317,10 +317,18 @@ void AM_ViewControl::changeParameterValue(int32_t i, const float* value)
 
 void AM_ViewControl::sendParameterValue(int32_t i, const void* value)
 {
-    const Port* port = getPort(i);
+    Port* port = getPort(i);
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (!port || !port->parameter || !provider)
         return;
+    // The first value of an open wheel run begins the host's gesture, which
+    // the run's end ends (beginWheelGesture, endWheelGesture).
+    if (wheelGestureOpen && wheelDriven && !dragging && !port->wheelGestureBegun &&
+        wheelMovesPort(i))
+    {
+        provider->parameterGesture(static_cast<int32_t>(port->parameter->ParamID), true);
+        port->wheelGestureBegun = 1;
+    }
     provider->view_setParameter(static_cast<int32_t>(port->parameter->ParamID), value);
     updateValueString(i, value);
 }

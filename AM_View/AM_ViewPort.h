@@ -45,4 +45,7 @@ struct AM_ViewPort
     uint32_t listenCount = 0;
     AM_ValueToStringObject* formatter = nullptr;
     float value = 0.0f; // the last value shown, in parameter units
+    // The control's open wheel run has begun the host's edit gesture of
+    // this port's parameter (at the run's first value sent for it).
+    uint8_t wheelGestureBegun = 0;
 };

@@ -220,7 +220,11 @@ void AM_View_KnobInt::mouseWheel(int32_t delta, uint32_t)
     const int32_t d = delta > 0 ? 1 : -1;
     if (!dragging)
     {
-        send(static_cast<float>(std::clamp(value + d, minimum, maximum)));
+        // Past an end the switch stays: nothing goes to the engine or the
+        // host.
+        const int32_t next = std::clamp(value + d, minimum, maximum);
+        if (next != value)
+            send(static_cast<float>(next));
         return;
     }
     dragStartValue = std::clamp(dragStartValue + d, minimum, maximum);

@@ -48,9 +48,12 @@ public:
     }
     void mouseDrag(const AM_Point&, uint32_t) override { calls.push_back("drag"); }
     void mouseUp(const AM_Point&, uint32_t) override { calls.push_back("up"); }
+    // Each notch sends a value of its own, so that a run of notches edits.
     void mouseWheel(int32_t delta, uint32_t) override
     {
         calls.push_back("wheel " + std::to_string(delta));
+        const float next = 0.1f * static_cast<float>(++notches);
+        changeParameterValue(0, &next);
     }
     void beginWheelGesture() override
     {
@@ -66,6 +69,7 @@ public:
     void setValueEntry(bool on) { valueEntryEnabled = on ? 1 : 0; }
 
     bool follows = true;
+    int32_t notches = 0;
     AM_Point pressedAt;
     const AM_MenuRegistry::Record* names = nullptr;
     std::vector<std::string> calls;

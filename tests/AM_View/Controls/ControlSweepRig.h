@@ -8,6 +8,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/SkinEditorRig.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,38 @@ protected:
             EXPECT_EQ(filter(ownLines(*copy)), filter(ownLines(*original)));
         else
             EXPECT_EQ(ownLines(*copy), ownLines(*original));
+    }
+    // A wheel notch up and down at both ends of the range of the
+    // parameter the control's port shows, the pointer at `at` (window
+    // pixels): a notch that changes the value is one gesture and one step,
+    // a notch that changes nothing (past an end) is no edit for the host
+    // and no step of the history. Both kinds happen.
+    void expectAWheelNotchPastAnEndIsNoEdit(AM_ViewControl& c, int32_t port, AM_Point at)
+    {
+        const ParamInfo* p = c.getParamInfo(port);
+        ASSERT_NE(p, nullptr);
+        const auto id = static_cast<int32_t>(p->ParamID);
+        int changed = 0;
+        int unchanged = 0;
+        for (const float start : {p->minValue, p->maxValue})
+            for (const float notch : {1.0f, -1.0f})
+            {
+                SCOPED_TRACE(std::to_string(start) + " turned " + std::to_string(notch));
+                engine->setParameterValue(id, start, false);
+                provider().extern_setParameter(id, &start, false);
+                viewMan().timer();
+                viewMan().flushUndoHistory();
+                host.calls.clear();
+                viewMan().handleMouseWheel(at, 0, notch);
+                viewMan().handleMouseHover({at.x + 2000, at.y + 2000});
+                const bool moved = engine->getParameterValue(id, false) != start;
+                (moved ? changed : unchanged) += 1;
+                EXPECT_EQ(host.count("beginEdit"), moved ? 1u : 0u);
+                EXPECT_EQ(host.count("endEdit"), moved ? 1u : 0u);
+                EXPECT_EQ(viewMan().canUndo(), moved);
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_GT(unchanged, 0);
     }
     int placed = 0;
 };

@@ -268,6 +268,32 @@ TEST_F(SweepKnobs, ADragFramesItsParameterAloneAndUndoAndTheHostReachIt)
         }
 }
 
+// The knobs, the rotary switch and the slider, bound to a published
+// parameter of several values: a wheel notch past either end of its range
+// sends the host nothing and makes no step.
+TEST_F(SweepKnobs, AWheelNotchPastAnEndIsNoEditForTheHost)
+{
+    AM_View_Interface* face = viewMan().getViewInterface();
+    for (const char* type : {"Knob", "Rotary Switch", "Slider"})
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* c = placeShown(type, "100 100 60 60");
+        ASSERT_NE(c, nullptr);
+        const AM_ViewControl::PortDefinition* d = c->getPortDefinition(0);
+        ParamInfo* p = nullptr;
+        for (int32_t i = 0; i < face->getNumParameters(true) && !p; ++i)
+        {
+            ParamInfo* q = face->getParamInfo(i, true);
+            if (q && d && d->accepts(q->type) && q->maxValue - q->minValue >= 2.0f)
+                p = q;
+        }
+        ASSERT_NE(p, nullptr);
+        c->connectParameterPort(0, p);
+        expectAWheelNotchPastAnEndIsNoEdit(*c, 0, {130, 130});
+        c->connectParameterPort(0, nullptr);
+    }
+}
+
 // In the skin editor presses edit the skin, not the sound: a double click
 // on any of the types, bound to parameters away from their defaults, sets
 // no parameter.

@@ -396,6 +396,17 @@ TEST_F(SweepTexts, ABoundSelectorEditsItsParameterInGesturesThatUndoTakesBack)
     }
 }
 
+// A selector display at the first or last entry of its list: a wheel notch
+// past it sends the host nothing and makes no step.
+TEST_F(SweepTexts, AWheelNotchPastTheEndOfASelectorsListIsNoEditForTheHost)
+{
+    const int32_t mode = engine->findParameterID("VCC", "Mode");
+    AM_ViewControl* c = placeShown("Display", "20 20 200 60");
+    ASSERT_NE(c, nullptr);
+    c->connectParameterPort(0, provider().getParamInfo(mode, false));
+    expectAWheelNotchPastAnEndIsNoEdit(*c, 0, {60, 40});
+}
+
 // At the editor's smallest and largest scales, a press where a cell or key
 // is drawn (its place in the skin times the scale) reaches that cell or key.
 TEST_F(SweepTexts, APressWhereACellIsDrawnReachesItAtEveryScale)
