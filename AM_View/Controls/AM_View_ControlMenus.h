@@ -6,14 +6,19 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace AM_View_ControlMenus
 {
@@ -54,6 +59,37 @@ void addFormatterMenu(AM_ViewControl* control, int32_t port, int32_t command);
 // The submenu "Attach Pane": every container answers message 47 with an
 // entry (code 16, sub-code 0, data = itself) ticked when it is checked.
 void addAttachPaneMenu(AM_ViewControl* control, uint32_t message, void* checked);
+
+// Runs the choice of an "Attach Pane" entry as one step of the skin
+// editor's history. attach changes field (the control's panes and what it
+// keeps of them; trivially copyable) and may switch the layer that the
+// panes it then drives show (attached, with chosen): undo and redo give
+// back the field and those panes' layers. The field, the list and the
+// panes live as long as the control (a deleted pane is kept while its
+// deletion can be undone).
+template <typename Field, typename Attach>
+void changeAttachedPanes(AM_ViewControl& control, Field& field,
+                         const std::array<AM_ViewControl*, 8>& attached, AM_ViewControl* chosen,
+                         Attach attach)
+{
+    const auto capture = [&field, &attached, chosen]() -> AM_ViewControl_LinkUndo::Restore
+    {
+        std::vector<std::pair<AM_ViewControl*, int32_t>> layers;
+        for (AM_ViewControl* pane : attached)
+            if (pane)
+                layers.emplace_back(pane, pane->getCurrentLayer());
+        if (chosen && std::find(attached.begin(), attached.end(), chosen) == attached.end())
+            layers.emplace_back(chosen, chosen->getCurrentLayer());
+        return [&field, kept = field, layers]
+        {
+            field = kept;
+            for (const auto& [pane, layer] : layers)
+                if (pane->getCurrentLayer() != layer)
+                    pane->setCurrentLayer(layer);
+        };
+    };
+    AM_View_EditMenu::changeLinks(control, "Attach Pane", capture, attach);
+}
 
 // Message 190: a control link collects its targets; the control adds itself
 // to the link's menu (the argument), ticked when it is the current target.

@@ -8,7 +8,6 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ScriptText.h"
-#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
@@ -355,19 +354,8 @@ bool AM_View_LayerSelector::handleMenuCommand(const AM_Point& point, int32_t men
         auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
         // An attached pane shows the selector's layer: the step gives back
         // the layer it showed as well as the panes.
-        AM_View_EditMenu::changeLinks(
-            *this, "Attach Pane",
-            [this, pane]() -> AM_ViewControl_LinkUndo::Restore
-            {
-                const int32_t layer = pane ? pane->getCurrentLayer() : 0;
-                return [this, pane, panes = clientPanes, layer]
-                {
-                    clientPanes = panes;
-                    if (pane && pane->getCurrentLayer() != layer)
-                        pane->setCurrentLayer(layer);
-                };
-            },
-            [this, pane] { setClientPane(pane, -1); });
+        AM_View_ControlMenus::changeAttachedPanes(*this, clientPanes, clientPanes, pane,
+                                                  [this, pane] { setClientPane(pane, -1); });
         invalidate();
         return true;
     }

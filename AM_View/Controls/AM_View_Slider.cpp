@@ -387,8 +387,11 @@ bool AM_View_Slider::handleMenuCommand(const AM_Point& point, int32_t menuContex
         if (code == AM_EditMenuCmd_Object && sub == 0)
         {
             auto* pane = reinterpret_cast<AM_ViewControl*>(static_cast<uintptr_t>(entry->data));
-            AM_View_EditMenu::changeSavedField(*this, "Attach Pane", layerSelection,
-                                               [this, pane] { layerSelection.setPane(pane, -1); });
+            // A pane with fewer layers lowers the layer every attached pane
+            // shows: the step gives those back too.
+            AM_View_ControlMenus::changeAttachedPanes(
+                *this, layerSelection, layerSelection.panes, pane,
+                [this, pane] { layerSelection.setPane(pane, -1); });
             return true;
         }
         if (code == AM_EditMenuCmd_Object && sub == 1)

@@ -286,6 +286,39 @@ TEST_F(Sliders, TheValueSelectsTheLayerOfTheAttachedPanes)
     EXPECT_EQ(s.getLayerSelection().maxLayer, 3);
 }
 
+// Attaching a pane with fewer layers than the slider selects lowers the
+// layer of every attached pane: undo gives each pane its layer back, redo
+// the lowered one.
+TEST_F(Sliders, UndoingAnAttachGivesThePanesTheirLayersBack)
+{
+    auto* fourLayers = new qxr_test::TestPane(viewMan.get(), {200, 0, 50, 50}, 4);
+    auto* twoLayers = new qxr_test::TestPane(viewMan.get(), {200, 60, 50, 50}, 2);
+    pane->addChild(fourLayers, kAllLayers, false);
+    pane->addChild(twoLayers, kAllLayers, false);
+    AM_View_Slider& s = slider(unit, {0, 0, 24, 103}, true);
+    ASSERT_TRUE(s.getLayerSelection().setPane(fourLayers, -1));
+    const float top = 1.0f;
+    s.changeParameterValue(0, &top);
+    ASSERT_EQ(fourLayers->getCurrentLayer(), 3);
+    ASSERT_EQ(twoLayers->getCurrentLayer(), 0);
+    AM_MenuEntry attach;
+    attach.command = AM_EditMenuCmd_Object;
+    attach.data = reinterpret_cast<uintptr_t>(twoLayers);
+    ASSERT_TRUE(choose(s, AM_MenuType_EditMenu, &attach));
+    ASSERT_EQ(s.getLayerSelection().panes[1], twoLayers);
+    ASSERT_EQ(fourLayers->getCurrentLayer(), 1);
+
+    viewMan->undo();
+    EXPECT_EQ(s.getLayerSelection().panes[1], nullptr);
+    EXPECT_EQ(s.getLayerSelection().currentLayer, 3);
+    EXPECT_EQ(fourLayers->getCurrentLayer(), 3);
+    EXPECT_EQ(twoLayers->getCurrentLayer(), 0);
+    viewMan->redo();
+    EXPECT_EQ(s.getLayerSelection().panes[1], twoLayers);
+    EXPECT_EQ(fourLayers->getCurrentLayer(), 1);
+    EXPECT_EQ(twoLayers->getCurrentLayer(), 1);
+}
+
 TEST_F(Sliders, AnAttachedPaneThatGoesIsLetGo)
 {
     auto* fourLayers = new qxr_test::TestPane(viewMan.get(), {200, 0, 50, 50}, 4);
