@@ -268,6 +268,8 @@ void AM_View_Display::cloned(AM_ViewControl* control)
     copy->reverseMenu = reverseMenu;
     copy->sortMenu = sortMenu;
     copy->onOffFeedback = onOffFeedback;
+    // The attached pane, as the skin writes it for the copy too.
+    copy->clientPane = clientPane;
 }
 
 // ------------------------------------------------------------------ drops

@@ -406,6 +406,9 @@ void AM_View_LayerSelector::cloned(AM_ViewControl* control)
     copy->skipSelected = skipSelected;
     copy->vertical = vertical;
     copy->scrolling = scrolling;
+    // The attached panes, as the skin writes them for the copy too: it
+    // selects their layers as its source does.
+    copy->clientPanes = clientPanes;
 }
 
 void AM_View_LayerSelector::outputProperties(std::string* out)

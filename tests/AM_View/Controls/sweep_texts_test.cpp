@@ -169,14 +169,16 @@ TEST_F(SweepTexts, ACopyKeepsTheOptionsOnlyTheScriptSets)
           {"invisibleDefault", "yes"},
           {"forceDrag", "yes"},
           {"normedMouseTravel", "40"},
-          {"displayTextSize", "14"}}},
+          {"displayTextSize", "14"},
+          {"clientpane", "Main"}}},
         {"ValueDisplay", {{"Decimal Places", "3"}, {"displayTextSize", "14"}}},
         {"InfoDisplay", {{"infodisplaytype", "3"}, {"channel", "1"}}},
         {"LayerSelector",
          {{"skipselected", "yes"},
           {"vertical", "yes"},
           {"scrolling", "yes"},
-          {"throughMidiLearn", "yes"}}},
+          {"throughMidiLearn", "yes"},
+          {"clientpane", "Main"}}},
         {"KeyboardV2", {{"controlMode", "0"}, {"RelHeightSeparation", "0.5"}}},
     };
     for (const Case& c : cases)
