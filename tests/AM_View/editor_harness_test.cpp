@@ -137,6 +137,36 @@ TEST(EditorHarness, ASkinThatCannotBeReadFailsTheLoad)
     }
 }
 
+// The commands that play events over a skin fail as the load does when the
+// skin cannot be read, rather than playing the editor's own message in its
+// place and reporting success.
+TEST(EditorHarness, ASkinThatCannotBeReadFailsEveryCommandThatPlaysOne)
+{
+    TempDir out;
+    qxr_test::writeFile(out.file("ticks.txt"), "tick 2\n");
+    qxr_test::writeFile(out.file("empty.txt"), "");
+    qxr_test::writeFile(out.file("host.txt"), "skin missing.data\ntick 1\n");
+    const std::string missing = out.file("missing.data");
+    const std::vector<std::vector<std::string>> runs = {
+        {"tick", "--data", missing, "--events", out.file("ticks.txt")},
+        {"dirty", "--data", missing, "--events", "paint"},
+        {"host", "--format", "vst3", "--skin", missing, "--events", "tick 1"},
+        {"host", "--format", "vst2", "--skin", out.file("empty.txt"), "--events", "tick 1"},
+        {"host", "--format", "vst3", "--events", out.file("host.txt")},
+        {"intercom", "--data", missing, "--subject", "COM_LATENCY_EMERGENCY"},
+    };
+    for (std::vector<std::string> arguments : runs)
+    {
+        SCOPED_TRACE(arguments[0] + " " + arguments[arguments.size() - 1]);
+        arguments.insert(arguments.end(), {"--out", out.file("run")});
+        const qxr_test::ProcessResult result = harness(arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("editor_harness: cannot read the skin "), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(out.file("run/frame.png")));
+    }
+}
+
 TEST(EditorHarness, ASkinThatIncludesItselfEndsWithALogLine)
 {
     TempDir out;

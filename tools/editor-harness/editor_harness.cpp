@@ -609,7 +609,13 @@ int runTick(const Options& options)
         return 1;
     }
     Session session(options);
-    readSkin(*session.viewMan, options, {0, 0, 1200, 600}, !options.data.empty());
+    // Ticks played on the editor's own message, in place of a skin that
+    // cannot be read, would report the skin's run as played.
+    if (!readSkin(*session.viewMan, options, {0, 0, 1200, 600}, !options.data.empty()))
+    {
+        session.close(options, false);
+        return 1;
+    }
     int ticks = 0;
     bool played = true;
     for (std::string line; played && std::getline(script, line);)
@@ -629,7 +635,11 @@ int runDirty(const Options& options)
     constexpr AM_Rect kEditor{0, 0, 320, 160};
     Session session(options);
     AM_AGG_ViewMan& viewMan = *session.viewMan;
-    readSkin(viewMan, options, kEditor, !options.data.empty());
+    if (!readSkin(viewMan, options, kEditor, !options.data.empty()))
+    {
+        session.close(options, false);
+        return 1;
+    }
     const AM_Rect window{0, 0, kEditor.w * options.scale, kEditor.h * options.scale};
     AM_Platform::HeadlessEditorWindow headless(static_cast<int>(window.w),
                                                static_cast<int>(window.h));
@@ -1035,7 +1045,11 @@ int runHost(Options options)
     Session session(options);
     session.host->vst2 = options.format == "vst2";
     AM_AGG_ViewMan& viewMan = *session.viewMan;
-    readSkin(viewMan, options, kEditor, false);
+    if (!readSkin(viewMan, options, kEditor, false))
+    {
+        session.close(options, false);
+        return 1;
+    }
     const AM_Rect window{0, 0, kEditor.w * options.scale, kEditor.h * options.scale};
     AM_Platform::HeadlessEditorWindow headless(static_cast<int>(window.w),
                                                static_cast<int>(window.h));
@@ -1074,7 +1088,11 @@ int runIntercom(const Options& options)
     AM_View_Controls::install();
     Session session(options);
     AM_AGG_ViewMan& viewMan = *session.viewMan;
-    readSkin(viewMan, options, kEditor, false);
+    if (!readSkin(viewMan, options, kEditor, false))
+    {
+        session.close(options, false);
+        return 1;
+    }
     AM_Platform::HeadlessEditorWindow headless(static_cast<int>(kEditor.w),
                                                static_cast<int>(kEditor.h));
     viewMan.windowAttached(&headless);
