@@ -150,6 +150,13 @@ TEST(AaxTestHost, BadUsageIsToldAsUsageBeforeTheLibraryLoads)
         {{"--render", kLibrary}, "render needs --out FILE.wav"},
         {{"--render", "/nonexistent.so", "--seconds", "0.1"}, "render needs --out FILE.wav"},
         {{"--play", kLibrary}, "unknown command --play"},
+        // Values that would be cut or given up at once.
+        {{"--render", kLibrary, "--out", "/nonexistent/x.wav", "--velocity", "99.5"},
+         "bad velocity: 99.5 (a whole number is needed)"},
+        {{"--latency", kLibrary, "--expect", "15.5"},
+         "bad expected latency: 15.5 (a whole number is needed)"},
+        {{"--latency", kLibrary, "--expect", "-16"}, "expected latency must be 0 or more samples"},
+        {{"--latency", kLibrary, "--wait", "-1"}, "wait must be 0 to 3600 seconds"},
     };
     for (const auto& c : cases)
     {

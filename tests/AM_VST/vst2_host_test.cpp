@@ -297,6 +297,58 @@ TEST(Vst2Host, ARenderAWavFileCannotHoldIsRefused)
     EXPECT_FALSE(std::filesystem::exists(dir.file("long.wav")));
 }
 
+// An option's value that the host would otherwise cut, clamp or play as
+// nothing (a fractional velocity, a render shorter than a frame, a tempo
+// of zero) is refused before the library loads, with the option named on
+// standard error and no file written.
+TEST(Vst2Host, OptionValuesOutOfRangeAreRefusedWithoutAFile)
+{
+    qxr_test::TempDir dir;
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--velocity", "1.5"}, "bad velocity: 1.5 (a whole number is needed)"},
+        {{"--velocity", "0"}, "velocity must be 1 to 127"},
+        {{"--notes", "60,64.5"}, "bad note: 64.5 (a whole number is needed)"},
+        {{"--block", "256.5"}, "bad block: 256.5 (a whole number is needed)"},
+        {{"--block", "1e12"}, "bad block: 1e12 (out of range)"},
+        {{"--seconds", "0.00001"}, "a render of 1e-05 seconds at 48000 Hz is less than one frame"},
+        {{"--seconds", "-1"}, "seconds must be above 0"},
+        {{"--tempo", "0"}, "tempo must be above 0 and at most 999"},
+        {{"--tempo", "-120"}, "tempo must be above 0 and at most 999"},
+        {{"--level", "2.5"}, "bad level: 2.5 (a whole number is needed)"},
+        {{"--level", "-1"}, "level must be 0 to 4"},
+        {{"--flush", "-1"}, "flush must be 0 to 1000000000 bytes"},
+        {{"--set", "1.5=0.5"}, "bad index: 1.5 (a whole number is needed)"},
+        {{"--rate", "many"}, "bad rate: many"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> args = {"render", kLibrary, "--out", dir.file("out.wav")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto result = qxhost(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(std::string("qxhost: ") + c.message), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.wav")));
+        std::filesystem::remove(dir.file("out.wav"));
+    }
+    const auto wait = qxhost({"latency", kLibrary, "--wait", "-1"});
+    EXPECT_EQ(wait.status, 1);
+    EXPECT_NE(wait.err.find("qxhost: wait must be 0 to 3600 seconds"), std::string::npos)
+        << wait.err;
+    // Half a frame is rounded to one, which a WAV file holds.
+    const auto frame = qxhost({"render", kLibrary, "--out", dir.file("one.wav"), "--seconds",
+                               "0.00001", "--rate", "96000"});
+    EXPECT_EQ(frame.status, 0) << frame.err;
+    int rate = 0;
+    EXPECT_EQ(readLeft(dir.file("one.wav"), rate).size(), 1u);
+}
+
 TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
 {
     qxr_test::TempDir dir;

@@ -319,10 +319,18 @@ Options parseOptions(int argc, char** argv)
         else if (arg == "--bypass")
             options.bypass = true;
         else if (arg == "--expect")
-            options.expectedLatency =
-                static_cast<int32_t>(qxhost::parseNumber(value(), "expected latency"));
+        {
+            options.expectedLatency = qxhost::parseWholeNumber(value(), "expected latency");
+            if (options.expectedLatency < 0)
+                throw std::string("expected latency must be 0 or more samples");
+        }
         else if (arg == "--wait")
+        {
+            // A negative wait would give up at once, told as a missing report.
             options.waitSeconds = qxhost::parseNumber(value(), "wait");
+            if (options.waitSeconds < 0 || options.waitSeconds > 3600)
+                throw std::string("wait must be 0 to 3600 seconds");
+        }
         else
             throw std::string("unknown option ") + arg;
     }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -27,9 +28,24 @@ inline double parseNumber(const std::string& text, const char* what)
     return value;
 }
 
+// The value of an option that counts (a velocity, a note, a block size, an
+// index); throws "bad WHAT: TEXT (a whole number is needed)" (a
+// std::string) for a number with a fraction, such as "1.5", which would
+// otherwise be cut to the whole number below it, and "bad WHAT: TEXT (out
+// of range)" for one beyond what an int holds.
+inline int parseWholeNumber(const std::string& text, const char* what)
+{
+    const double value = parseNumber(text, what);
+    if (value != std::floor(value))
+        throw std::string("bad ") + what + ": " + text + " (a whole number is needed)";
+    if (std::fabs(value) > 2e9)
+        throw std::string("bad ") + what + ": " + text + " (out of range)";
+    return static_cast<int>(value);
+}
+
 // A comma-separated note list such as "60,64,67"; empty items are skipped.
 // Throws (a std::string) for an item that is not a number or lies outside
-// 0..127.
+// 0..127 or is no whole number.
 inline std::vector<int> parseNoteList(const std::string& list)
 {
     std::vector<int> notes;
@@ -41,10 +57,10 @@ inline std::vector<int> parseNoteList(const std::string& list)
             list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
         if (!item.empty())
         {
-            const double note = parseNumber(item, "note");
+            const int note = parseWholeNumber(item, "note");
             if (note < 0 || note > 127)
                 throw "note out of range: " + item;
-            notes.push_back(static_cast<int>(note));
+            notes.push_back(note);
         }
         if (comma == std::string::npos)
             break;
@@ -64,20 +80,21 @@ struct RenderOptions
 
     // Takes arg when it is --notes, --velocity, --seconds, --rate or
     // --block, reading its value through value(); false for any other
-    // argument. Throws (a std::string) for a value that is not a number.
+    // argument. Throws (a std::string) for a value that is not a number, or
+    // not a whole one for the notes, the velocity and the block.
     template <class ValueFn>
     bool takeRenderOption(const std::string& arg, ValueFn&& value)
     {
         if (arg == "--notes")
             notes = parseNoteList(value());
         else if (arg == "--velocity")
-            velocity = static_cast<int>(parseNumber(value(), "velocity"));
+            velocity = parseWholeNumber(value(), "velocity");
         else if (arg == "--seconds")
             seconds = parseNumber(value(), "seconds");
         else if (arg == "--rate")
             rate = parseNumber(value(), "rate");
         else if (arg == "--block")
-            block = static_cast<int>(parseNumber(value(), "block"));
+            block = parseWholeNumber(value(), "block");
         else
             return false;
         return true;
@@ -85,9 +102,11 @@ struct RenderOptions
 
     // Throws (a std::string) for a value out of range: velocity 1..127,
     // seconds above 0 and at most 3600, rate 8000..384000, block
-    // 1..maxBlock, and a stereo render that a WAV file cannot hold (more
-    // than 4 GiB of samples, such as an hour at 192 kHz): it is refused
-    // before anything is played rather than written with wrong sizes.
+    // 1..maxBlock, a render shorter than one frame at the rate (it would
+    // be written as a WAV file without samples), and a stereo render that a
+    // WAV file cannot hold (more than 4 GiB of samples, such as an hour at
+    // 192 kHz): it is refused before anything is played rather than
+    // written with wrong sizes.
     void checkRenderOptions(int maxBlock) const
     {
         if (velocity < 1 || velocity > 127)
@@ -99,6 +118,15 @@ struct RenderOptions
         if (block < 1 || block > maxBlock)
             throw "block must be 1 to " + std::to_string(maxBlock);
         const auto frames = static_cast<uint64_t>(std::llround(seconds * rate));
+        if (frames == 0)
+        {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "a render of %g seconds at %g Hz is less than one frame; render at "
+                          "least %g seconds",
+                          seconds, rate, 1.0 / rate);
+            throw std::string(text);
+        }
         if (frames * 2 * sizeof(float) > kWavSampleBytesMax)
             throw "a render of " + std::to_string(frames) +
                 " stereo frames is more than a WAV file holds (4 GiB); render fewer seconds or "

@@ -72,6 +72,13 @@ using namespace qxhost::vst2;
 constexpr int kMaxChannels = 64;
 constexpr int kMaxParameters = 1000000;
 constexpr VstInt32 kMaxChunkBytes = 256 * 1024 * 1024;
+// The option ranges: a tempo a host's transport shows, the process levels
+// from unknown (0) to offline (4), a wait of at most an hour and a flush of
+// at most a billion bytes.
+constexpr int kMaxTempo = 999;
+constexpr VstInt32 kMaxProcessLevel = kVstProcessLevelOffline;
+constexpr int kMaxWaitSeconds = 3600;
+constexpr int kMaxFlushBytes = 1000000000;
 
 // A failure that ends the run with exit code 2.
 struct HostFailure
@@ -463,10 +470,16 @@ Options parse(int argc, char** argv)
         else if (arg == "--state")
             options.state = value();
         else if (arg == "--tempo")
+        {
             host.tempo = qxhost::parseNumber(value(), "tempo");
+            if (!(host.tempo > 0) || host.tempo > kMaxTempo)
+                throw "tempo must be above 0 and at most " + std::to_string(kMaxTempo);
+        }
         else if (arg == "--level")
         {
-            host.processLevel = static_cast<VstInt32>(qxhost::parseNumber(value(), "level"));
+            host.processLevel = qxhost::parseWholeNumber(value(), "level");
+            if (host.processLevel < 0 || host.processLevel > kMaxProcessLevel)
+                throw "level must be 0 to " + std::to_string(kMaxProcessLevel);
             options.levelGiven = true;
         }
         else if (arg == "--audio")
@@ -496,10 +509,18 @@ Options parse(int argc, char** argv)
         else if (arg == "--start-closed")
             options.startClosed = true;
         else if (arg == "--wait")
+        {
             options.waitSeconds = qxhost::parseNumber(value(), "wait");
+            if (options.waitSeconds < 0 || options.waitSeconds > kMaxWaitSeconds)
+                throw "wait must be 0 to " + std::to_string(kMaxWaitSeconds) + " seconds";
+        }
         else if (arg == "--flush")
-            options.flushBytes =
-                static_cast<size_t>(std::clamp(qxhost::parseNumber(value(), "flush"), 0.0, 1e9));
+        {
+            const int bytes = qxhost::parseWholeNumber(value(), "flush");
+            if (bytes < 0 || bytes > kMaxFlushBytes)
+                throw "flush must be 0 to " + std::to_string(kMaxFlushBytes) + " bytes";
+            options.flushBytes = static_cast<size_t>(bytes);
+        }
         else if (arg == "--set")
         {
             const std::string item = value();
@@ -507,7 +528,7 @@ Options parse(int argc, char** argv)
             if (eq == std::string::npos)
                 throw "bad --set " + item;
             options.sets.emplace_back(
-                static_cast<VstInt32>(qxhost::parseNumber(item.substr(0, eq), "index")),
+                qxhost::parseWholeNumber(item.substr(0, eq), "index"),
                 static_cast<float>(qxhost::parseNumber(item.substr(eq + 1), "value")));
         }
         else if (arg[0] != '-' && options.file.empty())
