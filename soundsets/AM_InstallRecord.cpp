@@ -6,6 +6,7 @@
 #include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_SafeWrite.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -30,7 +31,13 @@ std::optional<fs::path> soundsetFolder(uint32_t kind, uint32_t type, const std::
 
 std::optional<std::string> titleFileName(const std::string& title)
 {
-    const std::string name = sanitizeFileName(title);
+    // A file name holds 255 bytes, the record's ".json" among them: a longer
+    // title is cut (never inside a character), else its record could never
+    // be written and every later install would take its files for edits.
+    constexpr size_t kNameBytes = 255 - 5;
+    const std::string clean = sanitizeFileName(title);
+    const std::string name =
+        sanitizeFileName(clean.substr(0, AM_STD::utf8PrefixLength(clean.c_str(), kNameBytes)));
     if (!isValidFileName(name))
         return std::nullopt;
     return name;

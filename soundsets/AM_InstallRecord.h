@@ -28,8 +28,9 @@ soundsetFolder(uint32_t kind, uint32_t type, const std::string& makerName,
                const std::string& productName, const std::string& subProductName, uint32_t mode);
 
 // A title as one file-name element: forbidden characters (separators among
-// them) replaced, trailing blanks and dots cut. None when nothing usable is
-// left (an empty title, ".", ".." and the like).
+// them) replaced, cut to 250 bytes so that the name with ".json" fits a
+// file name, trailing blanks and dots cut. None when nothing usable is left
+// (an empty title, ".", ".." and the like).
 std::optional<std::string> titleFileName(const std::string& title);
 
 // <install-record folder>/<title file name>.json; none without a folder or a

@@ -69,6 +69,38 @@ TEST_F(InstallRecord, TitlesStayOneNameInsideTheRecordFolder)
     EXPECT_FALSE(stdfs::exists(data("escape.json")));
 }
 
+// A title longer than a file name holds (a record name is cut to 250 bytes
+// and ".json", never inside a character) still has its record, written and
+// read back under the same title.
+TEST_F(InstallRecord, ALongTitleStillHasItsRecord)
+{
+    // The cut falls inside an "\xC3\xA9".
+    std::string accented(175, 'A');
+    for (int i = 0; i < 50; ++i)
+        accented += "\xC3\xA9";
+    const struct
+    {
+        std::string title;
+        std::string file;
+    } cases[] = {
+        {std::string(300, 'L'), std::string(250, 'L') + ".json"},
+        {accented, accented.substr(0, 249) + ".json"},
+        {std::string(249, 'T') + " .x", std::string(249, 'T') + ".json"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title.substr(0, 1));
+        const auto path = installRecordPath("vexo", "QuintarXR", c.title);
+        ASSERT_TRUE(path.has_value());
+        EXPECT_EQ(path->filename().string(), c.file);
+        EXPECT_TRUE(storeInstallRecord("vexo", "QuintarXR", "QuintarXR", 0, c.title, 2, 10, 20));
+        const auto record = readInstallRecord("vexo", "QuintarXR", c.title);
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ((*record)["title"], c.title);
+        EXPECT_EQ((*record)["LastInstallDateFinished"], 20);
+    }
+}
+
 TEST_F(InstallRecord, ARecordThatDoesNotParseThrows)
 {
     ASSERT_TRUE(qxr_test::writeFile(data("Soundsets/Alpha.json"), "{ broken"));
