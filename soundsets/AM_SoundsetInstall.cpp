@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <set>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -728,6 +729,7 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
             const int64_t start = context.clock.now();
             progress.setDone(static_cast<uint32_t>(i + 1));
             progress.setMessage(fmt::format("installing '{}'", title));
+            const std::set<std::string> modulesBefore = context.installedModules;
             std::optional<fs::path> backupFolder;
             if (backupRoot && totals.modified != 0)
                 backupFolder = makeBackupFolder(*backupRoot, "install", title, context.clock);
@@ -739,10 +741,28 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
             if (backupFolder && fs::is_empty(*backupFolder, ec) && !ec)
                 fs::remove(*backupFolder, ec);
             const int64_t end = context.clock.now();
-            storeInstallRecord(context.makerName, context.mainProductName, context.subProductName,
-                               reader.findValue<unsigned int>("min_product_version").value_or(0),
-                               title, reader.findValue<int>("revision").value_or(0), start, end);
-            progress.setMessage(fmt::format("'{}' installed", title));
+            if (storeInstallRecord(
+                    context.makerName, context.mainProductName, context.subProductName,
+                    reader.findValue<unsigned int>("min_product_version").value_or(0), title,
+                    reader.findValue<int>("revision").value_or(0), start, end))
+            {
+                progress.setMessage(fmt::format("'{}' installed", title));
+                continue;
+            }
+            // Without its record the next install cannot tell this install's
+            // files from the user's edits: the user is told, and the modules
+            // this archive completed are not announced to the host as
+            // installed (their files stay).
+            const std::string text = fmt::format(
+                "The install record of '{}' could not be written; a later install of it will "
+                "back up each of its files that differs, as one the user changed.",
+                title);
+            countError(context, text);
+            AM_logFormatted("Error: {}", text);
+            for (const std::string& module : prepared[i].fileMap.modules)
+                if (modulesBefore.count(module) == 0)
+                    context.installedModules.erase(module);
+            progress.setMessage(fmt::format("'{}' installed without its install record", title));
         }
         progress.setTotal(0);
         progress.setDone(0);

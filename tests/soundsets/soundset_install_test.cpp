@@ -299,7 +299,7 @@ TEST_F(Install, BackupsAreReportedAndKeptOnlyWhenAFileWentThere)
         LogCapture log;
         const qxr_test::FileSizeLimit full(4);
         auto context = install({alpha});
-        EXPECT_EQ(context->errorCount, 1u);
+        EXPECT_EQ(context->errorCount, 2u) << "the preset and the install record";
         EXPECT_FALSE(context->modifiedFilesFound);
     }
     EXPECT_EQ(qxr_test::readFile(installed), "edited");
@@ -609,6 +609,42 @@ TEST_F(Install, AModuleIsInstalledOnlyWhenAllOfItIs)
     EXPECT_EQ(context->installedModules, (std::set<std::string>{"Blocked", "Fine", "Refused"}));
 }
 
+// An install record that cannot be written (a folder stands at its path) is
+// told as an error, and the modules of that soundset are not announced,
+// though its files stay; once the way is clear the same archive installs
+// with its record and announces them.
+TEST_F(Install, AnInstallRecordThatCannotBeWrittenIsToldAndItsModulesAreNotAnnounced)
+{
+    stdfs::create_directories(data("Soundsets/Alpha.json/in the way"));
+    const std::string alpha =
+        archive("Alpha.vexo-soundset", "Alpha",
+                {{"Modules/Osc/a.txt", "a"}, {"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+    const std::string beta = archive("Beta.vexo-soundset", "Beta", {{"Modules/Filter/b.txt", "b"}});
+    LogCapture log;
+    auto context = install({alpha, beta});
+    EXPECT_EQ(context->errorCount, 1u);
+    EXPECT_EQ(context->firstError,
+              "The install record of 'Alpha' could not be written; a later install of it will "
+              "back up each of its files that differs, as one the user changed.");
+    EXPECT_TRUE(log.contains(context->firstError));
+    EXPECT_EQ(qxr_test::readFile(data("Modules/Osc/a.txt")), "a");
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/x.qxp"), kPreset);
+    EXPECT_EQ(context->installedModules, std::set<std::string>{"Filter"});
+    EXPECT_TRUE(stdfs::is_directory(data("Soundsets/Alpha.json")));
+    EXPECT_TRUE(stdfs::exists(data("Soundsets/Beta.json")));
+    const std::vector<std::string> messages = progress->messages();
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), "'Alpha' installed without its install record"),
+        messages.end());
+
+    stdfs::remove_all(data("Soundsets/Alpha.json"));
+    context = install({alpha});
+    EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+    EXPECT_EQ(context->installedModules, std::set<std::string>{"Osc"});
+    EXPECT_NE(qxr_test::readFile(data("Soundsets/Alpha.json")).find("\"title\": \"Alpha\""),
+              std::string::npos);
+}
+
 // A zip reader that runs a step of the test as its first extraction
 // begins: there, another install can take its turn in the same folder.
 class InterleavingReader : public ZIP::Reader
@@ -774,7 +810,7 @@ TEST_F(Install, AnInstallThatWroteNoFileDoesNotSayItInstalled)
         LogCapture log;
         const qxr_test::FileSizeLimit full(4);
         auto context = install({alpha});
-        EXPECT_EQ(context->errorCount, 2u);
+        EXPECT_EQ(context->errorCount, 3u) << "the two presets and the install record";
         EXPECT_EQ(progress->message(), "could not install soundset");
         EXPECT_TRUE(context->newPresetFiles.empty());
     }
