@@ -138,9 +138,11 @@ int parse(int argc, char** argv, Options& o)
         }
         else if (arg == "--colour")
         {
-            const auto [end, error] =
-                std::from_chars(value, value + std::strlen(value), o.colour, 16);
-            if (error != std::errc() || *end != 0)
+            // Eight digits exactly: a colour written as RRGGBB would be
+            // read as 00RRGGBB, a cable without opacity.
+            const size_t digits = std::strlen(value);
+            const auto [end, error] = std::from_chars(value, value + digits, o.colour, 16);
+            if (digits != 8 || error != std::errc() || *end != 0)
                 return usage("a colour that is not RRGGBBAA");
         }
         else

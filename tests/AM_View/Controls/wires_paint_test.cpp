@@ -643,4 +643,28 @@ TEST_F(WirePaint, RenderToolRefusesEndsWithNoPicture)
     }
 }
 
+// A colour of other than eight hexadecimal digits is refused: "FF0000",
+// meant as red, was read as 00FF0000 and painted a cable of no opacity.
+TEST_F(WirePaint, RenderToolRefusesAColourThatIsNotEightDigits)
+{
+    qxr_test::TempDir dir;
+    const std::string out = dir.file("cable.png");
+    for (const char* colour : {"FF0000", "F", "FF0000FF00", "GG0000FF", ""})
+    {
+        SCOPED_TRACE(colour);
+        const auto result = qxr_test::runProcess(
+            QXR_WIRE_RENDER, {"--from", "0,0", "--to", "40,10", "--colour", colour, "--out", out},
+            {});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find("wire_render: a colour that is not RRGGBBAA"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    const auto red = qxr_test::runProcess(
+        QXR_WIRE_RENDER, {"--from", "0,0", "--to", "40,10", "--colour", "FF0000FF", "--out", out},
+        {});
+    EXPECT_EQ(red.status, 0) << red.err;
+    EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 } // namespace
