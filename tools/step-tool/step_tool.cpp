@@ -9,6 +9,7 @@
 // bad arguments (with a line on standard error).
 #include "AM_View/Controls/AM_View_StepRow.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,11 @@ int main(int argc, char** argv)
         const std::string value = argv[++i];
         if (option == "--steps" && !readList(value, steps))
             return usage("--steps wants numbers separated by commas");
+        // A step holds -1 to 1: a value beyond would be cut to the end of
+        // the range without a word.
+        if (option == "--steps" &&
+            std::any_of(steps.begin(), steps.end(), [](double v) { return v < -1.0 || v > 1.0; }))
+            return usage("--steps wants values from -1 to 1");
         else if (option == "--select" && !readList(value, selected))
             return usage("--select wants step numbers separated by commas");
         else if (option == "--cmd")

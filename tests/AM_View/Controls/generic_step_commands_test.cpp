@@ -490,6 +490,10 @@ TEST(StepTool, PrintsTheStepsAfterTheCommand)
         {{"--steps", "0.5,0.2", "--select", "2", "--cmd", "Invert"}, "", 2},
         {{"--steps", "nan,0.5", "--cmd", "Straighten"}, "", 2},
         {{"--steps", "0.5,inf", "--cmd", "Straighten"}, "", 2},
+        // No value beyond a step's range, which would be cut to its end.
+        {{"--steps", "0.5,1.5", "--cmd", "Straighten"}, "", 2},
+        {{"--steps", "-2,0.5", "--cmd", "Straighten"}, "", 2},
+        {{"--steps", "-1,1", "--cmd", "Reverse"}, "1 -1\n", 0},
         {{"--steps", "0.5,0.2", "--select", "1", "--count", "2", "--cmd", "Invert"},
          "0.5 -0.2\n",
          0},
