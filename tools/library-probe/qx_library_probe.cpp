@@ -72,9 +72,11 @@
 #include "tools/library-probe/LibraryViewManRecorder.h"
 #include "tools/library-probe/ProbeCommands.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -140,6 +142,22 @@ struct Options
     std::vector<std::string> commands;
 };
 
+// A number option's value: digits only, at most 2^31 - 1. Anything else
+// ("xml", "-1", "2x") is told on standard error rather than read as 0, which
+// is the host's preset format.
+bool readCount(const std::string& option, const char* text, uint32_t& out)
+{
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, out);
+    if (*text == 0 || error != std::errc() || stop != end || out > 0x7FFFFFFFu)
+    {
+        std::fprintf(stderr, "qx-library-probe: %s wants a whole number 0 or more, not '%s'\n",
+                     option.c_str(), text);
+        return false;
+    }
+    return true;
+}
+
 bool parse(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i)
@@ -153,9 +171,17 @@ bool parse(int argc, char** argv, Options& options)
         else if (arg == "--short" && hasValue)
             options.shortName = argv[++i];
         else if (arg == "--mode" && hasValue)
-            options.mode = static_cast<uint32_t>(std::atoi(argv[++i]));
+        {
+            if (!readCount(arg, argv[++i], options.mode))
+                return false;
+        }
         else if (arg == "--format" && hasValue)
-            options.format = std::atoi(argv[++i]);
+        {
+            uint32_t format = 0;
+            if (!readCount(arg, argv[++i], format))
+                return false;
+            options.format = static_cast<int32_t>(format);
+        }
         else if (arg == "--overwrite")
             options.overwrite = true;
         else if (arg == "--answer" && hasValue)

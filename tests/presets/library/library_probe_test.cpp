@@ -102,6 +102,23 @@ TEST_F(LibraryProbe, UnknownCommandsMissingArgumentsAndAnUnmakeableWorldAreTold)
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
     }
+    // A number option that is no whole number 0 or more was read as 0 (the
+    // host's preset format) and saved in the wrong format.
+    for (const std::vector<std::string>& option : {std::vector<std::string>{"--format", "xml"},
+                                                   {"--format", "-1"},
+                                                   {"--format", "1x"},
+                                                   {"--mode", "mono"},
+                                                   {"--mode", ""}})
+    {
+        SCOPED_TRACE(option[0] + " " + option[1]);
+        const auto run = probe({option[0], option[1], "save", "Lead"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("qx-library-probe: " + option[0] +
+                               " wants a whole number 0 or more, not '" + option[1] + "'"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "") << "nothing was run, nothing saved";
+    }
     const std::string file = root.file("plain");
     touch(file, "a file\n");
     const auto world = runProcess(QXR_LIBRARY_PROBE, {"--data", file, "tree"}, {});
