@@ -167,6 +167,34 @@ TEST(EditorHarness, ASkinThatCannotBeReadFailsEveryCommandThatPlaysOne)
     }
 }
 
+// A skin that cannot be written where asked (a folder in the file's place,
+// a file in a folder's) fails the load and the skin edit with a line on
+// standard error naming the target.
+TEST(EditorHarness, ASkinThatCannotBeWrittenIsTold)
+{
+    TempDir out;
+    qxr_test::writeFile(out.file("plain"), "a file");
+    qxr_test::writeFile(out.file("empty.txt"), "");
+    std::filesystem::create_directories(out.file("folder"));
+    for (const std::string& target : {out.file("folder"), out.file("plain/skin.txt")})
+        for (const char* command : {"load", "skin-edit"})
+        {
+            SCOPED_TRACE(std::string(command) + " " + target);
+            std::vector<std::string> arguments = {
+                command, "--data", QXR_TEST_DATA_DIR "/fixtures/skin-edit/QuintarXR.data"};
+            if (std::string(command) == "skin-edit")
+                arguments.insert(arguments.end(), {"--events", out.file("empty.txt")});
+            arguments.insert(arguments.end(), {"--save-skin", target, "--out", out.file("run")});
+            const qxr_test::ProcessResult result = harness(arguments);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.err.find("editor_harness: cannot write the skin to " + target),
+                      std::string::npos)
+                << result.err;
+        }
+    EXPECT_TRUE(std::filesystem::is_directory(out.file("folder")));
+    EXPECT_EQ(readFile(out.file("plain")), "a file");
+}
+
 TEST(EditorHarness, ASkinThatIncludesItselfEndsWithALogLine)
 {
     TempDir out;

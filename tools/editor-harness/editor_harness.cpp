@@ -524,6 +524,17 @@ bool readSkin(AM_ViewMan& viewMan, const Options& options, const AM_Rect& top, b
     return false;
 }
 
+// Writes the skin to the file; false, with a line on standard error, when
+// it cannot be written (a folder that is not there, a folder in its place).
+bool saveSkinTo(AM_ViewMan& viewMan, const fs::path& target)
+{
+    viewMan.setCurrentSetupPath(target.string());
+    if (viewMan.saveSetup())
+        return true;
+    std::fprintf(stderr, "editor_harness: cannot write the skin to %s\n", target.c_str());
+    return false;
+}
+
 // Reads the skin as an editor opening does, and writes it back when asked.
 int runLoad(const Options& options)
 {
@@ -534,8 +545,7 @@ int runLoad(const Options& options)
     bool saved = readSkin(viewMan, options, {0, 0, 1200, 600}, options.skinEditor);
     if (saved && !options.saveSkin.empty())
     {
-        viewMan.setCurrentSetupPath(fs::absolute(options.saveSkin).string());
-        saved = viewMan.saveSetup();
+        saved = saveSkinTo(viewMan, fs::absolute(options.saveSkin));
     }
     session.close(options);
     return saved ? 0 : 1;
@@ -829,8 +839,7 @@ int runSkinEdit(Options options)
         const fs::path target = fs::absolute(options.saveSkin);
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
-        viewMan.setCurrentSetupPath(target.string());
-        saved = viewMan.saveSetup();
+        saved = saveSkinTo(viewMan, target);
     }
     session.close(options, false);
     return played && saved ? 0 : 1;
