@@ -820,7 +820,10 @@ TEST(EditorHarness, ValueTextsArePrintedAndBadScriptsAndFormatsRefused)
           {"valuefmt", "--format", "None", "--places", "1.5", "--values", "1"},
           {"ports", "--engine", "f", "--knobs", "3x", "--events", "edit 0 1"},
           {"tick", "--events", "tick 1", "--scale", "2x"},
-          {"intercom", "--subject", "s", "--ticks", "many"}})
+          {"intercom", "--subject", "s", "--ticks", "many"},
+          // A negative count was taken for none given: 30 ticks played.
+          {"open", "--data", "d", "--headless", "--ticks", "-3"},
+          {"intercom", "--subject", "s", "--ticks", "-1"}})
     {
         args.insert(args.end(), {"--out", refusedOut.path()});
         const qxr_test::ProcessResult refused = harness(args);

@@ -302,7 +302,9 @@ bool parseOptions(int argc, char** argv, Options& options)
         else if (key == "--scale")
             read = number(options.scale, false);
         else if (key == "--ticks")
-            read = number(options.ticks, true);
+            // A negative count would be taken for an unset one (the
+            // command's default).
+            read = number(options.ticks, true) && options.ticks >= 0;
         else if (key == "--format")
             options.format = value;
         else if (key == "--dir")
