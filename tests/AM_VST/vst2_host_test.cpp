@@ -384,6 +384,19 @@ TEST(Vst2Host, LibrariesThatAreNoPluginsGetExitCodeTwo)
             EXPECT_EQ(result.status, 1) << command << " " << library << " " << result.err;
             EXPECT_EQ(result.err.find("cannot load"), std::string::npos) << result.err;
         }
+    // A state that the command would not load is refused, not ignored.
+    const std::string state = dir.file("state.bin");
+    qxr_test::writeFile(state, "saved");
+    for (const char* command : {"params", "midi", "state"})
+    {
+        const auto ignored = qxhost({command, kLibrary, "--state", state, "--out", dir.file("s")});
+        EXPECT_EQ(ignored.status, 1) << command << " " << ignored.err;
+        EXPECT_NE(ignored.err.find(std::string("qxhost: ") + command +
+                                   " does not load --state; render and edit do"),
+                  std::string::npos)
+            << ignored.err;
+        EXPECT_EQ(ignored.out, "");
+    }
     const auto extra = qxhost({"info", kLibrary, "extra"});
     EXPECT_EQ(extra.status, 1);
     EXPECT_NE(extra.err.find("qxhost: info takes no argument extra"), std::string::npos)

@@ -124,6 +124,13 @@ TEST(Vst3TestHost, FilesThatCannotBeWrittenOrReadAndBadUsageAreTold)
          "cannot read " + dir.path() + ": Is a directory"},
         {{"--edit", kBundle, "--events", "idle"}, 1, "--edit needs --out DIR"},
         {{"--factory", kBundle, kLibrary}, 1, "a second library " + kLibrary},
+        // A state file no command but the editor run loads.
+        {{"--render", dir.file("r.wav"), kBundle, "--load", dir.file("s.bin")},
+         1,
+         "--render does not load --load FILE; --edit does"},
+        {{"--params", kBundle, "--load", dir.file("s.bin")},
+         1,
+         "--params does not load --load FILE; --edit does"},
     };
     for (const Case& c : cases)
     {
@@ -134,6 +141,7 @@ TEST(Vst3TestHost, FilesThatCannotBeWrittenOrReadAndBadUsageAreTold)
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r.wav")));
 }
 
 TEST(Vst3TestHost, RenderOfNotesSoundsAndMatchesTheVst2Render)

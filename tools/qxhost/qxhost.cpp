@@ -554,6 +554,10 @@ Options parse(int argc, char** argv)
         throw std::string("roundtrip needs a chunk FILE");
     if (!options.file.empty() && options.command != "roundtrip")
         throw options.command + " takes no argument " + options.file;
+    // A state only render and edit load: any other command would show the
+    // plug-in's initial sound as if it were the state's.
+    if (!options.state.empty() && options.command != "render" && options.command != "edit")
+        throw options.command + " does not load --state; render and edit do";
     host.sampleRate = options.rate;
     host.blockSize = options.block;
     return options;

@@ -740,6 +740,10 @@ Options parseOptions(int argc, char** argv)
             qxhost::editorScriptUsage();
     if (options.command == "--edit" && options.out.empty())
         throw std::string("--edit needs --out DIR");
+    // Only the editor run loads a state: any other command would report on
+    // the plug-in's initial state as if it were the file's.
+    if (!options.load.empty() && options.command != "--edit")
+        throw options.command + " does not load --load FILE; --edit does";
     options.checkRenderOptions(65536);
     return options;
 }
