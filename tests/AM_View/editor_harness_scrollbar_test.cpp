@@ -38,7 +38,7 @@ TEST(EditorHarnessScrollBar, ATrackPressPrintsTheOffsetItJumpsTo)
     }
 }
 
-TEST(EditorHarnessScrollBar, MissingUnreadableOrZeroStepOptionsAreRefused)
+TEST(EditorHarnessScrollBar, MissingUnreadableOrImpossibleOptionsAreRefused)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--view", "200", "--content", "1000"},
@@ -46,6 +46,16 @@ TEST(EditorHarnessScrollBar, MissingUnreadableOrZeroStepOptionsAreRefused)
         {"--view", "200", "--content", "1000", "--press", "150", "--step", "0"},
         {"--view", "200", "--content", "1000", "--press"},
         {"--width", "200", "--content", "1000", "--press", "150"},
+        // No bar without a length, no content below zero, no number that
+        // is not finite, no offset outside the content.
+        {"--view", "-200", "--content", "1000", "--press", "150"},
+        {"--view", "0", "--content", "1000", "--press", "150"},
+        {"--view", "200", "--content", "-5", "--press", "150"},
+        {"--view", "nan", "--content", "1000", "--press", "150"},
+        {"--view", "inf", "--content", "inf", "--press", "150"},
+        {"--view", "200", "--content", "1000", "--press", "inf"},
+        {"--view", "200", "--content", "1000", "--press", "10", "--offset", "-50"},
+        {"--view", "200", "--content", "1000", "--press", "10", "--offset", "801"},
     };
     for (const std::vector<std::string>& arguments : bad)
     {

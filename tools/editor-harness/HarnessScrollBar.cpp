@@ -4,6 +4,7 @@
 #include "AM_View/Controls/AM_ScrollBar.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,10 +22,11 @@ int usage()
     return 2;
 }
 
+// A finite number: "nan" and "inf" place no bar and no press.
 bool readNumber(const std::string& text, float& out)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 
 } // namespace
@@ -46,11 +48,17 @@ int runScrollBar(int argc, char** argv)
         !options.count("--press"))
         return usage();
 
+    // A bar has a length, its content none below zero, and its offset lies
+    // within the content: an offset outside would be printed back as the
+    // bar's own.
+    if (options["--view"] <= 0.0f || options["--content"] < 0.0f)
+        return usage();
     AM_ScrollBar bar;
     bar.frame = {0.0f, 0.0f, 12.0f, options["--view"]};
     bar.track = bar.frame;
     bar.contentLength = options["--content"];
-    if (!bar.setStep(options["--step"]))
+    if (!bar.setStep(options["--step"]) || options["--offset"] < 0.0f ||
+        options["--offset"] > bar.maxOffset())
         return usage();
     bar.offset = options["--offset"];
     bool thumbHit = false;
