@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,19 @@ TEST(EditorHarnessBench, TablesAndEventsItCannotReadAreRefused)
     EXPECT_NE(unknown.err.find("cannot play event 'juggle 3'"), std::string::npos);
     EXPECT_EQ(bench({"--params", kFixtures + "scope255.json", "--out", out.path()}).status, 2)
         << "no skin";
+    // A size is two whole numbers and nothing more: "200x100.5" was cut to
+    // 200 x 100.
+    for (const char* size : {"200x100.5", "200x100px", "200.5x100", "0x100", "200x9000", "200"})
+    {
+        SCOPED_TRACE(size);
+        const qxr_test::ProcessResult refused =
+            bench({"--skin", skin, "--size", size, "--out", out.file("sized")});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("usage: editor_harness bench"), std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(out.file("sized/frame.png")));
+        std::filesystem::remove_all(out.file("sized"));
+    }
 }
 
 } // namespace

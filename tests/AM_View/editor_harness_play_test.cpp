@@ -70,6 +70,21 @@ TEST(EditorHarnessPlay, AChosenThemeShowsItsSkinOverTheWindowAndTheProductsSkinL
     EXPECT_EQ(readFile(out.file("log.txt")).find("No GUI resources"), std::string::npos);
 }
 
+// A work area is two whole numbers and nothing more: "1920x1080.5" was cut
+// to 1920 x 1080 and "1920x1080px" taken as it.
+TEST(EditorHarnessPlay, AWorkAreaThatIsNoSizeIsRefused)
+{
+    TempDir out;
+    for (const char* area : {"1920x1080.5", "1920x1080px", "1920", "x1080", "-1920x1080"})
+    {
+        SCOPED_TRACE(area);
+        const qxr_test::ProcessResult refused =
+            play({"--work-area", area, "--events", "tick 1", "--out", out.path()});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("usage: editor_harness play"), std::string::npos) << refused.err;
+    }
+}
+
 TEST(EditorHarnessPlay, SizesThatDoNotFitTheScreenAreOffAndTheMenuSaysWhy)
 {
     TempDir out;

@@ -137,9 +137,7 @@ bool parse(int argc, char** argv, BenchOptions& options)
             options.dumpState = value;
         else if (key == "--size")
         {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.width, &options.height) != 2 ||
-                options.width <= 0 || options.height <= 0 || options.width > 8192 ||
-                options.height > 8192)
+            if (!readSize(value, 8192, options.width, options.height))
                 return false;
         }
         else

@@ -1,6 +1,7 @@
 // What the editor harness's commands share.
 #include "tools/editor-harness/HarnessCommon.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace EditorHarness
@@ -26,6 +27,17 @@ void RecordingHost::performEdit(int32_t published, double normalised)
 void RecordingHost::endEdit(int32_t published)
 {
     out << "endEdit " << published << "\n";
+}
+
+bool readSize(const std::string& text, int most, int& width, int& height)
+{
+    const char* const end = text.data() + text.size();
+    const auto [cross, widthError] = std::from_chars(text.data(), end, width);
+    if (widthError != std::errc() || cross == end || *cross != 'x')
+        return false;
+    const auto [stop, heightError] = std::from_chars(cross + 1, end, height);
+    return heightError == std::errc() && stop == end && width >= 1 && width <= most &&
+           height >= 1 && height <= most;
 }
 
 bool modifierWord(const std::string& letters, uint32_t& modifiers)

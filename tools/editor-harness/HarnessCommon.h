@@ -1,5 +1,6 @@
 // What the editor harness's commands share: the host that writes down the
-// edits it hears of, and the modifier letters of scripts.
+// edits it hears of, sizes of the command line and the modifier letters of
+// scripts.
 #pragma once
 
 #include "AM_View/AM_Base_View_Interface.h"
@@ -28,6 +29,11 @@ public:
 private:
     std::ofstream out;
 };
+
+// A size written "WxH", both whole numbers from 1 to most; false for
+// anything else ("320x160.5", "320x160px", "0x10"), which would otherwise
+// be cut to the numbers it starts with.
+bool readSize(const std::string& text, int most, int& width, int& height);
 
 // The modifier word of letters: s Shift, r the secondary button, c Control,
 // a Alt; false for another letter.

@@ -84,6 +84,9 @@ namespace fs = std::filesystem;
 using EditorHarness::modifierWord;
 using EditorHarness::RecordingHost;
 
+// The widest and tallest work area a --work-area may give, in pixels.
+constexpr int kMostWorkArea = 65536;
+
 struct PlayOptions
 {
     fs::path data;
@@ -127,8 +130,7 @@ bool parse(int argc, char** argv, PlayOptions& options)
             options.promiseDir = value;
         else if (key == "--work-area")
         {
-            if (std::sscanf(value.c_str(), "%dx%d", &options.workWidth, &options.workHeight) != 2 ||
-                options.workWidth <= 0 || options.workHeight <= 0)
+            if (!readSize(value, kMostWorkArea, options.workWidth, options.workHeight))
                 return false;
         }
         else
