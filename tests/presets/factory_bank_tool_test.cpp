@@ -1,6 +1,6 @@
 // The factory bank's generator as a sound designer runs it: measure and
 // render over a preset of the bank, and folders, presets and outputs that
-// are missing, broken or cannot be made, each told on standard error with
+// are missing, broken, empty or cannot be made, each told on standard error with
 // exit status 1 and nothing written in their place.
 #include "support/FactoryBank.h"
 #include "support/FileSizeLimit.h"
@@ -166,6 +166,7 @@ TEST(FactoryBankTool, FoldersThatAreMissingOrCannotBeMadeAreToldNotAborted)
 {
     qxr_test::TempDir dir;
     ASSERT_TRUE(qxr_test::writeFile(dir.file("plain"), "a file\n"));
+    fs::create_directories(dir.file("empty"));
     struct Case
     {
         std::vector<std::string> args;
@@ -174,6 +175,7 @@ TEST(FactoryBankTool, FoldersThatAreMissingOrCannotBeMadeAreToldNotAborted)
     const Case cases[] = {
         {{"measure", dir.file("missing")}, "no folder " + dir.file("missing")},
         {{"measure", dir.file("plain")}, "no folder " + dir.file("plain")},
+        {{"measure", dir.file("empty")}, "no \".qxp\" presets in " + dir.file("empty")},
         {{"write", dir.file("plain/bank")}, "can't make the folder " + dir.file("plain/bank")},
         {{"write", dir.file("plain")}, "can't make the folder " + dir.file("plain")},
         {{"render", bankPreset().string(), dir.path()}, "could not write " + dir.path()},
@@ -187,7 +189,7 @@ TEST(FactoryBankTool, FoldersThatAreMissingOrCannotBeMadeAreToldNotAborted)
         EXPECT_NE(result.err.find("qx-factory-bank: " + c.told), std::string::npos) << result.err;
     }
     // Nothing was made beside the file, and no world was left for a write.
-    EXPECT_EQ(qxr_test::folderEntries(dir.path()), std::vector<std::string>{"plain"});
+    EXPECT_EQ(qxr_test::folderEntries(dir.path()), (std::vector<std::string>{"empty", "plain"}));
 }
 
 } // namespace

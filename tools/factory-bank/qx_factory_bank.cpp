@@ -422,6 +422,10 @@ int measureBank(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".qxp")
             presets.push_back(entry.path());
+    // A folder without presets (the bank's parent folder, say) measures
+    // nothing: an empty table would read as a bank that measured well.
+    if (presets.empty())
+        return fail("no \".qxp\" presets in " + folder.string());
     std::sort(presets.begin(), presets.end());
     std::printf("%-22s %7s %7s %8s %8s %7s %7s %7s %7s\n", "preset", "peak", "rms dB", "centroid",
                 "attack", "held", "tail", "end", "motion");
