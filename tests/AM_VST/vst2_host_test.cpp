@@ -324,6 +324,8 @@ TEST(Vst2Host, OptionValuesOutOfRangeAreRefusedWithoutAFile)
         {{"--flush", "-1"}, "flush must be 0 to 1000000000 bytes"},
         {{"--set", "1.5=0.5"}, "bad index: 1.5 (a whole number is needed)"},
         {{"--rate", "many"}, "bad rate: many"},
+        // The plug-in would play at 44100.5 Hz into a file that says 44100.
+        {{"--rate", "44100.5"}, "bad rate: 44100.5 (a whole number is needed)"},
     };
     for (const Case& c : cases)
     {

@@ -81,7 +81,7 @@ struct RenderOptions
     // Takes arg when it is --notes, --velocity, --seconds, --rate or
     // --block, reading its value through value(); false for any other
     // argument. Throws (a std::string) for a value that is not a number, or
-    // not a whole one for the notes, the velocity and the block.
+    // not a whole one for the notes, the velocity, the rate and the block.
     template <class ValueFn>
     bool takeRenderOption(const std::string& arg, ValueFn&& value)
     {
@@ -92,7 +92,7 @@ struct RenderOptions
         else if (arg == "--seconds")
             seconds = parseNumber(value(), "seconds");
         else if (arg == "--rate")
-            rate = parseNumber(value(), "rate");
+            rate = parseWholeNumber(value(), "rate"); // a WAV file's rate is whole
         else if (arg == "--block")
             block = parseWholeNumber(value(), "block");
         else
