@@ -301,17 +301,27 @@ void AM_FontControl::endTextUndo()
         viewMan->endUndo();
 }
 
-bool AM_FontControl::stepFontSizeByKey(int32_t key)
+bool AM_FontControl::stepFontSizeByKey(int32_t key, FontSizeRecord makeRecord)
 {
     constexpr float kSmallestSize = 3.0f;
     if ((getStateFlags() & AM_ControlState::kEditMode) == 0 || (key != '+' && key != '-'))
         return false;
-    beginTextUndo("font size");
+    // A record per repeat would take the history's earlier steps out of it (it
+    // keeps ten) within half a second of a held key.
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan && !viewMan->isKeyStepOpenOn(this))
+    {
+        viewMan->endOpenWheelGesture();
+        viewMan->endKeyStep();
+        viewMan->beginUndo(makeRecord ? makeRecord(*this)
+                                      : new AM_ViewControl_SkinUndo(this, "font size"));
+    }
     if (key == '+')
         setFontSize(getFontSize() + 1.0f);
     else if (getFontSize() > kSmallestSize)
         setFontSize(getFontSize() - 1.0f);
-    endTextUndo();
+    if (viewMan)
+        viewMan->continueKeyStep(this);
     invalidate();
     return true;
 }

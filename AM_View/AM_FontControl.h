@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+class AM_UndoObject;
+
 class AM_FontControl : public AM_ViewControl
 {
 public:
@@ -107,9 +109,15 @@ protected:
     // context's scale and text mode, for that width in logical units.
     TextFit textFitFor(const AM_Context& context, float width, float size) const;
 
+    // Makes the undo record of a run of font-size keys on the control.
+    using FontSizeRecord = AM_UndoObject* (*)(AM_FontControl& control);
     // In edit mode "+" raises the font size by 1 and "-" lowers it by 1 while
-    // it is above 3; both redraw and answer true. Other keys: false.
-    bool stepFontSizeByKey(int32_t key);
+    // it is above 3; both redraw and answer true. Other keys: false. A held
+    // key repeats: the steps of one run on the control are one step of the
+    // history, the record makeRecord makes (null: the control's skin step),
+    // which stays open for the run's next key and closes as a run of "+" and
+    // "-" on a parameter does (another key, a press, a pause of the keys).
+    bool stepFontSizeByKey(int32_t key, FontSizeRecord makeRecord = nullptr);
     static int32_t toIndex(uint32_t alignment) { return static_cast<int32_t>(alignment); }
     // Opens and closes one step of the editor's history around a change of
     // the control's font or font values; a change that changes nothing

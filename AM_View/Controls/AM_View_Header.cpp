@@ -7,6 +7,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -192,10 +193,14 @@ bool AM_View_Header::enterValueText(int32_t key, uint32_t)
     // the one a gesture under way keeps open).
     if ((getStateFlags() & AM_ControlState::kEditMode) == 0 || (key != '+' && key != '-'))
         return false;
-    bool stepped = false;
-    AM_View_EditMenu::changeSavedField(*this, "font size", fontSize,
-                                       [&] { stepped = stepFontSizeByKey(key); });
-    return stepped;
+    return stepFontSizeByKey(key,
+                             [](AM_FontControl& control) -> AM_UndoObject*
+                             {
+                                 auto& header = static_cast<AM_View_Header&>(control);
+                                 return new AM_ViewControl_FieldUndo(&header, "font size",
+                                                                     &header.fontSize,
+                                                                     sizeof header.fontSize);
+                             });
 }
 
 bool AM_View_Header::buildContextMenu(const AM_Point& point, bool open)

@@ -1,6 +1,8 @@
 // The skin editor's mode over the default skin and the product's engine, as
 // a skin designer enters and leaves it with Escape: what the header's info
-// display shows once the skin is played again.
+// display shows once the skin is played again, and the history a held key
+// leaves.
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_InfoDisplay.h"
@@ -14,6 +16,7 @@ namespace
 {
 
 constexpr int32_t kEscape = 27;
+constexpr int32_t kRight = 29;
 
 class SkinEditorMode : public qxr_test::ControlsRig
 {
@@ -60,6 +63,8 @@ protected:
             ++count;
         return count;
     }
+
+    bool key(int32_t code) { return viewMan().AM_ViewMan::handleKeyEvent(code, 0); }
 
     AM_View_InfoDisplay* status = nullptr;
 };
@@ -140,6 +145,47 @@ TEST_F(SkinEditorMode, ControlsMadeForAModuleAndReassignedChildrenAreUndoSteps)
     EXPECT_EQ(childCount(host), before) << "one step takes every control made back";
     viewMan().redo();
     EXPECT_EQ(childCount(host), made);
+}
+
+// A held "+" repeats: the font sizes of one run on a caption are one step
+// of the history, as a held "+" on a knob is. Each repeat was a step, so
+// half a second of it took the steps before it out of the history (it
+// holds ten), and the first repeat joined the keyboard move still open.
+TEST_F(SkinEditorMode, AHeldPlusOnACaptionIsOneStepApartFromTheMoveBeforeIt)
+{
+    viewMan().setEditMode(true);
+    ticks(20);
+    click("Osc1 Panel title");
+    auto* title = dynamic_cast<AM_FontControl*>(viewMan().getCurrentControl());
+    ASSERT_NE(title, nullptr);
+    const float x = title->getRect()->x;
+    const float size = title->getFontSize();
+    ASSERT_TRUE(key(kRight));
+    for (int repeat = 0; repeat < 12; ++repeat)
+        EXPECT_TRUE(key('+'));
+    EXPECT_FLOAT_EQ(title->getFontSize(), size + 12);
+    ticks(AM_ViewMan::kWheelGestureTicks);
+
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(title->getFontSize(), size) << "the whole run";
+    EXPECT_FLOAT_EQ(title->getRect()->x, x + 1) << "the move is a step of its own";
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(title->getRect()->x, x);
+    viewMan().redo();
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(title->getFontSize(), size + 12);
+
+    // A press ends the run: the next "+" is a step of its own.
+    key('-');
+    AM_Point inside{title->getRect()->x + 2, title->getRect()->y + 2};
+    viewMan().handleMouseDown(inside, 0);
+    viewMan().handleMouseUp(inside);
+    key('-');
+    ticks(AM_ViewMan::kWheelGestureTicks);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(title->getFontSize(), size + 11);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(title->getFontSize(), size + 12);
 }
 
 } // namespace

@@ -269,7 +269,7 @@ TEST_F(SweepTexts, EveryMenuEntryChosenIsUndoneAndRedone)
 }
 
 // The text controls' "+" and "-" in the skin editor step the font size, a
-// step of the history as the menu's sizes are.
+// step of the history as the menu's sizes are, once the run of the key ends.
 TEST_F(SweepTexts, AFontSizeSteppedWithTheKeysIsUndone)
 {
     for (const char* type : {"Label", "Header"})
@@ -280,6 +280,7 @@ TEST_F(SweepTexts, AFontSizeSteppedWithTheKeysIsUndone)
         viewMan().flushUndoHistory();
         const std::string before = written();
         EXPECT_TRUE(c->enterValueText('+', 0));
+        viewMan().endKeyStep();
         const std::string after = written();
         ASSERT_NE(after, before);
         ASSERT_TRUE(viewMan().canUndo());
