@@ -304,8 +304,10 @@ uint32_t AM_WindowsWindow::keyPress(const WindowEvent& event)
     // with or without Shift; the keypad's digits too.
     if (const int32_t typed = typedSign(event.text))
         code = typed;
+    // An open text input keeps every key, as a system edit field does: a
+    // Home or a page key meant for the field must not move the host's song.
     if (code == 0)
-        return kKeyNotHandled;
+        return takesText ? 0 : kKeyNotHandled;
     AM_STD::log("WM_KEYDOWN %d", code);
     // Of the modifiers only Alt goes with a key: Alt+U and Alt+R are undo
     // and redo. An open text input gets Control as well, for its Control+V,

@@ -67,9 +67,10 @@ public:
 
     // Handles one event as the window procedure does (tests feed events
     // here, the window feeds its own). The answer is kKeyNotHandled for a
-    // key without a program code, else 0. Such a key, and its release, go
-    // on to the host's window, which would have had them without the
-    // editor's focus (Space starts the host's transport).
+    // key without a program code while no text input is open, else 0. Such
+    // a key, and its release, go on to the host's window, which would have
+    // had them without the editor's focus (Space starts the host's
+    // transport).
     uint32_t handleEvent(const AM_Platform::WindowEvent& event);
 
     // The program code of a key symbol (0 when it has none): digits and

@@ -531,12 +531,13 @@ TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
     EXPECT_FALSE(editor().areEventsBlocked());
 }
 
-// Control+V over the window pastes the clipboard's text into the field; the
-// key itself types nothing.
 // A key the editor has no use for, pressed while its window has the focus,
 // goes on to the host's window with its release, as it would have gone
 // there without the editor (Space, the host's transport key, was lost);
-// the keys the editor takes, and what an open field types, stay with it.
+// the keys the editor takes, and what an open field types, stay with it,
+// and so does every key pressed while a field is open (Home, End and the
+// page keys went on to the host, which moved its song position while the
+// musician typed a name).
 TEST_F(EditorOnX11, AKeyTheEditorDoesNotUseGoesOnToTheHostsWindow)
 {
     NEED_XVFB(server);
@@ -586,8 +587,25 @@ TEST_F(EditorOnX11, AKeyTheEditorDoesNotUseGoesOnToTheHostsWindow)
     key(XK_Return);
     EXPECT_STREQ(text, " ");
     EXPECT_EQ(hostSees(), Seen{}) << "the field typed the blank";
+
+    char name[32] = "Pad";
+    editor().startTextInput(target, sizeof name, name, name);
+    for (const KeySym symbol : {XK_Home, XK_End, XK_Page_Up, XK_Page_Down, XK_Insert, XK_F9})
+    {
+        typed(symbol);
+        EXPECT_EQ(hostSees(), Seen{}) << symbol << " while the field is open";
+    }
+    typed(XK_a);
+    typed(XK_Return);
+    EXPECT_STREQ(name, "a");
+    typed(XK_F9);
+    EXPECT_EQ(hostSees(),
+              (Seen{{WindowEvent::kKeyPress, XK_F9}, {WindowEvent::kKeyRelease, XK_F9}}))
+        << "the field closed";
 }
 
+// Control+V over the window pastes the clipboard's text into the field; the
+// key itself types nothing.
 TEST_F(EditorOnX11, ControlVInTheFieldPastesTheClipboard)
 {
     NEED_XVFB(server);
