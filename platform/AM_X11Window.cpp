@@ -507,6 +507,11 @@ void X11ChildWindow::dispatch(void* raw)
         }
         case FocusIn:
         case FocusOut:
+            // A keyboard grab (another program's shortcut, a popup menu)
+            // lends the keys for a moment and moves no focus: its FocusOut
+            // must not end the text being typed.
+            if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab)
+                return;
             out.kind = event.type == FocusIn ? WindowEvent::kFocusIn : WindowEvent::kFocusOut;
             if (x->inputContext && event.type == FocusIn)
                 XSetICFocus(x->inputContext);

@@ -31,6 +31,8 @@ struct WindowEvent
         kMotion,
         kKeyPress,
         kKeyRelease,
+        // The window got or lost the keyboard focus; a keyboard grab, which
+        // moves no focus, reports neither.
         kFocusIn,
         kFocusOut,
     };

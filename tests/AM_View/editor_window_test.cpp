@@ -604,6 +604,40 @@ TEST_F(EditorOnX11, AKeyTheEditorDoesNotUseGoesOnToTheHostsWindow)
         << "the field closed";
 }
 
+// Another program's grab of the keyboard (the desktop's shortcut that
+// switches the keyboard layout, a screenshot key) moves no focus: the open
+// field stays open and what is typed after it goes on into it. The grab
+// closed the field with the half of a name typed so far, and the letters
+// typed after it were lost. Focus that goes elsewhere still commits.
+TEST_F(EditorOnX11, AKeyboardGrabElsewhereLeavesTheOpenFieldOpen)
+{
+    NEED_XVFB(server);
+    XSetInputFocus(reader, window->windowId(), RevertToParent, CurrentTime);
+    pump();
+    char text[32] = "";
+    editor().startTextInput(target, sizeof text, text, text);
+    key(XK_r);
+    key(XK_o);
+    ASSERT_EQ(XGrabKeyboard(reader, DefaultRootWindow(reader), False, GrabModeAsync, GrabModeAsync,
+                            CurrentTime),
+              GrabSuccess);
+    pump();
+    XUngrabKeyboard(reader, CurrentTime);
+    pump();
+    EXPECT_NE(editor().getInPlaceField(), nullptr) << "the field is still open";
+    key(XK_s);
+    key(XK_e);
+    key(XK_Return);
+    EXPECT_STREQ(text, "rose");
+
+    editor().startTextInput(target, sizeof text, text, text);
+    key(XK_x);
+    XSetInputFocus(reader, None, RevertToNone, CurrentTime);
+    pump();
+    EXPECT_EQ(editor().getInPlaceField(), nullptr) << "the focus left: the field committed";
+    EXPECT_STREQ(text, "x");
+}
+
 // Control+V over the window pastes the clipboard's text into the field; the
 // key itself types nothing.
 TEST_F(EditorOnX11, ControlVInTheFieldPastesTheClipboard)
