@@ -1,11 +1,13 @@
 // The control base's typed value entry: which controls take the key focus,
 // the digits that collect in a small buffer until Enter applies them, the
-// '+' and '-' steps, and the letters that pick a named value, with the value
-// display showing what has been typed so far. Escape drops the entry and
-// gives the value display back what it showed before.
+// '+' and '-' steps (or the sign of the number typed after them), and the
+// letters that pick a named value, with the value display showing what has
+// been typed so far. Escape drops the entry and gives the value display
+// back what it showed before.
 //
 // Thread: user interface.
 #include "AM_View/AM_ProgramKeys.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -43,6 +46,16 @@ const AM_ViewMan* g_typingOwner = nullptr;
 // what the entry last wrote there.
 AM_ValueHint g_hintBeforeEntry;
 AM_ValueHint g_hintOfEntry;
+// The '+' or '-' that last stepped a control's value, with the record of its
+// step, while the key after it may still make it the sign of a typed number.
+// The pointers are only compared, never followed.
+struct SignStep
+{
+    const AM_ViewControl* control = nullptr;
+    const AM_UndoObject* record = nullptr;
+    char sign = 0;
+};
+SignStep g_signStep;
 
 void clearTyped()
 {
@@ -126,6 +139,15 @@ const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names,
                                      });
 }
 
+// Takes back the closed step of a sign key when it is the history's last:
+// a step that changed nothing (the value stood at its end) left no record.
+void takeBackStep(AM_ViewMan& owner, const AM_UndoObject* record)
+{
+    AM_UndoObject* history = owner.getUndoHistory();
+    if (record && history && history->lastDone() == record)
+        owner.undo();
+}
+
 // The typed number as the parsers read it: a comma stands for the decimal
 // point, as typed in locales that write one.
 std::string typedNumber()
@@ -140,6 +162,7 @@ std::string typedNumber()
 void AM_ViewControl::endTypedEntry()
 {
     g_typingValue = false;
+    g_signStep = {};
 }
 
 void AM_ViewControl::dropTypedEntry()
@@ -147,6 +170,7 @@ void AM_ViewControl::dropTypedEntry()
     if (g_typingValue && owner && g_typingOwner == owner)
         dropEntry(owner);
     g_typingValue = false;
+    g_signStep = {};
 }
 
 bool AM_ViewControl::isTypable(const ParamInfo* info)
@@ -188,6 +212,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     if (!entryOpen)
         clearTyped();
     g_typingValue = false;
+    const SignStep sign = std::exchange(g_signStep, SignStep{});
     // A key that neither continues nor applies the entry drops it.
     const auto dropped = [this, entryOpen]
     {
@@ -325,12 +350,27 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             changeParameterValue(0, &stepped);
             owner->continueKeyStep(this);
         }
+        g_signStep = {this, owner ? owner->getPendingUndo() : nullptr, static_cast<char>(key)};
         return false;
     }
     // A comma is the decimal point too, unless the number holds a point.
     const bool decimalComma = key == ',' && std::strchr(g_typed, '.') == nullptr;
     if (key == '.' || decimalComma || (key >= '0' && key <= '9'))
     {
+        // A digit ends a run of steps. One typed within the run of a sign's
+        // steps on this control makes the sign the number's, and the steps
+        // are taken back: "-12" sets -12, one step of the history (the sign
+        // stepped, and the digits after it set +12).
+        const bool takesSign =
+            !entryOpen && owner && sign.control == this && owner->isKeyStepOpenOn(this);
+        if (owner)
+            owner->endKeyStep();
+        if (takesSign)
+        {
+            takeBackStep(*owner, sign.record);
+            g_typed[0] = sign.sign;
+            g_typedLength = 1;
+        }
         if (g_typedLength < kTypedChars)
         {
             g_typed[g_typedLength++] = static_cast<char>(key);

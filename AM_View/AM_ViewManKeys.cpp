@@ -176,8 +176,11 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
     // A message box covers the editor: the controls under it take no key.
     if (currentModalBox && !currentModalBox->isDone())
         return answerModalBoxByKey(key);
-    // Only a further step continues a run of steps (one undo record).
-    if (key != '+' && key != '-')
+    // Only a further step continues a run of steps (one undo record); the
+    // control that made the run ends it at a digit or a point, which may make
+    // the run's sign that of a typed number.
+    const bool numberKey = (key >= '0' && key <= '9') || key == '.' || key == ',';
+    if (key != '+' && key != '-' && !numberKey)
         endKeyStep();
     // The window gives a letter key as its capital; a typed one comes small.
     if ((modifiers & kAlt) != 0 && (key == 'r' || key == 'u' || key == 'R' || key == 'U'))

@@ -101,6 +101,46 @@ TEST_F(SkinUndo, AValueTypedIntoAKnobIsOneStep)
     }
 }
 
+// A sign typed before the digits is the number's: "-50" and Return set the
+// pan's modulation depth to -50 (the sign stepped the depth and the digits
+// set +50, the modulation turned the other way), "+5" sets 5; each is one
+// step of the history, back to the value before the sign, and a sign alone
+// still steps.
+TEST_F(SkinUndo, ASignTypedBeforeTheDigitsIsTheNumbersSign)
+{
+    auto& pan = find<AM_View_Knob>("VCA2 PanDpt");
+    drag(find<AM_View_Knob>("ENV1 Rel"));
+    const float release = value("ENV1", "Rel");
+    struct Case
+    {
+        const char* keys; // typed after a click on the knob
+        float typed;
+    };
+    for (const Case& c : {Case{"-50\r", -50}, Case{"+5\r", 5}, Case{"-2.5\r", -2.5f}, Case{"-", 19},
+                          Case{"5-", 19}})
+    {
+        automate("VCA2", "PanDpt", 20);
+        click(centre(pan));
+        type(c.keys);
+        ASSERT_NEAR(value("VCA2", "PanDpt"), c.typed, 1e-4) << c.keys;
+        viewMan().handleKeyEvent('u', kAlt);
+        EXPECT_NEAR(value("VCA2", "PanDpt"), 20, 1e-4) << c.keys << ": one step back";
+        EXPECT_EQ(value("ENV1", "Rel"), release) << c.keys << ": and only that";
+    }
+
+    // Digits typed once the sign's steps have ended (the keys paused) are a
+    // number of their own.
+    automate("VCA2", "PanDpt", 20);
+    click(centre(pan));
+    type("-");
+    for (int tick = 0; tick < AM_ViewMan::kWheelGestureTicks; ++tick)
+        viewMan().timer();
+    type("5\r");
+    EXPECT_NEAR(value("VCA2", "PanDpt"), 5, 1e-4);
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_NEAR(value("VCA2", "PanDpt"), 19, 1e-4) << "the step stays a step";
+}
+
 TEST_F(SkinUndo, AnEnvelopeHandleResetByADoubleClickIsOneStep)
 {
     auto& curve = find<Curve>("ENV1 Curve");
