@@ -193,10 +193,6 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
     }
     if (productDescriptor.skinEditorAvailable)
     {
-        // A keyboard move is one step over its run of arrows: the edit of
-        // another key is a step of its own.
-        if (moveUndoOpen && !isArrow(key))
-            endUndo();
         const bool used = runSkinEditorKey(key, modifiers);
         if (pendingUndo && !moveUndoOpen && !keyStepControl)
             endUndo();
