@@ -214,6 +214,10 @@ public:
     // they are empty or covered by a raised pane above a control that is
     // not raised itself.
     virtual void invalidate();
+    // The same for the part of the control inside the rectangle (root
+    // coordinates), for a control that knows which of its parts changed;
+    // in edit mode the whole control with its decorations.
+    void invalidatePart(const AM_Rect& part);
 
     // --------------------------------------- painting (AM_ViewControlPaint.cpp)
     // Paints the control, its decorations and its children where they meet

@@ -273,3 +273,26 @@ void AM_ViewControl::invalidate()
     ++invalidationCount;
     owner->invalidateRect(&r);
 }
+
+void AM_ViewControl::invalidatePart(const AM_Rect& part)
+{
+    // In edit mode the screen bounds take in the decorations around the
+    // control, which a part of it does not reach.
+    if (!visible || !owner || (state & AM_ControlState::kEditMode) != 0)
+    {
+        invalidate();
+        return;
+    }
+    AM_Rect r;
+    getScreenBounds(r);
+    r.intersect(part);
+    if (!(r.w > 0.0f && r.h > 0.0f))
+        return;
+    bool raised = false;
+    for (const AM_ViewControl* up = this; up && !raised; up = up->getParentControl())
+        raised = up->getZLayer() > 0;
+    if (!raised && owner->overlayCoversRect(r))
+        return;
+    ++invalidationCount;
+    owner->invalidateRect(&r);
+}

@@ -191,13 +191,34 @@ void AM_View_Keyboard::timer()
     uint8_t now[kNoteBytes];
     if (block)
         AM_Relaxed::loadBytes(now, block, kNoteBytes);
-    if (block && std::memcmp(now, pressedNotes, kNoteBytes) != 0)
-    {
-        std::memcpy(pressedNotes, now, kNoteBytes);
-        changed = true;
-    }
     if (changed)
+    {
+        // A meter moves marks across the whole keyboard.
+        if (block)
+            std::memcpy(pressedNotes, now, kNoteBytes);
         invalidate();
+    }
+    else if (block && std::memcmp(now, pressedNotes, kNoteBytes) != 0)
+    {
+        uint8_t before[kNoteBytes];
+        std::memcpy(before, pressedNotes, kNoteBytes);
+        std::memcpy(pressedNotes, now, kNoteBytes);
+        invalidateNotes(before);
+    }
+}
+
+void AM_View_Keyboard::invalidateNotes(const uint8_t* before)
+{
+    for (int32_t note = 0; note < kNoteBytes * 8; ++note)
+    {
+        AM_Rect key;
+        if (isInSet(before, note) != isNoteSounding(note) && pressedKeyRect(note, key))
+        {
+            // A pixel more on every side takes in the edges the key's
+            // image smooths.
+            invalidatePart({key.x - 1.0f, key.y - 1.0f, key.w + 2.0f, key.h + 2.0f});
+        }
+    }
 }
 
 // ------------------------------------------------------------------- input
@@ -350,28 +371,35 @@ void AM_View_Keyboard::drawBlackFaces(AM_Context* context)
     }
 }
 
+bool AM_View_Keyboard::pressedKeyRect(int32_t note, AM_Rect& rect) const
+{
+    if (note < kLowestNote || note > 96)
+        return false;
+    // The C above the last whole octave has an image slot of its own.
+    const int32_t semitone = note % 12;
+    AM_Graphic* key = getGraphic(note == 96 ? kWhiteKeyGraphic : kFirstKeyGraphic + semitone);
+    if (!key)
+        return false;
+    const int32_t octave = note / 12 - kFirstOctave;
+    const float octaveX = static_cast<float>(octave) * octaveWidth + bounds.x;
+    const float x =
+        note == 96
+            ? bounds.x + 5.0f * octaveWidth
+            : octaveX + (isBlack(semitone) ? keyLeft[semitone] - 1.0f
+                                           : static_cast<float>(whiteIndexOf(semitone)) * keyWidth);
+    rect = {x, bounds.y, key->getWidth(), key->getHeight()};
+    return true;
+}
+
 void AM_View_Keyboard::drawPressedKeys(AM_Context* context)
 {
-    for (int32_t note = kLowestNote; note <= 95; ++note)
+    for (int32_t note = kLowestNote; note <= 96; ++note)
     {
-        if (!isNoteSounding(note))
-            continue;
-        const int32_t semitone = note % 12;
-        AM_Graphic* key = getGraphic(kFirstKeyGraphic + semitone);
-        if (!key)
-            continue;
-        const int32_t octave = note / 12 - kFirstOctave;
-        const float octaveX = static_cast<float>(octave) * octaveWidth + bounds.x;
-        const float x =
-            octaveX + (isBlack(semitone) ? keyLeft[semitone] - 1.0f
-                                         : static_cast<float>(whiteIndexOf(semitone)) * keyWidth);
-        key->paintSimple(context, {x, bounds.y, key->getWidth(), key->getHeight()}, 1.0f);
+        AM_Rect key;
+        if (isNoteSounding(note) && pressedKeyRect(note, key))
+            getGraphic(note == 96 ? kWhiteKeyGraphic : kFirstKeyGraphic + note % 12)
+                ->paintSimple(context, key, 1.0f);
     }
-    AM_Graphic* top = getGraphic(kWhiteKeyGraphic);
-    if (top && isNoteSounding(96))
-        top->paintSimple(
-            context, {bounds.x + 5.0f * octaveWidth, bounds.y, top->getWidth(), top->getHeight()},
-            1.0f);
 }
 
 void AM_View_Keyboard::draw(AM_Context* context)

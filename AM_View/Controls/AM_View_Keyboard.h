@@ -119,6 +119,12 @@ protected:
     void drawBlackFaces(AM_Context* context);
     void drawEdges(AM_Context* context);
     void drawPressedKeys(AM_Context* context);
+    // Where the pressed image of the note is drawn (root coordinates);
+    // false for a note the keyboard draws no image for.
+    bool pressedKeyRect(int32_t note, AM_Rect& rect) const;
+    // Repaints what a change of the sounding notes from those before
+    // changes: the first version the pressed images that come or go.
+    virtual void invalidateNotes(const uint8_t* before);
 
     float keyMeter = 60.0f;
     float velMeter = 64.0f;

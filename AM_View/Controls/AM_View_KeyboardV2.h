@@ -73,6 +73,13 @@ public:
 
 protected:
     void computeGeometry() override;
+    // Its keys are drawn from its own images and velocities: a change
+    // repaints the whole keyboard.
+    void invalidateNotes(const uint8_t* before) override
+    {
+        (void)before;
+        invalidate();
+    }
 
 private:
     bool playing() const;

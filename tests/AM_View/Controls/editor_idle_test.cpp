@@ -1,11 +1,13 @@
 // What the open default editor presents while little changes: at rest only
-// its scope, with a knob the host automates only that knob, with the
-// browser shown in the skin editor nothing, and for an exposure only the
-// exposed strip; each time what the window shows is what a full repaint
-// draws.
+// its scope, with a knob the host automates only that knob, for a played
+// note only its key, with the browser shown in the skin editor nothing, and
+// for an exposure only the exposed strip; each time what the window shows
+// is what a full repaint draws.
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinBrowser.h"
+#include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "platform/AM_PixelWindow.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +112,37 @@ protected:
         click(AM_Point{std::round(r.x + r.w / 2), std::round(r.y + r.h / 2)});
     }
 
+    // The engine renders into buffers of the fixture's own, as the host's
+    // audio thread does, a tick's worth of blocks at a time.
+    void prepareRender()
+    {
+        AM_ProcessContext* context = engine->getProcessContext();
+        ASSERT_NE(context, nullptr);
+        context->setSampleRate(48000.0);
+        context->hostOutputs[0] = left.data();
+        context->hostOutputs[1] = right.data();
+        engine->reset();
+    }
+    void renderAndTick()
+    {
+        for (int block = 0; block < 5; ++block)
+        {
+            AM_STD::AudioThreadScope audio;
+            engine->getProcessContext()->numSamples = static_cast<int32_t>(left.size());
+            engine->render();
+        }
+        viewMan->windowTick();
+    }
+    void note(uint8_t key, bool on)
+    {
+        const uint8_t message[3] = {static_cast<uint8_t>(on ? 0x90 : 0x80), key,
+                                    static_cast<uint8_t>(on ? 100 : 0)};
+        engine->receiveMidiBytes(message, 0);
+    }
+
     std::unique_ptr<PresentRecordingWindow> window;
+    std::vector<float> left = std::vector<float>(256, 0.0f);
+    std::vector<float> right = std::vector<float>(256, 0.0f);
 };
 
 // At rest the default editor presents only its scope, every third tick; a
@@ -153,6 +185,41 @@ TEST_F(EditorIdle, AtRestOnlyTheScopeAndAnAutomatedKnobArePresented)
             << r.x << " " << r.y << " " << r.w << " " << r.h;
     }
     EXPECT_EQ(knobPresents, 30u) << "the knob at each tick it moved";
+    EXPECT_TRUE(showsAFullRepaint());
+}
+
+// A note that starts or ends repaints the key that shows it, not the whole
+// keyboard (about 47,000 pixels at each note); the picture is still what a
+// full repaint draws, for white and black keys and the top C.
+TEST_F(EditorIdle, APlayedNoteRepaintsOnlyItsKey)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    auto* keyboard = dynamic_cast<AM_View_Keyboard*>(&control(skin::kKeyboardName));
+    ASSERT_NE(keyboard, nullptr);
+    const AM_Rect keys = *keyboard->getRect();
+    // The largest image a key shows, widened as a repaint is.
+    const double keyArea = (std::ceil(keyboard->getKeyWidth()) + 4.0) * (std::ceil(keys.h) + 4.0);
+    for (const uint8_t key : {60, 61, 96, 36, 70})
+    {
+        SCOPED_TRACE(static_cast<int>(key));
+        for (const bool on : {true, false})
+        {
+            note(key, on);
+            window->presented.clear();
+            renderAndTick();
+            ASSERT_EQ(keyboard->isNoteSounding(key), on);
+            const double presented = presentedOver(keys);
+            EXPECT_GT(presented, 0.0) << "the key is shown " << (on ? "held" : "let go");
+            EXPECT_LE(presented, keyArea) << "of " << keys.w * keys.h << " pixels";
+            EXPECT_TRUE(showsAFullRepaint());
+        }
+    }
+    // A chord struck at once repaints its keys alone.
+    for (const uint8_t key : {48, 52, 55})
+        note(key, true);
+    window->presented.clear();
+    renderAndTick();
+    EXPECT_LE(presentedOver(keys), 3 * keyArea);
     EXPECT_TRUE(showsAFullRepaint());
 }
 
