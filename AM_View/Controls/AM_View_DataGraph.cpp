@@ -311,8 +311,37 @@ void AM_View_DataGraph::timer()
     if (!redraw)
         return;
     renderGraph(true);
-    invalidate();
+    // A trace standing still (no sound, trails faded out) renders the
+    // picture already shown: presenting it again would change nothing.
+    if (renderChangedPicture())
+        invalidate();
     forcedCountdown = kRedrawCountdown;
+}
+
+bool AM_View_DataGraph::renderChangedPicture()
+{
+    if (!image || isConnected(kSpectrumPort) || isConnected(kValuePort))
+        return true;
+    const uint8_t* pixels = image->getPixels();
+    const int32_t w = image->getWidth();
+    const int32_t h = image->getHeight();
+    if (!pixels || w <= 0 || h <= 0)
+        return true;
+    const size_t rowBytes = 4u * static_cast<size_t>(w);
+    const size_t stride = 4u * static_cast<size_t>(std::max(image->getStride(), w));
+    bool same = w == shownTraceWidth && h == shownTraceHeight;
+    for (int32_t y = 0; y < h && same; ++y)
+        same = std::memcmp(pixels + static_cast<size_t>(y) * stride,
+                           shownTrace.data() + static_cast<size_t>(y) * rowBytes, rowBytes) == 0;
+    if (same)
+        return false;
+    shownTrace.resize(rowBytes * static_cast<size_t>(h));
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(shownTrace.data() + static_cast<size_t>(y) * rowBytes,
+                    pixels + static_cast<size_t>(y) * stride, rowBytes);
+    shownTraceWidth = w;
+    shownTraceHeight = h;
+    return true;
 }
 
 // ----------------------------------------------------------- mouse, menu
@@ -536,13 +565,13 @@ void AM_View_DataGraph::draw(AM_Context* context)
     }
     if (AM_Graphic* graphic = getGraphic(kBackgroundGraphic))
         graphic->paintSimple(context, bounds, 1.0f);
-    if (AM_Colour* border = getColour(kBorderColour))
+    // With an image its render framed it.
+    AM_Colour* border = getColour(kBorderColour);
+    if (border && !image)
     {
-        AM_Context* target = image ? static_cast<AM_Context*>(image.get()) : context;
-        const float x = image ? 0.0f : bounds.x;
-        const float y = image ? 0.0f : bounds.y;
-        target->setPaint(border);
-        target->frameRect({x + 0.5f, y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f}, 1.0f);
+        context->setPaint(border);
+        context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
+                           1.0f);
     }
     drawLabels(context);
     if (image)

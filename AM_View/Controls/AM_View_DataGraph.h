@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AM_AGG_Context;
 class AM_Graphic;
@@ -200,6 +201,14 @@ public:
     uint32_t getRenderCount() const { return renderCount; }
 
 private:
+    // Frames the image in the colour "Border", inset by half a pixel, once
+    // per render: a frame drawn again at each paint would deepen its
+    // smoothed edges at scales between whole pixels.
+    void frameTrace();
+    // Whether the paint would show something other than what it showed
+    // after the last render: the image differs from the copy (which then
+    // follows it), or the paint draws labels the render placed.
+    bool renderChangedPicture();
     bool isConnected(int32_t port) const;
     // The float value of a port's parameter as the provider holds it; 0
     // without one.
@@ -278,6 +287,11 @@ private:
     int32_t highlightFirst = 0;
     int32_t highlightLast = 0;
     std::unique_ptr<AM_AGG_Context> image;
+    // A copy of the image as the last invalidation after a render handed it
+    // to the paint, with its size in pixels.
+    std::vector<uint8_t> shownTrace;
+    int32_t shownTraceWidth = 0;
+    int32_t shownTraceHeight = 0;
     std::unique_ptr<AM_AGG_Context> maskImage;
     AM_Graphic* maskGraphic = nullptr;
     int32_t roundRobin = 0;

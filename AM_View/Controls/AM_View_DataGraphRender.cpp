@@ -126,6 +126,16 @@ void AM_View_DataGraph::renderGraph(bool recompute)
     else
         drawPixels();
     applyAlphaMask();
+    frameTrace();
+}
+
+void AM_View_DataGraph::frameTrace()
+{
+    AM_Colour* border = getColour(kBorderColour);
+    if (!border)
+        return;
+    image->setPaint(border);
+    image->frameRect({0.5f, 0.5f, bounds.w - 1.0f, bounds.h - 1.0f}, 1.0f);
 }
 
 void AM_View_DataGraph::treatPreviousFrame()

@@ -145,11 +145,12 @@ protected:
     std::vector<float> right = std::vector<float>(256, 0.0f);
 };
 
-// At rest the default editor presents only its scope, every third tick; a
-// knob the host automates adds only that knob, and the picture stays what a
-// full repaint draws. No control of the skin asks for a paint at every tick
-// while its value stands.
-TEST_F(EditorIdle, AtRestOnlyTheScopeAndAnAutomatedKnobArePresented)
+// At rest, once the trace the editor opened with has faded, the default
+// editor presents nothing (the scope rendered the picture it showed every
+// third tick, about 5,600 pixels each); a knob the host automates adds only
+// that knob, and the picture stays what a full repaint draws. No control of
+// the skin asks for a paint at every tick while its value stands.
+TEST_F(EditorIdle, AtRestNothingAndWithAnAutomatedKnobOnlyItIsPresented)
 {
     const AM_Rect scope = *control("Scope Display").getRect();
     const AM_Rect knob = *control("Filt1 Cutoff").getRect();
@@ -160,11 +161,11 @@ TEST_F(EditorIdle, AtRestOnlyTheScopeAndAnAutomatedKnobArePresented)
                presented.x + presented.w <= area.x + area.w + 2 &&
                presented.y + presented.h <= area.y + area.h + 2;
     };
+    ticks(60);
     window->presented.clear();
     ticks(30);
-    EXPECT_EQ(window->presented.size(), 10u) << "the scope, every third tick";
-    for (const AM_Rect& r : window->presented)
-        EXPECT_TRUE(within(r, scope)) << r.x << " " << r.y << " " << r.w << " " << r.h;
+    EXPECT_EQ(presentedOver({0, 0, float(editor.getWidth()), float(editor.getHeight())}), 0.0)
+        << window->presented.size() << " rectangles in 30 ticks";
     EXPECT_TRUE(showsAFullRepaint());
 
     const int32_t cutoff = engine->findParameterID("Filt1", "Cutoff");
@@ -186,6 +187,48 @@ TEST_F(EditorIdle, AtRestOnlyTheScopeAndAnAutomatedKnobArePresented)
     }
     EXPECT_EQ(knobPresents, 30u) << "the knob at each tick it moved";
     EXPECT_TRUE(showsAFullRepaint());
+}
+
+// The scope still shows what sounds: a held note's trace is presented, and
+// after the note it fades out and the scope is presented no more. At every
+// scale a second paint shows the picture of the first (the frame drawn
+// into the trace at each paint came out a shade darker at 75 %, 125 % and
+// 150 %, where its edges are smoothed).
+TEST_F(EditorIdle, TheScopeIsPresentedWhileItsTraceMovesAndPaintsAlikeAtEveryScale)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    for (const float scale : {1.0f, 0.75f, 1.25f, 1.5f})
+    {
+        SCOPED_TRACE(scale);
+        if (scale != 1.0f)
+        {
+            viewMan->setScale(scale);
+            viewMan->windowAttached(nullptr);
+            window =
+                std::make_unique<PresentRecordingWindow>(editor.getWidth(), editor.getHeight());
+            viewMan->windowAttached(window.get());
+            viewMan->windowExposed();
+            ticks(12);
+        }
+        // Presented in window pixels.
+        AM_Rect scope = *control("Scope Display").getRect();
+        scope = {scope.x * scale, scope.y * scale, scope.w * scale, scope.h * scale};
+        note(57, true);
+        window->presented.clear();
+        for (int tick = 0; tick < 10; ++tick)
+            renderAndTick();
+        EXPECT_GT(presentedOver(scope), 0.0) << "the held note's trace";
+        EXPECT_TRUE(showsAFullRepaint());
+        note(57, false);
+        for (int tick = 0; tick < 200; ++tick)
+            renderAndTick();
+        window->presented.clear();
+        for (int tick = 0; tick < 30; ++tick)
+            renderAndTick();
+        EXPECT_EQ(presentedOver(scope), 0.0) << "the faded trace, 30 ticks";
+        EXPECT_TRUE(showsAFullRepaint());
+        EXPECT_TRUE(showsAFullRepaint()) << "a second full repaint";
+    }
 }
 
 // A note that starts or ends repaints the key that shows it, not the whole
@@ -306,12 +349,7 @@ TEST_F(EditorIdle, AnExposedStripIsPresentedAloneAndShowsThePictureAgain)
                             ? 1
                             : 0;
             EXPECT_EQ(differing, 0u) << scale << ": " << c.x << " " << c.y;
-            // (At other scales the scope's frame, drawn into its trace at
-            // each paint, comes out a shade apart in a second paint.)
-            if (scale == 1.0f)
-            {
-                EXPECT_TRUE(showsAFullRepaint()) << c.x << " " << c.y;
-            }
+            EXPECT_TRUE(showsAFullRepaint()) << scale << ": " << c.x << " " << c.y;
         }
     }
 }
