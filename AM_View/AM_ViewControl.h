@@ -389,9 +389,10 @@ public:
     // control (an on-screen keyboard's key struck again): the view manager
     // then tracks it as a press, so that its release reaches the control.
     virtual bool doubleClickIsPress() const { return false; }
-    // The editor closes (AM_ViewMan::endInputOnClose), every control still
-    // in place and the provider still reaching the engine: a control that
-    // left something sounding that only it can end (an on-screen keyboard's
+    // The editor closes (AM_ViewMan::endInputOnClose) or the tree the
+    // control stands in is replaced (a theme chosen), every control still in
+    // place and the provider still reaching the engine: a control that left
+    // something sounding that only it can end (an on-screen keyboard's
     // latched note) ends it. Nothing here.
     virtual void editorClosing() {}
     virtual void dragTo(const AM_Point& point, uint32_t modifiers);

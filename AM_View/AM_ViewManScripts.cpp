@@ -275,6 +275,10 @@ void AM_ViewMan::resetRootView()
     updateDisplayChain();
     if (AM_ViewControl* old = rootView)
     {
+        // A control that left something sounding that only it can end (a
+        // keyboard's latched note) ends it: its successor in the next tree
+        // never started it.
+        forEachViewControl(old, [](AM_ViewControl* control) { control->editorClosing(); });
         rootView = nullptr;
         old->unlink();
         delete old;

@@ -13,10 +13,12 @@
 #include "AM_View/Controls/MenuRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -809,6 +811,58 @@ TEST_F(EngineKeyboard, ALatchedKeyEndsWhenTheEditorCloses)
         editors.front()->close();
         EXPECT_FALSE(sounding(36)) << "the note ends with the editor";
     }
+}
+
+// A theme chosen while a key is latched replaces the keyboard that holds
+// it: the note ends with that keyboard (the new one never started it, and a
+// key of it clicked would start the note again once it has ended).
+TEST_F(EngineKeyboard, ALatchedKeyEndsWhenAThemeReplacesItsKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    const int32_t keys = id("VCC", "KeyP");
+    const auto sounding = [&](int note)
+    {
+        for (int block = 0; block < 4; ++block)
+            renderBlock();
+        const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
+        return set && AM_View_Keyboard::isInSet(set, note);
+    };
+    viewMan().setUpTopControl({0, 0, 720, 200});
+    qxr_test::TempDir folder;
+    for (const char* theme : {"Day", "Night"})
+    {
+        std::string script = std::string("CONTROL type='Keyboard' name='") + theme +
+                             "Keys' bounds='0 0 720 108' parent='root'\n";
+        const std::pair<const char*, const char*> ports[] = {
+            {"InternalKey", "RNote"}, {"InternalVel", "RVel"}, {"KeyPressed", "KeyP"}};
+        for (const auto& [port, parameter] : ports)
+            script += std::string("PARAMETER control='") + theme + "Keys' port='" + port +
+                      "' module='VCC' parameter='" + parameter + "'\n";
+        const std::string path = folder.file(std::string(theme) + "/Scripts/QuintarXR.txt");
+        ASSERT_TRUE(qxr_test::writeFile(path, script));
+        viewMan().addTheme(path, theme, theme[0] == 'D' ? 1 : 2, false);
+    }
+    // The editor may know themes of its data folder before these.
+    const auto position = [&](const char* name)
+    {
+        int32_t at = 0;
+        while (viewMan().getTheme(static_cast<size_t>(at)) &&
+               viewMan().getTheme(static_cast<size_t>(at))->name != name)
+            ++at;
+        return at;
+    };
+    ASSERT_NE(viewMan().loadTheme(position("Day")), nullptr);
+    auto* day = dynamic_cast<AM_View_Keyboard*>(viewMan().getRootPane()->findDescendant("DayKeys"));
+    ASSERT_NE(day, nullptr);
+    day->setEditMode(false);
+    // Middle C, clicked: pressed and released.
+    AM_Point press{5 + 2 * 140, 100};
+    viewMan().handleMouseDown(press, 0);
+    viewMan().handleMouseUp(press);
+    ASSERT_TRUE(sounding(60)) << "the key latches";
+    ASSERT_NE(viewMan().loadTheme(position("Night")), nullptr);
+    ASSERT_NE(viewMan().getRootPane()->findDescendant("NightKeys"), nullptr);
+    EXPECT_FALSE(sounding(60)) << "the note ends with the keyboard that held it";
 }
 
 } // namespace
