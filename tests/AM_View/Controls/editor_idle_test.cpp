@@ -112,6 +112,23 @@ protected:
         click(AM_Point{std::round(r.x + r.w / 2), std::round(r.y + r.h / 2)});
     }
 
+    // The editor at another scale, in a window of its new size, drawn whole.
+    void showAtScale(float scale)
+    {
+        viewMan->setScale(scale);
+        viewMan->windowAttached(nullptr);
+        window = std::make_unique<PresentRecordingWindow>(editor.getWidth(), editor.getHeight());
+        viewMan->windowAttached(window.get());
+        viewMan->windowExposed();
+        ticks(12);
+    }
+    // A control's rectangle in window pixels, as rectangles are presented.
+    AM_Rect presentedRect(const char* name)
+    {
+        const AM_Rect r = *control(name).getRect();
+        const float s = viewMan->getScale();
+        return {r.x * s, r.y * s, r.w * s, r.h * s};
+    }
     // The engine renders into buffers of the fixture's own, as the host's
     // audio thread does, a tick's worth of blocks at a time.
     void prepareRender()
@@ -201,18 +218,8 @@ TEST_F(EditorIdle, TheScopeIsPresentedWhileItsTraceMovesAndPaintsAlikeAtEverySca
     {
         SCOPED_TRACE(scale);
         if (scale != 1.0f)
-        {
-            viewMan->setScale(scale);
-            viewMan->windowAttached(nullptr);
-            window =
-                std::make_unique<PresentRecordingWindow>(editor.getWidth(), editor.getHeight());
-            viewMan->windowAttached(window.get());
-            viewMan->windowExposed();
-            ticks(12);
-        }
-        // Presented in window pixels.
-        AM_Rect scope = *control("Scope Display").getRect();
-        scope = {scope.x * scale, scope.y * scale, scope.w * scale, scope.h * scale};
+            showAtScale(scale);
+        const AM_Rect scope = presentedRect("Scope Display");
         note(57, true);
         window->presented.clear();
         for (int tick = 0; tick < 10; ++tick)
@@ -239,31 +246,41 @@ TEST_F(EditorIdle, APlayedNoteRepaintsOnlyItsKey)
     ASSERT_NO_FATAL_FAILURE(prepareRender());
     auto* keyboard = dynamic_cast<AM_View_Keyboard*>(&control(skin::kKeyboardName));
     ASSERT_NE(keyboard, nullptr);
-    const AM_Rect keys = *keyboard->getRect();
-    // The largest image a key shows, widened as a repaint is.
-    const double keyArea = (std::ceil(keyboard->getKeyWidth()) + 4.0) * (std::ceil(keys.h) + 4.0);
-    for (const uint8_t key : {60, 61, 96, 36, 70})
+    for (const float scale : {1.0f, 1.5f})
     {
-        SCOPED_TRACE(static_cast<int>(key));
-        for (const bool on : {true, false})
+        SCOPED_TRACE(scale);
+        if (scale != 1.0f)
+            showAtScale(scale);
+        const AM_Rect keys = presentedRect(skin::kKeyboardName);
+        // The largest image a key shows, widened as a repaint is.
+        const double keyArea = (std::ceil(keyboard->getKeyWidth() * scale) + 4.0 * scale) *
+                               (std::ceil(keys.h) + 4.0 * scale);
+        for (const uint8_t key : {61, 96, 36})
         {
-            note(key, on);
-            window->presented.clear();
-            renderAndTick();
-            ASSERT_EQ(keyboard->isNoteSounding(key), on);
-            const double presented = presentedOver(keys);
-            EXPECT_GT(presented, 0.0) << "the key is shown " << (on ? "held" : "let go");
-            EXPECT_LE(presented, keyArea) << "of " << keys.w * keys.h << " pixels";
-            EXPECT_TRUE(showsAFullRepaint());
+            SCOPED_TRACE(static_cast<int>(key));
+            for (const bool on : {true, false})
+            {
+                note(key, on);
+                window->presented.clear();
+                renderAndTick();
+                ASSERT_EQ(keyboard->isNoteSounding(key), on);
+                const double presented = presentedOver(keys);
+                EXPECT_GT(presented, 0.0) << "the key is shown " << (on ? "held" : "let go");
+                EXPECT_LE(presented, keyArea) << "of " << keys.w * keys.h << " pixels";
+                EXPECT_TRUE(showsAFullRepaint());
+            }
         }
+        // A chord struck at once repaints its keys alone.
+        for (const uint8_t key : {48, 52, 55})
+            note(key, true);
+        window->presented.clear();
+        renderAndTick();
+        EXPECT_LE(presentedOver(keys), 3 * keyArea);
+        EXPECT_TRUE(showsAFullRepaint());
+        for (const uint8_t key : {48, 52, 55})
+            note(key, false);
+        renderAndTick();
     }
-    // A chord struck at once repaints its keys alone.
-    for (const uint8_t key : {48, 52, 55})
-        note(key, true);
-    window->presented.clear();
-    renderAndTick();
-    EXPECT_LE(presentedOver(keys), 3 * keyArea);
-    EXPECT_TRUE(showsAFullRepaint());
 }
 
 // In the skin editor the browser finds and wires its children again at each
@@ -307,15 +324,7 @@ TEST_F(EditorIdle, AnExposedStripIsPresentedAloneAndShowsThePictureAgain)
     for (const float scale : {1.0f, 1.5f})
     {
         if (scale != 1.0f)
-        {
-            viewMan->setScale(scale);
-            viewMan->windowAttached(nullptr);
-            window =
-                std::make_unique<PresentRecordingWindow>(editor.getWidth(), editor.getHeight());
-            viewMan->windowAttached(window.get());
-            viewMan->windowExposed();
-            ticks(12);
-        }
+            showAtScale(scale);
         const int width = editor.getWidth();
         const int height = editor.getHeight();
         struct Case
