@@ -637,6 +637,10 @@ protected:
     void paintPlate(AM_Context* context, AM_Graphic* graphic, AM_Colour* fill, AM_Colour* border,
                     float lineWidth);
 
+    // Hands a part of the screen bounds (outside edit mode) to the dirty
+    // region unless it is empty or an overlay covers it.
+    void invalidateShown(const AM_Rect& rect);
+
     uint32_t invalidationCount = 0;
     AM_Rect bounds;
     uint32_t layerMask = kAllLayers;

@@ -262,13 +262,8 @@ void AM_ViewControl::invalidate()
     getScreenBounds(r);
     if ((state & AM_ControlState::kEditMode) == 0)
     {
-        if (r.w <= 0.0f || r.h <= 0.0f)
-            return;
-        bool raised = false;
-        for (const AM_ViewControl* up = this; up && !raised; up = up->getParentControl())
-            raised = up->getZLayer() > 0;
-        if (!raised && owner->overlayCoversRect(r))
-            return;
+        invalidateShown(r);
+        return;
     }
     ++invalidationCount;
     owner->invalidateRect(&r);
@@ -286,7 +281,12 @@ void AM_ViewControl::invalidatePart(const AM_Rect& part)
     AM_Rect r;
     getScreenBounds(r);
     r.intersect(part);
-    if (!(r.w > 0.0f && r.h > 0.0f))
+    invalidateShown(r);
+}
+
+void AM_ViewControl::invalidateShown(const AM_Rect& r)
+{
+    if (r.w <= 0.0f || r.h <= 0.0f)
         return;
     bool raised = false;
     for (const AM_ViewControl* up = this; up && !raised; up = up->getParentControl())
