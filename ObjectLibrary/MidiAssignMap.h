@@ -16,10 +16,10 @@
 // their own; 12 to 15 navigate pages (left, right, up, down: the first to
 // fourth neighbour of the current page). Mode 11 is not used. The fifteen
 // mode names list the navigation modes at positions 11 to 14, so names and
-// numbers are translated by getModeName and findModeNumber. Text lines read
-// back only the names of modes 0 to 7: a navigation assignment is made in
-// code (by whoever fills a record), is written with its name and reads back
-// as mode 0, "none".
+// numbers are translated by getModeName and findModeNumber. A text line
+// reads back every mode name it can be written with, so that a page or
+// navigation assignment (made in code, by whoever fills a record) keeps its
+// mode through the file and through the editor's messages.
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
@@ -56,8 +56,9 @@ constexpr uint8_t kPageLeft = 12;
 constexpr uint8_t kPageRight = 13;
 constexpr uint8_t kPageUp = 14;
 constexpr uint8_t kPageDown = 15;
-// Modes whose names a text line reads back: 0 to kReadableModes - 1.
-constexpr uint8_t kReadableModes = 8;
+// The mode names a text line reads back: all fifteen, as the writer
+// writes them.
+constexpr uint8_t kReadableModes = 15;
 } // namespace MidiAssignMode
 
 // Controller types.

@@ -281,16 +281,20 @@ std::vector<std::string> assignFileLines(AM_ViewMan& viewMan)
 // "clear all MIDI assigns" chosen by mistake can be taken back: undo gives
 // the engine every assignment again, in the order the map had them (the
 // order in which a controller's assignments act), and redo clears them
-// again; with no assignments the command is no step.
+// again, each with its mode (a page-navigation one too); with no
+// assignments the command is no step.
 TEST_F(ControlEntries, ClearingAllAssignsIsAStepThatUndoGivesBackInOrder)
 {
     for (const char* line : {"1:9=Filt1:Cutoff, fine, 0, Continuous7bit, No",
                              "0:7=Filt1:FMDpt, normal, 0, Encoder64, No",
+                             "2:20=Filt1:Cutoff, pageRight, 3, Continuous7bit, Yes",
                              "1:7=Filt1:Cutoff, normal, 0, Continuous7bit, No"})
         provider().sendInterComMessage(AM_InterComAddressee::kPreferences,
                                        AM_InterComSubject::kMidiAssignAdded, line);
     const std::vector<std::string> learnt = assignFileLines(viewMan());
-    ASSERT_EQ(learnt.size(), 3u);
+    ASSERT_EQ(learnt.size(), 4u);
+    EXPECT_EQ(learnt[2].rfind("2:20=Filt1:Cutoff, pageRight, 3, Continuous7bit, Yes", 0), 0u)
+        << learnt[2];
 
     viewMan().performCommand(AM_fourCharCode("rmaM"), nullptr);
     EXPECT_TRUE(assignFileLines(viewMan()).empty());

@@ -122,7 +122,9 @@ TEST_F(MidiAssignFile, ReadsAssignmentLines)
         {"0:7=VCF:Freq, fine, 3, Encoder64, No", true, 0, 7, "VCF:Cut", 3, 3, 1, 0, ""},
         {"0:7=VCF:Res   , integer, 0, Encoder64, No", true, 0, 7, "VCF:Res", 2, 0, 1, 0, ""},
         {"0:130=VCF:Cut, normal, 0, Continuous7bit, No", true, 0, 130, "", 1, 0, 2, 0, ""},
-        {"0:20=VCF:Cut, pageLeft, 0, Continuous7bit, No", true, 0, 20, "VCF:Cut", 0, 0, 2, 0, ""},
+        {"0:20=VCF:Cut, pageLeft, 0, Continuous7bit, No", true, 0, 20, "VCF:Cut", 12, 0, 2, 0, ""},
+        {"0:20=VCF:Cut, pageLeftRight, 4, Continuous7bit, Yes", true, 0, 20, "VCF:Cut", 10, 4, 2, 1,
+         ""},
         {"0:20=VCF:Cut, normal, 0, Continuous7bit, yes", true, 0, 20, "VCF:Cut", 1, 0, 2, 0, ""},
         {"0:20=VCF:Cut, normal, 0, Sideways, No", true, 0, 20, "VCF:Cut", 1, 0, 0, 0, ""},
         {"0:20=none, selected, 0, Continuous7bit, No //no parameter", true, 0, 20, "", 6, 0, 2, 0,
@@ -380,16 +382,24 @@ TEST_F(MidiAssignFile, NamesModesAndTypes)
     for (const auto& [mode, name] : names)
         EXPECT_EQ(MidiAssignMap::getModeName(mode), name) << mode;
     EXPECT_EQ(MidiAssignMap::findModeNumber("pageUp", 15), MidiAssignMode::kPageUp);
-    EXPECT_EQ(MidiAssignMap::findModeNumber("pageUp", MidiAssignMode::kReadableModes), -1);
+    EXPECT_EQ(MidiAssignMap::findModeNumber("pageUp", 8), -1);
     EXPECT_EQ(MidiAssignMap::getControllerTypeName(4), std::string("none"));
 
-    // A navigation assignment is written with its name and read back as "none".
-    const std::string line =
-        lineOf(record(2, 64, rig.id("VCF", "Cut"), MidiAssignMode::kPageRight, 1, 2, false));
-    EXPECT_EQ(line, "2:64=VCF:Cut, pageRight, 1, Continuous7bit, No //Filter:Cutoff\n");
-    MidiAssign back{};
-    ASSERT_TRUE(MidiAssignMap::parseAssignLine(line.c_str(), &back, &rig.provider()));
-    EXPECT_EQ(back.mode, MidiAssignMode::kNone);
+    // Every named mode is written with its name and read back as itself, so
+    // that a page or navigation assignment keeps its mode through the file
+    // and through the editor's messages.
+    for (const uint8_t mode :
+         {MidiAssignMode::kFineSelected, MidiAssignMode::kPage, MidiAssignMode::kPageUpDown,
+          MidiAssignMode::kPageLeftRight, MidiAssignMode::kPageLeft, MidiAssignMode::kPageRight,
+          MidiAssignMode::kPageUp, MidiAssignMode::kPageDown})
+    {
+        const std::string line = lineOf(record(2, 64, rig.id("VCF", "Cut"), mode, 1, 2, false));
+        MidiAssign back{};
+        ASSERT_TRUE(MidiAssignMap::parseAssignLine(line.c_str(), &back, &rig.provider())) << line;
+        EXPECT_EQ(back.mode, mode) << line;
+    }
+    EXPECT_EQ(lineOf(record(2, 64, rig.id("VCF", "Cut"), MidiAssignMode::kPageRight, 1, 2, false)),
+              "2:64=VCF:Cut, pageRight, 1, Continuous7bit, No //Filter:Cutoff\n");
 
     // The editor's store owns its working copy of the map.
     AM_PreferencesView store("QuintarXR");
