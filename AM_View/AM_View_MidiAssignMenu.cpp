@@ -86,15 +86,18 @@ private:
     FieldWrite write;
 };
 
+// Channels 1 to 16, and 0 below them: any channel, which a file or a learn
+// may give and which a drag must be able to give back.
 class MidiAssignMenu_ChannelInteraction : public FieldInteraction<DragIntValueInteraction>
 {
 public:
     MidiAssignMenu_ChannelInteraction()
         : FieldInteraction([](const MidiAssign& a) -> int32_t { return a.channel; },
                            [](MidiAssign& a, int32_t v) { a.channel = static_cast<uint8_t>(v); },
-                           2.0f / 17.0f, 1, 16)
+                           2.0f / 17.0f, 0, 16)
     {
     }
+    // Channel 0 lies outside the names and shows as "0".
     int32_t getDisplayIndex(int32_t r) override { return getValue(r) - 1; }
 };
 

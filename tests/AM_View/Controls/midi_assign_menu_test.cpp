@@ -476,6 +476,36 @@ TEST_F(MidiTables, DragsStayInRangeAndAreSentOnceOnRelease)
     EXPECT_EQ(working().getAssigns()[0].controller, 8);
 }
 
+// Channel 0 is any channel (a file or a learn gives it): a drag that moves
+// an assignment off it can bring it back, and no further down.
+TEST_F(MidiTables, AChannelDragReachesAnyChannelAndBack)
+{
+    build();
+    open();
+    receiver->receiveCom("ADD_MIDI_ASSIGN", "0:10=Osc10:Cutoff, normal, 0, Continuous7bit, No",
+                         nullptr, &provider);
+    reloadFromEngine();
+    const AM_Point channel = cell(1, 0);
+    table->mouseDown(channel, 0);
+    table->mouseDrag({channel.x, channel.y - 9}, 0);
+    EXPECT_EQ(cellText(1, 0), "1");
+    table->mouseDrag({channel.x, channel.y}, 0);
+    EXPECT_EQ(cellText(1, 0), "0") << "back to any channel";
+    table->mouseDrag({channel.x, channel.y + 30}, 0);
+    table->mouseUp({channel.x, channel.y + 30}, 0);
+    EXPECT_EQ(working().getAssigns()[0].channel, 0) << "0 is the lowest";
+    reloadFromEngine();
+    EXPECT_NE(assignFile().find("\n0:10=Osc10:Cutoff, normal"), std::string::npos) << assignFile();
+
+    // The row being added can take any channel as well.
+    pressButton(0);
+    const AM_Point added = cell(1, 1);
+    table->mouseDown(added, 0);
+    table->mouseDrag({added.x, added.y + 9}, 0);
+    table->mouseUp({added.x, added.y + 9}, 0);
+    EXPECT_EQ(table->getNewAssign().channel, 0);
+}
+
 TEST_F(MidiTables, TheReloadFollowsNewVersionsOnly)
 {
     build();
