@@ -370,7 +370,7 @@ TEST_F(AssignmentEdits, WithoutAProviderOrAMapTheEditsStop)
     EXPECT_TRUE(rig.poll().empty());
 }
 
-TEST_F(AssignmentEdits, AFullMapStillWritesAndAnnounces)
+TEST_F(AssignmentEdits, AnAdditionToAFullMapIsNeitherSavedNorAnnounced)
 {
     MidiAssignMap& full = map();
     for (uint32_t k = 0; k < MidiAssignMap::kMaxAssigns; ++k)
@@ -382,7 +382,8 @@ TEST_F(AssignmentEdits, AFullMapStillWritesAndAnnounces)
     edit("ADD_MIDI_ASSIGN", "0:74=PCore:Swing, normal, 0, Continuous7bit, No");
     EXPECT_TRUE(log.contains("error: too many midi assigns. cannot set any more!"));
     EXPECT_EQ(full.getNumberOfMIDIassigns(), MidiAssignMap::kMaxAssigns);
-    EXPECT_EQ(rig.poll(), announcement(counter + 1));
+    EXPECT_TRUE(rig.poll().empty());
+    EXPECT_EQ(MidiAssignMap::getChangeCounter(), counter);
     EXPECT_EQ(readFile(assignFile()).find("PCore"), std::string::npos);
 }
 
