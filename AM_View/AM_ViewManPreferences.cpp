@@ -499,14 +499,21 @@ public:
     {
     }
     bool end() override { return !lost.empty(); }
+    // The lines go as one run of additions, which the audio side saves in
+    // one write of the file (a clearing may give back a thousand).
     void undo() override
     {
         AM_ViewMan* viewMan = getOwnerViewMan();
         AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+        if (!provider)
+            return;
+        provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                      AM_InterComSubject::kMidiAssignsAddBegin, "");
         for (const std::string& line : lost)
-            if (provider)
-                provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
-                                              AM_InterComSubject::kMidiAssignAdded, line.c_str());
+            provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                          AM_InterComSubject::kMidiAssignAdded, line.c_str());
+        provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                      AM_InterComSubject::kMidiAssignsAddEnd, "");
     }
     void redo() override { forget(); }
 

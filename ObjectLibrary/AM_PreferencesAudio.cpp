@@ -156,6 +156,13 @@ void AM_PreferencesAudio::receiveCom(const char* subject, const char* body,
         addAssign(body, interCom, provider);
     else if (std::strcmp(subject, AM_InterComSubject::kMidiAssignDeleted) == 0)
         deleteAssign(body, interCom, provider);
+    else if (std::strcmp(subject, AM_InterComSubject::kMidiAssignsAddBegin) == 0)
+    {
+        collectingAdds = true;
+        collectedAdds.clear();
+    }
+    else if (std::strcmp(subject, AM_InterComSubject::kMidiAssignsAddEnd) == 0)
+        addCollected(interCom, provider);
 }
 
 void AM_PreferencesAudio::changeAssign(const char* body, AM_InterComObject* interCom,
@@ -222,6 +229,11 @@ void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCo
                     line);
         return;
     }
+    if (collectingAdds)
+    {
+        collectedAdds.push_back(parsed);
+        return;
+    }
     getMidiAssignMap(true);
     editAndSave("ERROR: Can't write MIDI Assign file. (2)", interCom, provider,
                 [&](MidiAssignMap& map)
@@ -238,6 +250,34 @@ void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCo
                     map.getAssigns()[count] = parsed;
                     map.setNumberOfMIDIassigns(count + 1);
                     return true;
+                });
+}
+
+void AM_PreferencesAudio::addCollected(AM_InterComObject* interCom, AM_IParameterProvider* provider)
+{
+    collectingAdds = false;
+    const std::vector<MidiAssign> adds = std::move(collectedAdds);
+    collectedAdds.clear();
+    if (adds.empty() || !provider)
+        return;
+    getMidiAssignMap(true);
+    editAndSave("ERROR: Can't write MIDI Assign file. (2)", interCom, provider,
+                [&](MidiAssignMap& map)
+                {
+                    std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+                    const uint32_t before = map.getNumberOfMIDIassigns();
+                    uint32_t count = before;
+                    for (const MidiAssign& parsed : adds)
+                    {
+                        if (count >= MidiAssignMap::kMaxAssigns)
+                        {
+                            AM_STD::log("error: too many midi assigns. cannot set any more!");
+                            break;
+                        }
+                        map.getAssigns()[count++] = parsed;
+                    }
+                    map.setNumberOfMIDIassigns(count);
+                    return count != before;
                 });
 }
 

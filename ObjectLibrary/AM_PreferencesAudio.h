@@ -27,6 +27,7 @@
 class AM_IParameterProvider;
 class AM_InterComObject;
 class MidiAssignMap;
+struct MidiAssign;
 
 // The facts of the instance's product descriptor that the audio preferences
 // take.
@@ -76,9 +77,14 @@ public:
     // The editor's MIDI assignment edits ("SINGLE_MIDI_ASSIGN_CHANGED",
     // "ADD_MIDI_ASSIGN", "SINGLE_MIDI_ASSIGN_DELETED"); other subjects are
     // ignored. An applied edit rewrites the assignment file and is
-    // announced (sendUpdateMessage), also when the file cannot be written.
-    // An assignment line that does not parse is refused with a log line and
-    // changes nothing. "ADD_MIDI_ASSIGN" creates the map when there is none.
+    // announced (sendUpdateMessage); one the file cannot take is neither
+    // kept nor announced. An assignment line that does not parse is refused
+    // with a log line and changes nothing. "ADD_MIDI_ASSIGN" creates the map
+    // when there is none. Between "BEGIN_ADD_MIDI_ASSIGNS" and
+    // "END_ADD_MIDI_ASSIGNS" the additions are collected and, at the end,
+    // appended in their order (as many as the map has room for) and saved
+    // and announced once: an undo that gives back a thousand assignments
+    // writes the file once, not a thousand times.
     void receiveCom(const char* subject, const char* body, AM_InterComObject* interCom,
                     AM_IParameterProvider* provider);
     // Sends "MIDI_ASSIGN_MAP_CHANGED" with the assignment file's change
@@ -127,6 +133,8 @@ private:
     void changeAssign(const char* body, AM_InterComObject* interCom,
                       AM_IParameterProvider* provider);
     void addAssign(const char* body, AM_InterComObject* interCom, AM_IParameterProvider* provider);
+    // Appends and saves the additions collected since "BEGIN_ADD_MIDI_ASSIGNS".
+    void addCollected(AM_InterComObject* interCom, AM_IParameterProvider* provider);
     void deleteAssign(const char* body, AM_InterComObject* interCom,
                       AM_IParameterProvider* provider);
 
@@ -134,6 +142,10 @@ private:
     AM_String32 makerName;
     AM_String32 pluginName;
     std::unique_ptr<MidiAssignMap> midiAssignMap;
+    // Set between "BEGIN_ADD_MIDI_ASSIGNS" and "END_ADD_MIDI_ASSIGNS"; the
+    // additions parsed meanwhile, not yet in the map.
+    bool collectingAdds = false;
+    std::vector<MidiAssign> collectedAdds;
     std::vector<const AudioPrefEnum*> options;
     // The count after this object was made; names it in the log.
     int32_t instanceNumber = 0;

@@ -31,6 +31,10 @@ inline constexpr char kUnlockParameter[] = "unlock Parameter";
 inline constexpr char kMidiAssignChanged[] = "SINGLE_MIDI_ASSIGN_CHANGED";
 inline constexpr char kMidiAssignAdded[] = "ADD_MIDI_ASSIGN";
 inline constexpr char kMidiAssignDeleted[] = "SINGLE_MIDI_ASSIGN_DELETED";
+// Around a run of kMidiAssignAdded (no body): the additions between them are
+// taken and saved together, in one write of the assignment file.
+inline constexpr char kMidiAssignsAddBegin[] = "BEGIN_ADD_MIDI_ASSIGNS";
+inline constexpr char kMidiAssignsAddEnd[] = "END_ADD_MIDI_ASSIGNS";
 
 // -- from the audio side to the editor
 

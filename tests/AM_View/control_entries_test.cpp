@@ -309,6 +309,31 @@ TEST_F(ControlEntries, ClearingAllAssignsIsAStepThatUndoGivesBackInOrder)
     EXPECT_FALSE(viewMan().canUndo()) << "nothing was cleared";
 }
 
+// An undo of a clearing of a thousand assignments gives them back in one
+// write of the file and one announcement, not in one read-merge-write of
+// the file per assignment (which held the editor for seconds).
+TEST_F(ControlEntries, UndoingAClearingOfAThousandAssignsWritesTheFileOnce)
+{
+    std::string text = "// Global MidiCC Map\n\n\n";
+    for (int i = 0; i < 1000; ++i)
+        text += std::to_string(i % 16 + 1) + ":" + std::to_string(i / 16 + 1) +
+                "=Filt1:" + (i % 3 ? "Cutoff" : "FMDpt") + ", normal, 0, Continuous7bit, No\n";
+    ASSERT_TRUE(writeFile(support("com.vexo.QuintarXR.midiassign.txt"), text));
+    // The audio side takes in what the file holds with its next edit.
+    provider().sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                   AM_InterComSubject::kMidiAssignAdded,
+                                   "0:99=Filt1:Cutoff, normal, 0, Continuous7bit, No");
+    const std::vector<std::string> learnt = assignFileLines(viewMan());
+    ASSERT_EQ(learnt.size(), 1001u);
+    viewMan().performCommand(AM_fourCharCode("rmaM"), nullptr);
+    ASSERT_TRUE(assignFileLines(viewMan()).empty());
+
+    const uint32_t writes = MidiAssignMap::getChangeCounter();
+    viewMan().undo();
+    EXPECT_EQ(MidiAssignMap::getChangeCounter(), writes + 1);
+    EXPECT_EQ(assignFileLines(viewMan()), learnt);
+}
+
 TEST_F(ControlEntries, MetaAssignmentsOfAPortOutsideOrEmptyAreRefused)
 {
     LogCapture log;

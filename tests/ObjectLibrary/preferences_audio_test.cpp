@@ -370,6 +370,49 @@ TEST_F(AssignmentEdits, WithoutAProviderOrAMapTheEditsStop)
     EXPECT_TRUE(rig.poll().empty());
 }
 
+// A run of additions (an undo that gives back what a clearing took) is
+// saved and announced once, at its end, in its order; a map that fills
+// takes what fits; an empty run changes nothing.
+TEST_F(AssignmentEdits, ARunOfAdditionsIsSavedAndAnnouncedOnceAtItsEnd)
+{
+    edit("ADD_MIDI_ASSIGN", "0:74=PCore:Swing, normal, 0, Continuous7bit, No");
+    rig.poll();
+    const uint32_t counter = MidiAssignMap::getChangeCounter();
+    edit("BEGIN_ADD_MIDI_ASSIGNS", "");
+    for (int cc : {77, 75, 76})
+        edit("ADD_MIDI_ASSIGN",
+             "0:" + std::to_string(cc) + "=PCore:Swing, normal, 0, Continuous7bit, No");
+    EXPECT_EQ(readFile(assignFile()), "// Global MidiCC Map\n\n\n" + swingLine(74));
+    EXPECT_TRUE(rig.poll().empty()) << "nothing before the end";
+    edit("END_ADD_MIDI_ASSIGNS", "");
+    EXPECT_EQ(readFile(assignFile()), "// Global MidiCC Map\n\n\n" + swingLine(74) + swingLine(77) +
+                                          swingLine(75) + swingLine(76));
+    EXPECT_EQ(rig.poll(), announcement(counter + 1));
+
+    edit("BEGIN_ADD_MIDI_ASSIGNS", "");
+    edit("END_ADD_MIDI_ASSIGNS", "");
+    EXPECT_TRUE(rig.poll().empty()) << "an empty run";
+    EXPECT_EQ(MidiAssignMap::getChangeCounter(), counter + 1);
+
+    MidiAssignMap& nearlyFull = map();
+    for (uint32_t k = 4; k < MidiAssignMap::kMaxAssigns - 1; ++k)
+        nearlyFull.getAssigns()[k] =
+            MidiAssign{1, static_cast<uint8_t>(k % 128), 0, -1, 1, 0, 0, 2, {1, 1}, 0};
+    nearlyFull.setNumberOfMIDIassigns(MidiAssignMap::kMaxAssigns - 1);
+    LogCapture log;
+    edit("BEGIN_ADD_MIDI_ASSIGNS", "");
+    for (int cc : {90, 91})
+        edit("ADD_MIDI_ASSIGN",
+             "0:" + std::to_string(cc) + "=PCore:Swing, normal, 0, Continuous7bit, No");
+    edit("END_ADD_MIDI_ASSIGNS", "");
+    EXPECT_TRUE(log.contains("error: too many midi assigns. cannot set any more!"));
+    EXPECT_EQ(nearlyFull.getNumberOfMIDIassigns(), MidiAssignMap::kMaxAssigns);
+    const std::string written = readFile(assignFile());
+    EXPECT_NE(written.find(swingLine(90)), std::string::npos);
+    EXPECT_EQ(written.find(swingLine(91)), std::string::npos);
+    EXPECT_EQ(rig.poll(), announcement(counter + 2));
+}
+
 TEST_F(AssignmentEdits, AnAdditionToAFullMapIsNeitherSavedNorAnnounced)
 {
     MidiAssignMap& full = map();
