@@ -8,6 +8,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -500,13 +501,17 @@ public:
     }
     bool end() override { return !lost.empty(); }
     // The lines go as one run of additions, which the audio side saves in
-    // one write of the file (a clearing may give back a thousand).
+    // one write of the file (a clearing may give back a thousand). The
+    // audio side rewrites the file, which moves its version, only when it
+    // took them; else (the file not writable, the map full) a message box
+    // says they did not come back.
     void undo() override
     {
         AM_ViewMan* viewMan = getOwnerViewMan();
         AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
         if (!provider)
             return;
+        const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
         provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
                                       AM_InterComSubject::kMidiAssignsAddBegin, "");
         for (const std::string& line : lost)
@@ -514,6 +519,14 @@ public:
                                           AM_InterComSubject::kMidiAssignAdded, line.c_str());
         provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
                                       AM_InterComSubject::kMidiAssignsAddEnd, "");
+        if (MidiAssignMap::getChangeCounter() != versionBefore)
+            return;
+        AM_STD::log("AM_ViewMan: %d MIDI assignments were not given back",
+                    static_cast<int>(lost.size()));
+        viewMan->queueModalBox(new AM_View_SimpleMessageBox(
+            viewMan, "MIDI Assignments Not Restored",
+            "The MIDI assignments were not given back: their file could not be written, or the "
+            "MIDI map is full."));
     }
     void redo() override { forget(); }
 

@@ -309,6 +309,29 @@ TEST_F(ControlEntries, ClearingAllAssignsIsAStepThatUndoGivesBackInOrder)
     EXPECT_FALSE(viewMan().canUndo()) << "nothing was cleared";
 }
 
+// An undo of a clearing whose assignments the audio side cannot save again
+// (a full disk) says so, rather than seeming to have given them back.
+TEST_F(ControlEntries, AnUndoOfAClearingThatCannotBeSavedSaysSo)
+{
+    for (const char* line : {"1:9=Filt1:Cutoff, fine, 0, Continuous7bit, No",
+                             "0:7=Filt1:FMDpt, normal, 0, Encoder64, No"})
+        provider().sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                       AM_InterComSubject::kMidiAssignAdded, line);
+    viewMan().performCommand(AM_fourCharCode("rmaM"), nullptr);
+    ASSERT_TRUE(viewMan().canUndo());
+    {
+        LogCapture log;
+        qxr_test::FileSizeLimit fullDisk(16);
+        viewMan().undo();
+        EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (2)"));
+    }
+    EXPECT_TRUE(assignFileLines(viewMan()).empty());
+    viewMan().timer();
+    const AM_View_IModalMessageBox* box = viewMan().getCurrentModalBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getHeadline(), "MIDI Assignments Not Restored");
+}
+
 // An undo of a clearing of a thousand assignments gives them back in one
 // write of the file and one announcement, not in one read-merge-write of
 // the file per assignment (which held the editor for seconds).
