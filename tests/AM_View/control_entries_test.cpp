@@ -194,8 +194,9 @@ TEST_F(ControlEntries, LockAndUnlockAreStepsOfTheHistory)
     EXPECT_FLOAT_EQ(provider().getParameterValue(id, false), turned);
 }
 
-// The assignments of the product's file that name the parameter.
-std::vector<std::string> assignsOf(AM_ViewMan& viewMan, const ParamInfo& parameter)
+// The lines of the product's assignment file, in its order: those that
+// name the parameter only, when one is given.
+std::vector<std::string> assignFileLines(AM_ViewMan& viewMan, const ParamInfo* only = nullptr)
 {
     const ProcessDescription& d = viewMan.getProductDescriptor();
     const auto path = MidiAssignMap::getMidiAssignFilePath(d.makerName, d.productName, d.name);
@@ -204,13 +205,21 @@ std::vector<std::string> assignsOf(AM_ViewMan& viewMan, const ParamInfo& paramet
     if (!path || !MidiAssignMap::readMidiAssignFile(*path, &file, viewMan.getViewInterface()))
         return lines;
     for (uint32_t i = 0; i < file.getNumberOfMIDIassigns(); ++i)
-        if (file.getAssigns()[i].paramID == static_cast<int32_t>(parameter.ParamID))
-        {
-            char line[512] = {};
-            MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i],
-                                            viewMan.getViewInterface());
-            lines.emplace_back(line);
-        }
+    {
+        if (only && file.getAssigns()[i].paramID != static_cast<int32_t>(only->ParamID))
+            continue;
+        char line[512] = {};
+        MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i],
+                                        viewMan.getViewInterface());
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// The assignments of the product's file that name the parameter, sorted.
+std::vector<std::string> assignsOf(AM_ViewMan& viewMan, const ParamInfo& parameter)
+{
+    std::vector<std::string> lines = assignFileLines(viewMan, &parameter);
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -257,25 +266,6 @@ TEST_F(ControlEntries, AnUnlearnIsAStepThatUndoGivesTheAssignmentsBack)
     probe->connectParameterPort(0, parameter("Filt1", "FMDpt1"));
     EXPECT_TRUE(choose("MidiUnLearn"));
     EXPECT_FALSE(viewMan().canUndo()) << "nothing was unlearnt";
-}
-
-// The lines of the product's assignment file, in its order.
-std::vector<std::string> assignFileLines(AM_ViewMan& viewMan)
-{
-    const ProcessDescription& d = viewMan.getProductDescriptor();
-    const auto path = MidiAssignMap::getMidiAssignFilePath(d.makerName, d.productName, d.name);
-    MidiAssignMap file;
-    std::vector<std::string> lines;
-    if (!path || !MidiAssignMap::readMidiAssignFile(*path, &file, viewMan.getViewInterface()))
-        return lines;
-    for (uint32_t i = 0; i < file.getNumberOfMIDIassigns(); ++i)
-    {
-        char line[512] = {};
-        MidiAssignMap::formatAssignLine(line, sizeof line, file.getAssigns()[i],
-                                        viewMan.getViewInterface());
-        lines.emplace_back(line);
-    }
-    return lines;
 }
 
 // "clear all MIDI assigns" chosen by mistake can be taken back: undo gives

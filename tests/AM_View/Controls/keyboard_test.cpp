@@ -590,6 +590,17 @@ TEST_F(Keyboards, TheFirstVersionFillsTheBlackKeysUnlessAnImageDrawsThem)
 // in the engine's set of sounding notes.
 class EngineKeyboard : public qxr_test::ControlsRig
 {
+protected:
+    // Whether the engine holds the note in its set of pressed keys after a
+    // few blocks rendered.
+    bool sounding(int note)
+    {
+        for (int block = 0; block < 4; ++block)
+            renderBlock();
+        const auto* set =
+            static_cast<const uint8_t*>(engine->getParameterValueComplex(id("VCC", "KeyP")));
+        return set && AM_View_Keyboard::isInSet(set, note);
+    }
 };
 
 TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
@@ -729,14 +740,6 @@ TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsAtTheReleaseOrWhenTheEditorClos
     for (int s = 0; s < 12; ++s)
         k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
                      AM_View_Keyboard::kFirstKeyGraphic + s);
-    const int32_t keys = id("VCC", "KeyP");
-    const auto sounding = [&](int note)
-    {
-        for (int block = 0; block < 4; ++block)
-            renderBlock();
-        const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
-        return set && AM_View_Keyboard::isInSet(set, note);
-    };
     // A key struck twice quickly: the second press comes as a double click,
     // and its release ends the note as the first release did.
     AM_Point press{115, 140};
@@ -761,14 +764,6 @@ TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsAtTheReleaseOrWhenTheEditorClos
 TEST_F(EngineKeyboard, ALatchedKeyEndsWhenTheEditorCloses)
 {
     ASSERT_NO_FATAL_FAILURE(prepareRender());
-    const int32_t keys = id("VCC", "KeyP");
-    const auto sounding = [&](int note)
-    {
-        for (int block = 0; block < 4; ++block)
-            renderBlock();
-        const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
-        return set && AM_View_Keyboard::isInSet(set, note);
-    };
     for (const bool second : {false, true})
     {
         SCOPED_TRACE(second ? "KeyboardV2 without note-off on release" : "Keyboard");
@@ -819,14 +814,6 @@ TEST_F(EngineKeyboard, ALatchedKeyEndsWhenTheEditorCloses)
 TEST_F(EngineKeyboard, ALatchedKeyEndsWhenAThemeReplacesItsKeyboard)
 {
     ASSERT_NO_FATAL_FAILURE(prepareRender());
-    const int32_t keys = id("VCC", "KeyP");
-    const auto sounding = [&](int note)
-    {
-        for (int block = 0; block < 4; ++block)
-            renderBlock();
-        const auto* set = static_cast<const uint8_t*>(engine->getParameterValueComplex(keys));
-        return set && AM_View_Keyboard::isInSet(set, note);
-    };
     viewMan().setUpTopControl({0, 0, 720, 200});
     qxr_test::TempDir folder;
     for (const char* theme : {"Day", "Night"})
