@@ -980,10 +980,11 @@ private:
     // A sound the host or a MIDI program brought (the provider's state load
     // count moved without the editor's own load): the records hold values of
     // the sound before, so the closed ones go and a gesture still open is
-    // dropped when it closes.
+    // dropped when it closes; the skin editor's steps and gestures stay.
     void forgetHistoryOfReplacedSound();
-    // Deletes the closed records (logged "the sound was replaced outside the
-    // editor: flushing Undo History") and updates the buttons.
+    // Deletes the closed records but the skin editor's steps that hold no
+    // value (logged "the sound was replaced outside the editor: flushing
+    // Undo History") and updates the buttons.
     void dropClosedRecordsOfReplacedSound();
     int32_t storedScaleIndex();
     void loadMainScript(AM_Rect& windowRect);

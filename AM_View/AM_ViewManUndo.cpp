@@ -7,6 +7,25 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
+namespace
+{
+
+// Whether the record, or a record of its group, holds values of the sound:
+// a parameter's or the whole state's.
+bool holdsSound(const AM_UndoObject* record)
+{
+    if (dynamic_cast<const AM_ViewControl_ParameterUndo*>(record) ||
+        dynamic_cast<const AM_ViewControl_StateUndo*>(record))
+        return true;
+    for (const AM_UndoObject* child = record->getFirstChildRecord(); child;
+         child = child->getNextRecord())
+        if (holdsSound(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void AM_ViewMan::beginUndo(AM_UndoObject* record)
 {
     if (!record)
@@ -176,19 +195,29 @@ void AM_ViewMan::forgetHistoryOfReplacedSound()
     if (loads == seenStateLoads)
         return;
     seenStateLoads = loads;
-    if (pendingUndo)
+    // A gesture of the skin editor (a move, a resize) changes no value.
+    if (pendingUndo && (!editMode || holdsSound(pendingUndo)))
         discardPendingUndo = 1;
     dropClosedRecordsOfReplacedSound();
 }
 
+// The steps of the skin editor stay: the skin is the same over the new
+// sound, and those steps hold none of the old sound's values.
 void AM_ViewMan::dropClosedRecordsOfReplacedSound()
 {
     if (!undoHistory && !discardPendingUndo)
         return;
     AM_STD::log("the sound was replaced outside the editor: flushing Undo History");
-    AM_UndoObject* history = undoHistory;
-    undoHistory = nullptr;
-    delete history;
+    for (AM_UndoObject *record = undoHistory, *next = nullptr; record; record = next)
+    {
+        next = record->getNextRecord();
+        if (record->changesSkin() && !holdsSound(record))
+            continue;
+        if (record == undoHistory)
+            undoHistory = next;
+        record->unlink();
+        delete record;
+    }
     updateUndoButtons();
 }
 

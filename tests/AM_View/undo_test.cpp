@@ -3,6 +3,7 @@
 // what a reset of the tree does to pending records.
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/SkinRig.h"
+#include "presets/AM_PresetLoading.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,56 @@ TEST_F(Undo, ResettingTheTreeDropsAPendingRecordThatHoldsOneOfItsControls)
 
 // A knob that follows the pointer: a drag sets its parameter to the
 // pointer's height, a notch of the wheel adds the notch to it.
+// The skin editor's steps belong to the skin, not to the sound: a sound the
+// host brings while the skin is edited (its state, a program) drops the
+// steps of the sound before, but the moves made in the skin editor, the one
+// still held too, undo and redo.
+TEST_F(Undo, ASoundTheHostBringsLeavesTheSkinEditorsSteps)
+{
+    AM_Presets::installPresetLoading(*engine);
+    parse("CONTROL type='Knob' name='b' bounds='0 0 48 48' parent='root'\n");
+    AM_ViewControl* b = control("b");
+    viewMan().setEditMode(true);
+    const auto move = [&](float dx, bool close)
+    {
+        b->recordUndo("move", 1, false, false);
+        b->moveBy(dx, 0, false, false);
+        if (close)
+            viewMan().endUndo();
+    };
+    move(5, true);
+    turn(0.25f);
+    move(7, true);
+    move(3, false);
+    int32_t size = 0;
+    const char* text = engine->getStateInfo(&size, 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string state(text, static_cast<size_t>(size));
+    const float edited = 0.75f;
+    provider().view_setParameter(id("VCC", "Porta"), &edited);
+    const uint32_t loads = engine->getStateLoadCount();
+    ASSERT_TRUE(engine->setHostState(state.c_str(), size, 0));
+    ASSERT_NE(engine->getStateLoadCount(), loads);
+    const float brought = glide();
+    viewMan().timer();
+    viewMan().endUndo();
+    ASSERT_EQ(b->getRect()->x, 15);
+
+    for (const float x : {12.0f, 5.0f, 0.0f})
+    {
+        viewMan().undo();
+        EXPECT_EQ(b->getRect()->x, x) << "a move is undone";
+    }
+    EXPECT_FLOAT_EQ(glide(), brought) << "the sound the host brought is left alone";
+    EXPECT_FALSE(viewMan().canUndo());
+    for (const float x : {5.0f, 12.0f, 15.0f})
+    {
+        viewMan().redo();
+        EXPECT_EQ(b->getRect()->x, x) << "a move is redone";
+    }
+    EXPECT_FLOAT_EQ(glide(), brought);
+}
+
 class FollowingKnob : public qxr_test::TestKnob
 {
 public:
