@@ -115,9 +115,15 @@ void AM_ViewMan::stepHistory(bool forward)
     // notch) is the last change: it is closed first, so that this step takes
     // it back rather than the change before it, which the wheel's later
     // close would then have dropped from the history.
+    // A run of preset steps still going (Next or Previous with Alt) is the
+    // last change in the same way: it stops, and its step closes to be the
+    // one taken back, rather than the run stepping on from the sound this
+    // step gives back and its close then dropping this step from the redo.
+    const bool presetRun = presetStepCount != 0;
+    presetStepCount = 0;
     endOpenWheelGesture();
     endKeyStep();
-    if (moveUndoOpen)
+    if (moveUndoOpen || (presetRun && !tracking))
         endUndo();
     AM_UndoObject* record = nullptr;
     if (undoHistory)

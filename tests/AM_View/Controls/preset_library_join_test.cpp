@@ -245,6 +245,49 @@ TEST_F(PresetLibraryJoin, ARunOfPresetStepsIsOneStepClosedWithTheRun)
     EXPECT_EQ(library()->currentName, "Alpha");
 }
 
+// Undo during a run of preset steps (Alt+U, or the undo command of a
+// button) ends the run and takes it back, as it takes back a wheel turn
+// still open: it undid the step before the run while the run stepped on
+// from the sound that undo gave back, and the run's close then dropped the
+// undone step, so that redo could not give it again.
+TEST_F(PresetLibraryJoin, UndoDuringARunOfPresetStepsEndsTheRunAndTakesItBack)
+{
+    settle();
+    click("Next");
+    ASSERT_EQ(library()->currentName, "Alpha");
+    AM_ViewControl* next = control("Next");
+    ASSERT_NE(next, nullptr);
+    const AM_Rect& r = *next->getRect();
+    const int x = static_cast<int>(r.x + r.w / 2);
+    const int y = static_cast<int>(r.y + r.h / 2);
+    constexpr uint32_t kAlt = 8;
+    for (const bool byKey : {true, false})
+    {
+        viewMan->windowMouseDown(x, y, kAlt);
+        viewMan->windowMouseUp(x, y);
+        ASSERT_EQ(library()->currentName, "Beta");
+        ASSERT_NE(viewMan->getPresetStepCount(), 0) << "the run goes on";
+        if (byKey)
+            viewMan->handleKeyEvent('u', kAlt);
+        else
+            viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+        EXPECT_EQ(viewMan->getPresetStepCount(), 0) << "the run ends";
+        viewMan->windowTick();
+        viewMan->windowTick();
+        EXPECT_EQ(library()->currentName, "Alpha") << "where the run began";
+        EXPECT_FLOAT_EQ(swing(), 11.0f);
+        viewMan->performCommand(AM_fourCharCode("redo"), nullptr);
+        viewMan->windowTick();
+        EXPECT_EQ(library()->currentName, "Beta") << "the run's step is given again";
+        EXPECT_FLOAT_EQ(swing(), 22.0f);
+        viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+        viewMan->windowTick();
+        ASSERT_EQ(library()->currentName, "Alpha");
+    }
+    viewMan->performCommand(AM_fourCharCode("undo"), nullptr);
+    EXPECT_FLOAT_EQ(swing(), 0.0f) << "the step before the runs is still there";
+}
+
 TEST_F(PresetLibraryJoin, InitKeepsTheFoldersAndUndoBringsThePresetBack)
 {
     settle();
