@@ -182,6 +182,10 @@ bool AM_ViewMan::handleKeyEvent(int32_t key, uint32_t modifiers)
     const bool numberKey = (key >= '0' && key <= '9') || key == '.' || key == ',';
     if (key != '+' && key != '-' && !numberKey)
         endKeyStep();
+    // A wheel turn still open (its gesture lasts a moment after the last
+    // notch) closes first, as a press closes it: what the key changes (a
+    // preset the browser's arrow keys load) is a step of its own.
+    endOpenWheelGesture();
     // The window gives a letter key as its capital; a typed one comes small.
     if ((modifiers & kAlt) != 0 && (key == 'r' || key == 'u' || key == 'R' || key == 'U'))
     {

@@ -404,6 +404,60 @@ TEST_F(DefaultSkinBrowser, EachPresetTheArrowKeysLoadIsAStepOfItsOwn)
     EXPECT_EQ(library()->currentName, bank[2].stem().string());
 }
 
+// A preset the arrow keys load while a knob's wheel turn is still open (its
+// gesture lasts a moment after the last notch) is a step of its own, and
+// the turn another: one undo takes back the load and leaves the knob
+// turned, the next takes back the turn, and redo gives both again.
+TEST_F(DefaultSkinBrowser, AnArrowKeyAfterAWheelTurnIsAStepOfItsOwn)
+{
+    openBrowser();
+    const std::vector<std::filesystem::path> bank = qxr_test::factoryPresetFiles();
+    ASSERT_GE(bank.size(), 3u);
+    click(*folderRow("MIDI Programs"));
+    paint();
+    click(*rowOf(bank[1].stem().string()));
+    // A knob the open pane leaves in view.
+    std::vector<AM_ViewControl*> controls;
+    collect(viewMan->getRootPane(), controls);
+    AM_ViewControl* knob = nullptr;
+    for (AM_ViewControl* c : controls)
+        if (!knob && c->getTypeName() && std::string(c->getTypeName()) == "Knob" &&
+            c->isVisible(true) && c->getParamInfo(0) && apart(*c->getRect(), *pane->getRect()))
+            knob = c;
+    ASSERT_NE(knob, nullptr);
+    const auto parameter = static_cast<int32_t>(knob->getParamInfo(0)->ParamID);
+    const float before = engine->getParameterValue(parameter, false);
+    const AM_Rect& r = *knob->getRect();
+    const float scale = viewMan->getScale();
+    const AM_Point offset = viewMan->getWindowOffset();
+    const AM_Point at{(r.x + r.w / 2) * scale + offset.x, (r.y + r.h / 2) * scale + offset.y};
+    for (int notch = 0; notch < 3; ++notch)
+        viewMan->handleMouseWheel(at, 0, 1.0f);
+    const float turned = engine->getParameterValue(parameter, false);
+    ASSERT_NE(turned, before);
+    ASSERT_NE(viewMan->getPendingUndo(), nullptr) << "the turn's gesture is open";
+
+    viewMan->handleKeyEvent(AM_ProgramKey::kKeyDown, 0);
+    ASSERT_EQ(library()->currentName, bank[2].stem().string());
+    const float loaded = engine->getParameterValue(parameter, false);
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the key's step is closed";
+    for (int tick = 0; tick < 30; ++tick)
+        viewMan->windowTick();
+
+    constexpr uint32_t kAlt = 8;
+    viewMan->handleKeyEvent('u', kAlt);
+    EXPECT_EQ(library()->currentName, bank[1].stem().string());
+    EXPECT_FLOAT_EQ(engine->getParameterValue(parameter, false), turned)
+        << "the load is undone, the turn not";
+    viewMan->handleKeyEvent('u', kAlt);
+    EXPECT_FLOAT_EQ(engine->getParameterValue(parameter, false), before) << "then the turn";
+    viewMan->handleKeyEvent('r', kAlt);
+    viewMan->handleKeyEvent('r', kAlt);
+    EXPECT_EQ(library()->currentName, bank[2].stem().string());
+    EXPECT_FLOAT_EQ(engine->getParameterValue(parameter, false), loaded)
+        << "redo gives the preset's own value";
+}
+
 TEST_F(DefaultSkinBrowser, SearchTagsAndFavouritesNarrowTheList)
 {
     openBrowser();
