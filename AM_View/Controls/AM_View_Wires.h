@@ -233,6 +233,16 @@ private:
     void takeColourMapText(const void* block);
     void removeOrphans();
     void publish();
+    // The boss: the colour index the socket shows. The one the colour map
+    // holds for it; else the one it holds for a cable the socket is stacked
+    // on; else one given by the place of the chain's first socket in the
+    // table. It depends only on the skin and the patch, so a patch without
+    // stored colours shows the same colours at every opening and load, and
+    // nothing is written into it for them.
+    int32_t shownColourIndex(const AM_View_WireIn* socket) const;
+    // The boss: port 2 gets the colour map's text when it differs from the
+    // text the engine holds; an unchanged text is no edit for the host.
+    void publishColourMap();
     // The sockets chained through anchor draw their cables again, after the
     // anchor's value changed outside a cable edit.
     void redrawChainedThrough(AM_View_WireIn* anchor);
@@ -268,8 +278,7 @@ private:
     bool beingDragged = false;
     int32_t colourIndex = 0;
     // False while the colour is the provisional one of construction: the
-    // boss stores no such colour, the view-ready handling gives the one
-    // that counts.
+    // view-ready handling and the boss's pass give the one that counts.
     bool colourGiven = false;
     bool ready = false;
     // Boss state.

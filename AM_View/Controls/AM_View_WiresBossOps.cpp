@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,10 +79,14 @@ void recordText(AM_ViewControl& control, int32_t port)
 
 // Publishes a text through a data-block port: the block's bytes go to the
 // host (so undo, automation and presets see them) and come back through
-// setParameterValue.
-void sendText(AM_ViewControl& control, int32_t port, const std::vector<char>& buffer)
+// setParameterValue. before is the text the engine holds: the same text
+// again is not sent, since a host counts every value it is sent as a change
+// of the sound.
+void sendText(AM_ViewControl& control, int32_t port, const std::vector<char>& buffer,
+              const std::string& before)
 {
-    if (buffer.empty() || !control.getParamInfo(port))
+    if (buffer.empty() || !control.getParamInfo(port) ||
+        before == std::string_view(buffer.data(), strnlen(buffer.data(), buffer.size())))
         return;
     recordText(control, port);
     // A data-block port passes the pointer on untouched.
@@ -102,17 +107,17 @@ void AM_View_WireIn::viewReady()
         registerWith(this, table.data(), count);
         sendMessage(0, AM_WireMsg::kRegister, static_cast<uint32_t>(count), table.data());
     }
-    if (isBoss() && colourMap && colourMap->contains(key))
-        setProperty("WireColor", 0, colourMap->get(key)->c_str());
-    else if (boss && ready && key[0])
+    // Opening the editor is no edit: the colours are shown, not stored.
+    if (const auto own = isBoss() && colourMap ? colourMap->get(key) : std::nullopt)
     {
-        // A socket after the boss: the boss's pass has given it the colour
-        // stored for it, if there is one. Without one it picks its colour
-        // now and has the boss store it, so that the editor shows the same
-        // colour when it opens next.
-        if (!boss->colourMap || !boss->colourMap->contains(key))
-            setColourProperty(nextColourIndex());
+        int32_t stored = colourIndex;
+        if (parseColourIndex(own->c_str(), stored))
+            setColourIndex(stored);
     }
+    else if (boss && ready && key[0])
+        // A socket after the boss: the boss's pass has given it its colour
+        // unless the colour map holds none for it.
+        boss->showCableColours({{key, boss->shownColourIndex(this)}});
     else
         setColourIndex(nextColourIndex());
     if (getViewMan())
@@ -250,6 +255,7 @@ void AM_View_WireIn::publish()
 {
     if (count == 0 || table.empty() || sequenceText.empty())
         return;
+    const std::string sequenceBefore(sequenceText.data());
     std::vector<std::pair<std::string, std::string>> links;
     for (const WireTableEntry& entry : table)
     {
@@ -263,12 +269,43 @@ void AM_View_WireIn::publish()
     writeSequenceText(links, sequenceText.data(), bufferSize);
     AM_STD::log("%s", sequenceText.data());
     if (colourMap)
+        publishColourMap();
+    sendText(*this, 1, sequenceText, sequenceBefore);
+}
+
+void AM_View_WireIn::publishColourMap()
+{
+    if (!colourMap || colourMapText.empty())
+        return;
+    const std::string before(colourMapText.data());
+    const std::string text = colourMap->toString();
+    copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
+    sendText(*this, 2, colourMapText, before);
+}
+
+int32_t AM_View_WireIn::shownColourIndex(const AM_View_WireIn* socket) const
+{
+    const auto storedFor = [this](const AM_View_WireIn* s, int32_t& index)
     {
-        const std::string text = colourMap->toString();
-        copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
-        sendText(*this, 2, colourMapText);
+        const auto stored = colourMap ? colourMap->get(s->key) : std::nullopt;
+        return stored && parseColourIndex(stored->c_str(), index);
+    };
+    int32_t index = socket->colourIndex;
+    if (storedFor(socket, index))
+        return index;
+    // The chain is followed at most once round the table: a chain read from
+    // outside may be a cycle.
+    const AM_View_WireIn* first = socket;
+    for (size_t hops = 0; first->via && hops < table.size(); ++hops)
+    {
+        first = first->via;
+        if (storedFor(first, index))
+            return index;
     }
-    sendText(*this, 1, sequenceText);
+    for (size_t k = 0; k < table.size(); ++k)
+        if (table[k].key[0] && table[k].socket == first)
+            return static_cast<int32_t>(k % static_cast<size_t>(kPaletteSize));
+    return index;
 }
 
 void AM_View_WireIn::redrawChainedThrough(AM_View_WireIn* anchor)
@@ -291,9 +328,7 @@ void AM_View_WireIn::storeWireColour(AM_View_WireIn* w)
             c->setColourIndex(w->colourIndex);
         }
     colourMap->set(w->key, index);
-    const std::string text = colourMap->toString();
-    copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
-    sendText(*this, 2, colourMapText);
+    publishColourMap();
 }
 
 void AM_View_WireIn::recordCableColours()
@@ -319,7 +354,7 @@ void AM_View_WireIn::showCableColours(const std::vector<std::pair<std::string, i
     for (const auto& [wireKey, index] : colours)
     {
         AM_View_WireIn* c = findWireByKey(wireKey.c_str());
-        if (!c || c->colourIndex == index)
+        if (!c || (c->colourGiven && c->colourIndex == index))
             continue;
         c->setColourIndex(index);
         if (c->value != 0 && c->source && !c->via)
@@ -336,9 +371,7 @@ void AM_View_WireIn::notifyBossAboutWireColourRemoval(AM_View_WireIn* w)
     if (!colourMap || !w)
         return;
     colourMap->erase(w->key);
-    const std::string text = colourMap->toString();
-    copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
-    sendText(*this, 2, colourMapText);
+    publishColourMap();
 }
 
 // ---------------------------------------------------------- taking texts
@@ -374,9 +407,8 @@ void AM_View_WireIn::takeColourMapText(const void* block)
     if (before == colourMapText.data())
         return;
     // A state without cable colours (a factory preset, an older song) loaded
-    // into the open editor: the cables keep the colours they show, and the
-    // resequencing stores those again, so that a preset or song saved from
-    // here shows the same colours.
+    // into the open editor: the resequencing shows the colours such a state
+    // always shows, and stores none of them, so the state stays as loaded.
     if (!colourMapText[0])
     {
         if (colourMap)
@@ -401,8 +433,6 @@ void AM_View_WireIn::reSequenceWires()
         AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
         if (!c)
             continue;
-        if (colourMap && colourMap->contains(c->key))
-            c->setProperty("WireColor", 0, colourMap->get(c->key)->c_str());
         c->ready = true;
         if (c->via)
         {
@@ -414,10 +444,21 @@ void AM_View_WireIn::reSequenceWires()
             c->invalidateWire();
         }
     }
+    // Every cable shows its colour once the chains are known (a stacked
+    // cable without a stored colour shows the colour of the one under it).
+    const auto showColours = [this]
+    {
+        std::vector<std::pair<std::string, int32_t>> colours;
+        for (const WireTableEntry& entry : table)
+            if (const AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr)
+                colours.emplace_back(c->key, shownColourIndex(c));
+        showCableColours(colours);
+    };
     const size_t length = strnlen(sequenceText.data(), sequenceText.size());
     if (length > kMaxSequenceChars)
     {
         AM_STD::log("AM_View_WireIn::reSequenceWires exceeds max length of 10kB");
+        showColours();
         return;
     }
     for (const auto& [aKey, bKey] : sequencePairs({sequenceText.data(), length}))
@@ -439,14 +480,7 @@ void AM_View_WireIn::reSequenceWires()
         if (wireStyle().weight == kNatural && a->ready)
             a->startWireCacheUpdater();
     }
-    if (!colourMap)
-        return;
-    // A socket still on its provisional colour has had no view ready yet:
-    // it stores the colour it picks there.
-    for (const WireTableEntry& entry : table)
-        if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
-            c && c->colourGiven && !colourMap->contains(c->key))
-            c->setColourProperty(c->colourIndex);
+    showColours();
 }
 
 void AM_View_WireIn::removeOrphans()

@@ -617,12 +617,12 @@ TEST_F(CableSkin, EveryCableOfTheFactoryBankHasItsJack)
 namespace
 {
 
-// A factory preset names its sources but no cable colours: the colours the
-// editor then gives its cables are the ones the user sees, so they go into
-// the engine's colour text, and a preset (or a song) saved from there shows
-// them again in a new editor. Loaded into the open editor, and loaded while
-// no editor is open.
-TEST_F(CableSkin, TheColoursShownAfterAFactoryPresetAreKeptWhenItIsSaved)
+// A factory preset names its sources but no cable colours: the editor shows
+// its cables in colours that follow from the skin and the patch alone, and
+// stores none of them, so the engine's colour text stays empty, and a preset
+// (or a song) saved from there shows the same colours in a new editor.
+// Loaded into the open editor, and loaded while no editor is open.
+TEST_F(CableSkin, TheColoursShownAfterAFactoryPresetComeBackWhenItIsSaved)
 {
     const std::vector<std::filesystem::path> files = qxr_test::factoryPresetFiles();
     ASSERT_FALSE(files.empty());
@@ -645,8 +645,8 @@ TEST_F(CableSkin, TheColoursShownAfterAFactoryPresetAreKeptWhenItIsSaved)
             if (auto* s = dynamic_cast<AM_View_WireIn*>(control); s && s->getIntValue() != 0)
                 shown.emplace_back(s->getName(), s->getColourIndex());
         ASSERT_FALSE(shown.empty()) << files.front();
-        EXPECT_FALSE(engineText(AM_View_DefaultSkin::kWireColourMapName).empty())
-            << "the colours shown are in no text";
+        EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireColourMapName), "")
+            << "showing colours is no edit of the patch";
         const std::vector<uint8_t> saved = provider().getStateInfo(nullptr);
         ASSERT_FALSE(saved.empty());
 

@@ -322,7 +322,7 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
         settle();
     };
     // A factory preset plugs its cables by the selectors' values alone,
-    // with no colour text: the colours the cables show go into the text.
+    // with no colour text, which the colours the cables show leave empty.
     AM_Presets::installPresetLoading(*engine);
     std::ifstream file(QXR_FACTORY_DATA_DIR "/Presets/QuintarXR/MIDI Programs/Acid Glide.qxp",
                        std::ios::binary);
@@ -331,9 +331,7 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
     provider().setStateInfo(preset.data(), static_cast<int32_t>(preset.size()), "Presets");
     settle();
     ASSERT_EQ(socket.getSource(), &find<AM_View_WireOut>("Wire@Multiple1"));
-    ASSERT_NE(colourText().find(std::string(socket.getKey()) + ">" +
-                                std::to_string(socket.getColourIndex())),
-              std::string::npos);
+    ASSERT_EQ(colourText(), "");
 
     struct Case
     {

@@ -223,44 +223,66 @@ TEST_F(WiresRoundTrip, ChainsCloneAndColoursComeBackInAFreshEditor)
     EXPECT_EQ(fresh.dump(), first);
 }
 
-// A patch whose cables were never given a colour (as the factory patch): the
-// colours the first opening shows are the ones it stores, and an opening over
-// the same engine shows them again and changes nothing in the patch.
-TEST_F(WiresRoundTrip, CablesKeepTheColoursTheyShowWhenTheEditorOpensAgain)
+// A patch whose cables were never given a colour (as the factory patch), or
+// whose colour text holds some of them: opening the editor, its ticks and
+// its closing send the host nothing and leave the patch as it was. The
+// cables show the stored colours, a cable stacked on another that one's
+// colour, and the same colours at every opening.
+TEST_F(WiresRoundTrip, OpeningTheEditorShowsTheCablesColoursAndStoresNone)
 {
-    const std::map<std::string, std::string> patch = {{"SrcA", "0"}, {"SrcB", "0"}, {"SrcC", "1"},
-                                                      {"SrcD", "2"}, {"WSeq", ""},  {"Cmap", ""}};
     const auto paletteOf = [](CableEditor& editor, int32_t index)
     {
         char name[8];
         AM_Wires::paletteName(index, name);
         return editor.viewMan->findColour(name);
     };
-    std::map<std::string, std::string> closed;
-    std::vector<int32_t> shown;
+    std::string kb;
+    std::string kc;
     {
-        CableEditor editor(fonts.path, &patch);
-        editor.tick();
-        WireColourMap stored(AM_Wires::kColourMapEntries);
-        stored.parse(editor.provider.text(editor.provider.id("Osc", "Cmap")));
-        for (AM_View_WireIn* s : {editor.sockets[2], editor.sockets[3]})
+        CableEditor probe(fonts.path);
+        kb = probe.sockets[1]->getKey();
+        kc = probe.sockets[2]->getKey();
+    }
+    for (const std::string& colours : {std::string(), kc + ">4"})
+    {
+        SCOPED_TRACE("colour text '" + colours + "'");
+        // b stacked on c, both from the LFO; d from the Env.
+        const std::map<std::string, std::string> patch = {{"SrcA", "0"},
+                                                          {"SrcB", "1"},
+                                                          {"SrcC", "1"},
+                                                          {"SrcD", "2"},
+                                                          {"WSeq", kb + ">" + kc + ":"},
+                                                          {"Cmap", colours}};
+        std::vector<int32_t> first;
+        for (int opening = 0; opening < 2; ++opening)
         {
-            ASSERT_NE(s->getSource(), nullptr) << s->getName();
-            shown.push_back(s->getColourIndex());
-            EXPECT_EQ(s->getColour(3), paletteOf(editor, shown.back())) << s->getName();
-            EXPECT_EQ(stored.get(s->getKey()), std::to_string(shown.back())) << s->getName();
+            CableEditor editor(fonts.path, &patch);
+            editor.tick();
+            editor.tick();
+            auto& [a, b, c, d] = editor.sockets;
+            ASSERT_EQ(b->getVia(), c);
+            EXPECT_EQ(editor.provider.edits, std::vector<std::string>{});
+            EXPECT_EQ(editor.provider.text(editor.provider.id("Osc", "Cmap")), colours);
+            EXPECT_EQ(editor.provider.text(editor.provider.id("Osc", "WSeq")), patch.at("WSeq"));
+            if (!colours.empty())
+            {
+                EXPECT_EQ(c->getColourIndex(), 4);
+            }
+            EXPECT_EQ(b->getColourIndex(), c->getColourIndex()) << "stacked on c";
+            std::vector<int32_t> shown;
+            for (AM_View_WireIn* s : {b, c, d})
+            {
+                shown.push_back(s->getColourIndex());
+                EXPECT_EQ(s->getColour(3), paletteOf(editor, shown.back())) << s->getName();
+            }
+            if (opening == 0)
+            {
+                first = shown;
+                continue;
+            }
+            EXPECT_EQ(shown, first) << "the colours of the first opening";
         }
-        closed = parse(editor.dump());
     }
-    CableEditor reopened(fonts.path, &closed);
-    reopened.tick();
-    for (size_t i = 0; i < shown.size(); ++i)
-    {
-        AM_View_WireIn* s = reopened.sockets[i + 2];
-        EXPECT_EQ(s->getColourIndex(), shown[i]) << s->getName();
-        EXPECT_EQ(s->getColour(3), paletteOf(reopened, shown[i])) << s->getName();
-    }
-    EXPECT_EQ(parse(reopened.dump()), closed);
 }
 
 // Two instances' editors: a cable held in one, or left held there when the

@@ -178,7 +178,9 @@ TEST_F(Wires, MissingJackIsSoughtAgainWhenTheViewIsReady)
     EXPECT_GE(viewMan->getOverlayIndex(a), 0);
 }
 
-TEST_F(Wires, UnknownJackNameKeepsTheValueButTellsTheBoss)
+// The boss hears of the drop all the same; with its chains and colours
+// unchanged, it sends the host no edit of its texts.
+TEST_F(Wires, UnknownJackNameKeepsTheValueAndTheBossesTexts)
 {
     connectBoss();
     viewReady();
@@ -186,8 +188,7 @@ TEST_F(Wires, UnknownJackNameKeepsTheValueButTellsTheBoss)
     provider.edits.clear();
     a->setProperty("WireUp!", 0, "Wire@Nothing");
     EXPECT_EQ(a->getIntValue(), 1);
-    // The boss published its texts all the same.
-    EXPECT_FALSE(provider.edits.empty());
+    EXPECT_EQ(provider.edits, std::vector<std::string>{});
 }
 
 TEST_F(Wires, DoubleClickUnplugsWithAnUndoRecord)
