@@ -1,7 +1,8 @@
 // The VST2 editor in a host's window under Xvfb: effEditOpen makes the
 // child of the host's parent, effEditIdle drives it, effEditClose takes it
-// down, and the editor opens again; without a data folder it shows the
-// error pane, whose link opens the maker's support page.
+// down, and the editor opens again, leaving the sound's state alone;
+// without a data folder it shows the error pane, whose link opens the
+// maker's support page.
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
@@ -13,7 +14,9 @@
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_X11Window.h"
 #include "soundsets/ProgramRecorder.h"
+#include "support/FactoryBank.h"
 #include "support/ScopedEnvironment.h"
+#include "support/SoundStateLines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -233,6 +237,37 @@ protected:
     qxr_test::TempDir root, config, machine;
     std::optional<qxr_test::ScopedEnvironment> userConfig;
 };
+
+// Opening the editor is no edit of the sound: for every factory preset a
+// host has restored as its bank chunk, the editor opened, a second of idle
+// calls and ticks, and closed leaves the chunk the same (but for the count
+// of editor openings it keeps), and the host is told of no parameter and
+// no edit gesture.
+TEST_F(Vst2EditorWindowWithData, OpeningTheEditorOverAFactoryPresetLeavesTheChunkAlone)
+{
+    ProductPlugin& rig = *plugin;
+    const std::vector<std::filesystem::path> files = qxr_test::factoryPresetFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::filesystem::path& file : files)
+    {
+        SCOPED_TRACE(file.stem().string());
+        ASSERT_TRUE(rig.engine().loadPreset(file));
+        EXPECT_EQ(rig.setChunk(rig.chunk(false), false), 1);
+        const std::string song = rig.chunk(false);
+        rig.host.calls.clear();
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+        for (int idle = 0; idle < 30; ++idle)
+        {
+            rig.dispatch(effEditIdle);
+            editor->getFormatEditor()->getViewMan()->timer();
+        }
+        rig.dispatch(effEditClose);
+        EXPECT_EQ(qxr_test::soundStateLines(rig.chunk(false)), qxr_test::soundStateLines(song));
+        for (const VstInt32 opcode :
+             {audioMasterAutomate, audioMasterBeginEdit, audioMasterEndEdit})
+            EXPECT_EQ(rig.host.count(opcode), 0u) << "host opcode " << opcode;
+    }
+}
 
 // A song's state names the skin the editor shows: after a state that names
 // another theme than the one shown last, the size answered before opening

@@ -3,8 +3,8 @@
 // window of the host's own with the host's run loop: the default skin is
 // drawn, a real press, drag and release on a published knob reach the host
 // as performEdit inside beginEdit and endEdit, and the view is removed and
-// attached again without a leak. A screenshot is kept in the test's output
-// folder.
+// attached again without a leak; attaching and removing it leaves the
+// sound's state alone. A screenshot is kept in the test's output folder.
 #include "Vst3TestFixture.h"
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
@@ -20,8 +20,10 @@
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_X11Window.h"
+#include "support/FactoryBank.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
+#include "support/SoundStateLines.h"
 #include "support/X11PointerEvent.h"
 
 #include <X11/Xlib.h>
@@ -452,6 +454,52 @@ TEST_F(Vst3EditorWindow, TheGeneratedSkinIsAThemeToSwitchToAndBack)
 // The state counts the editors the user opened ("UI_op"): the size a host
 // asks before attaching is measured without counting, so each attach
 // counts once and a project saved after that holds the count it had.
+// Opening the editor is no edit of the sound: for every factory preset a
+// host has restored into the component and the controller, the view
+// attached, a second of the host's run loop, and removed leave the
+// component's and the controller's state the same (but for the count of
+// editor openings they keep), and the host is sent no edit.
+TEST_F(Vst3EditorWindow, AttachingTheViewOverAFactoryPresetLeavesBothStatesAlone)
+{
+    vst3host::PlugFrame frame;
+    Instance instance("vst3-testhost", true, false);
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const auto stateOf = [](const std::vector<char>& bytes) {
+        return qxr_test::soundStateLines({bytes.data(), bytes.size()});
+    };
+    const std::vector<std::filesystem::path> files = qxr_test::factoryPresetFiles();
+    ASSERT_FALSE(files.empty());
+    for (const std::filesystem::path& file : files)
+    {
+        SCOPED_TRACE(file.stem().string());
+        ASSERT_TRUE(engine.loadPreset(file));
+        vst3host::MemoryStream song;
+        song.bytes = savedState(instance);
+        ASSERT_EQ(instance.component->setState(plug(&song)), kResultOk);
+        song.seek(0, IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(instance.controller->setComponentState(plug(&song)), kResultOk);
+        const std::vector<char> component = savedState(instance);
+        vst3host::MemoryStream controllerBefore;
+        ASSERT_EQ(instance.controller->getState(plug(&controllerBefore)), kResultOk);
+        instance.handler.edits.clear();
+
+        IPlugView* view = framedView(instance, frame);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        runLoop(frame, 30);
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+        view->release();
+
+        EXPECT_EQ(stateOf(savedState(instance)), stateOf(component));
+        vst3host::MemoryStream controllerAfter;
+        ASSERT_EQ(instance.controller->getState(plug(&controllerAfter)), kResultOk);
+        EXPECT_EQ(stateOf(controllerAfter.bytes), stateOf(controllerBefore.bytes));
+        EXPECT_EQ(instance.handler.edits, std::vector<std::string>{});
+    }
+}
+
 TEST_F(Vst3EditorWindow, TheSizeAskedBeforeAttachingCountsNoEditorOpened)
 {
     vst3host::PlugFrame frame;
