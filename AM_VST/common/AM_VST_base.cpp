@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_HostRules.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "platform/AM_ModulePath.h"
@@ -448,6 +449,12 @@ void AM_VST_base::resume()
         // from standing does.
         if (AM_ProcessContext* context = audioMan->getProcessContext())
             context->hostPlaying = 0;
+        // All sound off on every channel, as a host's panic sends it: the
+        // reset keeps the voices, and the note-offs of the notes held at the
+        // suspend never come, since a suspended instance gets no events.
+        for (int32_t channel = 0; channel < AM_MidiEventType::kChannels; ++channel)
+            audioMan->queueMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
+                                     AM_MidiEventType::kAllSoundOff, 0.0f, 0);
     }
     resumed = 1;
     AM_STD::log("done AM_VST_base::resume ()");

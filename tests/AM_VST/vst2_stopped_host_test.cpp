@@ -1,6 +1,7 @@
-// The editor of the real product while its VST2 host has played and then
-// suspended the plug-in: edits made meanwhile act at once, the state the
-// host saves holds what the editor shows, and resuming changes nothing of it.
+// The real product while its VST2 host has played and then suspended the
+// plug-in: edits the editor makes meanwhile act at once, the state the host
+// saves holds what the editor shows, resuming changes nothing of it, and
+// what sounded at the suspend does not sound on after the resume.
 #include "AM_VST/common/AM_VST_View_Interface.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ProductPlugin.h"
@@ -8,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -112,6 +116,53 @@ TEST_F(Vst2Suspended, ALongRunOfStepsEndsOnTheLastStepShownAndPlayed)
     resume();
     EXPECT_EQ(rig.engine().getParameterValue(voices, false), value);
     EXPECT_TRUE(rig.chunk(false) == saved);
+}
+
+// A suspended instance gets no events, so a host that suspends it while a
+// chord is held never sends the chord's note-offs: after the resume the
+// chord rang on for good. The resume now ends it, whether the host resumes
+// at once or sets another rate in between; a note handed in the first block
+// after the resume sounds as usual.
+TEST(Vst2Resume, AResumeEndsTheNotesHeldAtTheSuspend)
+{
+    constexpr VstInt32 kFrames = 512;
+    for (const bool newRate : {false, true})
+    {
+        SCOPED_TRACE(newRate ? "another rate in between" : "resumed at once");
+        ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        plugin.start(48000.0f, kFrames);
+        plugin.host.recordCalls = false;
+        std::vector<float> left(kFrames);
+        std::vector<float> right(kFrames);
+        float* outputs[] = {left.data(), right.data()};
+        float peak = 0.0f;
+        const auto run = [&](int blocks)
+        {
+            for (int block = 0; block < blocks; ++block)
+            {
+                plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+                peak = 0.0f;
+                for (const float sample : left)
+                    peak = std::max(peak, std::fabs(sample));
+            }
+        };
+        for (const int key : {60, 64, 67})
+            plugin.sendMidi(0x90, key, 100);
+        run(20);
+        ASSERT_GT(peak, 0.01f);
+        plugin.dispatch(effMainsChanged, 0, 0);
+        if (newRate)
+            plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        plugin.dispatch(effMainsChanged, 0, 1);
+        run(300);
+        EXPECT_LT(peak, 1.0e-4f) << "nothing of the chord sounds three seconds on";
+        plugin.dispatch(effMainsChanged, 0, 0);
+        plugin.dispatch(effMainsChanged, 0, 1);
+        plugin.sendMidi(0x90, 72, 100);
+        run(10);
+        EXPECT_GT(peak, 0.01f) << "a note of the first block after a resume sounds";
+    }
 }
 
 } // namespace
