@@ -5,6 +5,7 @@
 #include "AM_VST/common/AM_VST_View_Interface.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ProductPlugin.h"
+#include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,45 @@ TEST(Vst2Resume, AResumeEndsTheNotesHeldAtTheSuspend)
         plugin.sendMidi(0x90, 72, 100);
         run(10);
         EXPECT_GT(peak, 0.01f) << "a note of the first block after a resume sounds";
+    }
+}
+
+// A short note has ended and its echo is still a second away (its taps at
+// 3 and 4.5 seconds at 40 bpm) when the host suspends the instance: the
+// echo does not come after the resume, while without the suspend it does.
+TEST(Vst2Resume, AResumeDropsTheEchoesStillToCome)
+{
+    constexpr VstInt32 kFrames = 512;
+    for (const bool suspends : {false, true})
+    {
+        SCOPED_TRACE(suspends ? "suspended and resumed" : "played on");
+        ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        plugin.start(48000.0f, kFrames);
+        plugin.host.recordCalls = false;
+        plugin.host.giveTime = true;
+        plugin.host.time.tempo = 40.0;
+        plugin.host.time.flags = kVstTempoValid;
+        qxr_test::setEchoesOnly(plugin.engine());
+        std::vector<float> left(kFrames);
+        std::vector<float> right(kFrames);
+        float* outputs[] = {left.data(), right.data()};
+        plugin.sendMidi(0x90, 60, 127);
+        plugin.sendMidi(0x80, 60, 0, 256);
+        for (int block = 0; block < 188; ++block)
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+        if (suspends)
+        {
+            plugin.dispatch(effMainsChanged, 0, 0);
+            plugin.dispatch(effMainsChanged, 0, 1);
+        }
+        bool echoed = false;
+        for (int block = 0; block < 470 && !echoed; ++block)
+        {
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+            echoed = qxr_test::firstSound(left.data(), left.size()) >= 0;
+        }
+        EXPECT_EQ(echoed, !suspends);
     }
 }
 
