@@ -493,14 +493,15 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
             }
             case Event::kPolyPressureEvent:
             {
+                // The pressure goes to the channel its note was played on:
+                // a channel beyond the bus's sixteen plays on the first.
+                const int32_t channel = noteChannel(e.polyPressure.channel);
                 const NamedNote* named =
-                    findNamedNote(e.polyPressure.noteId, noteChannel(e.polyPressure.channel),
-                                  e.polyPressure.pitch);
-                audioMan->receiveMidiEvent(
-                    AM_MidiEventType::kAftertouch, e.polyPressure.channel,
-                    named ? named->key
-                          : startedKey(e.polyPressure.channel, e.polyPressure.pitch, 0.0f),
-                    e.polyPressure.pressure, offset);
+                    findNamedNote(e.polyPressure.noteId, channel, e.polyPressure.pitch);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel,
+                                           named ? named->key
+                                                 : startedKey(channel, e.polyPressure.pitch, 0.0f),
+                                           e.polyPressure.pressure, offset);
                 break;
             }
             default:

@@ -327,6 +327,35 @@ TEST(Vst3Process, NotesArriveWithTuningVelocityAndChannelRules)
     EXPECT_FLOAT_EQ(engine->events[2].value, 0.5f);
 }
 
+// A note on a channel beyond the bus's sixteen plays on the first channel,
+// and so does its key pressure, tuned key and all: the engine refuses a
+// channel it has not, and the note never felt its pressure.
+TEST(Vst3Process, KeyPressureFollowsItsNoteOntoTheFirstChannel)
+{
+    Instance instance;
+    instance.setup();
+    RecordingAudioMan* engine = instance.recorder();
+    instance.events.noteOn(20, 60, 1.0f, 3, 50.0f);
+    for (const int16 channel : {20, -1})
+    {
+        vst3host::Event pressure{};
+        pressure.type = vst3host::Event::kPolyPressureEvent;
+        pressure.sampleOffset = 8;
+        pressure.polyPressure = vst3host::PolyPressureEvent{channel, 60, 0.75f, -1};
+        instance.events.addEvent(pressure);
+    }
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ASSERT_EQ(engine->events.size(), 3u);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(engine->events[i].type, 4);
+        EXPECT_EQ(engine->events[i].channel, 0);
+        EXPECT_FLOAT_EQ(engine->events[i].key, 60.5f);
+        EXPECT_FLOAT_EQ(engine->events[i].value, 0.75f);
+    }
+}
+
 // The engine acts on the note whose key an event names. Hosts leave the
 // note-off's tuning at zero, and a note tuned half a semitone or more rang
 // on for ever; a pressure event, which has no tuning, missed it. Both reach
