@@ -337,7 +337,7 @@ tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
                          if (isControllerID(id))
                          {
                              applyControllerValue(static_cast<int32_t>(id - kControllerBase), value,
-                                                  0);
+                                                  0, ControllerSource::kHostSet);
                              return kResultOk;
                          }
                          const ParamInfo* descriptor = publishedDescriptor(id);

@@ -73,6 +73,8 @@ AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code)
 {
     for (std::atomic<float>& sent : controllerEvents)
         sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+    for (std::atomic<float>& echo : controllerEchoes)
+        echo.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     namedNotes.fill(NamedNote{-1, -1, -1, 0.0f});
 }
 
@@ -328,6 +330,8 @@ void AM_VST3_Processor::forgetHostChoices()
         value.store(0, std::memory_order_relaxed);
     for (std::atomic<float>& sent : controllerEvents)
         sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+    for (std::atomic<float>& echo : controllerEchoes)
+        echo.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
 }
 
 // ------------------------------------------------------ run-loop timer

@@ -391,7 +391,17 @@ private:
     bool isProgramID(ParamID id) const { return id == kProgramID && !hostIsCubase; }
     static bool isControllerID(ParamID id) { return id >= kControllerBase && id < kControllerEnd; }
     void setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value);
-    void applyControllerValue(int32_t k, ParamValue value, int32_t sampleOffset);
+    // Where a controller parameter's value comes from: a point of the
+    // host's block, or the host setting the parameter itself
+    // (setParamNormalized), which it then passes again through its next
+    // block.
+    enum class ControllerSource
+    {
+        kBlock,
+        kHostSet
+    };
+    void applyControllerValue(int32_t k, ParamValue value, int32_t sampleOffset,
+                              ControllerSource source = ControllerSource::kBlock);
     // The points before the last of a queue of a switch controller (a
     // pedal) that move it across its middle, each at its offset. Audio
     // thread.
@@ -487,6 +497,10 @@ private:
     // none yet, or none since a channel command on its channel), written by
     // the user-interface and the audio thread.
     std::array<std::atomic<float>, kControllerParameters> controllerEvents;
+    // The event value of the host's own set of each controller parameter,
+    // awaited once in its blocks (NaN: none awaited), written by the
+    // user-interface and the audio thread.
+    std::array<std::atomic<float>, kControllerParameters> controllerEchoes;
     std::atomic<int32_t> pendingRestart{0};
     // The arrangements of the last accepted proposal.
     Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;

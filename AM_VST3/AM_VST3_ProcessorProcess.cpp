@@ -374,7 +374,8 @@ void AM_VST3_Processor::applyParameterPoint(ParamID id, int32_t sampleOffset, Pa
     AM_STD::log("VST3 got bad parameter %d", static_cast<int32_t>(id));
 }
 
-void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sampleOffset)
+void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sampleOffset,
+                                             ControllerSource source)
 {
     const int32_t controller = k / kMidiChannels;
     const int32_t channel = k % kMidiChannels;
@@ -382,8 +383,11 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
     controllerValues[static_cast<size_t>(k)].store(static_cast<uint8_t>(value7),
                                                    std::memory_order_relaxed);
     // The host sets a proxy parameter and then passes the same change
-    // through its next block: only a changed value becomes an event. Pressure
-    // and bend compare their full value, controllers their seven bits.
+    // through its next block: that change is its set again, not an event. A
+    // point of a block with the value of the one before is the controller
+    // sending it again (an endless encoder turned on, each message a step of
+    // a learned parameter), and is one. Pressure and bend compare their full
+    // value, controllers their seven bits.
     const float eventValue = controller < 128            ? static_cast<float>(value7)
                              : controller == kAfterTouch ? static_cast<float>(v)
                                                          : static_cast<float>(2.0 * v - 1.0);
@@ -396,9 +400,18 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
              at += kMidiChannels)
             controllerEvents[at].store(std::numeric_limits<float>::quiet_NaN());
     }
-    else if (controllerEvents[static_cast<size_t>(k)].exchange(eventValue) == eventValue)
+    else if (source == ControllerSource::kHostSet)
     {
-        return;
+        controllerEchoes[static_cast<size_t>(k)].store(eventValue);
+        if (controllerEvents[static_cast<size_t>(k)].exchange(eventValue) == eventValue)
+            return;
+    }
+    else
+    {
+        controllerEvents[static_cast<size_t>(k)].store(eventValue);
+        if (controllerEchoes[static_cast<size_t>(k)].exchange(
+                std::numeric_limits<float>::quiet_NaN()) == eventValue)
+            return;
     }
     if (controller < 128)
     {

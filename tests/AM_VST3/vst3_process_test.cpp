@@ -156,10 +156,10 @@ TEST(Vst3Process, ChannelCommandsActEveryTimeAndWhatTheyResetActsAgain)
         EXPECT_EQ(engine->controllers[3].controller, 64);
         EXPECT_EQ(engine->controllers[3].value, 127);
         EXPECT_EQ(engine->events.size(), 2u);
-        // Values go on being sent once.
+        // A value in a later block is the controller sending it again.
         block({{bend, 1.0}, {pedal, 1.0}});
-        EXPECT_EQ(engine->controllers.size(), 4u);
-        EXPECT_EQ(engine->events.size(), 2u);
+        EXPECT_EQ(engine->controllers.size(), 5u);
+        EXPECT_EQ(engine->events.size(), 3u);
     }
 }
 

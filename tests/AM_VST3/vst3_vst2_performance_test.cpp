@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -72,8 +73,10 @@ void addMappedPoint(Instance& instance, const Played& p)
 }
 
 // The interleaved stereo output of the VST3 face.
+// After the last block, playedThrough sees the engine.
 std::vector<float> playThroughVst3(const std::filesystem::path& preset,
-                                   const std::vector<Played>& played, Recorded* record = nullptr)
+                                   const std::vector<Played>& played, Recorded* record = nullptr,
+                                   const std::function<void(AM_AudioMan&)>& playedThrough = {})
 {
     Instance instance("vst3-testhost", true, record != nullptr);
     instance.setup(kRateHz, kFrames, kOffline);
@@ -129,6 +132,8 @@ std::vector<float> playThroughVst3(const std::filesystem::path& preset,
             out.push_back(buffers.right[static_cast<size_t>(i)]);
         }
     }
+    if (playedThrough)
+        playedThrough(*instance.object->getAudioMan());
     if (record && instance.recorder())
     {
         record->events = instance.recorder()->events;
@@ -258,6 +263,32 @@ TEST_F(Vst3Vst2Performance, EveryKindOfMessageReachesTheEngineAlikeThroughBothFa
         EXPECT_EQ(a.value, b.value);
         EXPECT_EQ(a.offset, b.offset);
     }
+}
+
+// An endless encoder learned to a parameter sends one value for each step
+// it turns: turned on, it sends that value again and again, and each one
+// is a step through every face.
+TEST_F(Vst3Vst2Performance, ALearnedEncoderStepsItsParameterAtEachMessageThroughBothFaces)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "1:20=ENV1:Dec, normal, 0, Encoder64, No\n");
+    constexpr int kSteps = 6;
+    std::vector<Played> played;
+    for (int block = 0; block < kSteps; ++block)
+        played.push_back({block, 10, 0xB0, 20, 65});
+    const auto decayOf = [](float& decay)
+    {
+        return [&decay](AM_AudioMan& engine)
+        { decay = engine.getParameterValue(engine.findParameterID("ENV1", "Dec"), false); };
+    };
+    float before = 0.0f;
+    vst_test::playThroughVst2({}, {}, nullptr, {}, decayOf(before));
+    float vst2 = 0.0f;
+    float vst3 = 0.0f;
+    vst_test::playThroughVst2({}, played, nullptr, {}, decayOf(vst2));
+    playThroughVst3({}, played, nullptr, decayOf(vst3));
+    EXPECT_GT(vst2, before) << "the encoder turned the decay up";
+    EXPECT_EQ(vst3, vst2);
 }
 
 } // namespace
