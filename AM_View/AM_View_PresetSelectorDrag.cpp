@@ -311,7 +311,13 @@ bool AM_View_PresetSelector::performDrop(AM_DragDrop::Session& session)
     AM_Clipboard::Item* item = findDroppedPresets(session, type);
     if (!item)
         return result;
-    const std::vector<fs::path> paths = itemPaths(*item);
+    // Where the presets ended up: a copy or move answered "Keep Both" puts
+    // them under free names beside the presets of their names ("Pad 2"
+    // beside "Pad"), and those new presets are the ones to show.
+    const std::vector<fs::path> paths =
+        item->hasValue(AM_Clipboard::kResultingPaths)
+            ? item->getValueAs<AM_Clipboard::Paths>(AM_Clipboard::kResultingPaths)
+            : itemPaths(*item);
     for (const fs::path& path : paths)
     {
         const auto [found, index] = presetList->findItemIndexByPath(path);

@@ -507,7 +507,8 @@ void PresetTransfer::tellLeftOut() const
 
 // ---------------------------------------------- the list's entry operations
 
-bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target)
+bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetFileFolder& target,
+                                   std::vector<fs::path>* resulting)
 {
     PresetTransfer transfer(*this);
     transfer.collect(outermostSources(sources, target.getDirectory()), target.getDirectory());
@@ -519,6 +520,9 @@ bool ModulePresetList::moveItemsTo(const std::vector<fs::path>& sources, PresetF
         return false;
     const bool moved = transfer.moveItems(*answer);
     transfer.tellFailures(directory, true);
+    if (resulting)
+        for (const PresetTransferItem& item : transfer.getItems())
+            resulting->push_back(item.resultPath);
     return moved;
 }
 

@@ -441,8 +441,10 @@ public:
     // "Keep Both", "Cancel"); true when at least one item was moved or
     // copied. Moved presets keep their database rows; copies are scanned in
     // and take over their source's favourite or junk mark.
-    bool moveItemsTo(const std::vector<boost::filesystem::path>& sources, PresetFileFolder& target);
-    // Fills resulting (when given) with the final path of every dropped item.
+    // Both fill resulting (when given) with the final path of every dropped
+    // item.
+    bool moveItemsTo(const std::vector<boost::filesystem::path>& sources, PresetFileFolder& target,
+                     std::vector<boost::filesystem::path>* resulting = nullptr);
     bool copyItemsTo(const std::vector<boost::filesystem::path>& sources, PresetFileFolder& target,
                      std::vector<boost::filesystem::path>* resulting = nullptr);
     // Files a drop wrote into a folder itself: known ones are read again,

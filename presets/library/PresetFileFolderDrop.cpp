@@ -370,15 +370,14 @@ namespace
 bool applyDropEffect(ModulePresetList& list, PresetFileFolder& folder, uint32_t effect,
                      const std::vector<fs::path>& paths, AM_Clipboard::Item* dropped)
 {
-    if (effect == kMove)
-        return list.moveItemsTo(paths, folder);
-    if (effect == kCopy)
+    if (effect == kMove || effect == kCopy)
     {
         std::vector<fs::path> resulting;
-        const bool copied = list.copyItemsTo(paths, folder, &resulting);
+        const bool done = effect == kMove ? list.moveItemsTo(paths, folder, &resulting)
+                                          : list.copyItemsTo(paths, folder, &resulting);
         if (dropped)
             dropped->setValue(AM_Clipboard::kResultingPaths, AM_Clipboard::Paths(resulting));
-        return copied;
+        return done;
     }
     if (effect == kAny)
         return list.addFilesInPlace(paths);

@@ -810,6 +810,70 @@ TEST_F(PresetSelectorMenus, ADroppedPresetBelowTheShownRowsIsScrolledIntoView)
     EXPECT_EQ(list.getFirstShown(), scrolled);
 }
 
+// A preset dropped over one of its name and answered "Keep Both" comes in
+// as "Pad 2": the list scrolls to that new preset, not to the "Pad" that was
+// there, whether the drop copied or moved it.
+class KeepBothDrop : public PresetSelectorMenus
+{
+protected:
+    // Drops "Pad" on a long list that shows it on its last row, then another
+    // "Pad" with the effect, answered "Keep Both"; true when "Pad 2" is
+    // shown after.
+    void dropOverPad(uint32_t effect)
+    {
+        const std::string preset = "#AM=Quintar\n#cm=main\nCcOp=100\n";
+        auto& list = addList();
+        const auto drop = [&](const std::string& path)
+        {
+            PresetDrag drag(path, AM_Clipboard::Type::LibraryPresets);
+            drag.core.contents.allowedEffects = effect;
+            drag.core.response = list.getDropAction(drag.session);
+            ASSERT_EQ(drag.core.response.effect, effect) << drag.core.response.message;
+            ASSERT_TRUE(list.performDrop(drag.session)) << path;
+            // The editor draws the list at its next tick.
+            MeasuringContext context(1200, 600);
+            list.draw(&context);
+        };
+        for (int i = 10; i < 30; ++i)
+        {
+            const std::string path = outside.file("N" + std::to_string(i) + ".qxp");
+            ASSERT_TRUE(qxr_test::writeFile(path, preset));
+            drop(path);
+        }
+        ASSERT_TRUE(qxr_test::writeFile(outside.file("Pad.qxp"), preset));
+        drop(outside.file("Pad.qxp"));
+        const int32_t pad = library()->findItemIndexByPath(pads("Pad")).second;
+        const int32_t rows = list.getRowsPerColumn();
+        ASSERT_GT(rows, 0);
+        ASSERT_GE(pad, rows);
+        // "Pad" is the last row shown; its copy sorts just below it.
+        list.setFirstShown(pad - rows + 1);
+        ASSERT_TRUE(qxr_test::writeFile(again.file("Pad.qxp"), preset));
+        dialogs.answerButton(AM_Platform::kButtonNo); // "Keep Both"
+        drop(again.file("Pad.qxp"));
+        ASSERT_TRUE(fs::exists(pads("Pad 2")));
+        EXPECT_TRUE(fs::exists(pads("Pad")));
+        const auto [copy, index] = library()->findItemIndexByPath(pads("Pad 2"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(index, pad + 1);
+        EXPECT_LE(list.getFirstShown(), index);
+        EXPECT_LT(index, list.getFirstShown() + rows) << "first shown " << list.getFirstShown();
+    }
+
+    qxr_test::TempDir outside;
+    qxr_test::TempDir again;
+};
+
+TEST_F(KeepBothDrop, ACopiedDropScrollsToTheNewCopy)
+{
+    dropOverPad(AM_DragDrop::Effect::kCopy);
+}
+
+TEST_F(KeepBothDrop, AMovedDropScrollsToTheMovedPresetUnderItsNewName)
+{
+    dropOverPad(AM_DragDrop::Effect::kMove);
+}
+
 TEST_F(PresetSelectorMenus, ListsOfAKindWithoutPresetFilesHaveNoClipboardType)
 {
     ModulePresetList* plain =
