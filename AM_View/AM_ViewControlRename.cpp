@@ -2,19 +2,23 @@
 // process-wide rename buffer through the view manager's text input, and the
 // end of the input (message 67) gives the control the new name, as a step of
 // the undo history, unless it is too short, already taken or unfit for a
-// skin script.
+// skin script, which a message box tells.
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
 
 // The shortest name a control may be given.
 constexpr size_t kShortestName = 3;
+constexpr const char* kNotRenamed = "Control not renamed";
 
 // The name being typed (larger than a name, so that a text too long for one
 // is seen and refused rather than cut), the name before, and the control.
@@ -84,11 +88,30 @@ void AM_ViewControl::renameTo(const char* typed, const char* previous)
     setName("###");
     const bool taken = root && !reason && root->findDescendant(wanted);
     setName(previous);
+    // A refusal is told in a box, not only logged: the control keeps its
+    // name, which otherwise looks as if the typing was lost.
+    std::string refusal;
     if (taken)
+    {
         AM_STD::log("A Control called %s already exists!", wanted);
+        refusal = std::string("A control called '") + wanted + "' already exists.";
+    }
     else if (reason)
+    {
         AM_STD::log("ERROR: can't rename %s: %s", previous, reason);
-    else if (length >= kShortestName && std::strcmp(wanted, previous) != 0)
+        refusal = reason;
+    }
+    else if (length < kShortestName)
+        refusal = "it is shorter than 3 characters";
+    // Giving back the name it had (an input ended unchanged) is no rename.
+    const bool same = std::strcmp(wanted, previous) == 0;
+    if (!refusal.empty() && !same)
+        owner->queueModalBox(new AM_View_SimpleMessageBox(
+            owner, kNotRenamed,
+            taken ? refusal + " '" + previous + "' keeps its name."
+                  : "'" + std::string(previous) + "' can not be named '" + wanted +
+                        "': " + refusal + "."));
+    else if (refusal.empty() && !same)
     {
         // A step of the history like every other edit of the skin.
         owner->beginUndo(new AM_ViewControl_SkinUndo(this, "rename control"));

@@ -420,6 +420,46 @@ TEST_F(Rename, ANewNameIsTakenAndBadOnesLeaveTheOldName)
     EXPECT_NE(control(std::string(31, 'y').c_str()), nullptr) << "31 characters fit";
 }
 
+// A refused rename tells why in a box: the control keeping its old name
+// otherwise looks as if the typed name was lost. A name taken or given back
+// unchanged shows no box.
+TEST_F(Rename, ARefusedNameIsToldInABox)
+{
+    rename("k2", "volume");
+    ASSERT_NE(control("volume"), nullptr);
+    struct Case
+    {
+        std::string typed;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{"k1", "A control called 'k1' already exists."},
+          Case{"ab", "it is shorter than 3 characters"},
+          Case{"", "it is shorter than 3 characters"},
+          Case{"it's", "it holds a quote or a line break"}, Case{"a->b", "it holds \"->\""},
+          Case{std::string(32, 'x'), "it is longer than 31 characters"}})
+    {
+        SCOPED_TRACE(c.typed);
+        rename("volume", c.typed);
+        EXPECT_NE(control("volume"), nullptr);
+        viewMan().timer();
+        AM_View_IModalMessageBox* box = viewMan().getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Control not renamed");
+        EXPECT_NE(box->getMessage().find(c.why), std::string::npos) << box->getMessage();
+        EXPECT_NE(box->getMessage().find("'volume'"), std::string::npos) << box->getMessage();
+        box->onConfirmButtonClicked();
+        viewMan().timer();
+        EXPECT_EQ(viewMan().getCurrentModalBox(), nullptr);
+    }
+    // The inspector's name field ends unchanged on a short name of the skin.
+    control("k1")->renameTo("k1", "k1");
+    rename("volume", "volume2");
+    viewMan().timer();
+    EXPECT_EQ(viewMan().getCurrentModalBox(), nullptr);
+    EXPECT_NE(control("volume2"), nullptr);
+}
+
 TEST_F(Rename, AnInputOfAnotherControlOrOutsideEditModeIsNotARename)
 {
     menus().choices.push_back("Rename Control");
