@@ -77,6 +77,7 @@ void drawLines(AM_Context& context, const std::string& text, const AM_Rect& box,
 
 void AM_AGG_TextField::type(const std::string& utf8)
 {
+    edited = true;
     if (selectedAll)
         text.clear();
     selectedAll = false;
@@ -152,6 +153,7 @@ void AM_AGG_TextField::paste(const std::string& text)
 
 void AM_AGG_TextField::backspace()
 {
+    edited = true;
     if (selectedAll)
     {
         text.clear();
@@ -183,6 +185,7 @@ void AM_AGG_TextField::deleteForward()
 
 void AM_AGG_TextField::removeSelection()
 {
+    edited = edited || selectedAll;
     if (selectedAll)
         text.clear();
     selectedAll = false;

@@ -29,7 +29,10 @@ struct AM_AGG_TextField
     // order) as one line feed, so that a break takes one byte of maxBytes.
     bool breaksStoredAsLineFeed = false;
     bool multiLine = false;
-    bool selectedAll = false;          // the next typed text replaces the whole text
+    bool selectedAll = false; // the next typed text replaces the whole text
+    // Set by each typed, pasted or removed text: a field shown with a
+    // placeholder and never edited holds no text of the user's.
+    bool edited = false;
     uint32_t textColour = 0x000000FFu; // 0xRRGGBBAA of the text and the caret
 
     void type(const std::string& utf8);

@@ -31,6 +31,9 @@ char g_textBuffer[AM_AGG_ViewMan::kTextBufferBytes] = {};
 
 // The longest start of text that fits bytes − 1 bytes, cut between
 // characters.
+// What the text dialog shows over an empty text.
+constexpr const char* kEmptyTextDots = "...";
+
 size_t fittingLength(const std::string& text, size_t bytes)
 {
     if (bytes == 0)
@@ -137,7 +140,7 @@ std::string AM_AGG_ViewMan::textForDialog(const char* text, size_t maxBytes)
         else
             out += c;
     }
-    return out.empty() ? std::string("...") : out;
+    return out.empty() ? std::string(kEmptyTextDots) : out;
 }
 
 void AM_AGG_ViewMan::copyCommittedText(const char* text, char* buffer, size_t bufferBytes)
@@ -159,6 +162,7 @@ void AM_AGG_ViewMan::setDialogItemTextUtf8(AM_AGG_EditorDialog* dialog, int32_t 
     {
         found->field.text = text ? text : "";
         found->field.selectedAll = true;
+        found->field.edited = true;
     }
 }
 
@@ -379,6 +383,8 @@ void AM_AGG_ViewMan::beginTextInput(AM_ViewControl* target, uint32_t maxLength, 
     {
         field->field.maxBytes = maxLength > 0 ? maxLength - 1 : 0;
         field->field.breaksStoredAsLineFeed = true;
+        // What the field shows so far is the target's own text (or dots).
+        field->field.edited = false;
     }
     invalidateRect(&currentDialog->getBounds());
 }
@@ -484,10 +490,18 @@ void AM_AGG_ViewMan::dialogCommand(int32_t button)
     }
     // Each line break goes into the shared buffer as the target stores it,
     // one LF, so that the buffer holds as much text as the target does.
+    // The dots shown over an empty text are no text: left as they are, the
+    // text stays empty.
     if (button == AM_AGG_EditorDialog::kOk)
         if (AM_AGG_EditorDialog::Item* field =
                 currentDialog->findItem(AM_AGG_EditorDialog::kNameItem))
-            copyCommittedText(field->field.text.c_str(), g_textBuffer, kTextBufferBytes);
+        {
+            const bool placeholder = !field->field.edited && getTextInputBuffer() &&
+                                     getTextInputBuffer()[0] == 0 &&
+                                     field->field.text == kEmptyTextDots;
+            copyCommittedText(placeholder ? "" : field->field.text.c_str(), g_textBuffer,
+                              kTextBufferBytes);
+        }
     destroyDialog();
     if (openInputs > 0)
         --openInputs;

@@ -265,7 +265,7 @@ TEST_F(AggRig, ADragWhosePromisesFolderCannotBeMadeIsTold)
 
 // ---------------------------------------------------------- text input
 
-TEST_F(AggRig, TheTextDialogShowsLineBreaksAsCrLfAndDotsForAnEmptyText)
+TEST_F(AggRig, TheTextDialogShowsLineBreaksAsCrLfAndDotsThatAreNoTextForAnEmptyText)
 {
     char text[64] = "a\nb\r\nc\rd\n\re";
     editor().beginTextInput(probe, sizeof text, text, text, false);
@@ -284,6 +284,21 @@ TEST_F(AggRig, TheTextDialogShowsLineBreaksAsCrLfAndDotsForAnEmptyText)
     EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "...");
     editor().windowText("typed");
     EXPECT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "typed") << "the dots go";
+    editor().dialogCommand(AM_AGG_EditorDialog::kCancel);
+
+    // OK over the dots leaves the text empty; dots typed are the user's.
+    for (const char* typed : {"", "..."})
+    {
+        SCOPED_TRACE(typed);
+        editor().beginTextInput(probe, sizeof empty, empty, empty, true);
+        ASSERT_EQ(item(AM_AGG_EditorDialog::kNameItem)->field.text, "...");
+        if (*typed)
+            editor().windowText(typed);
+        editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+        EXPECT_EQ(probe->ended.back(), (std::pair<uint32_t, void*>{0, empty}));
+        EXPECT_STREQ(empty, typed);
+        empty[0] = 0;
+    }
 }
 
 // Each dialog's title, labels, fields and buttons lie inside it and clear of
