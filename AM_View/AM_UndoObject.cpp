@@ -410,6 +410,8 @@ void AM_ViewControl_DeleteUndo::takeOut()
         // parameter).
         viewMan->releaseDeletedFocus();
     }
+    // Nor does an edit in the inspector, which showed it.
+    control->releaseInspector();
     if (parent)
         parent->invalidate();
 }

@@ -340,6 +340,12 @@ public:
     // Sizes one section of the inspector to rows of 20 units: the pane, its
     // rider (header) and the pane's place below the rider.
     void sizeInspector(const char* riderName, const char* paneName, int32_t rows);
+    // Unbinds every inspector field whose target is this control or lies
+    // inside it, for a control taken out of the tree (a deletion or an undone
+    // copy, which the undo history keeps): the inspector then shows nothing,
+    // so that no edit reaches a control that is not shown, nor records a step
+    // on it that would outlive it.
+    void releaseInspector();
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }

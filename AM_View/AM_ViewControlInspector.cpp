@@ -189,6 +189,20 @@ void AM_ViewControl::fillInspector()
     sizeInspector("*i*CtrlRider", "*i*CtrlProps", propertyRows);
 }
 
+void AM_ViewControl::releaseInspector()
+{
+    // The fields stay where they are and keep their captions; only their
+    // links into this control go. The control keeps its own links (parent,
+    // place, ports) for an undo that puts it back.
+    if (AM_ViewControl* root = owner ? owner->getRootPane() : nullptr)
+        forEachViewControl(root,
+                           [this](AM_ViewControl* control)
+                           {
+                               if (AM_View_EditMenus* field = fieldOf(control))
+                                   field->releaseTargetWithin(this);
+                           });
+}
+
 void AM_ViewControl::sizeInspector(const char* riderName, const char* paneName, int32_t rows)
 {
     const Inspector inspector(owner);

@@ -430,6 +430,18 @@ void AM_View_EditMenus::forgetTarget()
     invalidate();
 }
 
+void AM_View_EditMenus::releaseTargetWithin(const AM_ViewControl* gone)
+{
+    for (const AM_ViewControl* up = targetControl; gone && up; up = up->getParentControl())
+    {
+        if (up == gone)
+        {
+            forgetTarget();
+            return;
+        }
+    }
+}
+
 void AM_View_EditMenus::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                                        void* pointer)
 {

@@ -100,6 +100,8 @@ public:
     int32_t getMaximum() const { return maximum; }
     const char* getShownText() const { return shownText; }
     AM_ViewControl* getTargetControl() const { return targetControl; }
+    // Unbinds the field when its target is `gone` or a control inside it.
+    void releaseTargetWithin(const AM_ViewControl* gone);
     // The colour a component field edits (null in the other modes) and the
     // component.
     AM_Colour* getBoundColour() const

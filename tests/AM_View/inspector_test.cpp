@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -217,6 +218,85 @@ TEST_F(Inspector, RowsOfAControlThatIsGoneReadNothing)
         f.mouseDoubleClick({}, 0);
     }
     viewMan().timer();
+}
+
+// Backspace takes the inspected control out of the skin; undo may bring it
+// back, so it lives on in the history. The inspector shows nothing then:
+// its rows edit neither the control kept for undo (a name typed, a wheel
+// turn, a switch, a parameter chosen) nor, once the history lets the
+// deletion go, the freed control through a step recorded meanwhile.
+TEST_F(Inspector, ADeletedControlLeavesTheInspectorEmpty)
+{
+    ProcessDescription product;
+    provider().getProductInfo(product);
+    product.skinEditorAvailable = 1;
+    viewMan().setProductDescriptor(product);
+    const auto backspace = [this] { return viewMan().AM_ViewMan::handleKeyEvent(8, 0); };
+    const auto editThroughTheRows = [this]
+    {
+        field("*i*CtrlName").mouseDoubleClick({}, 0);
+        if (char* typed = viewMan().getTextInputBuffer())
+        {
+            std::snprintf(typed, viewMan().getTextInputMaxLength(), "%s", "renamed");
+            viewMan().abortTextInput(false);
+        }
+        field("*i*CtrlProperty0").mouseWheel(10, 0);
+        field("*i*CtrlProperty3").mouseDown({}, 0);
+        const ParamInfo* porta = descriptor("VCC", "Porta");
+        AM_ViewControl::setMenuModule(porta->moduleIndex);
+        menus().choices.push_back(porta->longName);
+        field("*i*CtrlParam0").mouseDown({}, 0);
+    };
+    click({50, 50});
+    InspectedKnob* k1 = &knob("k1");
+    ASSERT_EQ(field("*i*CtrlName").getTargetControl(), k1);
+    ASSERT_TRUE(backspace());
+    ASSERT_EQ(control("k1"), nullptr);
+    for (const char* row : {"*i*CtrlColour0", "*i*CtrlColour2", "*i*CtrlGraphic0", "*i*CtrlParam0",
+                            "*i*CtrlParam1", "*i*CtrlName", "*i*CtrlProperty0", "*i*CtrlProperty3"})
+        EXPECT_EQ(field(row).getTargetControl(), nullptr) << row;
+    editThroughTheRows();
+    EXPECT_STREQ(k1->getName(), "k1");
+    EXPECT_EQ(k1->depth, 0.5f);
+    EXPECT_EQ(k1->snap, 0);
+    EXPECT_EQ(k1->getParamInfo(0), nullptr);
+
+    // Undo gives the control back as it was deleted, and selecting it
+    // shows it again.
+    viewMan().undo();
+    ASSERT_EQ(control("k1"), k1);
+    EXPECT_EQ(k1->getParentControl(), control("Main"));
+    click({50, 50});
+    EXPECT_EQ(field("*i*CtrlName").getTargetControl(), k1);
+
+    // Deleted again, and nine moves of k2 push the deletion out of the ten
+    // steps the history keeps: undoing all that is left touches k2 alone.
+    ASSERT_TRUE(backspace());
+    editThroughTheRows();
+    for (int i = 0; i < 9; ++i)
+    {
+        knob("k2").recordUndo("move", 0, false, false);
+        knob("k2").moveBy(1, 0, false, false);
+        viewMan().endUndo();
+    }
+    while (viewMan().canUndo())
+        viewMan().undo();
+    EXPECT_EQ(control("k2")->getRect()->x, 120);
+    viewMan().timer();
+
+    // A copy dragged off k2 with Control and shown in the inspector leaves
+    // the tree alike when its step is undone.
+    viewMan().selectControl(nullptr, true);
+    viewMan().selectControl(control("k2"), true);
+    ASSERT_TRUE(press({130, 50}, 4));
+    AM_ViewControl* copy = viewMan().getCurrentControl();
+    dragTo({130, 110});
+    release({130, 110});
+    ASSERT_NE(copy, control("k2"));
+    copy->fillInspector();
+    viewMan().undo();
+    viewMan().undo();
+    EXPECT_EQ(field("*i*CtrlName").getTargetControl(), nullptr);
 }
 
 } // namespace
