@@ -146,8 +146,31 @@ void AM_View_EditMenus::bindSlot(AM_ViewControl* target, int32_t slot, uint32_t 
     slotIndex = static_cast<uint32_t>(slot);
     setCaption(!target ? withoutTarget : (slotName ? slotName : "n/a"));
     menuMode = mode;
+    // What the text now shows is what the tick compares against: a
+    // reference kept from the previous target would hide a change of the
+    // slot to that same object until the slot changed again.
+    referencePointer = const_cast<void*>(slotObject());
     updateText();
     invalidate();
+}
+
+const void* AM_View_EditMenus::slotObject() const
+{
+    AM_ViewControl* target = targetControl;
+    const auto slot = static_cast<int32_t>(slotIndex);
+    if (!target)
+        return nullptr;
+    switch (menuMode)
+    {
+        case k_EditmenuMode_Colour:
+            return target->getColour(slot);
+        case k_EditmenuMode_Graphic:
+            return target->getGraphic(slot);
+        case k_EditmenuMode_Parameter:
+            return target->getParamInfo(slot);
+        default:
+            return nullptr;
+    }
 }
 
 void AM_View_EditMenus::bindColour(AM_ViewControl* target, int32_t slot)
@@ -274,9 +297,6 @@ void AM_View_EditMenus::timer()
 {
     if (!isVisible(true))
         return;
-    AM_ViewControl* target = targetControl;
-    const auto slot = static_cast<int32_t>(slotIndex);
-    const void* now = nullptr;
     switch (menuMode)
     {
         case k_EditmenuMode_Integer:
@@ -287,13 +307,8 @@ void AM_View_EditMenus::timer()
             }
             return;
         case k_EditmenuMode_Colour:
-            now = target ? target->getColour(slot) : nullptr;
-            break;
         case k_EditmenuMode_Graphic:
-            now = target ? target->getGraphic(slot) : nullptr;
-            break;
         case k_EditmenuMode_Parameter:
-            now = target ? target->getParamInfo(slot) : nullptr;
             break;
         case k_EditmenuMode_Text:
             if (boundText && std::strncmp(boundText, shownText, kShownTextChars) != 0)
@@ -312,6 +327,7 @@ void AM_View_EditMenus::timer()
         default:
             return;
     }
+    const void* now = slotObject();
     if (now != referencePointer)
     {
         referencePointer = const_cast<void*>(now);

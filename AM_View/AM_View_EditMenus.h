@@ -146,6 +146,9 @@ private:
     // target) and the text read from it.
     void bindSlot(AM_ViewControl* target, int32_t slot, uint32_t mode, const char* slotName,
                   const char* withoutTarget);
+    // The colour, graphic or parameter that the bound slot of the target
+    // holds now; null in the other modes or without a target.
+    const void* slotObject() const;
     // The name of value minimum + index, or null past the end of the names.
     const char* valueName(int32_t index) const;
 

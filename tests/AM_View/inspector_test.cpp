@@ -196,6 +196,32 @@ TEST_F(Inspector, AParameterChosenThroughItsRowConnectsThePort)
         menus().lastMenu().has(std::string("Module: ") + provider().getModuleInfo(0)->displayName));
 }
 
+// The rows read their slots on the editor's tick only while the inspector
+// is shown. Hidden, it is filled with k2 after it showed k1's parameter, and
+// k2's port then takes that same parameter through k2's own menu: shown
+// again, the row shows it, not the empty port it was filled with.
+TEST_F(Inspector, AHiddenRowShowsWhatTheNextControlsSlotTakes)
+{
+    ParamInfo* porta = descriptor("VCC", "Porta");
+    const std::string shownPorta = std::string("VCC: ") + porta->longName;
+    control("k1")->connectParameterPort(1, porta);
+    click({50, 50});
+    AM_View_EditMenus& row = field("*i*CtrlParam1");
+    row.timer();
+    ASSERT_EQ(std::string(row.getShownText()), shownPorta);
+
+    control("Inspector")->showForLayer(false, kAllLayers, false);
+    click({140, 50});
+    ASSERT_EQ(row.getTargetControl(), control("k2"));
+    EXPECT_STREQ(row.getShownText(), " . ");
+    row.timer();
+    control("k2")->connectParameterPort(1, porta);
+    row.timer();
+    control("Inspector")->showForLayer(true, kAllLayers, false);
+    row.timer();
+    EXPECT_EQ(std::string(row.getShownText()), shownPorta);
+}
+
 // The control the inspector shows is deleted and its step leaves the
 // history (here flushed; ten later edits push it out alike): the control is
 // gone, and the inspector's rows, which read their target on every tick,
