@@ -323,6 +323,14 @@ TEST_F(Inspector, ADeletedControlLeavesTheInspectorEmpty)
     viewMan().undo();
     viewMan().undo();
     EXPECT_EQ(field("*i*CtrlName").getTargetControl(), nullptr);
+
+    // A pane deleted while the inspector shows a control inside it.
+    control("inner")->fillInspector();
+    control("group")->deleteControl();
+    viewMan().endUndo();
+    EXPECT_EQ(field("*i*CtrlName").getTargetControl(), nullptr);
+    viewMan().undo();
+    EXPECT_EQ(control("inner")->getParentControl(), control("group"));
 }
 
 } // namespace
