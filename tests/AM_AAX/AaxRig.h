@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -408,6 +409,42 @@ public:
     }
     QueuingAutomation queue;
 };
+
+// The interleaved stereo output of a product instance (the real engine)
+// that loaded the preset and played blocks of frames through the native
+// procedure; beforeBlock(block, driven) hands it each block's MIDI and
+// transport first. Empty, with a failure, when the preset does not load.
+template <class BeforeBlock>
+std::vector<float> playProductThroughAax(const std::filesystem::path& preset, float rateHz,
+                                         int32_t frames, int blocks, BeforeBlock&& beforeBlock)
+{
+    AM_VST_UiTick::setOwnThreadEnabled(false);
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    aax_host::RecordingController controller;
+    controller.sampleRate = rateHz;
+    AM_AAX_Parameters parameters(0);
+    aax_host::DrivenInstance driven(2, frames);
+    std::vector<float> played;
+    EXPECT_EQ(parameters.Initialize(plug(&controller)), AAX_SUCCESS);
+    EXPECT_EQ(parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
+                                        driven.privateDataBlock(), AM_AAX::kPrivateDataBytes),
+              AAX_SUCCESS);
+    if (parameters.getAudioMan() && parameters.getAudioMan()->loadPreset(preset))
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            beforeBlock(block, driven);
+            driven.process(&AM_AAX::processStereo, frames);
+            for (int32_t i = 0; i < frames; ++i)
+                for (const auto& channel : driven.outputs)
+                    played.push_back(channel[static_cast<size_t>(i)]);
+        }
+    }
+    else
+        ADD_FAILURE() << "the AAX instance did not load the preset";
+    parameters.Uninitialize();
+    return played;
+}
 
 // Registers the view with the parameters object as the editor does, through
 // the view-interface custom data.

@@ -6,16 +6,14 @@
 
 #include "AM_VST/ProductPlugin.h"
 #include "support/FactoryBank.h"
+#include "support/SampleCompare.h"
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 namespace
 {
-
-using aax_test::plug;
 
 // At 48 kHz and 120 bpm a block of 375 samples is 1/64 of a quarter: both
 // hosts' positions are exact in either's units.
@@ -38,43 +36,26 @@ int32_t onsetOf(int key)
 // The interleaved stereo output of the AAX face.
 std::vector<float> playThroughAax(const std::filesystem::path& preset)
 {
-    AM_VST_UiTick::setOwnThreadEnabled(false);
-    AM_AAX_Parameters::setAudioManFactory(nullptr);
-    aax_host::RecordingController controller;
-    controller.sampleRate = kRateHz;
-    AM_AAX_Parameters parameters(0);
-    aax_host::DrivenInstance driven(2, kFrames);
-    std::vector<float> played;
-    EXPECT_EQ(parameters.Initialize(plug(&controller)), AAX_SUCCESS);
-    EXPECT_EQ(parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
-                                        driven.privateDataBlock(), AM_AAX::kPrivateDataBytes),
-              AAX_SUCCESS);
-    if (parameters.getAudioMan() && parameters.getAudioMan()->loadPreset(preset))
-    {
-        aax_host::SettableTransport& host = driven.transport;
-        host.playing = true;
-        host.ticksPerQuarter = kTicksPerQuarter;
-        for (const int key : kChord)
-            driven.midiIn.addMessage(static_cast<uint32_t>(onsetOf(key)), 0x90,
-                                     static_cast<uint8_t>(key), 100);
-        for (int block = 0; block < kBlocks; ++block)
+    return aax_test::playProductThroughAax(
+        preset, kRateHz, kFrames, kBlocks,
+        [](int block, aax_host::DrivenInstance& driven)
         {
+            aax_host::SettableTransport& host = driven.transport;
+            if (block == 0)
+            {
+                host.playing = true;
+                host.ticksPerQuarter = kTicksPerQuarter;
+                for (const int key : kChord)
+                    driven.midiIn.addMessage(static_cast<uint32_t>(onsetOf(key)), 0x90,
+                                             static_cast<uint8_t>(key), 100);
+            }
             host.ticks = kTicksPerBlock * block;
             host.beat = static_cast<int32_t>(host.ticks / kTicksPerQuarter % 4) + 1;
             host.ticksInBeat = host.ticks % kTicksPerQuarter;
             host.sampleLocation = static_cast<int64_t>(kFrames) * block;
             if (block == kReleaseBlock)
                 driven.midiIn.addMessage(kReleaseOffset, 0x80, kReleasedKey, 0);
-            driven.process(&AM_AAX::processStereo, kFrames);
-            for (int32_t i = 0; i < kFrames; ++i)
-                for (const auto& channel : driven.outputs)
-                    played.push_back(channel[static_cast<size_t>(i)]);
-        }
-    }
-    else
-        ADD_FAILURE() << "the AAX instance did not load the preset";
-    parameters.Uninitialize();
-    return played;
+        });
 }
 
 // The interleaved stereo output of the VST2 face.
@@ -141,14 +122,8 @@ TEST(AaxFactoryRender, EveryPresetSoundsAsThroughTheVst2FaceSampleForSample)
         const std::vector<float> aax = playThroughAax(file);
         const std::vector<float> vst2 = playThroughVst2(file);
         ASSERT_EQ(aax.size(), vst2.size());
-        float peak = 0.0f;
-        for (const float sample : aax)
-            peak = std::max(peak, std::fabs(sample));
-        EXPECT_GT(peak, 1e-4f) << "the chord sounds (a riser but softly)";
-        size_t frame = 0;
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
-        while (frame < aax.size() && std::memcmp(&aax[frame], &vst2[frame], sizeof(float)) == 0)
-            ++frame;
+        EXPECT_GT(qxr_test::peakOf(aax), 1e-4f) << "the chord sounds (a riser but softly)";
+        const size_t frame = qxr_test::firstPartingSample(aax, vst2);
         EXPECT_EQ(frame, aax.size()) << "the faces part at frame " << frame / 2;
     }
 }

@@ -11,12 +11,12 @@
 #include "modules/Quintar_OscSourceList.h"
 #include "support/FactoryBank.h"
 #include "support/LogCapture.h"
+#include "support/SampleCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -110,14 +110,11 @@ struct Exporter
     Buffers buffers;
 };
 
-// The frame at which two exports part (their length: none).
+// The frame at which two stereo exports part (the shorter one's length:
+// none).
 size_t firstDifference(const std::vector<float>& a, const std::vector<float>& b)
 {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
-        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
-            return i / 2;
-    return a.size() / 2;
+    return qxr_test::firstPartingSample(a, b) / 2;
 }
 
 // A host that exports one region right after another sets the processing

@@ -8,12 +8,11 @@
 #include "AM_VST/ControllerPerformance.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "support/FactoryBank.h"
+#include "support/SampleCompare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -159,14 +158,8 @@ TEST_F(Vst3Vst2Performance, AControllersPerformanceSoundsTheSameThroughBothFaces
         const std::vector<float> vst2 = vst_test::playThroughVst2(file, played);
         const std::vector<float> vst3 = playThroughVst3(file, played);
         ASSERT_EQ(vst2.size(), vst3.size());
-        float peak = 0.0f;
-        for (const float sample : vst2)
-            peak = std::max(peak, std::fabs(sample));
-        EXPECT_GT(peak, 1e-4f) << "the performance sounds";
-        size_t frame = 0;
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit equality is what is compared
-        while (frame < vst2.size() && std::memcmp(&vst2[frame], &vst3[frame], sizeof(float)) == 0)
-            ++frame;
+        EXPECT_GT(qxr_test::peakOf(vst2), 1e-4f) << "the performance sounds";
+        const size_t frame = qxr_test::firstPartingSample(vst2, vst3);
         EXPECT_EQ(frame, vst2.size())
             << "the faces part at frame " << frame / 2 << " (block " << frame / 2 / kFrames << ")";
     }

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "support/SampleCompare.h"
 
 #include <algorithm>
 #include <bit>
@@ -165,13 +166,6 @@ inline std::vector<float> chordOf(AM_AudioMan& manager)
     context->hostOutputs[0] = nullptr;
     context->hostOutputs[1] = nullptr;
     return heard;
-}
-
-// Whether two renders hold the same samples, bit for bit.
-inline bool sameSamples(const std::vector<float>& one, const std::vector<float>& two)
-{
-    return one.size() == two.size() &&
-           (one.empty() || std::memcmp(one.data(), two.data(), one.size() * sizeof(float)) == 0);
 }
 
 } // namespace qxr_test

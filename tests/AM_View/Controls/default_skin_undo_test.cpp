@@ -344,6 +344,10 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
         const int32_t colour = socket.getColourIndex();
         const std::string text = colourText();
         const AM_View_WireOut* source = socket.getSource();
+        // A plugged cable takes the colour the process's counter names next,
+        // which may be the one shown by chance: the counter is moved on so
+        // that it names the colour after it.
+        AM_Wires::continueColoursFrom(colour);
         c.run();
         const int32_t changed = socket.getColourIndex();
         ASSERT_NE(changed, colour) << c.edit;
