@@ -548,3 +548,44 @@ TEST_F(WavetableSelector, TheLinesAreShortenedByWholeCharacters)
 }
 
 } // namespace
+
+// Through the view manager's press, as the editor delivers it: a file chosen
+// from the menu and "Unload Current" are each one step that undo takes back
+// to the file before and redo gives again, and a rescan makes no step.
+TEST_F(WavetableSelector, AMenuChoiceThroughAPressIsOneUndoStep)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    AM_Point at{5.0f, 2.0f};
+    const auto choose = [&](const char* entry)
+    {
+        menus().choices.push_back(entry);
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+    };
+    choose("x.vxm");
+    choose("z.wav");
+    EXPECT_EQ(std::string(sent().text), "B/z.wav");
+    viewMan->undo();
+    EXPECT_EQ(std::string(sent().text), "A/x.vxm");
+    s.updateDisplayTexts();
+    EXPECT_STREQ(s.getFileLine(), "x.vxm");
+    EXPECT_STREQ(s.getLocationLine(), "A");
+    viewMan->redo();
+    EXPECT_EQ(std::string(sent().text), "B/z.wav");
+
+    choose("Unload Current");
+    EXPECT_EQ(sent().contentKind, WavetableReference::kNothing);
+    viewMan->undo();
+    EXPECT_EQ(std::string(sent().text), "B/z.wav");
+    EXPECT_EQ(sent().contentKind, WavetableReference::kFile);
+    s.updateDisplayTexts();
+    EXPECT_STREQ(s.getFileLine(), "z.wav");
+    viewMan->redo();
+    EXPECT_EQ(sent().contentKind, WavetableReference::kNothing);
+
+    const AM_UndoObject* top = viewMan->getUndoHistory();
+    choose("Refresh Wavetables");
+    EXPECT_EQ(viewMan->getUndoHistory(), top);
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr);
+}
