@@ -165,6 +165,9 @@ bool AM_ViewMan::selectByPress(AM_ViewControl*& control, uint32_t modifiers, boo
         {
             control = copy;
             setCurrentControl(copy);
+            // The copy is the selection the drag moves, so the inspector
+            // edits it, not the control it was copied from.
+            copy->fillInspector();
         }
         cloning = 0;
         return false;

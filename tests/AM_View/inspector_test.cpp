@@ -334,3 +334,37 @@ TEST_F(Inspector, ADeletedControlLeavesTheInspectorEmpty)
 }
 
 } // namespace
+
+namespace
+{
+
+// A copy dragged off k2 with Control becomes the selection, and the
+// inspector shows it: a name typed and a property turned there change the
+// copy the designer looks at, never k2 it came from.
+TEST_F(Inspector, ACopyDraggedWithControlIsWhatTheInspectorEdits)
+{
+    click({130, 50});
+    ASSERT_EQ(field("*i*CtrlName").getTargetControl(), control("k2"));
+    ASSERT_TRUE(press({130, 50}, 4));
+    AM_ViewControl* copy = viewMan().getCurrentControl();
+    dragTo({130, 110});
+    release({130, 110});
+    ASSERT_NE(copy, control("k2"));
+    ASSERT_EQ(viewMan().getFirstSelected(), copy);
+    for (const char* row : {"*i*CtrlColour0", "*i*CtrlParam0", "*i*CtrlName", "*i*CtrlProperty0"})
+        EXPECT_EQ(field(row).getTargetControl(), copy) << row;
+    field("*i*CtrlName").timer();
+    EXPECT_STREQ(field("*i*CtrlName").getShownText(), copy->getName());
+
+    field("*i*CtrlProperty0").mouseWheel(10, 0);
+    field("*i*CtrlName").mouseDoubleClick({}, 0);
+    ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
+    std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s", "copy");
+    viewMan().abortTextInput(false);
+    EXPECT_STREQ(copy->getName(), "copy");
+    EXPECT_NE(static_cast<InspectedKnob*>(copy)->depth, 0.5f);
+    EXPECT_STREQ(control("k2")->getName(), "k2");
+    EXPECT_EQ(knob("k2").depth, 0.5f);
+}
+
+} // namespace
