@@ -470,12 +470,25 @@ void AM_View_EditMenus::receiveMessage(AM_Object* sender, uint32_t message, uint
         AM_ViewControl::receiveMessage(sender, message, argument, pointer);
         return;
     }
+    // A field unbound meanwhile (its control left the tree) or bound to
+    // another text drops what was typed.
+    const bool typed = !typedText.empty() && pointer == typedText.data();
+    const bool stillBound = typed && boundText && boundText == typingInto;
+    if (typed)
+    {
+        typedText.back() = 0;
+        typingInto = nullptr;
+    }
     // The name field of the inspector: the typed name is checked as
     // "Rename Control" checks it, so that no two controls share a name.
-    if (targetControl && boundText && boundText == targetControl->getName() && boundText == pointer)
-        targetControl->renameTo(argument != 0 ? nameBefore : boundText, nameBefore);
-    else if (boundText && boundText == pointer)
+    if (stillBound && targetControl && boundText == targetControl->getName())
+        targetControl->renameTo(argument != 0 ? nameBefore : typedText.data(), nameBefore);
+    else if (stillBound)
+    {
+        if (argument == 0)
+            std::snprintf(boundText, textCapacity, "%s", typedText.data());
         tellPropertyChanged(boundText);
+    }
     if ((state & AM_ControlState::kEditMode) == 0)
         updateText();
     closeTargetChange();
@@ -601,7 +614,11 @@ void AM_View_EditMenus::mouseDoubleClick(const AM_Point&, uint32_t)
         if (targetControl && boundText == targetControl->getName())
             std::snprintf(nameBefore, sizeof nameBefore, "%s", boundText);
         recordTargetChange();
-        viewMan->beginTextInput(this, textCapacity, boundText, boundText, false);
+        typedText.assign(textCapacity > 0 ? textCapacity : 1, 0);
+        std::snprintf(typedText.data(), typedText.size(), "%s", boundText);
+        typingInto = boundText;
+        viewMan->beginTextInput(this, static_cast<uint32_t>(typedText.size()), typedText.data(),
+                                typedText.data(), false);
         return;
     }
     if (menuMode == k_EditmenuMode_Property && property.type == AM_PropertyType::kFloat &&

@@ -13,6 +13,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
+#include <vector>
 
 class AM_Colour;
 class AM_UndoObject;
@@ -179,4 +180,10 @@ private:
     // The target's name when a text input into the name itself began: the
     // end of the input renames by the rename rules from it.
     char nameBefore[AM_GuiObject::kNameBytes] = {};
+    // What a text input types into: the field's own buffer, which the end of
+    // the input copies into the bound text only while the field is still
+    // bound to the text it began on (its control may leave the tree, and be
+    // freed, while the input is open). typingInto is that text.
+    std::vector<char> typedText;
+    char* typingInto = nullptr;
 };

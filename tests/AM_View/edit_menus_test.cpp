@@ -215,7 +215,7 @@ TEST_F(EditMenus, PropertyFieldsByKind)
     wide.maximum = 64;
     menuField->bindProperty(&k1, wide);
     menuField->mouseDoubleClick({}, 0);
-    EXPECT_EQ(viewMan().getTextInputBuffer(), k1.caption);
+    EXPECT_STREQ(viewMan().getTextInputBuffer(), k1.caption);
     EXPECT_EQ(viewMan().getTextInputMaxLength(), sizeof k1.caption);
 }
 
@@ -226,11 +226,21 @@ TEST_F(EditMenus, ATextFieldAsksForTextIntoItsBufferAndShowsIt)
     EXPECT_STREQ(menuField->getShownText(), "short");
     menuField->mouseDoubleClick({}, 0);
     EXPECT_EQ(viewMan().getTextInputTarget(), menuField);
-    EXPECT_EQ(viewMan().getTextInputBuffer(), text);
+    // The input types into a buffer of the text's size that starts with
+    // the text; accepted, it becomes the text.
+    ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
+    EXPECT_STREQ(viewMan().getTextInputBuffer(), "short");
     EXPECT_EQ(viewMan().getTextInputMaxLength(), sizeof text);
-    std::snprintf(text, sizeof text, "%s", "longer one");
-    menuField->receiveMessage(&viewMan(), AM_ViewMsg::kTextInputDone, 0, text);
+    std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s",
+                  "longer one");
+    viewMan().abortTextInput(false);
+    EXPECT_STREQ(text, "longer one");
     EXPECT_STREQ(menuField->getShownText(), "longer one");
+    // Aborted, the text stays as it was.
+    menuField->mouseDoubleClick({}, 0);
+    std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s", "no");
+    viewMan().abortTextInput(true);
+    EXPECT_STREQ(text, "longer one");
 }
 
 TEST_F(EditMenus, ALayerFieldMarksTheCurrentLayer)

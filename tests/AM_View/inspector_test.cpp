@@ -368,3 +368,56 @@ TEST_F(Inspector, ACopyDraggedWithControlIsWhatTheInspectorEdits)
 }
 
 } // namespace
+
+namespace
+{
+
+// A name typed into the inspector's name row while its control leaves the
+// tree (deleted by another path, or a copy its undo takes away) goes
+// nowhere when the input closes: the control kept for undo keeps its name,
+// and a control the history has let go meanwhile is not written.
+TEST_F(Inspector, ANameTypedWhileTheControlLeavesTheTreeGoesNowhere)
+{
+    const auto typeIntoTheRow = [this]
+    {
+        field("*i*CtrlName").mouseDoubleClick({}, 0);
+        ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
+    };
+    // The dialog writes what was typed into the buffer when OK closes it.
+    const auto commit = [this](const char* typed)
+    {
+        if (char* buffer = viewMan().getTextInputBuffer())
+            std::snprintf(buffer, viewMan().getTextInputMaxLength(), "%s", typed);
+        viewMan().abortTextInput(false);
+    };
+
+    click({50, 50});
+    InspectedKnob* k1 = &knob("k1");
+    typeIntoTheRow();
+    k1->deleteControl();
+    viewMan().endUndo();
+    commit("k2");
+    EXPECT_STREQ(k1->getName(), "k1");
+    viewMan().undo();
+    ASSERT_EQ(control("k1"), k1);
+    EXPECT_EQ(control("k2"), &knob("k2")) << "one control of each name";
+
+    // A Control drag's copy, shown in the inspector, is taken away by undo
+    // while its name is typed, and a new edit lets it go for good.
+    viewMan().selectControl(nullptr, true);
+    viewMan().selectControl(control("k2"), true);
+    ASSERT_TRUE(press({130, 50}, 4));
+    dragTo({130, 110});
+    release({130, 110});
+    typeIntoTheRow();
+    viewMan().undo();
+    viewMan().undo();
+    knob("k2").recordUndo("move", 0, false, false);
+    knob("k2").moveBy(1, 0, false, false);
+    viewMan().endUndo();
+    commit("copied");
+    EXPECT_EQ(control("copied"), nullptr);
+    EXPECT_STREQ(control("k2")->getName(), "k2");
+}
+
+} // namespace

@@ -745,7 +745,8 @@ TEST_F(SkinEditor, TheInspectorsNameFieldRenamesByTheRenameRules)
         SCOPED_TRACE(row.typed);
         k2->fillInspector();
         field("*i*CtrlName").mouseDoubleClick({}, 0);
-        ASSERT_EQ(viewMan().getTextInputBuffer(), k2->getName());
+        ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
+        EXPECT_STREQ(viewMan().getTextInputBuffer(), k2->getName());
         std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s",
                       row.typed);
         viewMan().abortTextInput(row.aborted);

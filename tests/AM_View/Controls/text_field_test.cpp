@@ -228,9 +228,10 @@ TEST_F(TextFields, APlaceholderTypedInTheInspectorIsShownAtOnce)
     auto& inspector = add<AM_View_EditMenus>({0, 100, 64, 12});
     inspector.bindProperty(&f, placeholder);
     inspector.mouseDoubleClick({}, 0);
-    ASSERT_EQ(viewMan->getTextInputBuffer(), placeholder.value);
-    std::snprintf(static_cast<char*>(placeholder.value), placeholder.textBytes, "%s", "Find");
-    inspector.receiveMessage(viewMan.get(), AM_ViewMsg::kTextInputDone, 0, placeholder.value);
+    ASSERT_NE(viewMan->getTextInputBuffer(), nullptr);
+    std::snprintf(viewMan->getTextInputBuffer(), viewMan->getTextInputMaxLength(), "%s", "Find");
+    inspector.receiveMessage(viewMan.get(), AM_ViewMsg::kTextInputDone, 0,
+                             viewMan->getTextInputBuffer());
     f.draw(&context);
     EXPECT_EQ(context.drawn.back(), "Find");
 }
