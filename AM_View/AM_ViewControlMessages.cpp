@@ -145,6 +145,11 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 AM_GuiObject::receiveMessage(sender, message, argument, pointer);
             return;
         case AM_ViewMsg::kInspectorColour:
+            // A swatch of the inspector may still answer a control taken out
+            // of the tree (kept for undo): it is no longer shown there, and a
+            // slot set now would be no step of the history.
+            if (deleted)
+                return;
             setColour(static_cast<AM_Colour*>(pointer), static_cast<int32_t>(argument));
             fillInspector();
             return;

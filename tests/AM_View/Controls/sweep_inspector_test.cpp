@@ -3,6 +3,7 @@
 // history, which undo and redo give back exactly, and the row shows the
 // value the control holds after each.
 #include "AM_View/AM_Colour.h"
+#include "AM_View/Controls/AM_View_ColourView.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AudioModulesFrame/framework/AM_View_Property.h"
 
@@ -224,6 +225,47 @@ TEST_F(SweepInspector, SlotAndNameRowsEditOneStepThatUndoAndRedoGiveBack)
     }
     EXPECT_GT(colours, 20);
     EXPECT_GT(ports, 20);
+}
+
+// The inspector's swatch rows as colour views: filled with k1, each asks a
+// colour for k1's slot. Once k1 is deleted, a colour made or chosen in a
+// swatch reaches neither k1 kept for undo (no slot set without a step, no
+// inspector filled with it again) nor, once the history lets the deletion
+// go, the freed k1.
+TEST_F(SweepInspector, ColourSwatchRowsLetADeletedControlGo)
+{
+    loadSkin(false);
+    std::string script = qxr_test::kInspectorScript;
+    for (size_t at = 0;
+         (at = script.find("'EditMenus' name='*i*Ctrl_Co", at)) != std::string::npos;)
+        script.replace(at, 11, "'ColourView'");
+    parse(script, false);
+    auto* swatch = dynamic_cast<AM_View_ColourView*>(control("*i*Ctrl_Co1"));
+    ASSERT_NE(swatch, nullptr);
+    const auto makeColourInTheSwatch = [&]
+    {
+        menus().choices.clear();
+        menus().choices.emplace_back("create new Colour");
+        swatch->mouseDown({5, 5}, 2);
+    };
+
+    click({50, 50});
+    AM_ViewControl* k1 = control("k1");
+    ASSERT_EQ(swatch->getRequester(), k1);
+    makeColourInTheSwatch();
+    ASSERT_EQ(k1->getColour(0), swatch->getEditColour()) << "a live control takes it";
+
+    viewMan().selectControl(nullptr, true);
+    k1->deleteControl();
+    viewMan().endUndo();
+    AM_Colour* held = k1->getColour(0);
+    makeColourInTheSwatch();
+    EXPECT_EQ(k1->getColour(0), held);
+    EXPECT_EQ(field("*i*CtrlName").getTargetControl(), nullptr);
+    viewMan().flushUndoHistory();
+    ASSERT_EQ(control("k1"), nullptr);
+    makeColourInTheSwatch();
+    EXPECT_EQ(field("*i*CtrlName").getTargetControl(), nullptr);
 }
 
 } // namespace
