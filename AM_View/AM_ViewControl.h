@@ -346,6 +346,10 @@ public:
     // so that no edit reaches a control that is not shown, nor records a step
     // on it that would outlive it.
     void releaseInspector();
+    // Sends each swatch row of the inspector ("*i*Ctrl_Co" from 1) the
+    // colour of its slot, none past the slots: filling the inspector does,
+    // and an undo or redo does again, which may have changed a slot.
+    void showColoursInInspector();
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }

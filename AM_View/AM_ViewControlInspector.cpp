@@ -126,11 +126,9 @@ void AM_ViewControl::fillInspector()
                 AM_STD::log("UpdateInspector Colour on existing View");
             row->setLayerMask(used ? kShownRow : kHiddenRow);
         }
-        if (row)
-            row->receiveMessage(this, AM_ViewMsg::kInspectorShowColour, static_cast<uint32_t>(i),
-                                used ? getColour(i) : nullptr);
         above = row;
     }
+    showColoursInInspector();
     AM_STD::log("/COLOURS");
     sizeInspector("*i*ColoursRider", "*i*CtrlColours", colourRows);
 
@@ -201,6 +199,15 @@ void AM_ViewControl::releaseInspector()
                                if (AM_View_EditMenus* field = fieldOf(control))
                                    field->releaseTargetWithin(this);
                            });
+}
+
+void AM_ViewControl::showColoursInInspector()
+{
+    const Inspector inspector(owner);
+    for (int32_t i = 0; i < kColourRows; ++i)
+        if (AM_ViewControl* row = inspector.find("*i*Ctrl_Co%d", i + 1))
+            row->receiveMessage(this, AM_ViewMsg::kInspectorShowColour, static_cast<uint32_t>(i),
+                                i < colourCount ? getColour(i) : nullptr);
 }
 
 void AM_ViewControl::sizeInspector(const char* riderName, const char* paneName, int32_t rows)

@@ -4,6 +4,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
@@ -149,6 +150,15 @@ void AM_ViewMan::stepHistory(bool forward)
         // skin editor does not.
         if (record->changesSkin())
             unsavedEdits = 1;
+        // The inspector's rows read their slots on each tick, its swatches
+        // only when told: the step may have changed a colour slot of the
+        // control the inspector shows.
+        if (auto* nameRow =
+                rootPane ? dynamic_cast<AM_View_EditMenus*>(rootPane->findDescendant("*i*CtrlName"))
+                         : nullptr)
+            if (AM_ViewControl* shown = nameRow->getTargetControl())
+                if ((shown->getStateFlags() & AM_ControlState::kDeleted) == 0)
+                    shown->showColoursInInspector();
     }
     updateUndoButtons();
 }

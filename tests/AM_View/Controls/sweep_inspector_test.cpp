@@ -268,4 +268,32 @@ TEST_F(SweepInspector, ColourSwatchRowsLetADeletedControlGo)
     EXPECT_EQ(field("*i*CtrlName").getTargetControl(), nullptr);
 }
 
+// A colour chosen through k1's second colour row shows in its swatch, and
+// undo and redo of that step show in the swatch what the slot holds again.
+TEST_F(SweepInspector, ColourSwatchRowsFollowUndoAndRedo)
+{
+    loadSkin(false);
+    std::string script = qxr_test::kInspectorScript;
+    for (size_t at = 0;
+         (at = script.find("'EditMenus' name='*i*Ctrl_Co", at)) != std::string::npos;)
+        script.replace(at, 11, "'ColourView'");
+    parse(script, false);
+    auto* swatch = dynamic_cast<AM_View_ColourView*>(control("*i*Ctrl_Co2"));
+    ASSERT_NE(swatch, nullptr);
+    click({50, 50});
+    AM_ViewControl* k1 = control("k1");
+    ASSERT_EQ(k1->getColour(1), nullptr);
+    menus().choices.push_back("orange");
+    field("*i*CtrlColour1").mouseDown({}, 0);
+    AM_Colour* orange = k1->getColour(1);
+    ASSERT_NE(orange, nullptr);
+    EXPECT_EQ(swatch->getEditColour(), orange);
+    viewMan().undo();
+    ASSERT_EQ(k1->getColour(1), nullptr);
+    EXPECT_EQ(swatch->getEditColour(), nullptr);
+    viewMan().redo();
+    ASSERT_EQ(k1->getColour(1), orange);
+    EXPECT_EQ(swatch->getEditColour(), orange);
+}
+
 } // namespace
