@@ -93,8 +93,15 @@ public:
     // -------------------------------------------------------- ports
     // Binds port i to the parameter (null unbinds). A parameter of a type
     // the port does not accept is refused with a line on standard output;
-    // the port keeps its binding.
+    // the port keeps its binding. When the parameter's eight connections
+    // are taken the port keeps the parameter (the skin saves it, an edit
+    // sends to it) but hears none of its changes until one of them frees
+    // (isPortConnected).
     virtual void connectParameterPort(int32_t i, ParamInfo* parameter);
+    // Whether port i is bound and among its parameter's connections, so
+    // that the engine's and the host's changes reach it (a meter port,
+    // read rather than connected, answers false).
+    bool isPortConnected(int32_t i);
     // Moves every bound port of this subtree (and of the later siblings when
     // asked) to the parameter of the same short name in another module.
     virtual void reconnectPorts(uint32_t moduleIndex, bool siblings);

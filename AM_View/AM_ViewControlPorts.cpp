@@ -129,6 +129,13 @@ void AM_ViewControl::rebasePorts(uint32_t relative, uint32_t newBase)
 
 // ------------------------------------------------------------- queries
 
+bool AM_ViewControl::isPortConnected(int32_t i)
+{
+    const Port* port = getPort(i);
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    return port && provider && provider->isListed(port);
+}
+
 const AM_ViewControl::PortDefinition* AM_ViewControl::getPortDefinition(int32_t i) const
 {
     return i >= 0 && i < portCount ? ports[static_cast<size_t>(i)].definition : nullptr;

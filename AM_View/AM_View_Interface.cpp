@@ -413,14 +413,26 @@ bool AM_View_Interface::connect(AM_ViewPort* port, int32_t index, bool on)
 {
     if (!port)
         return false;
+    std::erase_if(waitingPorts,
+                  [port](const WaitingPort& waiting) { return waiting.port == port; });
+    int32_t freed = -1;
     if (port->parameter)
     {
-        auto* entries = const_cast<AM_ViewPort**>(
-            getConnections(static_cast<int32_t>(port->parameter->ParamID)));
+        const auto present = static_cast<int32_t>(port->parameter->ParamID);
+        auto* entries = const_cast<AM_ViewPort**>(getConnections(present));
         for (int32_t slot = 0; entries && slot < kConnectionsPerParameter; ++slot)
+        {
             if (entries[slot] == port)
+            {
                 entries[slot] = nullptr;
+                freed = present;
+            }
+        }
     }
+    // The entry the port gave up goes to a waiting port, unless the port
+    // takes it again itself.
+    if (!on || freed != index)
+        giveFreedEntry(freed);
     if (!on)
         return true;
     auto* entries = const_cast<AM_ViewPort**>(getConnections(index));
@@ -444,6 +456,46 @@ bool AM_View_Interface::connect(AM_ViewPort* port, int32_t index, bool on)
     AM_STD::log("Error: AM_View_Interface::connect, no empty slot found to connect parameter. "
                 "param: %s",
                 info ? info->longName : "");
+    waitingPorts.push_back({port, index});
+    return false;
+}
+
+void AM_View_Interface::giveFreedEntry(int32_t index)
+{
+    auto* entries = const_cast<AM_ViewPort**>(getConnections(index));
+    if (!entries)
+        return;
+    for (auto waiting = waitingPorts.begin(); waiting != waitingPorts.end(); ++waiting)
+    {
+        AM_ViewPort* port = waiting->port;
+        if (waiting->index != index)
+            continue;
+        waitingPorts.erase(waiting);
+        for (int32_t slot = 0; slot < kConnectionsPerParameter; ++slot)
+        {
+            if (entries[slot])
+                continue;
+            entries[slot] = port;
+            AM_STD::log("AM_View_Interface::connect, a freed slot now connects parameter. "
+                        "param: %s",
+                        port->parameter ? port->parameter->longName : "");
+            if (port->owner && port->definition)
+                port->owner->setParameterValue(static_cast<int32_t>(port->definition->index),
+                                               getValuePointer(index));
+            return;
+        }
+        return;
+    }
+}
+
+bool AM_View_Interface::isListed(const AM_ViewPort* port) const
+{
+    AM_ViewPort* const* entries =
+        port && port->parameter ? getConnections(static_cast<int32_t>(port->parameter->ParamID))
+                                : nullptr;
+    for (int32_t slot = 0; entries && slot < kConnectionsPerParameter; ++slot)
+        if (entries[slot] == port)
+            return true;
     return false;
 }
 

@@ -264,8 +264,15 @@ public:
     // with on, lists it among the entries of parameter index (once). False
     // with "Error: AM_View_Interface::connect, no empty slot found to
     // connect parameter. param: %s" when all eight are taken, and for an
-    // index outside the table.
+    // index outside the table. A port refused for want of a slot waits: the
+    // first entry of that parameter that frees later (a port that moves or
+    // goes) takes it, and it shows the parameter's value from then on. A
+    // freed entry goes to the port that has waited longest.
     virtual bool connect(AM_ViewPort* port, int32_t index, bool on);
+    // Whether the port stands among the entries of its parameter, so that
+    // the parameter's changes reach it; false for an unbound port and for
+    // one still waiting for a slot.
+    bool isListed(const AM_ViewPort* port) const;
     // The descriptor of the module's parameter whose short name (or one of
     // its names) is name; the walk starts at the module's first parameter.
     virtual ParamInfo* findParameter(const char* moduleName, const char* parameterName);
@@ -490,10 +497,20 @@ private:
     // Pushes the values of the connected parameters of the module (every
     // module when negative) that carry all the flags.
     void refreshParameters(int32_t moduleIndex, uint32_t requiredFlags);
+    // An entry of the parameter freed: the longest waiting port of that
+    // parameter takes it and shows the parameter's present value.
+    void giveFreedEntry(int32_t index);
 
     AM_IParameterProvider* engine = nullptr;
     AM_ViewMan* viewMan = nullptr;
     std::vector<AM_ViewPort*> connections; // kConnectionsPerParameter per parameter
+    // A port refused for want of a slot, and the parameter it waits for.
+    struct WaitingPort
+    {
+        AM_ViewPort* port = nullptr;
+        int32_t index = -1;
+    };
+    std::vector<WaitingPort> waitingPorts; // the longest waiting first
     std::vector<ModuleRecord> modules;
     std::vector<int32_t> firstParameterOfModule;
     int32_t presetFormat = 1;

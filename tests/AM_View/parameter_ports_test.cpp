@@ -135,6 +135,57 @@ TEST_F(Ports, ANinthPortFailsAndTheEightOthersKeepReceiving)
     EXPECT_FLOAT_EQ(knobs[8]->getValue(0), 0.0f);
 }
 
+// A port refused for want of a slot says so, and takes the first slot of
+// its parameter that frees (a control deleted, a port moved to another
+// parameter), the longest waiting first, showing the value from then on.
+TEST_F(Ports, APortRefusedASlotWaitsAndTakesTheNextFreedOne)
+{
+    const int32_t glide = id("VCC", "Porta");
+    std::vector<TestKnob*> knobs;
+    for (int i = 0; i < 10; ++i)
+    {
+        knobs.push_back(&knobIn(*pane));
+        knobs.back()->connectParameterPort(0, descriptor("VCC", "Porta"));
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(knobs[static_cast<size_t>(i)]->isPortConnected(0), i < 8) << i;
+    EXPECT_FALSE(knobs[0]->isPortConnected(1)) << "unbound";
+
+    // An edit on a listed knob: the engine plays it, the waiting knobs miss it.
+    const float first = 0.25f;
+    provider().view_setParameter(glide, &first);
+    EXPECT_FLOAT_EQ(knobs[8]->getValue(0), 0.0f);
+    LogCapture log;
+    knobs[3]->unlink();
+    delete knobs[3];
+    EXPECT_NE(log.text().find("a freed slot now connects parameter. param: Glide"),
+              std::string::npos);
+    EXPECT_TRUE(knobs[8]->isPortConnected(0)) << "the longest waiting";
+    EXPECT_FALSE(knobs[9]->isPortConnected(0));
+    EXPECT_FLOAT_EQ(knobs[8]->getValue(0), 0.25f) << "shows the value it missed";
+
+    knobs[0]->connectParameterPort(0, descriptor("ENV1", "Atk"));
+    EXPECT_TRUE(knobs[9]->isPortConnected(0));
+    EXPECT_TRUE(knobs[0]->isPortConnected(0));
+
+    const float second = 0.5f;
+    provider().view_setParameter(glide, &second);
+    for (const int i : {1, 2, 4, 5, 6, 7, 8, 9})
+        EXPECT_FLOAT_EQ(knobs[static_cast<size_t>(i)]->getValue(0), 0.5f) << i;
+
+    // Binding the same parameter again keeps the slot; a port that waited
+    // and was unbound meanwhile takes none.
+    knobs[9]->connectParameterPort(0, descriptor("VCC", "Porta"));
+    EXPECT_TRUE(knobs[9]->isPortConnected(0));
+    TestKnob& late = knobIn(*pane);
+    late.connectParameterPort(0, descriptor("VCC", "Porta"));
+    late.connectParameterPort(0, nullptr);
+    knobs[1]->unlink();
+    delete knobs[1];
+    EXPECT_FALSE(late.isPortConnected(0));
+    EXPECT_EQ(provider().getConnections(glide)[1], nullptr) << "left free";
+}
+
 TEST_F(Ports, AnEditReachesTheEngineTheHostAndEveryPort)
 {
     TestKnob& editing = knobIn(*pane);
