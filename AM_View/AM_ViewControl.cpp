@@ -374,6 +374,7 @@ void AM_ViewControl::setEditMode(bool on)
 void AM_ViewControl::setAttached(bool on, bool siblings)
 {
     state = on ? (state | AM_ControlState::kDeleted) : (state & ~AM_ControlState::kDeleted);
+    holdPortConnections(on);
     if (AM_ViewControl* child = getFirstChildControl())
         child->setAttached(on, true);
     if (siblings)

@@ -102,6 +102,9 @@ public:
     // that the engine's and the host's changes reach it (a meter port,
     // read rather than connected, answers false).
     bool isPortConnected(int32_t i);
+    // Gives back (out) or takes again the connections of the bound ports;
+    // the ports keep their parameters either way.
+    void holdPortConnections(bool out);
     // Moves every bound port of this subtree (and of the later siblings when
     // asked) to the parameter of the same short name in another module.
     virtual void reconnectPorts(uint32_t moduleIndex, bool siblings);
@@ -357,6 +360,11 @@ public:
     // colour of its slot, none past the slots: filling the inspector does,
     // and an undo or redo does again, which may have changed a slot.
     void showColoursInInspector();
+    // Marks the control (its children, and its later siblings when asked)
+    // taken out of the tree by a deletion (on) or put back (off). A control
+    // taken out gives its ports' connections back, keeping the parameters,
+    // so that a control shown takes them; put back it connects them again
+    // and shows the values the engine holds now.
     virtual void setAttached(bool on, bool siblings);
     virtual void setPrototype(AM_ViewControl* control) { prototype = control; }
     virtual AM_ViewControl* getPrototype() const { return prototype; }

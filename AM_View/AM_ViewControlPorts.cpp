@@ -78,6 +78,24 @@ void AM_ViewControl::connectParameterPort(int32_t i, ParamInfo* parameter)
     setParentLabelText(parameter->longName);
 }
 
+void AM_ViewControl::holdPortConnections(bool out)
+{
+    AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
+    for (int32_t i = 0; provider && i < portCount; ++i)
+    {
+        Port& port = ports[static_cast<size_t>(i)];
+        const ParamInfo* parameter = port.parameter;
+        if (!parameter || parameter->type == AM_ParamType::kMeter)
+            continue;
+        const auto index = static_cast<int32_t>(parameter->ParamID);
+        if (out)
+            provider->connect(&port, -1, false);
+        else if (provider->connect(&port, index, true) &&
+                 parameter->type != AM_ParamType::kNumberBlock)
+            setParameterValue(i, provider->getValuePointer(index));
+    }
+}
+
 void AM_ViewControl::reconnectPorts(uint32_t moduleIndex, bool siblings)
 {
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
