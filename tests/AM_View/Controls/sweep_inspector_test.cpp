@@ -19,6 +19,16 @@ namespace
 class SweepInspector : public qxr_test::ControlSweepRig
 {
 protected:
+    // The rig's inspector with colour views as its swatch rows
+    // ("*i*Ctrl_Co1" on), as a skin may make them.
+    void parseInspectorWithColourSwatches()
+    {
+        std::string script = qxr_test::kInspectorScript;
+        for (size_t at = 0;
+             (at = script.find("'EditMenus' name='*i*Ctrl_Co", at)) != std::string::npos;)
+            script.replace(at, 11, "'ColourView'");
+        parse(script, false);
+    }
     // The value a property holds, as text.
     static std::string held(const AM_View_Property& d)
     {
@@ -235,11 +245,7 @@ TEST_F(SweepInspector, SlotAndNameRowsEditOneStepThatUndoAndRedoGiveBack)
 TEST_F(SweepInspector, ColourSwatchRowsLetADeletedControlGo)
 {
     loadSkin(false);
-    std::string script = qxr_test::kInspectorScript;
-    for (size_t at = 0;
-         (at = script.find("'EditMenus' name='*i*Ctrl_Co", at)) != std::string::npos;)
-        script.replace(at, 11, "'ColourView'");
-    parse(script, false);
+    parseInspectorWithColourSwatches();
     auto* swatch = dynamic_cast<AM_View_ColourView*>(control("*i*Ctrl_Co1"));
     ASSERT_NE(swatch, nullptr);
     const auto makeColourInTheSwatch = [&]
@@ -273,11 +279,7 @@ TEST_F(SweepInspector, ColourSwatchRowsLetADeletedControlGo)
 TEST_F(SweepInspector, ColourSwatchRowsFollowUndoAndRedo)
 {
     loadSkin(false);
-    std::string script = qxr_test::kInspectorScript;
-    for (size_t at = 0;
-         (at = script.find("'EditMenus' name='*i*Ctrl_Co", at)) != std::string::npos;)
-        script.replace(at, 11, "'ColourView'");
-    parse(script, false);
+    parseInspectorWithColourSwatches();
     auto* swatch = dynamic_cast<AM_View_ColourView*>(control("*i*Ctrl_Co2"));
     ASSERT_NE(swatch, nullptr);
     click({50, 50});
