@@ -235,58 +235,11 @@ TEST_F(Vst2SkinAutomation, EveryBoundControlFollowsTheHostAndTheHostsProgramChun
 // host set between the knobs' hundredths.
 TEST_F(Vst2SkinAutomation, AGestureOnAControlIsOneEditOfItsParameterThatUndoTakesBack)
 {
-    struct Row
-    {
-        const char* name;
-        std::function<bool(const Bound&)> takes;
-        std::function<void(AM_Point)> gesture;
-        // 1: the gesture must move the value, -1: it must keep it, 0: either
-        // (a wheel notch at the end of a list moves nothing).
-        int moves;
-    };
-    const Row rows[] = {
-        {"a press and release where the knob stands", isKnob<Bound>,
-         [this](AM_Point at)
-         {
-             viewMan().handleMouseDown(at, 0);
-             viewMan().handleMouseUp(at);
-         },
-         -1},
-        {"a drag up by twelve pixels", isKnob<Bound>,
-         [this](AM_Point at)
-         {
-             viewMan().handleMouseDown(at, 0);
-             viewMan().handleMouseDrag({at.x, at.y - 6});
-             viewMan().handleMouseDrag({at.x, at.y - 12});
-             viewMan().handleMouseUp({at.x, at.y - 12});
-         },
-         1},
-        {"a Ctrl click, which gives the knob its default", isKnob<Bound>,
-         [this](AM_Point at)
-         {
-             viewMan().handleMouseDown(at, kCtrl);
-             viewMan().handleMouseUp(at);
-         },
-         0},
-        {"a wheel notch", [](const Bound& b) { return !isButton(b); },
-         [this](AM_Point at)
-         {
-             viewMan().handleMouseWheel(at, 0, 1.0f);
-             viewMan().endOpenWheelGesture();
-         },
-         0},
-        {"a click on a button", isButton<Bound>,
-         [this](AM_Point at)
-         {
-             viewMan().handleMouseDown(at, 0);
-             viewMan().handleMouseUp(at);
-         },
-         1},
-    };
+    const auto rows = qxr_test::skinGestures<Bound>(viewMan(), kCtrl);
     const std::vector<Bound> bound = boundControls();
     std::vector<std::string> failures;
     int presses = 0;
-    for (const Row& row : rows)
+    for (const auto& row : rows)
         for (const Bound& b : bound)
         {
             if (!row.takes(b))
