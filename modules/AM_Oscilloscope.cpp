@@ -369,9 +369,13 @@ void AM_Oscilloscope::receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t v
 
 void AM_Oscilloscope::onGateEvent(int32_t voice, int32_t kind)
 {
-    if (kind != AM_GateEvent::kStart)
+    if (kind != AM_GateEvent::kStart || voice < 0)
         return;
-    if (AM_OscilloscopeState* s = getVoiceState(voice))
+    // In the main loop the scope has one state, the trace of every voice's
+    // sound together: a note starting on any voice of the voice circuit
+    // restarts it, not only one that voice 0 plays.
+    const int32_t traced = voices == 1 ? 0 : voice;
+    if (AM_OscilloscopeState* s = getVoiceState(traced))
         s->restartRequest = 1;
 }
 

@@ -124,8 +124,10 @@ public:
     void receiveGateEvent(uint64_t voice, uint64_t kind, uint64_t velocity, uint64_t pitch,
                           uint64_t context) override;
 
-    // Thread: audio. Kind 1 (a note start) restarts the voice's trace; other
-    // kinds and voices outside the voice count change nothing.
+    // Thread: audio. Kind 1 (a note start) restarts the voice's trace, and
+    // with one state (the main loop's) the one trace for a note on any
+    // voice; other kinds, and voices outside the count of several states,
+    // change nothing.
     void onGateEvent(int32_t voice, int32_t kind);
 
     // Thread: audio. One pass over the chunk's input: trigger, column

@@ -1,8 +1,10 @@
 // The oscilloscope module: its table, the trace bytes and column sizes, the
-// restart by set-up, reset and note starts, the trigger, the two buffers of
-// the mode "Buffered", the input choice, the pitch log, the hand-over to the
-// editor and rendering without allocating.
+// restart by set-up, reset and note starts (on any voice of the product's
+// patch), the trigger, the two buffers of the mode "Buffered", the input
+// choice, the pitch log, the hand-over to the editor and rendering without
+// allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
+#include "ProductPatchRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -386,10 +389,15 @@ TEST(Oscilloscope, NoteStartRestartsTraceAtOnce)
         rig.gate(0, kind);
         EXPECT_EQ(rig.voice().restartRequest, 0u) << kind;
     }
-    rig.gate(5, AM_GateEvent::kStart); // no such voice
+    rig.gate(-1, AM_GateEvent::kStart); // no voice
     EXPECT_EQ(rig.voice().restartRequest, 0u);
-    rig.gate(0, AM_GateEvent::kStart);
-    EXPECT_EQ(rig.voice().restartRequest, 1u);
+    // With one state (as in the main loop) a note on any voice restarts it.
+    for (const int32_t voice : {5, 0})
+    {
+        rig.voice().restartRequest = 0;
+        rig.gate(voice, AM_GateEvent::kStart);
+        EXPECT_EQ(rig.voice().restartRequest, 1u) << voice;
+    }
 
     rig.sequence({-1.0f, 1.0f}); // no trigger needed
     const uint8_t* trace = rig.fetch();
@@ -539,3 +547,39 @@ TEST(Oscilloscope, RendersWithoutAllocating)
 }
 
 } // namespace
+
+// The product's patch at 48 kHz with a slow time base (2^3 s a trace, 750
+// samples a column): notes played one after another go to the voices in
+// turn, and each note's start begins a new trace at once, whichever voice
+// plays it.
+TEST(Oscilloscope, EveryNoteOfThePatchRestartsTheTrace)
+{
+    qxr_test::ProductRig rig;
+    auto* scope = dynamic_cast<AM_Oscilloscope*>(
+        rig.manager->getModuleObject(rig.manager->findModule("Scope1")));
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
+        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
+    ASSERT_NE(scope, nullptr);
+    ASSERT_NE(circuit, nullptr);
+    rig.set("Scope1", "frq", 3.0f);
+    rig.play(4096);
+    std::vector<int32_t> voicesPlayed;
+    for (int32_t note = 0; note < AM_VoiceCircuit::kMaxVoices + 2; ++note)
+    {
+        const auto key = static_cast<float>(60 + note);
+        rig.play(8192); // the trace goes on: 10 columns and more
+        ASSERT_GT(scope->getVoiceState(0)->column, 8) << note;
+        rig.noteOn(key);
+        rig.play(512);
+        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+            if (circuit->getVoice(v).playing != 0 && circuit->getVoice(v).key1 == 60 + note)
+                voicesPlayed.push_back(v);
+        EXPECT_EQ(scope->getVoiceState(0)->column, 0) << "note " << note;
+        rig.play(4096);
+        rig.noteOff(key);
+    }
+    EXPECT_GT(
+        std::count_if(voicesPlayed.begin(), voicesPlayed.end(), [](int32_t v) { return v != 0; }),
+        4)
+        << "the notes went to other voices than 0";
+}
