@@ -133,7 +133,7 @@ class Tracer
 public:
     Tracer(AM_OscilloscopeState* state, const AM_OscilloscopeParams* params,
            uint32_t samplesPerColumn)
-        : s(state), mode(params->Mode), gain(std::exp2(params->Scale)),
+        : s(state), mode(AM_Relaxed::loadInt(&params->Mode)), gain(std::exp2(params->Scale)),
           crossing1(params->Crossing1 * 0.01f), crossing2(params->Crossing2 * 0.01f),
           spc(samplesPerColumn), maximum(state->columnMaximum), minimum(state->columnMinimum),
           sum(state->columnSum), samples(state->samplesInColumn), index(state->column),
@@ -212,7 +212,8 @@ private:
 
     void startOtherBuffer()
     {
-        s->bufferSelect = 1 - s->bufferSelect;
+        // The editor reads the select to choose the buffer it is handed.
+        AM_Relaxed::store<uint32_t>(&s->bufferSelect, 1 - s->bufferSelect);
         index = 0;
         buffer = writeBuffer(s, mode);
         resetColumn();
@@ -324,16 +325,18 @@ void* AM_Oscilloscope::getParameterData(int32_t localIndex)
     const AM_OscilloscopeParams* p = getScopeParams();
     if (!s || !p)
         return nullptr;
-    if (p->Mode == kContinuous)
+    // The mode and the select change on the audio thread while the editor
+    // asks for the trace.
+    if (AM_Relaxed::loadInt(&p->Mode) == kContinuous)
         return s->traceA;
-    return s->bufferSelect == 1 ? s->traceA : s->traceB;
+    return AM_Relaxed::load<uint32_t>(&s->bufferSelect) == 1 ? s->traceA : s->traceB;
 }
 
 void AM_Oscilloscope::setParameter(int32_t localIndex, float value, float)
 {
     AM_OscilloscopeParams* p = getScopeParams();
     if (p && localIndex == kMode)
-        p->Mode = roundToInt(value);
+        AM_Relaxed::storeInt(&p->Mode, roundToInt(value));
 }
 
 AM_ProcessFunction AM_Oscilloscope::getProcessFunction(AM_ProcessContext*)

@@ -1,9 +1,10 @@
 // The editor's controls that show what the audio side writes, read on the
 // editor's thread while the product's engine renders on another, as in a
 // host that plays with the editor open: the keyboard's held keys, the
-// scope's trace, the output level meter and the InterCom messages, and the engine's timer tick,
-// whose latency query reads the switch bits of the circuits' run records. Under ThreadSanitizer
-// (the threaded suites) any plain access on both sides is a report.
+// scope's trace (in the modes "Continuous" and "Buffered"), the output level meter and the InterCom
+// messages, and the engine's timer tick, whose latency query reads the switch bits of the circuits'
+// run records. Under ThreadSanitizer (the threaded suites) any plain access on both sides is a
+// report.
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_Keyboard.h"
 #include "AM_View/Controls/AM_View_Meter.h"
@@ -40,11 +41,16 @@ TEST_F(EditorBesideTheRender, KeysScopeMessagesAndLatencyAreReadWhileTheEngineRe
     ASSERT_NE(scope.getParamInfo(AM_View_DataGraph::kScopePort), nullptr);
 
     std::atomic<bool> done{false};
+    const int32_t scopeMode = engine->findParameterID("Scope1", "Mode");
     std::thread audio(
         [&]
         {
             for (int block = 0; block < 600; ++block)
             {
+                // The scope's second half in the mode "Buffered", where the
+                // editor is handed the buffer the audio side is not writing.
+                if (block == 300)
+                    engine->setParameterValue(scopeMode, 1.0f, false);
                 // A chord that comes and goes: the key bits change.
                 const auto note = static_cast<uint8_t>(48 + (block / 20) % 12);
                 const uint8_t message[3] = {static_cast<uint8_t>(block % 40 < 20 ? 0x90 : 0x80),
