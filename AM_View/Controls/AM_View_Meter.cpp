@@ -276,6 +276,7 @@ void AM_View_Meter::cloned(AM_ViewControl* copy)
     if (!meter)
         return;
     meter->vertical = vertical;
+    meter->moduleUpdate = moduleUpdate;
     meter->dimming = dimming;
     meter->barFromMinimum = barFromMinimum;
     if (!runningLight)

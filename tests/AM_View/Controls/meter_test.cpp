@@ -354,6 +354,17 @@ TEST_F(Meters, ModuleUpdateSendsTheModulesParametersAgain)
     provider.setValue(level, 0.3f);
     m.timer();
     EXPECT_FLOAT_EQ(shown.getValue(0), 0.8f);
+
+    // A copy made in the skin editor refreshes the module as well.
+    AM_View_Meter& copy = meter(level);
+    m.cloned(&copy);
+    provider.setValue(gain, 0.4f);
+    provider.setValue(level, 0.6f);
+    copy.timer();
+    EXPECT_FLOAT_EQ(shown.getValue(0), 0.4f);
+    std::string out;
+    copy.outputControl(&out);
+    EXPECT_NE(out.find("name='ModuleUpdate' id='0' value='Yes'"), std::string::npos);
 }
 
 TEST_F(Meters, ScriptLinesRoundTripAndTheMenuTogglesTheFlags)
