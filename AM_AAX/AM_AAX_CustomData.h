@@ -70,8 +70,10 @@ static_assert(sizeof(ValueStringRequest) == 40, "k_ValueString records are 40 by
 
 // The record an editor gives with k_ViewInterface: the view is accepted only
 // when processID is the identifier k_ProcessID gives (the editor runs in
-// this process) and the handle resolves to a live view with that tag; a
-// handle of 0 withdraws it.
+// this process) and the handle resolves to a live view with that tag. A
+// host may open more than one view on an instance: each accepted view is
+// kept beside the others. A record with a view's handle and a tag of 0
+// withdraws that view alone; a handle of 0 withdraws every view.
 struct ViewRegistration
 {
     uint64_t processID;
@@ -80,8 +82,11 @@ struct ViewRegistration
 };
 static_assert(sizeof(ViewRegistration) == 16, "k_ViewInterface records are 16 bytes");
 
-// The record that registers the view from this process; null withdraws.
+// The record that registers the view from this process; null withdraws
+// every view.
 ViewRegistration registrationOf(const AM_AAX_ViewSeam* view);
+// The record that withdraws this view alone, leaving the others registered.
+ViewRegistration withdrawalOf(const AM_AAX_ViewSeam& view);
 // The identifier k_ProcessID gives.
 uint64_t currentProcessID();
 } // namespace AM_AAX

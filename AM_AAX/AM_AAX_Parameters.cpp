@@ -487,6 +487,25 @@ intptr_t AM_AAX_Parameters::hostCallback(int32_t code, intptr_t value, void* con
     return 0;
 }
 
+template <typename Visit>
+void AM_AAX_Parameters::forEachView(Visit&& visit) const
+{
+    // A view may close another one (or itself) while it is visited: the
+    // handles are copied, and each is resolved when its turn comes.
+    const std::vector<uint32_t> handles = viewHandles;
+    for (const uint32_t handle : handles)
+        if (AM_AAX_ViewSeam* view = AM_AAX_ViewSeam::resolve(handle, AM_AAX_ViewSeam::kLiveTag))
+            visit(*view);
+}
+
+AM_AAX_ViewSeam* AM_AAX_Parameters::getViewInterface() const
+{
+    for (auto handle = viewHandles.rbegin(); handle != viewHandles.rend(); ++handle)
+        if (AM_AAX_ViewSeam* view = AM_AAX_ViewSeam::resolve(*handle, AM_AAX_ViewSeam::kLiveTag))
+            return view;
+    return nullptr;
+}
+
 void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
 {
     if (!audioMan)
@@ -522,8 +541,8 @@ void AM_AAX_Parameters::onEngineCallback(int32_t code, intptr_t value)
         UpdateParametersInHost();
         if (AM_STD::onAudioThread())
             viewPresetPending.store(true, std::memory_order_release);
-        else if (AM_AAX_ViewSeam* view = getViewInterface())
-            view->presentPresetChanged();
+        else
+            forEachView([](AM_AAX_ViewSeam& view) { view.presentPresetChanged(); });
     }
     else if (code == AM_HostCode::kLatencyChanged)
     {
@@ -548,11 +567,12 @@ void AM_AAX_Parameters::tellView(int32_t internal)
         }
         return;
     }
-    if (AM_AAX_ViewSeam* view = getViewInterface())
-    {
-        const float current = audioMan->getParameterValue(internal, false);
-        view->extern_setParameter(internal, &current, false);
-    }
+    forEachView(
+        [this, internal](AM_AAX_ViewSeam& view)
+        {
+            const float current = audioMan->getParameterValue(internal, false);
+            view.extern_setParameter(internal, &current, false);
+        });
 }
 
 void AM_AAX_Parameters::setHostParameter(int32_t published, uint32_t type, float value)
@@ -691,17 +711,22 @@ void AM_AAX_Parameters::deliverViewNotices()
         {
             const bool preset = viewPresetPending.exchange(false, std::memory_order_acquire);
             const bool marked = viewMarksRaised.exchange(false, std::memory_order_acquire);
-            AM_AAX_ViewSeam* view = audioMan ? getViewInterface() : nullptr;
             for (int32_t i = 0; marked && i < viewMarkCount; ++i)
             {
                 if (!viewMarks[static_cast<size_t>(i)].exchange(false, std::memory_order_relaxed) ||
-                    !view)
+                    !audioMan)
                     continue;
-                const float current = audioMan->getParameterValue(i, false);
-                view->extern_setParameter(i, &current, false);
+                // Every open view hears of it, whichever view's timer came
+                // first.
+                forEachView(
+                    [this, i](AM_AAX_ViewSeam& view)
+                    {
+                        const float current = audioMan->getParameterValue(i, false);
+                        view.extern_setParameter(i, &current, false);
+                    });
             }
-            if (preset && view)
-                view->presentPresetChanged();
+            if (preset && audioMan)
+                forEachView([](AM_AAX_ViewSeam& view) { view.presentPresetChanged(); });
         });
 }
 

@@ -118,16 +118,21 @@ public:
     uint32_t getPluginCode() const { return pluginCode; }
     int32_t getChangeCount() const { return changeCount.load(std::memory_order_relaxed); }
     bool isBypassChanged() const { return bypassChanged.load(std::memory_order_relaxed); }
-    // The registered view while it lives, else null.
-    AM_AAX_ViewSeam* getViewInterface() const
-    {
-        return AM_AAX_ViewSeam::resolve(viewHandle, AM_AAX_ViewSeam::kLiveTag);
-    }
+    // The view registered last among those still registered and alive,
+    // else null.
+    AM_AAX_ViewSeam* getViewInterface() const;
     const AM_SampleDelay* getInputDelay(int32_t index) const;
     int64_t getCreationTime() const { return creationTime; }
 
 private:
     void onEngineCallback(int32_t code, intptr_t value);
+    // Thread: not audio. Calls visit with each registered view that is
+    // alive when its turn comes, in the order they registered; a view that
+    // goes meanwhile is skipped.
+    template <typename Visit>
+    void forEachView(Visit&& visit) const;
+    // Registers or withdraws a view by the editor's record.
+    AAX_Result registerView(const AM_AAX::ViewRegistration& registration);
     // The AAX parameter of an identifier; a published one is also found by
     // its identifier in upper case.
     AAX_IParameter* findParameter(const char* parameterID) const;
@@ -185,8 +190,9 @@ private:
     // The data size the last GetChunkSize reported; GetChunk writes no more.
     uint32_t reportedChunkSize = 0;
     bool chunkSizeReported = false;
-    // The handle the editor registered (0: none).
-    uint32_t viewHandle = 0;
+    // The handles of the registered views, in the order they registered
+    // (user-interface lock).
+    std::vector<uint32_t> viewHandles;
     // The editor's notices raised on the audio thread: a mark per internal
     // parameter (made by EffectInit), whether any is set, and a new preset.
     std::unique_ptr<std::atomic<bool>[]> viewMarks;

@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -430,6 +431,39 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
     return AAX_SUCCESS;
 }
 
+AAX_Result AM_AAX_Parameters::registerView(const AM_AAX::ViewRegistration& registration)
+{
+    if (registration.handle == 0)
+    {
+        viewHandles.clear();
+        return AAX_SUCCESS;
+    }
+    if (registration.processID != AM_AAX::currentProcessID())
+    {
+        AM_STD::log("SetCustomData k_ViewInterface: process %d is not ours",
+                    static_cast<int32_t>(registration.processID));
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    // Views gone without withdrawing, and the one withdrawn now, leave.
+    const uint32_t withdrawn = registration.liveTag == 0 ? registration.handle : 0;
+    std::erase_if(viewHandles,
+                  [withdrawn](uint32_t handle) {
+                      return handle == withdrawn ||
+                             !AM_AAX_ViewSeam::resolve(handle, AM_AAX_ViewSeam::kLiveTag);
+                  });
+    if (withdrawn != 0)
+        return AAX_SUCCESS;
+    if (!AM_AAX_ViewSeam::resolve(registration.handle, registration.liveTag))
+    {
+        AM_STD::log("SetCustomData k_ViewInterface: handle %u names no live view",
+                    registration.handle);
+        return AAX_ERROR_INVALID_ARGUMENT;
+    }
+    if (std::find(viewHandles.begin(), viewHandles.end(), registration.handle) == viewHandles.end())
+        viewHandles.push_back(registration.handle);
+    return AAX_SUCCESS;
+}
+
 AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID id, uint32_t dataSize, const void* data)
 {
     AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
@@ -462,25 +496,7 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID id, uint32_t dataSize, c
                     if (dataSize != sizeof registration)
                         return AAX_ERROR_INCORRECT_SIZE;
                     std::memcpy(&registration, data, sizeof registration);
-                    if (registration.handle == 0)
-                    {
-                        viewHandle = 0;
-                        return AAX_SUCCESS;
-                    }
-                    if (registration.processID != AM_AAX::currentProcessID())
-                    {
-                        AM_STD::log("SetCustomData k_ViewInterface: process %d is not ours",
-                                    static_cast<int32_t>(registration.processID));
-                        return AAX_ERROR_INVALID_ARGUMENT;
-                    }
-                    if (!AM_AAX_ViewSeam::resolve(registration.handle, registration.liveTag))
-                    {
-                        AM_STD::log("SetCustomData k_ViewInterface: handle %u names no live view",
-                                    registration.handle);
-                        return AAX_ERROR_INVALID_ARGUMENT;
-                    }
-                    viewHandle = registration.handle;
-                    return AAX_SUCCESS;
+                    return registerView(registration);
                 }
                 case k_PropertySize:
                 case k_ParamInfoList:

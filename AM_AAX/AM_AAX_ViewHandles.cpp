@@ -73,4 +73,9 @@ ViewRegistration registrationOf(const AM_AAX_ViewSeam* view)
     return ViewRegistration{currentProcessID(), view->viewHandle(), view->liveTag()};
 }
 
+ViewRegistration withdrawalOf(const AM_AAX_ViewSeam& view)
+{
+    return ViewRegistration{currentProcessID(), view.viewHandle(), 0};
+}
+
 } // namespace AM_AAX

@@ -204,7 +204,10 @@ void AM_AAX_ViewInterface::registerWithEffect(bool on)
 {
     if (!effect || registered == on)
         return;
-    const AM_AAX::ViewRegistration registration = AM_AAX::registrationOf(on ? this : nullptr);
+    // Another view of the same instance (the host's second window) stays
+    // registered when this one goes.
+    const AM_AAX::ViewRegistration registration =
+        on ? AM_AAX::registrationOf(this) : AM_AAX::withdrawalOf(*this);
     registered = effect->SetCustomData(AM_AAX::k_ViewInterface, sizeof registration,
                                        &registration) == AAX_SUCCESS
                      ? on

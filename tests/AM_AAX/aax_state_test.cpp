@@ -2,11 +2,13 @@
 // with the checks on every size and index that arrives from outside.
 #include "AaxRig.h"
 
+#include "AudioModulesFrame/framework/AM_HostCodes.h"
 #include "support/LogCapture.h"
 
 #include <functional>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -455,6 +457,47 @@ TEST_F(AaxState, ViewIsAcceptedOnlyByALiveHandleFromThisProcess)
     EXPECT_NE(later.viewHandle(), ours.handle);
     EXPECT_EQ(parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof ours, &ours),
               AAX_ERROR_INVALID_ARGUMENT);
+}
+
+// A host's second view on the instance: each registered view hears the
+// engine, a view withdrawn alone leaves the other registered, and a
+// withdrawal of handle 0 takes them all.
+TEST_F(AaxState, EveryRegisteredViewHearsTheEngineUntilItIsWithdrawn)
+{
+    struct CountingView : public AM_AAX_ViewSeam
+    {
+        void extern_setParameter(int32_t, const float*, bool) override { ++values; }
+        void presentPresetChanged() override { ++presets; }
+        int values = 0;
+        int presets = 0;
+    };
+    const auto set = [&](const AM_AAX::ViewRegistration& record)
+    { return parameters->SetCustomData(AM_AAX::k_ViewInterface, sizeof record, &record); };
+    const auto engineTells = [&]()
+    {
+        AM_AAX_Parameters::hostCallback(AM_HostCode::kParameterChanged, 5, parameters.get(), 0);
+        AM_AAX_Parameters::hostCallback(AM_HostCode::kProgramChanged, 0, parameters.get(), 0);
+    };
+    CountingView first, second;
+    ASSERT_EQ(set(AM_AAX::registrationOf(&first)), AAX_SUCCESS);
+    ASSERT_EQ(set(AM_AAX::registrationOf(&second)), AAX_SUCCESS);
+    ASSERT_EQ(set(AM_AAX::registrationOf(&second)), AAX_SUCCESS) << "registered once";
+    engineTells();
+    EXPECT_EQ(std::pair(first.values, first.presets), std::pair(1, 1));
+    EXPECT_EQ(std::pair(second.values, second.presets), std::pair(1, 1));
+
+    EXPECT_EQ(set(AM_AAX::withdrawalOf(second)), AAX_SUCCESS);
+    EXPECT_EQ(parameters->getViewInterface(), &first);
+    engineTells();
+    EXPECT_EQ(std::pair(first.values, first.presets), std::pair(2, 2));
+    EXPECT_EQ(std::pair(second.values, second.presets), std::pair(1, 1));
+    EXPECT_EQ(set(AM_AAX::withdrawalOf(second)), AAX_SUCCESS) << "withdrawn twice";
+
+    ASSERT_EQ(set(AM_AAX::registrationOf(&second)), AAX_SUCCESS);
+    EXPECT_EQ(set(AM_AAX::registrationOf(nullptr)), AAX_SUCCESS);
+    EXPECT_EQ(parameters->getViewInterface(), nullptr);
+    engineTells();
+    EXPECT_EQ(first.values + second.values, 3);
 }
 
 } // namespace
