@@ -6,6 +6,7 @@
 #include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -365,15 +366,8 @@ void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
                                              static_cast<float>(widthPx)}) != AAX_SUCCESS)
         {
             AM_STD::log("AAX: the host refused the editor size %d x %d", widthPx, heightPx);
-            // The host's window keeps the size it had: the editor goes back
-            // to the scale it was drawn at there, so that it stays whole in
-            // it and GetViewSize tells the size the host holds.
-            if (owner && !restoringScale && hostScale > 0.0f && owner->getScale() != hostScale)
-            {
-                restoringScale = true;
-                owner->setScale(hostScale);
-                restoringScale = false;
-            }
+            if (owner && !restoringScale)
+                returnToHeldScale(*owner);
             return;
         }
         if (owner)
@@ -384,6 +378,27 @@ void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
     AM_FormatEditor* editor = gui ? gui->getFormatEditor() : nullptr;
     if (AM_WindowsWindow* window = editor ? editor->getWindow() : nullptr)
         window->resizeHostFrames(widthPx, heightPx);
+}
+
+void AM_AAX_ViewInterface::returnToHeldScale(AM_ViewMan& owner)
+{
+    // The host's window keeps the size it had: the editor goes back to the
+    // scale it was drawn at there, so that it stays whole in it and
+    // GetViewSize tells the size the host holds. Refused at the opening,
+    // where the host has taken no size yet, the editor falls back to the
+    // skin's own size.
+    const float scale = hostScale > 0.0f ? hostScale : 1.0f;
+    if (owner.getScale() == scale)
+        return;
+    restoringScale = true;
+    owner.setScale(scale);
+    restoringScale = false;
+    // The stored size is the one the editor went back to, so that the next
+    // opening does not ask for the refused one again.
+    for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
+        if (AM_ViewMan::getGuiScaleFactor(k) == scale)
+            AM_AppearanceMenu::ProviderStore(owner).storeScaleValue(
+                k + 1 - AM_AppearanceMenu::kScaleValueOffset);
 }
 
 void AM_AAX_ViewInterface::getProductInfo(ProcessDescription& out)

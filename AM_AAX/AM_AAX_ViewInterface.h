@@ -52,7 +52,9 @@ public:
     void hostGesture(int32_t index, bool begin) override;
     bool handleParameterMouseDown(int32_t index, uint32_t modifiers) override;
     // Asks the host's container for the size; a size it refuses leaves its
-    // window as it was and the editor returns to the scale it had there.
+    // window as it was and the editor returns to the scale it had there (to
+    // 100% when the host refused the opening size), which the stored
+    // "GScale" then holds.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     void getProductInfo(ProcessDescription& out) override;
     std::vector<uint8_t> getFxpChunk() override { return {}; }
@@ -91,6 +93,9 @@ private:
     bool fetchBlock(uint32_t id, std::vector<uint8_t>& bytes, const char* sizeFailure,
                     const char* dataFailure);
     void registerWithEffect(bool on);
+    // After a refused size: the scale the host's window was last sized for,
+    // or 100% before it took any, and the stored scale with it.
+    void returnToHeldScale(AM_ViewMan& owner);
     // Asks the host for a published parameter's value and notes the request
     // while the host has not applied it.
     void requestHostValue(const ParamInfo& info, const char* identifier, float value);

@@ -1,13 +1,17 @@
-// Two editors open on one AAX instance (a host's floating and docked views),
-// over the product's engine under Xvfb: each follows what the engine moves
-// itself and the presets it loads while both are open, and the one left
-// open goes on following after the other closed, in either order.
+// The AAX editor over the product's engine under Xvfb. Two editors open on
+// one instance (a host's floating and docked views): each follows what the
+// engine moves itself and the presets it loads while both are open, and the
+// one left open goes on following after the other closed, in either order.
+// A size the host refuses, at the opening or chosen in the editor, is
+// neither kept nor stored for the next opening.
 #include "AaxRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewRecords.h"
+#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
@@ -15,20 +19,33 @@
 #include "platform/AM_X11Window.h"
 #include "presets/library/ModulePresetList.h"
 #include "support/FactoryBank.h"
+#include "support/LogCapture.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
 namespace
 {
 
+// A view container whose host takes no size wider than widestPx (0: any).
+struct LimitedContainer : aax_host::RecordingViewContainer
+{
+    AAX_Result SetViewSize(const aax_host::AAX_Point& size) override
+    {
+        RecordingViewContainer::SetViewSize(size);
+        return widestPx > 0.0f && size.horz > widestPx ? AAX_ERROR_INVALID_ARGUMENT : AAX_SUCCESS;
+    }
+    float widestPx = 0.0f;
+};
+
 // One of the host's views: its window, the container lending it and the
 // editor object opened in it.
 struct HostView
 {
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
-    aax_host::RecordingViewContainer container;
+    LimitedContainer container;
     std::unique_ptr<AM_AAX_EffectGUI_Win> gui;
 
     AM_AAX_ViewInterface* provider() const { return gui ? gui->getProvider() : nullptr; }
@@ -55,7 +72,7 @@ struct HostView
     }
 };
 
-class AaxTwoEditors : public qxr_test::ProductDataFolder
+class AaxProductEditor : public qxr_test::ProductDataFolder
 {
 protected:
     void SetUp() override
@@ -166,13 +183,47 @@ protected:
             }
     }
 
+    // The stored "GScale" value.
+    float storedScale()
+    {
+        AM_AudioMan& engine = *parameters->getAudioMan();
+        const ParamInfo* stored = engine.findParameter("PCore", "GScale");
+        return stored ? engine.getParameterValue(static_cast<int32_t>(stored->ParamID), false)
+                      : std::nanf("");
+    }
+    // The size entry k (1 to 14) chosen in the view's appearance menu.
+    static void chooseSize(HostView& view, int32_t k)
+    {
+        AM_AGG_ViewMan& viewMan = *view.gui->getFormatEditor()->getViewMan();
+        AM_MenuEntry choice;
+        choice.command = AM_menuCommand(k, AM_AppearanceMenu::kSizeGroup);
+        AM_AppearanceMenu::ProviderStore store(viewMan);
+        EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
+    }
+    // The editor is drawn, sized and answered at the size the host took
+    // last, at the scale.
+    static void expectWholeAt(HostView& view, float scale)
+    {
+        AM_FormatEditor& editor = *view.gui->getFormatEditor();
+        EXPECT_EQ(editor.getViewMan()->getScale(), scale);
+        AAX_Point answered{};
+        ASSERT_EQ(view.gui->GetViewSize(&answered), AAX_SUCCESS);
+        ASSERT_FALSE(view.container.sizes.empty());
+        const aax_host::AAX_Point held = view.container.sizes.back();
+        EXPECT_EQ(answered.horz, held.horz);
+        EXPECT_EQ(answered.vert, held.vert);
+        EXPECT_EQ(static_cast<float>(editor.getWindow()->getWidth()), held.horz);
+        EXPECT_EQ(static_cast<float>(editor.getWindow()->getHeight()), held.vert);
+        EXPECT_LE(held.horz, view.container.widestPx > 0.0f ? view.container.widestPx : held.horz);
+    }
+
     qxr_test::Xvfb server{"1400x1000x24"};
     aax_host::RecordingController controller;
     std::unique_ptr<AM_AAX_Parameters> parameters;
     std::array<HostView, 2> views;
 };
 
-TEST_F(AaxTwoEditors, EachOpenViewFollowsTheEngineAndTheOneLeftOpenGoesOnFollowing)
+TEST_F(AaxProductEditor, EachOpenViewFollowsTheEngineAndTheOneLeftOpenGoesOnFollowing)
 {
     for (const size_t closedFirst : {size_t{0}, size_t{1}})
     {
@@ -195,6 +246,51 @@ TEST_F(AaxTwoEditors, EachOpenViewFollowsTheEngineAndTheOneLeftOpenGoesOnFollowi
         EXPECT_EQ(parameters->getViewInterface(), nullptr);
         EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
     }
+}
+
+// A host that takes no size wider than its screen: a stored 200% refused at
+// the opening falls back to 100%, and a larger size chosen in the menu goes
+// back to it; the stored size is the one the editor went back to, so the
+// next opening asks for a size the host takes. A size it takes is stored.
+TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
+{
+    AM_AudioMan& engine = *parameters->getAudioMan();
+    const ParamInfo* stored = engine.findParameter("PCore", "GScale");
+    ASSERT_NE(stored, nullptr);
+    engine.setParameterValue(static_cast<int32_t>(stored->ParamID), 10.0f, false);
+    HostView& view = views[0];
+    view.container.widestPx = 1300.0f;
+    open(view);
+    tick();
+    expectWholeAt(view, 1.0f);
+    EXPECT_EQ(storedScale(), 0.0f) << "100%";
+
+    const float fullWidthPx = view.container.sizes.back().horz;
+    view.container.sizes.clear();
+    chooseSize(view, 9);
+    tick();
+    ASSERT_FALSE(view.container.sizes.empty());
+    EXPECT_EQ(view.container.sizes.front().horz, std::floor(fullWidthPx * 1.5f))
+        << "150% was asked for";
+    expectWholeAt(view, 1.0f);
+    EXPECT_EQ(storedScale(), 0.0f) << "100%, not the refused 150%";
+
+    close(view);
+    qxr_test::LogCapture log;
+    open(view);
+    tick();
+    EXPECT_FALSE(log.contains("the host refused")) << log.text();
+    expectWholeAt(view, 1.0f);
+
+    view.container.widestPx = 0.0f;
+    chooseSize(view, 6);
+    tick();
+    expectWholeAt(view, 1.2f);
+    EXPECT_EQ(storedScale(), 2.0f) << "120%";
+    close(view);
+    open(view);
+    tick();
+    expectWholeAt(view, 1.2f);
 }
 
 } // namespace
