@@ -25,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -258,6 +259,21 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
     const ParamInfo* stored = engine.findParameter("PCore", "GScale");
     ASSERT_NE(stored, nullptr);
     engine.setParameterValue(static_cast<int32_t>(stored->ParamID), 10.0f, false);
+    // The song's chunk as the host set it: the editor's sizes are no edit
+    // of the sound, refused or taken.
+    constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
+    uint32_t chunkBytes = 0;
+    ASSERT_EQ(parameters->GetChunkSize(kVexo, &chunkBytes), AAX_SUCCESS);
+    std::vector<char> song(AAX_kChunkHeaderBytes + chunkBytes);
+    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(song.data());
+    ASSERT_EQ(parameters->GetChunk(kVexo, chunk), AAX_SUCCESS);
+    ASSERT_EQ(parameters->SetChunk(kVexo, chunk, static_cast<uint32_t>(song.size())), AAX_SUCCESS);
+    const auto songIsActive = [&]()
+    {
+        bool equal = false;
+        EXPECT_EQ(parameters->CompareActiveChunk(chunk, &equal), AAX_SUCCESS);
+        return equal;
+    };
     HostView& view = views[0];
     view.container.widestPx = 1300.0f;
     open(view);
@@ -274,6 +290,7 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
         << "150% was asked for";
     expectWholeAt(view, 1.0f);
     EXPECT_EQ(storedScale(), 0.0f) << "100%, not the refused 150%";
+    EXPECT_TRUE(songIsActive());
 
     close(view);
     qxr_test::LogCapture log;
@@ -291,6 +308,7 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
     open(view);
     tick();
     expectWholeAt(view, 1.2f);
+    EXPECT_TRUE(songIsActive());
 }
 
 } // namespace
