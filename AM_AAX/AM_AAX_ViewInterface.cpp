@@ -38,6 +38,17 @@ int32_t recordedPublishedIndex(const ParamInfo& info)
     return static_cast<int32_t>(info.spare);
 }
 
+// The position in the theme list of the theme the editor shows, -1 when
+// it shows none of them.
+int32_t shownThemePosition(const AM_ViewMan& owner)
+{
+    const AM_SkinTheme* shown = owner.findThemeOfLoadedSetup();
+    for (size_t i = 0; const AM_SkinTheme* theme = shown ? owner.getTheme(i) : nullptr; ++i)
+        if (theme == shown)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
 } // namespace
 
 AM_AAX_ViewInterface::AM_AAX_ViewInterface(AAX_IEffectParameters* effect, AM_AAX_EffectGUI_Win* gui,
@@ -371,7 +382,10 @@ void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
             return;
         }
         if (owner)
+        {
             hostScale = owner->getScale();
+            hostTheme = shownThemePosition(*owner);
+        }
     }
     // The container sizes the host's window; the editor's own child window
     // takes the new size itself, or the picture is cut at the old one.
@@ -386,7 +400,19 @@ void AM_AAX_ViewInterface::returnToHeldScale(AM_ViewMan& owner)
     // scale it was drawn at there, so that it stays whole in it and
     // GetViewSize tells the size the host holds. Refused at the opening,
     // where the host has taken no size yet, the editor falls back to the
-    // skin's own size.
+    // skin's own size. A theme of another size goes back to the theme the
+    // window was sized for (which loads at the next tick and asks for its
+    // size again), and the stored skin name with it.
+    const int32_t shownTheme = shownThemePosition(owner);
+    if (hostTheme >= 0 && shownTheme != hostTheme)
+    {
+        if (const AM_SkinTheme* held = owner.getTheme(static_cast<size_t>(hostTheme)))
+        {
+            owner.selectTheme(hostTheme);
+            AM_AppearanceMenu::ProviderStore(owner).storeSkinName(held->name.c_str());
+            return;
+        }
+    }
     const float scale = hostScale > 0.0f ? hostScale : 1.0f;
     if (owner.getScale() == scale)
         return;

@@ -52,9 +52,9 @@ public:
     void hostGesture(int32_t index, bool begin) override;
     bool handleParameterMouseDown(int32_t index, uint32_t modifiers) override;
     // Asks the host's container for the size; a size it refuses leaves its
-    // window as it was and the editor returns to the scale it had there (to
-    // 100% when the host refused the opening size), which the stored
-    // "GScale" then holds.
+    // window as it was and the editor returns to the theme and the scale it
+    // had there (to 100% when the host refused the opening size), which the
+    // stored "GFile" and "GScale" then hold.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     void getProductInfo(ProcessDescription& out) override;
     std::vector<uint8_t> getFxpChunk() override { return {}; }
@@ -93,8 +93,9 @@ private:
     bool fetchBlock(uint32_t id, std::vector<uint8_t>& bytes, const char* sizeFailure,
                     const char* dataFailure);
     void registerWithEffect(bool on);
-    // After a refused size: the scale the host's window was last sized for,
-    // or 100% before it took any, and the stored scale with it.
+    // After a refused size: the theme and the scale the host's window was
+    // last sized for, or 100% before it took any, and the stored ones with
+    // them.
     void returnToHeldScale(AM_ViewMan& owner);
     // Asks the host for a published parameter's value and notes the request
     // while the host has not applied it.
@@ -124,8 +125,10 @@ private:
     std::vector<std::optional<Requested>> requested; // internal → request
     float valueCache = 0.0f;
     bool registered = false;
-    // The editor's scale at the size the host's container last took (0:
-    // none yet), and whether a refused size is being undone.
+    // The editor's scale and the position of its theme at the size the
+    // host's container last took (0 and -1: none yet), and whether a
+    // refused size is being undone.
     float hostScale = 0.0f;
+    int32_t hostTheme = -1;
     bool restoringScale = false;
 };

@@ -2,8 +2,8 @@
 // one instance (a host's floating and docked views): each follows what the
 // engine moves itself and the presets it loads while both are open, and the
 // one left open goes on following after the other closed, in either order.
-// A size the host refuses, at the opening or chosen in the editor, is
-// neither kept nor stored for the next opening.
+// A size the host refuses, at the opening, chosen in the editor or that of
+// a theme, is neither kept nor stored for the next opening.
 #include "AaxRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
@@ -30,15 +30,19 @@
 namespace
 {
 
-// A view container whose host takes no size wider than widestPx (0: any).
+// A view container whose host takes no size wider than widestPx nor taller
+// than tallestPx (0: any).
 struct LimitedContainer : aax_host::RecordingViewContainer
 {
     AAX_Result SetViewSize(const aax_host::AAX_Point& size) override
     {
         RecordingViewContainer::SetViewSize(size);
-        return widestPx > 0.0f && size.horz > widestPx ? AAX_ERROR_INVALID_ARGUMENT : AAX_SUCCESS;
+        const bool tooLarge = (widestPx > 0.0f && size.horz > widestPx) ||
+                              (tallestPx > 0.0f && size.vert > tallestPx);
+        return tooLarge ? AAX_ERROR_INVALID_ARGUMENT : AAX_SUCCESS;
     }
     float widestPx = 0.0f;
+    float tallestPx = 0.0f;
 };
 
 // One of the host's views: its window, the container lending it and the
@@ -201,6 +205,15 @@ protected:
         AM_AppearanceMenu::ProviderStore store(viewMan);
         EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
     }
+    // The theme at position i chosen in the view's appearance menu.
+    static void chooseTheme(HostView& view, int32_t i)
+    {
+        AM_AGG_ViewMan& viewMan = *view.gui->getFormatEditor()->getViewMan();
+        AM_MenuEntry choice;
+        choice.command = AM_menuCommand(i, AM_AppearanceMenu::kThemeGroup);
+        AM_AppearanceMenu::ProviderStore store(viewMan);
+        EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
+    }
     // The editor is drawn, sized and answered at the size the host took
     // last, at the scale.
     static void expectWholeAt(HostView& view, float scale)
@@ -216,6 +229,8 @@ protected:
         EXPECT_EQ(static_cast<float>(editor.getWindow()->getWidth()), held.horz);
         EXPECT_EQ(static_cast<float>(editor.getWindow()->getHeight()), held.vert);
         EXPECT_LE(held.horz, view.container.widestPx > 0.0f ? view.container.widestPx : held.horz);
+        EXPECT_LE(held.vert,
+                  view.container.tallestPx > 0.0f ? view.container.tallestPx : held.vert);
     }
 
     qxr_test::Xvfb server{"1400x1000x24"};
@@ -309,6 +324,60 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
     tick();
     expectWholeAt(view, 1.2f);
     EXPECT_TRUE(songIsActive());
+}
+
+// A theme of another size whose size the host refuses (the "Generated"
+// theme, taller than the host's screen) is not kept: the editor goes back
+// to the theme the host's window was sized for, whole, and the stored skin
+// name with it, so the next opening shows that theme; a theme the host
+// sizes for is kept.
+TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
+{
+    AM_AudioMan& engine = *parameters->getAudioMan();
+    const ParamInfo* skin = engine.findParameter("PCore", "GFile");
+    ASSERT_NE(skin, nullptr);
+    const auto storedSkin = [&]()
+    {
+        const auto* text = static_cast<const char*>(
+            engine.getParameterValueComplex(static_cast<int32_t>(skin->ParamID)));
+        return std::string(text ? text : "");
+    };
+    const auto shownTheme = [](HostView& view)
+    {
+        const AM_SkinTheme* theme =
+            view.gui->getFormatEditor()->getViewMan()->findThemeOfLoadedSetup();
+        return theme ? theme->name : std::string();
+    };
+    HostView& view = views[0];
+    view.container.tallestPx = 1000.0f;
+    open(view);
+    tick();
+    const std::string openedName = shownTheme(view);
+    ASSERT_FALSE(openedName.empty());
+    ASSERT_NE(openedName, AM_FormatEditor::kGeneratedTheme);
+    AM_AGG_ViewMan* viewMan = view.gui->getFormatEditor()->getViewMan();
+    int32_t generated = -1;
+    for (size_t i = 0; const AM_SkinTheme* theme = viewMan->getTheme(i); ++i)
+        if (theme->name == AM_FormatEditor::kGeneratedTheme)
+            generated = static_cast<int32_t>(i);
+    ASSERT_GE(generated, 0);
+
+    chooseTheme(view, generated);
+    tick();
+    EXPECT_EQ(shownTheme(view), openedName);
+    expectWholeAt(view, 1.0f);
+    EXPECT_NE(storedSkin(), AM_FormatEditor::kGeneratedTheme);
+    close(view);
+    open(view);
+    tick();
+    EXPECT_EQ(shownTheme(view), openedName);
+    expectWholeAt(view, 1.0f);
+
+    view.container.tallestPx = 0.0f;
+    chooseTheme(view, generated);
+    tick();
+    EXPECT_EQ(shownTheme(view), AM_FormatEditor::kGeneratedTheme);
+    expectWholeAt(view, 1.0f);
 }
 
 } // namespace
