@@ -140,8 +140,8 @@ private:
     // when it names none.
     const char* publishedIdentifier(const char* parameterID) const;
     void publishParameters();
-    // Passes the registered editor the internal parameter's value: at once
-    // off the audio thread, else at the editor's next timer call.
+    // Passes every registered view the internal parameter's value: at once
+    // off the audio thread, else at an editor's next timer call.
     void tellView(int32_t internal);
     // Sets the AAX parameter of published index p to value by its type; a
     // value that moved is posted to the host's automation (tellHost).

@@ -426,6 +426,10 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
     float value = 0.0f;
     std::memcpy(&value, data, sizeof value);
     audioMan->setParameterValue(static_cast<int32_t>(index), value, false);
+    // The host automates none of these, so it tells no other view of the
+    // edit: every open view (a host may show the instance in two) hears of
+    // it as of a value the engine moved itself.
+    tellView(static_cast<int32_t>(index));
     if ((info->flags & AM_ParamFlag::kPresetName) != 0)
         UpdateParametersInHost();
     return AAX_SUCCESS;

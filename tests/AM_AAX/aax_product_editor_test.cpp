@@ -25,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -136,15 +137,32 @@ protected:
                     view.gui->getFormatEditor()->getViewMan()->timer();
                 }
     }
-    // A float parameter with a control in every open view.
-    int32_t shownParameter()
+    // The host's turn: it applies the value requests the views posted and
+    // tells every open view, as a host does.
+    void hostTurn()
+    {
+        std::vector<std::pair<std::string, double>> requests;
+        requests.swap(controller.queue.requests);
+        for (const auto& [identifier, normalized] : requests)
+        {
+            parameters->UpdateParameterNormalizedValue(identifier.c_str(), normalized, 0);
+            for (HostView& view : views)
+                if (view.gui)
+                    view.gui->ParameterUpdated(identifier.c_str());
+        }
+    }
+    // A float parameter with a control in every open view, published or
+    // not.
+    int32_t shownParameter(bool published = true)
     {
         AM_AudioMan& engine = *parameters->getAudioMan();
         for (int32_t i = 0; i < engine.getNumParameters(false); ++i)
         {
             const ParamInfo* info = engine.getParamInfo(i, false);
             if (!info || (info->type & 0xFF) != AM_ParamType::kFloat ||
-                info->maxValue - info->minValue < 1.0f)
+                info->maxValue - info->minValue < 1.0f ||
+                ((info->flags & AM_ParamFlag::kPublished) != 0) != published ||
+                (info->flags & AM_ParamFlag::kInternal) != 0)
                 continue;
             bool everywhere = true;
             for (const HostView& view : views)
@@ -234,7 +252,7 @@ protected:
     }
 
     qxr_test::Xvfb server{"1400x1000x24"};
-    aax_host::RecordingController controller;
+    aax_test::QueuingController controller;
     std::unique_ptr<AM_AAX_Parameters> parameters;
     std::array<HostView, 2> views;
 };
@@ -378,6 +396,40 @@ TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
     tick();
     EXPECT_EQ(shownTheme(view), AM_FormatEditor::kGeneratedTheme);
     expectWholeAt(view, 1.0f);
+}
+
+// A value turned on a control in one view shows in the other: a published
+// one through the host, which tells each view, and one the host does not
+// automate through the instance, which tells each view of the editor's
+// edit as of the engine's own.
+TEST_F(AaxProductEditor, AValueTurnedInOneViewShowsInTheOther)
+{
+    open(views[0]);
+    open(views[1]);
+    tick();
+    for (const bool published : {true, false})
+    {
+        SCOPED_TRACE(published ? "published" : "not published");
+        const int32_t internal = shownParameter(published);
+        ASSERT_GE(internal, 0);
+        const ParamInfo* info = parameters->getAudioMan()->getParamInfo(internal, false);
+        for (const size_t turned : {size_t{0}, size_t{1}})
+        {
+            SCOPED_TRACE(turned);
+            HostView& other = views[1 - turned];
+            AM_ViewPort* const* turnedPorts = views[turned].provider()->getConnections(internal);
+            const float value = turned == 0 ? info->maxValue : info->minValue;
+            const float travel = turnedPorts[0]->owner->convertValue(
+                static_cast<int32_t>(turnedPorts[0]->definition->index), 1, value);
+            turnedPorts[0]->owner->changeParameterValue(
+                static_cast<int32_t>(turnedPorts[0]->definition->index), &travel);
+            hostTurn();
+            tick();
+            const float played = parameters->getAudioMan()->getParameterValue(internal, false);
+            EXPECT_NEAR(played, value, 0.01f * (info->maxValue - info->minValue));
+            EXPECT_FLOAT_EQ(other.shown(internal), other.showing(internal, played));
+        }
+    }
 }
 
 } // namespace
