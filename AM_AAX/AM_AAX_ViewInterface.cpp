@@ -420,7 +420,10 @@ void AM_AAX_ViewInterface::returnToHeldScale(AM_ViewMan& owner)
     owner.setScale(scale);
     restoringScale = false;
     // The stored size is the one the editor went back to, so that the next
-    // opening does not ask for the refused one again.
+    // opening does not ask for the refused one again; at the opening only
+    // when the host took it.
+    if (hostScale != scale)
+        return;
     for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
         if (AM_ViewMan::getGuiScaleFactor(k) == scale)
             AM_AppearanceMenu::ProviderStore(owner).storeScaleValue(

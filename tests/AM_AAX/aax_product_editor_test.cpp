@@ -308,6 +308,14 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
         return equal;
     };
     HostView& view = views[0];
+    // A host that takes no size at all keeps the stored one: nothing was
+    // seen at a size it took.
+    view.container.widestPx = 1.0f;
+    open(view);
+    tick();
+    EXPECT_EQ(storedScale(), 10.0f);
+    close(view);
+    view.container.sizes.clear();
     view.container.widestPx = 1300.0f;
     open(view);
     tick();
