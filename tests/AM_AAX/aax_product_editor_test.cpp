@@ -206,6 +206,26 @@ protected:
             }
     }
 
+    // The host sets the instance's chunk as a song's, which is then the
+    // active one.
+    void setSong()
+    {
+        uint32_t chunkBytes = 0;
+        ASSERT_EQ(parameters->GetChunkSize(kVexo, &chunkBytes), AAX_SUCCESS);
+        song.assign(AAX_kChunkHeaderBytes + chunkBytes, 0);
+        auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(song.data());
+        ASSERT_EQ(parameters->GetChunk(kVexo, chunk), AAX_SUCCESS);
+        ASSERT_EQ(parameters->SetChunk(kVexo, chunk, static_cast<uint32_t>(song.size())),
+                  AAX_SUCCESS);
+    }
+    bool songIsActive()
+    {
+        bool equal = false;
+        EXPECT_EQ(parameters->CompareActiveChunk(
+                      reinterpret_cast<const AAX_SPlugInChunk*>(song.data()), &equal),
+                  AAX_SUCCESS);
+        return equal;
+    }
     // The stored "GScale" value.
     float storedScale()
     {
@@ -251,10 +271,12 @@ protected:
                   view.container.tallestPx > 0.0f ? view.container.tallestPx : held.vert);
     }
 
+    static constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
     qxr_test::Xvfb server{"1400x1000x24"};
     aax_test::QueuingController controller;
     std::unique_ptr<AM_AAX_Parameters> parameters;
     std::array<HostView, 2> views;
+    std::vector<char> song;
 };
 
 TEST_F(AaxProductEditor, EachOpenViewFollowsTheEngineAndTheOneLeftOpenGoesOnFollowing)
@@ -292,21 +314,8 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
     const ParamInfo* stored = engine.findParameter("PCore", "GScale");
     ASSERT_NE(stored, nullptr);
     engine.setParameterValue(static_cast<int32_t>(stored->ParamID), 10.0f, false);
-    // The song's chunk as the host set it: the editor's sizes are no edit
-    // of the sound, refused or taken.
-    constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
-    uint32_t chunkBytes = 0;
-    ASSERT_EQ(parameters->GetChunkSize(kVexo, &chunkBytes), AAX_SUCCESS);
-    std::vector<char> song(AAX_kChunkHeaderBytes + chunkBytes);
-    auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(song.data());
-    ASSERT_EQ(parameters->GetChunk(kVexo, chunk), AAX_SUCCESS);
-    ASSERT_EQ(parameters->SetChunk(kVexo, chunk, static_cast<uint32_t>(song.size())), AAX_SUCCESS);
-    const auto songIsActive = [&]()
-    {
-        bool equal = false;
-        EXPECT_EQ(parameters->CompareActiveChunk(chunk, &equal), AAX_SUCCESS);
-        return equal;
-    };
+    // The editor's sizes are no edit of the sound, refused or taken.
+    setSong();
     HostView& view = views[0];
     // A host that takes no size at all keeps the stored one: nothing was
     // seen at a size it took.
@@ -356,7 +365,7 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
 // theme, taller than the host's screen) is not kept: the editor goes back
 // to the theme the host's window was sized for, whole, and the stored skin
 // name with it, so the next opening shows that theme; a theme the host
-// sizes for is kept.
+// sizes for is kept. The host's chunk stays the active one throughout.
 TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
 {
     AM_AudioMan& engine = *parameters->getAudioMan();
@@ -374,6 +383,7 @@ TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
             view.gui->getFormatEditor()->getViewMan()->findThemeOfLoadedSetup();
         return theme ? theme->name : std::string();
     };
+    setSong();
     HostView& view = views[0];
     view.container.tallestPx = 1000.0f;
     open(view);
@@ -404,6 +414,7 @@ TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
     tick();
     EXPECT_EQ(shownTheme(view), AM_FormatEditor::kGeneratedTheme);
     expectWholeAt(view, 1.0f);
+    EXPECT_TRUE(songIsActive()) << "a theme is no edit of the sound";
 }
 
 // A value turned on a control in one view shows in the other: a published
