@@ -5,6 +5,7 @@
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
@@ -13,6 +14,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/library/ModulePresetList.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -398,11 +400,10 @@ void AM_AAX_ViewInterface::returnToHeldScale(AM_ViewMan& owner)
 {
     // The host's window keeps the size it had: the editor goes back to the
     // scale it was drawn at there, so that it stays whole in it and
-    // GetViewSize tells the size the host holds. Refused at the opening,
-    // where the host has taken no size yet, the editor falls back to the
-    // skin's own size. A theme of another size goes back to the theme the
-    // window was sized for (which loads at the next tick and asks for its
-    // size again), and the stored skin name with it.
+    // GetViewSize tells the size the host holds. A theme of another size
+    // goes back to the theme the window was sized for (which loads at the
+    // next tick and asks for its size again), and the stored skin name with
+    // it.
     const int32_t shownTheme = shownThemePosition(owner);
     if (hostTheme >= 0 && shownTheme != hostTheme)
     {
@@ -413,19 +414,39 @@ void AM_AAX_ViewInterface::returnToHeldScale(AM_ViewMan& owner)
             return;
         }
     }
-    const float scale = hostScale > 0.0f ? hostScale : 1.0f;
-    if (owner.getScale() == scale)
-        return;
+    const float refused = owner.getScale();
     restoringScale = true;
-    owner.setScale(scale);
+    if (hostScale > 0.0f)
+    {
+        if (refused != hostScale)
+            owner.setScale(hostScale);
+    }
+    else if (AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr)
+    {
+        // Refused at the opening, where the host has taken no size yet: the
+        // largest smaller size the host takes, asked for as the editor's
+        // scale asks (whole pixels of the main pane); with none taken the
+        // editor stays as it opened.
+        const AM_ViewControl* root = owner.getRootPane();
+        const AM_Rect pane = root ? *root->getRect() : AM_Rect{};
+        for (int32_t k = AM_ViewMan::kGuiScales - 1; k >= 0 && root; --k)
+        {
+            const float factor = AM_ViewMan::getGuiScaleFactor(k);
+            if (factor >= refused ||
+                container->SetViewSize(AAX_Point{std::floor(factor * pane.h),
+                                                 std::floor(factor * pane.w)}) != AAX_SUCCESS)
+                continue;
+            owner.setScale(factor);
+            break;
+        }
+    }
     restoringScale = false;
     // The stored size is the one the editor went back to, so that the next
-    // opening does not ask for the refused one again; at the opening only
-    // when the host took it.
-    if (hostScale != scale)
+    // opening does not ask for the refused one again.
+    if (hostScale <= 0.0f || hostScale == refused)
         return;
     for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
-        if (AM_ViewMan::getGuiScaleFactor(k) == scale)
+        if (AM_ViewMan::getGuiScaleFactor(k) == hostScale)
             AM_AppearanceMenu::ProviderStore(owner).storeScaleValue(
                 k + 1 - AM_AppearanceMenu::kScaleValueOffset);
 }

@@ -53,8 +53,8 @@ public:
     bool handleParameterMouseDown(int32_t index, uint32_t modifiers) override;
     // Asks the host's container for the size; a size it refuses leaves its
     // window as it was and the editor returns to the theme and the scale it
-    // had there (to 100% when the host refused the opening size), which the
-    // stored "GFile" and "GScale" then hold.
+    // had there (to the largest smaller size the host takes when it refused
+    // the opening size), which the stored "GFile" and "GScale" then hold.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     void getProductInfo(ProcessDescription& out) override;
     std::vector<uint8_t> getFxpChunk() override { return {}; }
@@ -94,8 +94,8 @@ private:
                     const char* dataFailure);
     void registerWithEffect(bool on);
     // After a refused size: the theme and the scale the host's window was
-    // last sized for, or 100% before it took any, and the stored ones with
-    // them.
+    // last sized for, or before it took any the largest smaller size it
+    // takes, and the stored ones with them.
     void returnToHeldScale(AM_ViewMan& owner);
     // Asks the host for a published parameter's value and notes the request
     // while the host has not applied it.

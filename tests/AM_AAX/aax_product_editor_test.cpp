@@ -365,7 +365,9 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
 // theme, taller than the host's screen) is not kept: the editor goes back
 // to the theme the host's window was sized for, whole, and the stored skin
 // name with it, so the next opening shows that theme; a theme the host
-// sizes for is kept. The host's chunk stays the active one throughout.
+// sizes for is kept, and opened on a host that refuses its size, it is
+// shown at the largest size the host takes. The host's chunk stays the
+// active one throughout.
 TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
 {
     AM_AudioMan& engine = *parameters->getAudioMan();
@@ -414,6 +416,16 @@ TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
     tick();
     EXPECT_EQ(shownTheme(view), AM_FormatEditor::kGeneratedTheme);
     expectWholeAt(view, 1.0f);
+
+    // Opened again with that theme on the smaller host: its 100% is refused
+    // at the opening, and the editor takes the largest size the host takes.
+    close(view);
+    view.container.tallestPx = 1000.0f;
+    open(view);
+    tick();
+    EXPECT_EQ(shownTheme(view), AM_FormatEditor::kGeneratedTheme);
+    expectWholeAt(view, 0.8f);
+    EXPECT_EQ(storedScale(), -2.0f) << "80%";
     EXPECT_TRUE(songIsActive()) << "a theme is no edit of the sound";
 }
 
