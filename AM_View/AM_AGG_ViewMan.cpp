@@ -261,6 +261,11 @@ bool AM_AGG_ViewMan::windowMouseMove(int x, int y, bool buttonHeld)
     return false;
 }
 
+void AM_AGG_ViewMan::windowMouseLeft(int x, int y)
+{
+    handleMouseLeft({static_cast<float>(x), static_cast<float>(y)});
+}
+
 void AM_AGG_ViewMan::windowWheel(int x, int y, uint32_t modifiers, int step)
 {
     handleMouseWheel({static_cast<float>(x), static_cast<float>(y)}, modifiers,

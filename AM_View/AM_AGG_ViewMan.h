@@ -195,6 +195,7 @@ public:
     bool windowMouseDown(int x, int y, uint32_t modifiers) override;
     void windowMouseUp(int x, int y) override;
     bool windowMouseMove(int x, int y, bool buttonHeld) override;
+    void windowMouseLeft(int x, int y) override;
     void windowWheel(int x, int y, uint32_t modifiers, int step) override;
     bool windowKey(int32_t code, uint32_t modifiers) override;
     bool windowTakesText() override;

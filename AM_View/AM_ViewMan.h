@@ -865,6 +865,10 @@ public:
     virtual void handleMouseUp(AM_Point point);
     virtual void handleDoubleClick(AM_Point point, uint32_t modifiers);
     virtual void handleMouseHover(AM_Point point);
+    // The pointer left the window (a window point outside it): the hover
+    // control hears mouseLeave when it had accepted the hover, and none is
+    // hovered until the pointer comes back. Held as a hover move is held.
+    void handleMouseLeft(AM_Point windowPoint);
     // The control under the window point (converted) answers its
     // pointQuery when its state flags are all clear; false while events are
     // blocked, true everywhere else.

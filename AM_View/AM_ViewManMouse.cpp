@@ -278,3 +278,19 @@ void AM_ViewMan::handleMouseHover(AM_Point windowPoint)
         hoverControl = under;
     }
 }
+
+void AM_ViewMan::handleMouseLeft(AM_Point windowPoint)
+{
+    if (eventsBlocked || pendingThemeLoad >= 0 || absolutelyNoDrawing ||
+        (tracking && currentControl))
+        return;
+    AM_ViewControl* hovered = hoverControl;
+    if (!hovered)
+        return;
+    const AM_Point point = convertPoint(windowPoint);
+    const AM_Point previous = lastHoverPoint;
+    lastHoverPoint = point;
+    hoverControl = nullptr;
+    if (hoverAccepted)
+        hovered->mouseLeave(previous, point);
+}

@@ -276,6 +276,11 @@ uint32_t AM_WindowsWindow::handleEvent(const WindowEvent& event)
         case WindowEvent::kMotion:
             pointerMove(event);
             break;
+        case WindowEvent::kLeave:
+            // A drag keeps the pointer; its release ends it wherever it is.
+            if ((event.state & kHeldButtons) == 0)
+                client->windowMouseLeft(event.x, event.y);
+            break;
     }
     return 0;
 }

@@ -123,6 +123,13 @@ public:
     // The pointer moved, with a button held or not; true when the move
     // started a drag that took the pointer over.
     virtual bool windowMouseMove(int x, int y, bool buttonHeld) = 0;
+    // The pointer left the window without a button held, for (x, y)
+    // outside it.
+    virtual void windowMouseLeft(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
     // One notch: +1 or -1.
     virtual void windowWheel(int x, int y, uint32_t modifiers, int step) = 0;
     // A key by its program code; false when nothing took it.

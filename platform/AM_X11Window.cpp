@@ -236,10 +236,11 @@ std::unique_ptr<X11ChildWindow> X11ChildWindow::open(const char* displayName, un
     attributes.border_pixel = 0;
     attributes.colormap = x->colormap;
     // PropertyChangeMask: a large clipboard text comes in pieces, each told
-    // by a change of the transfer property.
+    // by a change of the transfer property. LeaveWindowMask: a pointer that
+    // leaves the window sends no motion that would end a control's hover.
     attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                            FocusChangeMask | PropertyChangeMask;
+                            FocusChangeMask | PropertyChangeMask | LeaveWindowMask;
     // A popup lies over every other window and no window manager moves it.
     attributes.override_redirect = popup ? True : False;
     x->window = XCreateWindow(
@@ -505,6 +506,16 @@ void X11ChildWindow::dispatch(void* raw)
             out.sent = event.xkey.send_event != False;
             break;
         }
+        case LeaveNotify:
+            // A grab (a popup menu taking the pointer) moves no pointer, and
+            // a pointer gone into a window inside this one is still over it.
+            if (event.xcrossing.mode != NotifyNormal || event.xcrossing.detail == NotifyInferior)
+                return;
+            out.kind = WindowEvent::kLeave;
+            out.x = event.xcrossing.x;
+            out.y = event.xcrossing.y;
+            out.state = event.xcrossing.state;
+            break;
         case FocusIn:
         case FocusOut:
             // A keyboard grab (another program's shortcut, a popup menu)

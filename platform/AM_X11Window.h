@@ -35,6 +35,9 @@ struct WindowEvent
         // moves no focus, reports neither.
         kFocusIn,
         kFocusOut,
+        // The pointer left the window for a place outside it (not for a
+        // window inside it); x and y say where it went.
+        kLeave,
     };
     Kind kind = kExpose;
     int x = 0;

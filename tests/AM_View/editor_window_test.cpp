@@ -324,6 +324,12 @@ public:
         return true;
     }
     void mouseUp(const AM_Point&, uint32_t) override { ++releases; }
+    bool mouseEnter(const AM_Point&, const AM_Point&) override
+    {
+        ++enters;
+        return true;
+    }
+    void mouseLeave(const AM_Point&, const AM_Point&) override { ++leaves; }
     bool handleMenuCommand(const AM_Point&, int32_t, int32_t index, const AM_MenuEntry*) override
     {
         chosen.push_back(index);
@@ -336,6 +342,8 @@ public:
     }
     AM_Point pressedAt{-1, -1};
     int releases = 0;
+    int enters = 0;
+    int leaves = 0;
     std::vector<int32_t> chosen;
 };
 
@@ -518,6 +526,36 @@ TEST_F(EditorOnX11, APressSentToTheWindowReachesTheControlAndThePictureReadsBack
     const auto* context = editor().getDrawingContext();
     qxr_test::writePng(QXR_TEST_OUTPUT_DIR "/editor_window.png", context->getPixels(),
                        context->getWidth(), context->getHeight());
+}
+
+// The real pointer, moved by the server's test extension, leaves the
+// editor's window straight from a control that shows a hover (a step's
+// readout, a highlighted handle): the control hears it leave, as it would
+// when the pointer passed to another control, and hears it come back.
+TEST_F(EditorOnX11, APointerLeavingTheWindowFromAControlEndsItsHover)
+{
+    NEED_XVFB(server);
+    int origin = 0;
+    Window child = 0;
+    int left = 0;
+    XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
+                          &origin, &child);
+    const auto moveTo = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(reader, -1, left + x, origin + y, CurrentTime);
+        pump();
+    };
+    moveTo(70, 50);
+    ASSERT_EQ(target->enters, 1);
+    EXPECT_EQ(editor().getHoverControl(), target);
+
+    moveTo(500, 400);
+    EXPECT_EQ(target->leaves, 1);
+    EXPECT_EQ(editor().getHoverControl(), nullptr);
+
+    moveTo(75, 55);
+    EXPECT_EQ(target->enters, 2);
+    EXPECT_EQ(target->leaves, 1);
 }
 
 TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
