@@ -107,6 +107,16 @@ void AM_View_Button::setParameterValue(int32_t i, const void* newValue)
     applyToPane();
 }
 
+void AM_View_Button::updateValueString(int32_t i, const void* shown)
+{
+    // A formatter without value texts writes the text as for every control.
+    const Port* port = getPort(kValuePort);
+    if (i == kValuePort && shown && !(port && port->formatter && !valueTexts))
+        postValueInfoOf(*static_cast<const float*>(shown));
+    else
+        AM_ViewControl::updateValueString(i, shown);
+}
+
 void AM_View_Button::sendValue(int32_t port, float v)
 {
     if (getParamInfo(port))
@@ -122,6 +132,11 @@ void AM_View_Button::sendValue(int32_t port, float v)
 
 void AM_View_Button::postValueInfo()
 {
+    postValueInfoOf(value);
+}
+
+void AM_View_Button::postValueInfoOf(float shown)
+{
     const Port* port = getPort(kValuePort);
     const ParamInfo* parameter = getParamInfo(kValuePort);
     AM_ViewMan* viewMan = getViewMan();
@@ -129,7 +144,7 @@ void AM_View_Button::postValueInfo()
         !viewMan->getValueHint(0))
         return;
     const char* text = nullptr;
-    const auto index = static_cast<int32_t>(value - parameter->minValue);
+    const auto index = static_cast<int32_t>(shown - parameter->minValue);
     // A value outside the table (a preset or the host beyond the range)
     // shows no text rather than reading past it.
     if (valueTexts && index >= 0 && index < valueTextCount)

@@ -68,6 +68,10 @@ public:
                         void* pointer) override;
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
+    // The value port's text is the button's own (postValueInfo) for every
+    // change the header follows (the host's, an undo step's), as for the
+    // button's own press.
+    void updateValueString(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -99,6 +103,8 @@ public:
     void applyToPane();
     // Value hint 0 with the value's text.
     void postValueInfo();
+    // Value hint 0 with the text of `shown` (a value the parameter takes).
+    void postValueInfoOf(float shown);
     // The copy of a clone; a master's copy follows the master.
     AM_View_Button* cloneButton();
     // Whether value equals onValue.

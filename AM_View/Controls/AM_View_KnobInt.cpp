@@ -146,6 +146,14 @@ void AM_View_KnobInt::changeParameterValue(int32_t i, const float* newValue)
         postHint();
 }
 
+void AM_View_KnobInt::updateValueString(int32_t i, const void* shown)
+{
+    if (i == kValuePort)
+        postHint();
+    else
+        AM_ViewControl::updateValueString(i, shown);
+}
+
 void AM_View_KnobInt::send(float v)
 {
     changeParameterValue(kValuePort, &v);

@@ -35,6 +35,9 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
     void changeParameterValue(int32_t i, const float* value) override;
+    // The value's text is the switch's own (postHint) for every change the
+    // header follows (the host's, an undo step's), as for its own turn.
+    void updateValueString(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     // Drags and the wheel move "Knob Value" alone; "Mod Target" only takes
     // modulation drops. The switch begins the host's gesture of its value

@@ -217,6 +217,14 @@ void AM_View_Slider::postHint()
     AM_View_ControlMenus::postValueHint(this, parameter, text);
 }
 
+void AM_View_Slider::updateValueString(int32_t i, const void* shown)
+{
+    if (i == kValuePort && stepped)
+        postHint();
+    else
+        AM_View_ModClient::updateValueString(i, shown);
+}
+
 void AM_View_Slider::changeParameterValue(int32_t i, const float* newValue)
 {
     if (!newValue)

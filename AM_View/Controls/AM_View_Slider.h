@@ -72,6 +72,9 @@ public:
     const void* getPortValuePointer(int32_t i) override;
     void setParameterValue(int32_t i, const void* value) override;
     void changeParameterValue(int32_t i, const float* value) override;
+    // A stepped slider's value text is its own (postHint) for every change
+    // the header follows (the host's, an undo step's), as for its own step.
+    void updateValueString(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;

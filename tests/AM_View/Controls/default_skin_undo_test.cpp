@@ -1,6 +1,8 @@
 // The undo history of the default skin over the product's engine, fed as a
 // musician feeds it: edits of several kinds through the editor's mouse and
 // keys, each one step that Alt+U takes back and Alt+R gives again.
+#include "AM_View/AM_ProgramKeys.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
 #include "AM_View/Controls/AM_View_Display.h"
@@ -361,6 +363,46 @@ TEST_F(SkinUndo, ACableEditUndoneGivesBackTheColourTheCableHad)
         settle();
         EXPECT_EQ(socket.getColourIndex(), changed) << c.edit << ": redone";
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A switch names its state in the header ("On", "Off") as its own press
+// does after the host switches it and after Alt+U and Alt+R, not the text
+// from before or a number.
+TEST_F(SkinUndo, TheHeaderNamesASwitchsStateAfterTheHostAndUndoSwitchIt)
+{
+    viewMan().timer(); // the refresh the opened skin asked for
+    auto& delay = find<AM_View_Button>("main #Delay1");
+    const AM_ValueHint* hint = viewMan().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    click(centre(delay));
+    ASSERT_STREQ(hint->valueText, "Off");
+    ASSERT_STREQ(hint->longName, delay.getParamInfo(0)->longName);
+
+    automate("main", "#Delay1", 1.0f);
+    EXPECT_STREQ(hint->valueText, "On") << "the host switched it on";
+    automate("main", "#Delay1", 0.0f);
+    EXPECT_STREQ(hint->valueText, "Off");
+
+    click(centre(delay));
+    ASSERT_STREQ(hint->valueText, "On");
+    viewMan().handleKeyEvent('u', kAlt);
+    EXPECT_EQ(value("main", "#Delay1"), 0.0f);
+    EXPECT_STREQ(hint->valueText, "Off") << "the undone state";
+    viewMan().handleKeyEvent('r', kAlt);
+    EXPECT_STREQ(hint->valueText, "On") << "the redone state";
+
+    // A value typed into the switch that has the key focus.
+    viewMan().setKeyControlEnabled(true);
+    viewMan().setCurrentControl(&delay);
+    for (const int32_t key : {int32_t{'0'}, int32_t{AM_ProgramKey::kKeyReturn}})
+        viewMan().handleKeyEvent(key, 0);
+    EXPECT_EQ(value("main", "#Delay1"), 0.0f);
+    EXPECT_STREQ(hint->valueText, "Off") << "the typed state";
 }
 
 } // namespace

@@ -133,6 +133,20 @@ TEST_F(RotarySwitches, ItsLabelShowsTheValueAfterEveryChangeFromTheEditorOrTheHo
     EXPECT_STREQ(label->getText(), "Sine") << "the wheel";
 }
 
+// The header names the value the switch shows after the host changes it, as
+// after the switch's own turn.
+TEST_F(RotarySwitches, TheHeaderNamesTheValueAChangeFromTheHostGives)
+{
+    AM_View_KnobInt& k = knob(wave);
+    k.setSteps(1, 20);
+    dragUp(k, 40);
+    const AM_ValueHint* hint = viewMan->getValueHint(0);
+    ASSERT_STREQ(hint->valueText, "Square");
+    set(wave, 4);
+    EXPECT_STREQ(hint->valueText, "Noise");
+    EXPECT_STREQ(hint->longName, "Wave");
+}
+
 TEST_F(RotarySwitches, AHostValueOutsideTheRangeShowsTheEnginesValue)
 {
     AM_View_KnobInt& k = knob(octave);

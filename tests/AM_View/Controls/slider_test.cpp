@@ -149,6 +149,19 @@ TEST_F(Sliders, TheWheelStepsAnIntegerByWholeValuesEvenWithShift)
     }
 }
 
+// A stepped slider's value in the header follows a change from the host as
+// it follows the slider's own step.
+TEST_F(Sliders, TheHeaderShowsTheSteppedValueAChangeFromTheHostGives)
+{
+    AM_View_Slider& s = slider(four, {0, 0, 100, 20}, false);
+    s.mouseWheel(1, 0);
+    const AM_ValueHint* hint = viewMan->getValueHint(0);
+    ASSERT_STREQ(hint->valueText, "1");
+    set(four, 3);
+    EXPECT_STREQ(hint->valueText, "3");
+    EXPECT_STREQ(hint->longName, "Mode");
+}
+
 TEST_F(Sliders, TheHandleFollowsTheValueAtTheGraphicsAspect)
 {
     AM_View_Slider& s = slider(unit, {10, 20, 24, 103}, true);
