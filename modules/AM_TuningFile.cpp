@@ -68,6 +68,37 @@ void readNoteLine(float* table, const char* line)
         AM_STD::log("bad line! found vars: %d", found);
 }
 
+// Whether the line holding offset at is a comment: its first non-blank
+// character is ";".
+bool inCommentLine(const char* text, int32_t at)
+{
+    int32_t start = at;
+    while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r')
+        --start;
+    return *skipBlanks(text + start) == ';';
+}
+
+// The offset of the first header in text that does not stand in a comment
+// line (a note such as "; the [Tuning] section follows" is no section), or
+// -1. The header may stand anywhere else in its line.
+int32_t findHeader(const char* text, const char* header)
+{
+    int32_t from = 0;
+    for (;;)
+    {
+        const int found = AM_STD::findSubstring(header, text + from);
+        if (found < 0)
+            return -1;
+        const int32_t at = from + found;
+        if (!inCommentLine(text, at))
+            return at;
+        // The rest of the comment line holds no header either.
+        from = at;
+        while (text[from] && text[from] != '\n' && text[from] != '\r')
+            ++from;
+    }
+}
+
 void parseSection(float* table, const char* text, int32_t start)
 {
     AM_TextCursor cursor;
@@ -96,7 +127,7 @@ float* AM_parseTuningFile(float* table, const char* text)
     const char* headers[] = {"[Tuning]", "[Exact Tuning]"};
     for (const char* header : headers)
     {
-        const int at = AM_STD::findSubstring(header, text);
+        const int32_t at = findHeader(text, header);
         if (at >= 0)
             parseSection(table, text, at + static_cast<int32_t>(std::strlen(header)));
     }
@@ -107,8 +138,8 @@ bool AM_readTuningTable(float* table, const char* bytes, size_t length)
 {
     const std::string text(bytes ? bytes : "", bytes ? length : 0);
     AM_parseTuningFile(table, text.c_str());
-    const bool hasSection = AM_STD::findSubstring("[Tuning]", text.c_str()) >= 0 ||
-                            AM_STD::findSubstring("[Exact Tuning]", text.c_str()) >= 0;
+    const bool hasSection = findHeader(text.c_str(), "[Tuning]") >= 0 ||
+                            findHeader(text.c_str(), "[Exact Tuning]") >= 0;
     for (int32_t note = 0; note < kTuningNotes; ++note)
     {
         if (!std::isfinite(table[note]))

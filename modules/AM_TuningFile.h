@@ -15,6 +15,7 @@ constexpr float kTuningMaxSemitones = 150.0f;
 // Fills table (128 entries) from the zero-terminated tuning text: equal
 // temperament first, then the "note N=cents" lines of the first "[Tuning]"
 // section, then those of the first "[Exact Tuning]" section, which win.
+// A header in a comment line (first non-blank ";") starts no section.
 // Returns table. A null text leaves equal temperament.
 float* AM_parseTuningFile(float* table, const char* text);
 

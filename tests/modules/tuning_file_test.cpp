@@ -70,6 +70,11 @@ TEST(TuningFile, ReadsNoteLinesOfBothSections)
         {"[Tuning]\n[Other]\nnote 60=1\n", 60, 60.0f},
         {"x[Tuning]\n\tnote 0=-50\n", 0, -0.5f},
         {"[Tuning]\nnote 127=15000\n", 127, 150.0f},
+        // A header named in a comment line starts no section: the real
+        // ones below it are read.
+        {"; the [Tuning] and [Exact Tuning] sections\n[Tuning]\nnote 69=6950\n", 69, 69.5f},
+        {"  ;[Exact Tuning] wins\r\n[Tuning]\nnote 60=6000\n[Exact Tuning]\nnote 60=6010\n", 60,
+         60.1f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(parse(c.text)[static_cast<size_t>(c.note)], c.expected, 1e-4) << c.text;
@@ -104,6 +109,19 @@ TEST(TuningFile, AFilesTableIsTerminatedAndLimited)
     EXPECT_EQ(table[127], 127.0f);
     AM_readTuningTable(table.data(), nullptr, 0);
     EXPECT_EQ(table[1], 1.0f);
+}
+
+// A file whose only section headers stand in comment lines holds no
+// tuning: it is refused rather than named while equal temperament sounds.
+TEST(TuningFile, AFileWithItsHeadersOnlyInCommentsHoldsNoTuning)
+{
+    std::vector<float> table(kTuningNotes, -1.0f);
+    const std::string comments = "; [Tuning]\n\t; [Exact Tuning]\nnote 69=6950\n";
+    EXPECT_FALSE(AM_readTuningTable(table.data(), comments.data(), comments.size()));
+    EXPECT_EQ(table[69], 69.0f);
+    const std::string real = comments + "[Tuning]\nnote 69=6950\n";
+    EXPECT_TRUE(AM_readTuningTable(table.data(), real.data(), real.size()));
+    EXPECT_EQ(table[69], 69.5f);
 }
 
 // A file's table through the engine: the notes it names play their cents,
