@@ -156,6 +156,11 @@ void AM_View_PresetSaver::showModuleMenu(const AM_Point& point)
     {
         // A tuning saver lists the files of the tuning folder itself and
         // those of its folders in submenus: no browser opens on the tunings.
+        // The folders are read again first, so that the ones put there since
+        // the editor opened (copied in, or installed with a soundset) are
+        // offered too.
+        if (getSaverMode() == kModeTuning)
+            list->broadcastFoldersChanged();
         PresetFolder* tunings = getSaverMode() == kModeTuning ? tuningFolder(*list) : nullptr;
         if (tunings)
             list->selectFolder(tunings, false);

@@ -157,6 +157,36 @@ TEST_F(DefaultSkinTuning, TheTuningBoxOffersTheTuningsOfTheFoldersInTunefiles)
     EXPECT_EQ(other.viewMan->getQueuedModalBoxCount(), 0u);
 }
 
+// Tunings put into Tunefiles while the editor is open, in a folder of
+// their own or in one the menu already showed, are offered the next time
+// the menu opens; they were missing until the editor was opened again.
+TEST_F(DefaultSkinTuning, TheTuningBoxOffersFoldersPutIntoTunefilesWhileTheEditorIsOpen)
+{
+    float dx = 0;
+    auto open = [&](const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    std::filesystem::create_directories(tunes + "/Just");
+    tuneFile("Just/Ptolemy.tun", "[Tuning]\nnote 64=6386.3\n");
+    open("");
+    EXPECT_TRUE(menu.has("Just"));
+    EXPECT_TRUE(menu.has("Ptolemy"));
+
+    std::filesystem::create_directories(tunes + "/Maqam");
+    tuneFile("Maqam/Rast.tun", "[Tuning]\nnote 64=6350\n");
+    tuneFile("Just/Didymus.tun", "[Tuning]\nnote 64=6386.3\nnote 69=6884.4\n");
+    open("");
+    for (const char* shown : {"Just", "Ptolemy", "Didymus", "Maqam", "Rast"})
+        EXPECT_TRUE(menu.has(shown)) << shown;
+    open("Rast");
+    EXPECT_FLOAT_EQ(table[64], 63.5f);
+    EXPECT_STREQ(name, "Rast");
+}
+
 // A file name that is no UTF-8 (Latin-1 bytes, as an old archive unpacks
 // them) names the tuning by its bytes, cut to the name's room, dropped or
 // chosen from the menu; the name was lost, and the box showed no tuning
