@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace fs = boost::filesystem;
@@ -49,6 +50,35 @@ std::string longNameOf(const ParamInfo* parameter)
     return parameter ? std::string(parameter->longName,
                                    strnlen(parameter->longName, sizeof parameter->longName))
                      : std::string();
+}
+
+// The file of the first of the items named name that is still on the
+// disk; none when there is no such file.
+std::optional<fs::path> namedFileIn(const PresetListItems& items, const std::string& name)
+{
+    for (const PresetListItem& item : items)
+    {
+        boost::system::error_code error;
+        if (item.entry().name == name && fs::exists(item.getFullPath(), error))
+            return item.getFullPath();
+    }
+    return std::nullopt;
+}
+
+// The same in the folder itself and then in its folders, in the order the
+// tuning menu shows them. A folder removed from the disk is passed over
+// rather than reported, as the menu passes it over.
+std::optional<fs::path> findNamedFile(PresetFolder& folder, const std::string& name)
+{
+    if (const auto* files = dynamic_cast<const PresetFileFolder*>(&folder))
+        if (!files->directoryExists())
+            return std::nullopt;
+    if (std::optional<fs::path> found = namedFileIn(folder.listPresets(), name))
+        return found;
+    for (PresetFolder* child : folder.getChildren())
+        if (std::optional<fs::path> found = findNamedFile(*child, name))
+            return found;
+    return std::nullopt;
 }
 
 } // namespace
@@ -426,16 +456,20 @@ void AM_View_PresetSaver::showInExplorer()
 {
     if (moduleName.empty())
         return;
-    if (ModulePresetList* list = findList(); list && !presetName.empty())
-        for (const PresetListItem& item : list->getItems())
-        {
-            boost::system::error_code error;
-            if (item.entry().name == presetName && fs::exists(item.getFullPath(), error))
-            {
-                AM_View_PresetSelector::reveal(item.getFullPath());
-                return;
-            }
-        }
+    ModulePresetList* list = findList();
+    // A tuning chosen from a folder's submenu lies below the tuning folder,
+    // where the list's items do not reach: the folder's whole tree is
+    // looked through.
+    PresetFolder* tunings = list && getSaverMode() == kModeTuning ? tuningFolder(*list) : nullptr;
+    std::optional<fs::path> file;
+    if (list && !presetName.empty())
+        file = tunings ? findNamedFile(*tunings, presetName)
+                       : namedFileIn(list->getItems(), presetName);
+    if (file)
+    {
+        AM_View_PresetSelector::reveal(*file);
+        return;
+    }
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -185,6 +186,40 @@ TEST_F(DefaultSkinTuning, TheTuningBoxOffersFoldersPutIntoTunefilesWhileTheEdito
     open("Rast");
     EXPECT_FLOAT_EQ(table[64], 63.5f);
     EXPECT_STREQ(name, "Rast");
+}
+
+// "Show in Explorer" shows the file of the tuning the box names, also of
+// one chosen from a folder's submenu (the tuning folder was shown for it),
+// and the tuning folder when no file of that name is there.
+TEST_F(DefaultSkinTuning, ShowInExplorerShowsTheFileOfTheTuningTheBoxNames)
+{
+    std::vector<std::string> revealed;
+    AM_View_PresetSelector::setRevealer(
+        [&](const boost::filesystem::path& path)
+        {
+            revealed.push_back(path.string());
+            return true;
+        });
+    const std::string alpha = tuneFile("Alpha.tun", "[Tuning]\nnote 69=6950\n");
+    std::filesystem::create_directories(tunes + "/Maqam");
+    const std::string rast = tuneFile("Maqam/Rast.tun", "[Tuning]\nnote 64=6350\n");
+    float dx = 0;
+    auto pick = [&](const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    for (const char* tuning : {"Alpha", "Rast"})
+    {
+        pick(tuning);
+        pick("Show in Explorer");
+    }
+    std::filesystem::remove(rast);
+    pick("Show in Explorer");
+    AM_View_PresetSelector::setRevealer(nullptr);
+    EXPECT_EQ(revealed, (std::vector<std::string>{alpha, rast, tunes}));
 }
 
 // A file name that is no UTF-8 (Latin-1 bytes, as an old archive unpacks
