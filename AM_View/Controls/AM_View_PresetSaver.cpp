@@ -370,10 +370,20 @@ bool AM_View_PresetSaver::performDrop(AM_DragDrop::Session& session)
     if (!item)
         return false;
     const fs::path file = itemPaths(*item).front();
+    // A tuning's step is the one a choice from the menu makes. The drop
+    // closes it after this.
+    AM_ViewMan* viewMan = getViewMan();
+    AM_UndoObject* record =
+        viewMan && getSaverMode() == kModeTuning ? beginLoadUndo(*viewMan) : nullptr;
     // A file that did not load (the list said why) leaves the sound as it
-    // was: the name stays that of the sound, as after a choice from the menu.
+    // was: the name stays that of the sound, as after a choice from the menu,
+    // and a tuning leaves no step.
     if (!list->loadPresetFile(file))
+    {
+        if (record)
+            viewMan->dropPendingUndo(record);
         return true;
+    }
     std::string name = file.stem().string();
     if (list->maxNameLength > 1)
     {

@@ -160,6 +160,11 @@ private:
     // locked now: a locked table that the next patch switches off would no
     // longer sound.
     void followTuningLock();
+    // Opens the step of a file loaded through the saver and answers its
+    // record: the whole state (the list records the load into it too), and
+    // for a tuning saver the tuning's table and name by themselves, which
+    // a locked tuning keeps through a state given back.
+    AM_UndoObject* beginLoadUndo(AM_ViewMan& viewMan);
 
     AM_ViewControl* clientPane = nullptr;
     std::string moduleName = "Presets";

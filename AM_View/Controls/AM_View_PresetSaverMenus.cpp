@@ -413,6 +413,23 @@ void AM_View_PresetSaver::followTuningLock()
     provider->lockParameter(tuningMode, (table->flags & AM_ParamFlag::kLocked) != 0);
 }
 
+AM_UndoObject* AM_View_PresetSaver::beginLoadUndo(AM_ViewMan& viewMan)
+{
+    auto* record = new AM_ViewControl_StateUndo(&viewMan, nullptr, this);
+    viewMan.beginUndo(record);
+    AM_View_Interface* provider = viewMan.getViewInterface();
+    ModulePresetList* list = findList();
+    if (getSaverMode() != kModeTuning || !provider || !list || !list->tuneParameterID)
+        return record;
+    const ParamInfo* table =
+        provider->getParamInfo(static_cast<int32_t>(*list->tuneParameterID), false);
+    for (const ParamInfo* parameter : {table, static_cast<const ParamInfo*>(getParamInfo(0))})
+        if (parameter)
+            viewMan.beginUndo(
+                new AM_ViewControl_ParameterUndo(&viewMan, "tuning", parameter, this));
+    return record;
+}
+
 void AM_View_PresetSaver::chooseFormat(int32_t k, uint64_t offset)
 {
     AM_STD::log("menuCommand_FirstFormat -> %d", k);
@@ -506,8 +523,7 @@ void AM_View_PresetSaver::loadListedPreset(uint64_t index)
         return;
     }
     const std::string name = item ? item->entry().name : chosen.name;
-    auto* record = new AM_ViewControl_StateUndo(viewMan, nullptr, this);
-    viewMan->beginUndo(record);
+    AM_UndoObject* record = beginLoadUndo(*viewMan);
     // A preset that did not load (the list said why) leaves the sound as it
     // was: the name stays that of the sound, and no step is recorded. The
     // name is set before the record closes: the list records the load too,

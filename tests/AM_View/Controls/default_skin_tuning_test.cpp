@@ -2,6 +2,7 @@
 // engine: chosen from the tuning box's menu, dropped on it from outside the
 // editor, and locked against the patches loaded later.
 #include "AM_Files/AM_DropTarget.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
 #include "platform/AM_DragData.h"
@@ -107,6 +108,50 @@ TEST_F(DefaultSkinTuning, ALockedTuningKeepsSoundingThroughPatchesLoadedLater)
     ASSERT_TRUE(library()->loadPresetFile(patch));
     EXPECT_EQ(engine->getParameterValue(mode, false), 0.0f) << "the patch's TuningMode again";
     EXPECT_FLOAT_EQ(table[69], 69.0f);
+}
+
+// With the tuning locked, a tuning chosen from the menu or dropped on the
+// box is still one step that undo takes back and redo gives again, table
+// and name; undo gave back a state that kept the locked tuning, so the
+// step changed nothing.
+TEST_F(DefaultSkinTuning, UndoTakesBackATuningChosenWhileTheTuningIsLocked)
+{
+    tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
+    tuneFile("Other.tun", "[Tuning]\nnote 69=6920\n");
+    float dx = 0;
+    auto pick = [&](const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    pick("Good");
+    pick("Lock");
+    pick("Other");
+    ASSERT_FLOAT_EQ(table[69], 69.2f);
+    tuneFile("Third.tun", "[Tuning]\nnote 69=6910\n");
+    EXPECT_EQ(dropOnBox({tunes + "/Third.tun"}), AM_Platform::DropEffect::kCopy);
+    ASSERT_FLOAT_EQ(table[69], 69.1f);
+    struct Step
+    {
+        bool undo;
+        float pitch69;
+        const char* name;
+    } steps[] = {{true, 69.2f, "Other"},
+                 {true, 69.5f, "Good"},
+                 {false, 69.2f, "Other"},
+                 {false, 69.1f, "Third"}};
+    for (const Step& step : steps)
+    {
+        step.undo ? viewMan->undo() : viewMan->redo();
+        viewMan->windowTick();
+        EXPECT_FLOAT_EQ(table[69], step.pitch69) << step.name;
+        EXPECT_STREQ(name, step.name);
+        EXPECT_EQ(box->getPresetName(), step.name);
+    }
+    pick("");
+    EXPECT_TRUE(menu.has("Locked *")) << "the tuning stays locked";
 }
 
 // A collection of tunings kept in folders (as a soundset installs its
@@ -253,13 +298,24 @@ TEST_F(DefaultSkinTuning, ATuningFileNamedInLatin1BytesKeepsItsName)
     EXPECT_EQ(std::string(name), longer.substr(0, 63));
 }
 
-// A tuning file that is refused when chosen from the menu (the "Preset not
-// loaded" box says why) changes nothing, so it leaves no step: the next
-// undo takes back the tuning chosen before it.
+// A tuning file that is refused when chosen from the menu or dropped on the
+// box (the "Preset not loaded" box says why) changes nothing, so it leaves
+// no step: the next undo takes back the tuning chosen before it.
 TEST_F(DefaultSkinTuning, ARefusedTuningLeavesNoUndoStep)
 {
-    tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
-    tuneFile("Broken.tun", "note 69=6800\n");
+    const std::string good = tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
+    const std::string broken = tuneFile("Broken.tun", "note 69=6800\n");
+    EXPECT_EQ(dropOnBox({good}), AM_Platform::DropEffect::kCopy);
+    ASSERT_FLOAT_EQ(table[69], 69.5f);
+    EXPECT_EQ(dropOnBox({broken}), AM_Platform::DropEffect::kCopy);
+    EXPECT_FLOAT_EQ(table[69], 69.5f) << "the sounding tuning stays";
+    AM_View_IModalMessageBox* said = viewMan->getCurrentModalBox();
+    ASSERT_NE(said, nullptr);
+    said->onConfirmButtonClicked();
+    viewMan->undo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.0f) << "the one undo takes back the tuning dropped before";
+
     float dx = 0;
     auto pick = [&](const char* item)
     {
