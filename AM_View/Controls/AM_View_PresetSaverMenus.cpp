@@ -365,9 +365,22 @@ bool AM_View_PresetSaver::handleMenuCommand(const AM_Point& point, int32_t menuC
     }
     if (low == AM_ControlMenuCmd::kLock && menuContext == AM_MenuType_ControlMenu)
     {
+        // A tuning saver's TuningMode follows the table's lock in the step
+        // the ports' locks make, so that undo and redo give both back.
+        AM_ViewMan* viewMan = getViewMan();
+        AM_ViewControl_LockUndo* record = nullptr;
+        if (viewMan && !viewMan->getPendingUndo() && getSaverMode() == kModeTuning && tuningMode)
+        {
+            const bool locking = (entry->flags & AM_Menu::Flag::kChecked) == 0;
+            record = new AM_ViewControl_LockUndo(this, locking ? "Lock" : "Unlock");
+            record->add(tuningMode);
+            viewMan->beginUndo(record);
+        }
         const bool handled =
             AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);
         followTuningLock();
+        if (record)
+            viewMan->endUndo();
         return handled;
     }
     if (low != kCommandLow || menuContext == AM_MenuType_EditMenu)

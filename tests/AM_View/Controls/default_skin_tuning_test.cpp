@@ -5,6 +5,7 @@
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "platform/AM_DragData.h"
 #include "support/TempDir.h"
 
@@ -108,6 +109,42 @@ TEST_F(DefaultSkinTuning, ALockedTuningKeepsSoundingThroughPatchesLoadedLater)
     ASSERT_TRUE(library()->loadPresetFile(patch));
     EXPECT_EQ(engine->getParameterValue(mode, false), 0.0f) << "the patch's TuningMode again";
     EXPECT_FLOAT_EQ(table[69], 69.0f);
+}
+
+// Undo of the tuning's lock unlocks the TuningMode it locked with it, and
+// redo locks both again: a TuningMode left locked kept the locked value
+// through every patch loaded later, while the menu showed the tuning
+// unlocked.
+TEST_F(DefaultSkinTuning, UndoOfTheTuningsLockUnlocksItsTuningModeToo)
+{
+    tuneFile("Quarter Sharp A.tun", "[Tuning]\nnote 69=6950\n");
+    const int32_t mode = engine->findParameterID("VCC", "MTunS");
+    const int32_t tableID = engine->findParameterID("VCC", "MTunT");
+    auto locked = [&](int32_t id)
+    { return (engine->getParamInfo(id, false)->flags & AM_ParamFlag::kLocked) != 0; };
+    float dx = 0;
+    auto pick = [&](const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    pick("Quarter Sharp A");
+    engine->setParameterValue(mode, 1.0f, false);
+    pick("Lock");
+    ASSERT_TRUE(locked(mode));
+    ASSERT_TRUE(locked(tableID));
+    for (const bool undo : {true, false, true})
+    {
+        undo ? viewMan->undo() : viewMan->redo();
+        viewMan->windowTick();
+        EXPECT_EQ(locked(tableID), !undo);
+        EXPECT_EQ(locked(mode), !undo) << "the TuningMode goes with the table";
+    }
+    const std::string patch = dataFolder + "/Presets/QuintarXR/MIDI Programs/Night Strings.qxp";
+    ASSERT_TRUE(library()->loadPresetFile(patch));
+    EXPECT_EQ(engine->getParameterValue(mode, false), 0.0f) << "the patch's TuningMode";
 }
 
 // With the tuning locked, a tuning chosen from the menu or dropped on the
