@@ -296,6 +296,20 @@ void AM_View_PresetSaver::copy()
         copied() = std::make_unique<CopiedSettings>();
     copied()->moduleType = getModuleLongName(moduleName);
     copied()->presetName = presetName;
+    // A tuning saver copies the tuning's table: no module holds the tuning
+    // alone, so its state would be the whole patch, and pasted it would
+    // replace the sound.
+    if (getSaverMode() == kModeTuning)
+    {
+        const ParamInfo* table = tuningTable();
+        const auto* bytes = table ? static_cast<const uint8_t*>(provider->getValuePointer(
+                                        static_cast<int32_t>(table->ParamID)))
+                                  : nullptr;
+        const auto size = table ? static_cast<size_t>(std::max(table->maxValue, 0.0f)) : 0;
+        copied()->state =
+            bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+        return;
+    }
     copied()->state = provider->getStateInfo(moduleName.c_str());
 }
 
@@ -310,6 +324,19 @@ void AM_View_PresetSaver::paste()
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!provider || !canPaste())
         return;
+    if (getSaverMode() == kModeTuning)
+    {
+        // The table and the name in one step, which gives both back.
+        const ParamInfo* table = tuningTable();
+        const std::vector<uint8_t>& bytes = copied()->state;
+        if (!table || bytes.size() != static_cast<size_t>(std::max(table->maxValue, 0.0f)))
+            return;
+        beginLoadUndo(*viewMan);
+        provider->view_setParameter(static_cast<int32_t>(table->ParamID), bytes.data());
+        setPresetNameValue(copied()->presetName);
+        viewMan->endUndo();
+        return;
+    }
     viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, this));
     const std::vector<uint8_t>& state = copied()->state;
     provider->setStateInfo(state.data(), static_cast<int32_t>(state.size()), moduleName.c_str());

@@ -71,7 +71,7 @@ public:
     {
         std::string moduleType; // getModuleLongName of the source module
         std::string presetName;
-        std::vector<uint8_t> state;
+        std::vector<uint8_t> state; // a tuning saver's: the tuning table's bytes
     };
 
     AM_View_PresetSaver(AM_ViewMan* viewMan, const AM_Rect& rect);
@@ -165,6 +165,9 @@ private:
     // for a tuning saver the tuning's table and name by themselves, which
     // a locked tuning keeps through a state given back.
     AM_UndoObject* beginLoadUndo(AM_ViewMan& viewMan);
+    // A tuning saver's tuning table (the parameter its list loads files
+    // into), or null.
+    const ParamInfo* tuningTable();
 
     AM_ViewControl* clientPane = nullptr;
     std::string moduleName = "Presets";

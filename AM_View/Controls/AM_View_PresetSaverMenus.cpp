@@ -430,17 +430,24 @@ AM_UndoObject* AM_View_PresetSaver::beginLoadUndo(AM_ViewMan& viewMan)
 {
     auto* record = new AM_ViewControl_StateUndo(&viewMan, nullptr, this);
     viewMan.beginUndo(record);
-    AM_View_Interface* provider = viewMan.getViewInterface();
-    ModulePresetList* list = findList();
-    if (getSaverMode() != kModeTuning || !provider || !list || !list->tuneParameterID)
+    const ParamInfo* table = tuningTable();
+    if (!table)
         return record;
-    const ParamInfo* table =
-        provider->getParamInfo(static_cast<int32_t>(*list->tuneParameterID), false);
     for (const ParamInfo* parameter : {table, static_cast<const ParamInfo*>(getParamInfo(0))})
         if (parameter)
             viewMan.beginUndo(
                 new AM_ViewControl_ParameterUndo(&viewMan, "tuning", parameter, this));
     return record;
+}
+
+const ParamInfo* AM_View_PresetSaver::tuningTable()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    ModulePresetList* list = findList();
+    if (getSaverMode() != kModeTuning || !provider || !list || !list->tuneParameterID)
+        return nullptr;
+    return provider->getParamInfo(static_cast<int32_t>(*list->tuneParameterID), false);
 }
 
 void AM_View_PresetSaver::chooseFormat(int32_t k, uint64_t offset)

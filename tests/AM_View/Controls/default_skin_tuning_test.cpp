@@ -191,6 +191,44 @@ TEST_F(DefaultSkinTuning, UndoTakesBackATuningChosenWhileTheTuningIsLocked)
     EXPECT_TRUE(menu.has("Locked *")) << "the tuning stays locked";
 }
 
+// A tuning box that offers Copy and Paste (a skin's choice) copies the
+// tuning alone: pasted, it brings back the tuning and its name as one step
+// and leaves the rest of the sound as it is. It copied the whole patch,
+// which the paste then loaded over the sound.
+TEST_F(DefaultSkinTuning, CopyAndPasteOnTheTuningBoxCarryTheTuningAlone)
+{
+    box->setProperty("canCopyPaste", 0, "YES");
+    tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
+    tuneFile("Other.tun", "[Tuning]\nnote 69=6920\n");
+    const int32_t glide = engine->findParameterID("VCC", "Porta");
+    float dx = 0;
+    auto pick = [&](const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
+        dx += 3;
+        viewMan->windowTick();
+    };
+    pick("Good");
+    engine->setParameterValue(glide, 20.0f, false);
+    pick("Copy");
+    pick("Other");
+    engine->setParameterValue(glide, 40.0f, false);
+    pick("Paste");
+    EXPECT_FLOAT_EQ(table[69], 69.5f);
+    EXPECT_STREQ(name, "Good");
+    EXPECT_EQ(box->getPresetName(), "Good");
+    EXPECT_EQ(engine->getParameterValue(glide, false), 40.0f) << "the rest of the sound stays";
+    viewMan->undo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.2f);
+    EXPECT_STREQ(name, "Other");
+    viewMan->redo();
+    viewMan->windowTick();
+    EXPECT_FLOAT_EQ(table[69], 69.5f);
+    EXPECT_STREQ(name, "Good");
+}
+
 // A collection of tunings kept in folders (as a soundset installs its
 // own): the box's menu offers each folder's files in a submenu of its name,
 // and one chosen there sounds and names the tuning like one of the top.
