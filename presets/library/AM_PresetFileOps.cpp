@@ -66,6 +66,18 @@ std::optional<std::string> rebased(const std::string& path, const std::string& o
     return std::nullopt;
 }
 
+// Whether an entry other than `own` (none for a new one) has the name of
+// path, byte for byte or in the other Unicode form: the browser shows both
+// forms alike, so a second entry under the same name would be two presets
+// or folders no one can tell apart.
+bool takenByAnother(const fs::path& path, const fs::path& own)
+{
+    if (somethingAt(path))
+        return own.empty() || !sameEntry(own, path);
+    const auto other = sameFileInOtherUnicodeForm(path);
+    return other && (own.empty() || !sameEntry(own, *other));
+}
+
 bool isBelowOrSame(const PresetFolder* folder, const PresetFolder* ancestor)
 {
     for (const PresetFolder* up = folder; up; up = up->getParent())
@@ -271,9 +283,10 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
 
     const std::string failure =
         "Can not rename preset from '" + oldPath.filename().string() + "' to '" + name + "'.";
-    // Only the same file under another letter case may be renamed onto an
-    // existing name; any other file there would be lost.
-    if (somethingAt(newPath) && !sameEntry(oldPath, newPath))
+    // Only the same file under another letter case or Unicode form may be
+    // renamed onto an existing name; any other file there would be lost, or
+    // listed twice under one name.
+    if (takenByAnother(newPath, oldPath))
     {
         viewMan.queueSimpleMessageBox(kRenamePresetError, failure + " Preset already exists.");
         return true;
@@ -349,7 +362,7 @@ bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string&
 
     const std::string failure =
         "Can not rename folder from '" + directory.filename().string() + "' to '" + newName + "'.";
-    if (somethingAt(newDirectory) && !sameEntry(directory, newDirectory))
+    if (takenByAnother(newDirectory, directory))
     {
         viewMan.queueSimpleMessageBox(kRenameFolderError, failure + " Folder already exists.");
         return true;
@@ -394,7 +407,7 @@ PresetFileFolder* ModulePresetList::createFolder(PresetFileFolder& parent, const
     if (!checkNewPresetName(name, name, kCreateFolderFailed, 0))
         return nullptr;
     const fs::path path = parent.getDirectory() / name;
-    if (somethingAt(path))
+    if (takenByAnother(path, fs::path()))
     {
         viewMan.queueSimpleMessageBox(kCreateFolderError, "Folder '" + name + "' already exists.");
         return nullptr;

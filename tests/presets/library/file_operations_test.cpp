@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using qxr_test::LogCapture;
@@ -363,3 +364,44 @@ TEST_F(FileOperations, DuplicatesGoToUserKeepTheMarkAndTheFirstIsLoaded)
 }
 
 } // namespace
+
+// Typed in the other Unicode form than a preset or folder already there
+// (composed against decomposed), a name is that name: the browser would
+// list two entries no one can tell apart. Renaming an entry into the other
+// form of its own name stays possible.
+TEST_F(FileOperations, ANameInTheOtherUnicodeFormOfAnExistingOneIsTaken)
+{
+    const std::string composed = "\xC3\x89lan";    // Élan
+    const std::string decomposed = "E\xCC\x81lan"; // Élan
+    for (const auto& [there, typed] :
+         {std::pair{composed, decomposed}, std::pair{decomposed, composed}})
+    {
+        SCOPED_TRACE(typed);
+        touch(local("Bass/" + there + ".qxp"), "elan");
+        stdfs::create_directories(local(there));
+        library();
+        EXPECT_TRUE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), typed));
+        EXPECT_TRUE(list->renameFolder(*fileFolder("\\Local\\Pads"), typed));
+        EXPECT_EQ(list->createFolder(*fileFolder("\\Local"), typed), nullptr);
+        EXPECT_EQ(boxes(),
+                  (std::vector<std::string>{
+                      "box 'Rename Preset Error' 'Can not rename preset from 'Fat.qxp' to '" +
+                          typed + "'. Preset already exists.'",
+                      "box 'Rename Preset Folder Error' 'Can not rename folder from 'Pads' to '" +
+                          typed + "'. Folder already exists.'",
+                      "box 'Create Folder Error' 'Folder '" + typed + "' already exists.'"}));
+        EXPECT_EQ(readFile(local("Bass/Fat.qxp")), "#AM=QuintarXR\n//fat\n");
+        std::vector<std::string> kept{"Deep.qxp", "Fat.qxp", "Sub", there + ".qxp"};
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(qxr_test::folderEntries(local("Bass")), kept);
+        EXPECT_TRUE(stdfs::exists(local("Pads/Pad.qxp")));
+
+        EXPECT_TRUE(list->renamePreset(*item("\\Local\\Bass", there + ".qxp"), typed));
+        EXPECT_TRUE(list->renameFolder(*fileFolder("\\Local\\" + there), typed));
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_EQ(readFile(local("Bass/" + typed + ".qxp")), "elan");
+        EXPECT_TRUE(stdfs::is_directory(local(typed)));
+        stdfs::remove(local("Bass/" + typed + ".qxp"));
+        stdfs::remove(local(typed));
+    }
+}
