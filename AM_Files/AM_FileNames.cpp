@@ -102,7 +102,7 @@ std::optional<fs::path> uniquePath(const fs::path& folder, const std::string& na
 
 fs::path nextNumberedPath(const fs::path& folder, const std::string& name, int maxLength,
                           const std::string& extension,
-                          const std::function<bool(const fs::path&)>& taken)
+                          const std::function<bool(const fs::path&)>& taken, LengthUnit unit)
 {
     std::string base = name + " ";
     long long counter = 2;
@@ -141,13 +141,13 @@ fs::path nextNumberedPath(const fs::path& folder, const std::string& name, int m
         if (number.size() < width)
             number.insert(0, width - number.size(), '0');
         std::string stem = base;
-        std::string candidate = stem + number;
-        const size_t length = characterCount(candidate);
-        if (length >= limit)
-        {
-            dropCharacters(stem, length - limit + 1);
-            candidate = stem + number;
-        }
+        const auto lengthOf = [unit](const std::string& text)
+        { return unit == LengthUnit::Bytes ? text.size() : characterCount(text); };
+        // The last character may be longer than the excess: whole characters
+        // go until the candidate fits.
+        while (!stem.empty() && lengthOf(stem + number) >= limit)
+            dropCharacters(stem, 1);
+        const std::string candidate = stem + number;
         fs::path path = folder / (candidate + extension);
         if (!(taken ? taken(path) : occupied(path)))
             return path;

@@ -23,18 +23,26 @@ std::optional<boost::filesystem::path> uniquePath(const boost::filesystem::path&
                                                   const std::function<std::string(int)>& naming,
                                                   int start);
 
+// What a maximum length counts: UTF-8 characters, or the bytes of the text.
+enum class LengthUnit
+{
+    Characters,
+    Bytes
+};
+
 // Thread: any. The first free folder/(numbered name + extension). A name
 // ending in a blank and digits continues from that number with the digits'
 // zero-fill ("Bass 07" tries "Bass 07", "Bass 08", ...); other names go on
 // with " 2" ("Bass" tries "Bass 2"). A candidate is kept shorter than
-// maxLength characters (UTF-8 characters, cut on their boundaries) by
-// shortening the name. When the number alone reaches maxLength the
-// candidate is the number alone; the search always ends. A candidate is
-// free when nothing is at it, or, when taken is given, when taken says so.
+// maxLength (counted in unit) by shortening the name, always by whole UTF-8
+// characters. When the number alone reaches maxLength the candidate is the
+// number alone; the search always ends. A candidate is free when nothing is
+// at it, or, when taken is given, when taken says so.
 boost::filesystem::path
 nextNumberedPath(const boost::filesystem::path& folder, const std::string& name, int maxLength,
                  const std::string& extension,
-                 const std::function<bool(const boost::filesystem::path&)>& taken = {});
+                 const std::function<bool(const boost::filesystem::path&)>& taken = {},
+                 LengthUnit unit = LengthUnit::Characters);
 
 } // namespace AM_STD
 

@@ -123,14 +123,15 @@ std::optional<int32_t> askAboutConflicts(PresetTransfer& transfer, const fs::pat
 
 // ------------------------------------------------------- PresetTransferItem
 
-void PresetTransferItem::makeUniqueTarget(uint64_t maxNameLength)
+void PresetTransferItem::makeUniqueTarget(const ModulePresetList& list)
 {
     if (isFolder)
         resultPath =
             makeGenerationalName(targetPath.parent_path(), targetPath.filename().string(), 0, "");
     else
         resultPath = makeGenerationalName(targetPath.parent_path(), fileStemOf(targetPath),
-                                          maxNameLength, fileExtensionOf(targetPath));
+                                          list.nameLengthWithExtension(fileExtensionOf(targetPath)),
+                                          fileExtensionOf(targetPath));
 }
 
 // ----------------------------------------------------------- PresetTransfer
@@ -303,7 +304,7 @@ bool PresetTransfer::moveItems(int32_t answer)
     for (PresetTransferItem& item : items)
         if (!leftOut(item, answer) && item.makeUnique)
         {
-            item.makeUniqueTarget(list.maxNameLength);
+            item.makeUniqueTarget(list);
             moveOne(item, true);
         }
     if (lastMovedFolder)
@@ -391,7 +392,7 @@ bool PresetTransfer::copyWithoutDatabase(int32_t answer)
         if (item.skipped || (answer == kSkip && item.state == PresetTransferItem::kExists))
             continue;
         if (item.makeUnique)
-            item.makeUniqueTarget(list.maxNameLength);
+            item.makeUniqueTarget(list);
         ++tried;
         if (!AM_FilesystemSupport::copyDirectory(item.sourcePath, item.resultPath, &leftOutReasons))
         {
@@ -424,7 +425,7 @@ bool PresetTransfer::copyWithDatabase(int32_t answer)
             continue;
         }
         if (item.makeUnique)
-            item.makeUniqueTarget(list.maxNameLength);
+            item.makeUniqueTarget(list);
         folder = true;
         const size_t first = folderFiles.size();
         collectFolderFiles(item.sourcePath, item.resultPath, item.cachedFolder);
@@ -443,7 +444,7 @@ bool PresetTransfer::copyWithDatabase(int32_t answer)
     {
         PresetTransferItem& item = insideFolder ? folderFiles[index] : items[index];
         if (item.makeUnique)
-            item.makeUniqueTarget(list.maxNameLength);
+            item.makeUniqueTarget(list);
         ++tried;
         boost::system::error_code ec;
         if (!AM_FilesystemSupport::copyFile(item.sourcePath, item.resultPath, ec))

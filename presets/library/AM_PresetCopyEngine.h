@@ -62,8 +62,9 @@ struct PresetTransferItem
     // a free name beside it, never replaces it.
     bool sharesTarget = false;
 
-    // The result becomes the next free name beside the target.
-    void makeUniqueTarget(uint64_t maxNameLength);
+    // The result becomes the next free name beside the target; a file's name
+    // leaves room for its extension in the list's published preset name.
+    void makeUniqueTarget(const ModulePresetList& list);
 };
 
 class PresetTransfer

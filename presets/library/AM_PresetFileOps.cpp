@@ -634,12 +634,15 @@ void ModulePresetList::duplicatePresets(const std::vector<const PresetListItem*>
         PresetFolder* target = root->findChildByPath(entry.dbFolderPath, true);
         fs::path directory = entry.folderPath;
         const fs::path source = makeFilePath(directory, entry.name, entry.extension);
-        fs::path copy = makeGenerationalName(directory, entry.name, maxNameLength, entry.extension);
+        // The copy, once loaded, publishes its name with the extension: the
+        // numbered name leaves room for it.
+        const uint64_t lengthLimit = nameLengthWithExtension(entry.extension);
+        fs::path copy = makeGenerationalName(directory, entry.name, lengthLimit, entry.extension);
         if (intoUser && !isBelowOrSame(target, user))
         {
             target = user;
             directory = user->getDirectory();
-            copy = makeGenerationalName(directory, fileStemOf(copy), maxNameLength,
+            copy = makeGenerationalName(directory, fileStemOf(copy), lengthLimit,
                                         fileExtensionOf(copy));
         }
         if (!reportMissingFile(source, true))

@@ -67,7 +67,8 @@ makeGenerationalName(const boost::filesystem::path& folder, const std::string& n
     constexpr uint64_t kNoLimit = static_cast<uint64_t>(std::numeric_limits<int>::max());
     const uint64_t limit =
         maxNameLength == 0 || maxNameLength > kNoLimit ? kNoLimit : maxNameLength;
-    return AM_STD::nextNumberedPath(folder, name, static_cast<int>(limit), extension, taken);
+    return AM_STD::nextNumberedPath(folder, name, static_cast<int>(limit), extension, taken,
+                                    AM_STD::LengthUnit::Bytes);
 }
 
 std::string failedItemsText(const std::vector<std::string>& names, size_t tried,

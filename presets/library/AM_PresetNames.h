@@ -25,8 +25,9 @@ sameFileInOtherUnicodeForm(const boost::filesystem::path& path);
 
 // The first free folder/(name + counter + extension): a name that ends in a
 // blank and digits continues that counter with its zero-fill, any other name
-// goes on with " 2", " 3", ...; the name is shortened from its end so that
-// name and counter stay below maxNameLength characters. A maximum of 0 means
+// goes on with " 2", " 3", ...; the name is shortened from its end, by whole
+// characters, so that name and counter stay below maxNameLength bytes (as
+// the library counts its name lengths). A maximum of 0 means
 // no limit. A name is free when nothing is at its path, or, when taken is
 // given, when taken says so.
 boost::filesystem::path

@@ -379,6 +379,12 @@ public:
     // terminator), that a save in the current format may be given
     // (nameLengthWithExtension of the format's extension).
     uint64_t saveNameLength();
+    // The longest name (as maxNameLength counts it) a preset of a patch
+    // list with that extension may take: the list publishes the name with
+    // its extension through the preset file parameter, which is
+    // maxNameLength long. Module lists and lists without a maximum give
+    // maxNameLength.
+    uint64_t nameLengthWithExtension(const std::string& extension) const;
     // The path of the file in the product's NKS preset folder, when that
     // folder exists and its owner may read and write it.
     std::optional<boost::filesystem::path> getNksPresetFolder(const std::string& fileName);
@@ -795,12 +801,6 @@ private:
     // checks no length.
     bool checkNewPresetName(const std::string& typed, const std::string& name, const char* headline,
                             uint64_t lengthLimit);
-    // The longest name (as maxNameLength counts it) a preset of a patch
-    // list with that extension may take: the list publishes the name with
-    // its extension through the preset file parameter, which is
-    // maxNameLength long. Module lists and lists without a maximum give
-    // maxNameLength.
-    uint64_t nameLengthWithExtension(const std::string& extension) const;
     // The folder to select instead of the one that goes (the previous one,
     // else the next one outside it); null when there is none.
     PresetFolder* neighbourOutside(PresetFolder& going);

@@ -100,6 +100,33 @@ TEST(NextNumberedPath, ContinuesTheNameOwnNumber)
             << c.name;
 }
 
+// Counted in bytes, a name is still cut between characters: the number
+// takes the room of as many whole letters as it needs.
+TEST(NextNumberedPath, ALengthInBytesCutsWholeCharacters)
+{
+    TempDir t;
+    const std::string kana = "\xE3\x81\x82\xE3\x81\x84"; // あい, six bytes
+    struct Case
+    {
+        std::string name;
+        int maxLength;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Ab" + kana, 10, "Ab" + kana + "2.qxp"}, // 9 bytes
+        {"Ab" + kana, 9,
+         "Ab\xE3\x81\x82"
+         "2.qxp"},
+        {"Caf\xC3\xA9", 6, "Caf2.qxp"},
+        {"Name", 1, "2.qxp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AM_STD::nextNumberedPath(t.path(), c.name, c.maxLength, ".qxp", {},
+                                           AM_STD::LengthUnit::Bytes),
+                  fs::path(t.path()) / c.expected)
+            << c.name << " " << c.maxLength;
+}
+
 TEST(NextNumberedPath, UnconvertibleNumberIsLoggedAndKept)
 {
     TempDir t;

@@ -113,6 +113,23 @@ TEST_F(CopyEngine, KeepBothNumbersAndCopiesInheritTheMark)
     EXPECT_TRUE(idOf(local("Bass/Fat.qxp"))) << "the source stays";
 }
 
+// A numbered copy of a preset whose name fills the preset file text leaves
+// room for its extension there, as the preset itself does.
+TEST_F(CopyEngine, KeepBothNumbersALongNameWithinThePublishedLength)
+{
+    const std::string full(59, 'F'); // with ".qxp" and the terminator: 64 bytes
+    touch(local("Bass/" + full + ".qxp"), "full");
+    touch(user(full + ".qxp"), "user full");
+    library();
+    answer(AM_Platform::kButtonNo); // "Keep Both"
+    std::vector<boost::filesystem::path> results;
+    ASSERT_TRUE(list->copyItemsTo({local("Bass/" + full + ".qxp")}, userFolder(), &results));
+    const std::string copy = std::string(58, 'F') + "2.qxp";
+    EXPECT_EQ(results, std::vector<boost::filesystem::path>{user(copy)});
+    EXPECT_EQ(readFile(user(copy)), "full");
+    EXPECT_LT(copy.size(), list->maxNameLength);
+}
+
 TEST_F(CopyEngine, DroppedOntoItsOwnPlaceACopyIsNumberedAndAMoveDoesNothing)
 {
     library();

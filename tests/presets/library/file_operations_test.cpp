@@ -405,3 +405,37 @@ TEST_F(FileOperations, ANameInTheOtherUnicodeFormOfAnExistingOneIsTaken)
         stdfs::remove(local(typed));
     }
 }
+
+// The longest names a preset may take (the preset file text of 64 bytes
+// holds the name, ".qxp" and its terminator), in ASCII and with letters of
+// three bytes at the end: a duplicate's number takes the room of whole
+// letters, so that the engine publishes the copy's whole file name and a
+// song saved with it finds the copy again.
+TEST_F(FileOperations, ADuplicateOfALongNameKeepsRoomForItsExtension)
+{
+    std::string kana;
+    for (int i = 0; i < 19; ++i)
+        kana += "\xE3\x81\x82"; // あ
+    struct Case
+    {
+        std::string name;
+        std::string copy;
+    };
+    const Case cases[] = {
+        {std::string(59, 'L'), std::string(58, 'L') + "2"},
+        {"xy" + kana, "xy" + kana.substr(0, kana.size() - 3) + "2"},
+    };
+    for (const Case& c : cases)
+        touch(local("Bass/" + c.name + ".qxp"));
+    library();
+    list->browserPreferences()[ModulePresetList::kAlwaysSaveIntoUserFolder].setValue(false);
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(c.name.size() + std::string(".qxp").size(), list->maxNameLength - 1);
+        list->duplicatePresets({item("\\Local\\Bass", c.name + ".qxp")});
+        EXPECT_TRUE(boxes().empty());
+        EXPECT_TRUE(stdfs::exists(local("Bass/" + c.copy + ".qxp"))) << c.copy;
+        EXPECT_EQ(list->currentName, c.copy) << "the copy is loaded";
+        EXPECT_EQ(engine.text("PFile"), c.copy + ".qxp") << "and published whole";
+    }
+}
