@@ -114,11 +114,12 @@ void showDuplicates(ModulePresetList& list, const std::vector<fs::path>& copies,
 // ------------------------------------------------------------------ helpers
 
 bool ModulePresetList::checkNewPresetName(const std::string& typed, const std::string& name,
-                                          const char* headline, uint64_t lengthLimit)
+                                          const char* headline, uint64_t lengthLimit,
+                                          bool presetFile)
 {
     // A name that is blank once trimmed would give a file named by its
     // extension alone: the check refuses it like a forbidden character.
-    if (!isValidFileName(name))
+    if (!(presetFile ? isNewPresetFileName(name) : isValidFileName(name)))
     {
         viewMan.queueSimpleMessageBox(headline, cannotUse(typed));
         return false;
@@ -272,7 +273,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     // The renamed preset, once loaded, publishes its name with the
     // extension: the name leaves room for it.
     if (!checkNewPresetName(newName, name, kRenamePresetFailed,
-                            nameLengthWithExtension(entry.extension)))
+                            nameLengthWithExtension(entry.extension), true))
         return false;
     const fs::path oldPath = item.getFullPath();
     const fs::path newPath = entry.folderPath / (name + entry.extension);
@@ -349,7 +350,7 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
 bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string& newName)
 {
     const std::string name = trimmedName(newName);
-    if (!checkNewPresetName(newName, name, kRenameFolderFailed, 0))
+    if (!checkNewPresetName(newName, name, kRenameFolderFailed, 0, false))
         return false;
     const fs::path& directory = folder.getDirectory();
     const std::string& treePath = folder.getTreePath();
@@ -404,7 +405,7 @@ bool ModulePresetList::renameFolder(PresetFileFolder& folder, const std::string&
 
 PresetFileFolder* ModulePresetList::createFolder(PresetFileFolder& parent, const std::string& name)
 {
-    if (!checkNewPresetName(name, name, kCreateFolderFailed, 0))
+    if (!checkNewPresetName(name, name, kCreateFolderFailed, 0, false))
         return nullptr;
     const fs::path path = parent.getDirectory() / name;
     if (takenByAnother(path, fs::path()))

@@ -1,8 +1,9 @@
-// Trimming typed names, names in another Unicode form and the next free
-// generation of a name.
+// Trimming typed names, the check of a new preset's name, names in another
+// Unicode form and the next free generation of a name.
 #include "presets/library/AM_PresetNames.h"
 
 #include "AM_Files/AM_FileNames.h"
+#include "presetdb/AM_PresetRecords.h"
 #include "presets/library/AM_LibraryFiles.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -35,6 +36,11 @@ std::string trimmedName(const std::string& text)
     while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
         --last;
     return text.substr(first, last - first);
+}
+
+bool isNewPresetFileName(const std::string& name)
+{
+    return isValidFileName(name) && AM_Presets::isNotResourceForkFile(name);
 }
 
 std::optional<boost::filesystem::path>

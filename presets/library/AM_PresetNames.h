@@ -1,5 +1,6 @@
 // Names the preset library gives files and folders: names typed by the user
-// with their blanks cut off, and the next free generation of a name.
+// with their blanks cut off, the check of a new preset's name, and the next
+// free generation of a name.
 //
 // Thread: any; nothing here keeps state.
 #pragma once
@@ -14,6 +15,12 @@
 
 // The text without white space (in the sense of the C locale) at both ends.
 std::string trimmedName(const std::string& text);
+
+// Whether a name typed for a new preset (trimmed) may name its file: a
+// valid file name that does not begin with "._", the mark of the companion
+// files that no library lists, scans or enters in its database; a preset
+// saved under such a name would be written and never shown.
+bool isNewPresetFileName(const std::string& name);
 
 // The file of the folder whose name is the path's file name in another
 // Unicode form (composed where the path's is decomposed, or the other way

@@ -798,9 +798,10 @@ private:
 
     // The file operations' steps.
     // lengthLimit counts as maxNameLength does (with the terminator); 0
-    // checks no length.
+    // checks no length. A preset file's name (presetFile) must also be one
+    // the library lists (isNewPresetFileName).
     bool checkNewPresetName(const std::string& typed, const std::string& name, const char* headline,
-                            uint64_t lengthLimit);
+                            uint64_t lengthLimit, bool presetFile);
     // The folder to select instead of the one that goes (the previous one,
     // else the next one outside it); null when there is none.
     PresetFolder* neighbourOutside(PresetFolder& going);

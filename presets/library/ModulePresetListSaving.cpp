@@ -211,7 +211,7 @@ std::optional<std::string> ModulePresetList::fileNameForSave(const std::string& 
     if (namesPresetInSaveFolder(name, targetFolder))
         return name;
     const std::string cleaned = trimmedName(name);
-    if (!isValidFileName(cleaned))
+    if (!isNewPresetFileName(cleaned))
         return std::nullopt;
     return sanitizeFileName(cleaned);
 }

@@ -50,6 +50,8 @@ TEST_F(FileOperations, PresetNamesAreCheckedBeforeAnythingHappens)
         {"Fat:Hard", "box 'Renaming preset failed' 'The name 'Fat:Hard' can't be used.'"},
         {"   ", "box 'Renaming preset failed' 'The name '   ' can't be used.'"},
         {"", "box 'Renaming preset failed' 'The name '' can't be used.'"},
+        // A file the library never lists: the preset would be gone from it.
+        {"._Fat", "box 'Renaming preset failed' 'The name '._Fat' can't be used.'"},
         {"Ten bytes!", "box 'Renaming preset failed' 'The name 'Ten bytes!' is too long. A "
                        "maximum of 9 characters are allowed.'"},
         // Five characters, ten bytes.
@@ -60,7 +62,9 @@ TEST_F(FileOperations, PresetNamesAreCheckedBeforeAnythingHappens)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
-        EXPECT_FALSE(list->renamePreset(*item("\\Local\\Bass", "Fat.qxp"), c.typed));
+        const PresetListItem* fat = item("\\Local\\Bass", "Fat.qxp");
+        ASSERT_NE(fat, nullptr);
+        EXPECT_FALSE(list->renamePreset(*fat, c.typed));
         EXPECT_EQ(boxes(), (std::vector<std::string>{c.box}));
         EXPECT_TRUE(stdfs::exists(local("Bass/Fat.qxp")));
     }

@@ -69,7 +69,8 @@ TEST_F(Saving, NamesAreTrimmedAndForbiddenCharactersRefused)
 
 // A preset from another machine may have a name that no new preset may be
 // given; saved under its own name it goes over its own file (after the
-// question), while the same name for a file not there is still refused.
+// question), while the same name for a file not there is still refused. A
+// new name beginning with "._" would make a file the library never lists.
 TEST_F(Saving, APresetsOwnNameSavesOverItEvenWhereANewNameMayNotBeSo)
 {
     for (const char* name : {"Dot.", "Blank ", " Lead", "Lat\xe9n", "50% Wet"})
@@ -87,7 +88,7 @@ TEST_F(Saving, APresetsOwnNameSavesOverItEvenWhereANewNameMayNotBeSo)
     }
     EXPECT_FALSE(stdfs::exists(user("Blank.qxp"))) << "no trimmed copy beside it";
     EXPECT_FALSE(stdfs::exists(user("Lead.qxp")));
-    for (const char* name : {"Fresh.", "Fr\xe9sh", "../Dot."})
+    for (const char* name : {"Fresh.", "Fr\xe9sh", "../Dot.", "._Fresh", " ._Fresh"})
     {
         EXPECT_FALSE(save(name)) << name;
         EXPECT_EQ(viewMan.takeLines(),
@@ -95,6 +96,7 @@ TEST_F(Saving, APresetsOwnNameSavesOverItEvenWhereANewNameMayNotBeSo)
                                            std::string(name) + "' can't be used.'"})
             << name;
     }
+    EXPECT_FALSE(stdfs::exists(user("._Fresh.qxp")));
 }
 
 // A file name of the longest length a file system takes (255 bytes with
@@ -421,8 +423,13 @@ TEST_F(Saving, ASavedPatchEntersTheDatabaseAndBecomesCurrent)
     EXPECT_EQ(db().presetIDForFile(user("Lead.qxp")), id) << "rescanned under its ID";
     EXPECT_EQ(list->currentPresetID, id) << "and current under it";
 
+    // A "._" file (a companion another system wrote beside the presets) is
+    // no preset: saved over by its name, it is written and stays out of the
+    // database.
+    ASSERT_TRUE(qxr_test::writeFile(user("._Fork.qxp"), "companion"));
+    viewMan.overwriteAnswers = {2};
     ASSERT_TRUE(save("._Fork"));
-    EXPECT_TRUE(stdfs::exists(user("._Fork.qxp")));
+    EXPECT_EQ(readFile(user("._Fork.qxp")), engine.state);
     EXPECT_FALSE(db().presetIDForFile(user("._Fork.qxp")));
     EXPECT_FALSE(list->currentPresetID);
 }
