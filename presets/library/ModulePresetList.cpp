@@ -8,6 +8,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/AM_ModuleNames.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/AM_ScopeGuards.h"
 #include "presets/library/PresetFileFolder.h"
 
@@ -358,17 +359,35 @@ void ModulePresetList::setCurrentPreset(const std::string& name, const std::stri
     else if (hasUsableDatabase() && !takeProgramFile(database->impl()))
     {
         AM_Presets::Database::Impl& impl = database->impl();
+        // A host's state written where names take the other Unicode form
+        // (composed or decomposed) names a preset this library holds in its
+        // own form: found only in that form, the preset takes its file's name.
+        const std::string other = otherUnicodeForm(currentName);
         // Outside a file folder the ID is kept only while it stands for this
         // name: an undo or a host state that names another preset must not
         // leave the ID of the one loaded before, or the views would show and
         // edit that preset.
         if (!selectedFolderPath.empty() && folderAtPath(selectedFolderPath, true))
+        {
             currentPresetID = impl.findPresetID(currentName, currentExtension, selectedFolderPath);
+            if (!currentPresetID && !other.empty())
+            {
+                currentPresetID = impl.findPresetID(other, currentExtension, selectedFolderPath);
+                if (currentPresetID)
+                    currentName = other;
+            }
+        }
         else if (!currentPresetID ||
                  !recordIsNamed(impl, *currentPresetID, currentName, currentExtension))
         {
             currentPresetID.reset();
-            const std::vector<int64_t> ids = impl.findPresetIDByName(currentName, currentExtension);
+            std::vector<int64_t> ids = impl.findPresetIDByName(currentName, currentExtension);
+            if (ids.empty() && !other.empty())
+            {
+                ids = impl.findPresetIDByName(other, currentExtension);
+                if (!ids.empty())
+                    currentName = other;
+            }
             if (!ids.empty())
             {
                 currentPresetID = ids.front();

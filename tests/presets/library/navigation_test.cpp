@@ -419,6 +419,50 @@ TEST_F(Navigation, TheSaveNameIsTheNextFreeGeneration)
     EXPECT_EQ(list->makeSavePath("U"), "U");
 }
 
+// A song saved where names take the other Unicode form (composed against
+// decomposed) names its preset in that form: the host's preset is found
+// under its file's name, in the song's folder (and marked there) and by its
+// name alone.
+TEST_F(Navigation, AHostPresetNamedInTheOtherUnicodeFormIsFound)
+{
+    struct Case
+    {
+        std::string folder;
+        std::string file;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"Pads", "\xC3\x89lan", "E\xCC\x81lan"}, // Élan composed, named decomposed
+        {"Keys", "Cafe\xCC\x81", "Caf\xC3\xA9"}, // Café decomposed, named composed
+    };
+    for (const Case& c : cases)
+        touch(local(c.folder + "/" + c.file + ".qxp"));
+    library();
+    for (const Case& c : cases)
+        for (const bool inFolder : {true, false})
+        {
+            SCOPED_TRACE(c.folder + (inFolder ? " selected" : " by name"));
+            const std::string folder = "\\Local\\" + c.folder;
+            const boost::filesystem::path file = local(c.folder + "/" + c.file + ".qxp");
+            const auto id = idOf(file.string());
+            ASSERT_TRUE(id);
+            // By name alone: the song's folder is gone and another is listed.
+            list->selectFolder(fileFolder(inFolder ? folder : "\\Local\\Bass"), false);
+            if (!inFolder)
+                list->selectedFolderPath = "\\Local\\Gone";
+            list->currentPresetID.reset();
+            list->postPendingPreset(c.named, ".qxp");
+            viewMan.tick();
+            EXPECT_EQ(list->currentPresetID, id);
+            EXPECT_EQ(list->currentName, c.file);
+            EXPECT_EQ(list->selectedFolderPath, folder);
+            if (inFolder)
+            {
+                EXPECT_EQ(list->markedPaths, std::vector<boost::filesystem::path>{file});
+            }
+        }
+}
+
 TEST_F(Navigation, TheStoredSoundComesBackWithItsNameFolderAndMark)
 {
     library();
