@@ -129,8 +129,12 @@ FavouritesImportResult Database::importFavourites(const boost::filesystem::path&
                 const std::string dbPath = entry.at("db_path").get<std::string>();
                 const std::string name = entry.at("name").get<std::string>();
                 const std::string extension = entry.at("extension").get<std::string>();
-                const std::optional<int64_t> id =
-                    impl.findPresetID(name, extension, withSeparator(dbPath, '/', '\\'));
+                const std::string folder = withSeparator(dbPath, '/', '\\');
+                std::optional<int64_t> id = impl.findPresetID(name, extension, folder);
+                // A file written where names take the other Unicode form
+                // names the preset this library holds in its own form.
+                if (const std::string other = otherUnicodeForm(name); !id && !other.empty())
+                    id = impl.findPresetID(other, extension, folder);
                 if (!id)
                 {
                     AM_logFormatted("Error: file '{}/{}{}' not found. Can not apply {}.", dbPath,

@@ -5,6 +5,11 @@
 #include "AM_Files/AM_TextHelpers.h"
 #include "presetdb/AM_Sqlite.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace AM_Presets
 {
 
@@ -106,6 +111,23 @@ bool isNotResourceForkFile(const boost::filesystem::path& path)
 {
     const std::string& text = path.string();
     return fileNamePart(text).substr(0, 2) != "._";
+}
+
+std::string otherUnicodeForm(const std::string& text)
+{
+    const auto form = [&text](bool composed)
+    {
+        const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.c_str());
+        const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> converted(
+            composed ? utf8proc_NFC(bytes) : utf8proc_NFD(bytes), &std::free);
+        return converted ? std::string(reinterpret_cast<const char*>(converted.get()))
+                         : std::string();
+    };
+    const std::string composed = form(true);
+    if (composed.empty())
+        return std::string();
+    const std::string other = composed != text ? composed : form(false);
+    return other != text ? other : std::string();
 }
 
 std::string presetNameOf(const boost::filesystem::path& file)

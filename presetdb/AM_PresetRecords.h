@@ -80,6 +80,12 @@ bool isNotResourceForkFile(const boost::filesystem::path& path);
 // A preset's name: its file name up to the last dot.
 std::string presetNameOf(const boost::filesystem::path& file);
 
+// The text in the other Unicode form: composed (NFC) where it is not, else
+// decomposed (NFD); another system may write a preset's name in either.
+// Empty when both forms are the text itself (plain ASCII, say) or when the
+// text is no valid UTF-8.
+std::string otherUnicodeForm(const std::string& text);
+
 // The column of main.presets a field code names: 1 "author", 2 "desc",
 // 3 "use", 4 "name", 7 "bank"; the empty text for any other code.
 const char* presetFieldColumn(int32_t field);

@@ -18,19 +18,12 @@
 namespace
 {
 
-// The composed (NFC) or decomposed (NFD) form; empty when the text is no
-// valid UTF-8.
-std::string unicodeForm(const std::string& text, bool composed)
-{
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.c_str());
-    const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> form(
-        composed ? utf8proc_NFC(bytes) : utf8proc_NFD(bytes), &std::free);
-    return form ? std::string(reinterpret_cast<const char*>(form.get())) : std::string();
-}
-
+// The composed (NFC) form; empty when the text is no valid UTF-8.
 std::string composedForm(const std::string& text)
 {
-    return unicodeForm(text, true);
+    const std::unique_ptr<utf8proc_uint8_t, void (*)(void*)> form(
+        utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str())), &std::free);
+    return form ? std::string(reinterpret_cast<const char*>(form.get())) : std::string();
 }
 
 } // namespace
@@ -48,15 +41,6 @@ std::string trimmedName(const std::string& text)
 bool isNewPresetFileName(const std::string& name)
 {
     return isValidFileName(name) && AM_Presets::isNotResourceForkFile(name);
-}
-
-std::string otherUnicodeForm(const std::string& text)
-{
-    const std::string composed = composedForm(text);
-    if (composed.empty())
-        return std::string();
-    const std::string other = composed != text ? composed : unicodeForm(text, false);
-    return other != text ? other : std::string();
 }
 
 std::optional<boost::filesystem::path>

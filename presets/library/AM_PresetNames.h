@@ -22,11 +22,6 @@ std::string trimmedName(const std::string& text);
 // saved under such a name would be written and never shown.
 bool isNewPresetFileName(const std::string& name);
 
-// The text in the other Unicode form: composed (NFC) where it is not, else
-// decomposed (NFD). Empty when both forms are the text itself (plain ASCII,
-// say) or when the text is no valid UTF-8.
-std::string otherUnicodeForm(const std::string& text);
-
 // The file of the folder whose name is the path's file name in another
 // Unicode form (composed where the path's is decomposed, or the other way
 // round), so that a name typed in either form finds the preset saved in

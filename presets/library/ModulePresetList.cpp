@@ -6,9 +6,9 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presetdb/AM_PresetRecords.h"
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/AM_ModuleNames.h"
-#include "presets/library/AM_PresetNames.h"
 #include "presets/library/AM_ScopeGuards.h"
 #include "presets/library/PresetFileFolder.h"
 
@@ -362,7 +362,7 @@ void ModulePresetList::setCurrentPreset(const std::string& name, const std::stri
         // A host's state written where names take the other Unicode form
         // (composed or decomposed) names a preset this library holds in its
         // own form: found only in that form, the preset takes its file's name.
-        const std::string other = otherUnicodeForm(currentName);
+        const std::string other = AM_Presets::otherUnicodeForm(currentName);
         // Outside a file folder the ID is kept only while it stands for this
         // name: an undo or a host state that names another preset must not
         // leave the ID of the one loaded before, or the views would show and

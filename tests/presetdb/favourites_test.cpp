@@ -207,6 +207,26 @@ TEST_F(Favourites, ImportingMarksWhatTheDatabaseHoldsAndCountsTheRest)
     EXPECT_TRUE(importFrom(file("none.vexo-fav")).error);
 }
 
+// A favourites file from a system that writes names in the other Unicode
+// form (composed against decomposed) marks the presets this database holds
+// in its own form, both ways round.
+TEST_F(Favourites, AFileNamingPresetsInTheOtherUnicodeFormMarksThem)
+{
+    preset(5, "\xC3\x89lan", "\\User");  // Élan, composed
+    preset(6, "Cafe\xCC\x81", "\\User"); // Café, decomposed
+    writeFile(file("other.vexo-fav"),
+              R"({"manufacturer": "vexo", "main_product": "QuintarXR", "sub_product": "QuintarXR",
+                  "tag-category-fav": {"Favourite 2": [
+                      {"db_path": "/User", "name": "E\u0301lan", "extension": ".qxp"},
+                      {"db_path": "/User", "name": "Caf\u00e9", "extension": ".qxp"}]}})");
+    const auto result = importFrom(file("other.vexo-fav"));
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(result.newlyMarked, 2);
+    EXPECT_EQ(result.notFound, 0);
+    EXPECT_EQ(rows("SELECT presetID, tagID FROM tagMap WHERE presetID >= 5 ORDER BY presetID;"),
+              "5|2;6|2;");
+}
+
 TEST_F(Favourites, TheDumpCopiesEveryMarkInNameOrderAndIsRefilled)
 {
     LogCapture log;
