@@ -173,6 +173,11 @@ void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::pat
             item.presetID = database->impl().presetIDForFile(source);
         item.sourcePath = source;
         item.targetPath = withoutTrailingSeparator(targetDirectory / source.filename());
+        // An entry whose name is the source's in the other Unicode form is
+        // the target: the browser would list the two under one name.
+        if (const auto same = sameFileInOtherUnicodeForm(item.targetPath);
+            same && !sameEntry(*same, source))
+            item.targetPath = *same;
         item.resultPath = item.targetPath;
         // The same entry under another spelling is its own place too: it must
         // never count as a target to replace.

@@ -130,6 +130,40 @@ TEST_F(CopyEngine, KeepBothNumbersALongNameWithinThePublishedLength)
     EXPECT_LT(copy.size(), list->maxNameLength);
 }
 
+// A preset or folder whose name is the target's in the other Unicode form
+// (decomposed against composed) meets that target: asked about, it replaces
+// it or takes the next name beside it, never lands as a second entry the
+// browser lists under the same name.
+TEST_F(CopyEngine, ANameInTheOtherUnicodeFormMeetsItsTarget)
+{
+    const std::string composed = "\xC3\x89lan";    // Élan
+    const std::string decomposed = "E\xCC\x81lan"; // Élan
+    touch(local("Keys/" + decomposed + ".qxp"), "new");
+    touch(local("Keys/" + decomposed + "/In.qxp"), "in");
+    touch(user(composed + ".qxp"), "old");
+    touch(user(composed + "/Old.qxp"), "old in");
+    library();
+    const std::vector<boost::filesystem::path> sources{local("Keys/" + decomposed + ".qxp"),
+                                                       local("Keys/" + decomposed)};
+    answer(AM_Platform::kButtonNo); // "Keep Both"
+    std::vector<boost::filesystem::path> results;
+    ASSERT_TRUE(list->copyItemsTo(sources, userFolder(), &results));
+    ASSERT_EQ(dialogs.questions().size(), 1u) << "both are asked about";
+    EXPECT_EQ(dialogs.questions()[0].message.title, "2 items already exists.");
+    EXPECT_EQ(results, (std::vector<boost::filesystem::path>{user(composed + " 2.qxp"),
+                                                             user(composed + " 2")}));
+    EXPECT_EQ(readFile(user(composed + " 2.qxp")), "new");
+    EXPECT_EQ(readFile(user(composed + " 2/In.qxp")), "in");
+
+    answer(AM_Platform::kButtonYes); // "Replace"
+    ASSERT_TRUE(list->copyItemsTo(sources, userFolder(), &results));
+    EXPECT_EQ(readFile(user(composed + ".qxp")), "new");
+    EXPECT_EQ(readFile(user(composed + "/In.qxp")), "in");
+    EXPECT_FALSE(stdfs::exists(user(composed + "/Old.qxp")));
+    EXPECT_FALSE(stdfs::exists(user(decomposed + ".qxp")));
+    EXPECT_FALSE(stdfs::exists(user(decomposed)));
+}
+
 TEST_F(CopyEngine, DroppedOntoItsOwnPlaceACopyIsNumberedAndAMoveDoesNothing)
 {
     library();
