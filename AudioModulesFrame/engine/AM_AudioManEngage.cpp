@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -267,8 +268,17 @@ void AM_AudioMan::readAudioPreferences()
         AM_STD::log("AudioMan::engage: No preferences yet?!?");
         return;
     }
+    // Another host may have saved other choices since an instance of this
+    // process read the file: those read now are the product's, and the
+    // instances already engaged play them and tell their editors, which
+    // show the shared choices.
+    const std::vector<const AudioPrefEnum*> before = record->preferences->getOptions();
     AudioPreferenceExtractor extractor(&record->preferences->getOptions());
     AM_Preferences::readPreferencesFile(facts.names, extractor);
+    const std::vector<const AudioPrefEnum*>& after = record->preferences->getOptions();
+    for (size_t i = 0; i < after.size() && i < before.size(); ++i)
+        if (after[i] && before[i] && after[i]->getName() != before[i]->getName())
+            applyToOtherInstances(record->preferences, after[i], true);
     // MIDI learn on the audio thread finds the map made.
     record->preferences->getMidiAssignMap(true);
 }

@@ -5,9 +5,11 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
+#include "ObjectLibrary/AM_PreferencesAudio.h"
 
 #include <atomic>
 #include <map>
@@ -67,7 +69,7 @@ size_t AM_AudioMan::timerMapSize()
 }
 
 void AM_AudioMan::applyToOtherInstances(const AM_PreferencesAudio* preferences,
-                                        const AudioPrefEnum* chosen)
+                                        const AudioPrefEnum* chosen, bool tellEditors)
 {
     // Walks a copy: a host may answer an instance's latency change by
     // engaging another instance, which adds to the map.
@@ -75,8 +77,16 @@ void AM_AudioMan::applyToOtherInstances(const AM_PreferencesAudio* preferences,
     for (const auto& [id, manager] : timerMap())
         if (manager && manager != this && manager->getAudioPreferences() == preferences)
             others.push_back(manager);
+    char report[AM_InterComMessage::kTextBytes] = {};
+    const bool reported = tellEditors && preferences &&
+                          preferences->getPreferenceText(report, sizeof report, chosen->getKey());
     for (AM_AudioMan* manager : others)
+    {
         manager->applyPreferenceValue(chosen);
+        if (reported)
+            manager->messageToInterCom(AM_InterComAddressee::kViewMan,
+                                       AM_InterComSubject::kAudioPrefStateReport, report);
+    }
 }
 
 bool AM_AudioMan::renderWatchdog(bool timing, uint64_t elapsedNs)

@@ -984,8 +984,12 @@ protected:
     // options, then the onPreferenceChanged hook.
     void applyPreferenceValue(const AudioPrefEnum* chosen);
     // Thread: user interface (the timer map's). applyPreferenceValue on every
-    // other engaged manager whose audio preferences are these.
-    void applyToOtherInstances(const AM_PreferencesAudio* preferences, const AudioPrefEnum* chosen);
+    // other engaged manager whose audio preferences are these; with
+    // tellEditors each of them also reports the choice to its editor
+    // ("key:value"), for a choice its editor did not make (one read from
+    // the file that another host saved).
+    void applyToOtherInstances(const AM_PreferencesAudio* preferences, const AudioPrefEnum* chosen,
+                               bool tellEditors = false);
     // Option 2: one line per published parameter on standard output.
     void printPublishedParameters();
     // The multichannel path; withFade runs the preset fade after a block

@@ -392,6 +392,52 @@ TEST(Preferences, AChosenValueReachesTheOtherInstancesOfTheProduct)
     EXPECT_EQ(second.context->midiControlSmoothing, 0u);
 }
 
+// Another host saved other audio preferences while an instance of this one
+// played. A second instance made now reads them into the choices the
+// instances share: the first plays them too, and its editor, which shows
+// the shared choices, is told them.
+class PreferencesSavedElsewhere : public qxr_test::ProductDataFolder
+{
+};
+
+TEST_F(PreferencesSavedElsewhere, ReachTheInstancesAlreadyPlayingAndTheirEditors)
+{
+    writePreferences({"AudioPrefs:SmoothMidiCtrls:OFF", "AudioPrefs:BaseLatencyBuffer16:NO"});
+    ProductRig first;
+    ASSERT_EQ(first.product.getOptionValue(AM_AudioMan::kOptionMidiSmoothing), 0u);
+    ASSERT_EQ(first.product.getProductDescriptor()->latency, 0u);
+    first.tick();
+    first.host.calls.clear();
+    queuedForEditor(first.product);
+
+    writePreferences({"AudioPrefs:SmoothMidiCtrls:SMOOTH", "AudioPrefs:BaseLatencyBuffer16:YES",
+                      "AudioPrefs:Control A Default:CC 2 Breath"});
+    ProductRig second;
+    for (ProductRig* rig : {&first, &second})
+    {
+        SCOPED_TRACE(rig == &first ? "first" : "second");
+        EXPECT_EQ(rig->product.getPreference("SmoothMidiCtrls")->getName(), "SMOOTH");
+        EXPECT_EQ(rig->product.getOptionValue(AM_AudioMan::kOptionMidiSmoothing), 2u);
+        EXPECT_EQ(rig->context->midiControlSmoothing, 2u);
+        EXPECT_EQ(rig->product.getOptionValue(AM_AudioMan::kOptionBaseLatency), 1u);
+        EXPECT_EQ(rig->product.getProductDescriptor()->latency, 16u);
+    }
+    // Only what changed is told, and the first instance reports its new
+    // latency to its host.
+    EXPECT_EQ(queuedForEditor(first.product),
+              (std::vector<std::string>{
+                  "\\@ViewMan\\#COM_AUDIO_PREF_STATE_REPORT\\+SmoothMidiCtrls:SMOOTH",
+                  "\\@ViewMan\\#COM_AUDIO_PREF_STATE_REPORT\\+BaseLatencyBuffer16:YES"}));
+    first.tick();
+    EXPECT_EQ(first.host.text(), "callback 3 16\n");
+
+    // An instance made while the file holds what is played changes nothing
+    // and tells nothing.
+    ProductRig third;
+    EXPECT_EQ(first.product.getOptionValue(AM_AudioMan::kOptionMidiSmoothing), 2u);
+    EXPECT_EQ(queuedForEditor(first.product), std::vector<std::string>{});
+}
+
 TEST(Preferences, WithoutPreferencesNothingHappens)
 {
     AM_AudioMan manager(nullptr, 2);
