@@ -670,6 +670,10 @@ public:
     void writeSetup(std::string& out);
     // Writes a pane's children to "<setup without .txt><pane>.txt".
     virtual bool savePaneScript(AM_ViewControl* pane);
+    // A skin's "Author" and "Preference" lines set the author and the
+    // preferences; while an editor opens beside another editor of the
+    // process (which shares the preferences and read the file), they only
+    // add preferences the store does not hold yet, and the author stays.
     virtual void setVProperty(const char* name, int32_t id, const char* value);
     virtual void scriptDotLine(AM_ScriptLine& line);
     // The part of the path behind the last "/" or backslash.
@@ -1177,6 +1181,11 @@ private:
 
     float ledValue = 0.0f;
     uint8_t preferencesRegistered = 0;
+    // Set while initialize reads the skin of an editor opened beside
+    // another: the preferences file is not read again after it, so the
+    // values the open editors share (the file's, the user's) must not give
+    // way to the skin's lines.
+    bool openingBesideOthers = false;
     std::unique_ptr<AM_Menu::Menu> menuModel;
     std::atomic<bool> forcedTransparency{false};
     AM_ViewControl* noGuiTitleLabel = nullptr;

@@ -182,6 +182,8 @@ int32_t AM_ViewMan::storedScaleIndex()
 void AM_ViewMan::initialize(AM_Rect& windowRect)
 {
     AM_STD::log("AM_ViewMan::initialize");
+    // Only the only editor reads the file again after its skin (below).
+    openingBesideOthers = getViewManCount() != 1;
     countEditorInRecord();
     registerControls();
     if (getInstanceUseCount() == 1)
@@ -229,6 +231,7 @@ void AM_ViewMan::initialize(AM_Rect& windowRect)
 
     if (getViewManCount() == 1)
         readPreferences();
+    openingBesideOthers = false;
     AM_STD::log("AM_ViewMan::initialize after loadPreferences %f", elapsedMs());
     registerViewsPreferenceListeners();
     AM_STD::log("AM_ViewMan::initialize before collectPreferencesFromControls %f", elapsedMs());

@@ -197,6 +197,29 @@ void reportUnread(const std::string& path, bool found, bool nested)
                 what);
 }
 
+// A skin's preference lines as they reach an editor opened beside another:
+// a preference the store holds keeps its value, one it lacks is added.
+class MissingPreferences : public AM_IPreferencesStorage
+{
+public:
+    explicit MissingPreferences(AM_IPreferencesStorage& target) : store(target) {}
+    bool setPreference(const char* section, const char* key, const char* value, int32_t id,
+                       int32_t kind, bool save) override
+    {
+        if (store.getPreference(section, key, id))
+            return true;
+        return store.setPreference(section, key, value, id, kind, save);
+    }
+    const char* getPreference(const char* section, const char* key, int32_t id) override
+    {
+        return store.getPreference(section, key, id);
+    }
+    void setAuthor(const char*) override {}
+
+private:
+    AM_IPreferencesStorage& store;
+};
+
 } // namespace
 
 // ------------------------------------------------------------ paths
@@ -758,12 +781,21 @@ void AM_ViewMan::setVProperty(const char* name, int32_t id, const char* value)
     else if (std::strcmp(name, "Author") == 0)
     {
         // A script's values are written as the preferences file writes them.
-        setAuthor(AM_Preferences::decodeValue(value).c_str());
+        if (openingBesideOthers)
+            AM_STD::log("the skin's author is not taken: the open editors keep theirs");
+        else
+            setAuthor(AM_Preferences::decodeValue(value).c_str());
     }
     else if (std::strcmp(name, "Preference") == 0)
     {
         const std::string cut(value, AM_Preferences::escapedCutLength(value, 255));
-        AM_Preferences::splitPreferenceValue(id, cut.c_str(), *this);
+        if (openingBesideOthers)
+        {
+            MissingPreferences missing(*this);
+            AM_Preferences::splitPreferenceValue(id, cut.c_str(), missing);
+        }
+        else
+            AM_Preferences::splitPreferenceValue(id, cut.c_str(), *this);
     }
 }
 

@@ -628,3 +628,43 @@ TEST_F(OpeningRig, TypedPreferenceReadsStoreTheDefaultOfAMissingValue)
 }
 
 } // namespace
+
+namespace
+{
+
+// A skin may carry an author and preferences of its own. An editor opened
+// alone reads the preferences file again after its skin, so the user's
+// values win; an editor opened beside it (another instance's) keeps them
+// too, in both editors and in the file the last one saves, and takes from
+// its skin only what the preferences lack.
+TEST_F(OpeningRig, ASecondEditorsSkinKeepsTheUsersAuthorAndPreferences)
+{
+    const std::string file = support("com.vexo.QuintarXR.Preferences.txt");
+    ASSERT_TRUE(writeFile(file, "V_PROPERTY name='Author' id='0' value='Ann'\n"
+                                "V_PROPERTY name='Preference' id='0' "
+                                "value='AllViews:Graphics Gamma:bright'\n"));
+    giveDataFolder();
+    writeSkin(std::string(kSmallSkin) +
+              "V_PROPERTY name='Author' id='0' value='Skin Maker'\n"
+              "V_PROPERTY name='Preference' id='0' value='AllViews:Graphics Gamma:dark'\n"
+              "V_PROPERTY name='Preference' id='0' value='Skin:Glow:on'\n");
+    initialize();
+    qxr_test::Editor& other = openAs<AM_AGG_ViewMan, ScaleProvider>();
+    other.viewMan->setScriptPath(AM_ViewMan::kScriptsFolder, dataFolder + "/Scripts");
+    AM_Rect rect{0, 0, 1300, 700};
+    other.viewMan->initialize(rect);
+    ASSERT_NE(other.viewMan->getRootPane()->findDescendant("Inner"), nullptr) << "the skin read";
+
+    for (AM_ViewMan* viewMan : {static_cast<AM_ViewMan*>(&editor()), other.viewMan.get()})
+    {
+        EXPECT_STREQ(viewMan->getPreference("AllViews", "Graphics Gamma", 0), "bright");
+        EXPECT_STREQ(viewMan->getPreference("Skin", "Glow", 0), "on") << "the skin's own";
+        EXPECT_STREQ(viewMan->getAuthor(), "Ann");
+    }
+    editors.clear();
+    const std::string saved = readFile(file);
+    EXPECT_EQ(saved.rfind("V_PROPERTY name='Author' id='0' value='Ann'\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("AllViews:Graphics Gamma:bright"), std::string::npos) << saved;
+}
+
+} // namespace
