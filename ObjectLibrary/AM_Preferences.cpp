@@ -309,7 +309,8 @@ std::string notSavedMessage(const char* key)
 {
     return std::string("The setting '") + (key ? key : "") +
            "' could not be written to the preferences file, so it keeps its old value. "
-           "Please check that the support folder can be written and the disk is not full.";
+           "Please check that the preferences file and the support folder can be written and "
+           "the disk is not full.";
 }
 
 void readPreferencesFile(const AM_ProductNames& product, AM_IPreferencesStorage& storage)
@@ -431,6 +432,17 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
         // Replaced, the preferences it holds would be lost; and the new file
         // would keep its permission bits, unreadable at the next start.
         AM_logFormatted("ERROR: '{}' cannot be read, so it is not written over", path);
+        AM_STD::log("Can't store UI Preferences");
+        return false;
+    }
+    // The file is replaced by a rename, which its own permissions do not
+    // stop: a file the user made read-only (to keep a set-up) keeps what it
+    // holds. Mode bits count too, since access() grants everything to root.
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    if (stat(path.c_str(), &st) == 0 &&
+        ((st.st_mode & kAnyWrite) == 0 || access(path.c_str(), W_OK) != 0))
+    {
+        AM_logFormatted("ERROR: '{}' is read-only, so it is not written over", path);
         AM_STD::log("Can't store UI Preferences");
         return false;
     }

@@ -159,8 +159,9 @@ size_t escapedCutLength(std::string_view text, size_t limit);
 // value cannot hold: first for the section and key, then for the value (for
 // the author, the whole text). Returns false after logging "Can't store UI
 // Preferences" when there is no Support folder, the file cannot be
-// replaced, or something is at its place that cannot be read (replacing it
-// would lose what it holds); the old file then stays as it was.
+// replaced, something is at its place that cannot be read (replacing it
+// would lose what it holds), or the file is read-only (no write permission
+// for anyone, or none for this user); the old file then stays as it was.
 //
 // Other processes (other hosts) write the same file: the write holds the
 // file's lock file ("<file>.lock", flock) across reading the file, merging

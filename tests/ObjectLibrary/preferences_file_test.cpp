@@ -151,6 +151,39 @@ TEST_F(PreferencesFile, ASaveOverAFileThatCannotBeReadIsRefused)
     stdfs::remove(prefsFile());
 }
 
+// A preferences file the user made read-only keeps what it holds: a save
+// (a choice, or the whole store as the last editor closes) fails, so the
+// user is told the setting did not stick, and the store keeps the file's
+// value. A file that can be written is replaced as before.
+TEST_F(PreferencesFile, AReadOnlyFileIsNotWrittenOver)
+{
+    const std::string held = kAuthorLine + preferenceLine("AllViews:Graphics Gamma:dark");
+    ASSERT_TRUE(writeFile(prefsFile(), held));
+    qxr_test::ViewManRecorder user(&product);
+    AM_Preferences::readPreferencesFile(product, user);
+    for (const stdfs::perms mode :
+         {stdfs::perms::owner_read | stdfs::perms::group_read | stdfs::perms::others_read,
+          stdfs::perms::owner_read})
+    {
+        stdfs::permissions(prefsFile(), mode);
+        LogCapture log;
+        EXPECT_FALSE(user.store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1,
+                                              &product, true, false));
+        EXPECT_FALSE(
+            user.store.setPreference("AllViews", "KeyControl", "YES", 0, 1, &product, true, false));
+        EXPECT_FALSE(user.store.savePreferences(&product, ""));
+        EXPECT_TRUE(log.contains("is read-only, so it is not written over")) << log.text();
+        EXPECT_TRUE(log.contains("Can't store UI Preferences"));
+        EXPECT_EQ(readFile(prefsFile()), held);
+        EXPECT_EQ(stdfs::status(prefsFile()).permissions(), mode);
+        EXPECT_STREQ(user.getPreference("AllViews", "Graphics Gamma", 0), "dark");
+    }
+    stdfs::permissions(prefsFile(), stdfs::perms::owner_read | stdfs::perms::owner_write);
+    EXPECT_TRUE(user.store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1, &product,
+                                         true, false));
+    EXPECT_NE(readFile(prefsFile()).find("AllViews:Graphics Gamma:bright"), std::string::npos);
+}
+
 // Two hosts, each with its own store read from the one file, save in turn:
 // neither undoes what the other saved, also when one saves its whole store
 // as its last editor closes. That save writes what the store changed
