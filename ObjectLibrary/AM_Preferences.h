@@ -177,9 +177,10 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
 
 // Thread: any, with the mutex held (readPreferencesFile holds it). Reads
 // Support/<fileName> whole and hands its V_PROPERTY statements to the
-// storage; a zero byte in it ends a line. Returns true when the file was
-// read whole; false silently when it does not exist, false with a log line
-// when it cannot be opened or read.
+// storage; a zero byte in it ends a line, and a file saved as UTF-16
+// behind its byte-order mark (either byte order) is read as its text. Returns true when the file
+// was read whole; false silently when it does not exist, false with a log line when it cannot be
+// opened or read.
 bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
                           AM_IPreferencesStorage& storage);
 

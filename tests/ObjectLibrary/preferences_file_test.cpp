@@ -519,6 +519,46 @@ TEST_F(PreferencesFile, ADamagedLineLosesOnlyItself)
                            "AllViews|KeyControl|YES|0|0|nosave", "author|"}));
 }
 
+// A text editor's "Unicode" saving writes the file as UTF-16 behind its
+// byte-order mark, a zero byte beside every letter: read as bytes, no
+// statement survived, the editor started with defaults and the next save
+// wrote them over the user's file. Such a file reads as its text, in
+// either byte order, and a save keeps it (written as UTF-8).
+TEST_F(PreferencesFile, AFileSavedAsUtf16ReadsAsItsText)
+{
+    const std::u16string text = u"V_PROPERTY name='Author' id='0' value='Zoë'\r\n"
+                                u"V_PROPERTY name='Preference' id='0' "
+                                u"value='AllViews:Graphics Gamma:dark'\r\n"
+                                u"V_PROPERTY name='Preference' id='0' value='Skin:Name:Nuit 🌙'\r\n";
+    const Calls expected{"author|Zoë", "AllViews|Graphics Gamma|dark|0|0|nosave",
+                         "Skin|Name|Nuit 🌙|0|0|nosave"};
+    std::string utf16;
+    for (const bool bigEndian : {false, true})
+    {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t unit : text)
+        {
+            const char high = static_cast<char>(unit >> 8);
+            const char low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        EXPECT_EQ(parse(bytes), expected);
+        utf16 = bytes;
+        EXPECT_EQ(parse(bytes + "\x41"), expected) << "a last odd byte is no character";
+        EXPECT_EQ(parse(bytes.substr(0, 2)), Calls{}) << "the mark alone";
+    }
+
+    ASSERT_EQ(parse(utf16), expected);
+    qxr_test::ViewManRecorder editor(&product);
+    AM_Preferences::readPreferencesFile(product, editor);
+    ASSERT_TRUE(editor.store.savePreferences(&product, "Zoë"));
+    std::vector<std::string> read = readBoth();
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, (Calls{"AllViews|Graphics Gamma|dark|0|0|nosave", "Skin|Name|Nuit 🌙|0|0|nosave",
+                           "author|Zoë"}));
+}
+
 TEST_F(PreferencesFile, CharactersPastTheLineLimitAreDropped)
 {
     const std::string head = "V_PROPERTY name='Preference' id='0' value='AllViews:Long:";
