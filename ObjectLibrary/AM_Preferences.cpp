@@ -15,7 +15,6 @@
 #include "platform/AM_LockFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,7 +46,11 @@ AM_STD::Mutex& fileMutex()
     static AM_STD::Mutex mutex;
     return mutex;
 }
-std::atomic<bool> reading{false};
+// Set while this thread reads a file. The flag keeps a storage fed by the
+// reader from writing under the reader's lock, which only the reading
+// thread holds: a choice made on another thread meanwhile is the user's, and
+// its save waits for the lock.
+thread_local bool reading = false;
 // Set while this thread holds the file mutex, so that a nested read or
 // write is refused instead of deadlocking.
 thread_local bool holdingFileMutex = false;

@@ -3,10 +3,10 @@
 // writer of "com.<maker>.<plug-in>.Preferences.txt" in the Support folder.
 //
 // One process-wide mutex serialises every read and write of a preferences
-// file, and a process-wide reading flag is set while a file is being read, so
+// file, and a reading flag of the reading thread is set while it reads, so
 // that a storage fed by the reader never starts a write (the mutex is not
-// re-entrant). The records themselves are not locked: the editor side uses
-// them on the user-interface thread only.
+// re-entrant); a write on another thread waits for the mutex. The records themselves are not
+// locked: the editor side uses them on the user-interface thread only.
 #pragma once
 
 #include "AM_Files/AM_ProductNames.h"
@@ -196,7 +196,8 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
 // the colon after it.
 bool splitPreferenceValue(int32_t id, const char* valueText, AM_IPreferencesStorage& storage);
 
-// Thread: any. Whether a preferences file is being read in this process.
+// Thread: any. Whether this thread is reading a preferences file (a read
+// on another thread does not count: that thread alone holds the lock).
 bool isReading();
 
 // The process-wide author text (at most 127 characters). Thread: UI.

@@ -15,7 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 using qxr_test::FileSizeLimit;
@@ -657,6 +659,62 @@ TEST_F(PreferencesFile, NothingIsSavedWhileAFileIsBeingRead)
     EXPECT_FALSE(stdfs::exists(prefsFile())) << "no save may start while the file is read";
     EXPECT_STREQ(storage.store.getSetupPreferences("AllViews", "Graphics Gamma", 0)->value.c_str(),
                  "bright");
+}
+
+// A reader of another thread (an instance that a host starts on a thread of
+// its own reads the file as it engages) that lets a choice of the user's be
+// made while it reads: once with save clear, then with save set.
+class ReaderBesideAChoice : public RecordingStorage
+{
+public:
+    explicit ReaderBesideAChoice(qxr_test::ViewManRecorder& user) : editor(user) {}
+    void setAuthor(const char* text) override
+    {
+        RecordingStorage::setAuthor(text);
+        chooser = std::thread(
+            [this]
+            {
+                editor.store.setPreference("AllViews", "KeyControl", "YES", 0, 1, editor.product,
+                                           false, true);
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    keyControlChosen = true;
+                }
+                chosen.notify_one();
+                saved = editor.store.setPreference("AllViews", "Graphics Gamma", "bright", 0, 1,
+                                                   editor.product, true, true);
+            });
+        std::unique_lock<std::mutex> guard(lock);
+        chosen.wait(guard, [this] { return keyControlChosen; });
+    }
+    qxr_test::ViewManRecorder& editor;
+    std::thread chooser;
+    std::mutex lock;
+    std::condition_variable chosen;
+    bool keyControlChosen = false;
+    bool saved = false;
+};
+
+// The user's choices made in an editor while another instance reads the
+// file on another thread are the user's: one saved at once waits for the
+// read and is saved, one left unsaved is written by the next save over what
+// the file holds.
+TEST_F(PreferencesFile, AChoiceMadeWhileAnotherThreadReadsTheFileIsKept)
+{
+    ASSERT_TRUE(writeFile(prefsFile(), kAuthorLine +
+                                           preferenceLine("AllViews:Graphics Gamma:dark") +
+                                           preferenceLine("AllViews:KeyControl:NO")));
+    qxr_test::ViewManRecorder user(&product);
+    AM_Preferences::readPreferencesFile(product, user);
+    ReaderBesideAChoice reader(user);
+    AM_Preferences::readPreferencesFile(product, reader);
+    reader.chooser.join();
+    EXPECT_TRUE(reader.saved);
+    EXPECT_NE(readFile(prefsFile()).find("AllViews:Graphics Gamma:bright"), std::string::npos)
+        << readFile(prefsFile());
+    ASSERT_TRUE(user.store.savePreferences(&product, ""));
+    EXPECT_NE(readFile(prefsFile()).find("AllViews:KeyControl:YES"), std::string::npos)
+        << readFile(prefsFile());
 }
 
 // Calls back into the file code from inside a read, which must not hang.
