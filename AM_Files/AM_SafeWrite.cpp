@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -79,6 +80,17 @@ bool writeWholeFile(const fs::path& path, std::string_view bytes)
         return false;
     }
     return true;
+}
+
+bool isReadOnly(const fs::path& path)
+{
+    // Mode bits count too: access() grants every write to root.
+    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    struct stat st
+    {
+    };
+    return stat(path.c_str(), &st) == 0 &&
+           ((st.st_mode & kAnyWrite) == 0 || access(path.c_str(), W_OK) != 0);
 }
 
 } // namespace AM_SafeWrite

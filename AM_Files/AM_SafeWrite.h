@@ -24,4 +24,10 @@ namespace AM_SafeWrite
 // removed by the next write (AM_Platform::replaceFile).
 bool writeWholeFile(const boost::filesystem::path& path, std::string_view bytes);
 
+// Whether the file at `path` (a link followed) exists and is read-only: no
+// one may write it by its permission bits, or this user may not. The rename
+// of writeWholeFile replaces such a file all the same, so a writer of the
+// user's own settings asks first and keeps a file the user protected.
+bool isReadOnly(const boost::filesystem::path& path);
+
 } // namespace AM_SafeWrite

@@ -462,12 +462,8 @@ bool writePreferencesFile(const char* fileName, const AM_PrefRec* records,
         AM_STD::log("Can't store UI Preferences");
         return false;
     }
-    // The file is replaced by a rename, which its own permissions do not
-    // stop: a file the user made read-only (to keep a set-up) keeps what it
-    // holds. Mode bits count too, since access() grants everything to root.
-    constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-    if (stat(path.c_str(), &st) == 0 &&
-        ((st.st_mode & kAnyWrite) == 0 || access(path.c_str(), W_OK) != 0))
+    // A file the user made read-only (to keep a set-up) keeps what it holds.
+    if (AM_SafeWrite::isReadOnly(path))
     {
         AM_logFormatted("ERROR: '{}' is read-only, so it is not written over", path);
         AM_STD::log("Can't store UI Preferences");

@@ -196,6 +196,13 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
         written.insert(line);
     }
 
+    // A file the user made read-only (to keep the assignments) keeps them.
+    if (AM_SafeWrite::isReadOnly(path))
+    {
+        AM_logFormatted("ERROR: '{}' is read-only, so it is not written over", path);
+        AM_STD::log("Can't open midiAssignFile for writing");
+        return false;
+    }
     if (!AM_SafeWrite::writeWholeFile(path, text))
     {
         AM_STD::log("Can't open midiAssignFile for writing");

@@ -284,6 +284,33 @@ TEST_F(MidiAssignFile, AFailedWriteKeepsTheFileAndTheCounter)
     EXPECT_EQ(supportEntries(), std::vector<std::string>{"com.vexo.QuintarXR.midiassign.txt"});
 }
 
+// An assignments file the user made read-only keeps its assignments: a
+// write fails as a full disk's does, and one the user may write again is
+// replaced as before.
+TEST_F(MidiAssignFile, AReadOnlyFileIsNotWrittenOver)
+{
+    MidiAssignMap map;
+    append(map, record(0, 74, rig.id("PCore", "Swing"), 1, 0, 2, false));
+    ASSERT_TRUE(MidiAssignMap::writeMidiAssignFile(path(), &map, &rig.provider()));
+    const std::string before = readFile(assignFile());
+    append(map, record(0, 75, rig.id("VCF", "Cut"), 1, 0, 2, false));
+    const uint32_t counter = MidiAssignMap::getChangeCounter();
+    for (const auto mode : {std::filesystem::perms::owner_read | std::filesystem::perms::group_read,
+                            std::filesystem::perms::owner_read})
+    {
+        std::filesystem::permissions(assignFile(), mode);
+        LogCapture log;
+        EXPECT_FALSE(MidiAssignMap::writeMidiAssignFile(path(), &map, &rig.provider()));
+        EXPECT_TRUE(log.contains("is read-only, so it is not written over")) << log.text();
+        EXPECT_EQ(readFile(assignFile()), before);
+        EXPECT_EQ(MidiAssignMap::getChangeCounter(), counter);
+    }
+    std::filesystem::permissions(assignFile(), std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write);
+    EXPECT_TRUE(MidiAssignMap::writeMidiAssignFile(path(), &map, &rig.provider()));
+    EXPECT_NE(readFile(assignFile()), before);
+}
+
 TEST_F(MidiAssignFile, AMissingOrEmptyFileLeavesTheMapAsItWas)
 {
     MidiAssignMap map;
