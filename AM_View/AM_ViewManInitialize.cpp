@@ -5,6 +5,7 @@
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -437,6 +438,16 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
         editRoot->receiveMessage(this, AM_ViewMsg::kViewInitialized, 0, &windowOffset);
         editRoot->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
                               &windowOffset);
+    }
+    // A box still waiting for its answer is built again over the new skin
+    // and shown in its middle: the message above hid the blocker pane, and
+    // a blocker pane of the skin that went took the box's controls with it.
+    if (currentModalBox && !currentModalBox->isDone())
+    {
+        if (currentModalBox->init())
+            currentModalBox->show();
+        else
+            currentModalBox.reset();
     }
     const std::string* main = getScriptPath(kMainScript);
     AM_STD::log("done loading '%s'", main ? main->c_str() : "");
