@@ -400,6 +400,14 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     const AM_SkinTheme chosen = *found;
     // The loader's list names graphics of the theme that goes.
     stopImageLoader();
+    // What the controls that go have under way ends with them, as when the
+    // editor closes: a press held is released and a wheel turn or key step
+    // closes its host gesture (their successors never began one), and a
+    // MIDI learn waiting for a controller is withdrawn, since the new skin
+    // does not show it.
+    endInputOnClose();
+    endOpenWheelGesture();
+    endKeyStep();
     const AM_Rect shown = editRoot ? *editRoot->getRect() : AM_Rect{};
     resetRootView();
     currentTheme = chosen.index;

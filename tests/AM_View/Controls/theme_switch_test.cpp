@@ -1,9 +1,9 @@
 // A theme chosen in the default skin over the product's engine while
 // something is under way that the tick loading the theme meets: a message
 // box shown in that tick (the preferences file not written as the theme is
-// chosen in the preferences pane, a warning of the audio side). The new
-// skin shows what stays open.
-#include "AM_View/AM_ProgramKeys.h"
+// chosen in the preferences pane, a warning of the audio side), a MIDI
+// learn waiting for its controller, a knob turned by the wheel before the
+// tick. The new skin shows what stays open and what went is ended.
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkinPreferences.h"
@@ -187,6 +187,48 @@ TEST_F(ThemeSwitch, AWarningOfTheTickThatLoadsAThemeShowsOverTheNewSkin)
         ASSERT_EQ(shownTheme(), c.to);
         ASSERT_NO_FATAL_FAILURE(expectBoxShownAndAnswered("Warning"));
     }
+}
+
+// MIDI learn turned on and a knob picked, then a theme chosen in the View
+// button's menu: the new skin does not show the learn overlay, so the
+// learn is withdrawn rather than waiting to assign the next controller
+// moved unseen.
+TEST_F(ThemeSwitch, AMidiLearnWaitingForAControllerIsWithdrawnByTheSwitch)
+{
+    AM_ViewControl* overlay = find(AM_InterComAddressee::kMidiLearnPane);
+    ASSERT_NE(overlay, nullptr);
+    menu.pick = "MIDI Learn";
+    press("View Menu");
+    ASSERT_TRUE(overlay->isVisible(true));
+    press("Filt1 Cutoff");
+    ASSERT_EQ(viewMan->getMidiLearnCount(), 1) << "the knob waits for its controller";
+    ASSERT_NO_FATAL_FAILURE(chooseInViewMenu("Generated"));
+    viewMan->windowTick();
+    ASSERT_EQ(shownTheme(), "Generated");
+    EXPECT_EQ(viewMan->getMidiLearnCount(), 0);
+    AM_ViewControl* shown = find(AM_InterComAddressee::kMidiLearnPane);
+    EXPECT_TRUE(!shown || !shown->isVisible(true));
+}
+
+// A knob turned by the wheel after a theme was chosen and before the tick
+// loads it: the host's gesture that the turn began ends with the knob,
+// rather than staying open for good.
+TEST_F(ThemeSwitch, AWheelTurnBeforeTheThemeLoadsEndsItsHostGesture)
+{
+    AM_ViewControl* knob = find("Filt1 Cutoff");
+    ASSERT_NE(knob, nullptr);
+    ASSERT_NE(knob->getParamInfo(0), nullptr);
+    const auto parameter = static_cast<int32_t>(knob->getParamInfo(0)->ParamID);
+    const AM_Rect r = *knob->getRect();
+    ASSERT_NO_FATAL_FAILURE(chooseInViewMenu("Generated"));
+    viewMan->windowWheel(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2), 0, -1);
+    ASSERT_TRUE(provider->isGestureOpen(parameter));
+    viewMan->windowTick();
+    ASSERT_EQ(shownTheme(), "Generated");
+    EXPECT_FALSE(provider->isGestureOpen(parameter));
+    for (int i = 0; i < 30; ++i)
+        viewMan->windowTick();
+    EXPECT_FALSE(provider->isGestureOpen(parameter));
 }
 
 } // namespace
