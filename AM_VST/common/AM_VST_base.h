@@ -58,7 +58,8 @@ public:
     static constexpr VstInt32 kTransportStateFilter = 0;
     // Samples after which the full record is asked for again although the
     // transport went on as foreseen, so that a change of tempo or meter
-    // that the host does not report reaches the engine within that many
+    // that the host neither reports nor marks in the block's answer (a
+    // marked tempo is compared at once) reaches the engine within that many
     // samples (21 ms at 48 kHz), as it does in hosts with blocks of this
     // common size. A host's full answer can cost more than a small block's
     // whole render (in Ardour 12.7 k instructions, against about 8 k for an

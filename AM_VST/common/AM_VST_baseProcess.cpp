@@ -208,9 +208,10 @@ void AM_VST_base::connectArrangedBuffers(AM_ProcessContext* context, float** inp
 // bar). Each block asks only for the sample position and the transport
 // flags; the full record is asked for when they show anything but the
 // transport going on as foreseen (a start or a stop, a jump, a change the
-// host reports) and at least every kTransportRefreshSamples. Between, the
-// song position and the bar follow the sample position at the record's
-// tempo when the record marks its position valid.
+// host reports, a tempo the answer marks that is not the record's) and at
+// least every kTransportRefreshSamples. Between, the song position and the
+// bar follow the sample position at the record's tempo when the record
+// marks its position valid.
 void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
 {
     // A full record due anyway is asked for without the block's request.
@@ -259,6 +260,13 @@ bool AM_VST_base::transportNeedsFullRecord(const VstTimeInfo* state) const
         return true;
     const bool playing = (state->flags & kVstTransportPlaying) != 0;
     if (playing != transport.playing)
+        return true;
+    // A tempo the answer marks is one the host has at hand: one that differs
+    // from the record's would move the song position and every synced step
+    // off the host's grid until the next record, by the tempo difference
+    // over up to kTransportRefreshSamples, and for good in what runs free.
+    if ((state->flags & kVstTempoValid) != 0 && std::isfinite(state->tempo) && state->tempo > 0.0 &&
+        state->tempo != transport.tempo)
         return true;
     const double foreseen =
         transport.lastSample + (playing ? static_cast<double>(transport.lastFrames) : 0.0);

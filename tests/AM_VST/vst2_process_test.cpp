@@ -216,7 +216,11 @@ enum class HostStep
     kCreepWhileStopped,
 };
 
-TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveMoved)
+// marksTempo: the host marks its tempo in the answer to the block's own
+// request, or only when asked for it (in the full record). A marked tempo
+// that differs from the record's is a change the full record is asked for
+// at once; an unmarked one waits for the next full record.
+void followTheHost(bool marksTempo)
 {
     constexpr VstInt32 kFrames = 16;
     constexpr int kRefreshBlocks = AM_VST_base::kTransportRefreshSamples / kFrames;
@@ -231,6 +235,16 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
     };
     PluginRig rig;
     rig.host.giveTime = true;
+    if (!marksTempo)
+        rig.host.onCall = [&rig](VstInt32 opcode)
+        {
+            if (opcode != audioMasterGetTime)
+                return;
+            if ((rig.host.calls.back().value & kVstTempoValid) != 0)
+                rig.host.time.flags |= kVstTempoValid;
+            else
+                rig.host.time.flags &= ~kVstTempoValid;
+        };
     rig.make();
     HostTransport host;
     host.rate = rig.fake->getProcessContext()->sampleRateDouble;
@@ -254,7 +268,7 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
             if (starts && step == HostStep::kTempo)
             {
                 host.changeTempo(90.0);
-                tempoPending = true;
+                tempoPending = !marksTempo;
             }
             if (starts && step == HostStep::kReportChange)
                 extra = kVstTransportChanged;
@@ -274,7 +288,8 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
                 ++asks;
                 full += call.value == AM_VST_base::kTimeInfoFilter ? 1 : 0;
             }
-            const bool moved = starts && step != HostStep::kNone && step != HostStep::kTempo;
+            const bool moved =
+                starts && step != HostStep::kNone && (step != HostStep::kTempo || marksTempo);
             const bool due = first || sinceFull >= kRefreshBlocks;
             const bool expectFull = due || moved || step == HostStep::kCreepWhileStopped;
             const std::string where =
@@ -335,6 +350,16 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
         EXPECT_EQ(rig.host.calls.back().value, AM_VST_base::kTimeInfoFilter);
     }
     AM_FastPaths::setReference(false);
+}
+
+TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveMoved)
+{
+    for (const bool marksTempo : {false, true})
+    {
+        SCOPED_TRACE(marksTempo ? "a host that marks its tempo in every answer"
+                                : "a host that marks its tempo only when asked");
+        followTheHost(marksTempo);
+    }
 }
 
 TEST(Vst2Process, OneNegotiatedOutputChannelFeedsBothOutputs)

@@ -10,6 +10,7 @@
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
 #include "presets/NKS_PresetFile.h"
 #include "support/AllocationGuard.h"
@@ -188,6 +189,87 @@ TEST(Vst2Product, TheSongPositionBetweenFullRecordsIsTheOneEveryRecordWouldGive)
         for (size_t block = 0; block < plain.size(); ++block)
             ASSERT_NEAR(followed[block], plain[block], 1e-9) << "block " << block;
     }
+}
+
+// Where a note synced to the host plays its sequence after the host changed
+// its tempo once a second for four seconds, without reporting a transport
+// change (hosts mark only starts, stops and loops so), while its answers
+// mark the tempo valid: the sequencer's step (a sixteenth each) less the
+// host's song position in sixteenths, and the engine's song position less
+// the host's, after the last block. Plain: the full record in every block.
+struct GridDrift
+{
+    double steps;
+    double quarters;
+};
+GridDrift gridDriftAfterTempoChanges(VstInt32 frames, bool plain)
+{
+    AM_FastPaths::setReference(plain);
+    GridDrift drift{};
+    {
+        ProductPlugin plugin;
+        plugin.start(48000.0f, frames);
+        plugin.host.recordCalls = false;
+        plugin.host.giveTime = true;
+        AM_AudioMan& engine = plugin.engine();
+        engine.setParameterValue(engine.findParameterID("Seq1", "gate"), 1.0f, false);
+        VstTimeInfo& time = plugin.host.time;
+        time.sampleRate = 48000.0;
+        time.tempo = 120.0;
+        time.timeSigNumerator = 4;
+        time.timeSigDenominator = 4;
+        time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid |
+                     kVstTransportPlaying;
+        std::vector<float> left(static_cast<size_t>(frames));
+        std::vector<float> right(static_cast<size_t>(frames));
+        float* outputs[] = {left.data(), right.data()};
+        const auto block = [&]
+        {
+            time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, frames);
+            time.samplePos += frames;
+            time.ppqPos += frames / 48000.0 * time.tempo / 60.0;
+        };
+        for (int b = 0; b < 20; ++b)
+            block();
+        plugin.sendMidi(0x90, 60, 100);
+        const double tempos[] = {97.0, 143.0, 180.0, 75.0};
+        const int perSecond = 48000 / frames;
+        for (int b = 0; b < 4 * perSecond; ++b)
+        {
+            // A change inside the refresh span of a full record.
+            if (b % perSecond == 3)
+                time.tempo = tempos[b / perSecond];
+            block();
+        }
+        auto* osc = dynamic_cast<Quintar_Osc*>(engine.getModuleObject(engine.findModule("PhsIV")));
+        if (osc && osc->getVoiceState(0))
+        {
+            drift.steps =
+                osc->getVoiceState(0)->segmentPhase[0] - std::fmod(time.ppqPos * 4.0, 16.0);
+            drift.steps -= 16.0 * std::round(drift.steps / 16.0);
+        }
+        drift.quarters = engine.getProcessContext()->currentQuarter - time.ppqPos;
+    }
+    AM_FastPaths::setReference(false);
+    return drift;
+}
+
+// A synced sequence stays on the host's grid through the host's tempo
+// changes whether the engine asks for the full record in every block or
+// follows the sample position between records: a tempo change the host's
+// answer marks was taken only with the next full record, so each change
+// left the steps up to 1024 samples of the tempo difference off the grid
+// for good (0.04 sixteenths after four changes in blocks of 128, 5 ms).
+TEST(Vst2Product, ASyncedSequenceStaysOnTheHostsGridThroughTempoChanges)
+{
+    for (const VstInt32 frames : {128, 512})
+        for (const bool plain : {true, false})
+        {
+            const GridDrift drift = gridDriftAfterTempoChanges(frames, plain);
+            EXPECT_NEAR(drift.steps, 0.0, 1e-6) << frames << (plain ? ", plain" : ", followed");
+            EXPECT_NEAR(drift.quarters, 0.0, 1e-9) << frames << (plain ? ", plain" : ", followed");
+        }
 }
 
 // The published index of "Delay1: Feedback".
