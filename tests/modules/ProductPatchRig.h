@@ -1,7 +1,8 @@
 // Test stand-ins for the product's audio manager: an engaged instance with
 // host output buffers at 48 kHz, a state codec that records what the instance
 // hands to the parser, and helpers that set and read parameters by module and
-// parameter short name and play notes through the render entry.
+// parameter short name, count the sounding voices and play notes through the
+// render entry.
 //
 // Header-only and free of GoogleTest.
 #pragma once
@@ -70,6 +71,20 @@ public:
     PresetRecorder recorder;
 };
 
+// The voices of the engine's voice circuit ("VCC") that sound now, or -1
+// without the circuit.
+inline int32_t soundingVoices(AM_AudioMan& engine)
+{
+    auto* circuit =
+        dynamic_cast<AM_VoiceCircuit*>(engine.getModuleObject(engine.findModule("VCC")));
+    if (!circuit)
+        return -1;
+    int32_t sounding = 0;
+    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+        sounding += circuit->getVoice(v).playing != 0 ? 1 : 0;
+    return sounding;
+}
+
 // An engaged product instance rendering host blocks into its own stereo
 // buffers at 48 kHz and 120 bpm.
 struct ProductRig
@@ -128,17 +143,7 @@ struct ProductRig
     }
     // The voices of the patch's voice circuit that sound now, or -1 without
     // the circuit.
-    int32_t soundingVoices()
-    {
-        auto* circuit =
-            dynamic_cast<AM_VoiceCircuit*>(manager->getModuleObject(manager->findModule("VCC")));
-        if (!circuit)
-            return -1;
-        int32_t sounding = 0;
-        for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
-            sounding += circuit->getVoice(v).playing != 0 ? 1 : 0;
-        return sounding;
-    }
+    int32_t soundingVoices() { return qxr_test::soundingVoices(*manager); }
 
     // Renders host blocks of blockSamples through the render entry until
     // samples were rendered; appends the output to the two recordings.
