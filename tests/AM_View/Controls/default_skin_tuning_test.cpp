@@ -44,6 +44,16 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
+    // Presses the tuning box and picks the item from its menu (nothing for
+    // an item it lacks). Each press lies beside the one before: two at one
+    // point are a double click.
+    void pick(const char* item)
+    {
+        menu.pick = item;
+        box->mouseDown({box->getRect()->x + 5 + pressShiftPx, box->getRect()->y + 5}, 0);
+        pressShiftPx += 3;
+        viewMan->windowTick();
+    }
     // Drops the files on the middle of the tuning box as a file manager
     // does; answers the drop's effect.
     uint32_t dropOnBox(const std::vector<std::string>& files)
@@ -69,6 +79,7 @@ protected:
     const float* table = nullptr;
     const char* name = nullptr;
     std::string tunes;
+    float pressShiftPx = 0;
 };
 
 } // namespace
@@ -83,17 +94,6 @@ TEST_F(DefaultSkinTuning, ALockedTuningKeepsSoundingThroughPatchesLoadedLater)
     const int32_t mode = engine->findParameterID("VCC", "MTunS");
     const std::string patch = dataFolder + "/Presets/QuintarXR/MIDI Programs/Night Strings.qxp";
     ASSERT_NE(qxr_test::readFile(patch).find("MTunS=0"), std::string::npos);
-    // Each press lies beside the one before: two at one point are a double
-    // click.
-    float dx = 0;
-    auto pick = [&](const char* item)
-    {
-        menu.pick = item;
-        const AM_Rect& r = *box->getRect();
-        box->mouseDown({r.x + r.w / 2 + dx, r.y + r.h / 2}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     pick("Quarter Sharp A");
     engine->setParameterValue(mode, 1.0f, false);
     pick("Lock");
@@ -122,14 +122,6 @@ TEST_F(DefaultSkinTuning, UndoOfTheTuningsLockUnlocksItsTuningModeToo)
     const int32_t tableID = engine->findParameterID("VCC", "MTunT");
     auto locked = [&](int32_t id)
     { return (engine->getParamInfo(id, false)->flags & AM_ParamFlag::kLocked) != 0; };
-    float dx = 0;
-    auto pick = [&](const char* item)
-    {
-        menu.pick = item;
-        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     pick("Quarter Sharp A");
     engine->setParameterValue(mode, 1.0f, false);
     pick("Lock");
@@ -155,14 +147,6 @@ TEST_F(DefaultSkinTuning, UndoTakesBackATuningChosenWhileTheTuningIsLocked)
 {
     tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
     tuneFile("Other.tun", "[Tuning]\nnote 69=6920\n");
-    float dx = 0;
-    auto pick = [&](const char* item)
-    {
-        menu.pick = item;
-        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     pick("Good");
     pick("Lock");
     pick("Other");
@@ -201,14 +185,6 @@ TEST_F(DefaultSkinTuning, CopyAndPasteOnTheTuningBoxCarryTheTuningAlone)
     tuneFile("Good.tun", "[Tuning]\nnote 69=6950\n");
     tuneFile("Other.tun", "[Tuning]\nnote 69=6920\n");
     const int32_t glide = engine->findParameterID("VCC", "Porta");
-    float dx = 0;
-    auto pick = [&](const char* item)
-    {
-        menu.pick = item;
-        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     pick("Good");
     engine->setParameterValue(glide, 20.0f, false);
     pick("Copy");
@@ -283,27 +259,19 @@ TEST_F(DefaultSkinTuning, TheTuningBoxOffersTheTuningsOfTheFoldersInTunefiles)
 // the menu opens; they were missing until the editor was opened again.
 TEST_F(DefaultSkinTuning, TheTuningBoxOffersFoldersPutIntoTunefilesWhileTheEditorIsOpen)
 {
-    float dx = 0;
-    auto open = [&](const char* item)
-    {
-        menu.pick = item;
-        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     std::filesystem::create_directories(tunes + "/Just");
     tuneFile("Just/Ptolemy.tun", "[Tuning]\nnote 64=6386.3\n");
-    open("");
+    pick("");
     EXPECT_TRUE(menu.has("Just"));
     EXPECT_TRUE(menu.has("Ptolemy"));
 
     std::filesystem::create_directories(tunes + "/Maqam");
     tuneFile("Maqam/Rast.tun", "[Tuning]\nnote 64=6350\n");
     tuneFile("Just/Didymus.tun", "[Tuning]\nnote 64=6386.3\nnote 69=6884.4\n");
-    open("");
+    pick("");
     for (const char* shown : {"Just", "Ptolemy", "Didymus", "Maqam", "Rast"})
         EXPECT_TRUE(menu.has(shown)) << shown;
-    open("Rast");
+    pick("Rast");
     EXPECT_FLOAT_EQ(table[64], 63.5f);
     EXPECT_STREQ(name, "Rast");
 }
@@ -323,14 +291,6 @@ TEST_F(DefaultSkinTuning, ShowInExplorerShowsTheFileOfTheTuningTheBoxNames)
     const std::string alpha = tuneFile("Alpha.tun", "[Tuning]\nnote 69=6950\n");
     std::filesystem::create_directories(tunes + "/Maqam");
     const std::string rast = tuneFile("Maqam/Rast.tun", "[Tuning]\nnote 64=6350\n");
-    float dx = 0;
-    auto pick = [&](const char* item)
-    {
-        menu.pick = item;
-        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     for (const char* tuning : {"Alpha", "Rast"})
     {
         pick(tuning);
@@ -391,14 +351,6 @@ TEST_F(DefaultSkinTuning, ARefusedTuningLeavesNoUndoStep)
     viewMan->windowTick();
     EXPECT_FLOAT_EQ(table[69], 69.0f) << "the one undo takes back the tuning dropped before";
 
-    float dx = 0;
-    auto pick = [&](const char* item)
-    {
-        menu.pick = item;
-        box->mouseDown({box->getRect()->x + 5 + dx, box->getRect()->y + 5}, 0);
-        dx += 3;
-        viewMan->windowTick();
-    };
     pick("Good");
     ASSERT_FLOAT_EQ(table[69], 69.5f);
     pick("Broken");
