@@ -4,15 +4,13 @@
 // with a scale and a theme chosen), and its closing leave the chunk the
 // active one, the chunk read back the same (but for the count of editor
 // openings it keeps), and the host asked for no parameter value.
-#include "AaxRig.h"
+#include "AaxProductRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
-#include "AM_View/XvfbServer.h"
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_X11Window.h"
 #include "support/FactoryBank.h"
 #include "support/SoundStateLines.h"
@@ -25,24 +23,16 @@
 namespace
 {
 
-using aax_test::QueuingController;
-
 constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
 
-class AaxEditorState : public qxr_test::ProductDataFolder
+class AaxEditorState : public aax_test::AaxProductFixture
 {
 protected:
     void SetUp() override
     {
-        ProductDataFolder::SetUp();
-        if (!server.running())
-            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        qxr_test::installFactoryBank(dataFolder);
-        server.useAsDisplay();
-        AM_VST_UiTick::setOwnThreadEnabled(false);
-        AM_AAX_Parameters::setAudioManFactory(nullptr);
-        parameters = std::make_unique<AM_AAX_Parameters>(0);
-        ASSERT_EQ(parameters->Initialize(aax_test::plug(&controller)), AAX_SUCCESS);
+        AaxProductFixture::SetUp();
+        if (!ready())
+            return;
         std::string error;
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
                                                      "AAX test host");
@@ -51,11 +41,8 @@ protected:
     }
     void TearDown() override
     {
-        if (parameters)
-            parameters->Uninitialize();
-        parameters.reset();
         parent.reset();
-        ProductDataFolder::TearDown();
+        AaxProductFixture::TearDown();
     }
     std::vector<char> chunk()
     {
@@ -138,9 +125,6 @@ protected:
         hostTurn(nullptr);
     }
 
-    qxr_test::Xvfb server{"1400x1000x24"};
-    QueuingController controller;
-    std::unique_ptr<AM_AAX_Parameters> parameters;
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
     aax_host::RecordingViewContainer container;
     std::vector<std::string> asked;

@@ -4,7 +4,7 @@
 // one left open goes on following after the other closed, in either order.
 // A size the host refuses, at the opening, chosen in the editor or that of
 // a theme, is neither kept nor stored for the next opening.
-#include "AaxRig.h"
+#include "AaxProductRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
@@ -13,12 +13,9 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
-#include "AM_View/XvfbServer.h"
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/framework/AM_HostCodes.h"
 #include "platform/AM_X11Window.h"
 #include "presets/library/ModulePresetList.h"
-#include "support/FactoryBank.h"
 #include "support/LogCapture.h"
 
 #include <array>
@@ -78,30 +75,14 @@ struct HostView
     }
 };
 
-class AaxProductEditor : public qxr_test::ProductDataFolder
+class AaxProductEditor : public aax_test::AaxProductFixture
 {
 protected:
-    void SetUp() override
-    {
-        ProductDataFolder::SetUp();
-        if (!server.running())
-            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        qxr_test::installFactoryBank(dataFolder);
-        server.useAsDisplay();
-        AM_VST_UiTick::setOwnThreadEnabled(false);
-        AM_AAX_Parameters::setAudioManFactory(nullptr);
-        parameters = std::make_unique<AM_AAX_Parameters>(0);
-        ASSERT_EQ(parameters->Initialize(aax_test::plug(&controller)), AAX_SUCCESS);
-        ASSERT_NE(parameters->getAudioMan(), nullptr);
-    }
     void TearDown() override
     {
         for (HostView& view : views)
             close(view);
-        if (parameters)
-            parameters->Uninitialize();
-        parameters.reset();
-        ProductDataFolder::TearDown();
+        AaxProductFixture::TearDown();
     }
     void open(HostView& view)
     {
@@ -234,21 +215,13 @@ protected:
         return stored ? engine.getParameterValue(static_cast<int32_t>(stored->ParamID), false)
                       : std::nanf("");
     }
-    // The size entry k (1 to 14) chosen in the view's appearance menu.
-    static void chooseSize(HostView& view, int32_t k)
+    // The entry of the group chosen in the view's appearance menu: a size
+    // entry (kSizeGroup, 1 to 14) or a theme by its position (kThemeGroup).
+    static void choose(HostView& view, int32_t group, int32_t entry)
     {
         AM_AGG_ViewMan& viewMan = *view.gui->getFormatEditor()->getViewMan();
         AM_MenuEntry choice;
-        choice.command = AM_menuCommand(k, AM_AppearanceMenu::kSizeGroup);
-        AM_AppearanceMenu::ProviderStore store(viewMan);
-        EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
-    }
-    // The theme at position i chosen in the view's appearance menu.
-    static void chooseTheme(HostView& view, int32_t i)
-    {
-        AM_AGG_ViewMan& viewMan = *view.gui->getFormatEditor()->getViewMan();
-        AM_MenuEntry choice;
-        choice.command = AM_menuCommand(i, AM_AppearanceMenu::kThemeGroup);
+        choice.command = AM_menuCommand(entry, group);
         AM_AppearanceMenu::ProviderStore store(viewMan);
         EXPECT_TRUE(AM_AppearanceMenu::handleCommand(viewMan, &choice, store).handled);
     }
@@ -272,9 +245,6 @@ protected:
     }
 
     static constexpr AAX_CTypeID kVexo = AAX_fourCC("vexo");
-    qxr_test::Xvfb server{"1400x1000x24"};
-    aax_test::QueuingController controller;
-    std::unique_ptr<AM_AAX_Parameters> parameters;
     std::array<HostView, 2> views;
     std::vector<char> song;
 };
@@ -333,7 +303,7 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
 
     const float fullWidthPx = view.container.sizes.back().horz;
     view.container.sizes.clear();
-    chooseSize(view, 9);
+    choose(view, AM_AppearanceMenu::kSizeGroup, 9);
     tick();
     ASSERT_FALSE(view.container.sizes.empty());
     EXPECT_EQ(view.container.sizes.front().horz, std::floor(fullWidthPx * 1.5f))
@@ -350,7 +320,7 @@ TEST_F(AaxProductEditor, ARefusedSizeIsNeitherKeptNorStoredForTheNextOpening)
     expectWholeAt(view, 1.0f);
 
     view.container.widestPx = 0.0f;
-    chooseSize(view, 6);
+    choose(view, AM_AppearanceMenu::kSizeGroup, 6);
     tick();
     expectWholeAt(view, 1.2f);
     EXPECT_EQ(storedScale(), 2.0f) << "120%";
@@ -400,7 +370,7 @@ TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
             generated = static_cast<int32_t>(i);
     ASSERT_GE(generated, 0);
 
-    chooseTheme(view, generated);
+    choose(view, AM_AppearanceMenu::kThemeGroup, generated);
     tick();
     EXPECT_EQ(shownTheme(view), openedName);
     expectWholeAt(view, 1.0f);
@@ -412,7 +382,7 @@ TEST_F(AaxProductEditor, AThemeWhoseSizeTheHostRefusesIsNotKept)
     expectWholeAt(view, 1.0f);
 
     view.container.tallestPx = 0.0f;
-    chooseTheme(view, generated);
+    choose(view, AM_AppearanceMenu::kThemeGroup, generated);
     tick();
     EXPECT_EQ(shownTheme(view), AM_FormatEditor::kGeneratedTheme);
     expectWholeAt(view, 1.0f);

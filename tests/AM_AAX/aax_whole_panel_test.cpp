@@ -4,16 +4,13 @@
 // editor's value requests after they return and tells the editor), the
 // blocks rendered by the native procedure; real X events work the default
 // skin.
-#include "AaxRig.h"
+#include "AaxProductRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_WindowsWindow.h"
-#include "AM_View/XvfbServer.h"
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_X11Window.h"
-#include "support/FactoryBank.h"
 #include "support/TempDir.h"
 #include "support/WholePanelDriver.h"
 
@@ -26,22 +23,14 @@
 namespace
 {
 
-using aax_test::QueuingController;
-
-class AaxWholePanel : public qxr_test::ProductDataFolder
+class AaxWholePanel : public aax_test::AaxProductFixture
 {
 protected:
     void SetUp() override
     {
-        ProductDataFolder::SetUp();
-        if (!server.running())
-            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        qxr_test::installFactoryBank(dataFolder);
-        server.useAsDisplay();
-        AM_VST_UiTick::setOwnThreadEnabled(false);
-        AM_AAX_Parameters::setAudioManFactory(nullptr);
-        parameters = std::make_unique<AM_AAX_Parameters>(0);
-        ASSERT_EQ(parameters->Initialize(aax_test::plug(&controller)), AAX_SUCCESS);
+        AaxProductFixture::SetUp();
+        if (!ready())
+            return;
         ASSERT_EQ(parameters->ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
                                              driven.privateDataBlock(), AM_AAX::kPrivateDataBytes),
                   AAX_SUCCESS);
@@ -65,13 +54,10 @@ protected:
     {
         driver.reset();
         gui.Uninitialize();
-        if (parameters)
-            parameters->Uninitialize();
-        parameters.reset();
         if (client)
             XCloseDisplay(client);
         parent.reset();
-        ProductDataFolder::TearDown();
+        AaxProductFixture::TearDown();
     }
     AM_AGG_ViewMan& viewMan() { return *gui.getFormatEditor()->getViewMan(); }
     // What the host does between events: applies the editor's requests and
@@ -126,9 +112,6 @@ protected:
     }
 
     static constexpr int32_t kBlock = 512;
-    qxr_test::Xvfb server{"1400x1000x24"};
-    QueuingController controller;
-    std::unique_ptr<AM_AAX_Parameters> parameters;
     aax_host::DrivenInstance driven{2, kBlock};
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
     Display* client = nullptr;

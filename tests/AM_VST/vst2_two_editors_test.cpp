@@ -7,13 +7,11 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_WindowsWindow.h"
-#include "AM_View/XvfbServer.h"
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "ProductPlugin.h"
 #include "platform/AM_X11Window.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
-#include "support/FactoryBank.h"
+#include "support/FactoryBankDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +48,13 @@ struct Instance
     }
 };
 
-class Vst2TwoEditors : public qxr_test::ProductDataFolder
+class Vst2TwoEditors : public qxr_test::FactoryBankDisplay
 {
 protected:
-    void SetUp() override
-    {
-        ProductDataFolder::SetUp();
-        if (!server.running())
-            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        qxr_test::installFactoryBank(dataFolder);
-        server.useAsDisplay();
-    }
     void TearDown() override
     {
         AM_VST_base::setTickSource(nullptr);
-        ProductDataFolder::TearDown();
+        FactoryBankDisplay::TearDown();
     }
     // A new instance whose stored editor scale is scale, its editor open
     // and its patch library's database ready.
@@ -93,7 +83,6 @@ protected:
             instance.idle();
         ASSERT_TRUE(list->hasReadyDatabase());
     }
-    qxr_test::Xvfb server{"1400x1000x24"};
 };
 
 TEST_F(Vst2TwoEditors, EachInstanceKeepsItsPresetItsSizeAndItsState)

@@ -9,11 +9,9 @@
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_WindowsWindow.h"
-#include "AM_View/XvfbServer.h"
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "ProductPlugin.h"
 #include "platform/AM_X11Window.h"
-#include "support/FactoryBank.h"
+#include "support/FactoryBankDisplay.h"
 #include "support/WholePanelDriver.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +25,14 @@
 namespace
 {
 
-class Vst2WholePanel : public qxr_test::ProductDataFolder
+class Vst2WholePanel : public qxr_test::FactoryBankDisplay
 {
 protected:
     void SetUp() override
     {
-        ProductDataFolder::SetUp();
-        if (!server.running())
-            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        qxr_test::installFactoryBank(dataFolder);
-        server.useAsDisplay();
+        FactoryBankDisplay::SetUp();
+        if (!ready())
+            return;
         rig = std::make_unique<vst_test::ProductPlugin>();
         ASSERT_NE(rig->effect, nullptr);
         rig->start(48000.0f, kBlock);
@@ -64,7 +60,7 @@ protected:
             XCloseDisplay(client);
         parent.reset();
         rig.reset();
-        ProductDataFolder::TearDown();
+        FactoryBankDisplay::TearDown();
     }
     AM_AGG_ViewMan& viewMan() { return *editor->getFormatEditor()->getViewMan(); }
     // What the host does between events: lets the server deliver them and
@@ -104,7 +100,6 @@ protected:
     }
 
     static constexpr int kBlock = 512;
-    qxr_test::Xvfb server{"1400x1000x24"};
     std::unique_ptr<vst_test::ProductPlugin> rig;
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
     Display* client = nullptr;

@@ -11,10 +11,8 @@
 #include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_WindowsWindow.h"
-#include "AM_View/XvfbServer.h"
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "platform/AM_X11Window.h"
-#include "support/FactoryBank.h"
+#include "support/FactoryBankDisplay.h"
 #include "support/WholePanelDriver.h"
 
 #include <algorithm>
@@ -27,16 +25,14 @@ using namespace vst3test;
 namespace
 {
 
-class Vst3WholePanel : public qxr_test::ProductDataFolder
+class Vst3WholePanel : public qxr_test::FactoryBankDisplay
 {
 protected:
     void SetUp() override
     {
-        ProductDataFolder::SetUp();
-        if (!server.running())
-            GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
-        qxr_test::installFactoryBank(dataFolder);
-        server.useAsDisplay();
+        FactoryBankDisplay::SetUp();
+        if (!ready())
+            return;
         std::string error;
         parent = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
                                                      "VST3 test host");
@@ -69,7 +65,7 @@ protected:
         if (client)
             XCloseDisplay(client);
         parent.reset();
-        ProductDataFolder::TearDown();
+        FactoryBankDisplay::TearDown();
     }
     void runLoop(int rounds) { vst3test::runLoop(frame, rounds); }
     // Renders blocks of the processor; the loudest sample, or NaN when one
@@ -97,7 +93,6 @@ protected:
         return name;
     }
 
-    qxr_test::Xvfb server{"1400x1000x24"};
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
     Display* client = nullptr;
     vst3host::PlugFrame frame;
