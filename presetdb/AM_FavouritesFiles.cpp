@@ -6,12 +6,14 @@
 #include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string_view>
 
 namespace AM_Presets
 {
@@ -32,6 +34,26 @@ Json readJson(const boost::filesystem::path& path)
     return Json::parse(first, first + AM_FileView::size(file));
 }
 
+// Whether the text is whole UTF-8 sequences only, as JSON text must be.
+bool isValidUTF8(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();)
+    {
+        const size_t length = AM_STD::utf8SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// The text with each invalid byte shown as U+FFFD, for messages.
+std::string displayable(const std::string& text)
+{
+    const std::string quoted = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 std::string withSeparator(std::string text, char from, char to)
 {
     std::replace(text.begin(), text.end(), from, to);
@@ -40,11 +62,14 @@ std::string withSeparator(std::string text, char from, char to)
 
 } // namespace
 
-void Database::exportFavourites(const boost::filesystem::path& path,
-                                const std::string& manufacturer, const std::string& mainProduct,
-                                const std::string& subProduct, std::optional<int32_t> mark)
+FavouritesExportResult Database::exportFavourites(const boost::filesystem::path& path,
+                                                  const std::string& manufacturer,
+                                                  const std::string& mainProduct,
+                                                  const std::string& subProduct,
+                                                  std::optional<int32_t> mark)
 {
     Impl& impl = *implementation;
+    FavouritesExportResult result;
     try
     {
         Json file = {{"file_type", "favourites"},
@@ -60,17 +85,34 @@ void Database::exportFavourites(const boost::filesystem::path& path,
                 impl.queryPresets(buildTagFolderQuery(list, true, std::nullopt), {});
             Json& members = lists[favouriteMarkName(list)] = Json::array();
             for (const auto& preset : presets)
-                members.push_back({{"db_path", withSeparator(preset->dbFolderPath, '\\', '/')},
+            {
+                const std::string dbPath = withSeparator(preset->dbFolderPath, '\\', '/');
+                // A name of 8-bit text (a file of an old system, say) cannot
+                // be written as JSON text: that preset alone stays out.
+                if (!isValidUTF8(dbPath) || !isValidUTF8(preset->name) ||
+                    !isValidUTF8(preset->extension))
+                {
+                    result.leftOut.push_back(displayable(dbPath) + "/" + displayable(preset->name) +
+                                             displayable(preset->extension));
+                    AM_logFormatted("Favourites file {}: '{}' left out, its name is no UTF-8 text",
+                                    path, result.leftOut.back());
+                    continue;
+                }
+                members.push_back({{"db_path", dbPath},
                                    {"name", preset->name},
                                    {"extension", preset->extension}});
+            }
         }
-        if (!AM_SafeWrite::writeWholeFile(path, file.dump(4)))
+        result.written = AM_SafeWrite::writeWholeFile(path, file.dump(4));
+        if (!result.written)
             AM_logFormatted("ERROR: Could not open/create file at '{}'", path);
     }
     catch (const std::exception& e)
     {
         AM_logFormatted("Error writing favourties file to {} - {}", path, e.what());
+        result.written = false;
     }
+    return result;
 }
 
 FavouritesImportResult Database::importFavourites(const boost::filesystem::path& path,

@@ -22,6 +22,16 @@
 namespace AM_Presets
 {
 
+// What writing a favourites file did.
+struct FavouritesExportResult
+{
+    bool written = false; // the file at the path is the new one
+    // "db_path/name.extension" (invalid bytes shown as U+FFFD) of each preset
+    // left out because its name or folder is no valid UTF-8 text, which a
+    // favourites file cannot hold.
+    std::vector<std::string> leftOut;
+};
+
 // The database's update state.
 enum UpdateState : int32_t
 {
@@ -108,10 +118,14 @@ public:
 
     // Thread: UI. Writes a favourites file (".vexo-fav", JSON) with the
     // presets of the mark, or of every favourite list when no mark is given;
-    // the old file is replaced whole or not at all. Failures are logged.
-    void exportFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
-                          const std::string& mainProduct, const std::string& subProduct,
-                          std::optional<int32_t> mark);
+    // the old file is replaced whole or not at all. Failures are logged. A
+    // preset whose name or folder is no valid UTF-8 text is left out (and
+    // logged), the others are written.
+    FavouritesExportResult exportFavourites(const boost::filesystem::path& path,
+                                            const std::string& manufacturer,
+                                            const std::string& mainProduct,
+                                            const std::string& subProduct,
+                                            std::optional<int32_t> mark);
     // Thread: UI. Marks the presets a favourites file lists: the lists of the
     // source mark (else every mark), each with the target mark (else its
     // own). A file of another product changes nothing and says so in error.

@@ -4,13 +4,12 @@
 #include "presets/library/PresetFavouriteFolders.h"
 
 #include "AM_Files/AM_Clipboard.h"
+#include "AM_Files/AM_Dialog.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderDrag.h"
 #include "presets/library/PresetFolderQueries.h"
-
-#include <boost/filesystem/operations.hpp>
 
 #include <fmt/format.h>
 
@@ -73,7 +72,9 @@ bool addFavouritesPromises(std::vector<AM_Clipboard::Item>& items, AM_Clipboard:
 }
 
 // Writes the favourites file of the mark (of every mark without one) while
-// the database is ready; true when the file is there.
+// the database is ready; true when the new file was written (an old file at
+// the target that could not be replaced is no success). Presets the file
+// cannot hold are named in a box, so that the user knows the file lacks them.
 bool exportFavouritesOf(const PresetFolder& folder, const fs::path& target,
                         std::optional<int32_t> mark)
 {
@@ -81,10 +82,24 @@ bool exportFavouritesOf(const PresetFolder& folder, const fs::path& target,
     if (!list)
         return false;
     const AM_LibraryProduct product = list->engine().getProductDescriptor();
-    list->getDatabase()->exportFavourites(target, product.makerName, product.productName,
-                                          product.name, mark);
-    boost::system::error_code ec;
-    return fs::is_regular_file(target, ec);
+    const AM_Presets::FavouritesExportResult result = list->getDatabase()->exportFavourites(
+        target, product.makerName, product.productName, product.name, mark);
+    if (result.written && !result.leftOut.empty())
+    {
+        constexpr size_t kNamesShown = 10;
+        std::string names;
+        for (size_t i = 0; i < result.leftOut.size() && i < kNamesShown; ++i)
+            names += "\n" + result.leftOut[i];
+        if (result.leftOut.size() > kNamesShown)
+            names += fmt::format("\n... and {} more", result.leftOut.size() - kNamesShown);
+        // NOLINTNEXTLINE(bugprone-unused-raii): the box shows and closes in the constructor
+        AM_Dialog("Export Favourites",
+                  fmt::format("{} of the presets could not be written to the favourites file, "
+                              "as their names are no UTF-8 text:{}",
+                              result.leftOut.size(), names),
+                  {"OK"}, 0);
+    }
+    return result.written;
 }
 
 // A favourites item that is a real file must name exactly one path.

@@ -82,12 +82,28 @@ TEST_F(Favourites, AnExportThatCannotBeWrittenLeavesTheOldFile)
     EXPECT_TRUE(log.contains("ERROR: Could not open/create file at '" +
                              file("missing/folder/x.vexo-fav") + "'"))
         << log.text();
-    sql("UPDATE presets SET name=X'C328' WHERE presetID=0;"); // not UTF-8
-    log.clear();
-    exportTo(file("old.vexo-fav"), 1);
-    EXPECT_TRUE(log.contains("Error writing favourties file to " + file("old.vexo-fav") + " - "))
-        << log.text();
     EXPECT_EQ(readFile(file("old.vexo-fav")), "old");
+}
+
+// A name of 8-bit text cannot be JSON text: that preset alone is left out,
+// named in the result and the log, and the others of its list are written.
+TEST_F(Favourites, APresetNamedInNoUTF8TextIsLeftOutOfAnExport)
+{
+    sql("UPDATE presets SET name=X'C328' WHERE presetID=0;"); // not UTF-8
+    writeFile(file("old.vexo-fav"), "old");
+    LogCapture log;
+    const auto result =
+        database.exportFavourites(file("old.vexo-fav"), "vexo", "QuintarXR", "QuintarXR", 1);
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(result.leftOut, std::vector<std::string>{"/Local/Bass/\xEF\xBF\xBD(.qxp"});
+    EXPECT_TRUE(log.contains("'/Local/Bass/\xEF\xBF\xBD(.qxp' left out")) << log.text();
+    const std::string written = readFile(file("old.vexo-fav"));
+    EXPECT_NE(written.find("\"name\": \"It's \\\"q\\\"\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("Bass"), std::string::npos) << written;
+
+    sql("DELETE FROM tagMap WHERE tagID=1;");
+    EXPECT_EQ(importFrom(file("old.vexo-fav")).newlyMarked, 1);
+    EXPECT_EQ(marks(), "1|3;2|0;3|1;") << "the written preset is marked again";
 }
 
 TEST_F(Favourites, ReadingNamesTheMarksOfTheLists)

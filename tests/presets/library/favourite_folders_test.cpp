@@ -8,6 +8,7 @@
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/PresetCategoryFolders.h"
 #include "presets/library/PresetFavouriteFolders.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,48 @@ TEST_F(FavouriteFolders, PromisedFavouritesFilesAreWrittenOnlyWhileTheDatabaseIs
     EXPECT_FALSE(writeFavouritesOf(favourite(1), root.file("late.vexo-fav")));
     EXPECT_FALSE(fs::exists(root.file("late.vexo-fav")));
     impl().setState(AM_Presets::Ready);
+}
+
+// A promised file is a success only when it was written: an old file of an
+// earlier drop at the target, which a full disk kept, is no new export.
+TEST_F(FavouriteFolders, APromisedFavouritesFileThatCouldNotReplaceTheOldOneFails)
+{
+    mark(a, 1);
+    const std::string target = root.file("one.vexo-fav");
+    ASSERT_TRUE(qxr_test::writeFile(target, "old"));
+    {
+        qxr_test::FileSizeLimit fullDisk(16);
+        EXPECT_FALSE(writeFavouritesOf(favourite(1), target));
+        EXPECT_FALSE(writeFavouritesOf(folder("\\Favourites"), target));
+    }
+    EXPECT_EQ(qxr_test::readFile(target), "old");
+    EXPECT_TRUE(writeFavouritesOf(favourite(1), target));
+    EXPECT_EQ(AM_Presets::Database::readFavouritesFile(target).marks, (std::vector<int32_t>{1}));
+}
+
+// A preset named in 8-bit text (a file of an old system) cannot be written
+// as JSON text: the others are written and a box names what is missing.
+TEST_F(FavouriteFolders, APresetNamedInNoUTF8TextIsLeftOutOfTheFileAndNamed)
+{
+    mark(a, 1);
+    mark(b, 1);
+    mark(c, 2);
+    sql("UPDATE presets SET name=X'66E974' WHERE presetID=" + std::to_string(idOf(b)) + ";");
+    const Strings box = {
+        "Export Favourites|1 of the presets could not be written to the "
+        "favourites file, as their names are no UTF-8 text:\n/Local/f\xEF\xBF\xBDt.qxp"};
+    const std::string target = root.file("out.vexo-fav");
+    ASSERT_TRUE(writeFavouritesOf(favourite(1), target));
+    EXPECT_EQ(questions(), box);
+    ASSERT_TRUE(writeFavouritesOf(folder("\\Favourites"), target));
+    EXPECT_EQ(questions(), (Strings{box.front(), box.front()}));
+    const std::string written = qxr_test::readFile(target);
+    EXPECT_NE(written.find("\"name\": \"a\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"name\": \"c\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"name\": \"f"), std::string::npos) << written;
+
+    ASSERT_TRUE(writeFavouritesOf(favourite(2), root.file("two.vexo-fav")));
+    EXPECT_EQ(questions().size(), 2u) << "a file with every preset says nothing";
 }
 
 // A favourites file the library wrote, dragged back in from outside: the
