@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <set>
 
@@ -154,7 +153,7 @@ void SearchList::removeAt(size_t index)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "error:%s\n", e.what());
+        AM_STD::logAt(AM_STD::LogLevel::error, "error:%s\n", e.what());
     }
 }
 
@@ -183,7 +182,7 @@ void SearchList::renameItem(ModalMessageQueue& messages, const Item& item, const
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "error:%s\n", e.what());
+        AM_STD::logAt(AM_STD::LogLevel::error, "error:%s\n", e.what());
     }
 }
 
@@ -197,7 +196,7 @@ void SearchList::clearAll()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "sqlite error:%s\n", e.what());
+        AM_STD::logAt(AM_STD::LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 
@@ -234,7 +233,7 @@ void SearchList::load()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "sqlite error:%s\n", e.what());
+        AM_STD::logAt(AM_STD::LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 
@@ -260,7 +259,7 @@ void SearchList::createTable()
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "sqlite error:%s\n", e.what());
+        AM_STD::logAt(AM_STD::LogLevel::error, "sqlite error:%s\n", e.what());
     }
 }
 

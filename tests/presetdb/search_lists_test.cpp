@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <iterator>
+
 using AM_Presets::SearchList;
 using qxr_test::LogCapture;
 using qxr_test::NotedDelegate;
@@ -179,6 +182,39 @@ TEST_F(SearchLists, ClearEmptiesEitherList)
               "0;");
 }
 
+// A table that fails under the list (dropped, or locked by another
+// process) is an error of the log, which the user's log file keeps; standard
+// error, which a host swallows or shows as its own, hears nothing.
+TEST_F(SearchLists, TableErrorsGoToTheLogAndNotToStandardError)
+{
+    const auto pads = add(saved(), "pad", 1, std::string("Pads"));
+    add(history(), "pad", 1);
+    sql("DROP TABLE savedSearches; DROP TABLE searchHistory;");
+    RecordedMessages messages;
+    const std::function<void()> failing[] = {
+        [&] { saved().renameItem(messages, pads, "Strings"); },
+        [&] { saved().removeItem(pads->ID); },
+        [&] { history().clearAll(); },
+        [&] { saved().load(); },
+    };
+    for (size_t i = 0; i < std::size(failing); ++i)
+    {
+        LogCapture log;
+        testing::internal::CaptureStderr();
+        failing[i]();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << i;
+        EXPECT_TRUE(log.contains("error:")) << i << " " << log.text();
+    }
+    EXPECT_EQ(pads->name, "Pads") << "a failed rename keeps the name";
+    EXPECT_EQ(saved().items().size(), 1u) << "a failed delete keeps the item";
+    EXPECT_EQ(history().items().size(), 1u) << "a failed clear keeps the items";
+    EXPECT_TRUE(messages.boxes.empty());
+    LogCapture log;
+    saved().createTable();
+    saved().createTable();
+    EXPECT_TRUE(log.contains("sqlite error:")) << "the second finds the table there";
+}
+
 TEST_F(SearchLists, LoadingReadsTheListsAndStopsAtARowThatDoesNotConvert)
 {
     sql("INSERT INTO savedSearches VALUES(3, 7, 'b', 'x', '\\Local', '10001,10005', NULL, '', "
@@ -202,9 +238,9 @@ TEST_F(SearchLists, LoadingReadsTheListsAndStopsAtARowThatDoesNotConvert)
 
     sql("INSERT INTO savedSearches VALUES(5, 9, 'c', NULL, NULL, '1,,2', NULL, NULL, NULL);");
     heard.clear();
-    testing::internal::CaptureStderr();
+    LogCapture log;
     saved().load();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("sqlite error:"), std::string::npos);
+    EXPECT_TRUE(log.contains("sqlite error:")) << log.text();
     EXPECT_EQ(saved().items().size(), 2u) << "the rows before it";
     EXPECT_TRUE(heard.empty());
     impl.removeDelegate(&delegate);
