@@ -3,9 +3,11 @@
 // deleting searches.
 #include "presets/library/PresetSearchFolders.h"
 
+#include "AM_Files/AM_FileNames.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presetdb/AM_SearchLists.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderQueries.h"
@@ -226,7 +228,12 @@ void PresetSearchItemFolder::rename(const std::string& newName)
     if (!list || !parent || !canRename())
         return;
     ViewManMessages messages(list->getViewMan());
-    parent->getSearchList()->renameItem(messages, item, newName);
+    // Blanks typed around the name go, as in a preset's or a folder's
+    // rename: " Pads " is the search "Pads". A refused name is shown in
+    // the box as typed.
+    const std::string trimmed = trimmedName(newName);
+    parent->getSearchList()->renameItem(messages, item,
+                                        isValidFileName(trimmed) ? trimmed : newName);
     // Every list's search folders rebuild: this folder is gone afterwards.
     list->getDatabase()->impl().notifySearchesChanged();
 }

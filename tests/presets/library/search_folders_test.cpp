@@ -149,6 +149,29 @@ TEST_F(SearchFolders, RenamingASavedSearchRebuildsAndRefusesBadNames)
     EXPECT_TRUE(viewMan.saw("box 'Renaming folder failed' 'The name 'a/b' can't be used.'"));
 }
 
+// Blanks typed around a new name go, as in any rename of the browser, so
+// that " Pads " is no second search beside "Pads"; a name of blanks alone is
+// refused as typed.
+TEST_F(SearchFolders, RenamingASavedSearchDropsTheBlanksAroundTheName)
+{
+    const auto thins = search(saved(), "Thin", std::string("Thins"));
+    const struct
+    {
+        const char* typed;
+        const char* name;
+    } cases[] = {{" Pads ", "Pads"}, {"\tWide Pads\t", "Wide Pads"}, {"Slim  ", "Slim"}};
+    for (const auto& c : cases)
+    {
+        folder("\\Saved Searches\\0").rename(c.typed);
+        EXPECT_EQ(thins->name, c.name) << c.typed;
+        EXPECT_EQ(rows("SELECT name FROM savedSearches;"), std::string(c.name) + ";") << c.typed;
+    }
+    viewMan.takeLines();
+    folder("\\Saved Searches\\0").rename("   ");
+    EXPECT_EQ(thins->name, "Slim");
+    EXPECT_TRUE(viewMan.saw("box 'Renaming folder failed' 'The name '   ' can't be used.'"));
+}
+
 TEST_F(SearchFolders, WithoutAReadyDatabaseSearchesStayAsTheyAre)
 {
     search(history(), "Fat", std::nullopt);
