@@ -187,7 +187,9 @@ FavouritesImportResult Database::importFavourites(const boost::filesystem::path&
                     markings.push_back({*id, target});
             }
         }
-        if (replace)
+        // A file that holds none of the lists replaces nothing: it would
+        // only take the old marks away.
+        if (replace && !result.marksFound.empty())
             removeTagsEverywhere(targetMark ? std::optional(std::vector<int32_t>{*targetMark})
                                             : std::nullopt);
         for (const Marking& marking : markings)

@@ -131,7 +131,8 @@ public:
     // own). A file of another product changes nothing and says so in error.
     // With replace, the target mark (without one every favourite mark) is
     // first taken from every preset, once the whole file has been read: a
-    // file that cannot be applied leaves the old marks.
+    // file that cannot be applied, or holds none of the lists asked for,
+    // leaves the old marks.
     FavouritesImportResult
     importFavourites(const boost::filesystem::path& path, const std::string& manufacturer,
                      const std::string& mainProduct, const std::string& subProduct,

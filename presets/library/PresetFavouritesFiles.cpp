@@ -139,7 +139,8 @@ void favouritesDropCheck(AM_DragDrop::Session& session, AM_Clipboard::Item& item
         response.insert = AM_Presets::favouriteMarkName(*targetMark);
         return;
     }
-    if (marks.size() == 1 && marks.front() == kJunkMark)
+    // A file without a list of a mark has nothing to import.
+    if (marks.empty() || (marks.size() == 1 && marks.front() == kJunkMark))
         return;
     response.number = 1;
     chooseLabelledEffect(response, session, kImportMask);
@@ -162,7 +163,9 @@ void importDroppedFavourites(AM_Clipboard::Item& item, std::optional<int32_t> ta
     std::optional<int32_t> fileMark;
     if (marks.size() == 1)
         fileMark = marks.front();
-    else if (targetMark)
+    // Without a list of a mark a "Replace" would only take every favourite
+    // away: such a file imports nothing.
+    else if (targetMark || marks.empty())
     {
         forgetDeliveredFile(item);
         return;

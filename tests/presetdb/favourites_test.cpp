@@ -106,6 +106,27 @@ TEST_F(Favourites, APresetNamedInNoUTF8TextIsLeftOutOfAnExport)
     EXPECT_EQ(marks(), "1|3;2|0;3|1;") << "the written preset is marked again";
 }
 
+// "Replace" with a file that holds none of the lists asked for would only
+// take the old marks away: it leaves them.
+TEST_F(Favourites, ReplacingFromAFileWithoutTheListsKeepsTheMarks)
+{
+    writeFile(file("none.vexo-fav"), R"({"manufacturer": "vexo", "main_product": "QuintarXR",
+        "sub_product": "QuintarXR", "tag-category-fav": {"Other": []}})");
+    const std::string before = marks();
+    const struct
+    {
+        std::optional<int32_t> source, target;
+    } cases[] = {{std::nullopt, std::nullopt}, {1, 1}, {3, 2}};
+    for (const auto& c : cases)
+    {
+        const auto result = database.importFavourites(file("none.vexo-fav"), "vexo", "QuintarXR",
+                                                      "QuintarXR", c.source, c.target, true);
+        EXPECT_FALSE(result.error);
+        EXPECT_TRUE(result.marksFound.empty());
+        EXPECT_EQ(marks(), before) << c.source.value_or(-1);
+    }
+}
+
 TEST_F(Favourites, ReadingNamesTheMarksOfTheLists)
 {
     writeFile(file("names.vexo-fav"),

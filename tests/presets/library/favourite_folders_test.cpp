@@ -379,6 +379,31 @@ TEST_F(FavouriteFolders, TheParentImportsUnderTheFilesOwnMarksAndAlwaysReportsFa
     EXPECT_EQ(markOf(c), 1) << "replacing mark 3 leaves the other marks";
 }
 
+// A file of this product that holds no list of a mark (an empty object of
+// lists, lists of other names) has nothing to import: it is not offered, and
+// a "Replace" forced through the drop takes no favourite away.
+TEST_F(FavouriteFolders, AFileWithoutAListOfAMarkIsNotOfferedAndReplacesNothing)
+{
+    mark(a, 1);
+    mark(b, 2);
+    const std::string files[] = {favouritesFile("none.vexo-fav", {}),
+                                 favouritesFile("other.vexo-fav", {{"Other", {"c"}}})};
+    for (const std::string& file : files)
+    {
+        qxr_test::Drag offered;
+        offered.favourites({file});
+        EXPECT_EQ(offered.answer(folder("\\Favourites")), "Not Allowed||0|0") << file;
+
+        answerOption(0, 3); // "Replace"
+        qxr_test::Drag drag;
+        drag.favourites({file});
+        drag.check(folder("\\Favourites"));
+        folder("\\Favourites").performDrop(drag.session);
+        EXPECT_EQ(markOf(a), 1) << file;
+        EXPECT_EQ(markOf(b), 2) << file;
+    }
+}
+
 TEST_F(FavouriteFolders, BadAndForeignFilesAreReportedAndChangeNothing)
 {
     const std::string broken = root.file("broken.vexo-fav");
