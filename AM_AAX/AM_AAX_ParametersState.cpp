@@ -11,6 +11,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
@@ -421,6 +422,10 @@ AAX_Result AM_AAX_Parameters::setInternalParameter(uint32_t index, uint32_t data
     if (info->isDataBlock())
     {
         audioMan->setParameterValueComplex(static_cast<int32_t>(index), data, dataSize);
+        // Another open view learns of the block (a cable patched, steps
+        // drawn, a tuning chosen) as of one the engine changed itself.
+        if (AM_ParaMan* paraMan = audioMan->getParaMan())
+            paraMan->queueComplexUpdate(static_cast<int32_t>(index));
         return AAX_SUCCESS;
     }
     float value = 0.0f;

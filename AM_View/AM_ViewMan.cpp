@@ -188,6 +188,11 @@ void AM_ViewMan::openEngineFace()
     }
     const ParamInfo* complex = viewInterface->findParameter("PCore", "updCplx");
     complexUpdateParameter = complex ? complex->ParamID : 0;
+    // The blocks changed before this editor opened show as it opens.
+    if (const auto* updates = static_cast<const AM_ComplexUpdates*>(
+            complex ? viewInterface->getValuePointer(static_cast<int32_t>(complexUpdateParameter))
+                    : nullptr))
+        complexCursor.startAt(*updates);
 }
 
 AM_ViewMan::~AM_ViewMan()

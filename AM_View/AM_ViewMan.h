@@ -15,6 +15,7 @@
 #include "AM_View/AM_ImageLoader.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/framework/AM_ComplexUpdates.h"
 #include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_Object.h"
 #include "AudioModulesFrame/framework/AM_ViewManBase.h"
@@ -1008,6 +1009,7 @@ private:
     // Notes the text of the setup script as this editor read or wrote it.
     void stampSetup(const std::string& path, const std::string& text);
     void tickModalBoxes();
+    void showChangedBlocks();
     // The skin editor's keys and the arrow keys' focus move
     // (AM_ViewManKeys.cpp).
     bool runSkinEditorKey(int32_t key, uint32_t modifiers);
@@ -1082,6 +1084,8 @@ private:
     uint8_t interfaceUpdateRequested = 0;
     uint8_t interfaceUpdateArgument = 0;
     uint32_t complexUpdateParameter = 0;
+    // This editor's place in the instance's data-block changes.
+    AM_ComplexUpdateCursor complexCursor;
     std::unique_ptr<AM_ObjectHost> objectHost;
     AM_View_ControlsRegistrar* registrar = nullptr;
     uint8_t menuOpen = 0;

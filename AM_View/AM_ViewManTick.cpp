@@ -64,13 +64,7 @@ void AM_ViewMan::timer()
         viewInterface->pollInterCom();
         tickModalBoxes();
         if (complexUpdateParameter > 0)
-        {
-            const auto* refreshed = static_cast<const int32_t*>(
-                viewInterface->getValuePointer(static_cast<int32_t>(complexUpdateParameter)));
-            if (refreshed && *refreshed > 0)
-                viewInterface->extern_setParameter(
-                    *refreshed, viewInterface->getValuePointer(*refreshed), false);
-        }
+            showChangedBlocks();
 
         inTimer = 1;
         if (pendingThemeLoad >= 0)
@@ -108,6 +102,31 @@ void AM_ViewMan::timer()
         inTimer = 0;
         AM_EntryGuard::logCaught("the editor's tick");
     }
+}
+
+// Every data block the engine changed since this editor's last tick, each
+// once, read with this editor's own cursor so that every open editor of the
+// instance hears each change; changes this editor missed (more than the
+// ring holds between two ticks) refresh every control.
+void AM_ViewMan::showChangedBlocks()
+{
+    const auto* updates = static_cast<const AM_ComplexUpdates*>(
+        viewInterface->getValuePointer(static_cast<int32_t>(complexUpdateParameter)));
+    if (!updates)
+        return;
+    // A copy: a provider may read every block into one buffer (the AAX
+    // editor's), which reading the changed blocks writes over.
+    const AM_ComplexUpdates taken = *updates;
+    // A block without a value to read back (an InterCom message delivered)
+    // has nothing to show.
+    auto show = [this](int32_t id)
+    {
+        if (const void* value = viewInterface->getValuePointer(id))
+            viewInterface->extern_setParameter(id, value, false);
+    };
+    const bool whole = complexCursor.take(taken, show);
+    if (!whole)
+        viewInterface->refreshAllControls();
 }
 
 // A done box goes; then the next queued box is shown once it could build

@@ -67,7 +67,7 @@ const FixedRow kFixedRows[AM_Core::kFixedCount] = {
     {"outPeak", "output Peak", T::kMeter, -100, 6, 0, 0},
     {"MidiA", "Midi A param", T::kTextBlock, 0, 256, 0, 0},
     {"MidiP", "Midi P param", T::kTextBlock, 0, 128, 0, 0},
-    {"updCplx", "update complex", T::kDataBlock, 0, 4, 0, 0x100},
+    {"updCplx", "update complex", T::kDataBlock, 0, sizeof(AM_ComplexUpdates), 0, 0x100},
     {"CPU", "CPU Load", T::kMeter, 0, 100, 0, 0},
     {"MetaCat", "MetaCatebories", T::kTextBlock, 0, 512, 0, 0x100},
     {"MetaF", "MetaFeatures", T::kTextBlock, 0, 512, 0, 0x100},

@@ -589,49 +589,24 @@ void AM_ParaMan::drainQueuedBlocks()
 
 // ------------------------------------------------------ complex updates
 
+// A change takes the next serial and then writes its entry: a reader that
+// sees the count before the entry waits for it (AM_ComplexUpdateCursor).
 void AM_ParaMan::queueComplexUpdate(int32_t id)
 {
     if (id <= 0)
         return;
-    for (std::atomic<int32_t>& slot : complexQueue)
-        if (slot.load(std::memory_order_acquire) == id)
-            return;
-    for (std::atomic<int32_t>& slot : complexQueue)
-    {
-        int32_t expected = 0;
-        if (slot.compare_exchange_strong(expected, id, std::memory_order_acq_rel))
-            return;
-        if (expected == id)
-            return;
-    }
-    complexQueue[0].store(id, std::memory_order_release);
+    const uint32_t serial = complexCount.fetch_add(1, std::memory_order_acq_rel);
+    complexRing[serial % AM_ComplexUpdates::kRoom].store(AM_ComplexUpdates::entry(serial, id),
+                                                         std::memory_order_release);
 }
 
+// A copy for the reading editor: the ring is written on any thread meanwhile.
 void* AM_ParaMan::nextComplexUpdate()
 {
-    complexOut = 0;
-    for (;;)
-    {
-        int32_t lowest = 0;
-        int32_t at = -1;
-        for (int32_t i = 0; i < kComplexQueueSize; ++i)
-        {
-            const int32_t id = complexQueue[i].load(std::memory_order_acquire);
-            if (id > 0 && (lowest == 0 || id < lowest))
-            {
-                lowest = id;
-                at = i;
-            }
-        }
-        if (at < 0)
-            return &complexOut;
-        int32_t expected = lowest;
-        if (complexQueue[at].compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
-        {
-            complexOut = lowest;
-            return &complexOut;
-        }
-    }
+    complexOut.count = complexCount.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < AM_ComplexUpdates::kRoom; ++i)
+        complexOut.entries[i] = complexRing[i].load(std::memory_order_acquire);
+    return &complexOut;
 }
 
 // --------------------------------------------------- processing callback

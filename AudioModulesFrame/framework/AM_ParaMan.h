@@ -23,6 +23,7 @@
 #pragma once
 
 #include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
+#include "AudioModulesFrame/framework/AM_ComplexUpdates.h"
 #include "AudioModulesFrame/framework/AM_CoreModule.h"
 #include "AudioModulesFrame/framework/AM_ParaManStateCodec.h"
 #include "AudioModulesFrame/framework/AM_ParamBlockQueue.h"
@@ -127,7 +128,6 @@ class AM_ParaMan : public AM_ParameterInterface
 public:
     static constexpr int32_t kRampSteps = 50;
     static constexpr float kRampStep = 0.02f;
-    static constexpr int32_t kComplexQueueSize = 32;
     static constexpr int32_t kDefaultMeterInterval = 2048;
     static constexpr int32_t kMaxModSource = 64;
     static constexpr int32_t kMetadataCount = 7;
@@ -200,7 +200,8 @@ public:
     // Thread: any (see the file comment). Out-of-range IDs, meters and NaN
     // values are logged and change nothing; data blocks are ignored.
     virtual void setParam(int32_t id, float value, float sampleRate, bool immediate);
-    // Thread: any. Queues a data-block change for the editor ("updCplx").
+    // Thread: any; lock-free. Reports a data-block change to every open
+    // editor ("updCplx", read with an AM_ComplexUpdateCursor each).
     virtual void queueComplexUpdate(int32_t id);
     // Thread: any. The value last set (a ramp's target), or 0 for an
     // unknown ID; published IDs are mapped first.
@@ -542,8 +543,9 @@ private:
     AM_ParameterChangeListener* listener = nullptr;
 
     // Complex updates.
-    std::atomic<int32_t> complexQueue[kComplexQueueSize] = {};
-    int32_t complexOut = 0;
+    std::atomic<uint32_t> complexCount{0};
+    std::atomic<uint64_t> complexRing[AM_ComplexUpdates::kRoom] = {};
+    AM_ComplexUpdates complexOut;
 
     // The hand-over of sets to the audio thread.
     AM_ParamSetQueue setQueue;

@@ -13,6 +13,7 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AudioModulesFrame/framework/AM_HostCodes.h"
 #include "platform/AM_X11Window.h"
 #include "presets/library/ModulePresetList.h"
@@ -20,6 +21,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -67,6 +69,14 @@ struct HostView
         AM_ViewPort* const* ports = provider()->getConnections(internal);
         return ports[0]->owner->convertValue(static_cast<int32_t>(ports[0]->definition->index), 0,
                                              value);
+    }
+    // The name the tuning's preset box shows ("VCC":"MTunN").
+    std::string tuningShown(int32_t internal) const
+    {
+        AM_ViewPort* const* ports = provider() ? provider()->getConnections(internal) : nullptr;
+        const auto* box =
+            ports && ports[0] ? dynamic_cast<AM_View_PresetSaver*>(ports[0]->owner) : nullptr;
+        return box ? box->getPresetName() : std::string("(no tuning box)");
     }
     std::string presetName() const
     {
@@ -431,6 +441,50 @@ TEST_F(AaxProductEditor, AValueTurnedInOneViewShowsInTheOther)
             EXPECT_FLOAT_EQ(other.shown(internal), other.showing(internal, played));
         }
     }
+}
+
+// A data block changed by the engine (a tuning a learned controller or a
+// program chose) or set in one view (a tuning chosen there) shows in every
+// open view, and in the one left open after the other closed: each view
+// reads the instance's block changes with its own place in them.
+TEST_F(AaxProductEditor, AChangedDataBlockShowsInEveryOpenView)
+{
+    AM_AudioMan& engine = *parameters->getAudioMan();
+    const int32_t tuning = engine.findParameterID("VCC", "MTunN");
+    ASSERT_GT(tuning, 0);
+    const auto bytes = static_cast<size_t>(engine.getParamInfo(tuning, false)->maxValue);
+    auto block = [bytes](const char* name)
+    {
+        std::vector<char> text(bytes, 0);
+        std::memcpy(text.data(), name, std::strlen(name));
+        return text;
+    };
+    auto engineChooses = [&](const char* name)
+    {
+        const std::vector<char> text = block(name);
+        engine.setParameterValueComplex(tuning, text.data(), static_cast<uint32_t>(bytes));
+        engine.callHost(AM_HostCode::kParameterChanged, tuning);
+        tick();
+    };
+    open(views[0]);
+    open(views[1]);
+    tick();
+    engineChooses("Werckmeister III");
+    for (size_t v = 0; v < views.size(); ++v)
+        EXPECT_EQ(views[v].tuningShown(tuning), "Werckmeister III") << "the engine's, view " << v;
+    for (const size_t chosenIn : {size_t{0}, size_t{1}})
+    {
+        const char* name = chosenIn == 0 ? "Just C" : "Pythagorean";
+        const std::vector<char> text = block(name);
+        views[chosenIn].provider()->view_setParameter(tuning, text.data());
+        tick();
+        for (size_t v = 0; v < views.size(); ++v)
+            EXPECT_EQ(views[v].tuningShown(tuning), name)
+                << "chosen in view " << chosenIn << ", view " << v;
+    }
+    close(views[0]);
+    engineChooses("Kirnberger");
+    EXPECT_EQ(views[1].tuningShown(tuning), "Kirnberger") << "the view left open";
 }
 
 } // namespace

@@ -13,12 +13,15 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_ComplexUpdates.h"
 #include "support/AllocationGuard.h"
 #include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -146,10 +149,11 @@ TEST(AaxProduct, TheDelaysEchoComesAtItsTimeAtTheHostsRate)
     }
 }
 
-// The engine's report of a changed data block queues the block for the
-// editor, which takes the queued numbers back through "updCplx" one at a
-// time, each once.
-TEST(AaxProduct, AChangedDataBlockIsQueuedOnceForTheEditor)
+// The engine's report of a changed data block reaches the editors through
+// "updCplx": each reader (an open editor) takes each block once, in the
+// order of the first change, with its own place in the changes; the report
+// from the audio thread allocates nothing.
+TEST(AaxProduct, AChangedDataBlockReachesEachEditorOnce)
 {
     AM_AAX_Parameters::setAudioManFactory(nullptr);
     ProductInstance instance;
@@ -161,18 +165,33 @@ TEST(AaxProduct, AChangedDataBlockIsQueuedOnceForTheEditor)
     ASSERT_GT(tuning, 0);
     ASSERT_GT(label, tuning);
     ASSERT_GE(updates, 0);
-    auto next = [&]
+    auto read = [&]
     {
-        const auto* id = static_cast<const int32_t*>(audioMan->getParameterValueComplex(updates));
-        return id ? *id : -1;
+        const auto* ring =
+            static_cast<const AM_ComplexUpdates*>(audioMan->getParameterValueComplex(updates));
+        return ring ? *ring : AM_ComplexUpdates{};
     };
-    while (next() != 0)
-        ;
-    for (int32_t id : {label, tuning, label})
-        AM_AAX_Parameters::hostCallback(1, id, &instance.parameters, 0);
-    EXPECT_EQ(next(), tuning);
-    EXPECT_EQ(next(), label);
-    EXPECT_EQ(next(), 0);
+    std::array<AM_ComplexUpdateCursor, 2> editors;
+    for (AM_ComplexUpdateCursor& editor : editors)
+        editor.startAt(read());
+    {
+        // Reported on the audio thread, as a learned controller does, without
+        // an allocation.
+        AM_STD::AudioThreadScope audioThread;
+        qxr_test::RenderAllocationCounter allocations;
+        for (int32_t id : {label, tuning, label})
+            AM_AAX_Parameters::hostCallback(1, id, &instance.parameters, 0);
+        EXPECT_EQ(allocations.count(), 0u);
+    }
+    for (AM_ComplexUpdateCursor& editor : editors)
+    {
+        std::vector<int32_t> taken;
+        EXPECT_TRUE(editor.take(read(), [&](int32_t id) { taken.push_back(id); }));
+        EXPECT_EQ(taken, (std::vector<int32_t>{label, tuning}));
+        taken.clear();
+        EXPECT_TRUE(editor.take(read(), [&](int32_t id) { taken.push_back(id); }));
+        EXPECT_TRUE(taken.empty());
+    }
 }
 
 // The engine orders its published parameters by revision, not by internal

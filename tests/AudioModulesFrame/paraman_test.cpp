@@ -538,29 +538,82 @@ TEST(ParaManStateCodec, StateOperationsGoToTheCodecOrAreRefused)
     manager.setStateCodec(nullptr);
 }
 
-TEST(ParaManComplexUpdates, QueueHandsOutTheLowestIdOnceThenZero)
+// Every reader (an open editor) takes each change once with its own cursor,
+// in the order of first change, repeats within a read folded; one that
+// opened later starts after the changes before it; one that fell more than
+// the ring behind is told to show everything again and then follows.
+TEST(ParaManComplexUpdates, EachCursorTakesEachChangeOnce)
 {
     RecorderPatch patch;
     AM_ParaMan& manager = patch.manager();
     const int32_t local = manager.getCoreLayout().firstFixed() + AM_Core::kUpdateComplex;
-    auto next = [&]() { return *static_cast<int32_t*>(manager.getParameterData(local)); };
-    EXPECT_EQ(next(), 0);
-    for (int32_t id : {30, 10, 20, 10, 0, -4})
+    auto read = [&]() { return *static_cast<AM_ComplexUpdates*>(manager.getParameterData(local)); };
+    auto take = [&](AM_ComplexUpdateCursor& cursor, bool* whole = nullptr)
+    {
+        std::vector<int32_t> ids;
+        const bool all = cursor.take(read(), [&](int32_t id) { ids.push_back(id); });
+        if (whole)
+            *whole = all;
+        return ids;
+    };
+    AM_ComplexUpdateCursor first;
+    AM_ComplexUpdateCursor second;
+    first.startAt(read());
+    second.startAt(read());
+    EXPECT_TRUE(take(first).empty());
+    for (int32_t id : {30, 10, 30, 0, -4, 20})
         manager.queueComplexUpdate(id);
-    EXPECT_EQ(next(), 10);
-    EXPECT_EQ(next(), 20);
-    EXPECT_EQ(next(), 30);
-    EXPECT_EQ(next(), 0);
-    // A full queue overwrites its first place.
-    for (int32_t id = 100; id < 100 + AM_ParaMan::kComplexQueueSize; ++id)
-        manager.queueComplexUpdate(id);
-    manager.queueComplexUpdate(500);
-    std::vector<int32_t> taken;
-    for (int32_t id = next(); id != 0; id = next())
-        taken.push_back(id);
-    ASSERT_EQ(taken.size(), static_cast<size_t>(AM_ParaMan::kComplexQueueSize));
-    EXPECT_EQ(taken.front(), 101);
-    EXPECT_EQ(taken.back(), 500);
+    AM_ComplexUpdateCursor later;
+    later.startAt(read());
+    manager.queueComplexUpdate(40);
+    EXPECT_EQ(take(first), (std::vector<int32_t>{30, 10, 20, 40}));
+    EXPECT_EQ(take(second), (std::vector<int32_t>{30, 10, 20, 40}));
+    EXPECT_EQ(take(later), std::vector<int32_t>{40});
+    EXPECT_TRUE(take(first).empty());
+    EXPECT_TRUE(take(second).empty());
+
+    // The first reader falls a lap behind while the second keeps up.
+    for (uint32_t i = 0; i <= AM_ComplexUpdates::kRoom; ++i)
+    {
+        manager.queueComplexUpdate(100 + static_cast<int32_t>(i));
+        EXPECT_EQ(take(second).size(), 1u);
+    }
+    bool whole = true;
+    EXPECT_TRUE(take(first, &whole).empty());
+    EXPECT_FALSE(whole);
+    manager.queueComplexUpdate(7);
+    EXPECT_EQ(take(first, &whole), std::vector<int32_t>{7});
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(take(second), std::vector<int32_t>{7});
+}
+
+// A change counted but whose entry is not yet written (a reader between the
+// writer's two steps) is taken at the next read, not lost nor taken twice.
+TEST(ParaManComplexUpdates, AnEntryNotYetWrittenIsTakenAtTheNextRead)
+{
+    AM_ComplexUpdates updates;
+    AM_ComplexUpdateCursor cursor;
+    cursor.startAt(updates);
+    std::vector<int32_t> ids;
+    auto show = [&](int32_t id) { ids.push_back(id); };
+    updates.count = 2;
+    updates.entries[0] = AM_ComplexUpdates::entry(0, 5);
+    EXPECT_TRUE(cursor.take(updates, show));
+    EXPECT_EQ(ids, std::vector<int32_t>{5});
+    updates.entries[1] = AM_ComplexUpdates::entry(1, 6);
+    EXPECT_TRUE(cursor.take(updates, show));
+    EXPECT_EQ(ids, (std::vector<int32_t>{5, 6}));
+    // A lap on: entry 1 still holds change 1 while change 1 + kRoom is counted.
+    updates.count = 2 + AM_ComplexUpdates::kRoom;
+    for (uint32_t s = 2; s < updates.count; ++s)
+        if (s % AM_ComplexUpdates::kRoom != 1)
+            updates.entries[s % AM_ComplexUpdates::kRoom] = AM_ComplexUpdates::entry(s, 9);
+    ids.clear();
+    EXPECT_TRUE(cursor.take(updates, show));
+    EXPECT_EQ(ids, std::vector<int32_t>{9});
+    updates.entries[1] = AM_ComplexUpdates::entry(1 + AM_ComplexUpdates::kRoom, 8);
+    EXPECT_TRUE(cursor.take(updates, show));
+    EXPECT_EQ(ids, (std::vector<int32_t>{9, 8}));
 }
 
 } // namespace
