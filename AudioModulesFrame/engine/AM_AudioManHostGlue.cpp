@@ -184,7 +184,7 @@ void AM_AudioMan::setOptionValue(int32_t index, uint32_t value)
     else if (index == kOptionPrintPublished)
         printPublishedParameters();
     else if (index == kOptionMidiSmoothing && context)
-        context->midiControlSmoothing = value;
+        context->setRampMode(value);
 }
 
 uint32_t AM_AudioMan::getOptionValue(int32_t index) const

@@ -211,7 +211,7 @@ void AM_MainLoopCircuit::rampControllers(uint32_t chunkOffset, uint32_t chunkLen
     float* const modCurrentValues = context->modCurrentValues;
     uint32_t* const laneActivity = context->laneActivity;
     const uint32_t sourceCount = context->modSourceCount;
-    const uint32_t smoothing = context->midiControlSmoothing;
+    const uint32_t smoothing = context->rampMode();
     const float sampleTime = context->sampleRateInverse;
     for (int32_t c = 0; c < kControllers; ++c)
     {

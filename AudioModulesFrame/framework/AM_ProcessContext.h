@@ -212,8 +212,21 @@ struct AM_ProcessContext
     uint32_t* laneActivity = nullptr;
 
     // Controller ramp mode of the circuits: 0 off (the target at the end of
-    // the chunk), 1 light, 2 smooth.
+    // the chunk), 1 light, 2 smooth. A preference changed while the host
+    // renders (in the editor, or read from the file by another instance's
+    // engage) sets it on the user-interface thread while the circuits read
+    // it, so both go through rampMode and setRampMode.
     uint32_t midiControlSmoothing = 2;
+
+    uint32_t rampMode() const
+    {
+        return std::atomic_ref<uint32_t>(const_cast<uint32_t&>(midiControlSmoothing))
+            .load(std::memory_order_relaxed);
+    }
+    void setRampMode(uint32_t mode)
+    {
+        std::atomic_ref<uint32_t>(midiControlSmoothing).store(mode, std::memory_order_relaxed);
+    }
 
     // The modulation routes and the lists that the routing update builds per
     // circuit index: the slots a circuit applies before its modules run and

@@ -495,6 +495,7 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
     float* const current = context->modCurrentValues;
     if (holdControllers(d, ch, first, blocks, context, wheelLane))
         return;
+    const uint32_t rampMode = context->rampMode();
     for (int32_t k = 0; k < 4; ++k)
     {
         const float target = ch.controllers[k];
@@ -506,7 +507,7 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
             c = target;
             step = 0.0f;
         }
-        else if (context->midiControlSmoothing == 2)
+        else if (rampMode == 2)
         {
             // A step left from a ramp the other way would move away.
             if ((step > 0.0f) != (distance > 0.0f))
@@ -526,7 +527,7 @@ void AM_VoiceCircuit::rampControllers(voiceData& d, uint32_t first, uint32_t blo
                 ((distance > 0.0f && end > target) || (distance < 0.0f && end < target)))
                 step = distance / values;
         }
-        else if (context->midiControlSmoothing == 1)
+        else if (rampMode == 1)
         {
             step = 0.3f * distance / values;
         }
@@ -721,7 +722,7 @@ void AM_VoiceCircuit::writeSourcesInChunk(voiceData& d, float* const* out, uint3
     const float* bend = lane(context, s.modWheelLane + 1);
     const float pressureStep =
         pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
-                       context->midiControlSmoothing, values);
+                       context->rampMode(), values);
     const float* const bendFrom = bend ? bend + start : nullptr;
     const bool eightLanes =
         out[0] && out[kVoiceSources - 1] && s.firstLane + kVoiceSources <= voiceData::kLanes;
@@ -806,7 +807,7 @@ uint32_t AM_VoiceCircuit::voiceSourceValues(voiceData& d, uint32_t first, uint32
     };
     const float pressureStep =
         pressureStepOf(ch.pressure[(s.priority == kHighest ? d.key2 : d.key1) & 127], d.pressure,
-                       context->midiControlSmoothing, values);
+                       context->rampMode(), values);
 
     float gain = d.gain;
     float fadeStep = d.fadeStep;

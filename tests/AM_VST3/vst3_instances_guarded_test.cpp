@@ -3,7 +3,9 @@
 // and no blocking lock while a block renders), while the main thread saves
 // and loads their states, sets one up again at another rate between a
 // deactivation and an activation, makes and destroys further instances
-// (also on two threads at once), and opens and closes an editor on one.
+// (also on two threads at once), opens and closes an editor on one, and
+// makes one that reads changed audio preferences and hands them to one
+// that plays.
 #include "Vst3TestFixture.h"
 
 #include "AM_View/XvfbServer.h"
@@ -208,6 +210,56 @@ TEST_F(InstancesUnderTheRenderGuard, AnOpenEditorBesideTwoInstancesThatRender)
         player->finish();
         EXPECT_FALSE(player->broken);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// Another host process saves other audio preferences in the preferences
+// file while an instance plays: the next instance made reads the file and
+// hands the new choices to the playing one, whose audio thread reads them
+// at every block (the MIDI smoothing as the controller ramp, the latency
+// buffer as the render's delay). The playing instance takes each choice,
+// and the hand-over beside its render is no data race.
+TEST_F(InstancesUnderTheRenderGuard, APreferenceReadByANewInstanceReachesOneThatPlays)
+{
+    writePreferences({"AudioPrefs:SmoothMidiCtrls:SMOOTH", "AudioPrefs:BaseLatencyBuffer16:NO"});
+    GuardedPlayer player(48000.0);
+    AM_AudioMan* playing = player.instance.object->getAudioMan();
+    ASSERT_NE(playing, nullptr);
+    ASSERT_EQ(playing->getOptionValue(AM_AudioMan::kOptionMidiSmoothing), 2u);
+    const struct
+    {
+        const char* smoothing;
+        const char* latencyBuffer;
+        uint32_t smoothingOption;
+        uint32_t latencyOption;
+    } rounds[] = {{"OFF", "NO", 0, 0},
+                  {"LIGHT", "YES", 1, 1},
+                  {"LIGHT", "NO", 1, 0},
+                  {"SMOOTH", "NO", 2, 0},
+                  {"OFF", "YES", 0, 1}};
+    for (const auto& round : rounds)
+    {
+        SCOPED_TRACE(std::string(round.smoothing) + " " + round.latencyBuffer);
+        writePreferences({std::string("AudioPrefs:SmoothMidiCtrls:") + round.smoothing,
+                          std::string("AudioPrefs:BaseLatencyBuffer16:") + round.latencyBuffer});
+        {
+            Instance made("vst3-testhost", true, false);
+            made.setup(48000.0, 128);
+        }
+        EXPECT_EQ(playing->getOptionValue(AM_AudioMan::kOptionMidiSmoothing),
+                  round.smoothingOption);
+        EXPECT_EQ(playing->getOptionValue(AM_AudioMan::kOptionBaseLatency), round.latencyOption);
+        const int until = player.blocks() + 10;
+        while (player.blocks() < until)
+            std::this_thread::yield();
+    }
+    player.finish();
+    EXPECT_FALSE(player.broken);
+    EXPECT_GT(player.peak, 0.01f);
 }
 
 } // namespace
