@@ -5,7 +5,8 @@
 // the main thread makes and destroys further instances, saves and loads
 // states, sets one instance up again at another rate and block size, and
 // scans the library. Every instance keeps sounding, and an instance plays
-// the same samples alone and beside a busy second instance.
+// the same samples alone and beside a busy second instance. Six threads
+// also make, play and destroy instances of both faces at once.
 #include "support/FactoryBank.h"
 #include "support/TempDir.h"
 #include "tools/qxhost/QxHostVst2.h"
@@ -692,6 +693,89 @@ TEST(PluginInstancesOnThreads, AHostReadsEveryParameterWhileProgramChangesSetThe
                 EXPECT_FALSE(player.instance->showParameter(published).empty());
         player.join();
         EXPECT_FALSE(player.broken);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// A host that builds its tracks in parallel: six threads each make an
+// instance (VST2 and VST3 in turn), set it up, play the chord, save and
+// load its state, set it up again, play, and destroy it, round after round,
+// while the library's own user-interface tick runs the engaged instances'
+// timers. Each thread drives its instances alone, as a host that renders a
+// track offline on the thread that made it: its set-up calls come on the
+// thread that renders.
+TEST(InstancesMadeOnThreads, SixThreadsMakePlayAndDestroyInstancesAtOnce)
+{
+    ASSERT_TRUE(provideDataFolder());
+    Library library(true);
+    ASSERT_TRUE(library.loaded());
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 8;
+    std::atomic<int> ready{0};
+    std::vector<int> silent(kThreads, 0);
+    std::vector<int> broken(kThreads, 0);
+    std::vector<int> unmade(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]()
+            {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                std::vector<float> left(kMaxBlock);
+                std::vector<float> right(kMaxBlock);
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    const Face face = (t + round) % 2 == 0 ? Face::vst2 : Face::vst3;
+                    auto instance = make(library, face);
+                    if (!instance->made())
+                    {
+                        ++unmade[static_cast<size_t>(t)];
+                        continue;
+                    }
+                    float peak = 0.0f;
+                    for (const int32_t block : {256, 128})
+                    {
+                        instance->start(block == 256 ? 48000.0 : 44100.0, block);
+                        instance->chord(kChord, true);
+                        for (int b = 0; b < 12; ++b)
+                        {
+                            instance->automate(kDelayFeedback,
+                                               0.2f + 0.02f * static_cast<float>(b));
+                            instance->render(left.data(), right.data(), block);
+                            if (b % 3 == 2 && !instance->loadState(instance->saveState()))
+                                ++broken[static_cast<size_t>(t)];
+                            for (int32_t i = 0; i < block; ++i)
+                            {
+                                const float v = left[static_cast<size_t>(i)];
+                                if (!std::isfinite(v))
+                                    ++broken[static_cast<size_t>(t)];
+                                else
+                                    peak = std::max(peak, std::fabs(v));
+                            }
+                        }
+                        instance->chord(kChord, false);
+                        if (!instance->loadState(instance->saveState()))
+                            ++broken[static_cast<size_t>(t)];
+                        instance->stop();
+                    }
+                    if (peak <= 0.01f)
+                        ++silent[static_cast<size_t>(t)];
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        SCOPED_TRACE("thread " + std::to_string(t));
+        EXPECT_EQ(unmade[static_cast<size_t>(t)], 0);
+        EXPECT_EQ(broken[static_cast<size_t>(t)], 0);
+        EXPECT_EQ(silent[static_cast<size_t>(t)], 0);
     }
 }
 
