@@ -25,6 +25,7 @@
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_VST/common/AM_VST_NameMailbox.h"
 #include "AM_VST/common/AudioEffectX.h"
+#include "AudioModulesFrame/foundation/AM_STD_Mutex.h"
 
 #include <atomic>
 #include <cstdint>
@@ -232,7 +233,12 @@ protected:
                            double samplePosition);
 
     int32_t currentProgram = 0;
+    // Written and read under nameLock: the host may ask for it on the thread
+    // that renders, whose dispatcher calls go unlocked while another thread
+    // holds the user-interface lock, and that thread may be storing a name
+    // (one a program change in a block left, a chunk's, the host's own).
     char programName[kProgramNameChars + 1] = "initialize";
+    mutable AM_STD::Mutex nameLock;
     VstSpeakerArrangement* inputArrangement = nullptr;
     VstSpeakerArrangement* outputArrangement = nullptr;
     int32_t editorWidth = AM_VST_Editor::kInitialWidth;
@@ -293,6 +299,9 @@ private:
     // program name into name (at least 24 bytes): cut to 20 characters and
     // "..." when longer than 23, with the host's own character rules.
     void reportName(const char* whole, char* name) const;
+    // The stored program name with its terminator, into name (at least
+    // kProgramNameChars + 1 bytes).
+    void copyProgramName(char* name) const;
     // Whether the calling thread renders: inside a block, or the thread of
     // the blocks.
     bool onRenderThread() const;

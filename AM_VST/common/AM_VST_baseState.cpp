@@ -298,11 +298,14 @@ void AM_VST_base::setProgram(VstInt32 program)
 
 void AM_VST_base::setProgramName(char* name)
 {
-    if (!name || std::strncmp(name, programName, sizeof programName) == 0)
+    char stored[sizeof programName];
+    copyProgramName(stored);
+    if (!name || std::strncmp(name, stored, sizeof stored) == 0)
         return;
     putProgramName(name);
+    copyProgramName(stored);
     if (AM_VST_ViewInterface* view = getViewInterface())
-        view->externSetPresetName(programName);
+        view->externSetPresetName(stored);
 }
 
 void AM_VST_base::putProgramName(const char* name)
@@ -311,13 +314,24 @@ void AM_VST_base::putProgramName(const char* name)
     if (AM_STD::onAudioThread())
         audioThreadName.post(name, kNameOnly);
     else
+    {
+        std::lock_guard<AM_STD::Mutex> hold(nameLock);
         AM_STD::copyUtf8Prefix(programName, sizeof programName, name);
+    }
     requestDisplayUpdate();
+}
+
+void AM_VST_base::copyProgramName(char* name) const
+{
+    std::lock_guard<AM_STD::Mutex> hold(nameLock);
+    std::memcpy(name, programName, sizeof programName);
 }
 
 void AM_VST_base::getProgramName(char* name)
 {
-    reportName(programName, name);
+    char stored[sizeof programName];
+    copyProgramName(stored);
+    reportName(stored, name);
 }
 
 void AM_VST_base::reportName(const char* whole, char* name) const
@@ -394,7 +408,9 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     const auto name = AM_Presets::readProgramLine(bytes, static_cast<size_t>(byteSize));
     // The load may rename the program after the preset file it sets; the
     // chunk's own name, or the name the program had, is what it keeps.
-    const std::string kept = programName;
+    char stored[sizeof programName];
+    copyProgramName(stored);
+    const std::string kept = stored;
     if (!audioMan->setHostState(bytes, byteSize, inSong ? 1 : 0))
         return 0;
     std::string wanted = name ? *name : kept;
@@ -417,10 +433,11 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         view->presentPresetChanged();
         if (name)
         {
-            if (std::strcmp(programName, "...") == 0)
+            copyProgramName(stored);
+            if (std::strcmp(stored, "...") == 0)
                 AM_STD::log("Program Name is ...");
             else
-                view->externSetPresetName(programName);
+                view->externSetPresetName(stored);
         }
     }
     audioMan->sendMessage(0, AM_Msg::kChunkRestored, seconds, nullptr);

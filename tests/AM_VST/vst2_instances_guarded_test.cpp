@@ -3,7 +3,8 @@
 // under the render guard (no heap use and no blocking lock while a block
 // renders), while the main thread saves and loads their chunks, suspends
 // one and resumes it at another rate, makes and closes further instances,
-// and opens and closes an editor on one.
+// and opens and closes an editor on one; one player also asks for its
+// program name between its blocks while the main thread calls in.
 #include "AM_VST/common/AM_VST_Edit.h"
 #include "AM_VST/common/AM_VST_UiTick.h"
 #include "AM_View/XvfbServer.h"
@@ -100,8 +101,21 @@ private:
         float* outputs[] = {left.data(), right.data()};
         plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kBlock);
         take(left.data(), left.size());
+        // A host that refreshes its display from the thread that renders.
+        if (asksName.load() && b % 4 == 3)
+        {
+            char name[kVstMaxProgNameLen] = {};
+            plugin.dispatch(effGetProgramName, 0, 0, name);
+            namesAsked += name[0] != 0 ? 1 : 0;
+        }
     }
 
+public:
+    std::atomic<bool> asksName{false};
+    // The names the thread was given, counted.
+    int namesAsked = 0;
+
+private:
     const bool programs;
     std::vector<float> left = std::vector<float>(kBlock);
     std::vector<float> right = std::vector<float>(kBlock);
@@ -207,6 +221,37 @@ TEST_F(Vst2InstancesUnderTheRenderGuard, AnOpenEditorBesideTwoInstancesThatRende
         player->finish();
         EXPECT_FALSE(player->broken);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// A host that asks for the program name on the thread that renders (as
+// it refreshes its display after a program change) while its other thread
+// calls in (saves the chunk, idles, makes another instance): the name a
+// program change in a block left is stored by the other thread's call
+// while the thread that renders reads it, which may not race.
+TEST_F(Vst2InstancesUnderTheRenderGuard, TheProgramNameAskedOnTheThreadThatRendersBesideHostCalls)
+{
+    // The player changes programs every 40 blocks.
+    Player player(48000.0f);
+    player.asksName.store(true);
+    for (int round = 0; round < 12; ++round)
+    {
+        {
+            Plugin extra;
+            extra.start(44100.0f);
+        }
+        EXPECT_FALSE(player.plugin.chunk(false).empty());
+        const int until = player.blocks() + 10;
+        while (player.blocks() < until)
+            player.plugin.dispatch(effEditIdle);
+    }
+    player.finish();
+    EXPECT_FALSE(player.broken);
+    EXPECT_GT(player.namesAsked, 0);
 }
 
 } // namespace
