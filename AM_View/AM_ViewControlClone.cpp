@@ -96,6 +96,7 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
         if (!child->clone(true, copy, 0, 0))
             AM_STD::log("ERROR: couldn't clone child of %s", getName());
     cloned(copy);
+    sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kControlCloned, 0, copy);
     if (siblings)
         if (AM_ViewControl* sibling = getNextControl())
             sibling->clone(true, newParent, 0, 0);

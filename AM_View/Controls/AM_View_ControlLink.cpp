@@ -227,6 +227,8 @@ void AM_View_ControlLink::receiveMessage(AM_Object* sender, uint32_t message, ui
         for (AM_ViewControl** link : {&linked1, &linked2})
             if (*link && static_cast<AM_Object*>(*link) == sender)
                 *link = nullptr;
+    if (message == AM_ViewMsg::kControlCloned && pointer && (linked1 || linked2))
+        takeCopyOfLinked(*static_cast<AM_ViewControl*>(pointer));
     AM_ViewControl::receiveMessage(sender, message, argument, pointer);
 }
 

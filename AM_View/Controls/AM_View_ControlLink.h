@@ -57,7 +57,8 @@ public:
                                       AM_ViewControl* best) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
-    // A copy links the controls this link links, as its skin lines say.
+    // A copy links the controls this link links, as its skin lines say, or
+    // their copies where the same clone copies them too.
     void cloned(AM_ViewControl* copy) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     bool isMidiLearnable() const override { return midiLearnable != 0; }
@@ -88,6 +89,10 @@ private:
     static bool leadsTo(const AM_ViewControl* from, const AM_View_ControlLink* target,
                         int32_t depth);
     static constexpr int32_t kMostChainedLinks = 16;
+    // Links `made` in place of the control it was copied from, when this is
+    // a copy of a link made in the same clone that still links that control
+    // as its source does.
+    void takeCopyOfLinked(AM_ViewControl& made);
 
     AM_ViewControl* linked1 = nullptr;
     AM_ViewControl* linked2 = nullptr;

@@ -151,12 +151,35 @@ void AM_View_ControlLink::outputProperties(std::string* out)
 
 void AM_View_ControlLink::cloned(AM_ViewControl* copy)
 {
+    AM_ViewControl::cloned(copy);
     auto* link = dynamic_cast<AM_View_ControlLink*>(copy);
     if (!link)
         return;
-    // A copy is no link of its own source: no ring can arise here.
+    // A copy is no link of its own source, and copies linked in place of
+    // the originals mirror the originals' links: no ring can arise here.
     link->linked1 = linked1;
     link->linked2 = linked2;
+    // The linked controls' copies the clone made before this one; those it
+    // makes later are taken as they come (kControlCloned).
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root && (linked1 || linked2))
+        forEachViewControl(root,
+                           [link](AM_ViewControl* control) { link->takeCopyOfLinked(*control); });
+}
+
+void AM_View_ControlLink::takeCopyOfLinked(AM_ViewControl& made)
+{
+    const auto* source = dynamic_cast<const AM_View_ControlLink*>(getPrototype());
+    AM_ViewControl* original = made.getPrototype();
+    if (!source || !original || &made == this ||
+        (made.getStateFlags() & AM_ControlState::kDeleted) != 0 ||
+        !AM_View_EditMenu::copiedTogether(*this, made))
+        return;
+    if (linked1 == original && source->linked1 == original)
+        linked1 = &made;
+    if (linked2 == original && source->linked2 == original)
+        linked2 = &made;
 }
 
 bool AM_View_ControlLink::leadsTo(const AM_ViewControl* from, const AM_View_ControlLink* target,

@@ -225,4 +225,8 @@ constexpr uint32_t kTaggerShown = 195;
 // Opens a tag category in the tag filter (argument: its tag-group ID;
 // pointer: the module short name).
 constexpr uint32_t kOpenTagCategory = 196;
+// The skin editor made a copy of a control (pointer: the copy, its prototype
+// the control it was copied from), sent to every control once the copy and
+// its children are made; controls naming others take their copies by it.
+constexpr uint32_t kControlCloned = 200;
 } // namespace AM_ViewMsg

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -119,6 +121,50 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
                     << saved;
                 expectWrittenAgain(saved);
             }
+}
+
+// A linker copied alone and left selected, then copied again with the
+// control the original serves: the first copy, an original of the second
+// clone, takes no link to that control's copy, and neither does its own
+// copy; the originals keep theirs.
+TEST_F(SweepCurves, ACopyLeftSelectedIsNoCopyOfTheNextClone)
+{
+    const std::pair<const char*, const char*> links[] = {{"MultiPoint", "MultiOrder"},
+                                                         {"SegmentEnvelope", "SegmentEnvelope"}};
+    const char* const properties[] = {"clientmultipoint", "magnifier"};
+    for (size_t i = 0; i < std::size(links); ++i)
+    {
+        const auto& [servedType, linkerType] = links[i];
+        SCOPED_TRACE(linkerType);
+        qxr_test::Editor& editor = open();
+        AM_ViewMan& vm = *editor.viewMan;
+        vm.setUpTopControl({0, 0, 1200, 600});
+        const std::string skin =
+            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
+            "CONTROL type='" + servedType +
+            "' name='served' bounds='10 40 200 100' parent='Main'\n" + "CONTROL type='" +
+            linkerType + "' name='linker' bounds='10 10 200 26' parent='Main'\n" +
+            "PROPERTY control='linker' name='" + properties[i] + "' id='1' value='served'\n";
+        vm.parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        vm.getEditRoot()->showForLayer(true, kAllLayers, false);
+        vm.setEditMode(true);
+        const auto find = [&](const char* name)
+        { return dynamic_cast<AM_ViewControl*>(vm.getEditRoot()->findDescendant(name)); };
+        vm.selectControl(find("linker"), true);
+        ASSERT_NE(vm.getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
+        vm.rebuildSelection(nullptr, false);
+        vm.selectControl(find("served"), true);
+        ASSERT_TRUE(vm.getFirstSelected() && vm.getFirstSelected()->getNextSelected());
+        ASSERT_NE(vm.getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
+        std::string saved;
+        vm.writeSetup(saved);
+        size_t lines = 0;
+        for (size_t at = saved.find(std::string("name='") + properties[i] + "'");
+             at != std::string::npos;
+             at = saved.find(std::string("name='") + properties[i] + "'", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << saved;
+    }
 }
 
 // Bound to the engine's parameters where a port takes a float, every type

@@ -6,7 +6,9 @@
 // values inside 0 to 1; a drag at the editor's scales frames its parameter
 // alone for the host, is undone, and shows what the host sets; and a double
 // click in the skin editor sets no parameter.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -387,3 +390,167 @@ TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueIsDrawnAndTakesDragsAn
 }
 
 } // namespace
+
+// A skin of two knobs and a control link linking them, in a pane of its own,
+// read by a fresh editor in edit mode (load); the selection Ctrl-copied as the skin
+// editor copies it, as one step of the history.
+class LinkedKnobCopies : public qxr_test::ControlSweepRig
+{
+protected:
+    // The link placed before both knobs (0), between them (1) or after
+    // them (2): the clone copies the selection in the pane's order.
+    void load(int linkAt = 1)
+    {
+        vm = open().viewMan.get();
+        vm->setUpTopControl({0, 0, 1200, 600});
+        std::string controls[] = {
+            "CONTROL type='Knob' name='k1' bounds='10 40 40 40' parent='box'\n",
+            "CONTROL type='Knob' name='k2' bounds='100 40 40 40' parent='box'\n"};
+        const std::string link =
+            "CONTROL type='ControlLink' name='lnk' bounds='60 40 30 30' parent='box'\n";
+        std::string skin = "CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
+                           "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n";
+        for (int at = 0; at <= 2; ++at)
+            skin += (at == linkAt ? link : "") + (at < 2 ? controls[at] : "");
+        skin += "PROPERTY control='lnk' name='linkedControl1' id='1' value='k1'\n"
+                "PROPERTY control='lnk' name='linkedControl2' id='1' value='k2'\n";
+        vm->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        vm->getEditRoot()->showForLayer(true, kAllLayers, false);
+        vm->setEditMode(true);
+    }
+    AM_ViewControl* find(const std::string& name)
+    {
+        return dynamic_cast<AM_ViewControl*>(vm->getEditRoot()->findDescendant(name.c_str()));
+    }
+    void copySelection()
+    {
+        ASSERT_NE(vm->getFirstSelected(), nullptr);
+        ASSERT_NE(vm->getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
+        vm->rebuildSelection(nullptr, false);
+        AM_ViewControl_CloneUndo::recordSelection(*vm, "clone control");
+        vm->endUndo();
+    }
+    // The name of the (live) copy made of the control, or "".
+    std::string copyOf(const std::string& name)
+    {
+        std::string made;
+        AM_ViewControl* original = find(name);
+        forEachViewControl(vm->getRootPane(),
+                           [&](AM_ViewControl* v)
+                           {
+                               if (original && v->getPrototype() == original &&
+                                   (v->getStateFlags() & AM_ControlState::kDeleted) == 0)
+                                   made = v->getName();
+                           });
+        return made;
+    }
+    // The names of the controls the link links.
+    std::pair<std::string, std::string> linksOf(const std::string& name)
+    {
+        auto* link = dynamic_cast<AM_View_ControlLink*>(find(name));
+        EXPECT_NE(link, nullptr) << name;
+        const auto nameOf = [](AM_ViewControl* c) { return std::string(c ? c->getName() : ""); };
+        return link ? std::pair{nameOf(link->getLinked(0)), nameOf(link->getLinked(1))}
+                    : std::pair<std::string, std::string>{};
+    }
+    static std::string line(const std::string& from, int k, const std::string& to)
+    {
+        return "PROPERTY control='" + from + "' name='linkedControl" + std::to_string(k) +
+               "' id='1' value='" + to + "'";
+    }
+    AM_ViewMan* vm = nullptr;
+};
+
+// A control link copied together with the knobs it links, placed before,
+// between or after them, selected with them or inside a copied pane, links
+// the knobs' copies; a knob left out of the copy stays linked as it was, and
+// a link copied alone links the originals. The copies' links survive a save
+// and a read, an undo and a redo of the copy, and a history dropped after
+// the undo (which frees the copies) leaves the original link whole.
+TEST_F(LinkedKnobCopies, ALinkCopiedWithItsKnobsLinksTheirCopies)
+{
+    struct Copy
+    {
+        std::vector<const char*> selected; // empty: the pane
+        bool copies1;                      // the copy links k1's copy, not k1
+        bool copies2;
+    };
+    const Copy copies[] = {{{"lnk", "k1", "k2"}, true, true},
+                           {{}, true, true},
+                           {{"lnk", "k2"}, false, true},
+                           {{"k1", "lnk"}, true, false},
+                           {{"lnk"}, false, false}};
+    for (const Copy& c : copies)
+        for (const int linkAt : {0, 1, 2})
+            for (const bool dropHistory : {false, true})
+            {
+                std::string what;
+                for (const char* name : c.selected)
+                    what += std::string(name) + " ";
+                SCOPED_TRACE((c.selected.empty() ? std::string("the pane") : what) + ", link at " +
+                             std::to_string(linkAt) + (dropHistory ? ", history dropped" : ""));
+                load(linkAt);
+                if (c.selected.empty())
+                    vm->selectControl(find("box"), true);
+                for (const char* name : c.selected)
+                    vm->selectControl(find(name), true);
+                copySelection();
+                const std::string link = copyOf("lnk");
+                const std::string to1 = c.copies1 ? copyOf("k1") : "k1";
+                const std::string to2 = c.copies2 ? copyOf("k2") : "k2";
+                ASSERT_FALSE(link.empty() || to1.empty() || to2.empty());
+                std::string saved;
+                vm->writeSetup(saved);
+                for (const auto& [from, k, to] :
+                     {std::tuple{std::string("lnk"), 1, std::string("k1")},
+                      {"lnk", 2, "k2"},
+                      {link, 1, to1},
+                      {link, 2, to2}})
+                    EXPECT_NE(saved.find(line(from, k, to)), std::string::npos) << saved;
+                expectWrittenAgain(saved);
+                vm->undo();
+                vm->redo();
+                std::string again;
+                vm->writeSetup(again);
+                EXPECT_EQ(again, saved) << "after an undo and a redo";
+                vm->undo();
+                if (dropHistory)
+                    vm->flushUndoHistory();
+                else
+                {
+                    vm->redo();
+                    EXPECT_EQ(linksOf(link), std::pair(to1, to2));
+                }
+                EXPECT_EQ(linksOf("lnk"), std::pair(std::string("k1"), std::string("k2")));
+            }
+}
+
+// A copy left selected from a former copy is an original of the next: the
+// link's copy left selected and copied again with k1 keeps linking k1 and k2
+// while its own copy links k1's copy; k1's copy left selected and copied
+// again with the link is no knob the link links, so the link's copy links
+// k1 and k2.
+TEST_F(LinkedKnobCopies, ACopyLeftSelectedIsAnOriginalOfTheNextCopy)
+{
+    for (const char* copiedFirst : {"lnk", "k1"})
+    {
+        SCOPED_TRACE(std::string(copiedFirst) + " copied first");
+        load();
+        vm->selectControl(find(copiedFirst), true);
+        copySelection();
+        const std::string first = copyOf(copiedFirst);
+        ASSERT_FALSE(first.empty());
+        const bool linkFirst = std::strcmp(copiedFirst, "lnk") == 0;
+        vm->selectControl(find(linkFirst ? "k1" : "lnk"), true);
+        ASSERT_TRUE(vm->getFirstSelected() && vm->getFirstSelected()->getNextSelected());
+        copySelection();
+        const std::string k1Copy = copyOf("k1");
+        if (linkFirst)
+        {
+            EXPECT_EQ(linksOf(first), std::pair(std::string("k1"), std::string("k2")));
+            EXPECT_EQ(linksOf(copyOf(first)), std::pair(k1Copy, std::string("k2")));
+        }
+        else
+            EXPECT_EQ(linksOf(copyOf("lnk")), std::pair(std::string("k1"), std::string("k2")));
+    }
+}
