@@ -12,6 +12,7 @@
 #include "AM_View/AM_ScriptText.h"
 #include "AM_View/AM_View_StackGraphic.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
+#include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
 #include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -180,6 +181,8 @@ void AM_ViewGraphicControl::receiveMessage(AM_Object* sender, uint32_t message, 
     else if (message == AM_ViewMsg::kGoingAway && sender && clientNodeView &&
              sender == static_cast<AM_Object*>(clientNodeView))
         clientNodeView = nullptr;
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopyOfNodeView(*static_cast<AM_ViewControl*>(pointer));
     AM_ViewControl::receiveMessage(sender, message, argument, pointer);
 }
 
@@ -324,8 +327,31 @@ void AM_ViewGraphicControl::outputControl(std::string* out)
 
 void AM_ViewGraphicControl::cloned(AM_ViewControl* copy)
 {
-    if (auto* editor = dynamic_cast<AM_ViewGraphicControl*>(copy))
-        editor->blendModeIndex = blendModeIndex;
+    AM_ViewControl::cloned(copy);
+    auto* editor = dynamic_cast<AM_ViewGraphicControl*>(copy);
+    if (!editor)
+        return;
+    editor->blendModeIndex = blendModeIndex;
+    // A node view lists one stack: a copy made alone shows none, while one
+    // made with the node view takes the view's copy, made before it here or
+    // later (kControlCloned).
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root && clientNodeView)
+        forEachViewControl(root, [editor](AM_ViewControl* control)
+                           { editor->takeCopyOfNodeView(*control); });
+}
+
+void AM_ViewGraphicControl::takeCopyOfNodeView(AM_ViewControl& made)
+{
+    const auto* source = dynamic_cast<const AM_ViewGraphicControl*>(getPrototype());
+    auto* view = dynamic_cast<AM_View_NodeView*>(&made);
+    if (!source || !view || clientNodeView || !source->clientNodeView ||
+        made.getPrototype() != source->clientNodeView ||
+        (made.getStateFlags() & AM_ControlState::kDeleted) != 0 ||
+        !AM_View_EditMenu::copiedTogether(*this, made))
+        return;
+    setClientNodeView(view);
 }
 
 void AM_ViewGraphicControl::outputProperties(std::string* out)

@@ -98,7 +98,8 @@ public:
     // The base's lines, then "clientNodeView" when a node view is attached.
     void outputProperties(std::string* out) override;
     // A copy made in the skin editor takes the blend mode; the node view
-    // stays with this control (it shows one editor's stack).
+    // stays with this control (it shows one editor's stack), and a copy made
+    // together with the node view takes the view's copy.
     void cloned(AM_ViewControl* copy) override;
 
     // Makes the stack the edited one (null: none): its elements report to
@@ -144,6 +145,9 @@ private:
     void insertElement(AM_View_StackElement* element);
     void drawCells(AM_Context* context, AM_View_Property* descriptors, int32_t n, bool topRow);
     void forgetElements();
+    // Attaches `made`, when this is a copy without a node view made in the
+    // same clone as `made`, a copy of its source's node view.
+    void takeCopyOfNodeView(AM_ViewControl& made);
 
     AM_View_StackGraphic* editedStack = nullptr;
     AM_View_NodeView* clientNodeView = nullptr;

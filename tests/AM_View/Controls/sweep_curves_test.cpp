@@ -4,6 +4,7 @@
 // together link their copies; degenerate bounds draw and take the mouse
 // without sending the host values outside 0 to 1; controls that change no
 // parameter begin no host gesture; the EQ views' menu entries are undone.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
 #include "AM_View/Controls/ControlSweepRig.h"
@@ -45,10 +46,11 @@ TEST_F(SweepCurves, AControlCopiedInTheSkinEditorWritesWhatTheOriginalWrites)
 }
 
 // A control linked to another (a wave order control to its multipoint
-// editor, a segment envelope to its magnifier) copied together with it, in
-// either order of the copy, as a selection or inside a copied pane, makes a
-// pair of its own; the originals keep their link, and the pair survives a
-// save and a read.
+// editor, a segment envelope to its magnifier, a graphic stack editor to its
+// node view) copied together with it, in either order of the copy, as a
+// selection or inside a copied pane, makes a pair of its own; the originals
+// keep their link, and the pair survives a save and a read, an undo and a
+// redo, and a history dropped after the undo.
 TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
 {
     struct Link
@@ -59,7 +61,8 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
         const char* id;
     };
     const Link links[] = {{"MultiPoint", "MultiOrder", "clientmultipoint", "1"},
-                          {"SegmentEnvelope", "SegmentEnvelope", "magnifier", "0"}};
+                          {"SegmentEnvelope", "SegmentEnvelope", "magnifier", "0"},
+                          {"NodeView", "GraphicControl", "clientNodeView", "1"}};
     for (const Link& link : links)
         for (const bool servedFirst : {true, false})
             for (const bool wholePane : {false, true})
@@ -101,6 +104,9 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
                         vm.selectControl(find(name), true);
                 ASSERT_NE(vm.getFirstSelected(), nullptr);
                 ASSERT_NE(vm.getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
+                vm.rebuildSelection(nullptr, false);
+                AM_ViewControl_CloneUndo::recordSelection(vm, "clone control");
+                vm.endUndo();
                 std::string servedCopy, linkerCopy;
                 forEachViewControl(vm.getRootPane(),
                                    [&](AM_ViewControl* made)
@@ -120,6 +126,21 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
                           std::string::npos)
                     << saved;
                 expectWrittenAgain(saved);
+                // The copy undone and done again keeps its pair; undone and
+                // the history dropped, the copies go and the originals stay.
+                vm.undo();
+                vm.redo();
+                std::string again;
+                vm.writeSetup(again);
+                EXPECT_EQ(again, saved);
+                vm.undo();
+                vm.flushUndoHistory();
+                std::string after;
+                vm.writeSetup(after);
+                // The running count of objects made goes on.
+                const auto controls = [](const std::string& text)
+                { return text.substr(0, text.find("\nV_PROPERTY name='ObjectInstance'")); };
+                EXPECT_EQ(controls(after), controls(before));
             }
 }
 
@@ -130,8 +151,9 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
 TEST_F(SweepCurves, ACopyLeftSelectedIsNoCopyOfTheNextClone)
 {
     const std::pair<const char*, const char*> links[] = {{"MultiPoint", "MultiOrder"},
-                                                         {"SegmentEnvelope", "SegmentEnvelope"}};
-    const char* const properties[] = {"clientmultipoint", "magnifier"};
+                                                         {"SegmentEnvelope", "SegmentEnvelope"},
+                                                         {"NodeView", "GraphicControl"}};
+    const char* const properties[] = {"clientmultipoint", "magnifier", "clientNodeView"};
     for (size_t i = 0; i < std::size(links); ++i)
     {
         const auto& [servedType, linkerType] = links[i];
