@@ -95,15 +95,20 @@ protected:
         return *display;
     }
     // A click in the middle of the control, as the window hands it over.
-    void click(const char* name)
+    // A press and release at the control's middle, with the keys held.
+    void press(const char* name, uint32_t modifiers)
     {
         AM_ViewControl* target = control(name);
         ASSERT_NE(target, nullptr) << name;
         const AM_Rect& r = *target->getRect();
         const int x = static_cast<int>(r.x + r.w / 2);
         const int y = static_cast<int>(r.y + r.h / 2);
-        viewMan->windowMouseDown(x, y, 0);
+        viewMan->windowMouseDown(x, y, modifiers);
         viewMan->windowMouseUp(x, y);
+    }
+    void click(const char* name)
+    {
+        press(name, 0);
         viewMan->windowTick();
     }
     float swing()
@@ -221,14 +226,8 @@ TEST_F(PresetLibraryJoin, ARunOfPresetStepsIsOneStepClosedWithTheRun)
     settle();
     click("Next");
     ASSERT_EQ(library()->currentName, "Alpha");
-    AM_ViewControl* next = control("Next");
-    ASSERT_NE(next, nullptr);
-    const AM_Rect& r = *next->getRect();
-    const int x = static_cast<int>(r.x + r.w / 2);
-    const int y = static_cast<int>(r.y + r.h / 2);
     constexpr uint32_t kAlt = 8;
-    viewMan->windowMouseDown(x, y, kAlt);
-    viewMan->windowMouseUp(x, y);
+    press("Next", kAlt);
     ASSERT_EQ(library()->currentName, "Beta") << "the first step at once";
     // Two steps of the run are enough: a hundred through three presets end
     // where an undo that went back to the run's last but one would.
@@ -255,16 +254,10 @@ TEST_F(PresetLibraryJoin, UndoDuringARunOfPresetStepsEndsTheRunAndTakesItBack)
     settle();
     click("Next");
     ASSERT_EQ(library()->currentName, "Alpha");
-    AM_ViewControl* next = control("Next");
-    ASSERT_NE(next, nullptr);
-    const AM_Rect& r = *next->getRect();
-    const int x = static_cast<int>(r.x + r.w / 2);
-    const int y = static_cast<int>(r.y + r.h / 2);
     constexpr uint32_t kAlt = 8;
     for (const bool byKey : {true, false})
     {
-        viewMan->windowMouseDown(x, y, kAlt);
-        viewMan->windowMouseUp(x, y);
+        press("Next", kAlt);
         ASSERT_EQ(library()->currentName, "Beta");
         ASSERT_NE(viewMan->getPresetStepCount(), 0) << "the run goes on";
         if (byKey)

@@ -145,9 +145,9 @@ TEST_F(SweepCurves, ALinkedPairCopiedTogetherLinksTheCopies)
 }
 
 // A linker copied alone and left selected, then copied again with the
-// control the original serves: the first copy, an original of the second
-// clone, takes no link to that control's copy, and neither does its own
-// copy; the originals keep theirs.
+// control its source serves: the first copy, a source of the second clone,
+// takes no link to that control's copy, and neither does its own copy; the
+// controls copied from keep their links.
 TEST_F(SweepCurves, ACopyLeftSelectedIsNoCopyOfTheNextClone)
 {
     const std::pair<const char*, const char*> links[] = {{"MultiPoint", "MultiOrder"},

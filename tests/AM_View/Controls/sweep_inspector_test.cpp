@@ -69,6 +69,20 @@ protected:
         c->fillInspector();
         return c;
     }
+    // Calls visit with a control of each registered type placed and
+    // inspected (placeInspected), under the type's name as the trace.
+    template <class Visit>
+    void forEachInspectedType(Visit&& visit)
+    {
+        for (const AM_ControlTypeRecord& type : AM_View_ControlsRegistrar::instance().getTypes())
+        {
+            if (!type.factory)
+                continue;
+            SCOPED_TRACE(type.name);
+            if (AM_ViewControl* c = placeInspected(type))
+                visit(c);
+        }
+    }
     // One edit through the row, as a designer makes it.
     void editThroughRow(AM_View_EditMenus& row, const AM_View_Property& d)
     {
@@ -101,48 +115,43 @@ TEST_F(SweepInspector, EveryPropertyRowEditsOneStepThatUndoAndRedoGiveBack)
 {
     parse(qxr_test::kInspectorScript, false);
     int edited = 0;
-    for (const AM_ControlTypeRecord& type : AM_View_ControlsRegistrar::instance().getTypes())
-    {
-        if (!type.factory)
-            continue;
-        SCOPED_TRACE(type.name);
-        AM_ViewControl* c = placeInspected(type);
-        if (!c)
-            continue;
-        qxr_test::Descriptors list;
-        const int32_t count = c->getPropertyDescriptors(list.data());
-        for (int32_t i = 0; i < count; ++i)
+    forEachInspectedType(
+        [&](AM_ViewControl* c)
         {
-            const AM_View_Property& d = list[static_cast<size_t>(i)];
-            SCOPED_TRACE(d.name);
-            const std::string row = "*i*CtrlProperty" + std::to_string(i);
-            auto* field = dynamic_cast<AM_View_EditMenus*>(control(row.c_str()));
-            ASSERT_NE(field, nullptr);
-            ASSERT_EQ(field->getTargetControl(), c);
-            viewMan().flushUndoHistory();
-            const std::string before = held(d);
-            editThroughRow(*field, d);
-            const std::string after = held(d);
-            if (after == before)
-                continue; // at an end, or a value the row does not step
-            ++edited;
-            EXPECT_TRUE(viewMan().canUndo());
-            viewMan().undo();
-            EXPECT_EQ(held(d), before);
-            EXPECT_FALSE(viewMan().canUndo()) << "one step";
-            viewMan().redo();
-            EXPECT_EQ(held(d), after);
-            viewMan().undo();
-            field->timer();
-            char shown[128] = {};
-            field->formatValue(shown, sizeof shown);
-            if (d.type == AM_PropertyType::kText ||
-                (d.type == AM_PropertyType::kInteger && !d.names))
+            qxr_test::Descriptors list;
+            const int32_t count = c->getPropertyDescriptors(list.data());
+            for (int32_t i = 0; i < count; ++i)
             {
-                EXPECT_EQ(std::string(shown), before);
+                const AM_View_Property& d = list[static_cast<size_t>(i)];
+                SCOPED_TRACE(d.name);
+                const std::string row = "*i*CtrlProperty" + std::to_string(i);
+                auto* field = dynamic_cast<AM_View_EditMenus*>(control(row.c_str()));
+                ASSERT_NE(field, nullptr);
+                ASSERT_EQ(field->getTargetControl(), c);
+                viewMan().flushUndoHistory();
+                const std::string before = held(d);
+                editThroughRow(*field, d);
+                const std::string after = held(d);
+                if (after == before)
+                    continue; // at an end, or a value the row does not step
+                ++edited;
+                EXPECT_TRUE(viewMan().canUndo());
+                viewMan().undo();
+                EXPECT_EQ(held(d), before);
+                EXPECT_FALSE(viewMan().canUndo()) << "one step";
+                viewMan().redo();
+                EXPECT_EQ(held(d), after);
+                viewMan().undo();
+                field->timer();
+                char shown[128] = {};
+                field->formatValue(shown, sizeof shown);
+                if (d.type == AM_PropertyType::kText ||
+                    (d.type == AM_PropertyType::kInteger && !d.names))
+                {
+                    EXPECT_EQ(std::string(shown), before);
+                }
             }
-        }
-    }
+        });
     EXPECT_GT(edited, 50);
 }
 
@@ -157,82 +166,78 @@ TEST_F(SweepInspector, SlotAndNameRowsEditOneStepThatUndoAndRedoGiveBack)
     int colours = 0;
     int ports = 0;
     int named = 0;
-    for (const AM_ControlTypeRecord& type : AM_View_ControlsRegistrar::instance().getTypes())
-    {
-        if (!type.factory)
-            continue;
-        SCOPED_TRACE(type.name);
-        AM_ViewControl* c = placeInspected(type);
-        if (!c)
-            continue;
-        for (int32_t i = 0; i < c->getColourCount(); ++i)
+    forEachInspectedType(
+        [&](AM_ViewControl* c)
         {
-            const std::string row = "*i*CtrlColour" + std::to_string(i);
-            auto* field = dynamic_cast<AM_View_EditMenus*>(control(row.c_str()));
-            ASSERT_NE(field, nullptr) << row;
+            for (int32_t i = 0; i < c->getColourCount(); ++i)
+            {
+                const std::string row = "*i*CtrlColour" + std::to_string(i);
+                auto* field = dynamic_cast<AM_View_EditMenus*>(control(row.c_str()));
+                ASSERT_NE(field, nullptr) << row;
+                viewMan().flushUndoHistory();
+                AM_Colour* before = c->getColour(i);
+                menus().choices.clear();
+                menus().choices.push_back(
+                    before && std::strcmp(before->getName(), "orange") == 0 ? "green" : "orange");
+                field->mouseDown({}, 0);
+                AM_Colour* after = c->getColour(i);
+                if (after == before)
+                    continue;
+                ++colours;
+                viewMan().undo();
+                EXPECT_EQ(c->getColour(i), before) << row;
+                EXPECT_FALSE(viewMan().canUndo()) << row;
+                viewMan().redo();
+                EXPECT_EQ(c->getColour(i), after) << row;
+            }
+            AM_ViewControl::setMenuModule(porta->moduleIndex);
+            // The inspector has rows for the first 64 ports.
+            for (int32_t i = 0; i < c->getPortCount() && i < 64; ++i)
+            {
+                const std::string row = "*i*CtrlParam" + std::to_string(i);
+                auto* field = dynamic_cast<AM_View_EditMenus*>(control(row.c_str()));
+                ASSERT_NE(field, nullptr) << row;
+                viewMan().flushUndoHistory();
+                const ParamInfo* before = c->getParamInfo(i);
+                menus().choices.clear();
+                menus().choices.push_back(porta->longName);
+                field->mouseDown({}, 0);
+                const ParamInfo* after = c->getParamInfo(i);
+                if (after == before)
+                    continue;
+                ++ports;
+                EXPECT_EQ(after, porta) << row;
+                viewMan().undo();
+                EXPECT_EQ(c->getParamInfo(i), before) << row;
+                EXPECT_FALSE(viewMan().canUndo()) << row;
+                viewMan().redo();
+                EXPECT_EQ(c->getParamInfo(i), after) << row;
+                field->timer();
+                EXPECT_NE(std::string(field->getShownText()).find(porta->longName),
+                          std::string::npos)
+                    << row << " shows " << field->getShownText();
+                // Let the port go again: the engine's connections are a pool.
+                viewMan().undo();
+            }
+            auto* name = dynamic_cast<AM_View_EditMenus*>(control("*i*CtrlName"));
+            ASSERT_NE(name, nullptr);
             viewMan().flushUndoHistory();
-            AM_Colour* before = c->getColour(i);
-            menus().choices.clear();
-            menus().choices.push_back(
-                before && std::strcmp(before->getName(), "orange") == 0 ? "green" : "orange");
-            field->mouseDown({}, 0);
-            AM_Colour* after = c->getColour(i);
-            if (after == before)
-                continue;
-            ++colours;
+            const std::string was = c->getName();
+            const std::string wanted = "renamed" + std::to_string(++named);
+            name->mouseDoubleClick({}, 0);
+            ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
+            std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s",
+                          wanted.c_str());
+            viewMan().abortTextInput(false);
+            EXPECT_EQ(c->getName(), wanted);
             viewMan().undo();
-            EXPECT_EQ(c->getColour(i), before) << row;
-            EXPECT_FALSE(viewMan().canUndo()) << row;
+            EXPECT_EQ(c->getName(), was);
+            EXPECT_FALSE(viewMan().canUndo());
+            name->timer();
+            EXPECT_EQ(std::string(name->getShownText()), was);
             viewMan().redo();
-            EXPECT_EQ(c->getColour(i), after) << row;
-        }
-        AM_ViewControl::setMenuModule(porta->moduleIndex);
-        // The inspector has rows for the first 64 ports.
-        for (int32_t i = 0; i < c->getPortCount() && i < 64; ++i)
-        {
-            const std::string row = "*i*CtrlParam" + std::to_string(i);
-            auto* field = dynamic_cast<AM_View_EditMenus*>(control(row.c_str()));
-            ASSERT_NE(field, nullptr) << row;
-            viewMan().flushUndoHistory();
-            const ParamInfo* before = c->getParamInfo(i);
-            menus().choices.clear();
-            menus().choices.push_back(porta->longName);
-            field->mouseDown({}, 0);
-            const ParamInfo* after = c->getParamInfo(i);
-            if (after == before)
-                continue;
-            ++ports;
-            EXPECT_EQ(after, porta) << row;
-            viewMan().undo();
-            EXPECT_EQ(c->getParamInfo(i), before) << row;
-            EXPECT_FALSE(viewMan().canUndo()) << row;
-            viewMan().redo();
-            EXPECT_EQ(c->getParamInfo(i), after) << row;
-            field->timer();
-            EXPECT_NE(std::string(field->getShownText()).find(porta->longName), std::string::npos)
-                << row << " shows " << field->getShownText();
-            // Let the port go again: the engine's connections are a pool.
-            viewMan().undo();
-        }
-        auto* name = dynamic_cast<AM_View_EditMenus*>(control("*i*CtrlName"));
-        ASSERT_NE(name, nullptr);
-        viewMan().flushUndoHistory();
-        const std::string was = c->getName();
-        const std::string wanted = "renamed" + std::to_string(++named);
-        name->mouseDoubleClick({}, 0);
-        ASSERT_NE(viewMan().getTextInputBuffer(), nullptr);
-        std::snprintf(viewMan().getTextInputBuffer(), viewMan().getTextInputMaxLength(), "%s",
-                      wanted.c_str());
-        viewMan().abortTextInput(false);
-        EXPECT_EQ(c->getName(), wanted);
-        viewMan().undo();
-        EXPECT_EQ(c->getName(), was);
-        EXPECT_FALSE(viewMan().canUndo());
-        name->timer();
-        EXPECT_EQ(std::string(name->getShownText()), was);
-        viewMan().redo();
-        EXPECT_EQ(c->getName(), wanted);
-    }
+            EXPECT_EQ(c->getName(), wanted);
+        });
     EXPECT_GT(colours, 20);
     EXPECT_GT(ports, 20);
 }

@@ -464,9 +464,10 @@ protected:
 // A control link copied together with the knobs it links, placed before,
 // between or after them, selected with them or inside a copied pane, links
 // the knobs' copies; a knob left out of the copy stays linked as it was, and
-// a link copied alone links the originals. The copies' links survive a save
-// and a read, an undo and a redo of the copy, and a history dropped after
-// the undo (which frees the copies) leaves the original link whole.
+// a link copied alone links the knobs it was copied from. The copies' links
+// survive a save and a read, an undo and a redo of the copy, and a history
+// dropped after the undo (which frees the copies) leaves the copied link
+// whole.
 TEST_F(LinkedKnobCopies, ALinkCopiedWithItsKnobsLinksTheirCopies)
 {
     struct Copy
