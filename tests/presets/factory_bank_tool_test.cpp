@@ -27,9 +27,12 @@ fs::path bankPreset()
     return qxr_test::factoryProgramsFolder(qxr_test::factoryDataFolder()) / "Acid Glide.qxp";
 }
 
+// Each run gets a $TMPDIR of its own: a write's temporary world never shows
+// in /tmp, where the check for worlds left behind looks while other tests run.
 qxr_test::ProcessResult bank(const std::vector<std::string>& args)
 {
-    return runProcess(kTool, args, {"QXR_LOG_LEVEL=error"});
+    const qxr_test::TempDir temporary;
+    return runProcess(kTool, args, {"TMPDIR=" + temporary.path(), "QXR_LOG_LEVEL=error"});
 }
 
 TEST(FactoryBankTool, RenderWritesTheNoteOfAPresetAndNothingForOneThatDoesNotLoad)
