@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct AM_InterComMessage;
+
 class AM_AAX_ViewSeam
 {
 public:
@@ -25,6 +27,10 @@ public:
     virtual void extern_setParameter(int32_t index, const float* value, bool published) = 0;
     // Thread: as above. Refreshes the editor after a new preset or state.
     virtual void presentPresetChanged() = 0;
+    // Thread: user interface. One message of the instance's InterCom ring
+    // (a new MIDI assignment map, a warning for the musician); every open
+    // view is handed each message. A view that hears none ignores it.
+    virtual void receiveInterCom(const AM_InterComMessage& message) { (void)message; }
 
     uint32_t viewHandle() const { return handle; }
     uint32_t liveTag() const { return tag; }

@@ -12,11 +12,13 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -727,7 +729,44 @@ void AM_AAX_Parameters::deliverViewNotices()
             }
             if (preset && audioMan)
                 forEachView([](AM_AAX_ViewSeam& view) { view.presentPresetChanged(); });
+            deliverInterCom();
         });
+}
+
+namespace
+{
+
+// Hands each message of a poll on.
+class MessageDelivery : public AM_InterComReceiver
+{
+public:
+    explicit MessageDelivery(std::function<void(const AM_InterComMessage&)> hand)
+        : hand(std::move(hand))
+    {
+    }
+    void receiveCom(const AM_InterComMessage& message) override { hand(message); }
+
+private:
+    std::function<void(const AM_InterComMessage&)> hand;
+};
+
+} // namespace
+
+void AM_AAX_Parameters::deliverInterCom()
+{
+    // Without a view the messages wait in the ring for the next one, as
+    // they wait for the other formats' editors.
+    AM_ParaMan* paraMan = audioMan ? audioMan->getParaMan() : nullptr;
+    if (!paraMan || !getViewInterface())
+        return;
+    if (!interComPoller)
+        interComPoller = std::make_unique<AM_InterComPoller>();
+    // Each view is resolved again for each message: a message may close a
+    // view.
+    MessageDelivery delivery(
+        [this](const AM_InterComMessage& message)
+        { forEachView([&message](AM_AAX_ViewSeam& view) { view.receiveInterCom(message); }); });
+    interComPoller->poll(*paraMan, delivery);
 }
 
 const AM_SampleDelay* AM_AAX_Parameters::getInputDelay(int32_t index) const

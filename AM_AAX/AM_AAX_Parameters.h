@@ -24,6 +24,7 @@
 #include <vector>
 
 class AM_AudioMan;
+class AM_InterComPoller;
 struct ParamInfo;
 
 class AM_AAX_Parameters : public AAX_CEffectParameters
@@ -105,7 +106,9 @@ public:
     // registered editor what the engine told on the audio thread meanwhile:
     // the values of the parameters it moved itself and a new preset. The
     // audio thread never reaches the editor itself: it may neither wait for
-    // the editor's locks nor allocate.
+    // the editor's locks nor allocate. Then every open view is handed each
+    // message the audio side queued for the editor since (the InterCom
+    // ring, which the first reader empties).
     void deliverViewNotices();
     // Thread: the user-interface side (the own tick's timer, the editor's
     // timer). Posts to the host's automation the values the engine moved on
@@ -131,6 +134,9 @@ private:
     // goes meanwhile is skipped.
     template <typename Visit>
     void forEachView(Visit&& visit) const;
+    // Thread: user interface. Hands every open view each message the audio
+    // side queued for the editor since the last call.
+    void deliverInterCom();
     // Registers or withdraws a view by the editor's record.
     AAX_Result registerView(const AM_AAX::ViewRegistration& registration);
     // The AAX parameter of an identifier; a published one is also found by
@@ -193,6 +199,9 @@ private:
     // The handles of the registered views, in the order they registered
     // (user-interface lock).
     std::vector<uint32_t> viewHandles;
+    // The reader of the engine's InterCom ring for the registered views;
+    // made on the first read with a view registered.
+    std::unique_ptr<AM_InterComPoller> interComPoller;
     // The editor's notices raised on the audio thread: a mark per internal
     // parameter (made by EffectInit), whether any is set, and a new preset.
     std::unique_ptr<std::atomic<bool>[]> viewMarks;

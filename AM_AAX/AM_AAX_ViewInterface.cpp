@@ -475,6 +475,11 @@ void AM_AAX_ViewInterface::presentPresetChanged()
     postStoredPresetFile("AM_AAX_ViewInterface::presentPresetChanged() 1 %s", true);
 }
 
+void AM_AAX_ViewInterface::receiveInterCom(const AM_InterComMessage& message)
+{
+    dispatchInterComMessage(message);
+}
+
 void AM_AAX_ViewInterface::nativePresetChanged(const char*)
 {
     presentPresetChanged();

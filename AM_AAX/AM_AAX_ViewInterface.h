@@ -76,6 +76,9 @@ public:
     using AM_View_Interface::extern_setParameter;
     void extern_setParameter(int32_t index, const float* value, bool published) override;
     void presentPresetChanged() override;
+    // The message to the editor's addressees, as the other formats' editors
+    // dispatch the messages they read.
+    void receiveInterCom(const AM_InterComMessage& message) override;
 
     // The host's ParameterUpdated: the identifier is the published index
     // in hexadecimal; its control shows the current value unless it is a

@@ -1,9 +1,10 @@
 // The AAX editor over the product's engine under Xvfb. Two editors open on
 // one instance (a host's floating and docked views): each follows what the
 // engine moves itself and the presets it loads while both are open, and the
-// one left open goes on following after the other closed, in either order.
-// A size the host refuses, at the opening, chosen in the editor or that of
-// a theme, is neither kept nor stored for the next opening.
+// one left open goes on following after the other closed, in either order;
+// a controller learned or forgotten in either shows in both. A size the
+// host refuses, at the opening, chosen in the editor or that of a theme, is
+// neither kept nor stored for the next opening.
 #include "AaxProductRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
@@ -13,8 +14,11 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AudioModulesFrame/framework/AM_HostCodes.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_X11Window.h"
 #include "presets/library/ModulePresetList.h"
 #include "support/LogCapture.h"
@@ -485,6 +489,60 @@ TEST_F(AaxProductEditor, AChangedDataBlockShowsInEveryOpenView)
     close(views[0]);
     engineChooses("Kirnberger");
     EXPECT_EQ(views[1].tuningShown(tuning), "Kirnberger") << "the view left open";
+}
+
+// A controller learned in either of two open views ends the learn in the
+// view that asked for it, and the learn overlay of each view takes the new
+// assignment map at once, as it does after a controller forgotten in one of
+// them: the audio side's announcement of the map reaches every open view.
+TEST_F(AaxProductEditor, ALearnOrUnlearnInEitherViewShowsInEveryOpenView)
+{
+    AM_AudioMan& engine = *parameters->getAudioMan();
+    open(views[0]);
+    open(views[1]);
+    tick();
+    const int32_t internal = shownParameter();
+    ASSERT_GE(internal, 0);
+    auto overlay = [](HostView& view)
+    {
+        AM_ViewControl* root = view.gui->getFormatEditor()->getViewMan()->getRootPane();
+        return root ? dynamic_cast<AM_View_MidiLearnPane*>(
+                          root->findDescendant(AM_InterComAddressee::kMidiLearnPane))
+                    : nullptr;
+    };
+    for (HostView& view : views)
+        ASSERT_NE(overlay(view), nullptr) << "the skin has no learn overlay";
+    // The engine's tick saves the map; one timer call of each view follows
+    // (the overlays are hidden, so their own polling takes nothing).
+    auto settle = [&]()
+    {
+        engine.timerTick();
+        for (HostView& view : views)
+        {
+            view.gui->TimerWakeup();
+            view.gui->getFormatEditor()->getViewMan()->timer();
+        }
+        for (size_t v = 0; v < views.size(); ++v)
+            EXPECT_EQ(overlay(views[v])->getMapVersionSeen(),
+                      static_cast<int32_t>(MidiAssignMap::getChangeCounter()))
+                << "view " << v;
+    };
+    for (const size_t learner : {size_t{0}, size_t{1}})
+    {
+        SCOPED_TRACE(learner);
+        AM_AGG_ViewMan& viewMan = *views[learner].gui->getFormatEditor()->getViewMan();
+        viewMan.startMidiLearn(internal);
+        ASSERT_TRUE(viewMan.isInMidiLearnSelection(internal));
+        const uint8_t bytes[] = {0xB0, static_cast<uint8_t>(20 + learner), 64};
+        engine.receiveMidiBytes(bytes, 0);
+        settle();
+        EXPECT_FALSE(viewMan.isInMidiLearnSelection(internal)) << "the learn is over";
+    }
+    const uint32_t learnt = MidiAssignMap::getChangeCounter();
+    views[1].gui->getFormatEditor()->getViewMan()->unlearnMidiController(internal);
+    SCOPED_TRACE("forgotten");
+    settle();
+    EXPECT_GT(MidiAssignMap::getChangeCounter(), learnt);
 }
 
 } // namespace
