@@ -381,15 +381,36 @@ IPlugView* AM_VST3_Processor::createView(FIDString name)
                       // before initialize or after terminate.
                       if (!audioMan)
                           return nullptr;
+                      AM_VST3_ViewFactory factory = installedViewFactory();
                       if (!view)
                       {
-                          AM_VST3_ViewFactory factory = installedViewFactory();
                           view = factory ? factory(this, kEditorWidth, kEditorHeight) : nullptr;
                           viewOpen.store(view != nullptr);
                       }
                       if (!view)
                           return nullptr;
-                      IPlugView* plugView = view->getPlugView();
+                      // A view attached in a host's window stays there: a
+                      // host asking meanwhile (for a second window, or for
+                      // a new dock before it removes the old view) gets one
+                      // that is not attached, made for it when none is.
+                      AM_VST3_ViewSeam* free = nullptr;
+                      forEachView(
+                          [&free](AM_VST3_ViewSeam& candidate)
+                          {
+                              if (!free && !candidate.isInHostWindow())
+                                  free = &candidate;
+                          });
+                      if (!free)
+                      {
+                          AM_VST3_ViewSeam* made =
+                              factory ? factory(this, kEditorWidth, kEditorHeight) : nullptr;
+                          if (!made)
+                              return nullptr;
+                          // Its first reference is the host's.
+                          besideViews.push_back(made);
+                          return made->getPlugView();
+                      }
+                      IPlugView* plugView = free->getPlugView();
                       plugView->addRef();
                       return plugView;
                   });

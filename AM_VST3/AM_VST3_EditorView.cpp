@@ -139,6 +139,8 @@ AM_VST3_ViewInterface::~AM_VST3_ViewInterface()
                             if (frame)
                                 frame->release();
                             frame = nullptr;
+                            if (owner)
+                                owner->viewGone(this);
                         });
 }
 
@@ -302,13 +304,13 @@ tresult AM_VST3_ViewInterface::setFrame(IPlugFrame* newFrame)
                     {
                         if (newFrame)
                             newFrame->addRef();
-                        if (frame)
-                            frame->release();
-                        frame = newFrame;
+                        IPlugFrame* leaving = std::exchange(frame, newFrame);
                         // The processor's own timer rides on the frame's run
                         // loop too, as Linux hosts offer it there.
                         if (owner)
-                            owner->setViewFrame(newFrame);
+                            owner->setViewFrame(leaving, newFrame);
+                        if (leaving)
+                            leaving->release();
                         return kResultOk;
                     });
 }

@@ -16,6 +16,7 @@
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_TimerService.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -284,11 +285,35 @@ void AM_VST3_Processor::releaseAudioMan()
 void AM_VST3_Processor::releaseView()
 {
     viewOpen.store(false);
+    // The views beside the first are the host's: they close and stay with
+    // it, without an owner.
+    const std::vector<AM_VST3_ViewSeam*> beside = std::move(besideViews);
+    besideViews.clear();
+    for (AM_VST3_ViewSeam* other : beside)
+        other->ownerClosing();
     if (!view)
         return;
     view->ownerClosing();
     view->getPlugView()->release();
     view = nullptr;
+}
+
+void AM_VST3_Processor::forEachView(const std::function<void(AM_VST3_ViewSeam&)>& visit)
+{
+    // A view may go while it is visited (a message that closes it): the
+    // list is copied, and each is looked for again when its turn comes.
+    if (view)
+        visit(*view);
+    const std::vector<AM_VST3_ViewSeam*> beside = besideViews;
+    for (AM_VST3_ViewSeam* other : beside)
+        if (std::find(besideViews.begin(), besideViews.end(), other) != besideViews.end())
+            visit(*other);
+}
+
+void AM_VST3_Processor::viewGone(AM_VST3_ViewSeam* gone)
+{
+    AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
+    std::erase(besideViews, gone);
 }
 
 tresult AM_VST3_Processor::terminate()
@@ -448,18 +473,30 @@ void AM_VST3_Processor::hostValuesTimerProc(AM_Platform::TimerId id)
                         });
 }
 
-void AM_VST3_Processor::setViewFrame(IPlugFrame* frame)
+void AM_VST3_Processor::setViewFrame(IPlugFrame* leaving, IPlugFrame* frame)
 {
     AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
-    if (frame)
-    {
-        if (startTimer(frame))
-            runLoopFromFrame = true;
-    }
-    else if (runLoopFromFrame)
+    if (runLoopFromFrame && leaving && leaving == timerFrame)
     {
         stopTimer();
+        timerFrame = nullptr;
     }
+    auto rideOn = [this](IPlugFrame* candidate)
+    {
+        if (candidate && startTimer(candidate))
+        {
+            runLoopFromFrame = true;
+            timerFrame = candidate;
+        }
+    };
+    rideOn(frame);
+    // The timer that left with its frame goes on with another view's.
+    forEachView(
+        [&](AM_VST3_ViewSeam& each)
+        {
+            if (IPlugFrame* other = each.getHostFrame(); other != leaving)
+                rideOn(other);
+        });
 }
 
 void AM_VST3_Processor::onTimer()
@@ -584,14 +621,16 @@ void AM_VST3_Processor::tellView(int32_t index, float value, bool published, boo
         deferredViewUpdates.push_back(ViewUpdate{index, value, published, dataBlock});
         return;
     }
-    if (dataBlock)
-    {
-        if (audioMan)
-            view->extern_setParameter(
-                index, static_cast<const float*>(audioMan->getParameterValueComplex(index)), false);
-    }
-    else
-        view->extern_setParameter(index, &value, published);
+    forEachView(
+        [&](AM_VST3_ViewSeam& each)
+        {
+            if (!dataBlock)
+                each.extern_setParameter(index, &value, published);
+            else if (audioMan)
+                each.extern_setParameter(
+                    index, static_cast<const float*>(audioMan->getParameterValueComplex(index)),
+                    false);
+        });
 }
 
 void AM_VST3_Processor::presentPresetChanged()
@@ -600,7 +639,7 @@ void AM_VST3_Processor::presentPresetChanged()
         return;
     // Every notice from here is the host's: a state, a program choice.
     if (onUiThread())
-        view->presentHostPresetChanged();
+        forEachView([](AM_VST3_ViewSeam& each) { each.presentHostPresetChanged(); });
     else
         presetChangedPending.store(true);
 }

@@ -29,6 +29,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,10 +189,15 @@ public:
     // engine's due timers, then sends the editor updates and, in at most
     // one restart, the flags that waited since the last timer.
     void onTimer();
-    // Thread: user interface. The editor view tells of the frame the host
-    // set on it (null when it is taken away); a host that offers its run
-    // loop there, as Linux hosts do, drives the timer through it.
-    void setViewFrame(Steinberg::IPlugFrame* frame);
+    // Thread: user interface. An editor view tells of the frame the host
+    // set on it in place of the one it had (null when it is taken away); a
+    // host that offers its run loop there, as Linux hosts do, drives the
+    // timer through it. The timer leaves with the frame it came from, for
+    // the frame of another view when one has a frame.
+    void setViewFrame(Steinberg::IPlugFrame* leaving, Steinberg::IPlugFrame* frame);
+    // Thread: user interface. A view made beside the first one goes (the
+    // host released it); the processor forgets it.
+    void viewGone(AM_VST3_ViewSeam* gone);
 
     AM_AudioMan* getAudioMan() const { return audioMan; }
     // Thread: user interface. The host's handler, through which the editor
@@ -239,6 +245,9 @@ private:
     // processor's reference; a view the host still holds answers without an
     // owner, and the next createView makes one for the next engine.
     void releaseView();
+    // Calls visit with the first view and each view made beside it that
+    // is still there when its turn comes. Thread: user interface.
+    void forEachView(const std::function<void(AM_VST3_ViewSeam&)>& visit);
     void createBuses();
     // Thread: user interface, with an engine, while the host does not
     // process. Resets the engine and the host's play, for a set-up or an
@@ -438,6 +447,9 @@ private:
     std::array<OutputChange, kOutputQueueSize> outputChanges{};
     int32_t outputChangeCount = 0;
     AM_VST3_ViewSeam* view = nullptr;
+    // Views made while every other one was attached in a host's window;
+    // the host holds their references, and each tells viewGone as it goes.
+    std::vector<AM_VST3_ViewSeam*> besideViews;
     // Whether the view exists, for the audio thread.
     std::atomic<bool> viewOpen{false};
     // Set on the user-interface thread; read on the audio thread only when
@@ -522,8 +534,10 @@ private:
 
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
     TimerHandler* timerHandler = nullptr;
-    // Whether the run loop came from the view's frame, and goes with it.
+    // Whether the run loop came from a view's frame, and goes with it; the
+    // frame it came from (compared only).
     bool runLoopFromFrame = false;
+    Steinberg::IPlugFrame* timerFrame = nullptr;
     std::atomic<std::thread::id> uiThread{};
     bool tickAttached = false;
     // Set while a delivery runs, from its start under the lock to the end

@@ -99,6 +99,8 @@ public:
     void setStateInfo(const void* data, int32_t size, const char* moduleName) override;
     // The editor closes and the view stops calling the processor.
     void ownerClosing() override;
+    bool isInHostWindow() const override { return attachedFlag; }
+    Steinberg::IPlugFrame* getHostFrame() const override { return frame; }
 
     // ------------------------------------------------------- provider
     // Engine write, the host's performEdit of a published parameter, the

@@ -29,6 +29,12 @@ public:
     // Thread: user interface. The owning processor is going away; the view
     // must not call it any more.
     virtual void ownerClosing() = 0;
+    // Thread: user interface. Whether the view is attached in a host's
+    // window: a host that asks for a view meanwhile (a second window, a new
+    // dock before the old is removed) gets a view of its own.
+    virtual bool isInHostWindow() const { return false; }
+    // Thread: user interface. The frame the host set on the view, or null.
+    virtual Steinberg::IPlugFrame* getHostFrame() const { return nullptr; }
 };
 
 // Makes the editor view of a processor with its default size in pixels, or

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace vst3test;
@@ -60,12 +61,14 @@ public:
     tresult onSize(ViewRect*) override { return kResultOk; }
     tresult onFocus(TBool) override { return kResultOk; }
     // As the editor view does: the owner hears of the host's frame.
-    tresult setFrame(IPlugFrame* frame) override
+    tresult setFrame(IPlugFrame* newFrame) override
     {
+        IPlugFrame* leaving = std::exchange(frame, newFrame);
         if (owner && !closed)
-            owner->setViewFrame(frame);
+            owner->setViewFrame(leaving, newFrame);
         return kResultOk;
     }
+    IPlugFrame* getHostFrame() const override { return frame; }
     tresult canResize() override { return kResultFalse; }
     tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
 
@@ -80,6 +83,7 @@ public:
 
     uint32 refs = 1;
     AM_VST3_Processor* owner = nullptr;
+    IPlugFrame* frame = nullptr;
     std::vector<std::pair<int32_t, bool>> updates;
     std::vector<float> values;
     int presetChanges = 0;

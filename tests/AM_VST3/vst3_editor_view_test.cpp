@@ -836,4 +836,85 @@ TEST_F(Vst3EditorWindow, TheSaveDialogIsCentredAtEverySize)
     view->release();
 }
 
+// A host that asks for a second view while the first is attached (a second
+// window, or a new dock before it removes the old view) gets a view of its
+// own: both show the editor and follow the engine, and whichever is removed
+// first, the other stays in its window, follows the engine and keeps the
+// processor's timer on its frame's run loop. Nothing is left behind.
+TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
+{
+    std::string error;
+    auto parent2 = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                       "VST3 second host window");
+    ASSERT_NE(parent2, nullptr) << error;
+    const unsigned long parents[2] = {parent->windowId(), parent2->windowId()};
+    for (const int removedFirst : {0, 1})
+    {
+        SCOPED_TRACE(removedFirst == 0 ? "the old dock removed" : "the second window closed");
+        vst3host::PlugFrame frames[2];
+        // A host that offers its run loop only through the views' frames.
+        Instance instance("vst3-testhost", false);
+        instance.setup();
+        IPlugView* views[2] = {};
+        for (int v = 0; v < 2; ++v)
+        {
+            views[v] = framedView(instance, frames[v]);
+            ASSERT_NE(views[v], nullptr);
+            ASSERT_EQ(views[v]->attached(reinterpret_cast<void*>(parents[v]), "X11EmbedWindowID"),
+                      kResultOk);
+            runLoop(frames[v], 4);
+        }
+        EXPECT_NE(views[0], views[1]);
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 2);
+        EXPECT_EQ(frames[0].loop.timerCount(), 2u) << "the processor's and the editor's";
+        EXPECT_EQ(frames[1].loop.timerCount(), 1u) << "the editor's";
+        // A published knob moved by the host shows in each attached view.
+        auto expectFollowing = [&](int v, double normalized)
+        {
+            AM_AGG_ViewMan& viewMan = *editorOf(views[v])->getFormatEditor()->getViewMan();
+            AM_ViewControl* knob = publishedKnob(viewMan);
+            ASSERT_NE(knob, nullptr);
+            const auto id = static_cast<ParamID>(knob->getParamInfo(0)->spare);
+            ASSERT_EQ(instance.controller->setParamNormalized(id, normalized), kResultOk);
+            for (vst3host::PlugFrame& frame : frames)
+                runLoop(frame, 2);
+            const float played =
+                instance.object->getAudioMan()->getParameterValue(static_cast<int32_t>(id), true);
+            EXPECT_NEAR(knob->getValue(0), played, 0.006) << "view " << v;
+        };
+        expectFollowing(0, 0.2);
+        expectFollowing(1, 0.3);
+
+        const int kept = 1 - removedFirst;
+        EXPECT_EQ(views[removedFirst]->removed(), kResultOk);
+        EXPECT_EQ(views[removedFirst]->setFrame(nullptr), kResultOk);
+        views[removedFirst]->release();
+        runLoop(frames[kept], 4);
+        AM_VST3_ViewInterface* editor = editorOf(views[kept]);
+        EXPECT_TRUE(editor->isAttached());
+        EXPECT_TRUE(editor->isOnRunLoop());
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 1);
+        EXPECT_EQ(frames[removedFirst].loop.timerCount(), 0u);
+        EXPECT_EQ(frames[kept].loop.timerCount(), 2u) << "the processor's timer went on";
+        expectFollowing(kept, 0.7);
+
+        // A view asked for now is one not attached.
+        IPlugView* next = instance.controller->createView("editor");
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, views[kept]);
+        EXPECT_FALSE(editorOf(next)->isAttached());
+        next->release();
+
+        EXPECT_EQ(views[kept]->removed(), kResultOk);
+        EXPECT_EQ(views[kept]->setFrame(nullptr), kResultOk);
+        views[kept]->release();
+        EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+        for (vst3host::PlugFrame& frame : frames)
+        {
+            EXPECT_EQ(frame.loop.timerCount(), 0u);
+            EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
+        }
+    }
+}
+
 } // namespace
