@@ -18,7 +18,6 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -733,25 +732,6 @@ void AM_AAX_Parameters::deliverViewNotices()
         });
 }
 
-namespace
-{
-
-// Hands each message of a poll on.
-class MessageDelivery : public AM_InterComReceiver
-{
-public:
-    explicit MessageDelivery(std::function<void(const AM_InterComMessage&)> hand)
-        : hand(std::move(hand))
-    {
-    }
-    void receiveCom(const AM_InterComMessage& message) override { hand(message); }
-
-private:
-    std::function<void(const AM_InterComMessage&)> hand;
-};
-
-} // namespace
-
 void AM_AAX_Parameters::deliverInterCom()
 {
     // Without a view the messages wait in the ring for the next one, as
@@ -763,10 +743,9 @@ void AM_AAX_Parameters::deliverInterCom()
         interComPoller = std::make_unique<AM_InterComPoller>();
     // Each view is resolved again for each message: a message may close a
     // view.
-    MessageDelivery delivery(
-        [this](const AM_InterComMessage& message)
+    interComPoller->poll(
+        *paraMan, [this](const AM_InterComMessage& message)
         { forEachView([&message](AM_AAX_ViewSeam& view) { view.receiveInterCom(message); }); });
-    interComPoller->poll(*paraMan, delivery);
 }
 
 const AM_SampleDelay* AM_AAX_Parameters::getInputDelay(int32_t index) const

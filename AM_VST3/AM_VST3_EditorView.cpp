@@ -276,6 +276,18 @@ void AM_VST3_ViewInterface::sendInterComMessage(const char* addressees, const ch
         AM_Base_View_Interface::sendInterComMessage(addressees, subject, body);
 }
 
+void AM_VST3_ViewInterface::pollInterCom()
+{
+    if (owner)
+        owner->deliverInterCom();
+}
+
+void AM_VST3_ViewInterface::receiveInterCom(const AM_InterComMessage& message)
+{
+    if (attachedFlag)
+        dispatchInterComMessage(message);
+}
+
 tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
 {
     return viewCall("AM_VST3_ViewInterface::onSize", kInternalError,

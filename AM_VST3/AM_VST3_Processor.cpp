@@ -12,6 +12,8 @@
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_HostRules.h"
+#include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/QuintarXR_AudioMan.h"
 #include "platform/AM_TimerService.h"
@@ -314,6 +316,18 @@ void AM_VST3_Processor::viewGone(AM_VST3_ViewSeam* gone)
 {
     AM_VST_UiTick::Hold hold(AM_VST_UiTick::lock());
     std::erase(besideViews, gone);
+}
+
+void AM_VST3_Processor::deliverInterCom()
+{
+    AM_ParaMan* paraMan = audioMan ? audioMan->getParaMan() : nullptr;
+    if (!paraMan)
+        return;
+    if (!interComPoller)
+        interComPoller = std::make_unique<AM_InterComPoller>();
+    interComPoller->poll(
+        *paraMan, [this](const AM_InterComMessage& message)
+        { forEachView([&message](AM_VST3_ViewSeam& each) { each.receiveInterCom(message); }); });
 }
 
 tresult AM_VST3_Processor::terminate()

@@ -37,6 +37,7 @@
 #include <vector>
 
 class AM_AudioMan;
+class AM_InterComPoller;
 struct ParamInfo;
 
 class AM_VST3_Processor : public Steinberg::Vst::AudioEffect,
@@ -198,6 +199,9 @@ public:
     // Thread: user interface. A view made beside the first one goes (the
     // host released it); the processor forgets it.
     void viewGone(AM_VST3_ViewSeam* gone);
+    // Thread: user interface (an editor's timer). Hands every view each
+    // message the audio side queued for the editor since the last call.
+    void deliverInterCom();
 
     AM_AudioMan* getAudioMan() const { return audioMan; }
     // Thread: user interface. The host's handler, through which the editor
@@ -450,6 +454,9 @@ private:
     // Views made while every other one was attached in a host's window;
     // the host holds their references, and each tells viewGone as it goes.
     std::vector<AM_VST3_ViewSeam*> besideViews;
+    // The reader of the engine's InterCom ring for the views; made on the
+    // first read.
+    std::unique_ptr<AM_InterComPoller> interComPoller;
     // Whether the view exists, for the audio thread.
     std::atomic<bool> viewOpen{false};
     // Set on the user-interface thread; read on the audio thread only when

@@ -101,6 +101,8 @@ public:
     void ownerClosing() override;
     bool isInHostWindow() const override { return attachedFlag; }
     Steinberg::IPlugFrame* getHostFrame() const override { return frame; }
+    // While attached, the message to the editor's addressees.
+    void receiveInterCom(const AM_InterComMessage& message) override;
 
     // ------------------------------------------------------- provider
     // Engine write, the host's performEdit of a published parameter, the
@@ -117,6 +119,9 @@ public:
     // the editor that opens, not of the one that answers getSize.
     void sendInterComMessage(const char* addressees, const char* subject,
                              const char* body) override;
+    // The processor reads the engine's messages once for every view of the
+    // instance, each of which is handed each message.
+    void pollInterCom() override;
 
     // The program's key code of a VST3 virtual key code (0 when it has
     // none), and the program's modifier word of the held VST3 modifiers

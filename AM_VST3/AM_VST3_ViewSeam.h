@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class AM_VST3_Processor;
+struct AM_InterComMessage;
 
 class AM_VST3_ViewSeam
 {
@@ -35,6 +36,10 @@ public:
     virtual bool isInHostWindow() const { return false; }
     // Thread: user interface. The frame the host set on the view, or null.
     virtual Steinberg::IPlugFrame* getHostFrame() const { return nullptr; }
+    // Thread: user interface. One message of the instance's InterCom ring
+    // (a new MIDI assignment map, a warning for the musician); every view
+    // is handed each message. A view that hears none ignores it.
+    virtual void receiveInterCom(const AM_InterComMessage& message) { (void)message; }
 };
 
 // Makes the editor view of a processor with its default size in pixels, or

@@ -296,3 +296,19 @@ int32_t AM_InterComPoller::poll(AM_ParaMan& manager, AM_InterComReceiver& receiv
     }
     return taken;
 }
+
+int32_t AM_InterComPoller::poll(AM_ParaMan& manager,
+                                const std::function<void(const AM_InterComMessage&)>& hand)
+{
+    class Handing final : public AM_InterComReceiver
+    {
+    public:
+        explicit Handing(const std::function<void(const AM_InterComMessage&)>& hand) : hand(hand) {}
+        void receiveCom(const AM_InterComMessage& message) override { hand(message); }
+
+    private:
+        const std::function<void(const AM_InterComMessage&)>& hand;
+    };
+    Handing receiver(hand);
+    return poll(manager, receiver);
+}

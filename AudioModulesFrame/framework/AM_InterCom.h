@@ -16,6 +16,7 @@
 #include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class AM_ParaMan;
@@ -117,6 +118,9 @@ public:
     // receiver. Returns the number of messages taken, or -1 (logging "CAN'T
     // FIND iCom:iMSG") when the instance has no InterCom parameters.
     int32_t poll(AM_ParaMan& manager, AM_InterComReceiver& receiver);
+    // As above, handing each message to hand (an editor that hands every
+    // message to each of its instance's open views).
+    int32_t poll(AM_ParaMan& manager, const std::function<void(const AM_InterComMessage&)>& hand);
     // "MSGqd" as the last poll read it.
     float lastQueued() const { return queuedSeen; }
 

@@ -4,7 +4,9 @@
 // drawn, a real press, drag and release on a published knob reach the host
 // as performEdit inside beginEdit and endEdit, and the view is removed and
 // attached again without a leak; attaching and removing it leaves the
-// sound's state alone. A screenshot is kept in the test's output folder.
+// sound's state alone; a second view asked for while the first is attached
+// is a view of its own, and both follow the engine and the MIDI map. A
+// screenshot is kept in the test's output folder.
 #include "Vst3TestFixture.h"
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
@@ -15,10 +17,14 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
+#include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_X11Window.h"
 #include "support/FactoryBank.h"
 #include "support/LogCapture.h"
@@ -914,6 +920,68 @@ TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
             EXPECT_EQ(frame.loop.timerCount(), 0u);
             EXPECT_EQ(frame.refs.references(), 1u) << "the view gave the frame back";
         }
+    }
+}
+
+// A controller learned in either of two attached views ends the learn in
+// the view that asked for it, and the learn overlay of each takes the new
+// assignment map: the audio side's announcement reaches every open view,
+// whichever view's timer reads it.
+TEST_F(Vst3EditorWindow, ALearnInEitherOfTwoViewsShowsInBoth)
+{
+    std::string error;
+    auto parent2 = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                       "VST3 second host window");
+    ASSERT_NE(parent2, nullptr) << error;
+    const unsigned long parents[2] = {parent->windowId(), parent2->windowId()};
+    vst3host::PlugFrame frames[2];
+    Instance instance;
+    IPlugView* views[2] = {};
+    for (int v = 0; v < 2; ++v)
+    {
+        views[v] = framedView(instance, frames[v]);
+        ASSERT_NE(views[v], nullptr);
+        ASSERT_EQ(views[v]->attached(reinterpret_cast<void*>(parents[v]), "X11EmbedWindowID"),
+                  kResultOk);
+        runLoop(frames[v], 4);
+    }
+    auto viewManOf = [&](int v) -> AM_AGG_ViewMan&
+    { return *editorOf(views[v])->getFormatEditor()->getViewMan(); };
+    auto overlay = [&](int v)
+    {
+        AM_ViewControl* root = viewManOf(v).getRootPane();
+        return root ? dynamic_cast<AM_View_MidiLearnPane*>(
+                          root->findDescendant(AM_InterComAddressee::kMidiLearnPane))
+                    : nullptr;
+    };
+    for (int v = 0; v < 2; ++v)
+        ASSERT_NE(overlay(v), nullptr) << "the skin has no learn overlay";
+    AM_ViewControl* knob = publishedKnob(viewManOf(0));
+    ASSERT_NE(knob, nullptr);
+    const auto internal = static_cast<int32_t>(knob->getParamInfo(0)->ParamID);
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    for (const int learner : {0, 1})
+    {
+        SCOPED_TRACE(learner);
+        viewManOf(learner).startMidiLearn(internal);
+        ASSERT_TRUE(viewManOf(learner).isInMidiLearnSelection(internal));
+        const uint8_t bytes[] = {0xB0, static_cast<uint8_t>(30 + learner), 64};
+        engine.receiveMidiBytes(bytes, 0);
+        engine.timerTick();
+        // One timer call of each view, the first view's first.
+        for (int v = 0; v < 2; ++v)
+            viewManOf(v).timer();
+        EXPECT_FALSE(viewManOf(learner).isInMidiLearnSelection(internal)) << "the learn is over";
+        for (int v = 0; v < 2; ++v)
+            EXPECT_EQ(overlay(v)->getMapVersionSeen(),
+                      static_cast<int32_t>(MidiAssignMap::getChangeCounter()))
+                << "view " << v;
+    }
+    for (int v = 0; v < 2; ++v)
+    {
+        EXPECT_EQ(views[v]->removed(), kResultOk);
+        EXPECT_EQ(views[v]->setFrame(nullptr), kResultOk);
+        views[v]->release();
     }
 }
 
