@@ -1,8 +1,8 @@
 // The VST2 editor in a host's window under Xvfb: effEditOpen makes the
 // child of the host's parent, effEditIdle drives it, effEditClose takes it
-// down, and the editor opens again, leaving the sound's state alone;
-// without a data folder it shows the error pane, whose link opens the
-// maker's support page.
+// down, and the editor opens again, leaving the sound's state alone (odd
+// orders of those calls and thirty reopenings too); without a data folder
+// it shows the error pane, whose link opens the maker's support page.
 #include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
@@ -12,15 +12,19 @@
 #include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "ProductPlugin.h"
 #include "platform/AM_ConfigValues.h"
+#include "platform/AM_TimerService.h"
 #include "platform/AM_X11Window.h"
 #include "soundsets/ProgramRecorder.h"
 #include "support/FactoryBank.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundStateLines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -374,6 +378,63 @@ TEST_F(Vst2EditorWindow, WithoutADataFolderTheErrorPanesLinkOpensTheSupportPage)
               (std::vector<std::string>{"xdg-open", "https://vexo.example/support"}));
     rig.dispatch(effEditClose);
     AM_Platform::setMachineConfigRoot("");
+}
+
+// A host's odd editor calls: a close with no editor open, idle and size
+// calls after a close, an open over an open editor (which replaces it), and
+// thirty openings and closings while a note plays and the host automates a
+// parameter. One window at most, the run-loop timers and the message ring
+// as before, and the note plays on.
+TEST_F(Vst2EditorWindowWithData, OddEditorCallsAndThirtyReopeningsWhileANotePlaysLeaveNothingBehind)
+{
+    ProductPlugin& rig = *plugin;
+    rig.start(48000.0f, 256);
+    const size_t timers = AM_Platform::runLoopTimers().runningTimers();
+    EXPECT_EQ(rig.dispatch(effEditClose), 0);
+    rig.dispatch(effEditIdle);
+    ERect* rect = nullptr;
+    EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    const auto parentId = reinterpret_cast<void*>(parent->windowId());
+    EXPECT_EQ(rig.dispatch(effEditOpen, 0, 0, parentId), 1);
+    EXPECT_EQ(rig.dispatch(effEditOpen, 0, 0, parentId), 1);
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 1);
+    rig.dispatch(effEditClose);
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    rig.dispatch(effEditIdle);
+    rect = nullptr;
+    EXPECT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_GT(rect->right - rect->left, 1) << "the size the editor had";
+
+    rig.sendMidi(0x90, 60, 100);
+    qxr_test::LogCapture log;
+    std::vector<float> left(256), right(256);
+    float* outs[2] = {left.data(), right.data()};
+    float peak = 0.0f;
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, parentId), 1);
+        for (int block = 0; block < 3; ++block)
+        {
+            rig.effect->setParameter(rig.effect, 1,
+                                     static_cast<float>((round + block) % 10) / 10.0f);
+            rig.effect->processReplacing(rig.effect, nullptr, outs, 256);
+            rig.dispatch(effEditIdle);
+        }
+        // The editor's 25 ms tick, which reads the audio side's messages.
+        editor->getFormatEditor()->getViewMan()->timer();
+        rig.dispatch(effEditClose);
+        rig.dispatch(effEditIdle);
+        rig.effect->processReplacing(rig.effect, nullptr, outs, 256);
+        for (const float sample : left)
+            peak = std::max(peak, std::fabs(sample));
+    }
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    EXPECT_EQ(AM_Platform::runLoopTimers().runningTimers(), timers);
+    EXPECT_FALSE(log.contains("Too many messages")) << "the editor read its messages";
+    EXPECT_GT(peak, 0.0f) << "the note plays on";
 }
 
 } // namespace
