@@ -874,19 +874,32 @@ TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
         EXPECT_EQ(AM_WindowsWindow::windowCount(), 2);
         EXPECT_EQ(frames[0].loop.timerCount(), 2u) << "the processor's and the editor's";
         EXPECT_EQ(frames[1].loop.timerCount(), 1u) << "the editor's";
-        // A published knob moved by the host shows in each attached view.
+        // A published knob the host sets, and then automates in a block,
+        // shows in the view (the block's value at the processor's timer).
         auto expectFollowing = [&](int v, double normalized)
         {
             AM_AGG_ViewMan& viewMan = *editorOf(views[v])->getFormatEditor()->getViewMan();
             AM_ViewControl* knob = publishedKnob(viewMan);
             ASSERT_NE(knob, nullptr);
             const auto id = static_cast<ParamID>(knob->getParamInfo(0)->spare);
-            ASSERT_EQ(instance.controller->setParamNormalized(id, normalized), kResultOk);
-            for (vst3host::PlugFrame& frame : frames)
-                runLoop(frame, 2);
-            const float played =
-                instance.object->getAudioMan()->getParameterValue(static_cast<int32_t>(id), true);
-            EXPECT_NEAR(knob->getValue(0), played, 0.006) << "view " << v;
+            for (const bool automated : {false, true})
+            {
+                SCOPED_TRACE(automated ? "automated" : "set");
+                if (automated)
+                {
+                    instance.inChanges.clear();
+                    instance.inChanges.set(id, 1.0 - normalized);
+                    ASSERT_EQ(instance.process(16), kResultOk);
+                    instance.inChanges.clear();
+                }
+                else
+                    ASSERT_EQ(instance.controller->setParamNormalized(id, normalized), kResultOk);
+                for (vst3host::PlugFrame& frame : frames)
+                    runLoop(frame, 2);
+                const float played = instance.object->getAudioMan()->getParameterValue(
+                    static_cast<int32_t>(id), true);
+                EXPECT_NEAR(knob->getValue(0), played, 0.006) << "view " << v;
+            }
         };
         expectFollowing(0, 0.2);
         expectFollowing(1, 0.3);
