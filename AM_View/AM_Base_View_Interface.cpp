@@ -306,25 +306,6 @@ void AM_Base_View_Interface::nativePresetChanged(const char* name)
     }
 }
 
-namespace
-{
-
-// Hands each message of a poll to the provider's dispatch.
-class ProviderDelivery : public AM_InterComReceiver
-{
-public:
-    explicit ProviderDelivery(AM_View_Interface& provider) : provider(provider) {}
-    void receiveCom(const AM_InterComMessage& message) override
-    {
-        provider.dispatchInterComMessage(message);
-    }
-
-private:
-    AM_View_Interface& provider;
-};
-
-} // namespace
-
 void AM_Base_View_Interface::pollInterCom()
 {
     AM_ViewMan* viewMan = getViewMan();
@@ -333,6 +314,6 @@ void AM_Base_View_Interface::pollInterCom()
         return;
     if (!poller)
         poller = std::make_unique<AM_InterComPoller>();
-    ProviderDelivery delivery(*this);
-    poller->poll(*manager, delivery);
+    poller->poll(*manager,
+                 [this](const AM_InterComMessage& message) { dispatchInterComMessage(message); });
 }
