@@ -242,6 +242,19 @@ int64_t SearchList::nextFreeID() const
     std::set<int64_t> taken;
     for (const Item& item : list)
         taken.insert(item->ID);
+    // Another process (a second host, another instance) may have stored rows
+    // this list has not loaded yet: an ID of theirs would make the new row's
+    // insert fail, and the search the user saved or typed would be lost.
+    try
+    {
+        AM_Sqlite::Statement rows(owner.impl().connection(), "SELECT ID FROM " + tableName() + ";");
+        while (rows.stepRow())
+            taken.insert(rows.columnInt64(0));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logAt(AM_STD::LogLevel::error, "sqlite error:%s\n", e.what());
+    }
     int64_t id = 0;
     while (taken.count(id))
         ++id;

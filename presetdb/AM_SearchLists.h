@@ -90,7 +90,8 @@ public:
     void clearAll();
     // Replaces the items with the table's rows.
     void load();
-    // The smallest ID of 0 or more that no item has.
+    // The smallest ID of 0 or more that neither an item nor a row of the
+    // table has (rows another process stored since the last load included).
     int64_t nextFreeID() const;
     void createTable();
 

@@ -11,6 +11,7 @@
 
 #include "AudioModulesFrame/MidiProgramFiles.h"
 #include "presetdb/AM_SearchItem.h"
+#include "presetdb/AM_SearchLists.h"
 
 #include <gtest/gtest.h>
 
@@ -748,6 +749,44 @@ TEST_F(TwoInstances, TheFollowerTakesOverTheScanOfAHolderThatEndedWhileScanning)
     EXPECT_EQ(secondDb().scanState(), AM_Presets::kScanIdle);
     EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
     EXPECT_TRUE(secondView.saw("msg 120 0 Presets")) << "the search field works again";
+}
+
+// Two hosts save searches before either has read the other's: the one that
+// writes second finds the first one's ID taken and takes another, so after
+// both have looked for changes each shows every search of both, and none
+// stands in for another.
+TEST_F(TwoInstances, SearchesBothSaveBeforeEitherReloadsAreAllKept)
+{
+    AM_Presets::Database::Impl& first = db();
+    EXPECT_NE(secondDb().savedSearches()->createItem("Pad", {}, {}, std::string("Their Pads")),
+              nullptr);
+    const auto typed = first.searchHistory()->createItem("Bass", {}, {}, std::nullopt);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_NE(secondDb().searchHistory()->createItem("Keys", {}, {}, std::nullopt), nullptr)
+        << "the second host's history has room for its own search";
+    PresetFolder* history = list->getRoot()->findChildByName("Search History", false);
+    ASSERT_NE(history, nullptr);
+    PresetFolder* entry = history->findDescendant([&](PresetFolder& folder)
+                                                  { return folder.getSearchItem() == typed; });
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->performMenuAction("Save Search", {}));
+
+    list->checkExternalDatabaseChanges();
+    second->checkExternalDatabaseChanges();
+    for (AM_Presets::Database::Impl* impl : {&first, &secondDb()})
+    {
+        std::vector<std::string> saved, typedSearches;
+        for (const auto& item : impl->savedSearches()->items())
+            saved.push_back(item->userInput + "|" + item->name);
+        for (const auto& item : impl->searchHistory()->items())
+            typedSearches.push_back(item->userInput);
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(saved, (std::vector<std::string>{"Bass|", "Pad|Their Pads"}));
+        EXPECT_EQ(typedSearches, std::vector<std::string>{"Keys"}) << "Bass went to the saved";
+    }
+    EXPECT_EQ(qxr_test::rowsOf(first.connection(),
+                               "SELECT userInput FROM savedSearches ORDER BY userInput;"),
+              "Bass;Pad;");
 }
 
 // Two instances in one process: their editors' lists share the database
