@@ -116,7 +116,8 @@ bool SearchList::updateItem(const Item& item)
             impl.connection(),
             "UPDATE " + tableName() +
                 " SET  created = ?2, name = ?3, searchString = ?4, searchPath = ?5, tagsIncluded "
-                "= ?6, tagsExcluded = ?7, allInGroup = ?8, userInput = ?9 WHERE ID = ?1;");
+                "= ?6, tagsExcluded = ?7, allInGroup = ?8, userInput = ?9 WHERE ID = ?1 AND "
+                "created = ?2;");
         bindItem(update, *item);
         rc = update.step();
     }
@@ -143,12 +144,16 @@ void SearchList::removeItem(int64_t id)
         removeAt(static_cast<size_t>(it - list.begin()));
 }
 
+// The rows of an item are found by its ID and its creation time: IDs are
+// used again, and another process may have deleted a search and stored a
+// new one under its ID since this list was loaded; that one is left alone.
 void SearchList::removeAt(size_t index)
 {
     try
     {
-        owner.impl().write("DELETE FROM " + tableName() +
-                           " WHERE ID=" + std::to_string(list[index]->ID) + ";");
+        const SearchItem& item = *list[index];
+        owner.impl().write("DELETE FROM " + tableName() + " WHERE ID=" + std::to_string(item.ID) +
+                           " AND created=" + std::to_string(item.created) + ";");
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     }
     catch (const std::exception& e)
@@ -172,9 +177,11 @@ void SearchList::renameItem(ModalMessageQueue& messages, const Item& item, const
         Database::Impl& impl = owner.impl();
         const auto writer = impl.lockWriter();
         AM_Sqlite::Statement update(impl.connection(),
-                                    "UPDATE " + tableName() + " SET name = ? WHERE ID = ?;");
+                                    "UPDATE " + tableName() +
+                                        " SET name = ? WHERE ID = ? AND created = ?;");
         update.bindText(1, name);
         update.bindInt64(2, item->ID);
+        update.bindInt64(3, item->created);
         if (update.step() != SQLITE_DONE)
             return;
         item->name = name;

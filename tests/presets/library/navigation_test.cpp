@@ -789,6 +789,45 @@ TEST_F(TwoInstances, SearchesBothSaveBeforeEitherReloadsAreAllKept)
               "Bass;Pad;");
 }
 
+// The second host deletes a saved search and saves a new one, which takes
+// the ID that became free. The first host, which has not looked for changes
+// yet, still shows the old search: renaming, retyping or deleting that one
+// leaves the new search of the other host as it is.
+TEST_F(TwoInstances, ASearchTheOtherHostReplacedIsNoLongerTheOneTheFirstHostEdits)
+{
+    int64_t seconds = 100;
+    secondDb().savedSearches()->setClock([&] { return seconds; });
+    const auto pads = secondDb().savedSearches()->createItem("Pad", {}, {}, std::string("Pads"));
+    ASSERT_NE(pads, nullptr);
+    list->checkExternalDatabaseChanges();
+    ASSERT_EQ(db().savedSearches()->items().size(), 1u);
+    const auto stale = db().savedSearches()->items().front();
+
+    secondDb().savedSearches()->removeItem(pads->ID);
+    seconds = 200;
+    const auto keys = secondDb().savedSearches()->createItem("Keys", {}, {}, std::string("Keys"));
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(keys->ID, stale->ID) << "the free ID is taken again";
+
+    AM_Presets::DialogMessageQueue messages;
+    db().savedSearches()->renameItem(messages, stale, "Soft Pads");
+    db().savedSearches()->updateFrom(stale, "Soft", {}, {});
+    EXPECT_EQ(qxr_test::rowsOf(db().connection(), "SELECT name, userInput FROM savedSearches;"),
+              "Keys|Keys;");
+    db().savedSearches()->removeItem(stale->ID);
+    EXPECT_TRUE(db().savedSearches()->items().empty());
+    EXPECT_EQ(qxr_test::rowsOf(db().connection(), "SELECT name, userInput FROM savedSearches;"),
+              "Keys|Keys;");
+
+    list->checkExternalDatabaseChanges();
+    second->checkExternalDatabaseChanges();
+    for (AM_Presets::Database::Impl* impl : {&db(), &secondDb()})
+    {
+        ASSERT_EQ(impl->savedSearches()->items().size(), 1u);
+        EXPECT_EQ(impl->savedSearches()->items().front()->name, "Keys");
+    }
+}
+
 // Two instances in one process: their editors' lists share the database
 // object the preset manager holds, as a host's two tracks with the editors
 // open do. One renames what the other has loaded or shows; the other's
