@@ -378,10 +378,25 @@ const std::vector<std::string>& SavedSearches::commands() const
     return names;
 }
 
+// The order the table's rows are read in ("name COLLATE NOCASE, name"): the
+// ASCII letters without regard to case, then names that differ only in case
+// in byte order. The list so keeps its order through an add or a rename and
+// the next load, and "Pads" and "pads" always stand in the same order.
 void SavedSearches::sort()
 {
+    const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    const auto before = [&](const std::string& a, const std::string& b)
+    {
+        const auto less = [&](char x, char y)
+        { return folded(static_cast<unsigned char>(x)) < folded(static_cast<unsigned char>(y)); };
+        if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less))
+            return true;
+        if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less))
+            return false;
+        return a < b;
+    };
     std::sort(list.begin(), list.end(),
-              [](const Item& a, const Item& b) { return a->name < b->name; });
+              [&](const Item& a, const Item& b) { return before(a->name, b->name); });
 }
 
 const std::string& SavedSearches::tableName() const
@@ -392,7 +407,7 @@ const std::string& SavedSearches::tableName() const
 
 const std::string& SavedSearches::orderClause() const
 {
-    static const std::string text = "name COLLATE NOCASE";
+    static const std::string text = "name COLLATE NOCASE, name";
     return text;
 }
 

@@ -142,7 +142,8 @@ public:
     const std::string& title() const override;
     const std::vector<std::string>& commands() const override;
     bool dropDuplicatesOf(int64_t) override { return false; }
-    // By name in byte order.
+    // By name, the ASCII letters without regard to case, as the table is
+    // read; names that differ only in case in byte order.
     void sort() override;
     const std::string& tableName() const override;
     const std::string& orderClause() const override;

@@ -154,7 +154,7 @@ TEST_F(SearchLists, RenamesRefuseNamesThatCannotBeFileNames)
 {
     const auto bass = add(saved(), "bass", 1, std::string("bass"));
     const auto lead = add(saved(), "lead", 2, std::string("Lead"));
-    EXPECT_EQ(inputs(saved()), (Strings{"lead", "bass"})) << "capitals first";
+    EXPECT_EQ(inputs(saved()), (Strings{"bass", "lead"})) << "without regard to case";
     RecordedMessages messages;
     saved().renameItem(messages, lead, "Bass/Lead");
     EXPECT_EQ(messages.boxes,
@@ -166,6 +166,33 @@ TEST_F(SearchLists, RenamesRefuseNamesThatCannotBeFileNames)
     EXPECT_EQ(rows("SELECT name FROM savedSearches ORDER BY ID;"), "bass;zz it's;");
     EXPECT_EQ(inputs(saved()), (Strings{"bass", "lead"}));
     EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
+// The saved searches stand in one order whether they were just read from
+// the table or changed since: the letters without regard to case, and names
+// that differ only in case always in the same order. The list does not jump
+// when a search is added or renamed, nor back when the editor opens again.
+TEST_F(SearchLists, SavedSearchesKeepOneOrderThroughChangesAndLoads)
+{
+    for (const char* name : {"pads", "cherry", "Banana", "Pads", "apple", "Zed", "\xC3\x89lan"})
+        sql(std::string("INSERT INTO savedSearches(ID, created, name, userInput) VALUES((SELECT "
+                        "COUNT(*) FROM savedSearches), 1, '") +
+            name + "', '" + name + "');");
+    const Strings expected{"apple", "Banana", "cherry", "Pads", "pads", "Zed", "\xC3\x89lan"};
+    saved().load();
+    EXPECT_EQ(inputs(saved()), expected) << "as read";
+    saved().load();
+    EXPECT_EQ(inputs(saved()), expected) << "read again";
+
+    RecordedMessages messages;
+    saved().renameItem(messages, saved().items()[5], "Zeta");
+    EXPECT_EQ(inputs(saved()), expected) << "after a rename";
+    add(saved(), "Brass", 2, std::string("brass"));
+    Strings withBrass = expected;
+    withBrass.insert(withBrass.begin() + 2, "Brass");
+    EXPECT_EQ(inputs(saved()), withBrass) << "after an add";
+    saved().load();
+    EXPECT_EQ(inputs(saved()), withBrass) << "as the next editor reads them";
 }
 
 TEST_F(SearchLists, ClearEmptiesEitherList)
