@@ -28,6 +28,16 @@ namespace AM_Presets
 // The database folder path separator.
 constexpr char kDbSeparator = '\\';
 
+// True when a folder of that name (or a relative path of such names) can
+// stand in a database folder path: a name holding the separator (a folder named "a\b" in a file
+// manager) would read as the folder "b" inside "a", and the library would mix the two folders'
+// presets and rename, move or delete the other one with it. Such a folder is left out of the
+// library.
+inline bool fitsDbPath(std::string_view folderName)
+{
+    return folderName.find(kDbSeparator) == std::string_view::npos;
+}
+
 // a and b joined with exactly one "\" between them; an empty b leaves a.
 std::string joinDbPath(std::string_view a, std::string_view b);
 

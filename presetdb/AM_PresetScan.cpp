@@ -383,6 +383,10 @@ bool Database::Impl::scanDirectory(FolderCacheEntry& parent, bool profile, const
                     if (scanFiles && isPresetFileExtension(item) && isNotResourceForkFile(item))
                         scanPresetFile(item, root, absoluteRoot);
                 }
+                else if (fs::is_directory(item) && !fitsDbPath(item.filename().string()))
+                    AM_logFormatted("Warning: folder '{}' is left out of the preset library, "
+                                    "its name holds a backslash",
+                                    item);
                 else if (fs::is_directory(item))
                     scanDirectory(*entry, profile, item,
                                   joinDbPath(dbFolder, item.filename().string()), absoluteRoot,
@@ -418,6 +422,12 @@ std::optional<PresetFilePlace> presetFilePlace(const fs::path& file, const std::
     if (file.filename() == "default.qxp")
         return std::nullopt;
     std::string rest = file.parent_path().string().substr(fileSystemRoot.string().size());
+    if (!fitsDbPath(rest))
+    {
+        AM_STD::log("skipping preset file %s, a folder name of its path holds a backslash",
+                    file.string().c_str());
+        return std::nullopt;
+    }
     std::replace(rest.begin(), rest.end(), '/', kDbSeparator);
     PresetFilePlace place{joinDbPath(dbRootPath, rest),
                           getPresetFormatFromExtension(file.string())};

@@ -232,6 +232,42 @@ TEST_F(FileOperations, CreatingAFolderSelectsItAndRefusesWhatExists)
                            "box 'Creating folder failed' 'The name ' ' can't be used.'"}));
 }
 
+// A folder named "a\b" in a file manager cannot stand in the library's
+// folder paths, where it would read as the folder "b" inside "a": the
+// library leaves it and its subfolders out (and says so in the log), so
+// "a/b" lists only its own presets, and renaming or deleting "a/b" moves
+// nothing of the other folder's.
+TEST_F(FileOperations, AFolderNamedWithABackslashIsLeftOutAndNeverTakenForAnother)
+{
+    touch(local("a\\b/X.qxp"));
+    touch(local("a\\b/Deep/D.qxp"));
+    touch(local("a/b/Y.qxp"));
+    LogCapture log;
+    library();
+    EXPECT_TRUE(log.contains("is left out of the preset library")) << log.text();
+    PresetFileFolder* b = fileFolder("\\Local\\a\\b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getDirectory().string(), local("a/b"));
+    EXPECT_EQ(fileFolder("\\Local")->findChildByName("a\\b", true), nullptr);
+    list->selectFolder(b, false);
+    EXPECT_EQ(names(list->getItems()), std::vector<std::string>{"Y"});
+    EXPECT_FALSE(idOf(local("a\\b/X.qxp")));
+    EXPECT_FALSE(idOf(local("a\\b/Deep/D.qxp")));
+    touch(local("a\\b/Saved.qxp"));
+    EXPECT_FALSE(db().scanFileInRoot(local("a\\b/Saved.qxp"), std::nullopt))
+        << "a file saved there from outside";
+
+    ASSERT_TRUE(list->renameFolder(*b, "Renamed"));
+    EXPECT_TRUE(idOf(local("a/Renamed/Y.qxp")));
+    EXPECT_EQ(qxr_test::rowsOf(db().connection(),
+                               "SELECT name, path FROM presets WHERE path LIKE '%Renamed%';"),
+              "Y|\\Local\\a\\Renamed;");
+    ASSERT_TRUE(list->deleteFolder(*fileFolder("\\Local\\a\\Renamed"), false));
+    EXPECT_EQ(trashed(), std::vector<std::string>{"Renamed"});
+    for (const char* file : {"a\\b/X.qxp", "a\\b/Deep/D.qxp", "a\\b/Saved.qxp"})
+        EXPECT_TRUE(stdfs::exists(local(file))) << file;
+}
+
 TEST_F(FileOperations, DeletingTheSelectedFolderTrashesItAndSelectsANeighbour)
 {
     library();
