@@ -378,10 +378,11 @@ const std::vector<std::string>& SavedSearches::commands() const
     return names;
 }
 
-// The order the table's rows are read in ("name COLLATE NOCASE, name"): the
-// ASCII letters without regard to case, then names that differ only in case
-// in byte order. The list so keeps its order through an add or a rename and
-// the next load, and "Pads" and "pads" always stand in the same order.
+// The order the table's rows are read in ("name COLLATE NOCASE, name, ID"):
+// the ASCII letters without regard to case, then names that differ only in
+// case in byte order, then searches of one name (those saved without a
+// name, above all) by ID, in the order they were saved. The list so keeps
+// its order through an add or a rename and the next load.
 void SavedSearches::sort()
 {
     const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -396,7 +397,12 @@ void SavedSearches::sort()
         return a < b;
     };
     std::sort(list.begin(), list.end(),
-              [&](const Item& a, const Item& b) { return before(a->name, b->name); });
+              [&](const Item& a, const Item& b)
+              {
+                  if (a->name != b->name)
+                      return before(a->name, b->name);
+                  return a->ID < b->ID;
+              });
 }
 
 const std::string& SavedSearches::tableName() const
@@ -407,7 +413,7 @@ const std::string& SavedSearches::tableName() const
 
 const std::string& SavedSearches::orderClause() const
 {
-    static const std::string text = "name COLLATE NOCASE, name";
+    static const std::string text = "name COLLATE NOCASE, name, ID";
     return text;
 }
 

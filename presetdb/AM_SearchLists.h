@@ -143,7 +143,7 @@ public:
     const std::vector<std::string>& commands() const override;
     bool dropDuplicatesOf(int64_t) override { return false; }
     // By name, the ASCII letters without regard to case, as the table is
-    // read; names that differ only in case in byte order.
+    // read; names that differ only in case in byte order, equal names by ID.
     void sort() override;
     const std::string& tableName() const override;
     const std::string& orderClause() const override;

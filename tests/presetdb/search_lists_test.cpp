@@ -195,6 +195,31 @@ TEST_F(SearchLists, SavedSearchesKeepOneOrderThroughChangesAndLoads)
     EXPECT_EQ(inputs(saved()), withBrass) << "as the next editor reads them";
 }
 
+// "Save Search" keeps a search without a name, so a user soon has many that
+// sort alike (and some of one name): they stand in the order they were
+// saved, through an add and a load, instead of being shuffled by each one.
+TEST_F(SearchLists, SearchesOfOneNameStayInTheOrderTheyWereSaved)
+{
+    Strings order;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::string input = "s" + std::to_string(i);
+        sql("INSERT INTO savedSearches(ID, created, name, userInput) VALUES(" + std::to_string(i) +
+            ", 1, " + (i % 7 == 3 ? "'Pads'" : "NULL") + ", '" + input + "');");
+        if (i % 7 != 3)
+            order.push_back(input);
+    }
+    for (int i = 3; i < 40; i += 7)
+        order.push_back("s" + std::to_string(i));
+    saved().load();
+    EXPECT_EQ(inputs(saved()), order) << "as read";
+    add(saved(), "t", 2, std::string("Pads"));
+    order.push_back("t");
+    EXPECT_EQ(inputs(saved()), order) << "after an add";
+    saved().load();
+    EXPECT_EQ(inputs(saved()), order) << "read again";
+}
+
 TEST_F(SearchLists, ClearEmptiesEitherList)
 {
     add(history(), "pad", 1);
