@@ -148,6 +148,16 @@ std::vector<fs::path> PresetFileFolder::readSubdirectories() const
                             it->path().string().c_str());
                 continue;
             }
+            // A tree path cannot name it: "a\b" would read as "b" inside "a",
+            // and the list would take one for the other (the database
+            // leaves such a folder out for the same reason).
+            if (!AM_Presets::fitsDbPath(it->path().filename().string()))
+            {
+                AM_STD::log("Warning: folder '%s' is left out of the preset library, its name "
+                            "holds a backslash\n",
+                            it->path().string().c_str());
+                continue;
+            }
             found.push_back(it->path());
         }
     }

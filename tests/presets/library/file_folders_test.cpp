@@ -143,6 +143,26 @@ TEST_F(FileFolders, AFolderZippedForADragTellsWhatItLeftOut)
                                         "of the ZIP archive:\nnot a regular file: 1'"}));
 }
 
+// A folder named "a\b" in a file manager has the tree path of "b" inside
+// "a": beside it, selecting "a/b" listed its presets but saved into "a\b".
+// A list without a database leaves it out, as the database does.
+TEST_F(FileFolders, AFolderNamedWithABackslashIsLeftOutOfTheTree)
+{
+    touch(local("a\\b/X.qxp"));
+    touch(local("a/b/Y.qxp"));
+    LogCapture log;
+    auto list = makeFileSystemList(ModulePresetList::kModePatches, local());
+    EXPECT_EQ(treeText(*list->getRoot()), "0 - \\\n1 - Local\n2 - a\n3 - b\n");
+    EXPECT_TRUE(log.contains("is left out of the preset library")) << log.text();
+    PresetFolder* b = folderAt(*list, "\\Local\\a\\b");
+    ASSERT_NE(b, nullptr);
+    list->selectFolder(b, false);
+    EXPECT_EQ(names(list->getItems()), std::vector<std::string>{"Y"});
+    ASSERT_NE(list->getSaveFolder(), nullptr);
+    EXPECT_EQ(list->getSaveFolder()->getDirectory().string(), local("a/b"))
+        << "a preset saved now goes where the list shows";
+}
+
 TEST_F(FileFolders, AVanishedDirectoryIsReportedWhenListedAndCountsNothing)
 {
     stdfs::create_directories(local("Gone"));
