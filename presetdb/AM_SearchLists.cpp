@@ -216,13 +216,22 @@ void SearchList::load()
                                   "SELECT ID, created, name, searchString, searchPath, "
                                   "tagsIncluded, tagsExcluded, allInGroup, userInput FROM " +
                                       tableName() + " ORDER BY " + orderClause() + ";");
+        // An item that is still a row stays the same object: the browser's
+        // search being typed and the search folders hold it, and a copy
+        // would leave their changes outside the list.
+        std::vector<Item> previous = std::move(list);
         list.clear();
         Item newest;
         while (rows.stepRow())
         {
-            auto item = std::make_shared<SearchItem>();
-            item->ID = rows.columnInt64(0);
-            item->created = rows.columnInt64(1);
+            const int64_t id = rows.columnInt64(0);
+            const int64_t created = rows.columnInt64(1);
+            const auto kept = std::find_if(previous.begin(), previous.end(),
+                                           [&](const Item& old)
+                                           { return old->ID == id && old->created == created; });
+            auto item = kept != previous.end() ? *kept : std::make_shared<SearchItem>();
+            item->ID = id;
+            item->created = created;
             item->name = rows.columnText(2);
             item->searchString = rows.columnText(3);
             item->searchPath = rows.columnText(4);

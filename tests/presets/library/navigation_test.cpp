@@ -828,6 +828,33 @@ TEST_F(TwoInstances, ASearchTheOtherHostReplacedIsNoLongerTheOneTheFirstHostEdit
     }
 }
 
+// The browser keeps the search it made and types on into it. When the other
+// host's change is read in between, the history's folder still holds that
+// search: what is typed next is what the folder lists.
+TEST_F(TwoInstances, ASearchTypedOnAfterTheOtherHostsChangeListsWhatIsTyped)
+{
+    const auto typed = db().searchHistory()->createItem("P1", {}, {}, std::nullopt);
+    ASSERT_NE(typed, nullptr);
+    const auto folderOf = [this](const std::shared_ptr<AM_Presets::SearchItem>& search)
+    {
+        return list->getRoot()->findDescendant([&](PresetFolder& folder)
+                                               { return folder.getSearchItem() == search; });
+    };
+    ASSERT_NE(folderOf(typed), nullptr);
+    list->selectFolder(folderOf(typed), true);
+    ASSERT_EQ(names(list->getItems()), std::vector<std::string>{"P1"});
+
+    ASSERT_NE(secondDb().savedSearches()->createItem("K", {}, {}, std::string("Keys")), nullptr);
+    list->checkExternalDatabaseChanges();
+    ASSERT_EQ(db().savedSearches()->items().size(), 1u) << "the other host's change was read";
+
+    EXPECT_TRUE(db().searchHistory()->updateFrom(typed, "P2", {}, {}));
+    list->reselectFolder(true);
+    EXPECT_EQ(names(list->getItems()), std::vector<std::string>{"P2"});
+    EXPECT_NE(folderOf(typed), nullptr) << "the history still shows the search being typed";
+    EXPECT_EQ(db().searchHistory()->items().size(), 1u);
+}
+
 // Two instances in one process: their editors' lists share the database
 // object the preset manager holds, as a host's two tracks with the editors
 // open do. One renames what the other has loaded or shows; the other's
