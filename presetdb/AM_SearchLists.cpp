@@ -351,17 +351,25 @@ const std::string& SearchHistory::orderClause() const
     return text;
 }
 
+// Usually one item is over the limit. A table that another host wrote to
+// at the same time may have left more (both dropped the same oldest row),
+// and the list read from it holds them all: they go too, oldest first.
 void SearchHistory::trimToLimit()
 {
-    if (list.size() <= limit)
-        return;
     const int64_t current = now();
-    std::optional<size_t> oldest;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->created < current && (!oldest || list[i]->created < list[*oldest]->created))
-            oldest = i;
-    if (oldest)
-        removeAt(*oldest);
+    while (list.size() > limit)
+    {
+        std::optional<size_t> oldest;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]->created < current &&
+                (!oldest || list[i]->created < list[*oldest]->created))
+                oldest = i;
+        const size_t before = list.size();
+        if (oldest)
+            removeAt(*oldest);
+        if (list.size() == before)
+            return; // nothing older than now, or its row could not be deleted
+    }
 }
 
 void SearchHistory::dropEmptyItems(int64_t id)

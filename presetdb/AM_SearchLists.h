@@ -126,7 +126,8 @@ public:
     void sort() override;
     const std::string& tableName() const override;
     const std::string& orderClause() const override;
-    // Past the limit the oldest item created before now goes.
+    // Past the limit the oldest items created before now go, until the
+    // list is back at the limit.
     void trimToLimit() override;
     void dropEmptyItems(int64_t id) override;
 

@@ -102,6 +102,28 @@ TEST_F(SearchLists, TheEleventhHistoryItemDropsTheOldest)
     EXPECT_EQ(history().items().size(), 11u);
 }
 
+// Two hosts that each drop their oldest search can drop the same one and
+// leave the table with more than ten; the list read from it holds them all
+// until the next search typed brings the history back to ten, the oldest
+// going first.
+TEST_F(SearchLists, TheNextSearchBringsAHistoryGrownByAnotherHostBackToTheLimit)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NE(add(history(), "search " + std::to_string(i), 100 + i), nullptr);
+    for (int i = 0; i < 3; ++i)
+        sql("INSERT INTO searchHistory(ID, created, userInput, searchString) VALUES(" +
+            std::to_string(20 + i) + ", " + std::to_string(150 + i) + ", 'theirs " +
+            std::to_string(i) + "', 'theirs " + std::to_string(i) + "');");
+    history().load();
+    ASSERT_EQ(history().items().size(), 13u);
+    add(history(), "newest", 200);
+    EXPECT_EQ(history().items().size(), 10u);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM searchHistory;"), "10;");
+    const Strings kept = inputs(history());
+    EXPECT_EQ(kept.front(), "newest");
+    EXPECT_EQ(kept.back(), "search 4") << "the four oldest went";
+}
+
 TEST_F(SearchLists, DuplicatesGoWhenTheSearchEndsAndEmptyItemsAtOnce)
 {
     std::vector<std::string> heard;
