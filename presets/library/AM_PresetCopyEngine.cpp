@@ -172,7 +172,12 @@ void PresetTransfer::collect(const std::vector<fs::path>& sources, const fs::pat
         else if (database && fs::is_regular_file(source, ec))
             item.presetID = database->impl().presetIDForFile(source);
         item.sourcePath = source;
-        item.targetPath = withoutTrailingSeparator(targetDirectory / source.filename());
+        // A folder named with a backslash could not be shown in the library
+        // (its folder paths take it for their separator): it arrives with a
+        // blank in its place, as do such folders inside it.
+        item.targetPath = withoutTrailingSeparator(
+            targetDirectory /
+            (folder ? fs::path(nameWithoutBackslashes(source)) : source.filename()));
         // An entry whose name is the source's in the other Unicode form is
         // the target: the browser would list the two under one name.
         if (const auto same = sameFileInOtherUnicodeForm(item.targetPath);
@@ -355,7 +360,7 @@ void PresetTransfer::collectFolderFiles(const fs::path& source, const fs::path& 
         boost::system::error_code statusError;
         const fs::file_type type = fs::symlink_status(entry, statusError).type();
         if (type == fs::directory_file)
-            collectFolderFiles(entry, destination / entry.filename(), withIDs);
+            collectFolderFiles(entry, destination / nameWithoutBackslashes(entry), withIDs);
         else if (type == fs::symlink_file && fs::is_directory(entry, statusError))
         {
             AM_logFormatted("Skipped {} - a link to a folder is not followed.", entry);

@@ -43,6 +43,13 @@ bool isNewPresetFileName(const std::string& name)
     return isValidFileName(name) && AM_Presets::isNotResourceForkFile(name);
 }
 
+std::string nameWithoutBackslashes(const boost::filesystem::path& path)
+{
+    std::string name = path.filename().string();
+    std::replace(name.begin(), name.end(), '\\', ' ');
+    return name;
+}
+
 std::optional<boost::filesystem::path>
 sameFileInOtherUnicodeForm(const boost::filesystem::path& path)
 {

@@ -22,6 +22,11 @@ std::string trimmedName(const std::string& text);
 // saved under such a name would be written and never shown.
 bool isNewPresetFileName(const std::string& name);
 
+// The path's file name with each backslash written as a blank: a name the
+// library's folder paths (which take a backslash for their separator) and
+// a zip's entry names can carry. "a\b" gives "a b".
+std::string nameWithoutBackslashes(const boost::filesystem::path& path);
+
 // The file of the folder whose name is the path's file name in another
 // Unicode form (composed where the path's is decomposed, or the other way
 // round), so that a name typed in either form finds the preset saved in

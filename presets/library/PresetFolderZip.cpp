@@ -11,6 +11,7 @@
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/AM_LeftOutFiles.h"
 #include "presets/library/AM_LibraryFiles.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/PresetFolder.h"
 #include "soundsets/AM_FileArchive.h"
 #include "soundsets/AM_SoundsetInstall.h"
@@ -58,9 +59,7 @@ fs::path folderArchivePath(const PresetFolder& folder, const PresetFolder& top)
 
 std::string zipEntryFileName(const fs::path& file)
 {
-    std::string name = file.filename().string();
-    std::replace(name.begin(), name.end(), '\\', ' ');
-    return name;
+    return nameWithoutBackslashes(file);
 }
 
 bool HeldArchiveViews::keep(AM_FileArchive::Writer& writer, AM_FileView::Handle view)

@@ -362,6 +362,37 @@ TEST_F(FolderDrop, FoldersAndPresetsDroppedTogetherAllArrive)
     EXPECT_FALSE(stdfs::exists(user("Kit")));
 }
 
+// A folder named "a\\b" in a file manager is one the library cannot show
+// (its folder paths take the backslash for their separator). Dropped in, it
+// arrives as "a b", and so do such folders inside it, so that every preset
+// dropped shows in the library instead of vanishing after a drop that said
+// it went well.
+TEST_F(FolderDrop, ADroppedFolderNamedWithABackslashArrivesWithABlank)
+{
+    for (const char* round : {"copied", "moved"})
+    {
+        qxr_test::writeFile(drop(std::string(round) + "/a\\b/k.qxp"), kFits);
+        qxr_test::writeFile(drop(std::string(round) + "/a\\b/c\\d/s.qxp"), kFits);
+        stdfs::create_directories(user(round));
+    }
+    library();
+    for (const auto& [round, allowed] : {std::pair{"copied", 4u}, std::pair{"moved", 55u}})
+    {
+        qxr_test::Drag drag(allowed);
+        drag.folders({drop(std::string(round) + "/a\\b")});
+        ASSERT_TRUE(drag.drop(folder(std::string("\\User\\") + round))) << round;
+        settle(*list);
+        const std::string into = user(round) + "/a b";
+        EXPECT_TRUE(impl().presetIDForFile(into + "/k.qxp").has_value()) << round;
+        EXPECT_NE(folderAt(*list, std::string("\\User\\") + round + "\\a b"), nullptr) << round;
+        if (std::string(round) == "copied")
+        {
+            EXPECT_TRUE(impl().presetIDForFile(into + "/c d/s.qxp").has_value());
+            EXPECT_NE(folderAt(*list, "\\User\\copied\\a b\\c d"), nullptr);
+        }
+    }
+}
+
 TEST_F(FolderDrop, ACopiedFolderLeavesItsResultingPaths)
 {
     touch(local("Bass/a.qxp"), kFits);
