@@ -440,47 +440,70 @@ bool SavedSearches::installPredefinedSearches(const AM_Sqlite::Connection& conne
     {
         std::string id, name, search;
     };
-    std::vector<Predefined> pending;
     try
     {
         if (!AM_Sqlite::tableExists(connection, "tagsDB.predefinedSearches"))
             return false;
+        // Read and copied in one write transaction: another host opening the
+        // library at the same time waits (or gives up), and then finds them
+        // recorded, instead of copying each predefined search a second time.
+        const auto writer = database().impl().lockWriter();
+        AM_Sqlite::TransactionGuard transaction(connection,
+                                                AM_Sqlite::TransactionGuard::Begin::immediate);
         if (!AM_Sqlite::tableExists(connection, "main.installedSearches"))
             database().impl().write("CREATE TABLE main.installedSearches(id TEXT NOT NULL);");
-        AM_Sqlite::Statement rows(connection,
-                                  "SELECT id, name, search FROM tagsDB.predefinedSearches WHERE id "
-                                  "NOT IN (SELECT id FROM main.installedSearches);");
-        while (rows.stepRow())
-            pending.push_back({rows.columnText(0), rows.columnText(1), rows.columnText(2)});
+        std::vector<Predefined> pending;
+        {
+            AM_Sqlite::Statement rows(connection,
+                                      "SELECT id, name, search FROM tagsDB.predefinedSearches "
+                                      "WHERE id NOT IN (SELECT id FROM main.installedSearches);");
+            while (rows.stepRow())
+                pending.push_back({rows.columnText(0), rows.columnText(1), rows.columnText(2)});
+        }
+        if (pending.empty())
+        {
+            transaction.commit();
+            return false;
+        }
+        for (const Predefined& search : pending)
+        {
+            try
+            {
+                AM_STD::log("Creating Saved Search: '%s'-'%s'-'%s'", search.id.c_str(),
+                            search.name.c_str(), search.search.c_str());
+                createItem(search.search, {}, {}, search.name);
+                // Recorded whether or not the item was stored: a predefined
+                // search is copied at most once, also after the user deleted
+                // it.
+                AM_Sqlite::Statement record(connection,
+                                            "INSERT INTO main.installedSearches(id) VALUES(?);");
+                record.bindText(1, search.id);
+                record.step();
+            }
+            catch (const std::exception& e)
+            {
+                AM_STD::log("sqlite error:%s\n", e.what());
+            }
+        }
+        try
+        {
+            transaction.commit();
+        }
+        catch (const std::exception& e)
+        {
+            // Rolled back: the copies made in memory are no rows; the list
+            // is read again so that it shows what the table holds.
+            AM_STD::log("sqlite error:%s\n", e.what());
+            load();
+            return false;
+        }
+        return true;
     }
     catch (const std::exception& e)
     {
         AM_STD::log("sqlite error:%s\n", e.what());
         return false;
     }
-    if (pending.empty())
-        return false;
-    for (const Predefined& search : pending)
-    {
-        try
-        {
-            AM_STD::log("Creating Saved Search: '%s'-'%s'-'%s'", search.id.c_str(),
-                        search.name.c_str(), search.search.c_str());
-            createItem(search.search, {}, {}, search.name);
-            // Recorded whether or not the item was stored: a predefined
-            // search is copied at most once, also after the user deleted it.
-            const auto writer = database().impl().lockWriter();
-            AM_Sqlite::Statement record(connection,
-                                        "INSERT INTO main.installedSearches(id) VALUES(?);");
-            record.bindText(1, search.id);
-            record.step();
-        }
-        catch (const std::exception& e)
-        {
-            AM_STD::log("sqlite error:%s\n", e.what());
-        }
-    }
-    return true;
 }
 
 } // namespace AM_Presets

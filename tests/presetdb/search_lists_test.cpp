@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <functional>
 #include <iterator>
@@ -410,6 +411,71 @@ TEST(PredefinedSearches, EachIsCopiedIntoTheSavedSearchesOnce)
                                "SELECT id FROM installedSearches ORDER BY id;"),
               "p1;p2;p3;")
         << "an item that could not be stored is recorded all the same";
+}
+
+// Two hosts open the library at once, both with predefined searches still
+// to copy (the first start, or an update that brings new ones). The second
+// one looks while the first copies: it copies nothing the first copies, so
+// the saved searches hold each predefined search once.
+TEST(PredefinedSearches, TwoHostsOpeningAtOnceCopyEachOnlyOnce)
+{
+    qxr_test::DbFolder f;
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    writeFile(f.folder + "/QuintarXR_PredefinedSearches.json",
+              R"({"predefinedSearches": [
+                  {"id": "p1", "name": "Pads", "search": "pad"},
+                  {"id": "p2", "name": "Leads", "search": "lead"},
+                  {"id": "p3", "name": "Bass", "search": "bass"}]})");
+    AM_Presets::Database first(f.db);
+    ASSERT_TRUE(qxr_test::openDb(first.impl(), f));
+    qxr_test::finishScan(first.impl());
+    AM_Presets::Database second(f.db);
+    qxr_test::openDb(second.impl(), f);
+    qxr_test::finishScan(second.impl());
+    // Both still to copy, in both hosts.
+    AM_Sqlite::execute(first.impl().connection(),
+                       "DELETE FROM installedSearches; DELETE FROM savedSearches;");
+    first.impl().savedSearches()->load();
+    second.impl().savedSearches()->load();
+    AM_Sqlite::setBusyTimeout(second.impl().connection(), 0);
+
+    // The second host copies as soon as the first stores its first copy.
+    struct Race
+    {
+        AM_Presets::Database* other;
+        bool ran = false;
+    } race{&second};
+    sqlite3_trace_v2(
+        first.impl().connection().get(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) -> int
+        {
+            auto& r = *static_cast<Race*>(context);
+            const char* text = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (!r.ran && text &&
+                std::string_view(text).rfind("INSERT INTO main.savedSearches", 0) == 0)
+            {
+                r.ran = true;
+                r.other->impl().savedSearches()->installPredefinedSearches(
+                    r.other->impl().connection());
+            }
+            return 0;
+        },
+        &race);
+    EXPECT_TRUE(first.impl().savedSearches()->installPredefinedSearches(first.impl().connection()));
+    sqlite3_trace_v2(first.impl().connection().get(), 0, nullptr, nullptr);
+    ASSERT_TRUE(race.ran);
+
+    // The second host's next open finds nothing more to copy.
+    EXPECT_FALSE(
+        second.impl().savedSearches()->installPredefinedSearches(second.impl().connection()));
+    EXPECT_EQ(qxr_test::rowsOf(first.impl().connection(),
+                               "SELECT name FROM savedSearches ORDER BY name;"),
+              "Bass;Leads;Pads;");
+    EXPECT_EQ(qxr_test::rowsOf(first.impl().connection(),
+                               "SELECT id FROM installedSearches ORDER BY id;"),
+              "p1;p2;p3;");
+    EXPECT_EQ(first.impl().savedSearches()->items().size(), 3u);
 }
 
 } // namespace
