@@ -59,11 +59,21 @@ const AM_Tags::TagGroup* groupWithID(const AM_Tags::Description& tags, int64_t g
     return nullptr;
 }
 
+// A text typed composed and pasted decomposed finds the same presets (both
+// forms are searched) and reads the same: the two are one search.
+bool sameText(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    const std::string composed = normalForm(a, true);
+    return !composed.empty() && composed == normalForm(b, true);
+}
+
 } // namespace
 
 bool SearchItem::operator==(const SearchItem& other) const
 {
-    return searchString == other.searchString && searchPath == other.searchPath &&
+    return sameText(searchString, other.searchString) && searchPath == other.searchPath &&
            tagsIncluded == other.tagsIncluded && tagsExcluded == other.tagsExcluded &&
            allInGroup == other.allInGroup;
 }

@@ -49,7 +49,8 @@ struct SearchItem
     std::vector<int64_t> allInGroup; // groups whose tags all count as included
     std::string userInput;           // the search field as typed
 
-    // Equal searches: the same text, path and the three lists, in order.
+    // Equal searches: the same text (in either Unicode form), path and the
+    // three lists, in order.
     bool operator==(const SearchItem& other) const;
     // No text, no path and no tags or groups.
     bool isEmpty() const;
@@ -121,6 +122,9 @@ std::string fieldPatternClause(SearchField field, std::string_view token);
 // they agree).
 std::string fieldLikeClauseNormalized(SearchField field, const std::string& pattern);
 std::string fieldLikeClause(SearchField field, const std::string& pattern);
+// The text in NFC (composed) or NFD (decomposed); empty when it is no
+// valid UTF-8.
+std::string normalForm(const std::string& text, bool composed);
 // The text fit for a quoted LIKE pattern with ESCAPE '\': "%", "_" and "\"
 // escaped, a quote as an escaped doubled quote.
 std::string escapeLikePattern(std::string_view text);

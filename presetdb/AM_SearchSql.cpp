@@ -46,18 +46,6 @@ std::string_view unquoted(std::string_view token)
     return token;
 }
 
-// NFC or NFD by utf8proc; empty when the text cannot be converted.
-std::string normalForm(const std::string& text, bool composed)
-{
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.c_str());
-    utf8proc_uint8_t* form = composed ? utf8proc_NFC(bytes) : utf8proc_NFD(bytes);
-    if (!form)
-        return std::string();
-    std::string result(reinterpret_cast<const char*>(form));
-    std::free(form);
-    return result;
-}
-
 // The tokenizer's state over one text.
 class Tokenizer
 {
@@ -332,6 +320,17 @@ std::string buildSearchQuery(const char* head, bool grouped, const char* tail,
 }
 
 } // namespace
+
+std::string normalForm(const std::string& text, bool composed)
+{
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.c_str());
+    utf8proc_uint8_t* form = composed ? utf8proc_NFC(bytes) : utf8proc_NFD(bytes);
+    if (!form)
+        return std::string();
+    std::string result(reinterpret_cast<const char*>(form));
+    std::free(form);
+    return result;
+}
 
 std::vector<std::string> tokenizeSearchText(std::string_view text)
 {

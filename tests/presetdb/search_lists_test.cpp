@@ -154,6 +154,22 @@ TEST_F(SearchLists, DuplicatesGoWhenTheSearchEndsAndEmptyItemsAtOnce)
     impl.removeDelegate(&delegate);
 }
 
+// A search typed once composed and once decomposed (pasted from another
+// program) finds the same presets and reads the same in the history: the
+// second is a duplicate of the first, not a second entry that looks alike.
+TEST_F(SearchLists, ASearchInTheOtherUnicodeFormIsADuplicate)
+{
+    const std::string composed = "caf\xC3\xA9";    // café
+    const std::string decomposed = "cafe\xCC\x81"; // café, decomposed
+    add(history(), composed + " pad", 1);
+    add(history(), "cafe pad", 2);
+    const auto again = add(history(), decomposed + " pad", 3);
+    EXPECT_TRUE(history().dropDuplicatesOf(again->ID));
+    EXPECT_EQ(inputs(history()), (Strings{decomposed + " pad", "cafe pad"}))
+        << "the unaccented one is another search";
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM searchHistory;"), "2;");
+}
+
 TEST_F(SearchLists, UpdatesRewriteTheRowAndAskForNewCounts)
 {
     std::vector<std::string> heard;
