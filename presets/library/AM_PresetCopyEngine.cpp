@@ -46,6 +46,33 @@ fs::path withoutTrailingSeparator(const fs::path& path)
     return fs::path(text);
 }
 
+// Renames the folders inside a moved-in folder whose names hold a
+// backslash, which the library cannot show, to their names with a blank in
+// its place (as a copy names them), deepest first so that each path is
+// still valid when its turn comes. A name already taken is kept (logged).
+void renameUnshowableFolders(const fs::path& top)
+{
+    std::vector<fs::path> found;
+    boost::system::error_code ec;
+    for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find('\\') != std::string::npos &&
+            fs::is_directory(fs::symlink_status(it->path(), ec)))
+            found.push_back(it->path());
+    std::sort(found.begin(), found.end(),
+              [](const fs::path& a, const fs::path& b)
+              { return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end()); });
+    for (const fs::path& folder : found)
+    {
+        const fs::path renamed = folder.parent_path() / nameWithoutBackslashes(folder);
+        boost::system::error_code renameError;
+        if (fs::exists(renamed, renameError))
+            AM_logFormatted("Warning: folder '{}' keeps its name, '{}' is taken.", folder, renamed);
+        else if (fs::rename(folder, renamed, renameError); renameError)
+            AM_logFormatted("Warning: folder '{}' keeps its name - {}.", folder,
+                            renameError.message());
+    }
+}
+
 // The path as collect compares it: one spelling for "a//b", "a/./b" and
 // "a/b/".
 fs::path comparable(const fs::path& path)
@@ -289,6 +316,7 @@ void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
             return;
         }
         lastMovedFolder = item.resultPath;
+        renameUnshowableFolders(item.resultPath);
         if (!impl)
             return;
         if (item.cachedFolder)

@@ -363,10 +363,10 @@ TEST_F(FolderDrop, FoldersAndPresetsDroppedTogetherAllArrive)
 }
 
 // A folder named "a\\b" in a file manager is one the library cannot show
-// (its folder paths take the backslash for their separator). Dropped in, it
-// arrives as "a b", and so do such folders inside it, so that every preset
-// dropped shows in the library instead of vanishing after a drop that said
-// it went well.
+// (its folder paths take the backslash for their separator). Copied or
+// moved in, it arrives as "a b", and so do such folders inside it, so that
+// every preset dropped shows in the library instead of vanishing after a
+// drop that said it went well.
 TEST_F(FolderDrop, ADroppedFolderNamedWithABackslashArrivesWithABlank)
 {
     for (const char* round : {"copied", "moved"})
@@ -385,11 +385,9 @@ TEST_F(FolderDrop, ADroppedFolderNamedWithABackslashArrivesWithABlank)
         const std::string into = user(round) + "/a b";
         EXPECT_TRUE(impl().presetIDForFile(into + "/k.qxp").has_value()) << round;
         EXPECT_NE(folderAt(*list, std::string("\\User\\") + round + "\\a b"), nullptr) << round;
-        if (std::string(round) == "copied")
-        {
-            EXPECT_TRUE(impl().presetIDForFile(into + "/c d/s.qxp").has_value());
-            EXPECT_NE(folderAt(*list, "\\User\\copied\\a b\\c d"), nullptr);
-        }
+        EXPECT_TRUE(impl().presetIDForFile(into + "/c d/s.qxp").has_value()) << round;
+        EXPECT_NE(folderAt(*list, std::string("\\User\\") + round + "\\a b\\c d"), nullptr)
+            << round;
     }
 }
 
