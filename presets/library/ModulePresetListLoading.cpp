@@ -26,6 +26,7 @@ namespace
 {
 
 constexpr size_t kFxpHeaderBytes = 60;
+constexpr size_t kFxpChunkSizeOffset = 56;
 constexpr size_t kTfxHeaderBytes = 56;
 constexpr size_t kVstWrapperBytes = 176;
 constexpr size_t kStateLengthBytes = 4;
@@ -66,6 +67,18 @@ std::string fxpHeaderReason(const char* bytes, uint32_t ownPluginID)
     if (std::memcmp(kind, "FPCh", 4) == 0 && bigEndian(bytes + 16) != ownPluginID)
         return "it is a program file of another plug-in";
     return {};
+}
+
+// The bytes of the chunk that follows the 60-byte header of a program file
+// of size bytes: as many as the header's chunk size gives, so that what a
+// host wrote after the chunk is not taken for preset text; the rest of the
+// file when that size is 0 or larger than the rest (a header that does not
+// count its chunk; a text cut short is refused by the state check).
+size_t programChunkBytes(const char* bytes, size_t size)
+{
+    const size_t rest = size - kFxpHeaderBytes;
+    const size_t chunk = bigEndian(bytes + kFxpChunkSizeOffset);
+    return chunk > 0 && chunk <= rest ? chunk : rest;
 }
 
 // Whether a reader's failure line names the file before the error text
@@ -203,7 +216,7 @@ bool ModulePresetList::loadNativePreset(const fs::path& path)
             if (size >= kFxpHeaderBytes && std::memcmp(bytes, "CcnK", 4) == 0 &&
                 std::memcmp(bytes + 8, "FPCh", 4) == 0)
                 return handToEngine(
-                    path, bytes + kFxpHeaderBytes, size - kFxpHeaderBytes,
+                    path, bytes + kFxpHeaderBytes, programChunkBytes(bytes, size),
                     fxpHeaderReason(bytes, pluginIDOf(engine().getProductDescriptor())));
             return handToEngine(path, bytes, size);
         });
@@ -212,21 +225,22 @@ bool ModulePresetList::loadNativePreset(const fs::path& path)
 bool ModulePresetList::loadFxpPreset(const fs::path& path)
 {
     const uint32_t ownPluginID = pluginIDOf(engine().getProductDescriptor());
-    return readMapped(
-        *this, path, "exception while trying to load VST2/fxp file: %s", FailureLine::errorOnly,
-        [&](const char* bytes, size_t size)
-        {
-            if (size < kFxpHeaderBytes)
-            {
-                AM_logFormatted("Error reading {}: file too short. file: {} "
-                                "header: {}.",
-                                path.string(), size, kFxpHeaderBytes);
-                reportRefusedFile(path, "it is too short for a program file");
-                return false;
-            }
-            const std::string reason = fxpHeaderReason(bytes, ownPluginID);
-            return handToEngine(path, bytes + kFxpHeaderBytes, size - kFxpHeaderBytes, reason);
-        });
+    return readMapped(*this, path, "exception while trying to load VST2/fxp file: %s",
+                      FailureLine::errorOnly,
+                      [&](const char* bytes, size_t size)
+                      {
+                          if (size < kFxpHeaderBytes)
+                          {
+                              AM_logFormatted("Error reading {}: file too short. file: {} "
+                                              "header: {}.",
+                                              path.string(), size, kFxpHeaderBytes);
+                              reportRefusedFile(path, "it is too short for a program file");
+                              return false;
+                          }
+                          const std::string reason = fxpHeaderReason(bytes, ownPluginID);
+                          return handToEngine(path, bytes + kFxpHeaderBytes,
+                                              programChunkBytes(bytes, size), reason);
+                      });
 }
 
 bool ModulePresetList::loadVst3Preset(const fs::path& path)

@@ -453,6 +453,26 @@ TEST_F(EngineLoading, AProgramFileIsRefusedWithWhatItsHeaderSays)
     EXPECT_EQ(product.getParameterValue(swing, false), 30.0f);
 }
 
+// A program file holds as much preset text as its header's chunk size
+// says: what a host wrote after the chunk is no part of it, so the sound
+// loads through the list as through the engine, under either extension.
+TEST_F(EngineLoading, AProgramFileLoadsTheChunkItsHeaderSizes)
+{
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string state = face.getStateInfo("Presets");
+    const std::string image = makeProgramFileImage(0x76515852, 1, "Host", state);
+    auto list = localList();
+    for (const char* name : {"Trailed.fxp"})
+    {
+        ASSERT_TRUE(qxr_test::writeFile(local(name), image + "host's own trailer\n"));
+        editor.takeLines();
+        expectLoadsTheSound(*list, local(name), swing, 30.0f, name);
+        for (const std::string& line : editor.takeLines())
+            EXPECT_EQ(line.rfind("box", 0), std::string::npos) << name << ": " << line;
+    }
+}
+
 // A preset file is a file: a hand-written or script-written text without a
 // terminating zero loads, whatever line ends, byte-order mark and blanks the
 // editor it was written in gave it.
