@@ -57,6 +57,29 @@ TEST(Vst2StateLoad, ProgramNamesOfAnyTextComeBackWithEveryParameter)
         }
 }
 
+// A host may hand back a bank chunk as a program and the other way round:
+// either loads through either call, with its name and every parameter, and
+// each chunk asked for afterwards is the one the host gave.
+TEST(Vst2StateLoad, EitherChunkLoadsThroughEitherCall)
+{
+    ProductPlugin saved;
+    changeParameters(saved);
+    saved.renameProgram("Crossed");
+    for (const bool given : {false, true})
+        for (const bool asProgram : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << (given ? "program" : "bank") << " chunk set as "
+                                            << (asProgram ? "program" : "bank"));
+            const std::string chunk = saved.chunk(given);
+            ProductPlugin loaded;
+            EXPECT_EQ(loaded.setChunk(chunk, asProgram), 1);
+            EXPECT_EQ(loaded.programName(), "Crossed");
+            EXPECT_EQ(parameters(loaded), parameters(saved));
+            EXPECT_TRUE(loaded.chunk(false) == saved.chunk(false));
+            EXPECT_TRUE(loaded.chunk(true) == saved.chunk(true));
+        }
+}
+
 TEST(Vst2StateLoad, ABankChunkWrittenBeforeNamesWereEscapedStillLoads)
 {
     ProductPlugin saved;
