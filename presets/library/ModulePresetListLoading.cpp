@@ -51,24 +51,6 @@ uint32_t pluginIDOf(const AM_LibraryProduct& product)
     return definition ? definition->pluginID : 0;
 }
 
-// What the header of a program file of at least 60 bytes says against
-// its chunk being a preset of this plug-in, or nothing. The chunk is
-// handed on all the same (a sibling product's program may load); the text
-// only explains a refusal better than the state check of foreign bytes.
-std::string fxpHeaderReason(const char* bytes, uint32_t ownPluginID)
-{
-    if (std::memcmp(bytes, "CcnK", 4) != 0)
-        return {};
-    const char* kind = bytes + 8;
-    if (std::memcmp(kind, "FxCk", 4) == 0)
-        return "it is a program file of parameter values, not of a preset text";
-    if (std::memcmp(kind, "FxBk", 4) == 0 || std::memcmp(kind, "FBCh", 4) == 0)
-        return "it is a bank file, not a program file";
-    if (std::memcmp(kind, "FPCh", 4) == 0 && bigEndian(bytes + 16) != ownPluginID)
-        return "it is a program file of another plug-in";
-    return {};
-}
-
 // The bytes of the chunk that follows the 60-byte header of a program file
 // of size bytes: as many as the header's chunk size gives, so that what a
 // host wrote after the chunk is not taken for preset text; the rest of the
@@ -79,6 +61,32 @@ size_t programChunkBytes(const char* bytes, size_t size)
     const size_t rest = size - kFxpHeaderBytes;
     const size_t chunk = bigEndian(bytes + kFxpChunkSizeOffset);
     return chunk > 0 && chunk <= rest ? chunk : rest;
+}
+
+// What the header of a program file of size bytes (at least 60) says
+// against its chunk being a whole preset of this plug-in, or nothing. The
+// chunk is handed on all the same (a sibling product's program may load,
+// and so does a whole text under a header that overstates it); the text
+// only explains a refusal better than the state check of foreign or cut
+// bytes, which would name what the cut left missing.
+std::string fxpHeaderReason(const char* bytes, size_t size, uint32_t ownPluginID)
+{
+    if (std::memcmp(bytes, "CcnK", 4) != 0)
+        return {};
+    const char* kind = bytes + 8;
+    if (std::memcmp(kind, "FxCk", 4) == 0)
+        return "it is a program file of parameter values, not of a preset text";
+    if (std::memcmp(kind, "FxBk", 4) == 0 || std::memcmp(kind, "FBCh", 4) == 0)
+        return "it is a bank file, not a program file";
+    if (std::memcmp(kind, "FPCh", 4) != 0)
+        return {};
+    if (bigEndian(bytes + 16) != ownPluginID)
+        return "it is a program file of another plug-in";
+    const size_t chunk = bigEndian(bytes + kFxpChunkSizeOffset);
+    if (chunk > size - kFxpHeaderBytes)
+        return "it is cut short: its header gives a chunk of " + std::to_string(chunk) +
+               " bytes, the file holds " + std::to_string(size - kFxpHeaderBytes);
+    return {};
 }
 
 // Whether a reader's failure line names the file before the error text
@@ -217,7 +225,7 @@ bool ModulePresetList::loadNativePreset(const fs::path& path)
                 std::memcmp(bytes + 8, "FPCh", 4) == 0)
                 return handToEngine(
                     path, bytes + kFxpHeaderBytes, programChunkBytes(bytes, size),
-                    fxpHeaderReason(bytes, pluginIDOf(engine().getProductDescriptor())));
+                    fxpHeaderReason(bytes, size, pluginIDOf(engine().getProductDescriptor())));
             return handToEngine(path, bytes, size);
         });
 }
@@ -237,7 +245,7 @@ bool ModulePresetList::loadFxpPreset(const fs::path& path)
                               reportRefusedFile(path, "it is too short for a program file");
                               return false;
                           }
-                          const std::string reason = fxpHeaderReason(bytes, ownPluginID);
+                          const std::string reason = fxpHeaderReason(bytes, size, ownPluginID);
                           return handToEngine(path, bytes + kFxpHeaderBytes,
                                               programChunkBytes(bytes, size), reason);
                       });

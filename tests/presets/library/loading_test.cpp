@@ -348,7 +348,7 @@ protected:
     {
         const char* name;
         std::string bytes;
-        const char* why;
+        std::string why;
     };
     // Each file is written and loaded through the list: the load fails, the
     // Swing stays at the value given, and a "Preset not loaded" box names
@@ -422,8 +422,10 @@ TEST_F(EngineLoading, ATextLongerThanTheEnginesIsCutBeforeACharacter)
 }
 
 // A program file whose header names another plug-in, parameter values or
-// a bank is refused with what its header says; one of another plug-in
-// whose chunk is this product's state (a sibling's) loads all the same.
+// a bank, or a longer chunk than the file holds (a file cut short, under
+// either extension), is refused with what its header says; one of another
+// plug-in whose chunk is this product's state (a sibling's) loads all the
+// same.
 TEST_F(EngineLoading, AProgramFileIsRefusedWithWhatItsHeaderSays)
 {
     const int32_t swing = product.findParameterID("PCore", "Swing");
@@ -439,12 +441,19 @@ TEST_F(EngineLoading, AProgramFileIsRefusedWithWhatItsHeaderSays)
     for (int i = 0; i < 100; ++i)
         parameters += std::string("\x3f\0\0\0", 4);
     const uint32_t otherID = 0x41626364;
-    const std::vector<Damaged> files = {
+    std::vector<Damaged> files = {
         {"Other.fxp", makeProgramFileImage(otherID, 1, "X", binary),
          "it is a program file of another plug-in"},
         {"Values.fxp", parameters, "it is a program file of parameter values"},
         {"Bank.fxp", header("FBCh") + std::string(100, '\0') + state, "it is a bank file"},
     };
+    const std::string own = makeProgramFileImage(0x76515852, 1, "Own", state);
+    const std::string cut = "it is cut short: its header gives a chunk of " +
+                            std::to_string(state.size()) + " bytes, the file holds ";
+    for (const size_t kept : {size_t{0}, size_t{40}, state.size() / 2})
+        for (const char* extension : {".fxp", ".qxp"})
+            files.push_back({std::string(extension) == ".fxp" ? "Cut.fxp" : "Cut.qxp",
+                             own.substr(0, 60 + kept), cut + std::to_string(kept)});
     auto list = localList();
     expectRefused(*list, files, swing, 12.0f);
     ASSERT_TRUE(
