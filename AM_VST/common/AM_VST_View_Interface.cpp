@@ -5,10 +5,12 @@
 #include "AM_VST/common/AM_VST_base.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presets/library/ModulePresetList.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -119,7 +121,26 @@ void AM_VST_View_Interface::presentPresetChanged()
 void AM_VST_View_Interface::externSetPresetName(const char* name)
 {
     ModulePresetList* presets = findModulePresetList(ModulePresetList::kLibraryModule);
-    if (presets && name && presets->currentName != name)
-        presets->setCurrentPreset(name, kProgramExtension, std::nullopt);
+    if (presets && name)
+    {
+        if (presets->currentName != name)
+            presets->setCurrentPreset(name, kProgramExtension, std::nullopt);
+        // A state just loaded has posted the preset file it names, which the
+        // list makes current on its next tick. The program name given for
+        // that state (one the host renamed) is the one the host shows: it
+        // takes the place of a file of another name, which would put the
+        // file's name back in the editor. A file of this name (cut as a
+        // program name is) stays posted, with its own extension, so that
+        // the list finds it as current.
+        std::string whole, stored, extension;
+        if (presets->pendingPresetChange())
+        {
+            const bool read = readStoredPresetFile(whole, stored, extension) != nullptr;
+            stored.resize(AM_STD::utf8PrefixLength(
+                stored.c_str(), static_cast<size_t>(AM_VST_base::kProgramNameChars)));
+            if (!read || stored != name)
+                postPresetRequest(*presets, name, kProgramExtension);
+        }
+    }
     AM_STD::log("externSetPresetName");
 }

@@ -46,7 +46,8 @@ public:
     // "PCore":"PFile", split at its last ".".
     void presentPresetChanged() override;
     // The "Presets" list shows the name (extension "fxp") unless it does
-    // already.
+    // already, and goes on showing it after the tick that applies a preset
+    // file a state load posted under another name.
     void externSetPresetName(const char* name) override;
 
     // The host's normalised value of a parameter value: (value - minimum) /

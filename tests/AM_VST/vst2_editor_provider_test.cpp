@@ -1,6 +1,7 @@
 // The VST2 editor's provider over the real product: edits reach the host as
 // automation framed by the edit gesture, host changes reach the controls,
 // and the preset name follows the host's program.
+#include "AM_VST/common/AM_VST_Editor.h"
 #include "AM_VST/common/AM_VST_View_Interface.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ProductPlugin.h"
@@ -141,6 +142,42 @@ TEST_F(Vst2Provider, TheHostsProgramNameAndStoredFileReachThePresetsList)
         viewMan->timer();
         EXPECT_FALSE(viewMan->isRefreshRequested()) << "the tick refreshed the controls";
     }
+}
+
+// A program the host renamed comes back from the session with its name in
+// the editor as in the host, whichever chunk holds it, not with the name of
+// the preset file its state was loaded from; a program named as its file
+// keeps the file's extension, so that the list finds the file as current.
+TEST_F(Vst2Provider, AProgramNameFromAChunkIsTheNameTheEditorShows)
+{
+    ModulePresetList* presets = provider->createPresetList("Presets", 0, 64);
+    ASSERT_NE(presets, nullptr);
+    auto* editor = static_cast<AM_VST_Editor*>(plugin->getEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->attachView(provider.get());
+    const ParamInfo* file = provider->findParameter("PCore", "PFile");
+    ASSERT_NE(file, nullptr);
+    provider->setParameterText(file, "Pad.qxp");
+    struct Row
+    {
+        const char* program;
+        const char* extension;
+    };
+    for (const Row& row : {Row{"My Pad", ".fxp"}, Row{"Pad", ".qxp"}})
+        for (const bool program : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << row.program << (program ? " program" : " bank"));
+            rig.renameProgram(row.program);
+            EXPECT_EQ(presets->currentName, row.program);
+            const std::string chunk = rig.chunk(program);
+            rig.renameProgram("Other");
+            ASSERT_EQ(rig.setChunk(chunk, program), 1);
+            presets->onTimer();
+            EXPECT_EQ(rig.programName(), row.program);
+            EXPECT_EQ(presets->currentName, row.program);
+            EXPECT_EQ(presets->currentExtension, row.extension);
+        }
+    editor->attachView(nullptr);
 }
 
 TEST_F(Vst2Provider, AStateFromTheEditorReachesTheEngineAndTheHostsDisplay)
