@@ -511,6 +511,15 @@ public:
     virtual AM_ViewControl* clone(bool siblings, AM_ViewControl* newParent, float dx, float dy);
     // Lets a type copy its own state into the copy; nothing here.
     virtual void cloned(AM_ViewControl* copy) { (void)copy; }
+    // Whether two copies came from one clone in the skin editor: both in the
+    // copied selection (the copies take the originals' selected mark while
+    // the selection's chain still runs through the originals), or both under
+    // a parent that is itself a new copy. A copy a former clone left
+    // selected is still in the chain: it is an original of this clone, not a
+    // copy. Controls naming each other (an order row and its editor, an
+    // envelope and its magnifier, a control link and its knobs, chained
+    // tables) use it to link their copies to each other.
+    static bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b);
 
     // --------------------------------------------------------- undo
     // Opens a record of the control's change in the view manager's history:

@@ -104,3 +104,46 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
         nextSelected->clone(false, nullptr, dx, dy);
     return copy;
 }
+
+namespace
+{
+
+// The outermost control of the copied branch that holds the copy: the copy
+// itself when it was made in its original's place, else the parent it was
+// copied under (a parent that is a new copy other than the original's
+// parent), and so on up.
+const AM_ViewControl& copiedBranchTop(const AM_ViewControl& copy)
+{
+    const AM_ViewControl* top = &copy;
+    for (;;)
+    {
+        const AM_ViewControl* parent = top->getParentControl();
+        const AM_ViewControl* original = top->getPrototype();
+        if (!parent || !original || !parent->getPrototype() ||
+            parent == original->getParentControl())
+            return *top;
+        top = parent;
+    }
+}
+
+} // namespace
+
+bool AM_ViewControl::copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b)
+{
+    if (!a.getPrototype() || !b.getPrototype())
+        return false;
+    // Both in one copied branch (a pane's copy and what it holds), or in two
+    // branches whose tops were copied as selected controls.
+    const AM_ViewControl& topA = copiedBranchTop(a);
+    const AM_ViewControl& topB = copiedBranchTop(b);
+    if (&topA == &topB)
+        return true;
+    if (!topA.isSelected() || !topB.isSelected())
+        return false;
+    const AM_ViewMan* viewMan = a.getViewMan();
+    for (const AM_ViewControl* s = viewMan ? viewMan->getFirstSelected() : nullptr; s;
+         s = s->getNextSelected())
+        if (s == &topA || s == &topB)
+            return false;
+    return true;
+}

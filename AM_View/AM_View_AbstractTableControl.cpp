@@ -282,7 +282,52 @@ void AM_View_AbstractTableControl::receiveMessage(AM_Object* sender, uint32_t me
             deleteAllPaneShown = false;
         }
     }
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopyOfNamed(*static_cast<AM_ViewControl*>(pointer));
     AM_FontControl::receiveMessage(sender, message, argument, pointer);
+}
+
+// ------------------------------------------------------------------ copies
+
+void AM_View_AbstractTableControl::cloned(AM_ViewControl* copy)
+{
+    AM_FontControl::cloned(copy);
+    copyLinksTo(copy);
+}
+
+void AM_View_AbstractTableControl::copyLinksTo(AM_ViewControl* copy)
+{
+    auto* table = dynamic_cast<AM_View_AbstractTableControl*>(copy);
+    if (!table)
+        return;
+    // The master's own continuation stays with this table: the copy only
+    // counts the master's rows before its own.
+    table->masterTable = masterTable;
+    table->deleteAllPane = deleteAllPane;
+    // A table with a master lays out no toolbar, as a read master line does.
+    table->updateLayout();
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root && (masterTable || deleteAllPane))
+        forEachViewControl(root,
+                           [table](AM_ViewControl* control) { table->takeCopyOfNamed(*control); });
+}
+
+void AM_View_AbstractTableControl::takeCopyOfNamed(AM_ViewControl& made)
+{
+    const auto* source = dynamic_cast<const AM_View_AbstractTableControl*>(getPrototype());
+    AM_ViewControl* original = made.getPrototype();
+    if (!source || !original || &made == this ||
+        ((getStateFlags() | made.getStateFlags()) & AM_ControlState::kDeleted) != 0 ||
+        !copiedTogether(*this, made))
+        return;
+    if (original == source->masterTable && masterTable == source->masterTable && linkMaster(&made))
+    {
+        updateLayout();
+        invalidate();
+    }
+    if (original == source->deleteAllPane && deleteAllPane == source->deleteAllPane)
+        deleteAllPane = &made;
 }
 
 // ------------------------------------------------------------------ chains

@@ -86,8 +86,12 @@ public:
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
     void draw(AM_Context* context) override;
+    // A copy made in the skin editor takes the font (AM_FontControl) and the
+    // links (copyLinksTo).
+    void cloned(AM_ViewControl* copy) override;
     // A linked table or the delete-all pane going away (deleted in the skin
-    // editor, its undo record gone) is forgotten.
+    // editor, its undo record gone) is forgotten; a copy takes the copies of
+    // the controls it names as the clone makes them (kControlCloned).
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     void outputProperties(std::string* out) override;
@@ -179,6 +183,12 @@ protected:
     AM_View_AbstractTableControl* getTopTable();
     void handOverSelection(bool pageWentDown);
     void addMasterTableMenu(int32_t parentMenu);
+    // The skin editor's copy of this table names what this table names: a
+    // copy made alone follows the rows of this table's master (whose rows go
+    // on in this table still) and shows the same delete-all pane, while a
+    // copy made together with the master or the pane takes their copies,
+    // made before it here or later (takeCopyOfNamed).
+    void copyLinksTo(AM_ViewControl* copy);
 
     std::vector<AbstractTableColumn*> columns;
     std::vector<TableToolbarButton*> buttons;
@@ -226,6 +236,9 @@ protected:
 
 private:
     void gatherSlots();
+    // Takes the copy the clone made of this copy's original's master or
+    // delete-all pane, when it was copied together with this copy.
+    void takeCopyOfNamed(AM_ViewControl& made);
     void applyDescriptorDefaults();
     int32_t ownDescriptors(AM_View_Property* d);
 };

@@ -65,8 +65,9 @@ public:
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void showForLayer(bool show, uint32_t layerBits, bool siblings) override;
-    // A copy made in the skin editor keeps its own font settings.
-    void cloned(AM_ViewControl* copy) override { (void)copy; }
+    // A copy made in the skin editor keeps its own font settings; it takes
+    // the table's links (copyLinksTo).
+    void cloned(AM_ViewControl* copy) override { copyLinksTo(copy); }
 
     // The record of a data row: the working copy's, or newAssign for the
     // row after the last; null for any other row.

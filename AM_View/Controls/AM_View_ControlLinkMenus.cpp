@@ -174,7 +174,7 @@ void AM_View_ControlLink::takeCopyOfLinked(AM_ViewControl& made)
     AM_ViewControl* original = made.getPrototype();
     if (!source || !original || &made == this ||
         (made.getStateFlags() & AM_ControlState::kDeleted) != 0 ||
-        !AM_View_EditMenu::copiedTogether(*this, made))
+        !AM_ViewControl::copiedTogether(*this, made))
         return;
     if (linked1 == original && source->linked1 == original)
         linked1 = &made;

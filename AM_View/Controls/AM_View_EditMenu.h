@@ -55,32 +55,6 @@ inline bool finish(AM_ViewControl& control, bool open)
     return control.endEditMenu(open);
 }
 
-// Whether two copies came from one clone in the skin editor: both in the
-// copied selection (the copies take the originals' selected mark while the
-// selection's chain still runs through the originals), or both under a
-// parent that is itself a new copy. A copy a former clone left selected is
-// still in the chain: it is an original of this clone, not a copy. Controls
-// linked to each other (an order row and its editor, an envelope and its
-// magnifier, a control link and its knobs) use it to link their copies to
-// each other.
-inline bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b)
-{
-    if (!a.getPrototype() || !b.getPrototype())
-        return false;
-    if (a.isSelected() && b.isSelected())
-    {
-        const AM_ViewMan* viewMan = a.getViewMan();
-        for (const AM_ViewControl* s = viewMan ? viewMan->getFirstSelected() : nullptr; s;
-             s = s->getNextSelected())
-            if (s == &a || s == &b)
-                return false;
-        return true;
-    }
-    const AM_ViewControl* parent = a.getParentControl();
-    return parent && parent == b.getParentControl() && parent->getPrototype() &&
-           parent != a.getPrototype()->getParentControl();
-}
-
 // The skin editor's steps of the history (AM_View/AM_SkinEditSteps.h).
 using AM_SkinEditSteps::changeLinks;
 using AM_SkinEditSteps::changeSavedField;

@@ -349,7 +349,7 @@ void AM_ViewGraphicControl::takeCopyOfNodeView(AM_ViewControl& made)
     if (!source || !view || clientNodeView || !source->clientNodeView ||
         made.getPrototype() != source->clientNodeView ||
         (made.getStateFlags() & AM_ControlState::kDeleted) != 0 ||
-        !AM_View_EditMenu::copiedTogether(*this, made))
+        !AM_ViewControl::copiedTogether(*this, made))
         return;
     setClientNodeView(view);
 }

@@ -582,7 +582,7 @@ void AM_View_MultiOrder::cloned(AM_ViewControl* made)
                            auto* editor = dynamic_cast<AM_View_Multipoint*>(control);
                            if (editor && editor->getPrototype() == client && !editor->getClient() &&
                                (editor->getStateFlags() & AM_ControlState::kDeleted) == 0 &&
-                               AM_View_EditMenu::copiedTogether(*copy, *editor))
+                               AM_ViewControl::copiedTogether(*copy, *editor))
                                pair = editor;
                        });
     if (pair)
@@ -593,7 +593,7 @@ void AM_View_MultiOrder::editorCloned(const AM_View_Multipoint& original, AM_Vie
 {
     auto* prototypeOrder = dynamic_cast<AM_View_MultiOrder*>(getPrototype());
     if (client || !prototypeOrder || prototypeOrder->client != &original || copy.getClient() ||
-        !AM_View_EditMenu::copiedTogether(*this, copy))
+        !AM_ViewControl::copiedTogether(*this, copy))
         return;
     attachEditor(&copy);
 }

@@ -415,7 +415,7 @@ void AM_View_SegmentEnvelope::cloned(AM_ViewControl* made)
                            auto* other = dynamic_cast<AM_View_SegmentEnvelope*>(control);
                            if (!other || other == copy ||
                                (other->getStateFlags() & AM_ControlState::kDeleted) != 0 ||
-                               !AM_View_EditMenu::copiedTogether(*copy, *other))
+                               !AM_ViewControl::copiedTogether(*copy, *other))
                                return;
                            if (magnified && other->getPrototype() == magnifier && !other->source &&
                                !copy->magnifier)

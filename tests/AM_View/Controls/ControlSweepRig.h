@@ -4,6 +4,7 @@
 // editor and written again.
 #pragma once
 
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/SkinEditorRig.h"
@@ -219,6 +220,54 @@ protected:
         EXPECT_GT(unchanged, 0);
     }
     int placed = 0;
+};
+
+// A skin read by a fresh editor in edit mode, its controls selected and
+// Ctrl-copied as the skin editor copies them, as one step of the history.
+class SkinCopyRig : public ControlSweepRig
+{
+protected:
+    void load(const std::string& skin)
+    {
+        vm = open().viewMan.get();
+        vm->setUpTopControl({0, 0, 1200, 600});
+        vm->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        vm->getEditRoot()->showForLayer(true, kAllLayers, false);
+        vm->setEditMode(true);
+    }
+    AM_ViewControl* find(const std::string& name)
+    {
+        return dynamic_cast<AM_ViewControl*>(vm->getEditRoot()->findDescendant(name.c_str()));
+    }
+    void copySelection()
+    {
+        ASSERT_NE(vm->getFirstSelected(), nullptr);
+        ASSERT_NE(vm->getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
+        vm->rebuildSelection(nullptr, false);
+        AM_ViewControl_CloneUndo::recordSelection(*vm, "clone control");
+        vm->endUndo();
+    }
+    // The name of the (live) copy made of the control, or "".
+    std::string copyOf(const std::string& name)
+    {
+        std::string made;
+        AM_ViewControl* original = find(name);
+        forEachViewControl(vm->getRootPane(),
+                           [&](AM_ViewControl* v)
+                           {
+                               if (original && v->getPrototype() == original &&
+                                   (v->getStateFlags() & AM_ControlState::kDeleted) == 0)
+                                   made = v->getName();
+                           });
+        return made;
+    }
+    std::string written()
+    {
+        std::string out;
+        vm->writeSetup(out);
+        return out;
+    }
+    AM_ViewMan* vm = nullptr;
 };
 
 } // namespace qxr_test

@@ -394,15 +394,13 @@ TEST_F(SweepKnobs, AKnobWithAQuantizeStepFinerThanItsValueIsDrawnAndTakesDragsAn
 // A skin of two knobs and a control link linking them, in a pane of its own,
 // read by a fresh editor in edit mode (load); the selection Ctrl-copied as the skin
 // editor copies it, as one step of the history.
-class LinkedKnobCopies : public qxr_test::ControlSweepRig
+class LinkedKnobCopies : public qxr_test::SkinCopyRig
 {
 protected:
     // The link placed before both knobs (0), between them (1) or after
     // them (2): the clone copies the selection in the pane's order.
     void load(int linkAt = 1)
     {
-        vm = open().viewMan.get();
-        vm->setUpTopControl({0, 0, 1200, 600});
         std::string controls[] = {
             "CONTROL type='Knob' name='k1' bounds='10 40 40 40' parent='box'\n",
             "CONTROL type='Knob' name='k2' bounds='100 40 40 40' parent='box'\n"};
@@ -414,35 +412,7 @@ protected:
             skin += (at == linkAt ? link : "") + (at < 2 ? controls[at] : "");
         skin += "PROPERTY control='lnk' name='linkedControl1' id='1' value='k1'\n"
                 "PROPERTY control='lnk' name='linkedControl2' id='1' value='k2'\n";
-        vm->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
-        vm->getEditRoot()->showForLayer(true, kAllLayers, false);
-        vm->setEditMode(true);
-    }
-    AM_ViewControl* find(const std::string& name)
-    {
-        return dynamic_cast<AM_ViewControl*>(vm->getEditRoot()->findDescendant(name.c_str()));
-    }
-    void copySelection()
-    {
-        ASSERT_NE(vm->getFirstSelected(), nullptr);
-        ASSERT_NE(vm->getFirstSelected()->clone(false, nullptr, 0, 250), nullptr);
-        vm->rebuildSelection(nullptr, false);
-        AM_ViewControl_CloneUndo::recordSelection(*vm, "clone control");
-        vm->endUndo();
-    }
-    // The name of the (live) copy made of the control, or "".
-    std::string copyOf(const std::string& name)
-    {
-        std::string made;
-        AM_ViewControl* original = find(name);
-        forEachViewControl(vm->getRootPane(),
-                           [&](AM_ViewControl* v)
-                           {
-                               if (original && v->getPrototype() == original &&
-                                   (v->getStateFlags() & AM_ControlState::kDeleted) == 0)
-                                   made = v->getName();
-                           });
-        return made;
+        SkinCopyRig::load(skin);
     }
     // The names of the controls the link links.
     std::pair<std::string, std::string> linksOf(const std::string& name)
@@ -458,7 +428,6 @@ protected:
         return "PROPERTY control='" + from + "' name='linkedControl" + std::to_string(k) +
                "' id='1' value='" + to + "'";
     }
-    AM_ViewMan* vm = nullptr;
 };
 
 // A control link copied together with the knobs it links, placed before,

@@ -1,0 +1,191 @@
+// Copies the skin editor makes of controls that name other controls: a table
+// and the master table its rows continue, a table and its delete-all pane, a
+// button and the pane it opens. Copied together, the copies name each other;
+// copied alone, the copy names what its original names; the originals keep
+// their links through a save and a read, an undo and a redo, and a history
+// dropped after the undo.
+#include "AM_View/AM_View_AbstractTableControl.h"
+#include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/ControlSweepRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class NamedCopies : public qxr_test::SkinCopyRig
+{
+protected:
+    // The named control and the naming one in the pane "box", or the naming
+    // one inside the named one (a pane holding the button that opens it).
+    using SkinCopyRig::load;
+    void load(const char* namingType, const char* namedType, const char* property, bool inside)
+    {
+        const std::string named = std::string("CONTROL type='") + namedType +
+                                  "' name='named' bounds='10 40 200 100' parent='box'\n";
+        const std::string naming = std::string("CONTROL type='") + namingType +
+                                   "' name='naming' bounds='10 10 200 26' parent='" +
+                                   (inside ? "named" : "box") + "'\n";
+        loadSaved("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
+                  "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n" +
+                  named + naming + "PROPERTY control='naming' name='" + property +
+                  "' id='1' value='named'\n");
+    }
+    // The skin as the editor saves it: a table sizes itself to its columns
+    // at its first property line, which a saved table always has.
+    void loadSaved(const std::string& skin)
+    {
+        load(skin);
+        load(written());
+    }
+    // The control the naming control names by the property, as it holds it.
+    static const AM_ViewControl* namedBy(const AM_ViewControl* naming, const std::string& property)
+    {
+        if (const auto* table = dynamic_cast<const AM_View_AbstractTableControl*>(naming))
+            return property == "masterTable" ? table->getMasterTable() : table->getDeleteAllPane();
+        const auto* button = dynamic_cast<const AM_View_Button*>(naming);
+        return button ? button->getClientPane() : nullptr;
+    }
+    static std::string line(const std::string& from, const char* property, const std::string& to)
+    {
+        return "PROPERTY control='" + from + "' name='" + property + "' id='1' value='" + to + "'";
+    }
+};
+
+// Each link copied with the control it names (either selected beside it or
+// inside a copied pane, or inside the named pane that is copied), and
+// each side copied alone.
+TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
+{
+    struct Link
+    {
+        const char* namingType;
+        const char* namedType;
+        const char* property;
+        bool inside; // the naming control lies inside the named pane
+    };
+    const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", false},
+                          {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false},
+                          {"ModulationTable", "Pane", "deleteAllPane", false},
+                          {"MidiAssignMenu", "Pane", "deleteAllPane", false}};
+    struct Copy
+    {
+        std::vector<const char*> selected;
+        bool namesCopy; // the naming control's copy names the named one's copy
+    };
+    const Copy besides[] = {{{"naming", "named"}, true},
+                            {{"named", "naming"}, true},
+                            {{"box"}, true},
+                            {{"naming"}, false},
+                            {{"named"}, false}};
+    const Copy insides[] = {{{"named"}, true}, {{"box"}, true}, {{"naming"}, false}};
+    for (const Link& link : links)
+        for (const Copy& copy : link.inside
+                                    ? std::vector<Copy>(std::begin(insides), std::end(insides))
+                                    : std::vector<Copy>(std::begin(besides), std::end(besides)))
+        {
+            std::string what;
+            for (const char* name : copy.selected)
+                what += std::string(" ") + name;
+            SCOPED_TRACE(std::string(link.namingType) + " " + link.property + " " + link.namedType +
+                         (link.inside ? " inside," : ",") + " copied:" + what);
+            load(link.namingType, link.namedType, link.property, link.inside);
+            const std::string before = written();
+            ASSERT_NE(before.find(line("naming", link.property, "named")), std::string::npos)
+                << before;
+            for (const char* name : copy.selected)
+                vm->selectControl(find(name), true);
+            copySelection();
+            std::string namingCopy = copyOf("naming");
+            const std::string namedCopy = copyOf("named");
+            if (namingCopy.empty())
+            {
+                // The named control copied alone: the naming one is no copy.
+                ASSERT_FALSE(namedCopy.empty());
+                namingCopy = "naming";
+            }
+            const std::string target = copy.namesCopy ? namedCopy : "named";
+            ASSERT_FALSE(target.empty());
+            EXPECT_EQ(namedBy(find(namingCopy), link.property), find(target));
+            EXPECT_EQ(namedBy(find("naming"), link.property), find("named"));
+            const std::string saved = written();
+            EXPECT_NE(saved.find(line("naming", link.property, "named")), std::string::npos)
+                << saved;
+            EXPECT_NE(saved.find(line(namingCopy, link.property, target)), std::string::npos)
+                << saved;
+            expectWrittenAgain(saved);
+            vm->undo();
+            vm->redo();
+            EXPECT_EQ(written(), saved) << "after an undo and a redo";
+            EXPECT_EQ(namedBy(find(namingCopy), link.property), find(target));
+            // Undone and the history dropped, the copies are freed and the
+            // originals named as they were.
+            vm->undo();
+            vm->flushUndoHistory();
+            EXPECT_EQ(namedBy(find("naming"), link.property), find("named"));
+            const auto controls = [](const std::string& text)
+            { return text.substr(0, text.find("\nV_PROPERTY name='ObjectInstance'")); };
+            EXPECT_EQ(controls(written()), controls(before));
+        }
+}
+
+// A chain of three tables: the rows of each go on in the next. The last two
+// copied together make a chain of two that goes on from the first table's
+// rows; all three copied make a chain of their own; the originals' chain
+// stays as it was, through an undo and a redo.
+TEST_F(NamedCopies, ATableChainCopiedTogetherChainsTheCopies)
+{
+    const std::vector<std::vector<const char*>> selections = {
+        {"t1", "t2", "t3"}, {"t3", "t1", "t2"}, {"t2", "t3"}, {"box"}};
+    for (const auto& selected : selections)
+    {
+        std::string what;
+        for (const char* name : selected)
+            what += std::string(" ") + name;
+        SCOPED_TRACE("copied:" + what);
+        loadSaved("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
+                  "CONTROL type='Pane' name='box' bounds='0 0 600 200' parent='Main'\n"
+                  "CONTROL type='ModulationTable' name='t1' bounds='10 10 150 80' parent='box'\n"
+                  "CONTROL type='ModulationTable' name='t2' bounds='170 10 150 80' parent='box'\n"
+                  "CONTROL type='ModulationTable' name='t3' bounds='330 10 150 80' parent='box'\n"
+                  "PROPERTY control='t2' name='masterTable' id='1' value='t1'\n"
+                  "PROPERTY control='t3' name='masterTable' id='1' value='t2'\n");
+        const auto table = [this](const std::string& name)
+        { return dynamic_cast<AM_View_AbstractTableControl*>(find(name)); };
+        for (const char* name : selected)
+            vm->selectControl(find(name), true);
+        copySelection();
+        const bool topCopied = selected.size() != 2;
+        AM_View_AbstractTableControl* copies[] = {table(copyOf("t1")), table(copyOf("t2")),
+                                                  table(copyOf("t3"))};
+        ASSERT_TRUE(copies[1] && copies[2] && (copies[0] != nullptr) == topCopied);
+        const auto expectChains = [&]
+        {
+            EXPECT_EQ(table("t1")->getSlaveTable(), table("t2"));
+            EXPECT_EQ(table("t2")->getSlaveTable(), table("t3"));
+            EXPECT_EQ(table("t3")->getMasterTable(), table("t2"));
+            EXPECT_EQ(copies[2]->getMasterTable(), copies[1]);
+            EXPECT_EQ(copies[1]->getSlaveTable(), copies[2]);
+            EXPECT_EQ(copies[1]->getMasterTable(), topCopied ? copies[0] : table("t1"));
+            if (topCopied)
+            {
+                EXPECT_EQ(copies[0]->getSlaveTable(), copies[1]);
+            }
+            // The last copy shows the rows after those of the tables before
+            // it in its own chain, as the last original does.
+            EXPECT_EQ(copies[2]->getChainRowOffset(), table("t3")->getChainRowOffset());
+        };
+        expectChains();
+        const std::string saved = written();
+        expectWrittenAgain(saved);
+        vm->undo();
+        vm->redo();
+        EXPECT_EQ(written(), saved);
+        expectChains();
+    }
+}
+
+} // namespace
