@@ -177,6 +177,8 @@ void AM_View_Button::receiveMessage(AM_Object* sender, uint32_t message, uint32_
         if (sender == master)
             master = nullptr;
     }
+    else if (message == AM_ViewMsg::kControlCloned && pointer && clientPane)
+        takeCopyOfPane(*static_cast<AM_ViewControl*>(pointer));
 }
 
 void AM_View_Button::attachPane(AM_ViewControl* pane)
@@ -230,8 +232,25 @@ AM_View_Button* AM_View_Button::cloneButton()
 
 void AM_View_Button::cloned(AM_ViewControl* control)
 {
-    if (auto* copy = dynamic_cast<AM_View_Button*>(control))
-        copySettingsTo(*copy);
+    auto* copy = dynamic_cast<AM_View_Button*>(control);
+    if (!copy)
+        return;
+    copySettingsTo(*copy);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root && clientPane)
+        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopyOfPane(*made); });
+}
+
+void AM_View_Button::takeCopyOfPane(AM_ViewControl& made)
+{
+    const auto* source = dynamic_cast<const AM_View_Button*>(getPrototype());
+    if (!source || !source->clientPane || clientPane != source->clientPane ||
+        made.getPrototype() != source->clientPane ||
+        ((getStateFlags() | made.getStateFlags()) & AM_ControlState::kDeleted) != 0 ||
+        !copiedTogether(*this, made))
+        return;
+    clientPane = &made;
 }
 
 // ------------------------------------------------------------- properties

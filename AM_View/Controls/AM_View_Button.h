@@ -83,6 +83,8 @@ public:
     void draw(AM_Context* context) override;
     // The skin editor's copy takes what the skin saves outside the property
     // table: push-only, command, pane, bound actions and the master's group.
+    // A copy made together with its pane (beside it or inside it) opens the
+    // pane's copy, made before it or later (kControlCloned).
     void cloned(AM_ViewControl* copy) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
@@ -134,6 +136,9 @@ public:
 
 private:
     void copySettingsTo(AM_View_Button& copy);
+    // Takes the copy the clone made of this copy's original's pane, when it
+    // was copied together with this copy.
+    void takeCopyOfPane(AM_ViewControl& made);
     bool pressClone();
     void toggle();
     bool runCommand(const AM_Point& point, uint32_t modifiers);

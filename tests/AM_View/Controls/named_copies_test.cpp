@@ -70,7 +70,9 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
     const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", false},
                           {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false},
                           {"ModulationTable", "Pane", "deleteAllPane", false},
-                          {"MidiAssignMenu", "Pane", "deleteAllPane", false}};
+                          {"MidiAssignMenu", "Pane", "deleteAllPane", false},
+                          {"Button On-Off", "Pane", "clientpane", false},
+                          {"Button On-Off", "Pane", "clientpane", true}};
     struct Copy
     {
         std::vector<const char*> selected;
