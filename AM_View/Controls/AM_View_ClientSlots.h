@@ -111,6 +111,29 @@ public:
         };
     }
 
+    // On a copy's slots: made, a control the skin editor's clone has just
+    // made, is attached in the slot its original holds in the original's
+    // slots, when it was copied together with the copy (ownerControl). A
+    // client left out of the copy stays with the original alone: a client
+    // points back at one owner.
+    void takeCopy(const AM_View_ClientSlots& original, const AM_ViewControl& ownerControl,
+                  AM_ViewControl& made, void (Owner::*connect)(Client*, bool))
+    {
+        auto* client = dynamic_cast<Client*>(&made);
+        if (!client || has(client) || !made.getPrototype() ||
+            (made.getStateFlags() & AM_ControlState::kDeleted) != 0 ||
+            !AM_ViewControl::copiedTogether(ownerControl, made))
+            return;
+        for (int32_t i = 0; i < kSlots; ++i)
+            if (!slots[i] && original.slots[i] &&
+                dynamic_cast<AM_ViewControl*>(original.slots[i]) == made.getPrototype())
+            {
+                (owner->*connect)(client, true);
+                moveTo(client, i);
+                return;
+            }
+    }
+
     // The skin editor's submenu: every control of the tree from the root
     // that implements Client and is not deleted, under command 16 with the
     // client as the entry's data, checked when attached here. Logs the

@@ -6,6 +6,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
 #include <cstring>
 
@@ -191,4 +192,31 @@ void AM_View_Palette::draw(AM_Context* context)
             context->drawText(items[i].name, itemRects[i], 1, 1);
         }
     }
+}
+
+// ------------------------------------------------------------ copies
+
+void AM_View_Palette::cloned(AM_ViewControl* copy)
+{
+    AM_ViewControl::cloned(copy);
+    auto* made = dynamic_cast<AM_View_Palette*>(copy);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (made && root)
+        forEachViewControl(root,
+                           [made](AM_ViewControl* control) { made->takeCopyOfClient(*control); });
+}
+
+void AM_View_Palette::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                     void* pointer)
+{
+    if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopyOfClient(*static_cast<AM_ViewControl*>(pointer));
+    AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+}
+
+void AM_View_Palette::takeCopyOfClient(AM_ViewControl& made)
+{
+    if (const auto* source = dynamic_cast<const AM_View_Palette*>(getPrototype()))
+        clients.takeCopy(source->clients, *this, made, &AM_View_Palette::setClient);
 }

@@ -64,6 +64,11 @@ public:
     // to the base.
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The skin editor's copy takes the copies of the clients copied
+    // together with it, made before it or later (kControlCloned).
+    void cloned(AM_ViewControl* copy) override;
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
 
     // Detaches the client from every slot, then with on attaches it to the
     // first free slot (none: nothing), taking it from another palette first.
@@ -80,6 +85,9 @@ public:
     void setVertical(bool on) { vertical = on ? 1 : 0; }
 
 private:
+    // Takes made as a client when it is the copy of a client of this copy's
+    // original copied together with this copy.
+    void takeCopyOfClient(AM_ViewControl& made);
     uint8_t vertical = 1;
     AM_View_ClientSlots<iPaletteClient, AM_View_Palette> clients{this, &iPaletteClient::palette,
                                                                  "Palette"};

@@ -11,6 +11,7 @@
 #include "AM_View/Controls/AM_View_EditMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
@@ -551,4 +552,31 @@ void AM_View_RangeSlider::autoSlideStep()
     stopAutoSlide();
     if (ownStep && viewMan)
         viewMan->endUndo();
+}
+
+// ------------------------------------------------------------ copies
+
+void AM_View_RangeSlider::cloned(AM_ViewControl* copy)
+{
+    AM_ViewControl::cloned(copy);
+    auto* made = dynamic_cast<AM_View_RangeSlider*>(copy);
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (made && root)
+        forEachViewControl(root,
+                           [made](AM_ViewControl* control) { made->takeCopyOfClient(*control); });
+}
+
+void AM_View_RangeSlider::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                                         void* pointer)
+{
+    if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopyOfClient(*static_cast<AM_ViewControl*>(pointer));
+    AM_ViewControl::receiveMessage(sender, message, argument, pointer);
+}
+
+void AM_View_RangeSlider::takeCopyOfClient(AM_ViewControl& made)
+{
+    if (const auto* source = dynamic_cast<const AM_View_RangeSlider*>(getPrototype()))
+        clients.takeCopy(source->clients, *this, made, &AM_View_RangeSlider::connectClient);
 }

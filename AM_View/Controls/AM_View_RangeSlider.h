@@ -69,6 +69,11 @@ public:
     // With both ends bound and no client attached, the whole range is that
     // of the two parameters.
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    // The skin editor's copy takes the copies of the clients copied
+    // together with it, made before it or later (kControlCloned).
+    void cloned(AM_ViewControl* copy) override;
+    void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
+                        void* pointer) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
@@ -125,6 +130,9 @@ public:
     }
 
 private:
+    // Takes made as a client when it is the copy of a client of this copy's
+    // original copied together with this copy.
+    void takeCopyOfClient(AM_ViewControl& made);
     void readClientRanges(iRangeSliderClient* client);
     void readParameterRanges();
     // Opens a "Change Parameter" record for every bound port not recorded

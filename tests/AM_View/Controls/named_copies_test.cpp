@@ -1,11 +1,15 @@
 // Copies the skin editor makes of controls that name other controls: a table
 // and the master table its rows continue, a table and its delete-all pane, a
-// button and the pane it opens. Copied together, the copies name each other;
-// copied alone, the copy names what its original names; the originals keep
+// button and the pane it opens, a range slider or a palette and its client.
+// Copied together, the copies name each other; copied alone, the copy names
+// what its original names (a client, which points back at one owner, stays
+// with the original alone); the originals keep
 // their links through a save and a read, an undo and a redo, and a history
 // dropped after the undo.
 #include "AM_View/AM_View_AbstractTableControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Palette.h"
+#include "AM_View/Controls/AM_View_RangeSlider.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +35,8 @@ protected:
                                    (inside ? "named" : "box") + "'\n";
         loadSaved("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
                   "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n" +
-                  named + naming + "PROPERTY control='naming' name='" + property +
-                  "' id='1' value='named'\n");
+                  named + naming + "PROPERTY control='naming' name='" + property + "' id='" +
+                  (std::string(property) == "client" ? "0" : "1") + "' value='named'\n");
     }
     // The skin as the editor saves it: a table sizes itself to its columns
     // at its first property line, which a saved table always has.
@@ -41,17 +45,24 @@ protected:
         load(skin);
         load(written());
     }
-    // The control the naming control names by the property, as it holds it.
-    static const AM_ViewControl* namedBy(const AM_ViewControl* naming, const std::string& property)
+    // Whether the naming control names the control by the property, as it
+    // holds it (a client in the first slot).
+    static bool names(AM_ViewControl* naming, const std::string& property, AM_ViewControl* named)
     {
         if (const auto* table = dynamic_cast<const AM_View_AbstractTableControl*>(naming))
-            return property == "masterTable" ? table->getMasterTable() : table->getDeleteAllPane();
-        const auto* button = dynamic_cast<const AM_View_Button*>(naming);
-        return button ? button->getClientPane() : nullptr;
+            return named == (property == "masterTable" ? table->getMasterTable()
+                                                       : table->getDeleteAllPane());
+        if (const auto* button = dynamic_cast<const AM_View_Button*>(naming))
+            return named == button->getClientPane();
+        if (const auto* slider = dynamic_cast<const AM_View_RangeSlider*>(naming))
+            return slider->hasClient(dynamic_cast<iRangeSliderClient*>(named));
+        const auto* palette = dynamic_cast<const AM_View_Palette*>(naming);
+        return palette && palette->getClient(0) == dynamic_cast<iPaletteClient*>(named) && named;
     }
     static std::string line(const std::string& from, const char* property, const std::string& to)
     {
-        return "PROPERTY control='" + from + "' name='" + property + "' id='1' value='" + to + "'";
+        return "PROPERTY control='" + from + "' name='" + property + "' id='" +
+               (std::string(property) == "client" ? "0" : "1") + "' value='" + to + "'";
     }
 };
 
@@ -66,13 +77,17 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
         const char* namedType;
         const char* property;
         bool inside; // the naming control lies inside the named pane
+        bool shared; // a copy made alone names the original's too
     };
-    const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", false},
-                          {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false},
-                          {"ModulationTable", "Pane", "deleteAllPane", false},
-                          {"MidiAssignMenu", "Pane", "deleteAllPane", false},
-                          {"Button On-Off", "Pane", "clientpane", false},
-                          {"Button On-Off", "Pane", "clientpane", true}};
+    const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", false, true},
+                          {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false, true},
+                          {"ModulationTable", "Pane", "deleteAllPane", false, true},
+                          {"MidiAssignMenu", "Pane", "deleteAllPane", false, true},
+                          {"Button On-Off", "Pane", "clientpane", false, true},
+                          {"Button On-Off", "Pane", "clientpane", true, true},
+                          // A client points back at one slider or palette.
+                          {"RangeSlider", "UnoSplineWave", "client", false, false},
+                          {"Palette", "UnoSplineWave", "client", false, false}};
     struct Copy
     {
         std::vector<const char*> selected;
@@ -109,25 +124,37 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
                 ASSERT_FALSE(namedCopy.empty());
                 namingCopy = "naming";
             }
+            // A copy made alone of a client names no control: the client
+            // stays with the original.
+            const bool namesAny = copy.namesCopy || link.shared || namingCopy == "naming";
             const std::string target = copy.namesCopy ? namedCopy : "named";
             ASSERT_FALSE(target.empty());
-            EXPECT_EQ(namedBy(find(namingCopy), link.property), find(target));
-            EXPECT_EQ(namedBy(find("naming"), link.property), find("named"));
+            const auto expectNamed = [&]
+            {
+                EXPECT_EQ(names(find(namingCopy), link.property, find(target)), namesAny);
+                EXPECT_TRUE(names(find("naming"), link.property, find("named")));
+            };
+            expectNamed();
             const std::string saved = written();
             EXPECT_NE(saved.find(line("naming", link.property, "named")), std::string::npos)
                 << saved;
-            EXPECT_NE(saved.find(line(namingCopy, link.property, target)), std::string::npos)
-                << saved;
+            if (namesAny)
+                EXPECT_NE(saved.find(line(namingCopy, link.property, target)), std::string::npos)
+                    << saved;
+            else
+                EXPECT_EQ(saved.find("control='" + namingCopy + "' name='" + link.property + "'"),
+                          std::string::npos)
+                    << saved;
             expectWrittenAgain(saved);
             vm->undo();
             vm->redo();
             EXPECT_EQ(written(), saved) << "after an undo and a redo";
-            EXPECT_EQ(namedBy(find(namingCopy), link.property), find(target));
+            expectNamed();
             // Undone and the history dropped, the copies are freed and the
             // originals named as they were.
             vm->undo();
             vm->flushUndoHistory();
-            EXPECT_EQ(namedBy(find("naming"), link.property), find("named"));
+            EXPECT_TRUE(names(find("naming"), link.property, find("named")));
             const auto controls = [](const std::string& text)
             { return text.substr(0, text.find("\nV_PROPERTY name='ObjectInstance'")); };
             EXPECT_EQ(controls(written()), controls(before));
