@@ -520,6 +520,13 @@ public:
     // envelope and its magnifier, a control link and its knobs, chained
     // tables) use it to link their copies to each other.
     static bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b);
+    // For the skin editor's copy of a control that names another in the
+    // field (a pane it opens, a table it continues): made, a control the
+    // clone has just made, takes the field when the field still names what
+    // the original names (named) and made is a live copy of that control
+    // copied together with this copy. True when it did.
+    bool takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
+                     AM_ViewControl& made) const;
 
     // --------------------------------------------------------- undo
     // Opens a record of the control's change in the view manager's history:

@@ -147,3 +147,13 @@ bool AM_ViewControl::copiedTogether(const AM_ViewControl& a, const AM_ViewContro
             return false;
     return true;
 }
+
+bool AM_ViewControl::takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
+                                 AM_ViewControl& made) const
+{
+    if (!named || field != named || &made == this || made.getPrototype() != named ||
+        ((state | made.state) & AM_ControlState::kDeleted) != 0 || !copiedTogether(*this, made))
+        return false;
+    field = &made;
+    return true;
+}

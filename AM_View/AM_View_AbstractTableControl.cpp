@@ -316,18 +316,17 @@ void AM_View_AbstractTableControl::copyLinksTo(AM_ViewControl* copy)
 void AM_View_AbstractTableControl::takeCopyOfNamed(AM_ViewControl& made)
 {
     const auto* source = dynamic_cast<const AM_View_AbstractTableControl*>(getPrototype());
-    AM_ViewControl* original = made.getPrototype();
-    if (!source || !original || &made == this ||
-        ((getStateFlags() | made.getStateFlags()) & AM_ControlState::kDeleted) != 0 ||
-        !copiedTogether(*this, made))
+    if (!source)
         return;
-    if (original == source->masterTable && masterTable == source->masterTable && linkMaster(&made))
+    takeCopyFor(deleteAllPane, source->deleteAllPane, made);
+    // The master is taken through the chain's own link, which tells the
+    // master's copy that this copy continues it.
+    AM_ViewControl* master = masterTable;
+    if (takeCopyFor(master, source->masterTable, made) && linkMaster(master))
     {
         updateLayout();
         invalidate();
     }
-    if (original == source->deleteAllPane && deleteAllPane == source->deleteAllPane)
-        deleteAllPane = &made;
 }
 
 // ------------------------------------------------------------------ chains

@@ -244,13 +244,8 @@ void AM_View_Button::cloned(AM_ViewControl* control)
 
 void AM_View_Button::takeCopyOfPane(AM_ViewControl& made)
 {
-    const auto* source = dynamic_cast<const AM_View_Button*>(getPrototype());
-    if (!source || !source->clientPane || clientPane != source->clientPane ||
-        made.getPrototype() != source->clientPane ||
-        ((getStateFlags() | made.getStateFlags()) & AM_ControlState::kDeleted) != 0 ||
-        !copiedTogether(*this, made))
-        return;
-    clientPane = &made;
+    if (const auto* source = dynamic_cast<const AM_View_Button*>(getPrototype()))
+        takeCopyFor(clientPane, source->clientPane, made);
 }
 
 // ------------------------------------------------------------- properties

@@ -173,6 +173,8 @@ void AM_View_Display::receiveMessage(AM_Object* sender, uint32_t message, uint32
         if (sender == beamState().target)
             beamState().target = nullptr;
     }
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopiesOfPanes(*static_cast<AM_ViewControl*>(pointer));
     AM_FontControl::receiveMessage(sender, message, argument, pointer);
 }
 
@@ -270,6 +272,16 @@ void AM_View_Display::cloned(AM_ViewControl* control)
     copy->onOffFeedback = onOffFeedback;
     // The attached pane, as the skin writes it for the copy too.
     copy->clientPane = clientPane;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root)
+        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+}
+
+void AM_View_Display::takeCopiesOfPanes(AM_ViewControl& made)
+{
+    if (const auto* source = dynamic_cast<const AM_View_Display*>(getPrototype()))
+        takeCopyFor(clientPane, source->clientPane, made);
 }
 
 // ------------------------------------------------------------------ drops

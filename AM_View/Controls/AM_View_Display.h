@@ -97,7 +97,9 @@ public:
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
     // The area of the beam (shared by every display).
     void getBounds(AM_Rect& out) const override;
-    // The layout and the input options go to the copy.
+    // The layout, the input options and the attached pane go to the copy;
+    // a pane copied together with it is its copy, made before it or later
+    // (kControlCloned).
     void cloned(AM_ViewControl* copy) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
@@ -144,6 +146,10 @@ public:
     void setInvisibleDefault(bool on) { invisibleDefault = on ? 1 : 0; }
 
 private:
+    // Takes made, a control the clone has just made, for each pane this
+    // copy's original names when made is its copy made together with this
+    // copy (takeCopyFor).
+    void takeCopiesOfPanes(AM_ViewControl& made);
     // The beam under way, shared by every display: its target and area.
     struct BeamState
     {

@@ -149,6 +149,8 @@ void AM_View_Grid::receiveMessage(AM_Object* sender, uint32_t message, uint32_t 
         if (sender == clientPane)
             clientPane = nullptr;
     }
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopiesOfPanes(*static_cast<AM_ViewControl*>(pointer));
     AM_FontControl::receiveMessage(sender, message, argument, pointer);
 }
 
@@ -533,6 +535,19 @@ void AM_View_Grid::cloned(AM_ViewControl* control)
         return;
     copy->clientRack = clientRack;
     copy->clientPane = clientPane;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root)
+        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+}
+
+void AM_View_Grid::takeCopiesOfPanes(AM_ViewControl& made)
+{
+    if (const auto* source = dynamic_cast<const AM_View_Grid*>(getPrototype()))
+    {
+        takeCopyFor(clientRack, source->clientRack, made);
+        takeCopyFor(clientPane, source->clientPane, made);
+    }
 }
 
 void AM_View_Grid::outputProperties(std::string* out)

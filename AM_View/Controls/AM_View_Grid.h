@@ -71,7 +71,8 @@ public:
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     // A copy made in the skin editor keeps the rack and the pane, which the
-    // skin saves outside the property table.
+    // skin saves outside the property table; a rack or pane copied together
+    // with it is its copy, made before it or later (kControlCloned).
     void cloned(AM_ViewControl* copy) override;
 
     // Sends message 78 (kind mask 2048): 0 with the old name when a module
@@ -95,6 +96,10 @@ public:
     AM_Rect boxRect(int32_t column, int32_t row) const;
 
 private:
+    // Takes made, a control the clone has just made, for the rack and the pane this
+    // copy's original names when made is its copy made together with this
+    // copy (takeCopyFor).
+    void takeCopiesOfPanes(AM_ViewControl& made);
     // Whether the rack coupling accepts the control: only a "Rack" (or a
     // "Pane" for the pane coupling).
     bool couple(AM_ViewControl* control, bool rack);

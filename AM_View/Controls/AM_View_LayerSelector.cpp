@@ -377,6 +377,8 @@ void AM_View_LayerSelector::receiveMessage(AM_Object* sender, uint32_t message, 
             if (pane && pane == sender)
                 pane = nullptr;
     }
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopiesOfPanes(*static_cast<AM_ViewControl*>(pointer));
     else if (message == AM_ViewMsg::kViewInitialized && lead)
     {
         const auto* data = static_cast<const uint32_t*>(pointer);
@@ -407,8 +409,20 @@ void AM_View_LayerSelector::cloned(AM_ViewControl* control)
     copy->vertical = vertical;
     copy->scrolling = scrolling;
     // The attached panes, as the skin writes them for the copy too: it
-    // selects their layers as its source does.
+    // selects their layers as its source does, or their copies' layers for
+    // panes copied together with it.
     copy->clientPanes = clientPanes;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root)
+        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+}
+
+void AM_View_LayerSelector::takeCopiesOfPanes(AM_ViewControl& made)
+{
+    const auto* source = dynamic_cast<const AM_View_LayerSelector*>(getPrototype());
+    for (size_t i = 0; source && i < clientPanes.size(); ++i)
+        takeCopyFor(clientPanes[i], source->clientPanes[i], made);
 }
 
 void AM_View_LayerSelector::outputProperties(std::string* out)

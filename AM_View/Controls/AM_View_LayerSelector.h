@@ -57,7 +57,8 @@ public:
     void draw(AM_Context* context) override;
     void outputProperties(std::string* out) override;
     // A copy made in the skin editor keeps skip selected, vertical and
-    // scrolling (its panes are its own to attach).
+    // scrolling and the attached panes; a pane copied together with it is
+    // its copy, made before it or later (kControlCloned).
     void cloned(AM_ViewControl* copy) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
@@ -92,6 +93,10 @@ public:
     uint8_t alwaysSyncToPrefs = 0;
 
 private:
+    // Takes made, a control the clone has just made, for each pane this
+    // copy's original names when made is its copy made together with this
+    // copy (takeCopyFor).
+    void takeCopiesOfPanes(AM_ViewControl& made);
     AM_ViewControl* leadingPane() const { return clientPanes[0]; }
     // A parameter on port 0 that keeps no default entry: the default view
     // belongs to the parameter then, not to the preferences.

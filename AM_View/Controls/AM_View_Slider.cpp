@@ -152,6 +152,8 @@ void AM_View_Slider::receiveMessage(AM_Object* sender, uint32_t message, uint32_
     // An attached pane that goes is let go, so that no value reaches it.
     if (message == AM_ViewMsg::kGoingAway)
         layerSelection.forget(sender);
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopiesOfPanes(*static_cast<AM_ViewControl*>(pointer));
     AM_View_ModClient::receiveMessage(sender, message, argument, pointer);
 }
 
@@ -348,8 +350,20 @@ void AM_View_Slider::cloned(AM_ViewControl* control)
     copy->vertical = vertical;
     copy->upsideDown = upsideDown;
     // The attached panes, as the skin writes them for the copy too: it
-    // selects their layers as its source does.
+    // selects their layers as its source does, or their copies' layers for
+    // panes copied together with it.
     copy->layerSelection = layerSelection;
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (root)
+        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+}
+
+void AM_View_Slider::takeCopiesOfPanes(AM_ViewControl& made)
+{
+    const auto* source = dynamic_cast<const AM_View_Slider*>(getPrototype());
+    for (size_t i = 0; source && i < layerSelection.panes.size(); ++i)
+        takeCopyFor(layerSelection.panes[i], source->layerSelection.panes[i], made);
 }
 
 // ------------------------------------------------------------- edit menu

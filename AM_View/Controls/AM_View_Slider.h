@@ -104,7 +104,9 @@ public:
     bool isInHandle(const AM_Point& point);
     bool isIterative() const;
     float snapValue(float v) const;
-    // Copies direction, order and the attached panes into another slider.
+    // Copies direction, order and the attached panes into another slider;
+    // a pane copied together with it is its copy, made before it or later
+    // (kControlCloned).
     void cloned(AM_ViewControl* copy) override;
 
     float getSliderValue() const { return value; }
@@ -137,6 +139,10 @@ public:
     const char* valueText(int32_t index) const;
 
 private:
+    // Takes made, a control the clone has just made, for each pane this
+    // copy's original names when made is its copy made together with this
+    // copy (takeCopyFor).
+    void takeCopiesOfPanes(AM_ViewControl& made);
     struct Travel
     {
         float coordinate;

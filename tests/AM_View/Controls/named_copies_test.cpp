@@ -1,6 +1,8 @@
 // Copies the skin editor makes of controls that name other controls: a table
 // and the master table its rows continue, a table and its delete-all pane, a
-// button and the pane it opens, a range slider or a palette and its client.
+// button, a display or a grid and the pane it opens, a layer selector or a
+// slider and the pane whose layers it selects, a range slider or a palette
+// and its client.
 // Copied together, the copies name each other; copied alone, the copy names
 // what its original names (a client, which points back at one owner, stays
 // with the original alone); the originals keep
@@ -8,8 +10,12 @@
 // dropped after the undo.
 #include "AM_View/AM_View_AbstractTableControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_Grid.h"
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/AM_View_Palette.h"
 #include "AM_View/Controls/AM_View_RangeSlider.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +41,7 @@ protected:
                                    (inside ? "named" : "box") + "'\n";
         loadSaved("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
                   "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n" +
-                  named + naming + "PROPERTY control='naming' name='" + property + "' id='" +
-                  (std::string(property) == "client" ? "0" : "1") + "' value='named'\n");
+                  named + naming + line("naming", property, "named") + "\n");
     }
     // The skin as the editor saves it: a table sizes itself to its columns
     // at its first property line, which a saved table always has.
@@ -56,13 +61,23 @@ protected:
             return named == button->getClientPane();
         if (const auto* slider = dynamic_cast<const AM_View_RangeSlider*>(naming))
             return slider->hasClient(dynamic_cast<iRangeSliderClient*>(named));
+        if (const auto* selector = dynamic_cast<const AM_View_LayerSelector*>(naming))
+            return named == selector->getClientPane(0);
+        if (auto* slider = dynamic_cast<AM_View_Slider*>(naming))
+            return named == slider->getLayerSelection().panes[0];
+        if (const auto* display = dynamic_cast<const AM_View_Display*>(naming))
+            return named == display->getClientPane();
+        if (const auto* grid = dynamic_cast<const AM_View_Grid*>(naming))
+            return named == grid->getClientPane();
         const auto* palette = dynamic_cast<const AM_View_Palette*>(naming);
         return palette && palette->getClient(0) == dynamic_cast<iPaletteClient*>(named) && named;
     }
-    static std::string line(const std::string& from, const char* property, const std::string& to)
+    // The id of the lines the test writes and looks for.
+    const char* id = "1";
+    std::string line(const std::string& from, const char* property, const std::string& to) const
     {
-        return "PROPERTY control='" + from + "' name='" + property + "' id='" +
-               (std::string(property) == "client" ? "0" : "1") + "' value='" + to + "'";
+        return "PROPERTY control='" + from + "' name='" + property + "' id='" + id + "' value='" +
+               to + "'";
     }
 };
 
@@ -76,8 +91,9 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
         const char* namingType;
         const char* namedType;
         const char* property;
-        bool inside; // the naming control lies inside the named pane
-        bool shared; // a copy made alone names the original's too
+        bool inside;          // the naming control lies inside the named pane
+        bool shared;          // a copy made alone names the original's too
+        const char* id = "1"; // the line's id: a slot's number, or 1
     };
     const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", false, true},
                           {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false, true},
@@ -85,9 +101,13 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
                           {"MidiAssignMenu", "Pane", "deleteAllPane", false, true},
                           {"Button On-Off", "Pane", "clientpane", false, true},
                           {"Button On-Off", "Pane", "clientpane", true, true},
+                          {"Display", "Pane", "clientpane", false, true},
+                          {"Grid", "Pane", "clientPane", false, true},
+                          {"LayerSelector", "Pane", "clientpane", false, true, "0"},
+                          {"Slider", "Pane", "clientpane", false, true, "0"},
                           // A client points back at one slider or palette.
-                          {"RangeSlider", "UnoSplineWave", "client", false, false},
-                          {"Palette", "UnoSplineWave", "client", false, false}};
+                          {"RangeSlider", "UnoSplineWave", "client", false, false, "0"},
+                          {"Palette", "UnoSplineWave", "client", false, false, "0"}};
     struct Copy
     {
         std::vector<const char*> selected;
@@ -109,6 +129,7 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
                 what += std::string(" ") + name;
             SCOPED_TRACE(std::string(link.namingType) + " " + link.property + " " + link.namedType +
                          (link.inside ? " inside," : ",") + " copied:" + what);
+            id = link.id;
             load(link.namingType, link.namedType, link.property, link.inside);
             const std::string before = written();
             ASSERT_NE(before.find(line("naming", link.property, "named")), std::string::npos)
