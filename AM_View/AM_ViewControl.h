@@ -520,11 +520,14 @@ public:
     // envelope and its magnifier, a control link and its knobs, chained
     // tables) use it to link their copies to each other.
     static bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b);
-    // For the skin editor's copy of a control that names another in the
-    // field (a pane it opens, a table it continues): made, a control the
-    // clone has just made, takes the field when the field still names what
-    // the original names (named) and made is a live copy of that control
-    // copied together with this copy. True when it did.
+    // For the skin editor's copy of a control that names another: whether
+    // made, a control the clone has just made, stands for the control the
+    // original names (named), being a live copy of it copied together with
+    // this copy.
+    bool isCopyMadeWith(const AM_ViewControl& made, const AM_ViewControl* named) const;
+    // The same for a field that names the other control (a pane it opens, a
+    // table it continues): made takes the field when the field still names
+    // what the original names. True when it did.
     bool takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
                      AM_ViewControl& made) const;
 

@@ -148,11 +148,16 @@ bool AM_ViewControl::copiedTogether(const AM_ViewControl& a, const AM_ViewContro
     return true;
 }
 
+bool AM_ViewControl::isCopyMadeWith(const AM_ViewControl& made, const AM_ViewControl* named) const
+{
+    return named && &made != this && made.getPrototype() == named &&
+           ((state | made.state) & AM_ControlState::kDeleted) == 0 && copiedTogether(*this, made);
+}
+
 bool AM_ViewControl::takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
                                  AM_ViewControl& made) const
 {
-    if (!named || field != named || &made == this || made.getPrototype() != named ||
-        ((state | made.state) & AM_ControlState::kDeleted) != 0 || !copiedTogether(*this, made))
+    if (field != named || !isCopyMadeWith(made, named))
         return false;
     field = &made;
     return true;

@@ -12,7 +12,9 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/AM_ValueToStringObject.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -177,8 +179,8 @@ void AM_View_Button::receiveMessage(AM_Object* sender, uint32_t message, uint32_
         if (sender == master)
             master = nullptr;
     }
-    else if (message == AM_ViewMsg::kControlCloned && pointer && clientPane)
-        takeCopyOfPane(*static_cast<AM_ViewControl*>(pointer));
+    else if (message == AM_ViewMsg::kControlCloned && pointer)
+        takeCopiesOfNamed(*static_cast<AM_ViewControl*>(pointer));
 }
 
 void AM_View_Button::attachPane(AM_ViewControl* pane)
@@ -238,14 +240,43 @@ void AM_View_Button::cloned(AM_ViewControl* control)
     copySettingsTo(*copy);
     AM_ViewMan* viewMan = getViewMan();
     AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root && clientPane)
-        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopyOfPane(*made); });
+    if (root && (clientPane || !getBoundActions().empty()))
+        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfNamed(*made); });
 }
 
-void AM_View_Button::takeCopyOfPane(AM_ViewControl& made)
+void AM_View_Button::takeCopiesOfNamed(AM_ViewControl& made)
 {
-    if (const auto* source = dynamic_cast<const AM_View_Button*>(getPrototype()))
-        takeCopyFor(clientPane, source->clientPane, made);
+    const auto* source = dynamic_cast<const AM_View_Button*>(getPrototype());
+    if (!source)
+        return;
+    takeCopyFor(clientPane, source->clientPane, made);
+    // Actions named by their provider's type are the same for every copy.
+    AM_ViewControl* original = made.getPrototype();
+    View_AbstractButtonActionProvider* from =
+        original ? original->getButtonActionProvider() : nullptr;
+    View_AbstractButtonActionProvider* to = made.getButtonActionProvider();
+    if (!from || !to || from == to || !isCopyMadeWith(made, original))
+        return;
+    std::vector<View_ButtonAction*> offered;
+    to->getActions(offered);
+    std::vector<View_ButtonAction*> bound = getBoundActions();
+    const std::vector<View_ButtonAction*>& sourceBound = source->getBoundActions();
+    bool changed = false;
+    for (View_ButtonAction*& action : bound)
+    {
+        if (action->getProvider() != from || action->usesTypeName() ||
+            std::find(sourceBound.begin(), sourceBound.end(), action) == sourceBound.end())
+            continue;
+        for (View_ButtonAction* own : offered)
+            if (own->getActionName() == action->getActionName() && !own->usesTypeName())
+            {
+                action = own;
+                changed = true;
+                break;
+            }
+    }
+    if (changed)
+        bindActions(bound);
 }
 
 // ------------------------------------------------------------- properties

@@ -84,7 +84,9 @@ public:
     // The skin editor's copy takes what the skin saves outside the property
     // table: push-only, command, pane, bound actions and the master's group.
     // A copy made together with its pane (beside it or inside it) opens the
-    // pane's copy, made before it or later (kControlCloned).
+    // pane's copy, and one made together with the provider of a bound action
+    // (a table's "next Page") runs the provider copy's action of that name,
+    // made before it or later (kControlCloned).
     void cloned(AM_ViewControl* copy) override;
     void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
@@ -136,9 +138,10 @@ public:
 
 private:
     void copySettingsTo(AM_View_Button& copy);
-    // Takes the copy the clone made of this copy's original's pane, when it
-    // was copied together with this copy.
-    void takeCopyOfPane(AM_ViewControl& made);
+    // Takes the copy the clone made of the pane or of an action provider
+    // this copy's original names, when it was copied together with this
+    // copy.
+    void takeCopiesOfNamed(AM_ViewControl& made);
     bool pressClone();
     void toggle();
     bool runCommand(const AM_Point& point, uint32_t modifiers);

@@ -1,13 +1,12 @@
 // Copies the skin editor makes of controls that name other controls: a table
 // and the master table its rows continue, a table and its delete-all pane, a
-// button, a display or a grid and the pane it opens, a layer selector or a
-// slider and the pane whose layers it selects, a range slider or a palette
-// and its client.
-// Copied together, the copies name each other; copied alone, the copy names
-// what its original names (a client, which points back at one owner, stays
-// with the original alone); the originals keep
-// their links through a save and a read, an undo and a redo, and a history
-// dropped after the undo.
+// button, a display or a grid and the pane it opens, a button and the table
+// whose pages it turns, a layer selector or a slider and the pane whose
+// layers it selects, a range slider or a palette and its client. Copied
+// together, the copies name each other; copied alone, the copy names what
+// its original names (a client, which points back at one owner, stays with
+// the original alone); the originals keep their links through a save and a
+// read, an undo and a redo, and a history dropped after the undo.
 #include "AM_View/AM_View_AbstractTableControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_Display.h"
@@ -58,7 +57,13 @@ protected:
             return named == (property == "masterTable" ? table->getMasterTable()
                                                        : table->getDeleteAllPane());
         if (const auto* button = dynamic_cast<const AM_View_Button*>(naming))
-            return named == button->getClientPane();
+        {
+            if (property != "buttonAction")
+                return named == button->getClientPane();
+            const auto& bound = button->getBoundActions();
+            return bound.size() == 1 && named &&
+                   bound[0]->getProvider() == named->getButtonActionProvider();
+        }
         if (const auto* slider = dynamic_cast<const AM_View_RangeSlider*>(naming))
             return slider->hasClient(dynamic_cast<iRangeSliderClient*>(named));
         if (const auto* selector = dynamic_cast<const AM_View_LayerSelector*>(naming))
@@ -72,12 +77,14 @@ protected:
         const auto* palette = dynamic_cast<const AM_View_Palette*>(naming);
         return palette && palette->getClient(0) == dynamic_cast<iPaletteClient*>(named) && named;
     }
-    // The id of the lines the test writes and looks for.
+    // The id of the lines the test writes and looks for, and what follows
+    // the named control's name in them.
     const char* id = "1";
+    const char* action = "";
     std::string line(const std::string& from, const char* property, const std::string& to) const
     {
         return "PROPERTY control='" + from + "' name='" + property + "' id='" + id + "' value='" +
-               to + "'";
+               to + action + "'";
     }
 };
 
@@ -91,23 +98,26 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
         const char* namingType;
         const char* namedType;
         const char* property;
-        bool inside;          // the naming control lies inside the named pane
-        bool shared;          // a copy made alone names the original's too
-        const char* id = "1"; // the line's id: a slot's number, or 1
+        bool inside;             // the naming control lies inside the named pane
+        bool shared;             // a copy made alone names the original's too
+        const char* id = "1";    // the line's id: a slot's number, or 1
+        const char* action = ""; // after the named control's name in the line
     };
-    const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", false, true},
-                          {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false, true},
-                          {"ModulationTable", "Pane", "deleteAllPane", false, true},
-                          {"MidiAssignMenu", "Pane", "deleteAllPane", false, true},
-                          {"Button On-Off", "Pane", "clientpane", false, true},
-                          {"Button On-Off", "Pane", "clientpane", true, true},
-                          {"Display", "Pane", "clientpane", false, true},
-                          {"Grid", "Pane", "clientPane", false, true},
-                          {"LayerSelector", "Pane", "clientpane", false, true, "0"},
-                          {"Slider", "Pane", "clientpane", false, true, "0"},
-                          // A client points back at one slider or palette.
-                          {"RangeSlider", "UnoSplineWave", "client", false, false, "0"},
-                          {"Palette", "UnoSplineWave", "client", false, false, "0"}};
+    const Link links[] = {
+        {"ModulationTable", "ModulationTable", "masterTable", false, true},
+        {"MidiAssignMenu", "MidiAssignMenu", "masterTable", false, true},
+        {"ModulationTable", "Pane", "deleteAllPane", false, true},
+        {"MidiAssignMenu", "Pane", "deleteAllPane", false, true},
+        {"Button On-Off", "Pane", "clientpane", false, true},
+        {"Button On-Off", "Pane", "clientpane", true, true},
+        {"Button On-Off", "ModulationTable", "buttonAction", false, true, "0", "->next Page"},
+        {"Display", "Pane", "clientpane", false, true},
+        {"Grid", "Pane", "clientPane", false, true},
+        {"LayerSelector", "Pane", "clientpane", false, true, "0"},
+        {"Slider", "Pane", "clientpane", false, true, "0"},
+        // A client points back at one slider or palette.
+        {"RangeSlider", "UnoSplineWave", "client", false, false, "0"},
+        {"Palette", "UnoSplineWave", "client", false, false, "0"}};
     struct Copy
     {
         std::vector<const char*> selected;
@@ -130,6 +140,7 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
             SCOPED_TRACE(std::string(link.namingType) + " " + link.property + " " + link.namedType +
                          (link.inside ? " inside," : ",") + " copied:" + what);
             id = link.id;
+            action = link.action;
             load(link.namingType, link.namedType, link.property, link.inside);
             const std::string before = written();
             ASSERT_NE(before.find(line("naming", link.property, "named")), std::string::npos)
