@@ -9,6 +9,7 @@
 // read, an undo and a redo, and a history dropped after the undo.
 #include "AM_View/AM_View_AbstractTableControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_Grid.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
@@ -247,6 +248,32 @@ TEST_F(NamedCopies, ATableChainCopiedTogetherChainsTheCopies)
         EXPECT_EQ(written(), saved);
         expectChains();
     }
+}
+
+// A pane copied with what it holds at any depth: a control link beside a
+// pane that holds the knobs it links, and a button inside that pane opening
+// the outer pane; the copies link the copies however deep each lies.
+TEST_F(NamedCopies, APaneCopiedWithWhatItHoldsLinksTheCopiesAtAnyDepth)
+{
+    loadSaved("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
+              "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n"
+              "CONTROL type='ControlLink' name='lnk' bounds='60 10 30 30' parent='box'\n"
+              "CONTROL type='Pane' name='inner' bounds='0 50 300 150' parent='box'\n"
+              "CONTROL type='Knob' name='k1' bounds='10 10 40 40' parent='inner'\n"
+              "CONTROL type='Knob' name='k2' bounds='100 10 40 40' parent='inner'\n"
+              "CONTROL type='Button On-Off' name='close' bounds='200 10 40 16' parent='inner'\n"
+              "PROPERTY control='lnk' name='linkedControl1' id='1' value='k1'\n"
+              "PROPERTY control='lnk' name='linkedControl2' id='1' value='k2'\n"
+              "PROPERTY control='close' name='clientpane' id='1' value='box'\n");
+    vm->selectControl(find("box"), true);
+    copySelection();
+    auto* link = dynamic_cast<AM_View_ControlLink*>(find(copyOf("lnk")));
+    auto* close = dynamic_cast<AM_View_Button*>(find(copyOf("close")));
+    ASSERT_TRUE(link && close);
+    EXPECT_EQ(link->getLinked(0), find(copyOf("k1")));
+    EXPECT_EQ(link->getLinked(1), find(copyOf("k2")));
+    EXPECT_EQ(close->getClientPane(), find(copyOf("box")));
+    expectWrittenAgain(written());
 }
 
 } // namespace
