@@ -276,4 +276,47 @@ TEST_F(NamedCopies, APaneCopiedWithWhatItHoldsLinksTheCopiesAtAnyDepth)
     expectWrittenAgain(written());
 }
 
+// The copies left selected and copied again: the first copies, originals
+// of the second clone, keep naming each other, and the second copies name
+// each other.
+TEST_F(NamedCopies, CopiesCopiedAgainNameTheirOwnCopies)
+{
+    struct Link
+    {
+        const char* namingType;
+        const char* namedType;
+        const char* property;
+        const char* id;
+    };
+    const Link links[] = {{"ModulationTable", "ModulationTable", "masterTable", "1"},
+                          {"Button On-Off", "Pane", "clientpane", "1"},
+                          {"LayerSelector", "Pane", "clientpane", "0"},
+                          {"RangeSlider", "UnoSplineWave", "client", "0"}};
+    for (const Link& link : links)
+    {
+        SCOPED_TRACE(link.namingType);
+        id = link.id;
+        load(link.namingType, link.namedType, link.property, false);
+        vm->selectControl(find("naming"), true);
+        vm->selectControl(find("named"), true);
+        copySelection();
+        const std::string naming1 = copyOf("naming");
+        const std::string named1 = copyOf("named");
+        ASSERT_TRUE(find(naming1) && find(named1) && find(naming1)->isSelected());
+        copySelection();
+        const std::string naming2 = copyOf(naming1);
+        const std::string named2 = copyOf(named1);
+        ASSERT_FALSE(naming2.empty() || named2.empty());
+        EXPECT_TRUE(names(find("naming"), link.property, find("named")));
+        EXPECT_TRUE(names(find(naming1), link.property, find(named1)));
+        EXPECT_TRUE(names(find(naming2), link.property, find(named2)));
+        const std::string saved = written();
+        EXPECT_NE(saved.find(line(naming2, link.property, named2)), std::string::npos) << saved;
+        vm->undo();
+        vm->undo();
+        vm->flushUndoHistory();
+        EXPECT_TRUE(names(find("naming"), link.property, find("named")));
+    }
+}
+
 } // namespace
