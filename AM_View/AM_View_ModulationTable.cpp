@@ -653,8 +653,8 @@ void AM_View_ModulationTable::setSlaveTable(AM_View_AbstractTableControl* table)
         }
 }
 
-// The copy watches the same source; it stands alone, so it keeps its own
-// candidates.
+// The copy watches the same source; its own candidates serve it when it
+// stands alone, while a copy in a chain reads those of its top table.
 void AM_View_ModulationTable::cloned(AM_ViewControl* control)
 {
     AM_View_AbstractTableControl::cloned(control);
