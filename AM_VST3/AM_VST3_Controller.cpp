@@ -118,6 +118,7 @@ tresult AM_VST3_Processor::getParameterInfo(int32 paramIndex, ParameterInfo& inf
                              AM_VST3_Text::copy16(info.shortTitle, 128, title);
                              info.stepCount = 127;
                              info.unitId = kRootUnitId;
+                             info.defaultNormalizedValue = restingValue(k);
                              return kResultOk;
                          }
                          info.id = kProgramID;
@@ -253,7 +254,12 @@ ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
             if (isProgramID(id))
                 return std::max(currentProgram.load(), 0) / 127.0;
             if (isControllerID(id))
-                return getControllerValue(static_cast<int32_t>(id - kControllerBase)) / 127.0;
+            {
+                const auto k = static_cast<int32_t>(id - kControllerBase);
+                if (const int32_t wheel = wheelIndex(k); wheel >= 0)
+                    return wheelValues[static_cast<size_t>(wheel)].load(std::memory_order_relaxed);
+                return getControllerValue(k) / 127.0;
+            }
             const ParamInfo* descriptor = publishedDescriptor(id);
             if (!descriptor)
                 return 0.0;

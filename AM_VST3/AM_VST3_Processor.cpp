@@ -78,6 +78,7 @@ AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code)
         sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     for (std::atomic<float>& echo : controllerEchoes)
         echo.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+    resetWheels();
     namedNotes.fill(NamedNote{-1, -1, -1, 0.0f});
 }
 
@@ -371,6 +372,7 @@ void AM_VST3_Processor::forgetHostChoices()
         sent.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     for (std::atomic<float>& echo : controllerEchoes)
         echo.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
+    resetWheels();
 }
 
 // ------------------------------------------------------ run-loop timer
@@ -871,6 +873,24 @@ void AM_VST3_Processor::parameterChanged(int32_t id, float value)
         return;
     outputChanges[static_cast<size_t>(outputChangeCount++)] =
         OutputChange{static_cast<uint32_t>(id), value};
+}
+
+int32_t AM_VST3_Processor::wheelIndex(int32_t k)
+{
+    const int32_t first = kAfterTouch * kMidiChannels;
+    return k >= first && k < first + kWheelParameters ? k - first : -1;
+}
+
+double AM_VST3_Processor::restingValue(int32_t k)
+{
+    return k / kMidiChannels == kPitchBend ? 0.5 : 0.0;
+}
+
+void AM_VST3_Processor::resetWheels()
+{
+    for (int32_t i = 0; i < kWheelParameters; ++i)
+        wheelValues[static_cast<size_t>(i)].store(restingValue(kAfterTouch * kMidiChannels + i),
+                                                  std::memory_order_relaxed);
 }
 
 uint8_t AM_VST3_Processor::getControllerValue(int32_t index) const

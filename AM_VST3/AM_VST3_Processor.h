@@ -512,6 +512,19 @@ private:
     std::array<NoteStart, kNoteStartCapacity> noteStarts{};
     int32_t noteStartCount = 0;
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
+    // The host's own value of each channel's pressure (first) and bend
+    // parameter, which it reads back: seven bits of it would play off the
+    // value set once the host writes them back. The bend rests at its
+    // centre. Written by the user-interface and the audio thread.
+    static constexpr int32_t kWheelParameters = 2 * kMidiChannels;
+    static_assert(std::atomic<double>::is_always_lock_free);
+    std::array<std::atomic<double>, kWheelParameters> wheelValues;
+    // The pressure and bend parameters' index among wheelValues, or -1 for
+    // another controller parameter k.
+    static int32_t wheelIndex(int32_t k);
+    // 0.5 for a bend parameter (its centre), 0 for the others.
+    static double restingValue(int32_t k);
+    void resetWheels();
     // The value of the last event sent for each controller parameter (NaN:
     // none yet, or none since a channel command on its channel), written by
     // the user-interface and the audio thread.

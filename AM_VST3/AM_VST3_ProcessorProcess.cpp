@@ -382,6 +382,9 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
     const int32_t value7 = VexoParameter::toSevenBit(v);
     controllerValues[static_cast<size_t>(k)].store(static_cast<uint8_t>(value7),
                                                    std::memory_order_relaxed);
+    if (const int32_t wheel = wheelIndex(k); wheel >= 0)
+        wheelValues[static_cast<size_t>(wheel)].store(
+            std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0, std::memory_order_relaxed);
     // The host sets a proxy parameter and then passes the same change
     // through its next block: that change is its set again, not an event. A
     // point of a block with the value of the one before is the controller

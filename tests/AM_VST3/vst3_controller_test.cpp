@@ -4,11 +4,13 @@
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -674,6 +676,77 @@ TEST(Vst3Controller, MidiMappingCoversEveryControllerAndChannel)
          {std::pair<int16, int16>{16, 1}, {-1, 1}, {0, 130}, {0, -2}})
         EXPECT_EQ(mapping->getMidiControllerAssignment(0, channel, controller, id), kResultFalse);
     mapping->release();
+}
+
+// The pitch bend rests at its centre and the host reads it there, and it
+// reads the bend and the pressure it set as it set them: a host that writes
+// back what it read (at a start of playback, after a restart) bends no note
+// (the bend read 0, the wheel fully down, and 0.3 read 38 / 127, 0.6 % off,
+// 29 cents at a bend range of 48 semitones).
+TEST(Vst3Controller, TheHostReadsTheBendAndPressureAsTheyPlay)
+{
+    Instance instance;
+    instance.setup();
+    IEditController* c = instance.controller;
+    const int32 published = instance.object->getAudioMan()->getNumParameters(true);
+    const auto id = [](int32 controller, int32 channel)
+    { return static_cast<ParamID>(200000 + controller * 16 + channel); };
+    // The last event the engine was handed for a channel's bend or pressure.
+    const auto lastEvent = [&](int32_t type, int32_t channel)
+    {
+        float value = std::numeric_limits<float>::quiet_NaN();
+        for (const RecordedEvent& event : instance.recorder()->events)
+            if (event.type == type && event.channel == channel)
+                value = event.value;
+        return value;
+    };
+    struct Row
+    {
+        int32 controller;
+        int32_t type;
+        double rest;
+    };
+    const Row rows[] = {{129, AM_MidiEventType::kPitchBend, 0.5},
+                        {128, AM_MidiEventType::kAftertouch, 0.0}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.controller);
+        for (const int32 channel : {0, 5})
+        {
+            ParameterInfo info{};
+            ASSERT_EQ(c->getParameterInfo(published + row.controller * 16 + channel, info),
+                      kResultOk);
+            EXPECT_EQ(info.defaultNormalizedValue, row.rest);
+            EXPECT_EQ(c->getParamNormalized(id(row.controller, channel)), row.rest);
+        }
+        // Read and written back through a block: the engine stays at rest.
+        instance.inChanges.clear();
+        instance.inChanges.set(id(row.controller, 5), c->getParamNormalized(id(row.controller, 5)));
+        ASSERT_EQ(instance.process(64), kResultOk);
+        EXPECT_EQ(lastEvent(row.type, 5), 0.0f);
+        // Set through a block or by the controller, read and written back.
+        for (const bool inBlock : {true, false})
+        {
+            const double set = inBlock ? 0.3 : 0.65;
+            instance.inChanges.clear();
+            if (inBlock)
+                instance.inChanges.set(id(row.controller, 5), set);
+            else
+                ASSERT_EQ(c->setParamNormalized(id(row.controller, 5), set), kResultOk);
+            ASSERT_EQ(instance.process(64), kResultOk);
+            const double read = c->getParamNormalized(id(row.controller, 5));
+            EXPECT_EQ(read, set) << (inBlock ? "in a block" : "set");
+            instance.inChanges.clear();
+            instance.inChanges.set(id(row.controller, 5), read);
+            ASSERT_EQ(instance.process(64), kResultOk);
+            const double played = row.controller == 129 ? 2.0 * set - 1.0 : set;
+            EXPECT_EQ(lastEvent(row.type, 5), static_cast<float>(played));
+        }
+        EXPECT_EQ(c->getParamNormalized(id(row.controller, 0)), row.rest) << "other channel";
+    }
+    // A continuous controller reads its seven bits, as before.
+    ASSERT_EQ(c->setParamNormalized(id(74, 2), 0.3), kResultOk);
+    EXPECT_EQ(c->getParamNormalized(id(74, 2)), 38.0 / 127.0);
 }
 
 TEST(Vst3Controller, UnitsAreTheRootAndOnePerModule)
