@@ -225,6 +225,12 @@ void AM_VST3_Processor::engineParameterChanged(int32_t index)
     }
     const float value = audioMan->getParameterValue(index, false);
     const bool published = (descriptor->flags & AM_ParamFlag::kPublished) != 0;
+    // The host keeps its own copy of every published value and hears of
+    // one the engine moved itself (a learned controller, the randomiser)
+    // only through a restart, which waits for the next delivery: without
+    // it the host shows, and writes back, the value it held.
+    if (published)
+        sendRestart(kParamValuesChanged);
     if (published && !AM_STD::onAudioThread())
     {
         const ParamID id = descriptor->spare;

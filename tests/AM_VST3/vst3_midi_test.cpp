@@ -347,4 +347,70 @@ TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)
     EXPECT_EQ(field(other.out, "ENV1.Dec"), "50");
 }
 
+// A published value the engine moves itself (a learned controller, passed
+// on in a block or set by the host, or the editor's randomiser, which the
+// next block plays) reaches the host: it hears that the values changed and
+// reads the new ones, where it kept showing and holding the old ones.
+TEST_F(Vst3MidiPrograms, APublishedValueTheEngineMovesItselfReachesTheHost)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "2:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
+    using namespace vst3test;
+    const ParamID learned = 200000 + 74 * 16 + 1;
+    const struct
+    {
+        const char* way;
+        void (*move)(Instance&);
+    } ways[] = {{"in a block",
+                 [](Instance& instance)
+                 {
+                     instance.inChanges.set(learned, 0.0);
+                     ASSERT_EQ(instance.process(64), kResultOk);
+                 }},
+                {"set by the host",
+                 [](Instance& instance)
+                 {
+                     ASSERT_EQ(instance.controller->setParamNormalized(learned, 0.0), kResultOk);
+                     ASSERT_EQ(instance.process(64), kResultOk);
+                 }},
+                {"randomised", [](Instance& instance)
+                 {
+                     AM_AudioMan& engine = *instance.object->getAudioMan();
+                     engine.setParameterValue(engine.findParameterID("main", "RnDmB"), 1.0f, false);
+                     ASSERT_EQ(instance.process(64), kResultOk);
+                 }}};
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.way);
+        Instance instance("vst3-testhost", true, false);
+        instance.setup();
+        AM_AudioMan& engine = *instance.object->getAudioMan();
+        engine.setParameterValue(engine.findParameterID("main", "RnDm"), 100.0f, false);
+        ASSERT_EQ(instance.process(64), kResultOk);
+        instance.host.loop.fire();
+        instance.handler.restarts.clear();
+        const int32_t published = engine.getNumParameters(true);
+        std::vector<ParamValue> held;
+        for (int32_t i = 0; i < published; ++i)
+            held.push_back(instance.controller->getParamNormalized(static_cast<ParamID>(i)));
+        instance.inChanges.clear();
+        way.move(instance);
+        instance.inChanges.clear();
+        int32_t moved = 0;
+        for (int32_t i = 0; i < published; ++i)
+            moved += instance.controller->getParamNormalized(static_cast<ParamID>(i)) !=
+                             held[static_cast<size_t>(i)]
+                         ? 1
+                         : 0;
+        ASSERT_GT(moved, 0);
+        instance.host.loop.fire();
+        ASSERT_EQ(instance.handler.restarts.size(), 1u);
+        EXPECT_NE(instance.handler.restarts[0] & kParamValuesChanged, 0);
+        // Nothing moved, nothing to hear.
+        ASSERT_EQ(instance.process(64), kResultOk);
+        instance.host.loop.fire();
+        EXPECT_EQ(instance.handler.restarts.size(), 1u);
+    }
+}
+
 } // namespace
