@@ -218,14 +218,18 @@ ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valu
     return queryCall("AM_VST3_Processor::normalizedParamToPlain", ParamValue(0.0),
                      [&]() -> ParamValue
                      {
-                         if (isProgramID(id))
-                             return std::clamp(valueNormalized * 127.0, 0.0, 127.0);
-                         if (isControllerID(id))
+                         // The value the engine plays for v: the program it
+                         // selects, a stepped parameter's step, and beyond
+                         // the range its end.
+                         if (isProgramID(id) || isControllerID(id))
                              return VexoParameter::toSevenBit(valueNormalized);
                          const ParamInfo* descriptor = publishedDescriptor(id);
                          if (!descriptor)
                              return 0.0;
-                         return VexoParameter::plainFor(*descriptor, valueNormalized);
+                         const double v = std::isfinite(valueNormalized)
+                                              ? std::clamp(valueNormalized, 0.0, 1.0)
+                                              : 0.0;
+                         return VexoParameter(*descriptor).toPlain(v);
                      });
 }
 

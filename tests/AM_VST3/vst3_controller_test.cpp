@@ -190,7 +190,7 @@ TEST(Vst3Controller, ConversionsOfProgramAndControllerValues)
     ASSERT_EQ(c->getParamStringByValue(400001, 1.0, text), kResultOk);
     EXPECT_EQ(narrow(text), "127");
     EXPECT_EQ(c->normalizedParamToPlain(400001, 1.0), 127.0);
-    EXPECT_EQ(c->normalizedParamToPlain(400001, 0.5), 63.5);
+    EXPECT_EQ(c->normalizedParamToPlain(400001, 0.5), 64.0);
     EXPECT_EQ(c->normalizedParamToPlain(200000, 0.5), 64.0);
     EXPECT_DOUBLE_EQ(c->plainParamToNormalized(200000, 64.0), 64.0 / 127.0);
     // Values beyond the range name its nearest end: no program 254, no
@@ -344,6 +344,47 @@ TEST(Vst3Controller, ValuesReadAndWrittenBackStayAsTheyWere)
             }
             EXPECT_EQ(savedState(instance), saved) << fraction << (inBlock ? " in a block" : "");
         }
+    }
+}
+
+// A host asking for the plain value of a normalized one hears the value the
+// engine plays for it: a step of a stepped parameter (the voice mode's 0.4
+// is step 1, "mono", not 1.2), the end of the range beyond it, and of the
+// program parameter the program the value selects (0.5 is program 64, not
+// 63.5).
+TEST(Vst3Controller, PlainValuesAreTheValuesTheEnginePlays)
+{
+    Instance instance;
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    int32_t stepped = 0;
+    for (int32_t i = 0; i < engine->getNumParameters(true); ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        std::vector<double> values = {1.3, -0.2};
+        if (info.stepCount > 0)
+        {
+            ++stepped;
+            const double step = 1.0 / info.stepCount;
+            values.insert(values.end(), {0.3 * step, 0.7 * step, 1.0 - 0.45 * step});
+        }
+        for (const double value : values)
+        {
+            ASSERT_EQ(c->setParamNormalized(info.id, value), kResultOk);
+            const double plain = c->normalizedParamToPlain(info.id, value);
+            EXPECT_EQ(plain, engine->getParameterValue(i, true))
+                << narrow(info.title) << " at " << value;
+            EXPECT_EQ(c->plainParamToNormalized(info.id, plain), c->getParamNormalized(info.id))
+                << narrow(info.title) << " at " << value;
+        }
+    }
+    EXPECT_GT(stepped, 0);
+    for (const double value : {0.5, 10.4 / 127.0, 10.6 / 127.0, 1.3})
+    {
+        ASSERT_EQ(c->setParamNormalized(400001, value), kResultOk);
+        EXPECT_EQ(c->normalizedParamToPlain(400001, value), instance.object->getCurrentProgram())
+            << value;
     }
 }
 
