@@ -347,9 +347,10 @@ TEST(Vst3Controller, ValuesReadAndWrittenBackStayAsTheyWere)
     }
 }
 
-// A host asking for the plain value of a normalized one hears the value the
-// engine plays for it: a step of a stepped parameter (the voice mode's 0.4
-// is step 1, "mono", not 1.2), the end of the range beyond it, and of the
+// A host asking for the plain value or the text of a normalized one hears
+// the value the engine plays for it: a step of a stepped parameter (the
+// voice mode's 0.4 is step 1, "mono", not 1.2), the end of the range beyond
+// it (1.3 of a level of 0 .. 200 is "200.00", not "260.00"), and of the
 // program parameter the program the value selects (0.5 is program 64, not
 // 63.5).
 TEST(Vst3Controller, PlainValuesAreTheValuesTheEnginePlays)
@@ -377,6 +378,13 @@ TEST(Vst3Controller, PlainValuesAreTheValuesTheEnginePlays)
                 << narrow(info.title) << " at " << value;
             EXPECT_EQ(c->plainParamToNormalized(info.id, plain), c->getParamNormalized(info.id))
                 << narrow(info.title) << " at " << value;
+            // The text of the value is that of what plays.
+            String128 shown{};
+            String128 playing{};
+            ASSERT_EQ(c->getParamStringByValue(info.id, value, shown), kResultOk);
+            ASSERT_EQ(c->getParamStringByValue(info.id, c->getParamNormalized(info.id), playing),
+                      kResultOk);
+            EXPECT_EQ(narrow(shown), narrow(playing)) << narrow(info.title) << " at " << value;
         }
     }
     EXPECT_GT(stepped, 0);
