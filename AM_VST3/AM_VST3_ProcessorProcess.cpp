@@ -41,6 +41,10 @@ constexpr int32_t kFirstSwitch = 64;
 constexpr int32_t kLastSwitch = 69;
 constexpr float kSwitchOn = 64.0f;
 
+// The controllers besides the bend and the pressure that the engine's reset
+// of all controllers brings to 0: the modulation wheel and the sustain pedal.
+constexpr int32_t kResetControllers[] = {1, kFirstSwitch};
+
 float* channelOf(const AudioBusBuffers& bus, int32_t index)
 {
     if (!bus.channelBuffers32 || index < 0 || index >= bus.numChannels)
@@ -402,6 +406,23 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
         for (size_t at = static_cast<size_t>(channel); at < controllerEvents.size();
              at += kMidiChannels)
             controllerEvents[at].store(std::numeric_limits<float>::quiet_NaN());
+        // What the reset brings back is what the host reads, and it hears
+        // that these values changed.
+        if (controller == kCtrlResetAllCtrlers)
+        {
+            for (const int32_t reset : kResetControllers)
+            {
+                const int32_t at = reset * kMidiChannels + channel;
+                controllerValues[static_cast<size_t>(at)].store(0, std::memory_order_relaxed);
+            }
+            for (const int32_t wheel : {kAfterTouch, kPitchBend})
+            {
+                const int32_t at = wheel * kMidiChannels + channel;
+                wheelValues[static_cast<size_t>(wheelIndex(at))].store(restingValue(at),
+                                                                       std::memory_order_relaxed);
+            }
+            sendRestart(kParamValuesChanged);
+        }
     }
     else if (source == ControllerSource::kHostSet)
     {

@@ -798,6 +798,46 @@ TEST(Vst3Controller, TheHostReadsTheBendAndPressureAsTheyPlay)
     EXPECT_EQ(c->getParamNormalized(id(74, 2)), 38.0 / 127.0);
 }
 
+// A reset of all controllers (hosts send one at a stop) brings the channel's
+// bend to its centre and its modulation wheel, pressure and pedal to 0 in
+// the engine; the host hears of it and reads them so, not the values it set
+// before, which it would write back.
+TEST(Vst3Controller, AResetOfAllControllersIsWhatTheHostReadsBack)
+{
+    Instance instance;
+    instance.setup();
+    IEditController* c = instance.controller;
+    const auto id = [](int32 controller, int32 channel)
+    { return static_cast<ParamID>(200000 + controller * 16 + channel); };
+    const struct
+    {
+        int32 controller;
+        double rest;
+    } reset[] = {{1, 0.0}, {64, 0.0}, {128, 0.0}, {129, 0.5}};
+    instance.inChanges.clear();
+    for (const auto& row : reset)
+    {
+        instance.inChanges.set(id(row.controller, 3), 0.8);
+        instance.inChanges.set(id(row.controller, 4), 0.8);
+    }
+    ASSERT_EQ(instance.process(64), kResultOk);
+    instance.host.loop.fire();
+    instance.handler.restarts.clear();
+    instance.inChanges.clear();
+    instance.inChanges.set(id(121, 3), 0.0);
+    ASSERT_EQ(instance.process(64), kResultOk);
+    instance.inChanges.clear();
+    for (const auto& row : reset)
+    {
+        EXPECT_EQ(c->getParamNormalized(id(row.controller, 3)), row.rest) << row.controller;
+        EXPECT_NEAR(c->getParamNormalized(id(row.controller, 4)), 0.8, 0.005)
+            << row.controller << " of another channel";
+    }
+    instance.host.loop.fire();
+    ASSERT_EQ(instance.handler.restarts.size(), 1u);
+    EXPECT_NE(instance.handler.restarts[0] & kParamValuesChanged, 0);
+}
+
 TEST(Vst3Controller, UnitsAreTheRootAndOnePerModule)
 {
     Instance instance;
