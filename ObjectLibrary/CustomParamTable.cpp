@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "ObjectLibrary/AM_IParameterProvider.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -25,18 +26,12 @@ namespace
 // characters only, and so is the end of the parameter name.
 constexpr int kNameSearchChars = 8;
 
-// Copies text into a name field, cut to its room at a UTF-8 character
-// boundary.
+// Copies text into a name field, cut to its room and to maxCharacters
+// characters at a UTF-8 character boundary.
 template <size_t N>
-void copyName(char (&field)[N], const char* text)
+void copyName(char (&field)[N], const char* text, size_t maxCharacters = N - 1)
 {
-    size_t length = text ? strnlen(text, N) : 0;
-    if (length > N - 1)
-    {
-        length = N - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
+    const size_t length = AM_STD::utf8PrefixLength(text, N - 1, maxCharacters);
     std::memset(field, 0, N);
     if (length)
         std::memcpy(field, text, length);
@@ -79,7 +74,7 @@ CustomParamTable::CustomParamTable(int32_t tableCount, AM_IParameterProvider* pr
         entry.internalID = -1;
         const ParamInfo* info = provider ? provider->getParamInfo(d, true) : nullptr;
         if (info)
-            copyName(entry.displayName, info->longName);
+            copyName(entry.displayName, info->longName, kNameChars);
     }
 }
 
@@ -192,7 +187,7 @@ bool CustomParamTable::placeLine(const char* line, int32_t& last, AM_IParameterF
         return false;
     }
     place(n, d, *info, provider);
-    copyName(entries[d].displayName, displayName);
+    copyName(entries[d].displayName, displayName, kNameChars);
     return d != n;
 }
 

@@ -20,6 +20,8 @@ class CustomParamTable : public AM_Object, public AM_CustomPublishedTable
 {
 public:
     static constexpr int kNameChars = 23;
+    // The bytes of a display name of kNameChars characters of any script.
+    static constexpr int kNameBytes = 4 * kNameChars + 1;
     // Characters of a file line after these are passed over.
     static constexpr int kLineChars = 63;
 
@@ -28,7 +30,7 @@ public:
     {
         int32_t customID;  // the published ID the table gives the parameter; -1 until assigned
         int32_t defaultID; // the entry's own position
-        char displayName[kNameChars + 1];
+        char displayName[kNameBytes];  // at most kNameChars characters
         char nameText[kNameChars + 1]; // "Module:Param" of its short names
         int32_t defaultIDAgain;
         int32_t internalID; // the parameter's ParamID; -1 until assigned

@@ -7,6 +7,7 @@
 #include <utf8cpp/utf8.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -571,6 +572,23 @@ size_t utf8PrefixLength(const char* text, size_t maxBytes)
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
     return cut;
+}
+
+size_t utf8PrefixLength(const char* text, size_t maxBytes, size_t maxCharacters)
+{
+    if (!text)
+        return 0;
+    // Room for the whole sequence that may straddle the last byte allowed.
+    const std::string_view view(text, strnlen(text, maxBytes + 4));
+    size_t at = 0;
+    for (size_t characters = 0; at < view.size() && characters < maxCharacters; ++characters)
+    {
+        const size_t length = std::max<size_t>(1, utf8SequenceLength(view, at));
+        if (at + length > maxBytes)
+            break;
+        at += length;
+    }
+    return at;
 }
 
 void copyUtf8Prefix(char* target, size_t size, const char* text)

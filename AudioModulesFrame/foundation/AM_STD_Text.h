@@ -148,6 +148,10 @@ size_t byteOrderMarkLength(std::string_view text);
 // The length in bytes of the longest start of the zero-terminated text that
 // has at most maxBytes bytes and does not end inside a UTF-8 sequence.
 size_t utf8PrefixLength(const char* text, size_t maxBytes);
+// The same for a start of at most maxCharacters characters as well (a byte
+// that begins no valid sequence counts as one), for fields that hold a
+// number of characters in any script.
+size_t utf8PrefixLength(const char* text, size_t maxBytes, size_t maxCharacters);
 // Copies the longest start of the zero-terminated text (none for null) that
 // fits size - 1 bytes and does not end inside a UTF-8 sequence, and
 // terminates it; nothing for a size of 0.

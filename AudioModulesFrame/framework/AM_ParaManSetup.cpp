@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ParaManOwner.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/AM_RelaxedValue.h"
@@ -19,6 +20,9 @@
 
 namespace
 {
+
+// The characters of a display name a custom published table gives.
+constexpr size_t kCustomNameChars = 22;
 
 template <typename T>
 T* takeArray(uint8_t*& cursor, int64_t count)
@@ -412,10 +416,12 @@ void AM_ParaMan::setCustomParamTable(const AM_CustomPublishedTable* custom)
         const char* name = custom->getDisplayName(j);
         if (name && *name)
         {
-            char cut[23];
-            AM_STD::sprintvN(cut, sizeof cut, "%s", name);
+            // At most kCustomNameChars characters, of any script, within the
+            // long name's room before its paired name.
+            const size_t length =
+                AM_STD::utf8PrefixLength(name, ParamInfo::kPairedNameOffset - 1, kCustomNameChars);
             std::memset(info.longName, 0, ParamInfo::kPairedNameOffset);
-            std::memcpy(info.longName, cut, std::strlen(cut) + 1);
+            std::memcpy(info.longName, name, length);
         }
     }
 }

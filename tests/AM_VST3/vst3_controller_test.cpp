@@ -1,5 +1,6 @@
 // The controller side: parameter list, conversions, values, MIDI mapping,
 // units, programs, the editor view seam and the engine's notifications.
+#include "AudioModulesFrame/ProductDataFolder.h"
 #include "Vst3TestFixture.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -160,6 +161,31 @@ TEST(Vst3Controller, PublishedParametersCarryTheirDescriptorsRecord)
         EXPECT_EQ(info.stepCount, bypass ? 1 : steps);
         EXPECT_NE(info.flags & (ParameterInfo::kCanAutomate | ParameterInfo::kIsReadOnly), 0);
         EXPECT_EQ(narrow(info.shortTitle), std::string(descriptor->shortName));
+    }
+}
+
+// The names a user gives published parameters in the publicparams file
+// are the titles the host shows, up to 22 characters in any script: a name
+// of Cyrillic letters kept 11 of them, as many as fit 22 bytes.
+class Vst3PublishedNames : public qxr_test::ProductDataFolder
+{
+};
+
+TEST_F(Vst3PublishedNames, TitlesKeepUpTo22CharactersOfTheGivenNameInAnyScript)
+{
+    ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.publicparams.txt"),
+                                    "0:Filt1:Cutoff \"Громкость голосов\"\n"
+                                    "1:Filt1:Res \"Резонанс фильтров всех.\"\n"
+                                    "2:VCA1:Vol \"Loudness of all voices!\"\n"
+                                    "3:VCA1:PanDpt \"Pan 🎹 depth\"\n"));
+    Instance instance("vst3-testhost", true, false);
+    const std::u16string titles[] = {u"Громкость голосов", u"Резонанс фильтров всех",
+                                     u"Loudness of all voices", u"Pan 🎹 depth"};
+    for (int32 i = 0; i < 4; ++i)
+    {
+        ParameterInfo info{};
+        ASSERT_EQ(instance.controller->getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(info.title)), titles[i]) << i;
     }
 }
 
