@@ -77,6 +77,18 @@ bool isOwnSkinFile(const std::string& path, const std::string& setupPath,
                (fs::path(*scripts) / (std::string(productName) + "default.txt")).lexically_normal();
 }
 
+// Whether the user made the file or the folder that holds it read-only (a
+// skin installed from someone else, kept as it came): the rename of a safe
+// write would replace the file all the same, so a writer asks first.
+bool isKeptAsItIs(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const std::string folder = fs::path(path).parent_path().string();
+    return AM_SafeWrite::isReadOnly(path) ||
+           AM_SafeWrite::isReadOnly(folder.empty() ? "." : folder);
+}
+
 } // namespace
 
 void AM_ViewMan::writeSetup(std::string& out)
@@ -143,6 +155,17 @@ void AM_ViewMan::writeSetup(std::string& out)
 bool AM_ViewMan::writeScriptFile(const std::string& path, const std::string& text)
 {
     AM_STD::log("saving to %s", path.c_str());
+    if (isKeptAsItIs(path))
+    {
+        AM_STD::log("ERROR: '%s' or its folder is read-only, so it is not written over",
+                    path.c_str());
+        queueModalBox(new AM_View_SimpleMessageBox(
+            this, "Skin not saved",
+            "The skin's file '" + path +
+                "' or its folder is read-only, so the script there is kept as it was, and the "
+                "edits are still unsaved."));
+        return false;
+    }
     if (path.empty() || !AM_SafeWrite::writeWholeFile(path, text))
     {
         AM_STD::log("Contact us - I'll have our support team assigned to you");
@@ -303,7 +326,7 @@ void AM_ViewMan::makeDefaultTheme()
         if (const AM_SkinTheme* theme = findThemeOfPath(*skin))
             preference = theme->name;
     }
-    if (!AM_SafeWrite::writeWholeFile(path.string(), text))
+    if (isKeptAsItIs(path.string()) || !AM_SafeWrite::writeWholeFile(path.string(), text))
     {
         AM_STD::log("couldn't write: '%s'", path.string().c_str());
         // The menu shows nothing either way: without a word the user would

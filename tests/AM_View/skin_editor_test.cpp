@@ -511,6 +511,56 @@ TEST_F(SkinEditor, ASaveThatCannotBeWrittenKeepsTheOldScriptAndSaysSo)
     EXPECT_NE(box->getMessage().find(path), std::string::npos) << box->getMessage();
 }
 
+// A skin installed from someone else and kept read-only, as a file or as a
+// whole folder: "save changes" leaves it as it came and says so, where the
+// save's rename would have replaced it all the same. A pane's script is
+// not added to the folder kept either.
+TEST_F(SkinEditor, ASaveOfAReadOnlySkinKeepsItAndSaysSo)
+{
+    namespace fs = std::filesystem;
+    loadSkin();
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read |
+                               fs::perms::others_read | fs::perms::owner_exec |
+                               fs::perms::group_exec | fs::perms::others_exec;
+    const std::string path = script("Skin.txt", "CONTROL type='Pane' name='old'\n");
+    struct Case
+    {
+        const char* what;
+        std::string protectedPath;
+        bool folder;
+    };
+    for (const Case& c : {Case{"the file", path, false}, Case{"its folder", scripts, true}})
+    {
+        SCOPED_TRACE(c.what);
+        const fs::perms before = fs::status(c.protectedPath).permissions();
+        fs::permissions(c.protectedPath, readOnly);
+        viewMan().setCurrentSetupPath(path);
+        viewMan().setUnsavedEdits(true);
+        menus().choices.push_back("save changes");
+        rootView().buildContextMenu({10, 10}, true);
+        const bool paneSaved = c.folder && viewMan().savePaneScript(&rootView());
+        fs::permissions(c.protectedPath, before);
+
+        EXPECT_EQ(qxr_test::readFile(path), "CONTROL type='Pane' name='old'\n");
+        EXPECT_FALSE(paneSaved);
+        EXPECT_FALSE(fs::exists(scripts + "/Skinroot.txt"));
+        EXPECT_TRUE(viewMan().hasUnsavedEdits());
+        viewMan().timer();
+        // A box for the skin, and one for the pane in the folder kept.
+        for (int box = 0; box < (c.folder ? 2 : 1); ++box)
+        {
+            AM_View_IModalMessageBox* shown = viewMan().getCurrentModalBox();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->getHeadline(), "Skin not saved");
+            EXPECT_NE(shown->getMessage().find("read-only"), std::string::npos)
+                << shown->getMessage();
+            shown->onConfirmButtonClicked();
+            viewMan().timer();
+        }
+        EXPECT_EQ(viewMan().getCurrentModalBox(), nullptr);
+    }
+}
+
 TEST_F(SkinEditor, ViewInitialisedBindsTheInspectorsSettingFields)
 {
     loadSkin();

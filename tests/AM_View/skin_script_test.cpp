@@ -900,6 +900,19 @@ TEST_F(SkinScript, TheDefaultSkinFileChoosesAndRecordsTheSkin)
     viewMan().makeDefaultTheme();
     EXPECT_TRUE(viewMan().readDefaultTheme(name));
     EXPECT_EQ(name, "It's Dark");
+
+    // A default-skin file the user made read-only keeps the skin it names.
+    namespace fs = std::filesystem;
+    const std::string defaultFile = scripts + "/QuintarXRdefault.txt";
+    const std::string kept = readFile(defaultFile);
+    parse("THEME name='Dark'\n");
+    fs::permissions(defaultFile, fs::perms::owner_read | fs::perms::group_read);
+    viewMan().makeDefaultTheme();
+    fs::permissions(defaultFile, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readFile(defaultFile), kept);
+    EXPECT_TRUE(log.contains("couldn't write: '" + defaultFile + "'"));
+    EXPECT_TRUE(viewMan().readDefaultTheme(name));
+    EXPECT_EQ(name, "It's Dark");
 }
 
 // A skin folder where named pipes stand under the names of scripts and
