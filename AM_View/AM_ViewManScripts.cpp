@@ -17,6 +17,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/foundation/AM_ScriptLine.h"
+#include "AudioModulesFrame/foundation/AM_String.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
 #include <cmath>
@@ -373,7 +374,14 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
         return false;
     }
     g_currentControl = g_currentContainer = editRoot;
-    std::string text(file.data(), file.size());
+    const std::string onDisk(file.data(), file.size());
+    // A script a text editor saved as UTF-16 ("Unicode") is read as its
+    // text; byte by byte its every letter would be a line of its own.
+    std::string text;
+    if (AM_STD::utf16Text(onDisk, text))
+        AM_STD::log("%s is UTF-16 text; it is read as such and saved as UTF-8", path.c_str());
+    else
+        text = onDisk;
     if (placeholderParent && !AM_ScriptText::replacePlaceholder(text, placeholderParent->getName()))
     {
         AM_STD::log("'*placeholder*' not found but parent set in loadSetup!");
@@ -405,7 +413,7 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
     if (!intoPane && ownLines)
     {
         currentSetupPath = path;
-        stampSetup(path, text);
+        stampSetup(path, onDisk);
     }
     if (rootView)
         rootView->showForLayer(true, kAllLayers, false);

@@ -210,29 +210,6 @@ void applyStatement(AM_ScriptLine& line, AM_IPreferencesStorage& storage)
         storage.setAuthor(AM_Preferences::decodeValue(kept).c_str());
 }
 
-// A file that a text editor saved as UTF-16 ("Unicode") begins with the
-// byte-order mark of its byte order; its text is then given as UTF-8 (a
-// zero character ends it) and true returned. Any other file: false.
-bool utf16Text(const char* bytes, size_t length, std::string& utf8)
-{
-    const auto byte = [bytes](size_t at) { return static_cast<unsigned char>(bytes[at]); };
-    if (length < 2)
-        return false;
-    const bool little = byte(0) == 0xFF && byte(1) == 0xFE;
-    const bool big = byte(0) == 0xFE && byte(1) == 0xFF;
-    if (!little && !big)
-        return false;
-    std::u16string units;
-    units.reserve(length / 2);
-    for (size_t at = 2; at + 1 < length; at += 2)
-        units.push_back(static_cast<char16_t>(little ? byte(at) | byte(at + 1) << 8
-                                                     : byte(at) << 8 | byte(at + 1)));
-    AM_String wide;
-    wide.appendWide(units.c_str(), static_cast<int>(units.size()));
-    utf8 = wide.toNarrow();
-    return true;
-}
-
 void parseText(const char* text, AM_IPreferencesStorage& storage)
 {
     AM_TextCursor cursor;
@@ -557,7 +534,7 @@ bool parsePreferencesFile(const char* fileName, const AM_ProductNames& product,
         return false;
     }
     std::string utf8;
-    if (utf16Text(buffer.data(), expected, utf8))
+    if (AM_STD::utf16Text(std::string_view(buffer.data(), expected), utf8))
     {
         AM_logFormatted("'{}' is UTF-16 text; it is read as such and saved as UTF-8", path);
         parseText(utf8.c_str(), storage);

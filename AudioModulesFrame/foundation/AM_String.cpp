@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 AM_String::AM_String(const AM_String& other)
 {
@@ -119,4 +120,25 @@ const char* AM_String::describe() const
     std::memcpy(buffer + 10, narrow.data(), n);
     buffer[10 + n] = 0;
     return buffer;
+}
+
+bool AM_STD::utf16Text(std::string_view bytes, std::string& utf8)
+{
+    const auto byte = [bytes](size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const size_t length = bytes.size();
+    if (length < 2)
+        return false;
+    const bool little = byte(0) == 0xFF && byte(1) == 0xFE;
+    const bool big = byte(0) == 0xFE && byte(1) == 0xFF;
+    if (!little && !big)
+        return false;
+    std::u16string units;
+    units.reserve(length / 2);
+    for (size_t at = 2; at + 1 < length; at += 2)
+        units.push_back(static_cast<char16_t>(little ? byte(at) | byte(at + 1) << 8
+                                                     : byte(at) << 8 | byte(at + 1)));
+    AM_String wide;
+    wide.appendWide(units.c_str(), static_cast<int>(units.size()));
+    utf8 = wide.toNarrow();
+    return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class AM_String
 {
@@ -34,3 +35,14 @@ public:
 private:
     char16_t* textBuffer = nullptr;
 };
+
+namespace AM_STD
+{
+
+// A file that a text editor saved as UTF-16 ("Unicode") begins with the
+// byte-order mark of its byte order; its text is then given as UTF-8 (a zero
+// character ends it, lone surrogates become U+FFFD) and true returned. Any
+// other bytes: false, and utf8 is left as it was.
+bool utf16Text(std::string_view bytes, std::string& utf8);
+
+} // namespace AM_STD

@@ -648,6 +648,48 @@ TEST_F(SkinScript, AScriptSavedWithAByteOrderMarkKeepsItsFirstLine)
     EXPECT_EQ(name, "Dark");
 }
 
+// UTF-16 text behind its byte-order mark, from the first code unit.
+std::string utf16(const std::u16string& text, bool littleEndian)
+{
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text)
+    {
+        const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+// A skin a text editor saved as UTF-16 ("Unicode"), in either byte order,
+// is read as its text: its controls, an include of another such script, and
+// the line numbers of what cannot be used. Its save is no change by another
+// editor and writes the skin as UTF-8.
+TEST_F(SkinScript, AScriptSavedAsUtf16IsReadAsItsText)
+{
+    for (const bool little : {true, false})
+    {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        script("Part.txt", utf16(u"CONTROL type='Knob' name='part' parent='root'\n", little));
+        const std::string main =
+            script("Main.txt", utf16(u"CONTROL type='Knob' name='caf\u00e9' parent='root'\r\n"
+                                     u"BOGUS line\r\n"
+                                     u"INCLUDE filename='Part.txt'\r\n",
+                                     little));
+        LogCapture log;
+        ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+        EXPECT_NE(control("caf\xC3\xA9"), nullptr);
+        EXPECT_NE(control("part"), nullptr);
+        EXPECT_TRUE(log.contains("Main.txt line 2: unknown keyword 'BOGUS'")) << log.text();
+        EXPECT_EQ(occurrences(log.text(), "unknown keyword"), 1u) << log.text();
+        EXPECT_TRUE(log.contains(main + " is UTF-16 text")) << log.text();
+
+        EXPECT_TRUE(viewMan().saveSetup());
+        EXPECT_EQ(viewMan().getCurrentModalBox(), nullptr);
+        EXPECT_NE(readFile(main).find("CONTROL type='Knob' name='caf\xC3\xA9'"), std::string::npos);
+        viewMan().resetRootView();
+    }
+}
+
 // A control, a colour or a graphic keeps the first 31 characters of a
 // longer name; the lines that name it by the whole name still find it.
 TEST_F(SkinScript, LinesFindAnObjectByTheLongerNameItsOwnLineGave)
