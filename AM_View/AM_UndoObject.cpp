@@ -652,10 +652,11 @@ AM_ViewControl_SkinUndo::AM_ViewControl_SkinUndo(AM_ViewControl* changed, const 
 
 bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
-    return colours == other.colours && graphics == other.graphics && ports == other.ports &&
-           listeners == other.listeners && name == other.name && layerMask == other.layerMask &&
-           positionLocked == other.positionLocked && properties == other.properties &&
-           font == other.font;
+    return colours == other.colours && graphics == other.graphics &&
+           unfoundColours == other.unfoundColours && unfoundGraphics == other.unfoundGraphics &&
+           ports == other.ports && listeners == other.listeners && name == other.name &&
+           layerMask == other.layerMask && positionLocked == other.positionLocked &&
+           properties == other.properties && font == other.font;
 }
 
 void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
@@ -667,6 +668,8 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
         snapshot.colours.push_back(control->getColour(i));
     for (int32_t i = 0; i < control->getGraphicCount(); ++i)
         snapshot.graphics.push_back(control->getGraphic(i));
+    snapshot.unfoundColours = control->unfoundColours;
+    snapshot.unfoundGraphics = control->unfoundGraphics;
     for (int32_t i = 0; i < control->getPortCount(); ++i)
         snapshot.ports.push_back(control->getParamInfo(i));
     for (int32_t k = 0; k < control->getListenerPortCount(); ++k)
@@ -694,6 +697,8 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
         control->colours[i] = snapshot.colours[i];
     for (size_t i = 0; i < snapshot.graphics.size() && i < control->graphics.size(); ++i)
         control->storeGraphic(snapshot.graphics[i], static_cast<int32_t>(i));
+    control->unfoundColours = snapshot.unfoundColours;
+    control->unfoundGraphics = snapshot.unfoundGraphics;
     for (size_t i = 0; i < snapshot.ports.size(); ++i)
         if (control->getParamInfo(static_cast<int32_t>(i)) != snapshot.ports[i])
             control->connectParameterPort(static_cast<int32_t>(i), snapshot.ports[i]);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AM_Font;
@@ -344,6 +345,9 @@ private:
     {
         std::vector<AM_Colour*> colours;
         std::vector<AM_Graphic*> graphics;
+        // The names the skin gave to slots it had nothing of, by slot.
+        std::vector<std::pair<int32_t, std::string>> unfoundColours;
+        std::vector<std::pair<int32_t, std::string>> unfoundGraphics;
         std::vector<ParamInfo*> ports;
         // The providers' ports the control's listeners are linked to
         // (`AM_ViewControl::Port`, which this header cannot name).

@@ -144,6 +144,7 @@ void AM_ViewControl::setColour(AM_Colour* colour, int32_t index)
             first->setColourByName(colour, colourSlotNames[index]);
         return;
     }
+    keepUnfoundName(true, index, nullptr);
     colours[static_cast<size_t>(index)] = colour;
     invalidate();
     if (owner && owner->isConstructionHistoryOn())
@@ -157,6 +158,7 @@ void AM_ViewControl::setColourByName(AM_Colour* colour, const char* slotName)
     {
         if (std::strcmp(colourSlotNames[i], slotName) == 0)
         {
+            keepUnfoundName(true, i, nullptr);
             colours[static_cast<size_t>(i)] = colour;
             invalidate();
         }
@@ -165,8 +167,25 @@ void AM_ViewControl::setColourByName(AM_Colour* colour, const char* slotName)
         nextSelected->setColourByName(colour, slotName);
 }
 
+void AM_ViewControl::keepUnfoundName(bool colour, int32_t slot, const char* name)
+{
+    auto& kept = colour ? unfoundColours : unfoundGraphics;
+    std::erase_if(kept, [slot](const auto& entry) { return entry.first == slot; });
+    if (name)
+        kept.emplace_back(slot, name);
+}
+
+const std::string* AM_ViewControl::unfoundName(bool colour, int32_t slot) const
+{
+    for (const auto& entry : colour ? unfoundColours : unfoundGraphics)
+        if (entry.first == slot)
+            return &entry.second;
+    return nullptr;
+}
+
 void AM_ViewControl::storeGraphic(AM_Graphic* graphic, int32_t index)
 {
+    keepUnfoundName(false, index, nullptr);
     graphics[static_cast<size_t>(index)] = graphic;
     if (graphic)
         graphic->use(this);

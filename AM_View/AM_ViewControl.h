@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AM_Colour;
@@ -664,6 +665,11 @@ public:
 
 protected:
     void setFactory(AM_ControlFactory typeFactory) { factory = typeFactory; }
+    // Keeps the name a script gave to a graphic or colour slot (or a pane's
+    // layer) the skin had nothing of; a null name forgets the slot's.
+    void keepUnfoundName(bool colour, int32_t slot, const char* name);
+    // The kept name of the slot, or null.
+    const std::string* unfoundName(bool colour, int32_t slot) const;
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();
@@ -744,6 +750,12 @@ private:
     std::vector<AM_Graphic*> graphics;
     const AM_SlotName* colourSlotNames = nullptr;
     std::vector<AM_Colour*> colours;
+    // The names that "graphics" and "colours" lines gave to slots of which
+    // the skin had no graphic or colour (an image missing from the Images
+    // folder, a colour of a script not read), by slot: the save writes them
+    // back until a graphic or colour is set in the slot.
+    std::vector<std::pair<int32_t, std::string>> unfoundGraphics;
+    std::vector<std::pair<int32_t, std::string>> unfoundColours;
     std::vector<Port> ports;
     std::vector<Port*> listenerLinks;
     const PortDefinition* listenerDefinitions = nullptr;

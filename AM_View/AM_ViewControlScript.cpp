@@ -47,9 +47,16 @@ void AM_ViewControl::setProperty(const char* name, int32_t id, const char* value
         return;
     if (std::strcmp(name, "colours") == 0)
     {
-        if (id >= 0 && id < colourCount)
-            colours[static_cast<size_t>(id)] =
-                std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findColour(value);
+        if (id < 0 || id >= colourCount)
+            return;
+        const bool none = std::strcmp(value, "none") == 0;
+        AM_Colour* colour = none || !owner ? nullptr : owner->findColour(value);
+        colours[static_cast<size_t>(id)] = colour;
+        keepUnfoundName(true, id, colour || none ? nullptr : value);
+        if (!colour && !none)
+            AM_STD::log("ERROR: %s: control %s names the colour '%s', which the skin does not "
+                        "have; the control goes without it, and the name is kept for the save",
+                        AM_ViewMan::readingPlace().c_str(), getName(), value);
         return;
     }
     if (std::strcmp(name, kLockedProperty) == 0)
@@ -65,11 +72,16 @@ void AM_ViewControl::setProperty(const char* name, int32_t id, const char* value
     {
         if (id < 0 || id >= graphicCount)
             return;
-        AM_Graphic* graphic =
-            std::strcmp(value, "none") == 0 || !owner ? nullptr : owner->findGraphic(value);
+        const bool none = std::strcmp(value, "none") == 0;
+        AM_Graphic* graphic = none || !owner ? nullptr : owner->findGraphic(value);
         graphics[static_cast<size_t>(id)] = graphic;
+        keepUnfoundName(false, id, graphic || none ? nullptr : value);
         if (graphic)
             graphic->use(this);
+        else if (!none)
+            AM_STD::log("ERROR: %s: control %s names the graphic '%s', which the skin does not "
+                        "have; the control goes without it, and the name is kept for the save",
+                        AM_ViewMan::readingPlace().c_str(), getName(), value);
         return;
     }
     const bool hook = AM_View_Property::readProperty(*this, name, value);
@@ -151,15 +163,19 @@ void AM_ViewControl::outputControl(std::string* out)
     for (int32_t i = 0; i < colourCount; ++i)
     {
         const AM_Colour* colour = colours[static_cast<size_t>(i)];
+        const std::string* unfound = colour ? nullptr : unfoundName(true, i);
         append(*out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", name.c_str(), i,
-               colour ? quoted(colour->getName()).c_str() : "none");
+               colour ? quoted(colour->getName()).c_str()
+                      : (unfound ? quoted(unfound->c_str()).c_str() : "none"));
     }
     for (int32_t i = 0; i < graphicCount; ++i)
     {
         const char* graphic =
             owner ? owner->getGraphicName(graphics[static_cast<size_t>(i)]) : nullptr;
+        const std::string* unfound = graphic ? nullptr : unfoundName(false, i);
         append(*out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", name.c_str(), i,
-               graphic ? quoted(graphic).c_str() : "none");
+               graphic ? quoted(graphic).c_str()
+                       : (unfound ? quoted(unfound->c_str()).c_str() : "none"));
     }
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     for (const Port& port : ports)

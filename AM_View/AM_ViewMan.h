@@ -679,6 +679,10 @@ public:
     virtual void scriptDotLine(AM_ScriptLine& line);
     // The part of the path behind the last "/" or backslash.
     static const char* fileNamePart(const char* path);
+    // Where the line being read stands ("Main.txt line 4"), for the log
+    // lines of what a control cannot use; "a script" for a text read
+    // without a file. Thread: user interface.
+    static std::string readingPlace();
     // The theme of the product's own skin, the first of the list: the main
     // script of the Scripts folder. Theme folders follow as themes 1 and up,
     // each loaded from the product's script inside its Scripts folder.

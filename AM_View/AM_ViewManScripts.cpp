@@ -254,6 +254,11 @@ void AM_ViewMan::addScriptPath(int32_t kind, const char* fileName)
     setScriptPath(kind, (fs::path(*scripts) / fileName).string());
 }
 
+std::string AM_ViewMan::readingPlace()
+{
+    return scriptPlace();
+}
+
 const char* AM_ViewMan::fileNamePart(const char* path)
 {
     if (!path)

@@ -315,9 +315,15 @@ void AM_View_Pane::setGraphic(AM_Graphic* graphic, int32_t)
 {
     layerGraphics[currentLayer] = graphic;
     if (currentLayer == 0)
+    {
         AM_ViewControl::setGraphic(graphic, 0);
-    else if (graphic)
-        graphic->use(this);
+    }
+    else
+    {
+        keepUnfoundName(false, currentLayer, nullptr);
+        if (graphic)
+            graphic->use(this);
+    }
     invalidate();
 }
 
@@ -482,12 +488,15 @@ void AM_View_Pane::outputControl(std::string* out)
     {
         AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='layer' id='%d' value='%s'",
                               name.c_str(), i, AM_STD::quotableText(layerNames[i]).c_str());
+        if (i < 1)
+            continue;
         const char* graphic =
-            i >= 1 && getViewMan() ? getViewMan()->getGraphicName(layerGraphics[i]) : nullptr;
-        if (graphic)
-            AM_ScriptText::append(*out,
-                                  "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'",
-                                  name.c_str(), i, AM_STD::quotableText(graphic).c_str());
+            getViewMan() ? getViewMan()->getGraphicName(layerGraphics[i]) : nullptr;
+        const std::string* unfound = graphic ? nullptr : unfoundName(false, i);
+        if (graphic || unfound)
+            AM_ScriptText::append(
+                *out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", name.c_str(), i,
+                AM_STD::quotableText(graphic ? graphic : unfound->c_str()).c_str());
     }
     writeFlagLine(*out, "movable", movable);
     writeFlagLine(*out, "hideOnInit", hideOnInit);
@@ -503,12 +512,20 @@ void AM_View_Pane::setProperty(const char* name, int32_t id, const char* value)
         return;
     if (std::strcmp(name, "graphics") == 0 && id >= 0 && id < kMaxLayers)
     {
-        AM_Graphic* graphic = getViewMan() && std::strcmp(value, "none") != 0
-                                  ? getViewMan()->findGraphic(value)
-                                  : nullptr;
+        const bool none = std::strcmp(value, "none") == 0;
+        AM_Graphic* graphic = getViewMan() && !none ? getViewMan()->findGraphic(value) : nullptr;
         layerGraphics[id] = graphic;
-        if (graphic && id >= 1)
+        if (id < 1)
+            return;
+        // Slot 0 is the control's own, which the line above kept or used.
+        keepUnfoundName(false, id, graphic || none ? nullptr : value);
+        if (graphic)
             graphic->use(this);
+        else if (!none)
+            AM_STD::log("ERROR: %s: pane %s names the graphic '%s' for layer %d, which the skin "
+                        "does not have; the layer goes without it, and the name is kept for the "
+                        "save",
+                        AM_ViewMan::readingPlace().c_str(), getName(), value, id);
         return;
     }
     if (std::strcmp(name, "layer") == 0)

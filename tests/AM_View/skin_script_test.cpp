@@ -6,9 +6,11 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ShapeCirc.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_PlaceholderControl.h"
 #include "AM_View/SkinRig.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
@@ -255,6 +257,62 @@ TEST_F(SkinScript, GraphicsAndControlsReadBackIntoAFreshEditorAsWritten)
     auto* knob = dynamic_cast<AM_ViewControl*>(fresh.viewMan->getEditRoot()->findDescendant("k"));
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->getGraphic(0), fresh.viewMan->findGraphic("Dial"));
+}
+
+// A skin whose control names an image missing from its folder (or a colour
+// of a script that was not read) opens without it, says which and where,
+// and is saved with the name still there, until the designer sets the slot.
+TEST_F(SkinScript, AGraphicOrColourTheSkinLacksIsReportedAndKeptBySaving)
+{
+    const std::string main =
+        script("Main.txt", "COLOUR name='c1' rgba=FF0000FF\n"
+                           "GRAPHIC name='ring' type='circ'\n"
+                           "CONTROL type='PropertyKnob' name='p' parent='root'\n"
+                           "PROPERTY control='p' name='graphics' id='0' value='Missing Knob.png'\n"
+                           "PROPERTY control='p' name='colours' id='0' value='c1'\n"
+                           "PROPERTY control='p' name='colours' id='1' value='gone'\n"
+                           "CONTROL type='Pane' name='pane' parent='root'\n"
+                           "PROPERTY control='pane' name='layer' id='1' value='Back'\n"
+                           "PROPERTY control='pane' name='graphics' id='1' value='Back.png'\n");
+    LogCapture log;
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    AM_ViewControl* knob = control("p");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getGraphic(0), nullptr);
+    EXPECT_EQ(knob->getColour(1), nullptr);
+    EXPECT_TRUE(log.contains("Main.txt line 4: control p names the graphic 'Missing Knob.png'"))
+        << log.text();
+    EXPECT_TRUE(log.contains("Main.txt line 6: control p names the colour 'gone'")) << log.text();
+    EXPECT_TRUE(log.contains("Main.txt line 9: pane pane names the graphic 'Back.png' for layer 1"))
+        << log.text();
+
+    const std::string kept = written();
+    EXPECT_NE(kept.find("name='graphics' id='0' value='Missing Knob.png'"), std::string::npos)
+        << kept;
+    EXPECT_NE(kept.find("name='colours' id='0' value='c1'"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("name='colours' id='1' value='gone'"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("name='graphics' id='1' value='Back.png'"), std::string::npos) << kept;
+
+    // The designer's choice for a slot replaces the name, "none" as well,
+    // and its undo brings the name back.
+    viewMan().beginUndo(new AM_ViewControl_SkinUndo(knob, "set graphic"));
+    knob->setGraphic(viewMan().findGraphic("ring"), 0);
+    viewMan().endUndo();
+    viewMan().undo();
+    EXPECT_NE(written().find("name='graphics' id='0' value='Missing Knob.png'"), std::string::npos);
+    viewMan().redo();
+    EXPECT_EQ(knob->getGraphic(0), viewMan().findGraphic("ring"));
+    knob->setColour(nullptr, 1);
+    const std::string chosen = written();
+    EXPECT_NE(chosen.find("name='graphics' id='0' value='ring'"), std::string::npos) << chosen;
+    EXPECT_NE(chosen.find("name='colours' id='1' value='none'"), std::string::npos) << chosen;
+    knob->setGraphic(nullptr, 0);
+    EXPECT_NE(written().find("name='graphics' id='0' value='none'"), std::string::npos);
+    auto* pane = dynamic_cast<AM_View_Pane*>(control("pane"));
+    ASSERT_NE(pane, nullptr);
+    pane->setCurrentLayer(1);
+    pane->setGraphic(viewMan().findGraphic("ring"), 0);
+    EXPECT_NE(written().find("name='graphics' id='1' value='ring'"), std::string::npos);
 }
 
 TEST_F(SkinScript, PropertiesReadByKindAndCallTheHookAfterFloatsTextsAndUnknownNames)
