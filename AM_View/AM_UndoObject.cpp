@@ -654,9 +654,10 @@ bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
     return colours == other.colours && graphics == other.graphics &&
            unfoundColours == other.unfoundColours && unfoundGraphics == other.unfoundGraphics &&
-           ports == other.ports && listeners == other.listeners && name == other.name &&
-           layerMask == other.layerMask && positionLocked == other.positionLocked &&
-           properties == other.properties && font == other.font;
+           unfoundParameters == other.unfoundParameters && ports == other.ports &&
+           listeners == other.listeners && name == other.name && layerMask == other.layerMask &&
+           positionLocked == other.positionLocked && properties == other.properties &&
+           font == other.font;
 }
 
 void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
@@ -670,6 +671,7 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
         snapshot.graphics.push_back(control->getGraphic(i));
     snapshot.unfoundColours = control->unfoundColours;
     snapshot.unfoundGraphics = control->unfoundGraphics;
+    snapshot.unfoundParameters = control->unfoundParameters;
     for (int32_t i = 0; i < control->getPortCount(); ++i)
         snapshot.ports.push_back(control->getParamInfo(i));
     for (int32_t k = 0; k < control->getListenerPortCount(); ++k)
@@ -702,6 +704,7 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
     for (size_t i = 0; i < snapshot.ports.size(); ++i)
         if (control->getParamInfo(static_cast<int32_t>(i)) != snapshot.ports[i])
             control->connectParameterPort(static_cast<int32_t>(i), snapshot.ports[i]);
+    control->unfoundParameters = snapshot.unfoundParameters;
     for (size_t k = 0; k < snapshot.listeners.size(); ++k)
     {
         const auto index = static_cast<int32_t>(k);

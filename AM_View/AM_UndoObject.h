@@ -348,6 +348,7 @@ private:
         // The names the skin gave to slots it had nothing of, by slot.
         std::vector<std::pair<int32_t, std::string>> unfoundColours;
         std::vector<std::pair<int32_t, std::string>> unfoundGraphics;
+        std::vector<std::pair<int32_t, std::string>> unfoundParameters;
         std::vector<ParamInfo*> ports;
         // The providers' ports the control's listeners are linked to
         // (`AM_ViewControl::Port`, which this header cannot name).

@@ -167,20 +167,29 @@ void AM_ViewControl::setColourByName(AM_Colour* colour, const char* slotName)
         nextSelected->setColourByName(colour, slotName);
 }
 
+void AM_ViewControl::keepText(KeptTexts& kept, int32_t number, const char* text)
+{
+    std::erase_if(kept, [number](const auto& entry) { return entry.first == number; });
+    if (text)
+        kept.emplace_back(number, text);
+}
+
+const std::string* AM_ViewControl::keptText(const KeptTexts& kept, int32_t number)
+{
+    for (const auto& entry : kept)
+        if (entry.first == number)
+            return &entry.second;
+    return nullptr;
+}
+
 void AM_ViewControl::keepUnfoundName(bool colour, int32_t slot, const char* name)
 {
-    auto& kept = colour ? unfoundColours : unfoundGraphics;
-    std::erase_if(kept, [slot](const auto& entry) { return entry.first == slot; });
-    if (name)
-        kept.emplace_back(slot, name);
+    keepText(colour ? unfoundColours : unfoundGraphics, slot, name);
 }
 
 const std::string* AM_ViewControl::unfoundName(bool colour, int32_t slot) const
 {
-    for (const auto& entry : colour ? unfoundColours : unfoundGraphics)
-        if (entry.first == slot)
-            return &entry.second;
-    return nullptr;
+    return keptText(colour ? unfoundColours : unfoundGraphics, slot);
 }
 
 void AM_ViewControl::storeGraphic(AM_Graphic* graphic, int32_t index)

@@ -670,6 +670,11 @@ protected:
     void keepUnfoundName(bool colour, int32_t slot, const char* name);
     // The kept name of the slot, or null.
     const std::string* unfoundName(bool colour, int32_t slot) const;
+    // Texts kept by slot or port number.
+    using KeptTexts = std::vector<std::pair<int32_t, std::string>>;
+    // Replaces the text of the number with `text`, or forgets it when null.
+    static void keepText(KeptTexts& kept, int32_t number, const char* text);
+    static const std::string* keptText(const KeptTexts& kept, int32_t number);
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();
@@ -754,8 +759,13 @@ private:
     // the skin had no graphic or colour (an image missing from the Images
     // folder, a colour of a script not read), by slot: the save writes them
     // back until a graphic or colour is set in the slot.
-    std::vector<std::pair<int32_t, std::string>> unfoundGraphics;
-    std::vector<std::pair<int32_t, std::string>> unfoundColours;
+    KeptTexts unfoundGraphics;
+    KeptTexts unfoundColours;
+    // The module, parameter and value-string attributes (as written) of
+    // PARAMETER lines that named a parameter the engine does not have (a
+    // module of another version of the product), by port: the save writes
+    // them back until a parameter is connected to the port.
+    KeptTexts unfoundParameters;
     std::vector<Port> ports;
     std::vector<Port*> listenerLinks;
     const PortDefinition* listenerDefinitions = nullptr;

@@ -38,6 +38,7 @@ void AM_ViewControl::connectParameterPort(int32_t i, ParamInfo* parameter)
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     if (!port)
         return;
+    keepText(unfoundParameters, i, nullptr);
     if (!parameter)
     {
         if (provider)

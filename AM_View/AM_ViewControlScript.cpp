@@ -119,6 +119,17 @@ void AM_ViewControl::connectParameter(const char* portName, const char* moduleNa
     {
         AM_STD::log("AM_ViewControl::connectParameter no target -> '%s' '%s'!!!\n",
                     moduleName ? moduleName : "", parameterName ? parameterName : "");
+        AM_STD::log("ERROR: %s: control %s names the parameter '%s' of the module '%s', which "
+                    "the engine does not have; the port stays free, and the line is kept for "
+                    "the save",
+                    AM_ViewMan::readingPlace().c_str(), getName(),
+                    parameterName ? parameterName : "", moduleName ? moduleName : "");
+        std::string attributes = "module='" + quoted(moduleName ? moduleName : "") +
+                                 "' parameter='" + quoted(parameterName ? parameterName : "") + "'";
+        if (valueStringName)
+            attributes += " valuestring='" + quoted(valueStringName) + "'";
+        keepText(unfoundParameters, static_cast<int32_t>(port->definition->index),
+                 attributes.c_str());
         return;
     }
     if (valueStringName && owner)
@@ -180,6 +191,13 @@ void AM_ViewControl::outputControl(std::string* out)
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
     for (const Port& port : ports)
     {
+        const std::string* unfound =
+            port.definition && !port.parameter
+                ? keptText(unfoundParameters, static_cast<int32_t>(port.definition->index))
+                : nullptr;
+        if (unfound)
+            append(*out, "\nPARAMETER control='%s' port='%s' %s", name.c_str(),
+                   port.definition->name, unfound->c_str());
         if (!port.parameter || !port.definition || !provider)
             continue;
         // A rebased port is written with the parameter it had before.

@@ -390,6 +390,44 @@ TEST_F(SkinScript, PropertyLinesAreWrittenUnlessTheyHoldTheirDefault)
         << out;
 }
 
+// A skin made for a version of the product with a module this engine lacks
+// opens with the port free, says which line named what, and keeps the line
+// through a save until a parameter is connected to the port.
+TEST_F(SkinScript, AParameterTheEngineLacksIsReportedAndKeptBySaving)
+{
+    const std::string main =
+        script("Main.txt", "CONTROL type='PropertyKnob' name='p' parent='root'\n"
+                           "PARAMETER control='p' port='value' module='LFO9' parameter='Rate' "
+                           "valuestring='percent'\n"
+                           "PARAMETER control='p' port='second' module='VCC' parameter='Porta'\n");
+    LogCapture log;
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    AM_ViewControl* knob = control("p");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->getParamInfo(0), nullptr);
+    EXPECT_TRUE(log.contains("Main.txt line 2: control p names the parameter 'Rate' of the module "
+                             "'LFO9'"))
+        << log.text();
+    const std::string kLine =
+        "PARAMETER control='p' port='value' module='LFO9' parameter='Rate' valuestring='percent'";
+    const std::string kept = written();
+    EXPECT_NE(kept.find(kLine), std::string::npos) << kept;
+    EXPECT_NE(kept.find("PARAMETER control='p' port='second' module='VCC' parameter='Porta'"),
+              std::string::npos);
+
+    // A parameter connected to the port replaces the line; its undo brings
+    // the line back.
+    viewMan().beginUndo(new AM_ViewControl_SkinUndo(knob, "connect parameter"));
+    knob->connectParameterPort(0, descriptor("VCC", "Porta"));
+    viewMan().endUndo();
+    EXPECT_EQ(written().find("module='LFO9'"), std::string::npos);
+    viewMan().undo();
+    EXPECT_EQ(knob->getParamInfo(0), nullptr);
+    EXPECT_NE(written().find(kLine), std::string::npos);
+    knob->connectParameterPort(0, nullptr);
+    EXPECT_EQ(written().find("module='LFO9'"), std::string::npos);
+}
+
 TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
 {
     LogCapture log;
