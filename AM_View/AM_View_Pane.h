@@ -112,6 +112,11 @@ protected:
     // The collapse rule of selectLayer for the name of the new layer.
     void applyCollapse(const char* layerName);
     void renderOffscreen(AM_Context* target, bool drawControls, bool drawAfter);
+    // The part of the pane inside the editor's top control, which is all an
+    // offscreen buffer needs to hold: a pane a skin made far larger than the
+    // window (a digit too many) would otherwise take memory for pixels never
+    // shown. The whole pane when it lies inside.
+    AM_Rect shownPart() const;
     void writeFlagLine(std::string& out, const char* flagName, uint8_t on) const;
     void adoptFromSelection(AM_ViewControl* sender, uint32_t mask);
     void followHint(uint32_t argument, const char* hint);

@@ -220,6 +220,21 @@ void AM_View_Pane::paintTree(AM_Context* target, const AM_Rect& clip, bool drawC
             sibling->paintTree(target, clip, drawControls, decorations, true);
 }
 
+AM_Rect AM_View_Pane::shownPart() const
+{
+    const AM_ViewControl* top = getViewMan() ? getViewMan()->getEditRoot() : nullptr;
+    const AM_Rect* window = top && top != this ? top->getRect() : nullptr;
+    if (!window || (bounds.x >= window->x && bounds.y >= window->y &&
+                    bounds.x + bounds.w <= window->x + window->w &&
+                    bounds.y + bounds.h <= window->y + window->h))
+        return bounds;
+    const float left = std::max(bounds.x, window->x);
+    const float topEdge = std::max(bounds.y, window->y);
+    const float right = std::min(bounds.x + bounds.w, window->x + window->w);
+    const float bottom = std::min(bounds.y + bounds.h, window->y + window->h);
+    return {left, topEdge, std::max(right - left, 0.0f), std::max(bottom - topEdge, 0.0f)};
+}
+
 void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool drawAfter)
 {
     // The buffer draws text as its target does; one kept from the other
@@ -227,11 +242,12 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
     const bool textSwitched = offscreen->isOutlineText() != target->isOutlineText();
     offscreen->setOutlineText(target->isOutlineText());
     const bool wasValid = offscreenValid != 0 && !textSwitched;
-    const int w = static_cast<int>(bounds.w);
-    const int h = static_cast<int>(bounds.h);
+    const AM_Rect shown = shownPart();
+    const int w = static_cast<int>(shown.w);
+    const int h = static_cast<int>(shown.h);
     if (offscreen->getWidth() != w || offscreen->getHeight() != h)
         offscreen->setSize(w, h);
-    offscreen->setOrigin(-bounds.x, -bounds.y);
+    offscreen->setOrigin(-shown.x, -shown.y);
     offscreen->clearLights();
     offscreen->clearPrimitives();
     for (int i = 0; i < target->lightCount(); ++i)
@@ -269,7 +285,7 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
             drawBackground(offscreen);
         base = offscreen;
     }
-    Composite walk{target, offscreen, bounds, base, base};
+    Composite walk{target, offscreen, shown, base, base};
     for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
     {
         if (child->hasKind(AM_ViewKind::kSurface))
@@ -290,7 +306,7 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
                 if (own && (!surface->keepsCache() || !surface->isOffscreenValid() || !wasValid))
                 {
                     own->setSize(w, h);
-                    own->setOrigin(-bounds.x, -bounds.y);
+                    own->setOrigin(-shown.x, -shown.y);
                     own->clear();
                     own->setBlendMode(1);
                     own->setOutlineText(target->isOutlineText());

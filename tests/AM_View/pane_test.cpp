@@ -279,6 +279,29 @@ protected:
     }
 };
 
+// A pane a skin made far larger than the window (a digit too many), or
+// placed partly outside it, buffers only what the window shows of it, and
+// shows its children where they stand, from the buffer and from its cache.
+TEST_F(PaneCompositing, AnOffscreenPaneFarLargerThanTheWindowBuffersOnlyWhatItShows)
+{
+    AM_View_Pane& huge = pane({-100, 50, 16000, 9000});
+    huge.setProperty("useOffscreen", 0, "YES");
+    sheet(huge, {10, 60, 50, 50}, 0x1, 0x00FF00FF);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "painted" : "from the cache");
+        paint(huge);
+        const AM_Context* buffer = huge.getOffscreenContext();
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->getWidth(), 800);
+        EXPECT_EQ(buffer->getHeight(), 550);
+        EXPECT_EQ(pixel(10, 60), 0x00FF00FFu);
+        EXPECT_EQ(pixel(59, 109), 0x00FF00FFu);
+        EXPECT_NE(pixel(60, 110), 0x00FF00FFu);
+        EXPECT_NE(pixel(9, 59), 0x00FF00FFu);
+    }
+}
+
 TEST_F(PaneCompositing, ACachedBufferIsReusedUntilUncachedAndEveryPaintRendersWithoutTheCache)
 {
     AM_View_Pane& cached = pane({0, 0, 100, 100});
