@@ -15,6 +15,7 @@
 #include "AudioModulesFrame/framework/AM_ConsoleLine.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -532,10 +533,24 @@ void AM_View_AbstractTableControl::drawTextCell(AM_Context* context, const char*
     if (!textColour || !text)
         return;
     context->setPaint(textColour);
+    // A left-aligned text starts half a font size in. The text is given the
+    // room left in the cell less the few pixels a text may run past its
+    // width and still be drawn whole, placed so that such a text ends at the
+    // cell's edge: a text that fits the cell is drawn whole and one that
+    // does not is shortened with "...", inside the frame rather than over it
+    // and into the next cell. The frame bounds whatever is drawn.
     const float indent = alignment == 0 ? fontSize * 0.5f : 0.0f;
-    context->drawText(text,
-                      {bounds.x + x + indent, bounds.y + y + fontVOffset, width, fontSize * 1.1f},
-                      alignment, fontVAlignment);
+    const float room = width - indent;
+    const float scale = context->getScale() > 0.0f ? context->getScale() : 1.0f;
+    const float slack = std::min(context->overrunPixels() / scale, room);
+    const float shift = alignment == 1 ? slack / 2.0f : alignment == 2 ? slack : 0.0f;
+    context->pushClip();
+    context->intersectClipRect({cell.x + 0.5f, bounds.y, cell.w - 1.0f, bounds.h});
+    context->drawText(
+        text,
+        {bounds.x + x + indent + shift, bounds.y + y + fontVOffset, room - slack, fontSize * 1.1f},
+        alignment, fontVAlignment);
+    context->popClip();
 }
 
 void AM_View_AbstractTableControl::drawCenteredTextCell(AM_Context* context, const char* text,

@@ -627,6 +627,61 @@ TEST_F(MidiTables, OddFieldsOfTheFileShowAsNumbers)
     EXPECT_NE(std::find(context.drawn.begin(), context.drawn.end(), "200"), context.drawn.end());
 }
 
+// A left-aligned cell's text starts half a font size in from the cell's
+// left edge; it was given the cell's whole width from there, so that
+// "Continuous14bit" ran over the Type cell's right frame and beyond it, and
+// a long parameter name over the Channel cell's frame. Each left-aligned
+// text, at each font size, now ends inside its cell (shortened with "..."
+// when it does not fit): no light pixel lies in the strip right of a cell.
+TEST_F(MidiTables, ALeftAlignedTextEndsInsideItsCell)
+{
+    build();
+    open();
+    setRows({assign(1, 7, cutoff, 1, 2), assign(2, 3, level, 4, 3), assign(1, 1, 0, 6, 2)});
+    const auto colour = [&](uint32_t rgba)
+    {
+        auto* c = new AM_Colour(viewMan.get(), nullptr, rgba);
+        viewMan->addColour(c);
+        return c;
+    };
+    table->setColour(colour(0x000000FF), AM_View_AbstractTableControl::kBackground);
+    table->setColour(colour(0x404040FF), AM_View_AbstractTableControl::kBorder);
+    table->setColour(colour(0xFFFFFFFF), AM_View_AbstractTableControl::kText);
+    for (const char* size : {"10", "12", "14"})
+    {
+        SCOPED_TRACE(size);
+        table->setProperty("FontSize", 1, size);
+        table->updateLayout();
+        const AM_Rect r = *table->getRect();
+        AM_AGG_Context context(static_cast<int>(r.w), static_cast<int>(r.h));
+        context.setFontFolder(fonts.path);
+        table->draw(&context);
+        int32_t leftAligned = 0;
+        for (const AbstractTableColumn* column : table->getColumns())
+        {
+            if (column->getAlignment() != 0)
+                continue;
+            ++leftAligned;
+            const auto right = static_cast<int32_t>(column->getX() + column->getWidth());
+            for (int32_t row = 0; row < 3; ++row)
+            {
+                const auto top = static_cast<int32_t>(
+                    table->getHeaderOffsetY() + static_cast<float>(row) * table->getRowPitch());
+                int32_t lit = 0;
+                for (int32_t y = top; y < top + static_cast<int32_t>(table->getRowHeight()); ++y)
+                    for (int32_t x = right; x < right + 4 && x < context.getWidth(); ++x)
+                        lit += context.getPixels()[(static_cast<size_t>(y) * context.getWidth() +
+                                                    static_cast<size_t>(x)) *
+                                                   4] > 0x60
+                                   ? 1
+                                   : 0;
+                EXPECT_EQ(lit, 0) << column->getHeaderText() << " row " << row;
+            }
+        }
+        EXPECT_GE(leftAligned, 2);
+    }
+}
+
 // Look at build/asan/tests/AM_View_Controls_output/midi_assign_table.png.
 TEST_F(MidiTables, APictureOfTheTable)
 {
