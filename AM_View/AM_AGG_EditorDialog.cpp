@@ -218,7 +218,15 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     if (multiLine)
         drawLines(context, text, inner, focused);
     else
-        context.drawText(text.c_str(), inner, 0, 1);
+    {
+        // Less the few pixels a text may run past its width and still be
+        // drawn whole: a text wider than the box is shortened inside it
+        // rather than drawn whole over the frame, and the caret follows
+        // the text's end.
+        const float scale = context.getScale() > 0.0f ? context.getScale() : 1.0f;
+        const float slack = std::min(context.overrunPixels() / scale, inner.w);
+        context.drawText(text.c_str(), {inner.x, inner.y, inner.w - slack, inner.h}, 0, 1);
+    }
     if (focused && !multiLine)
     {
         const float caret = inner.x + std::min(shown + 1.0f, inner.w);

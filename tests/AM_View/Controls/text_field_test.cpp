@@ -1,8 +1,8 @@
 // The text field: the placeholder and the colour chosen for the text, the
 // in-place edit of the drawing view manager ending in the delegate (Return
 // and Escape) with its text in the skin's colour and a log that says how it
-// ended, the left abbreviation and its cache, the alignment entries of the
-// edit menu and the script properties.
+// ended, typed text kept inside the edit, the left abbreviation and its
+// cache, the alignment entries of the edit menu and the script properties.
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,44 @@ TEST_F(TextFields, TheInPlaceEditWritesInTheSkinsTextColourAndLogsHowItEnded)
     editor().windowKey(27, 0);
     EXPECT_TRUE(cancelled.contains("AM_AGG_ViewMan::abortTextInput")) << cancelled.text();
     EXPECT_TRUE(cancelled.contains("was aborted"));
+}
+
+// A text typed into an edit is drawn whole while it is up to a few pixels
+// wider than the edit: the last letter then lay over the edit's right frame
+// and past it, and the caret on that letter. Typed letter by letter, the
+// text now stays inside the edit at every length: drawn whole while it
+// fits, shortened once it does not.
+TEST_F(TextFields, TypedTextStaysInsideTheEditAtEveryLength)
+{
+    AM_View_TextInput& f = field({10, 10, 120, 20});
+    f.setColour(colour(0xFFFFFFFFu), 0);
+    f.setColour(colour(0x000000FFu), 2);
+    f.setText("");
+    f.mouseDown({20, 15}, 0);
+    ASSERT_NE(editor().getInPlaceField(), nullptr);
+    const AM_Rect box = editor().getInPlaceRect();
+    // The frame is drawn on the box's edge; the strip past it stays clear.
+    const auto right = static_cast<int>(box.x + box.w) + 1;
+    AM_AGG_Context picture(static_cast<int>(box.x + box.w) + 20, 40);
+    picture.setFontFolder(fonts.path);
+    for (int letters = 1; letters <= 30; ++letters)
+    {
+        editor().windowText("e");
+        std::fill(picture.getPixels(),
+                  picture.getPixels() + static_cast<size_t>(picture.getWidth()) * 40 * 4,
+                  uint8_t{0});
+        editor().getInPlaceField()->paint(picture, box, 0xFFFFFFFFu, true);
+        int outside = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = right; x < picture.getWidth(); ++x)
+                outside += picture.getPixels()[(static_cast<size_t>(y) * picture.getWidth() +
+                                                static_cast<size_t>(x)) *
+                                                   4 +
+                                               3] != 0;
+        EXPECT_EQ(outside, 0) << letters << " letters";
+    }
+    picture.setFontFolder("");
+    editor().windowKey(27, 0);
 }
 
 TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)
