@@ -531,6 +531,11 @@ public:
     // what the original names. True when it did.
     bool takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
                      AM_ViewControl& made) const;
+    // Hands every control of this control's editor (the root pane and all
+    // below it) to visit; nothing without an editor. A copy's `cloned` takes
+    // through it the copies the clone made before it (the later ones
+    // announce themselves, kControlCloned).
+    void forEachControlOfEditor(const std::function<void(AM_ViewControl*)>& visit) const;
 
     // --------------------------------------------------------- undo
     // Opens a record of the control's change in the view manager's history:

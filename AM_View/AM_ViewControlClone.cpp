@@ -154,6 +154,13 @@ bool AM_ViewControl::isCopyMadeWith(const AM_ViewControl& made, const AM_ViewCon
            ((state | made.state) & AM_ControlState::kDeleted) == 0 && copiedTogether(*this, made);
 }
 
+void AM_ViewControl::forEachControlOfEditor(const std::function<void(AM_ViewControl*)>& visit) const
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr)
+        forEachViewControl(root, visit);
+}
+
 bool AM_ViewControl::takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
                                  AM_ViewControl& made) const
 {

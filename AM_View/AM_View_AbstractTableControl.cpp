@@ -307,11 +307,9 @@ void AM_View_AbstractTableControl::copyLinksTo(AM_ViewControl* copy)
     table->deleteAllPane = deleteAllPane;
     // A table with a master lays out no toolbar, as a read master line does.
     table->updateLayout();
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root && (masterTable || deleteAllPane))
-        forEachViewControl(root,
-                           [table](AM_ViewControl* control) { table->takeCopyOfNamed(*control); });
+    if (masterTable || deleteAllPane)
+        forEachControlOfEditor([table](AM_ViewControl* control)
+                               { table->takeCopyOfNamed(*control); });
 }
 
 void AM_View_AbstractTableControl::takeCopyOfNamed(AM_ViewControl& made)

@@ -238,10 +238,8 @@ void AM_View_Button::cloned(AM_ViewControl* control)
     if (!copy)
         return;
     copySettingsTo(*copy);
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root && (clientPane || !getBoundActions().empty()))
-        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfNamed(*made); });
+    if (clientPane || !getBoundActions().empty())
+        forEachControlOfEditor([copy](AM_ViewControl* made) { copy->takeCopiesOfNamed(*made); });
 }
 
 void AM_View_Button::takeCopiesOfNamed(AM_ViewControl& made)

@@ -161,11 +161,9 @@ void AM_View_ControlLink::cloned(AM_ViewControl* copy)
     link->linked2 = linked2;
     // The linked controls' copies the clone made before this one; those it
     // makes later are taken as they come (kControlCloned).
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root && (linked1 || linked2))
-        forEachViewControl(root,
-                           [link](AM_ViewControl* control) { link->takeCopyOfLinked(*control); });
+    if (linked1 || linked2)
+        forEachControlOfEditor([link](AM_ViewControl* control)
+                               { link->takeCopyOfLinked(*control); });
 }
 
 void AM_View_ControlLink::takeCopyOfLinked(AM_ViewControl& made)

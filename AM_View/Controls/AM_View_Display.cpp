@@ -272,10 +272,7 @@ void AM_View_Display::cloned(AM_ViewControl* control)
     copy->onOffFeedback = onOffFeedback;
     // The attached pane, as the skin writes it for the copy too.
     copy->clientPane = clientPane;
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root)
-        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+    forEachControlOfEditor([copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
 }
 
 void AM_View_Display::takeCopiesOfPanes(AM_ViewControl& made)

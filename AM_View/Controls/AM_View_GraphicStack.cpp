@@ -335,11 +335,9 @@ void AM_ViewGraphicControl::cloned(AM_ViewControl* copy)
     // A node view lists one stack: a copy made alone shows none, while one
     // made with the node view takes the view's copy, made before it here or
     // later (kControlCloned).
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root && clientNodeView)
-        forEachViewControl(root, [editor](AM_ViewControl* control)
-                           { editor->takeCopyOfNodeView(*control); });
+    if (clientNodeView)
+        forEachControlOfEditor([editor](AM_ViewControl* control)
+                               { editor->takeCopyOfNodeView(*control); });
 }
 
 void AM_ViewGraphicControl::takeCopyOfNodeView(AM_ViewControl& made)

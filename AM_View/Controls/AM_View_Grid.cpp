@@ -535,10 +535,7 @@ void AM_View_Grid::cloned(AM_ViewControl* control)
         return;
     copy->clientRack = clientRack;
     copy->clientPane = clientPane;
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root)
-        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+    forEachControlOfEditor([copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
 }
 
 void AM_View_Grid::takeCopiesOfPanes(AM_ViewControl& made)

@@ -560,11 +560,9 @@ void AM_View_RangeSlider::cloned(AM_ViewControl* copy)
 {
     AM_ViewControl::cloned(copy);
     auto* made = dynamic_cast<AM_View_RangeSlider*>(copy);
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (made && root)
-        forEachViewControl(root,
-                           [made](AM_ViewControl* control) { made->takeCopyOfClient(*control); });
+    if (made)
+        forEachControlOfEditor([made](AM_ViewControl* control)
+                               { made->takeCopyOfClient(*control); });
 }
 
 void AM_View_RangeSlider::receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,

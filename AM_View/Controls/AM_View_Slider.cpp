@@ -353,10 +353,7 @@ void AM_View_Slider::cloned(AM_ViewControl* control)
     // selects their layers as its source does, or their copies' layers for
     // panes copied together with it.
     copy->layerSelection = layerSelection;
-    AM_ViewMan* viewMan = getViewMan();
-    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    if (root)
-        forEachViewControl(root, [copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
+    forEachControlOfEditor([copy](AM_ViewControl* made) { copy->takeCopiesOfPanes(*made); });
 }
 
 void AM_View_Slider::takeCopiesOfPanes(AM_ViewControl& made)
