@@ -110,7 +110,7 @@ namespace
 
 // The outermost control of the copied branch that holds the copy: the copy
 // itself when it was made in its original's place, else the parent it was
-// copied under (a parent that is a new copy other than the original's
+// copied under (a parent that is a new copy other than its prototype's
 // parent), and so on up.
 const AM_ViewControl& copiedBranchTop(const AM_ViewControl& copy)
 {

@@ -112,9 +112,9 @@ public:
     }
 
     // On a copy's slots: made, a control the skin editor's clone has just
-    // made, is attached in the slot its original holds in the original's
+    // made, is attached in the slot its prototype holds in the copied owner's
     // slots, when it was copied together with the copy (ownerControl). A
-    // client left out of the copy stays with the original alone: a client
+    // client left out of the copy stays with the copied owner alone: a client
     // points back at one owner.
     void takeCopy(const AM_View_ClientSlots& original, const AM_ViewControl& ownerControl,
                   AM_ViewControl& made, void (Owner::*connect)(Client*, bool))

@@ -100,7 +100,7 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
         const char* namedType;
         const char* property;
         bool inside;             // the naming control lies inside the named pane
-        bool shared;             // a copy made alone names the original's too
+        bool shared;             // a copy made alone names the copied control's too
         const char* id = "1";    // the line's id: a slot's number, or 1
         const char* action = ""; // after the named control's name in the line
     };
@@ -158,7 +158,7 @@ TEST_F(NamedCopies, ACopyNamesTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
                 namingCopy = "naming";
             }
             // A copy made alone of a client names no control: the client
-            // stays with the original.
+            // stays with the control copied.
             const bool namesAny = copy.namesCopy || link.shared || namingCopy == "naming";
             const std::string target = copy.namesCopy ? namedCopy : "named";
             ASSERT_FALSE(target.empty());
