@@ -46,11 +46,13 @@ fs::path withoutTrailingSeparator(const fs::path& path)
     return fs::path(text);
 }
 
-// Renames the folders inside a moved-in folder whose names hold a
-// backslash, which the library cannot show, to their names with a blank in
-// its place (as a copy names them), deepest first so that each path is
+// Renames the folders inside a moved-in or copied folder whose names hold
+// a backslash, which the library cannot show, to their names with a blank
+// in its place (as a copy names them), deepest first so that each path is
 // still valid when its turn comes. A name already taken is kept (logged).
-void renameUnshowableFolders(const fs::path& top)
+// Answers the renamed folders that lie inside no other renamed one, under
+// their new names: the presets below them were left out of the library.
+std::vector<fs::path> renameUnshowableFolders(const fs::path& top)
 {
     std::vector<fs::path> found;
     boost::system::error_code ec;
@@ -61,6 +63,7 @@ void renameUnshowableFolders(const fs::path& top)
     std::sort(found.begin(), found.end(),
               [](const fs::path& a, const fs::path& b)
               { return std::distance(a.begin(), a.end()) > std::distance(b.begin(), b.end()); });
+    std::vector<fs::path> renamedOutermost;
     for (const fs::path& folder : found)
     {
         const fs::path renamed = folder.parent_path() / nameWithoutBackslashes(folder);
@@ -70,7 +73,31 @@ void renameUnshowableFolders(const fs::path& top)
         else if (fs::rename(folder, renamed, renameError); renameError)
             AM_logFormatted("Warning: folder '{}' keeps its name - {}.", folder,
                             renameError.message());
+        else if (std::none_of(found.begin(), found.end(),
+                              [&](const fs::path& other)
+                              { return other != folder && inside(folder, other); }))
+            renamedOutermost.push_back(renamed);
     }
+    return renamedOutermost;
+}
+
+// The name a folder inside a copied folder arrives under: a backslash in
+// it becomes a blank (the library could not show it), unless its folder
+// holds an entry of that name already, whose files the two would mix; then
+// it keeps its name (logged), as a moved one does.
+fs::path arrivingFolderName(const fs::path& folder)
+{
+    const std::string name = nameWithoutBackslashes(folder);
+    if (name == folder.filename().string())
+        return folder.filename();
+    boost::system::error_code ec;
+    if (fs::exists(folder.parent_path() / name, ec))
+    {
+        AM_logFormatted("Warning: folder '{}' keeps its name, '{}' is taken.", folder,
+                        folder.parent_path() / name);
+        return folder.filename();
+    }
+    return name;
 }
 
 // The path as collect compares it: one spelling for "a//b", "a/./b" and
@@ -316,12 +343,18 @@ void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
             return;
         }
         lastMovedFolder = item.resultPath;
-        renameUnshowableFolders(item.resultPath);
+        const std::vector<fs::path> renamed = renameUnshowableFolders(item.resultPath);
         if (!impl)
             return;
         if (item.cachedFolder)
+        {
             impl->movePresetFolder(impl->databasePath(item.sourcePath),
                                    impl->databasePath(item.resultPath), false);
+            // The library left the presets of the renamed folders out: they
+            // are entered now, as a folder moved in from outside is.
+            for (const fs::path& folder : renamed)
+                impl->addPresetsInFolder(folder);
+        }
         else
             impl->addPresetsInFolder(item.resultPath);
     }
@@ -388,7 +421,7 @@ void PresetTransfer::collectFolderFiles(const fs::path& source, const fs::path& 
         boost::system::error_code statusError;
         const fs::file_type type = fs::symlink_status(entry, statusError).type();
         if (type == fs::directory_file)
-            collectFolderFiles(entry, destination / nameWithoutBackslashes(entry), withIDs);
+            collectFolderFiles(entry, destination / arrivingFolderName(entry), withIDs);
         else if (type == fs::symlink_file && fs::is_directory(entry, statusError))
         {
             AM_logFormatted("Skipped {} - a link to a folder is not followed.", entry);
@@ -437,6 +470,10 @@ bool PresetTransfer::copyWithoutDatabase(int32_t answer)
             ++failed;
             continue;
         }
+        // The tree copy keeps the names of the folders inside: those the
+        // list could not show take the names a copy with a database gives.
+        if (item.isFolder)
+            renameUnshowableFolders(item.resultPath);
         (item.isFolder ? folder : file) = true;
     }
     if (folder)

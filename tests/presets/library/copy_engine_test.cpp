@@ -257,6 +257,51 @@ TEST_F(CopyEngine, AFolderCopiedIntoItsOwnSubtreeHoldsOnlyWhatWasThere)
     }
 }
 
+// Folders named "a\\b" in a file manager, which the library leaves out,
+// inside a folder copied (with or without a database) or moved within the
+// library arrive as "a b", their presets listed at once; a name already
+// taken keeps the folder as it was, nothing of either lost.
+TEST_F(CopyEngine, InnerFoldersNamedWithABackslashArriveWithABlank)
+{
+    touch(local("Kit/a\\b/k.qxp"), "k");
+    touch(local("Kit/a\\b/c\\d/s.qxp"), "s");
+    touch(local("Kit/x\\y/t.qxp"), "x\\y");
+    touch(local("Kit/x y/t.qxp"), "x y");
+    const auto arrived = [&](const std::string& into, ModulePresetList& target, bool withDatabase)
+    {
+        const std::string kit = local(into + "/Kit");
+        EXPECT_EQ(readFile(kit + "/a b/k.qxp"), "k");
+        EXPECT_EQ(readFile(kit + "/a b/c d/s.qxp"), "s");
+        EXPECT_EQ(readFile(kit + "/x\\y/t.qxp"), "x\\y") << "kept: its new name is taken";
+        EXPECT_EQ(readFile(kit + "/x y/t.qxp"), "x y");
+        EXPECT_FALSE(stdfs::exists(kit + "/a\\b"));
+        if (withDatabase)
+        {
+            EXPECT_TRUE(idOf(kit + "/a b/k.qxp"));
+            EXPECT_TRUE(idOf(kit + "/a b/c d/s.qxp"));
+        }
+        settle(target);
+        EXPECT_NE(folderAt(target, "\\Local\\" + into + "\\Kit\\a b\\c d"), nullptr);
+    };
+    for (bool withDatabase : {true, false})
+    {
+        SCOPED_TRACE(withDatabase);
+        std::unique_ptr<ModulePresetList> plain;
+        ModulePresetList* target = &listOf(withDatabase, plain);
+        auto* pads = dynamic_cast<PresetFileFolder*>(folderAt(*target, "\\Local\\Pads"));
+        ASSERT_NE(pads, nullptr);
+        ASSERT_TRUE(target->copyItemsTo({local("Kit")}, *pads));
+        arrived("Pads", *target, withDatabase);
+        EXPECT_EQ(readFile(local("Kit/a\\b/k.qxp")), "k") << "the source stays whole";
+        stdfs::remove_all(local("Pads/Kit"));
+        list.reset();
+    }
+    library();
+    ASSERT_TRUE(list->moveItemsTo({local("Kit")}, *fileFolder("\\Local\\Bass")));
+    arrived("Bass", *list, true);
+    EXPECT_FALSE(stdfs::exists(local("Kit")));
+}
+
 TEST_F(CopyEngine, PresetsMovedInFromAnotherFileSystemAreScannedIn)
 {
     const std::string other = qxr_test::otherFileSystemFolder(root.path());
