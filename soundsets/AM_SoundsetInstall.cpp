@@ -151,7 +151,7 @@ FolderMap buildFolderMap(const std::string& makerName, const std::string& mainPr
 
 std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const fs::path& entry,
                                         const std::vector<std::string>& subProducts,
-                                        bool installNks)
+                                        bool installNks, bool isFolder)
 {
     const std::vector<fs::path> elements = elementsOf(entry);
     if (elements.empty())
@@ -191,6 +191,18 @@ std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const fs::path& en
     }
     else
         mapped.relativePath = joinElements(elements, 1);
+    if (row->folderKind == SDir_Presets)
+    {
+        std::vector<fs::path> relative = elementsOf(mapped.relativePath);
+        const size_t folders = isFolder || relative.empty() ? relative.size() : relative.size() - 1;
+        for (size_t i = 0; i < folders; ++i)
+        {
+            std::string name = relative[i].string();
+            std::replace(name.begin(), name.end(), '\\', ' ');
+            relative[i] = name;
+        }
+        mapped.relativePath = joinElements(relative, 0);
+    }
     if (row->mapMode == kMapPerEditionPreviews)
     {
         const fs::path relative = mapped.relativePath;
@@ -316,6 +328,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
             fileMap.refusedModules.insert(module);
     }
     const std::vector<Entry>& entries = reader.entries();
+    std::set<fs::path> fileTargets;
     for (size_t index = 0; index < entries.size(); ++index)
     {
         const Entry& entry = entries[index];
@@ -333,13 +346,25 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         const fs::path extension = path.extension();
         if (extension == ".plist" || extension == ".xml")
             continue;
-        const std::optional<MappedEntry> mapped = mapEntryPath(map, path, subProducts, installNks);
+        const std::optional<MappedEntry> mapped =
+            mapEntryPath(map, path, subProducts, installNks, entry.isFolder);
         if (!mapped)
             continue;
         const std::string module = moduleOf(path);
         if (!module.empty())
             fileMap.modules.insert(module);
         const fs::path target = mapped->destination / mapped->relativePath;
+        // Two entries meet at one target only where a folder "a\\b" went to
+        // "a b" beside the soundset's own "a b": the first one's file stays.
+        if (!entry.isFolder && !fileTargets.insert(target).second)
+        {
+            refuseEntry(context, reader, entry.path.string(),
+                        "another file of it goes there, as a backslash in a preset folder's name "
+                        "is written as a blank");
+            if (!module.empty())
+                fileMap.refusedModules.insert(module);
+            continue;
+        }
         const std::optional<bool> exists = targetExistsFor(entry, *mapped, target, reader, context);
         if (!exists)
         {

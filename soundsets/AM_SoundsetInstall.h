@@ -65,11 +65,14 @@ struct MappedEntry
     boost::filesystem::path relativePath;
 };
 
-// Where an entry goes: the destination folder and the path below it; none
-// for an entry that is not installed.
+// Where an entry (a folder when isFolder) goes: the destination folder and
+// the path below it; none for an entry that is not installed. Below the
+// presets folder a backslash in a folder's name is written as a blank: the
+// preset library, whose folder paths take it for their separator, would
+// leave a folder "a\\b" and its presets out.
 std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const boost::filesystem::path& entry,
                                         const std::vector<std::string>& subProducts,
-                                        bool installNks);
+                                        bool installNks, bool isFolder);
 
 // ".json" files, paths with an element beginning with "." (other than "..",
 // which the reader refuses) and everything below "__MACOSX". Entry names are

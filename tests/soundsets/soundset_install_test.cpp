@@ -155,7 +155,7 @@ TEST(InstallMapping, EntryPathsByContentFolder)
     };
     for (const auto& c : cases)
     {
-        const auto mapped = mapEntryPath(map, c.entry, subs, c.installNks);
+        const auto mapped = mapEntryPath(map, c.entry, subs, c.installNks, false);
         ASSERT_EQ(mapped.has_value(), c.target.has_value()) << c.entry;
         if (mapped)
         {
@@ -480,6 +480,31 @@ TEST_F(Install, FromAFolderAndFromSeveralArchivesAtOnce)
     EXPECT_EQ(context->installedTitles, (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_TRUE(stdfs::exists(data("Soundsets/Alpha.json")));
     EXPECT_TRUE(stdfs::exists(data("Soundsets/Beta.json")));
+}
+
+// A soundset folder made in a file manager may hold a preset folder named
+// "a\\b", which the library would leave out with its presets: it installs
+// as "a b". One of its files that meets a file of the soundset's own "a b"
+// is refused and counted, the first one staying.
+TEST_F(Install, APresetFolderNamedWithABackslashInstallsWithABlank)
+{
+    qxr_test::writeFile(work.file("Beta/config.json"), qxr_test::soundsetConfig("Beta"));
+    qxr_test::writeFile(work.file("Beta/Presets/QuintarXR/a\\b/c\\d/k.qxp"), kPreset);
+    qxr_test::writeFile(work.file("Beta/Presets/QuintarXR/x y/t.qxp"), "blank");
+    qxr_test::writeFile(work.file("Beta/Presets/QuintarXR/x\\y/t.qxp"), "backslash");
+    qxr_test::writeFile(work.file("Beta/Presets/QuintarXR/x\\y/u.qxp"), kPreset);
+    qxr_test::writeFile(work.file("Beta/Wavetables/w\\v/w.wav"), "wave");
+    auto context = install({work.file("Beta")});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/a b/c d/k.qxp"), kPreset);
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder()), (std::vector<std::string>{"a b", "x y"}));
+    EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/x y"),
+              (std::vector<std::string>{"t.qxp", "u.qxp"}));
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/x y/t.qxp"), "blank");
+    EXPECT_EQ(context->errorCount, 1u);
+    EXPECT_EQ(context->firstError,
+              "'Presets/QuintarXR/x\\y/t.qxp' in 'Beta' was not installed: another file of it "
+              "goes there, as a backslash in a preset folder's name is written as a blank.");
+    EXPECT_TRUE(stdfs::exists(data("Wavetables/w\\v/w.wav"))) << "only preset folders change";
 }
 
 // Two soundsets of one install that ship the same file: the same bytes are
