@@ -152,7 +152,9 @@ std::optional<int32_t> askAboutConflicts(PresetTransfer& transfer, const fs::pat
     std::string title, text;
     if (one)
     {
-        const std::string name = conflicts.front()->sourcePath.filename().string();
+        // The entry that is there: a folder "a\\b" meets the "a b" it
+        // would arrive as.
+        const std::string name = conflicts.front()->targetPath.filename().string();
         title = fmt::format("{} {} already exists.", noun, name);
         text = fmt::format("{} {} already exists at {}.", noun, name, directory.string());
     }

@@ -53,6 +53,8 @@ protected:
 
 TEST_F(CopyEngine, OneQuestionCoversEveryConflict)
 {
+    touch(local("Kit/a\\b/k.qxp"), "k");
+    touch(user("a b/m.qxp"), "m");
     library();
     struct Case
     {
@@ -70,6 +72,10 @@ TEST_F(CopyEngine, OneQuestionCoversEveryConflict)
         {{local("Bass"), local("Pads"), local("Bass/Fat.qxp")},
          "3 items already exists.",
          "3 items already exists at " + user() + "."},
+        // A folder "a\\b" arrives as "a b": the question names the one there.
+        {{local("Kit/a\\b")},
+         "Folder a b already exists.",
+         "Folder a b already exists at " + user() + "."},
     };
     for (const Case& c : cases)
     {
@@ -87,7 +93,7 @@ TEST_F(CopyEngine, OneQuestionCoversEveryConflict)
     EXPECT_EQ(readFile(user("Fat.qxp")), "user fat") << "Cancel changes nothing";
     EXPECT_FALSE(stdfs::exists(user("Bass/Fat.qxp")));
     EXPECT_TRUE(list->copyItemsTo({local("Pads/Pad.qxp")}, userFolder())) << "no conflict";
-    EXPECT_EQ(dialogs.questions().size(), 3u) << "and no question";
+    EXPECT_EQ(dialogs.questions().size(), std::size(cases)) << "and no question";
 }
 
 TEST_F(CopyEngine, KeepBothNumbersAndCopiesInheritTheMark)
