@@ -680,6 +680,8 @@ protected:
     // Replaces the text of the number with `text`, or forgets it when null.
     static void keepText(KeptTexts& kept, int32_t number, const char* text);
     static const std::string* keptText(const KeptTexts& kept, int32_t number);
+    // Keeps the texts of `from` whose number is below `count` in `to`.
+    static void copyKeptTexts(const KeptTexts& from, KeptTexts& to, int32_t count);
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();

@@ -69,6 +69,13 @@ ParamInfo* clonedParameter(AM_ViewMan* viewMan, ParamInfo* source)
 
 } // namespace
 
+void AM_ViewControl::copyKeptTexts(const KeptTexts& from, KeptTexts& to, int32_t count)
+{
+    for (const auto& [number, text] : from)
+        if (number >= 0 && number < count)
+            keepText(to, number, text.c_str());
+}
+
 AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, float dx, float dy)
 {
     AM_ViewControl* parentControl = newParent ? newParent : getParentControl();
@@ -83,6 +90,10 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
         copy->setColour(colours[static_cast<size_t>(i)], i);
     for (int32_t i = 0; i < graphicCount && i < copy->getGraphicCount(); ++i)
         copy->setGraphic(graphics[static_cast<size_t>(i)], i);
+    // The names the skin gave to slots it has nothing of go with the copy,
+    // so that its saved lines name them as the original's do.
+    copyKeptTexts(unfoundColours, copy->unfoundColours, copy->getColourCount());
+    copyKeptTexts(unfoundGraphics, copy->unfoundGraphics, copy->getGraphicCount());
     parentControl->addChild(copy, layerMask, true);
     copy->setStateFlags(state);
     copy->setPrototype(this);
@@ -92,6 +103,11 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
     for (int32_t i = 0; i < portCount && i < copy->getPortCount(); ++i)
         if (ParamInfo* parameter = clonedParameter(owner, ports[static_cast<size_t>(i)].parameter))
             copy->connectParameterPort(i, parameter);
+    // A copy that keeps its original's parameters keeps the lines naming
+    // parameters the engine lacks too; the other clone modes leave a port
+    // free when there is nothing to bind it to.
+    if (owner && owner->isCloning())
+        copyKeptTexts(unfoundParameters, copy->unfoundParameters, copy->getPortCount());
     if (AM_ViewControl* child = getFirstChildControl())
         if (!child->clone(true, copy, 0, 0))
             AM_STD::log("ERROR: couldn't clone child of %s", getName());

@@ -265,6 +265,74 @@ TEST_F(SkinEditor, ControlAltClonesKeepTheSourcesParameters)
     EXPECT_FALSE(viewMan().isCloning());
 }
 
+// A control whose lines name an image, a colour or a parameter the product
+// lacks, copied with a Control press (alone or in the pane holding it): the
+// copy's saved lines name them as the original's do, the parameter only
+// when the copy keeps its original's parameters (Control+Alt); undo takes
+// the copy away and redo brings it back with them.
+TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
+{
+    loadSkin();
+    for (const char* named : {"k1", "inner"})
+        parse(std::string("PROPERTY control='") + named +
+                  "' name='graphics' id='0' value='Missing Face.png'\n"
+                  "PROPERTY control='" +
+                  named +
+                  "' name='colours' id='1' value='gone'\n"
+                  "PARAMETER control='" +
+                  named + "' port='value' module='LFO9' parameter='Rate'\n",
+              true);
+    viewMan().setCloneMode(1);
+    const std::string original = written();
+    struct Case
+    {
+        const char* selected;
+        const char* named; // the control with the names, the selected one or in it
+        AM_Point at;
+        uint32_t modifiers;
+    };
+    const Case cases[] = {{"k1", "k1", {50, 50}, kControl},
+                          {"k1", "k1", {50, 50}, kControl | kAlt},
+                          {"group", "inner", {280, 180}, kControl},
+                          {"group", "inner", {280, 180}, kControl | kAlt}};
+    const std::string lines[] = {"name='graphics' id='0' value='Missing Face.png'",
+                                 "name='colours' id='1' value='gone'",
+                                 "port='value' module='LFO9' parameter='Rate'"};
+    for (const Case& c : cases)
+    {
+        const bool sameParameters = (c.modifiers & kAlt) != 0;
+        SCOPED_TRACE(std::string(c.selected) + (sameParameters ? " with Alt" : ""));
+        viewMan().selectControl(control(c.selected), true);
+        press(c.at, c.modifiers);
+        release(c.at);
+        AM_ViewControl* copy = nullptr;
+        forEachViewControl(viewMan().getRootPane(),
+                           [&](AM_ViewControl* v)
+                           {
+                               if (v->getPrototype() == control(c.named) &&
+                                   (v->getStateFlags() & AM_ControlState::kDeleted) == 0)
+                                   copy = v;
+                           });
+        ASSERT_NE(copy, nullptr);
+        const auto expectCopyLines = [&]
+        {
+            std::string own;
+            copy->outputControl(&own);
+            for (const std::string& line : lines)
+                EXPECT_EQ(own.find(line) != std::string::npos, &line != &lines[2] || sameParameters)
+                    << line << "\n"
+                    << own;
+        };
+        expectCopyLines();
+        EXPECT_EQ(qxr_test::occurrences(written(), lines[0]), 3u);
+        viewMan().undo();
+        EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
+        viewMan().redo();
+        expectCopyLines();
+        viewMan().undo();
+    }
+}
+
 TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)
 {
     loadSkin();
