@@ -773,6 +773,10 @@ private:
     // module of another version of the product), by port: the save writes
     // them back until a parameter is connected to the port.
     KeptTexts unfoundParameters;
+    // The port, module, parameter and value-string attributes (as written)
+    // of PARAMETER lines that named a port this type does not have (a port
+    // of another version of the product): the save writes them back.
+    std::vector<std::string> unknownPortParameters;
     std::vector<Port> ports;
     std::vector<Port*> listenerLinks;
     const PortDefinition* listenerDefinitions = nullptr;

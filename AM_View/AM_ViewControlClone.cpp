@@ -107,7 +107,10 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
     // parameters the engine lacks too; the other clone modes leave a port
     // free when there is nothing to bind it to.
     if (owner && owner->isCloning())
+    {
         copyKeptTexts(unfoundParameters, copy->unfoundParameters, copy->getPortCount());
+        copy->unknownPortParameters = unknownPortParameters;
+    }
     if (AM_ViewControl* child = getFirstChildControl())
         if (!child->clone(true, copy, 0, 0))
             AM_STD::log("ERROR: couldn't clone child of %s", getName());

@@ -32,6 +32,18 @@ constexpr int32_t kMaxPrototypeSteps = 64;
 // The PROPERTY line of a control whose position is locked in the skin editor.
 constexpr const char* kLockedProperty = "locked";
 
+// The attributes of a PARAMETER line after its port, as the writers write
+// them.
+std::string parameterAttributes(const char* moduleName, const char* parameterName,
+                                const char* valueStringName)
+{
+    std::string attributes = "module='" + quoted(moduleName ? moduleName : "") + "' parameter='" +
+                             quoted(parameterName ? parameterName : "") + "'";
+    if (valueStringName)
+        attributes += " valuestring='" + quoted(valueStringName) + "'";
+    return attributes;
+}
+
 bool isDeleted(const AM_ViewControl& control)
 {
     return (control.getStateFlags() & AM_ControlState::kDeleted) != 0;
@@ -108,9 +120,17 @@ void AM_ViewControl::connectParameter(const char* portName, const char* moduleNa
     {
         AM_STD::log("AM_ViewControl::connectParameter wrong port!\n");
         // The line alone does not tell the skin's author which one it was.
-        AM_STD::log("%s %s has no port '%s' for %s:%s", getTypeName() ? getTypeName() : "control",
+        AM_STD::log("ERROR: %s: %s %s has no port '%s' for %s:%s; the line is kept for the save",
+                    AM_ViewMan::readingPlace().c_str(), getTypeName() ? getTypeName() : "control",
                     getName(), portName ? portName : "", moduleName ? moduleName : "",
                     parameterName ? parameterName : "");
+        // A later line for the same port replaces the earlier, as it does
+        // for a port the control has.
+        const std::string port = "port='" + quoted(portName ? portName : "") + "' ";
+        std::erase_if(unknownPortParameters,
+                      [&port](const std::string& kept) { return kept.starts_with(port); });
+        unknownPortParameters.push_back(
+            port + parameterAttributes(moduleName, parameterName, valueStringName));
         return;
     }
     AM_View_Interface* provider = owner ? owner->getViewInterface() : nullptr;
@@ -124,12 +144,8 @@ void AM_ViewControl::connectParameter(const char* portName, const char* moduleNa
                     "the save",
                     AM_ViewMan::readingPlace().c_str(), getName(),
                     parameterName ? parameterName : "", moduleName ? moduleName : "");
-        std::string attributes = "module='" + quoted(moduleName ? moduleName : "") +
-                                 "' parameter='" + quoted(parameterName ? parameterName : "") + "'";
-        if (valueStringName)
-            attributes += " valuestring='" + quoted(valueStringName) + "'";
         keepText(unfoundParameters, static_cast<int32_t>(port->definition->index),
-                 attributes.c_str());
+                 parameterAttributes(moduleName, parameterName, valueStringName).c_str());
         return;
     }
     if (valueStringName && owner)
@@ -211,6 +227,8 @@ void AM_ViewControl::outputControl(std::string* out)
         if (port.formatter)
             append(*out, " valuestring='%s'", port.formatter->getName());
     }
+    for (const std::string& kept : unknownPortParameters)
+        append(*out, "\nPARAMETER control='%s' %s", name.c_str(), kept.c_str());
     // Only a locked control writes the line: skins without locks read and
     // write as they did.
     if ((state & AM_ControlState::kLocked) != 0)

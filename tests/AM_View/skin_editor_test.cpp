@@ -265,10 +265,10 @@ TEST_F(SkinEditor, ControlAltClonesKeepTheSourcesParameters)
     EXPECT_FALSE(viewMan().isCloning());
 }
 
-// A control whose lines name an image, a colour or a parameter the product
-// lacks, copied with a Control press (alone or in the pane holding it): the
-// copy's saved lines name them as the original's do, the parameter only
-// when the copy keeps its original's parameters (Control+Alt); undo takes
+// A control whose lines name an image, a colour, a parameter or a port the
+// product lacks, copied with a Control press (alone or in the pane holding
+// it): the copy's saved lines name them as the original's do, the PARAMETER
+// lines only when the copy keeps its original's parameters (Control+Alt); undo takes
 // the copy away and redo brings it back with them.
 TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
 {
@@ -280,7 +280,10 @@ TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
                   named +
                   "' name='colours' id='1' value='gone'\n"
                   "PARAMETER control='" +
-                  named + "' port='value' module='LFO9' parameter='Rate'\n",
+                  named +
+                  "' port='value' module='LFO9' parameter='Rate'\n"
+                  "PARAMETER control='" +
+                  named + "' port='depth' module='VCC' parameter='Porta'\n",
               true);
     viewMan().setCloneMode(1);
     const std::string original = written();
@@ -297,7 +300,8 @@ TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
                           {"group", "inner", {280, 180}, kControl | kAlt}};
     const std::string lines[] = {"name='graphics' id='0' value='Missing Face.png'",
                                  "name='colours' id='1' value='gone'",
-                                 "port='value' module='LFO9' parameter='Rate'"};
+                                 "port='value' module='LFO9' parameter='Rate'",
+                                 "port='depth' module='VCC' parameter='Porta'"};
     for (const Case& c : cases)
     {
         const bool sameParameters = (c.modifiers & kAlt) != 0;
@@ -319,7 +323,7 @@ TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
             std::string own;
             copy->outputControl(&own);
             for (const std::string& line : lines)
-                EXPECT_EQ(own.find(line) != std::string::npos, &line != &lines[2] || sameParameters)
+                EXPECT_EQ(own.find(line) != std::string::npos, &line < &lines[2] || sameParameters)
                     << line << "\n"
                     << own;
         };

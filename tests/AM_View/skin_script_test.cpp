@@ -399,7 +399,9 @@ TEST_F(SkinScript, AParameterTheEngineLacksIsReportedAndKeptBySaving)
         script("Main.txt", "CONTROL type='PropertyKnob' name='p' parent='root'\n"
                            "PARAMETER control='p' port='value' module='LFO9' parameter='Rate' "
                            "valuestring='percent'\n"
-                           "PARAMETER control='p' port='second' module='VCC' parameter='Porta'\n");
+                           "PARAMETER control='p' port='second' module='VCC' parameter='Porta'\n"
+                           "PARAMETER control='p' port='depth' module='VCC' parameter='Porta' "
+                           "valuestring='percent'\n");
     LogCapture log;
     ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
     AM_ViewControl* knob = control("p");
@@ -414,6 +416,14 @@ TEST_F(SkinScript, AParameterTheEngineLacksIsReportedAndKeptBySaving)
     EXPECT_NE(kept.find(kLine), std::string::npos) << kept;
     EXPECT_NE(kept.find("PARAMETER control='p' port='second' module='VCC' parameter='Porta'"),
               std::string::npos);
+    // A port of another version of the control's type: the line says so and
+    // is written back as it was.
+    EXPECT_TRUE(log.contains("Main.txt line 4: PropertyKnob p has no port 'depth' for VCC:Porta; "
+                             "the line is kept for the save"))
+        << log.text();
+    const std::string kOtherPort =
+        "PARAMETER control='p' port='depth' module='VCC' parameter='Porta' valuestring='percent'";
+    EXPECT_EQ(occurrences(kept, kOtherPort), 1u) << kept;
 
     // A parameter connected to the port replaces the line; its undo brings
     // the line back.
@@ -426,6 +436,7 @@ TEST_F(SkinScript, AParameterTheEngineLacksIsReportedAndKeptBySaving)
     EXPECT_NE(written().find(kLine), std::string::npos);
     knob->connectParameterPort(0, nullptr);
     EXPECT_EQ(written().find("module='LFO9'"), std::string::npos);
+    EXPECT_EQ(occurrences(written(), kOtherPort), 1u);
 }
 
 TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
