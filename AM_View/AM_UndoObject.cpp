@@ -654,7 +654,8 @@ bool AM_ViewControl_SkinUndo::Snapshot::operator==(const Snapshot& other) const
 {
     return colours == other.colours && graphics == other.graphics &&
            unfoundColours == other.unfoundColours && unfoundGraphics == other.unfoundGraphics &&
-           unfoundParameters == other.unfoundParameters && ports == other.ports &&
+           unfoundParameters == other.unfoundParameters &&
+           unfoundListeners == other.unfoundListeners && ports == other.ports &&
            listeners == other.listeners && name == other.name && layerMask == other.layerMask &&
            positionLocked == other.positionLocked && properties == other.properties &&
            font == other.font;
@@ -672,6 +673,7 @@ void AM_ViewControl_SkinUndo::capture(Snapshot& snapshot) const
     snapshot.unfoundColours = control->unfoundColours;
     snapshot.unfoundGraphics = control->unfoundGraphics;
     snapshot.unfoundParameters = control->unfoundParameters;
+    snapshot.unfoundListeners = control->unfoundListeners;
     for (int32_t i = 0; i < control->getPortCount(); ++i)
         snapshot.ports.push_back(control->getParamInfo(i));
     for (int32_t k = 0; k < control->getListenerPortCount(); ++k)
@@ -711,6 +713,7 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
         if (control->getListenerLink(index) != snapshot.listeners[k])
             control->setListener(index, static_cast<AM_ViewControl::Port*>(snapshot.listeners[k]));
     }
+    control->unfoundListeners = snapshot.unfoundListeners;
     control->setName(snapshot.name.c_str());
     if (control->getLayerMask() != snapshot.layerMask)
         control->setLayerMask(snapshot.layerMask);

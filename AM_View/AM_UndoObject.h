@@ -349,6 +349,7 @@ private:
         std::vector<std::pair<int32_t, std::string>> unfoundColours;
         std::vector<std::pair<int32_t, std::string>> unfoundGraphics;
         std::vector<std::pair<int32_t, std::string>> unfoundParameters;
+        std::vector<std::pair<int32_t, std::string>> unfoundListeners;
         std::vector<ParamInfo*> ports;
         // The providers' ports the control's listeners are linked to
         // (`AM_ViewControl::Port`, which this header cannot name).

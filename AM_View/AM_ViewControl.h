@@ -384,6 +384,11 @@ public:
     // control's named port. False when either is missing.
     virtual bool connectListener(const char* portName, AM_ViewControl* provider,
                                  const char* providerPort);
+    // Keeps a LISTENER line whose provider control or port the skin does not
+    // have for the save, until the named listener port is linked. False
+    // (nothing kept) when the control has no such listener port.
+    bool keepUnlinkedListener(const char* portName, const char* providerName,
+                              const char* providerPort);
     // The CONTROL line with its colour, graphic and PARAMETER lines.
     virtual void outputControl(std::string* out);
     // The prototype, LISTENER and PROPERTY lines.
@@ -777,6 +782,10 @@ private:
     // of PARAMETER lines that named a port this type does not have (a port
     // of another version of the product): the save writes them back.
     std::vector<std::string> unknownPortParameters;
+    // The provider and provider-port attributes (as written) of LISTENER
+    // lines that named a control or port the skin does not have, by listener
+    // port: the save writes them back until the port is linked.
+    KeptTexts unfoundListeners;
     std::vector<Port> ports;
     std::vector<Port*> listenerLinks;
     const PortDefinition* listenerDefinitions = nullptr;

@@ -394,6 +394,7 @@ void AM_ViewControl::setListener(int32_t k, Port* provider)
         AM_STD::log("AM_ViewControl::setListener( %d ) exceeds listeners in %s", k, getName());
         return;
     }
+    keepText(unfoundListeners, k, nullptr);
     Port*& link = listenerLinks[static_cast<size_t>(k)];
     if (link && link->owner && link->definition)
         link->owner->addPortListener(static_cast<int32_t>(link->definition->index), false);

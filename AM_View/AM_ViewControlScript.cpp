@@ -166,6 +166,18 @@ bool AM_ViewControl::connectListener(const char* portName, AM_ViewControl* provi
     return true;
 }
 
+bool AM_ViewControl::keepUnlinkedListener(const char* portName, const char* providerName,
+                                          const char* providerPort)
+{
+    const int32_t k = findListenerPort(portName);
+    if (k < 0 || getListenerLink(k))
+        return false;
+    const std::string attributes = "listento='" + quoted(providerName ? providerName : "") +
+                                   "' extport='" + quoted(providerPort ? providerPort : "") + "'";
+    keepText(unfoundListeners, k, attributes.c_str());
+    return true;
+}
+
 // ---------------------------------------------------------- the writers
 
 void AM_ViewControl::outputControl(std::string* out)
@@ -253,6 +265,9 @@ void AM_ViewControl::outputProperties(std::string* out)
     for (int32_t k = 0; k < listenerCount; ++k)
     {
         const Port* link = listenerLinks[static_cast<size_t>(k)];
+        if (const std::string* unfound = link ? nullptr : keptText(unfoundListeners, k))
+            append(*out, "\nLISTENER control='%s' port='%s' %s", name.c_str(),
+                   listenerDefinitions[k].name, unfound->c_str());
         if (!link || !link->owner || !link->definition || isDeleted(*link->owner))
             continue;
         append(*out, "\nLISTENER control='%s' port='%s' listento='%s' extport='%s'", name.c_str(),

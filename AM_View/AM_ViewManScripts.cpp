@@ -702,13 +702,27 @@ void AM_ViewMan::readReferenceLine(AM_ScriptLine& line)
     const char* providerName = attribute(line, Row::kListenerTo);
     AM_ViewControl* listener = findControl(editRoot, listenerName);
     AM_ViewControl* provider = findControl(editRoot, providerName);
-    if (listener && provider)
-        listener->connectListener(attribute(line, Row::kListenerPort), provider,
-                                  attribute(line, Row::kListenerExtPort));
-    else
+    const char* port = attribute(line, Row::kListenerPort);
+    const char* providerPort = attribute(line, Row::kListenerExtPort);
+    if (!listener)
+    {
         AM_STD::log("ERROR: %s: no control named '%s'; the line is skipped", scriptPlace().c_str(),
-                    listener ? (providerName ? providerName : "")
-                             : (listenerName ? listenerName : ""));
+                    listenerName ? listenerName : "");
+        return;
+    }
+    if (provider && listener->connectListener(port, provider, providerPort))
+        return;
+    // A provider (or its port) of a skin made for another version stays
+    // named in the listener's line until the designer links the port.
+    const bool kept = listener->keepUnlinkedListener(port, providerName, providerPort);
+    const char* outcome = kept ? "the line is kept for the save" : "the line is skipped";
+    if (!provider)
+        AM_STD::log("ERROR: %s: no control named '%s'; %s", scriptPlace().c_str(),
+                    providerName ? providerName : "", outcome);
+    else
+        AM_STD::log("ERROR: %s: control %s cannot listen on port '%s' to the port '%s' of %s; %s",
+                    scriptPlace().c_str(), listener->getName(), port ? port : "",
+                    providerPort ? providerPort : "", provider->getName(), outcome);
 }
 
 void AM_ViewMan::readDefaultLine(AM_ScriptLine& line)

@@ -439,6 +439,58 @@ TEST_F(SkinScript, AParameterTheEngineLacksIsReportedAndKeptBySaving)
     EXPECT_EQ(occurrences(written(), kOtherPort), 1u);
 }
 
+// LISTENER lines of a skin made for another version of the product, naming
+// a control or a provider port the skin lacks, are reported with their
+// script and line and written back by the save; a listener port linked in
+// the skin editor replaces its line, and the undo of the link brings the
+// line back. A listener port the control lacks leaves nothing to keep.
+TEST_F(SkinScript, AListenerToAControlOrPortTheSkinLacksIsReportedAndKeptBySaving)
+{
+    const std::string main =
+        script("Main.txt", "CONTROL type='PropertyKnob' name='src' parent='root'\n"
+                           "CONTROL type='PropertyKnob' name='dst' parent='root'\n"
+                           "LISTENER control='dst' port='follow' listento='gone' extport='value'\n"
+                           "LISTENER control='src' port='follow' listento='dst' extport='nothing'\n"
+                           "LISTENER control='dst' port='nope' listento='src' extport='value'\n");
+    LogCapture log;
+    ASSERT_TRUE(viewMan().loadSetup(main, 1, nullptr));
+    AM_ViewControl* dst = control("dst");
+    ASSERT_NE(dst, nullptr);
+    EXPECT_EQ(dst->getListenerLink(0), nullptr);
+    for (const char* expected :
+         {"Main.txt line 3: no control named 'gone'; the line is kept for the save",
+          "Main.txt line 4: control src cannot listen on port 'follow' to the port 'nothing' of "
+          "dst; the line is kept",
+          "Main.txt line 5: control dst cannot listen on port 'nope' to the port 'value' of src; "
+          "the line is skipped"})
+        EXPECT_TRUE(log.contains(expected)) << expected << "\n" << log.text();
+
+    const std::string kGone =
+        "LISTENER control='dst' port='follow' listento='gone' extport='value'";
+    const std::string kNothing =
+        "LISTENER control='src' port='follow' listento='dst' extport='nothing'";
+    const std::string kept = written();
+    for (const std::string& line : {kGone, kNothing})
+        EXPECT_EQ(occurrences(kept, line), 1u) << line << "\n" << kept;
+    EXPECT_EQ(kept.find("port='nope'"), std::string::npos) << kept;
+
+    viewMan().setEditMode(true);
+    AM_MenuEntry entry;
+    entry.command = AM_menuCommand(0, AM_ControlEditCmd::kListener);
+    entry.data = reinterpret_cast<uint64_t>(control("src")->getPort(0));
+    dst->handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry);
+    const std::string linked = written();
+    EXPECT_EQ(linked.find(kGone), std::string::npos) << linked;
+    EXPECT_NE(linked.find("LISTENER control='dst' port='follow' listento='src' extport='value'"),
+              std::string::npos)
+        << linked;
+    viewMan().undo();
+    EXPECT_EQ(dst->getListenerLink(0), nullptr);
+    EXPECT_EQ(occurrences(written(), kGone), 1u);
+    viewMan().redo();
+    EXPECT_EQ(written().find(kGone), std::string::npos);
+}
+
 TEST_F(SkinScript, ParameterAndListenerLinesBindPortsAndAreWrittenBack)
 {
     LogCapture log;
