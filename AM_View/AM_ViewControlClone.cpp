@@ -91,7 +91,7 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
     for (int32_t i = 0; i < graphicCount && i < copy->getGraphicCount(); ++i)
         copy->setGraphic(graphics[static_cast<size_t>(i)], i);
     // The names the skin gave to slots it has nothing of go with the copy,
-    // so that its saved lines name them as the original's do.
+    // so that its saved lines name them as the copied control's lines do.
     copyKeptTexts(unfoundColours, copy->unfoundColours, copy->getColourCount());
     copyKeptTexts(unfoundGraphics, copy->unfoundGraphics, copy->getGraphicCount());
     parentControl->addChild(copy, layerMask, true);

@@ -267,7 +267,7 @@ TEST_F(SkinEditor, ControlAltClonesKeepTheSourcesParameters)
 
 // A control whose lines name an image, a colour, a parameter or a port the
 // product lacks, copied with a Control press (alone or in the pane holding
-// it): the copy's saved lines name them as the original's do, the PARAMETER
+// it): the copy's saved lines name them as the copied control's do, the PARAMETER
 // lines only when the copy keeps its original's parameters (Control+Alt); undo takes
 // the copy away and redo brings it back with them.
 TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
