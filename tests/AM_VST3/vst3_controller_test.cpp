@@ -1,8 +1,8 @@
 // The controller side: parameter list, conversions, values, MIDI mapping,
 // units, programs, the editor view seam and the engine's notifications.
-#include "AudioModulesFrame/ProductDataFolder.h"
 #include "Vst3TestFixture.h"
 
+#include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
@@ -35,6 +35,14 @@ int32_t publishedListParameter(AM_AudioMan* engine)
             return i;
     }
     return -1;
+}
+
+// The host's parameter of a MIDI controller on a channel (0 .. 15); the
+// controller numbers past 127 stand for the channel's pressure (128) and
+// its pitch bend (129).
+ParamID controllerParam(int32 controller, int32 channel)
+{
+    return AM_VST3_Processor::kControllerBase + static_cast<ParamID>(controller * 16 + channel);
 }
 
 // The editor view that tests install through the seam.
@@ -764,8 +772,6 @@ TEST(Vst3Controller, TheHostReadsTheBendAndPressureAsTheyPlay)
     instance.setup();
     IEditController* c = instance.controller;
     const int32 published = instance.object->getAudioMan()->getNumParameters(true);
-    const auto id = [](int32 controller, int32 channel)
-    { return static_cast<ParamID>(200000 + controller * 16 + channel); };
     // The last event the engine was handed for a channel's bend or pressure.
     const auto lastEvent = [&](int32_t type, int32_t channel)
     {
@@ -792,11 +798,12 @@ TEST(Vst3Controller, TheHostReadsTheBendAndPressureAsTheyPlay)
             ASSERT_EQ(c->getParameterInfo(published + row.controller * 16 + channel, info),
                       kResultOk);
             EXPECT_EQ(info.defaultNormalizedValue, row.rest);
-            EXPECT_EQ(c->getParamNormalized(id(row.controller, channel)), row.rest);
+            EXPECT_EQ(c->getParamNormalized(controllerParam(row.controller, channel)), row.rest);
         }
         // Read and written back through a block: the engine stays at rest.
         instance.inChanges.clear();
-        instance.inChanges.set(id(row.controller, 5), c->getParamNormalized(id(row.controller, 5)));
+        instance.inChanges.set(controllerParam(row.controller, 5),
+                               c->getParamNormalized(controllerParam(row.controller, 5)));
         ASSERT_EQ(instance.process(64), kResultOk);
         EXPECT_EQ(lastEvent(row.type, 5), 0.0f);
         // Set through a block or by the controller, read and written back.
@@ -805,23 +812,25 @@ TEST(Vst3Controller, TheHostReadsTheBendAndPressureAsTheyPlay)
             const double set = inBlock ? 0.3 : 0.65;
             instance.inChanges.clear();
             if (inBlock)
-                instance.inChanges.set(id(row.controller, 5), set);
+                instance.inChanges.set(controllerParam(row.controller, 5), set);
             else
-                ASSERT_EQ(c->setParamNormalized(id(row.controller, 5), set), kResultOk);
+                ASSERT_EQ(c->setParamNormalized(controllerParam(row.controller, 5), set),
+                          kResultOk);
             ASSERT_EQ(instance.process(64), kResultOk);
-            const double read = c->getParamNormalized(id(row.controller, 5));
+            const double read = c->getParamNormalized(controllerParam(row.controller, 5));
             EXPECT_EQ(read, set) << (inBlock ? "in a block" : "set");
             instance.inChanges.clear();
-            instance.inChanges.set(id(row.controller, 5), read);
+            instance.inChanges.set(controllerParam(row.controller, 5), read);
             ASSERT_EQ(instance.process(64), kResultOk);
             const double played = row.controller == 129 ? 2.0 * set - 1.0 : set;
             EXPECT_EQ(lastEvent(row.type, 5), static_cast<float>(played));
         }
-        EXPECT_EQ(c->getParamNormalized(id(row.controller, 0)), row.rest) << "other channel";
+        EXPECT_EQ(c->getParamNormalized(controllerParam(row.controller, 0)), row.rest)
+            << "other channel";
     }
     // A continuous controller reads its seven bits, as before.
-    ASSERT_EQ(c->setParamNormalized(id(74, 2), 0.3), kResultOk);
-    EXPECT_EQ(c->getParamNormalized(id(74, 2)), 38.0 / 127.0);
+    ASSERT_EQ(c->setParamNormalized(controllerParam(74, 2), 0.3), kResultOk);
+    EXPECT_EQ(c->getParamNormalized(controllerParam(74, 2)), 38.0 / 127.0);
 }
 
 // A reset of all controllers (hosts send one at a stop) brings the channel's
@@ -833,8 +842,6 @@ TEST(Vst3Controller, AResetOfAllControllersIsWhatTheHostReadsBack)
     Instance instance;
     instance.setup();
     IEditController* c = instance.controller;
-    const auto id = [](int32 controller, int32 channel)
-    { return static_cast<ParamID>(200000 + controller * 16 + channel); };
     const struct
     {
         int32 controller;
@@ -843,20 +850,21 @@ TEST(Vst3Controller, AResetOfAllControllersIsWhatTheHostReadsBack)
     instance.inChanges.clear();
     for (const auto& row : reset)
     {
-        instance.inChanges.set(id(row.controller, 3), 0.8);
-        instance.inChanges.set(id(row.controller, 4), 0.8);
+        instance.inChanges.set(controllerParam(row.controller, 3), 0.8);
+        instance.inChanges.set(controllerParam(row.controller, 4), 0.8);
     }
     ASSERT_EQ(instance.process(64), kResultOk);
     instance.host.loop.fire();
     instance.handler.restarts.clear();
     instance.inChanges.clear();
-    instance.inChanges.set(id(121, 3), 0.0);
+    instance.inChanges.set(controllerParam(121, 3), 0.0);
     ASSERT_EQ(instance.process(64), kResultOk);
     instance.inChanges.clear();
     for (const auto& row : reset)
     {
-        EXPECT_EQ(c->getParamNormalized(id(row.controller, 3)), row.rest) << row.controller;
-        EXPECT_NEAR(c->getParamNormalized(id(row.controller, 4)), 0.8, 0.005)
+        EXPECT_EQ(c->getParamNormalized(controllerParam(row.controller, 3)), row.rest)
+            << row.controller;
+        EXPECT_NEAR(c->getParamNormalized(controllerParam(row.controller, 4)), 0.8, 0.005)
             << row.controller << " of another channel";
     }
     instance.host.loop.fire();

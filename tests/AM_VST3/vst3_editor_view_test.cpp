@@ -178,12 +178,47 @@ protected:
     {
         if (client)
             XCloseDisplay(client);
+        parent2.reset();
         parent.reset();
         ProductDataFolder::TearDown();
     }
 
+    // Two views of the instance, as a host with a second window asks for
+    // them: each with its frame, attached (views[0] in `parent`, views[1] in
+    // a second host window) and drawn on its frame's run loop.
+    void attachTwoViews(Instance& instance, vst3host::PlugFrame (&frames)[2],
+                        IPlugView* (&views)[2])
+    {
+        if (!parent2)
+        {
+            std::string error;
+            parent2 = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
+                                                          "VST3 second host window");
+            ASSERT_NE(parent2, nullptr) << error;
+        }
+        const unsigned long parents[2] = {parent->windowId(), parent2->windowId()};
+        for (int v = 0; v < 2; ++v)
+        {
+            views[v] = framedView(instance, frames[v]);
+            ASSERT_NE(views[v], nullptr);
+            ASSERT_EQ(views[v]->attached(reinterpret_cast<void*>(parents[v]), "X11EmbedWindowID"),
+                      kResultOk);
+            runLoop(frames[v], 4);
+        }
+    }
+
+    // What a host does as it closes an editor: the view is removed from its
+    // window, given its frame back and let go of.
+    static void closeView(IPlugView* view)
+    {
+        EXPECT_EQ(view->removed(), kResultOk);
+        EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+        view->release();
+    }
+
     qxr_test::Xvfb server{"1400x1000x24"};
     std::unique_ptr<AM_Platform::X11ChildWindow> parent;
+    std::unique_ptr<AM_Platform::X11ChildWindow> parent2;
     Display* client = nullptr;
 };
 
@@ -849,11 +884,6 @@ TEST_F(Vst3EditorWindow, TheSaveDialogIsCentredAtEverySize)
 // processor's timer on its frame's run loop. Nothing is left behind.
 TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
 {
-    std::string error;
-    auto parent2 = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
-                                                       "VST3 second host window");
-    ASSERT_NE(parent2, nullptr) << error;
-    const unsigned long parents[2] = {parent->windowId(), parent2->windowId()};
     for (const int removedFirst : {0, 1})
     {
         SCOPED_TRACE(removedFirst == 0 ? "the old dock removed" : "the second window closed");
@@ -862,14 +892,7 @@ TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
         Instance instance("vst3-testhost", false);
         instance.setup();
         IPlugView* views[2] = {};
-        for (int v = 0; v < 2; ++v)
-        {
-            views[v] = framedView(instance, frames[v]);
-            ASSERT_NE(views[v], nullptr);
-            ASSERT_EQ(views[v]->attached(reinterpret_cast<void*>(parents[v]), "X11EmbedWindowID"),
-                      kResultOk);
-            runLoop(frames[v], 4);
-        }
+        ASSERT_NO_FATAL_FAILURE(attachTwoViews(instance, frames, views));
         EXPECT_NE(views[0], views[1]);
         EXPECT_EQ(AM_WindowsWindow::windowCount(), 2);
         EXPECT_EQ(frames[0].loop.timerCount(), 2u) << "the processor's and the editor's";
@@ -905,9 +928,7 @@ TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
         expectFollowing(1, 0.3);
 
         const int kept = 1 - removedFirst;
-        EXPECT_EQ(views[removedFirst]->removed(), kResultOk);
-        EXPECT_EQ(views[removedFirst]->setFrame(nullptr), kResultOk);
-        views[removedFirst]->release();
+        closeView(views[removedFirst]);
         runLoop(frames[kept], 4);
         AM_VST3_ViewInterface* editor = editorOf(views[kept]);
         EXPECT_TRUE(editor->isAttached());
@@ -924,9 +945,7 @@ TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
         EXPECT_FALSE(editorOf(next)->isAttached());
         next->release();
 
-        EXPECT_EQ(views[kept]->removed(), kResultOk);
-        EXPECT_EQ(views[kept]->setFrame(nullptr), kResultOk);
-        views[kept]->release();
+        closeView(views[kept]);
         EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
         for (vst3host::PlugFrame& frame : frames)
         {
@@ -942,22 +961,10 @@ TEST_F(Vst3EditorWindow, ASecondViewStaysInItsWindowWhicheverViewIsRemovedFirst)
 // whichever view's timer reads it.
 TEST_F(Vst3EditorWindow, ALearnInEitherOfTwoViewsShowsInBoth)
 {
-    std::string error;
-    auto parent2 = AM_Platform::X11ChildWindow::create(server.display(), 0, 1300, 900, error,
-                                                       "VST3 second host window");
-    ASSERT_NE(parent2, nullptr) << error;
-    const unsigned long parents[2] = {parent->windowId(), parent2->windowId()};
     vst3host::PlugFrame frames[2];
     Instance instance;
     IPlugView* views[2] = {};
-    for (int v = 0; v < 2; ++v)
-    {
-        views[v] = framedView(instance, frames[v]);
-        ASSERT_NE(views[v], nullptr);
-        ASSERT_EQ(views[v]->attached(reinterpret_cast<void*>(parents[v]), "X11EmbedWindowID"),
-                  kResultOk);
-        runLoop(frames[v], 4);
-    }
+    ASSERT_NO_FATAL_FAILURE(attachTwoViews(instance, frames, views));
     auto viewManOf = [&](int v) -> AM_AGG_ViewMan&
     { return *editorOf(views[v])->getFormatEditor()->getViewMan(); };
     auto overlay = [&](int v)
@@ -990,12 +997,8 @@ TEST_F(Vst3EditorWindow, ALearnInEitherOfTwoViewsShowsInBoth)
                       static_cast<int32_t>(MidiAssignMap::getChangeCounter()))
                 << "view " << v;
     }
-    for (int v = 0; v < 2; ++v)
-    {
-        EXPECT_EQ(views[v]->removed(), kResultOk);
-        EXPECT_EQ(views[v]->setFrame(nullptr), kResultOk);
-        views[v]->release();
-    }
+    for (IPlugView* view : views)
+        closeView(view);
 }
 
 } // namespace

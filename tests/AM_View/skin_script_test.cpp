@@ -280,18 +280,16 @@ TEST_F(SkinScript, AGraphicOrColourTheSkinLacksIsReportedAndKeptBySaving)
     ASSERT_NE(knob, nullptr);
     EXPECT_EQ(knob->getGraphic(0), nullptr);
     EXPECT_EQ(knob->getColour(1), nullptr);
-    EXPECT_TRUE(log.contains("Main.txt line 4: control p names the graphic 'Missing Knob.png'"))
-        << log.text();
-    EXPECT_TRUE(log.contains("Main.txt line 6: control p names the colour 'gone'")) << log.text();
-    EXPECT_TRUE(log.contains("Main.txt line 9: pane pane names the graphic 'Back.png' for layer 1"))
-        << log.text();
+    for (const char* said : {"Main.txt line 4: control p names the graphic 'Missing Knob.png'",
+                             "Main.txt line 6: control p names the colour 'gone'",
+                             "Main.txt line 9: pane pane names the graphic 'Back.png' for layer 1"})
+        EXPECT_TRUE(log.contains(said)) << said << " in\n" << log.text();
 
     const std::string kept = written();
-    EXPECT_NE(kept.find("name='graphics' id='0' value='Missing Knob.png'"), std::string::npos)
-        << kept;
-    EXPECT_NE(kept.find("name='colours' id='0' value='c1'"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("name='colours' id='1' value='gone'"), std::string::npos) << kept;
-    EXPECT_NE(kept.find("name='graphics' id='1' value='Back.png'"), std::string::npos) << kept;
+    for (const char* line :
+         {"name='graphics' id='0' value='Missing Knob.png'", "name='colours' id='0' value='c1'",
+          "name='colours' id='1' value='gone'", "name='graphics' id='1' value='Back.png'"})
+        EXPECT_NE(kept.find(line), std::string::npos) << line << " in\n" << kept;
 
     // The designer's choice for a slot replaces the name, "none" as well,
     // and its undo brings the name back.

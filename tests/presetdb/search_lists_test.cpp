@@ -50,6 +50,13 @@ protected:
         now = at;
         return list.createItem(input, {}, {}, name);
     }
+    // A saved search as another host stores it, a row of its own in the
+    // table, created at 1; an empty name is none.
+    void storeSaved(int id, const std::string& name, const std::string& input)
+    {
+        sql("INSERT INTO savedSearches(ID, created, name, userInput) VALUES(" + std::to_string(id) +
+            ", 1, " + (name.empty() ? "NULL" : "'" + name + "'") + ", '" + input + "');");
+    }
     Strings inputs(const SearchList& list)
     {
         Strings out;
@@ -213,10 +220,9 @@ TEST_F(SearchLists, RenamesRefuseNamesThatCannotBeFileNames)
 // when a search is added or renamed, nor back when the editor opens again.
 TEST_F(SearchLists, SavedSearchesKeepOneOrderThroughChangesAndLoads)
 {
+    int id = 0;
     for (const char* name : {"pads", "cherry", "Banana", "Pads", "apple", "Zed", "\xC3\x89lan"})
-        sql(std::string("INSERT INTO savedSearches(ID, created, name, userInput) VALUES((SELECT "
-                        "COUNT(*) FROM savedSearches), 1, '") +
-            name + "', '" + name + "');");
+        storeSaved(id++, name, name);
     const Strings expected{"apple", "Banana", "cherry", "Pads", "pads", "Zed", "\xC3\x89lan"};
     saved().load();
     EXPECT_EQ(inputs(saved()), expected) << "as read";
@@ -243,8 +249,7 @@ TEST_F(SearchLists, SearchesOfOneNameStayInTheOrderTheyWereSaved)
     for (int i = 0; i < 40; ++i)
     {
         const std::string input = "s" + std::to_string(i);
-        sql("INSERT INTO savedSearches(ID, created, name, userInput) VALUES(" + std::to_string(i) +
-            ", 1, " + (i % 7 == 3 ? "'Pads'" : "NULL") + ", '" + input + "');");
+        storeSaved(i, i % 7 == 3 ? "Pads" : "", input);
         if (i % 7 != 3)
             order.push_back(input);
     }
@@ -382,21 +387,35 @@ TEST(PredefinedSearches, TheFileIsCompiledIntoTheTagsDatabase)
         << "rows before the failure stay";
 }
 
-TEST(PredefinedSearches, EachIsCopiedIntoTheSavedSearchesOnce)
+// A database folder with the example tags, the synth's map and a
+// predefined searches file listing these entries.
+void writePredefinedFolder(const qxr_test::DbFolder& f, const std::string& entries)
 {
-    qxr_test::DbFolder f;
     writeFile(f.tags, qxr_test::kExampleDefinition);
     writeFile(f.nksmap, qxr_test::kSynthMap);
     writeFile(f.folder + "/QuintarXR_PredefinedSearches.json",
-              R"({"predefinedSearches": [
-                  {"id": "p1", "name": "Mono Pads", "search": "pad #Mono"},
-                  {"id": "p2", "name": "Broken", "search": "lead"},
-                  {"id": "p3", "name": "Any", "search": ""}]})");
+              R"({"predefinedSearches": [)" + entries + "]}");
+}
+
+// Opens the database over the folder as a host does and lets its first scan
+// finish; false when it did not open.
+bool openScanned(AM_Presets::Database& database, const qxr_test::DbFolder& f)
+{
+    const bool opened = qxr_test::openDb(database.impl(), f);
+    qxr_test::finishScan(database.impl());
+    return opened;
+}
+
+TEST(PredefinedSearches, EachIsCopiedIntoTheSavedSearchesOnce)
+{
+    qxr_test::DbFolder f;
+    writePredefinedFolder(f, R"({"id": "p1", "name": "Mono Pads", "search": "pad #Mono"},
+                                {"id": "p2", "name": "Broken", "search": "lead"},
+                                {"id": "p3", "name": "Any", "search": ""})");
     {
         AM_Presets::Database database(f.db);
         LogCapture log;
-        ASSERT_TRUE(qxr_test::openDb(database.impl(), f));
-        qxr_test::finishScan(database.impl());
+        ASSERT_TRUE(openScanned(database, f));
         EXPECT_TRUE(log.contains("Creating Saved Search: 'p1'-'Mono Pads'-'pad #Mono'"));
         Strings names;
         for (const auto& item : database.impl().savedSearches()->items())
@@ -416,8 +435,7 @@ TEST(PredefinedSearches, EachIsCopiedIntoTheSavedSearchesOnce)
     }
     AM_Presets::Database again(f.db);
     LogCapture log;
-    qxr_test::openDb(again.impl(), f);
-    qxr_test::finishScan(again.impl());
+    openScanned(again, f);
     EXPECT_TRUE(log.contains("Failed to add search item with ID:")) << log.text();
     Strings names;
     for (const auto& item : again.impl().savedSearches()->items())
@@ -436,19 +454,13 @@ TEST(PredefinedSearches, EachIsCopiedIntoTheSavedSearchesOnce)
 TEST(PredefinedSearches, TwoHostsOpeningAtOnceCopyEachOnlyOnce)
 {
     qxr_test::DbFolder f;
-    writeFile(f.tags, qxr_test::kExampleDefinition);
-    writeFile(f.nksmap, qxr_test::kSynthMap);
-    writeFile(f.folder + "/QuintarXR_PredefinedSearches.json",
-              R"({"predefinedSearches": [
-                  {"id": "p1", "name": "Pads", "search": "pad"},
-                  {"id": "p2", "name": "Leads", "search": "lead"},
-                  {"id": "p3", "name": "Bass", "search": "bass"}]})");
+    writePredefinedFolder(f, R"({"id": "p1", "name": "Pads", "search": "pad"},
+                                {"id": "p2", "name": "Leads", "search": "lead"},
+                                {"id": "p3", "name": "Bass", "search": "bass"})");
     AM_Presets::Database first(f.db);
-    ASSERT_TRUE(qxr_test::openDb(first.impl(), f));
-    qxr_test::finishScan(first.impl());
+    ASSERT_TRUE(openScanned(first, f));
     AM_Presets::Database second(f.db);
-    qxr_test::openDb(second.impl(), f);
-    qxr_test::finishScan(second.impl());
+    openScanned(second, f);
     // Both still to copy, in both hosts.
     AM_Sqlite::execute(first.impl().connection(),
                        "DELETE FROM installedSearches; DELETE FROM savedSearches;");
