@@ -18,6 +18,8 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -60,6 +62,22 @@ public:
     }
     std::vector<std::string> drawn;
 };
+
+// The pixels of the block from (left, top) up to, not including, (right,
+// bottom), clipped to the context, whose byte `byte` (0 .. 3 of the four a
+// pixel has) is above `threshold`: what was drawn where nothing should be.
+inline int pixelsAbove(const AM_AGG_Context& context, int left, int top, int right, int bottom,
+                       int byte, uint8_t threshold)
+{
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, context.getHeight()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, context.getWidth()); ++x)
+            count += context.getPixels()[(static_cast<size_t>(y) * context.getWidth() +
+                                          static_cast<size_t>(x)) *
+                                             4 +
+                                         static_cast<size_t>(byte)] > threshold;
+    return count;
+}
 
 // A folder "Fonts" with DejaVu Sans as "Vera.ttf", the fallback font of the
 // window context.

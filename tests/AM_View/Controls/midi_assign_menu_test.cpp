@@ -628,11 +628,10 @@ TEST_F(MidiTables, OddFieldsOfTheFileShowAsNumbers)
 }
 
 // A left-aligned cell's text starts half a font size in from the cell's
-// left edge; it was given the cell's whole width from there, so that
-// "Continuous14bit" ran over the Type cell's right frame and beyond it, and
-// a long parameter name over the Channel cell's frame. Each left-aligned
-// text, at each font size, now ends inside its cell (shortened with "..."
-// when it does not fit): no light pixel lies in the strip right of a cell.
+// left edge and ends inside the cell, shortened with "..." when it does not
+// fit: the Type "Continuous14bit" and a long parameter name stay off the
+// cell's right frame and the next cell. At each font size no light pixel
+// lies in the strip right of a left-aligned cell.
 TEST_F(MidiTables, ALeftAlignedTextEndsInsideItsCell)
 {
     build();
@@ -667,15 +666,11 @@ TEST_F(MidiTables, ALeftAlignedTextEndsInsideItsCell)
             {
                 const auto top = static_cast<int32_t>(
                     table->getHeaderOffsetY() + static_cast<float>(row) * table->getRowPitch());
-                int32_t lit = 0;
-                for (int32_t y = top; y < top + static_cast<int32_t>(table->getRowHeight()); ++y)
-                    for (int32_t x = right; x < right + 4 && x < context.getWidth(); ++x)
-                        lit += context.getPixels()[(static_cast<size_t>(y) * context.getWidth() +
-                                                    static_cast<size_t>(x)) *
-                                                   4] > 0x60
-                                   ? 1
-                                   : 0;
-                EXPECT_EQ(lit, 0) << column->getHeaderText() << " row " << row;
+                EXPECT_EQ(qxr_test::pixelsAbove(context, right, top, right + 4,
+                                                top + static_cast<int32_t>(table->getRowHeight()),
+                                                0, 0x60),
+                          0)
+                    << column->getHeaderText() << " row " << row;
             }
         }
         EXPECT_GE(leftAligned, 2);

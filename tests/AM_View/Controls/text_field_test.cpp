@@ -164,11 +164,10 @@ TEST_F(TextFields, TheInPlaceEditWritesInTheSkinsTextColourAndLogsHowItEnded)
     EXPECT_TRUE(cancelled.contains("was aborted"));
 }
 
-// A text typed into an edit is drawn whole while it is up to a few pixels
-// wider than the edit: the last letter then lay over the edit's right frame
-// and past it, and the caret on that letter. Typed letter by letter, the
-// text now stays inside the edit at every length: drawn whole while it
-// fits, shortened once it does not.
+// A text typed into an edit letter by letter stays inside the edit at every
+// length, drawn whole while it fits and shortened once it does not: a text
+// a few pixels wider than the edit does not lay its last letter, and the
+// caret on it, over the edit's right frame and past it.
 TEST_F(TextFields, TypedTextStaysInsideTheEditAtEveryLength)
 {
     AM_View_TextInput& f = field({10, 10, 120, 20});
@@ -189,14 +188,8 @@ TEST_F(TextFields, TypedTextStaysInsideTheEditAtEveryLength)
                   picture.getPixels() + static_cast<size_t>(picture.getWidth()) * 40 * 4,
                   uint8_t{0});
         editor().getInPlaceField()->paint(picture, box, 0xFFFFFFFFu, true);
-        int outside = 0;
-        for (int y = 0; y < 40; ++y)
-            for (int x = right; x < picture.getWidth(); ++x)
-                outside += picture.getPixels()[(static_cast<size_t>(y) * picture.getWidth() +
-                                                static_cast<size_t>(x)) *
-                                                   4 +
-                                               3] != 0;
-        EXPECT_EQ(outside, 0) << letters << " letters";
+        EXPECT_EQ(qxr_test::pixelsAbove(picture, right, 0, picture.getWidth(), 40, 3, 0), 0)
+            << letters << " letters";
     }
     picture.setFontFolder("");
     editor().windowKey(27, 0);
