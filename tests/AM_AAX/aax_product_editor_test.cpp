@@ -16,8 +16,8 @@
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
+#include "AM_View/Controls/LearnOverlay.h"
 #include "AudioModulesFrame/framework/AM_HostCodes.h"
-#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_X11Window.h"
 #include "presets/library/ModulePresetList.h"
@@ -504,12 +504,7 @@ TEST_F(AaxProductEditor, ALearnOrUnlearnInEitherViewShowsInEveryOpenView)
     const int32_t internal = shownParameter();
     ASSERT_GE(internal, 0);
     auto overlay = [](HostView& view)
-    {
-        AM_ViewControl* root = view.gui->getFormatEditor()->getViewMan()->getRootPane();
-        return root ? dynamic_cast<AM_View_MidiLearnPane*>(
-                          root->findDescendant(AM_InterComAddressee::kMidiLearnPane))
-                    : nullptr;
-    };
+    { return qxr_test::learnOverlay(*view.gui->getFormatEditor()->getViewMan()); };
     for (HostView& view : views)
         ASSERT_NE(overlay(view), nullptr) << "the skin has no learn overlay";
     // The engine's tick saves the map; one timer call of each view follows

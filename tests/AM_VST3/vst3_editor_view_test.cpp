@@ -18,10 +18,10 @@
 #include "AM_View/AM_View_AppearanceMenu.h"
 #include "AM_View/AM_WindowsWindow.h"
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
+#include "AM_View/Controls/LearnOverlay.h"
 #include "AM_View/XvfbServer.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
-#include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "ObjectLibrary/MidiAssignMap.h"
@@ -967,13 +967,7 @@ TEST_F(Vst3EditorWindow, ALearnInEitherOfTwoViewsShowsInBoth)
     ASSERT_NO_FATAL_FAILURE(attachTwoViews(instance, frames, views));
     auto viewManOf = [&](int v) -> AM_AGG_ViewMan&
     { return *editorOf(views[v])->getFormatEditor()->getViewMan(); };
-    auto overlay = [&](int v)
-    {
-        AM_ViewControl* root = viewManOf(v).getRootPane();
-        return root ? dynamic_cast<AM_View_MidiLearnPane*>(
-                          root->findDescendant(AM_InterComAddressee::kMidiLearnPane))
-                    : nullptr;
-    };
+    auto overlay = [&](int v) { return qxr_test::learnOverlay(viewManOf(v)); };
     for (int v = 0; v < 2; ++v)
         ASSERT_NE(overlay(v), nullptr) << "the skin has no learn overlay";
     AM_ViewControl* knob = publishedKnob(viewManOf(0));
