@@ -350,7 +350,7 @@ TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)
 // A published value the engine moves itself (a learned controller, passed
 // on in a block or set by the host, or the editor's randomiser, which the
 // next block plays) reaches the host: it hears that the values changed and
-// reads the new ones, where it kept showing and holding the old ones.
+// reads the new ones, not the ones it showed and held before.
 TEST_F(Vst3MidiPrograms, APublishedValueTheEngineMovesItselfReachesTheHost)
 {
     qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
