@@ -215,6 +215,42 @@ void AM_View_Pane::addLayer()
     setCurrentLayer(getLayerCount() - 1);
 }
 
+void AM_View_Pane::cloned(AM_ViewControl* copy)
+{
+    auto* pane = dynamic_cast<AM_View_Pane*>(copy);
+    if (!pane)
+        return;
+    pane->setLayerCount(getLayerCount());
+    std::memcpy(pane->layerNames, layerNames, sizeof layerNames);
+    // Layer 0's graphic is the control's slot 0, which the base clone gave.
+    for (int32_t i = 1; i < kMaxLayers; ++i)
+    {
+        pane->layerGraphics[i] = layerGraphics[i];
+        if (layerGraphics[i])
+            layerGraphics[i]->use(pane);
+        const std::string* kept = unfoundName(false, i);
+        pane->keepUnfoundName(false, i, kept ? kept->c_str() : nullptr);
+    }
+    pane->movable = movable;
+    pane->hideOnInit = hideOnInit;
+    pane->rackMember = rackMember;
+    // The copy shows the layer its own layer parameter holds, else the
+    // original's. It takes the collapse state as it is: collapsing it anew
+    // would shrink the parent a second time for one collapsed layer.
+    int32_t layer = currentLayer;
+    if (pane->getParamInfo(0) && !pane->layerParamIsMeter)
+    {
+        const float value = pane->getValue(0);
+        layer =
+            std::isfinite(value) && std::fabs(value) < kMaxLayers ? static_cast<int32_t>(value) : 0;
+    }
+    pane->collapsible = 0;
+    pane->selectLayer(layer);
+    pane->collapsed = collapsed;
+    if (collapsible)
+        pane->setCollapsible();
+}
+
 void AM_View_Pane::setLayerName(int32_t index, const char* layerName)
 {
     if (index < 0 || index >= kMaxLayers)

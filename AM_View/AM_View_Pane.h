@@ -77,6 +77,11 @@ public:
     void setCurrentLayer(int32_t index) override;
     const char* getLayerName(int32_t index) const override;
     void addLayer() override;
+    // The copy takes the layers (count, names, the graphics of layers 1 and
+    // up and the names kept for them), the flags the save writes, the
+    // collapse state and the current layer, on which the copies of the
+    // children then show.
+    void cloned(AM_ViewControl* copy) override;
     void outputControl(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;

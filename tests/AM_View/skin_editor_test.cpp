@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/GraphicsTestSupport.h"
 #include "AM_View/SkinEditorRig.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
@@ -335,6 +336,79 @@ TEST_F(SkinEditor, ACopyKeepsTheNamesOfWhatTheProductLacks)
         expectCopyLines();
         viewMan().undo();
     }
+}
+
+// A copied pane carries its layers: their names, the graphics of layers 1
+// and up (found or only named), the flags the save writes and the current
+// layer, on which the copies of its children show as the originals do.
+TEST_F(SkinEditor, ACopiedPaneKeepsItsLayersAndTheirGraphics)
+{
+    loadSkin();
+    parse("GRAPHIC name='ring' type='circ'\n"
+          "PROPERTY control='group' name='layer' id='1' value='Back'\n"
+          "PROPERTY control='group' name='graphics' id='1' value='Back.png'\n"
+          "PROPERTY control='group' name='layer' id='2' value='Front'\n"
+          "PROPERTY control='group' name='graphics' id='2' value='ring'\n"
+          "PROPERTY control='group' name='movable' id='0' value='YES'\n"
+          "PROPERTY control='group' name='RackMember' id='0' value='YES'\n",
+          true);
+    auto* group = dynamic_cast<AM_View_Pane*>(control("group"));
+    ASSERT_NE(group, nullptr);
+    control("inner")->setLayerMask(2);
+    group->setCurrentLayer(1);
+    ASSERT_TRUE(control("inner")->isVisible(false));
+    const std::string original = written();
+    // The pane's own lines after its CONTROL line, under the name "P".
+    const auto paneLines = [](AM_ViewControl& pane)
+    {
+        std::string own;
+        pane.outputControl(&own);
+        own = own.substr(own.find("\nPROPERTY"));
+        const std::string name = std::string("'") + pane.getName() + "'";
+        for (size_t at = own.find(name); at != std::string::npos; at = own.find(name, at))
+            own.replace(at, name.size(), "'P'");
+        return own;
+    };
+    const std::string expected = paneLines(*group);
+    for (const char* line :
+         {"name='layer' id='1' value='Back'", "name='graphics' id='1' value='Back.png'",
+          "name='graphics' id='2' value='ring'", "name='movable' id='0' value='YES'"})
+        ASSERT_NE(expected.find(line), std::string::npos) << line << " in\n" << expected;
+
+    viewMan().selectControl(group, true);
+    press({280, 180}, kControl);
+    release({280, 180});
+    AM_View_Pane* copy = nullptr;
+    AM_ViewControl* innerCopy = nullptr;
+    forEachViewControl(viewMan().getRootPane(),
+                       [&](AM_ViewControl* v)
+                       {
+                           if ((v->getStateFlags() & AM_ControlState::kDeleted) != 0)
+                               return;
+                           if (v->getPrototype() == group)
+                               copy = dynamic_cast<AM_View_Pane*>(v);
+                           if (v->getPrototype() == control("inner"))
+                               innerCopy = v;
+                       });
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(innerCopy, nullptr);
+    const auto expectCopy = [&]
+    {
+        EXPECT_EQ(paneLines(*copy), expected);
+        EXPECT_EQ(copy->getCurrentLayer(), 1);
+        EXPECT_EQ(copy->getLayerGraphic(2), viewMan().findGraphic("ring"));
+        EXPECT_TRUE(copy->isMovable());
+        EXPECT_TRUE(copy->isRackMember());
+        EXPECT_EQ(innerCopy->getLayerMask(), 2u);
+        EXPECT_TRUE(innerCopy->isVisible(false)) << "the copy's child shows on the copy's layer 1";
+    };
+    expectCopy();
+    viewMan().undo();
+    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
+    viewMan().redo();
+    expectCopy();
+    viewMan().undo();
+    EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
 }
 
 TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)
