@@ -411,6 +411,33 @@ TEST_F(SkinEditor, ACopiedPaneKeepsItsLayersAndTheirGraphics)
     EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
 }
 
+// A collapsed "CollPane" copies as a collapsed "CollPane" (the type its
+// saved lines name), without shrinking the parent a second time.
+TEST_F(SkinEditor, ACopiedCollapsedPaneStaysACollapsedCollPane)
+{
+    loadSkin();
+    parse("CONTROL type='CollPane' name='fold' bounds='300 100 60 50' parent='Main'\n"
+          "PROPERTY control='fold' name='layer' id='0' value='-'\n",
+          true);
+    auto* fold = dynamic_cast<AM_View_Pane*>(control("fold"));
+    ASSERT_NE(fold, nullptr);
+    ASSERT_TRUE(fold->isCollapsed());
+    const float mainHeight = control("Main")->getRect()->h;
+    viewMan().selectControl(fold, true);
+    ASSERT_NE(fold->clone(false, nullptr, 0, 0), nullptr);
+    AM_View_Pane* copy = nullptr;
+    forEachViewControl(viewMan().getRootPane(),
+                       [&](AM_ViewControl* v)
+                       {
+                           if (v->getPrototype() == fold)
+                               copy = dynamic_cast<AM_View_Pane*>(v);
+                       });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->isCollapsed());
+    EXPECT_STREQ(copy->getTypeName(), "CollPane");
+    EXPECT_EQ(control("Main")->getRect()->h, mainHeight);
+}
+
 TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)
 {
     loadSkin();
