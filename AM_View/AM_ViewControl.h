@@ -528,12 +528,12 @@ public:
     static bool copiedTogether(const AM_ViewControl& a, const AM_ViewControl& b);
     // For the skin editor's copy of a control that names another: whether
     // made, a control the clone has just made, stands for the control the
-    // original names (named), being a live copy of it copied together with
+    // prototype names (named), being a live copy of it copied together with
     // this copy.
     bool isCopyMadeWith(const AM_ViewControl& made, const AM_ViewControl* named) const;
     // The same for a field that names the other control (a pane it opens, a
     // table it continues): made takes the field when the field still names
-    // what the original names. True when it did.
+    // what the prototype names. True when it did.
     bool takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,
                      AM_ViewControl& made) const;
     // Hands every control of this control's editor (the root pane and all

@@ -4,9 +4,10 @@
 // whose pages it turns, a layer selector or a slider and the pane whose
 // layers it selects, a range slider or a palette and its client. Copied
 // together, the copies name each other; copied alone, the copy names what
-// its original names (a client, which points back at one owner, stays with
-// the original alone); the originals keep their links through a save and a
-// read, an undo and a redo, and a history dropped after the undo.
+// the control it was copied from names (a client, which points back at one
+// owner, stays with that control alone); the controls copied keep their links
+// through a save and a read, an undo and a redo, and a history dropped after
+// the undo.
 #include "AM_View/AM_View_AbstractTableControl.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_ControlLink.h"
