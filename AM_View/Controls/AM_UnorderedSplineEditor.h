@@ -88,6 +88,9 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
 
     const char* getTypeName() const override { return "UnoSplineWave"; }
+    // The curve lives in the control alone: a press changes no parameter,
+    // so the host hears no gesture of the ports' parameters.
+    bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

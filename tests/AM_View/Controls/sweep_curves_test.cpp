@@ -243,26 +243,44 @@ TEST_F(SweepCurves, DegenerateSizesDrawResizeAndTakePresses)
     EXPECT_GT(heard, 0u) << "the presses reached the engine";
 }
 
-// The wave order control and the spline wave editor change none of the
-// parameters their ports are bound to: a press, a drag or a click anywhere
+// The wave order control and the two spline wave editors change none of
+// the parameters their ports are bound to: a press, a drag or a click anywhere
 // over them begins no host gesture of those parameters (in a touch mode the
 // host would write automation of parameters nobody changed).
 TEST_F(SweepCurves, ControlsThatChangeNoParameterBeginNoHostGesture)
 {
-    std::vector<ParamInfo*> floats;
-    for (int32_t i = 0; i < 4000 && floats.size() < 8; ++i)
-        if (ParamInfo* p = provider().getParamInfo(i, false);
-            p && (p->type & 0xFF) == AM_ParamType::kFloat &&
-            (p->flags & AM_ParamFlag::kPublished) != 0)
-            floats.push_back(p);
-    ASSERT_EQ(floats.size(), 8u);
-    for (const char* type : {"MultiOrder", "SplineWave"})
+    // The engine's parameters, those the host automates first.
+    std::vector<ParamInfo*> parameters;
+    for (int32_t i = 0; i < 4000; ++i)
+        if (ParamInfo* p = provider().getParamInfo(i, false))
+            parameters.push_back(p);
+    std::stable_partition(parameters.begin(), parameters.end(),
+                          [](const ParamInfo* p)
+                          { return (p->flags & AM_ParamFlag::kPublished) != 0; });
+    for (const char* type : {"MultiOrder", "SplineWave", "UnoSplineWave"})
     {
         SCOPED_TRACE(type);
         AM_ViewControl* c = placeShown(type, "0 0 240 64");
         ASSERT_NE(c, nullptr);
+        // Each port bound to a parameter of a type it takes, a published one
+        // where there is one.
+        std::vector<ParamInfo*> bound;
+        bool anyPublished = false;
         for (int32_t i = 0; i < c->getPortCount(); ++i)
-            c->connectParameterPort(i, floats[static_cast<size_t>(i)]);
+        {
+            const AM_ViewPortDefinition* port = c->getPortDefinition(i);
+            const auto fits = std::find_if(
+                parameters.begin(), parameters.end(),
+                [&](const ParamInfo* p) {
+                    return port->accepts(p->type) && std::count(bound.begin(), bound.end(), p) == 0;
+                });
+            ASSERT_NE(fits, parameters.end()) << "port " << i;
+            bound.push_back(*fits);
+            c->connectParameterPort(i, *fits);
+            ASSERT_EQ(c->getPort(i)->parameter, *fits) << "port " << i;
+            anyPublished = anyPublished || ((*fits)->flags & AM_ParamFlag::kPublished) != 0;
+        }
+        ASSERT_TRUE(anyPublished);
         host.calls.clear();
         for (float x = 5; x < 240; x += 40)
             for (const uint32_t modifiers : {0u, 1u, 4u, 8u})
