@@ -236,6 +236,21 @@ bool AM_UnorderedSplineEditor::validSegment(int32_t a, int32_t b) const
     return a >= 0 && a < n && b >= 0 && b < n;
 }
 
+bool AM_UnorderedSplineEditor::handleShown(int32_t position, bool out) const
+{
+    if (!handlesFlag || !validSegment(position, position) || !curve[position].selected)
+        return false;
+    const SplineKnot& knot = curve[position];
+    const AM_Rect c = getContentRect();
+    const float x = unitToPixel({knot.x, knot.y}, 0.0f).x;
+    if (x < c.x || x > c.x + c.w)
+        return false;
+    // The first knot has no in-handle and the last no out-handle: their
+    // neighbour is themselves.
+    const SplineKnot& other = curve[out ? curve.successor(position) : curve.predecessor(position)];
+    return other.x != knot.x && other.y != knot.y;
+}
+
 AM_CubicSegment AM_UnorderedSplineEditor::getSegmentBezier(int32_t a, int32_t b,
                                                            bool inPixels) const
 {
@@ -313,7 +328,7 @@ int32_t AM_UnorderedSplineEditor::hitHandles(const AM_Point& point, const AM_Poi
         const bool out = kind == kGrabOutHandle;
         for (int32_t i = out ? 0 : 1; i < (out ? n - 1 : n); ++i)
         {
-            if (!curve[i].selected)
+            if (!handleShown(i, out))
                 continue;
             const float d = distance(getHandlePoint(i, out, true), point);
             if (d < best)

@@ -174,6 +174,10 @@ private:
     int32_t hitCurve(const AM_Point& point);
     AM_Colour* colourOr(int32_t slot, const char* fallback) const;
     bool validSegment(int32_t a, int32_t b) const;
+    // Whether the knot's in-handle (out-handle) is drawn, and so can be
+    // grabbed: handles shown, the knot selected and in view, and its segment
+    // to the neighbour neither flat nor vertical.
+    bool handleShown(int32_t position, bool out) const;
     // The rectangle grown by the margin on every side.
     static AM_Rect grown(const AM_Rect& r, float by);
 

@@ -119,17 +119,12 @@ void AM_UnorderedSplineEditor::drawKnots(AM_Context* context)
         const AM_Point at = unitToPixel({k.x, k.y}, 0.0f);
         if (at.x < c.x || at.x > c.x + c.w)
             continue;
-        if (handlesFlag && k.selected && knotsColour)
+        if (knotsColour && (handleShown(k.id, false) || handleShown(k.id, true)))
         {
             context->setPaint(knotsColour);
             for (const bool out : {false, true})
             {
-                const int32_t neighbour = out ? i + 1 : i - 1;
-                if (neighbour < 0 || neighbour >= n)
-                    continue;
-                const SplineKnot& other = sorted[neighbour];
-                // A flat or vertical segment has no handle worth showing.
-                if (other.x == k.x || other.y == k.y)
+                if (!handleShown(k.id, out))
                     continue;
                 const AM_Point handle = getHandlePoint(k.id, out, true);
                 context->drawLine(at, handle, lineWidth / 2.0f);

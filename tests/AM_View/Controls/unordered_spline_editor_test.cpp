@@ -413,6 +413,35 @@ TEST_F(UnoSplineEditors, ShownHandlesBelongToSelectedKnotsOfSlopedSegmentsAndDra
     EXPECT_EQ(e.getTool(), AM_UnorderedSplineEditor::kToolS);
 }
 
+// A handle that is not drawn cannot be grabbed: a press beside a selected
+// knot of a flat segment drags the knot, and the hidden handle keeps its
+// fractions for when the segment slopes again.
+TEST_F(UnoSplineEditors, AHandleThatIsNotDrawnIsNotGrabbed)
+{
+    AM_UnorderedSplineEditor& e = editor();
+    choose(e, "edit Handles");
+    // The last knot dragged up to the middle knot's level: a plateau.
+    e.mouseDown({210, 110}, 0);
+    e.mouseDrag({210, 10}, 0);
+    e.mouseUp({210, 10}, 0);
+    ASSERT_FLOAT_EQ(e.getCurve()[2].y, 1.0f);
+    // Knot 1 at (110, 10); its hidden out-handle at (120, 10).
+    const SplineKnot before = e.getCurve()[1];
+    e.mouseDown({110, 10}, 0);
+    e.mouseUp({110, 10}, 0);
+    ShapesContext drawn(220, 120);
+    e.drawKnots(&drawn);
+    ASSERT_EQ(drawn.circles.size(), 1u) << "only the in-handle of the sloped segment is drawn";
+    ASSERT_TRUE(e.mouseDown({116, 10}, 0));
+    EXPECT_EQ(e.getGrab(), AM_UnorderedSplineEditor::kGrabKnot);
+    e.mouseDrag({136, 40}, 0);
+    const SplineKnot& after = e.getCurve()[1];
+    EXPECT_FLOAT_EQ(after.x, 0.6f) << "the knot follows the drag";
+    EXPECT_FLOAT_EQ(after.y, 0.7f);
+    EXPECT_EQ((AM_Point{after.outX, after.outY}), (AM_Point{before.outX, before.outY}));
+    e.mouseUp({136, 40}, 0);
+}
+
 TEST_F(UnoSplineEditors, TheWheelZoomsAboutThePointerAndKeepsTheRangeSliderInStep)
 {
     AM_UnorderedSplineEditor& e = editor();
