@@ -543,5 +543,9 @@ void SplineContainer::moveSelectedPoints(int32_t n, float dx, float dy)
             ++k;
         }
     }
+    // A curve left without length would show every point at its start, and
+    // no later move could spread them again: such a move is not made.
+    if (c.back().x3 <= 0.0f && length > 0.0f)
+        return;
     replaceCurve(n, c);
 }

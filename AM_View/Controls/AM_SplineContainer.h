@@ -89,7 +89,8 @@ public:
     // displacement since the press: a point that passes its neighbours is
     // moved in among the later (or earlier) segments, one pushed beyond the
     // curve's ends is removed. The curve's start keeps x = 0, its last point
-    // does not move right (it still follows in level).
+    // does not move right (it still follows in level). A move that would
+    // leave the curve without length changes nothing.
     void moveSelectedPoints(int32_t n, float dx, float dy);
 
     // Point selection, stored in both segments that meet at the point.

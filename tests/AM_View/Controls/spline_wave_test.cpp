@@ -296,6 +296,44 @@ TEST_F(SplineWaves, TheMenuDeletesTheSelectedPoints)
     EXPECT_EQ(e.getCurves().segment(0).selection, SplineSegment::kEndSelected);
 }
 
+// However far its end is dragged to the left, the curve keeps a length:
+// one without any would show every point at the left edge, and no drag
+// could pull them apart again.
+TEST_F(SplineWaves, TheEndDraggedToTheLeftEdgeLeavesTheCurveALength)
+{
+    for (const int32_t segments : {1, 2})
+    {
+        SCOPED_TRACE(segments);
+        AM_SplineWaveEditor& e = editor();
+        SplineContainer& c = e.getCurves();
+        // Point 1 at x = 0 for two segments; the inner points gone for one.
+        if (segments == 1)
+            for (int32_t k = 0; k < 3; ++k)
+                ASSERT_TRUE(c.removePoint(0, 1));
+        else
+        {
+            ASSERT_TRUE(c.removePoint(0, 1));
+            ASSERT_TRUE(c.removePoint(0, 1));
+            c.setPointSelected(0, 1, true);
+            c.moveSelectedPoints(0, -3.0f, 0.0f);
+            c.clearSelection();
+            ASSERT_EQ(c.segment(0).x3, 0.0f);
+        }
+        ASSERT_EQ(c.getNumSegments(0), segments);
+        const AM_Rect area = e.getCurveArea();
+        const AM_Point end = e.toScreen({4, 0}, 0);
+        ASSERT_TRUE(e.mouseDown(end, 0));
+        ASSERT_EQ(e.getDragMode(), AM_SplineWaveEditor::kPoint);
+        for (const float x : {area.x + 1.0f, area.x, area.x - 4.0f})
+        {
+            e.mouseDrag({x, end.y}, 0);
+            EXPECT_GT(c.getCurveLength(0), 0.0f) << x;
+            expectJoined(c);
+        }
+        e.mouseUp({area.x, end.y}, 0);
+    }
+}
+
 TEST_F(SplineWaves, APictureOfTheEditor)
 {
     AM_SplineWaveEditor& e = editor();
