@@ -521,10 +521,12 @@ void SplineContainer::moveSelectedPoints(int32_t n, float dx, float dy)
             if (last)
             {
                 // The last point shortens the curve; it keeps its place
-                // after the point before it.
+                // after the point before it, exactly on it when it stops
+                // there (the sum of x3 and a difference may miss it).
                 SplineSegment& s = c[k - 1];
-                const float moved = std::max(newX, s.x0) - s.x3;
-                s.x3 += moved, s.x2 += moved;
+                const float end = std::max(newX, s.x0);
+                s.x2 += end - s.x3;
+                s.x3 = end;
                 s.y3 += dy, s.y2 += dy;
                 s.normalise();
                 break;

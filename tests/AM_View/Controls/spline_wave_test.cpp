@@ -334,6 +334,43 @@ TEST_F(SplineWaves, TheEndDraggedToTheLeftEdgeLeavesTheCurveALength)
     }
 }
 
+// The end dragged left onto the point before it lies exactly there: the
+// last segment has no length, and the menu deletes the end.
+TEST_F(SplineWaves, TheEndDraggedOntoThePointBeforeItCanBeDeleted)
+{
+    qxr_test::LogCapture log;
+    AM_SplineWaveEditor& e = editor();
+    SplineContainer& c = e.getCurves();
+    auto deleteSelected = [&]()
+    {
+        ASSERT_TRUE(e.mouseDown({128, 30}, 2));
+        const AM_MenuEntry* entry = menus().entry("delete selected");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(e.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, entry));
+    };
+    // Points 2 and 3 deleted, point 1 moved to 1.93: the end at 4 lies more
+    // than twice as far from the start as the point before it.
+    ASSERT_TRUE(e.mouseDown(e.toScreen({2, 0}, 0), 0));
+    ASSERT_TRUE(e.mouseDown(e.toScreen({3, 0}, 0), 1));
+    deleteSelected();
+    ASSERT_EQ(c.getNumSegments(0), 2);
+    ASSERT_TRUE(e.mouseDown(e.toScreen({1, 0}, 0), 0));
+    e.mouseDrag(e.toScreen({1.93f, 0.5f}, 0), 0);
+    const float before = c.segment(0).x3;
+    ASSERT_NEAR(before, 1.93f, 0.01f);
+    // The end dragged far to the left stops on it.
+    ASSERT_TRUE(e.mouseDown(e.toScreen({4, 0}, 0), 0));
+    ASSERT_TRUE(c.isPointSelected(0, 2));
+    e.mouseDrag(e.toScreen({0.5f, 0}, 0), 0);
+    EXPECT_EQ(c.segment(1).x3, before) << "on the point before it";
+    EXPECT_EQ(c.segment(1).x0, before);
+    deleteSelected();
+    EXPECT_FALSE(log.contains("Trying to remove last Point of curve with fixed length"));
+    EXPECT_EQ(c.getNumSegments(0), 1);
+    EXPECT_EQ(c.getCurveLength(0), before);
+    expectJoined(c);
+}
+
 TEST_F(SplineWaves, APictureOfTheEditor)
 {
     AM_SplineWaveEditor& e = editor();
