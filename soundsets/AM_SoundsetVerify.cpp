@@ -533,7 +533,12 @@ std::string contentKey(const fs::path& file)
     fs::path key;
     for (size_t i = 2; i < elements.size(); ++i)
         key /= elements[i];
-    key.replace_extension();
+    // A preview names its NKS preset with ".ogg" after the preset's own
+    // extension; only those extensions come off, so that presets named
+    // "Pad 1.5" and "Pad 1.6" keep names of their own and pair with their
+    // NKS presets and previews.
+    if (key.extension() == ".ogg")
+        key.replace_extension();
     key.replace_extension();
     return key.string();
 }

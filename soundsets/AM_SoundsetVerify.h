@@ -53,8 +53,11 @@ void setModuleShortNameLookup(ModuleShortNameLookup lookup);
 bool verifySoundset(const std::vector<boost::filesystem::path>& paths, Progress& progress,
                     VerifyThreadContext& context);
 
-// The file's path below its top folder and product folder, with its last two
-// extensions removed: "Presets/QuintarXR/Bass/Deep.qxp" gives "Bass/Deep".
+// The file's path below its top folder and product folder, without the
+// extension of its kind (".qxp", ".nksf", or ".nksf.ogg" of a preview):
+// "Presets/QuintarXR/Bass/Deep.qxp" and its preview
+// "NKS Previews/QuintarXR/Bass/Deep.nksf.ogg" both give "Bass/Deep". Dots
+// in the name itself stay: "Pad 1.5.qxp" gives "Pad 1.5".
 std::string contentKey(const boost::filesystem::path& file);
 
 // The names (keys' last elements) that occur more than once, with their

@@ -242,6 +242,31 @@ TEST_F(Verify, CounterpartsOfPresetsNksPresetsAndPreviews)
                                          "product QuintarXR, but no NKS presets"));
 }
 
+// Dots in a preset's name are part of the name: "Pad 1.5" and "Pad 1.6" in
+// two banks are no duplicates, and each pairs with its own NKS preset and
+// preview, so the folder passes and can be packed.
+TEST_F(Verify, PresetNamesWithDotsKeepTheirWholeName)
+{
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"Presets/QuintarXR/Bass/Pad 1.5.qxp", preset()},
+        {"Presets/QuintarXR/Lead/Pad 1.6.qxp", preset()},
+        {"NKS Presets/QuintarXR/Bass/Pad 1.5.nksf", "#AM=QuintarXR\n"},
+        {"NKS Presets/QuintarXR/Lead/Pad 1.6.nksf", "#AM=QuintarXR\n"},
+        {"NKS Previews/QuintarXR/Bass/Pad 1.5.nksf.ogg", "ogg"},
+        {"NKS Previews/QuintarXR/Lead/Pad 1.6.nksf.ogg", "ogg"},
+    };
+    const VerifyReport& report = verify({folder(files)});
+    EXPECT_TRUE(passed);
+    EXPECT_EQ(report.errors, std::vector<std::string>{});
+
+    std::vector<std::pair<std::string, std::string>> twice = files;
+    twice.emplace_back("Presets/QuintarXR/Keys/Pad 1.5.qxp", preset());
+    const VerifyReport& duplicate = verify({folder(twice, "", "Beta")});
+    EXPECT_EQ(duplicate.errors,
+              (std::vector<std::string>{"preset name 'Pad 1.5' is not unique, appears 2 times.",
+                                        "preset 'Keys/Pad 1.5' has no NKS preset counterpart"}));
+}
+
 TEST_F(Verify, ExceptionsEndTheChecksOfOnePath)
 {
     setModuleShortNameLookup([](const std::string&) -> std::optional<std::string>
@@ -349,6 +374,8 @@ TEST_F(Verify, ContentKeysAndDuplicateNames)
     EXPECT_EQ(contentKey("Presets/QuintarXR/Bass/Deep.qxp"), "Bass/Deep");
     EXPECT_EQ(contentKey("NKS Presets/QuintarXR/Bass/Deep.nksf"), "Bass/Deep");
     EXPECT_EQ(contentKey("NKS Previews/QuintarXR/Bass/Deep.nksf.ogg"), "Bass/Deep");
+    EXPECT_EQ(contentKey("Presets/QuintarXR/Bass/Pad 1.5.qxp"), "Bass/Pad 1.5");
+    EXPECT_EQ(contentKey("NKS Previews/QuintarXR/Bass/Pad 1.5.nksfx.ogg"), "Bass/Pad 1.5");
     EXPECT_EQ(
         findDuplicateNames({{"Deep", "Bass/Deep"}, {"Deep", "Lead/Deep"}, {"Solo", "Lead/Solo"}}),
         (std::map<std::string, size_t>{{"Deep", 2}}));
