@@ -392,6 +392,6 @@ bool AM_ArchiveReceiver::checkCompatibility(const Reader& reader) const
 
 void AM_ArchiveReceiver::setDisplayTitle(const Reader& reader)
 {
-    const std::optional<std::string> stored = reader.findText("title");
+    const std::optional<std::string> stored = givenTitle(reader);
     title = stored ? *stored : reader.path().stem().string();
 }

@@ -4,6 +4,7 @@
 
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "soundsets/AM_InstallRecord.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <fmt/format.h>
@@ -285,9 +286,19 @@ std::string openFailureText(const fs::path& archive, const Reader* reader)
                        reader->lastError());
 }
 
+std::optional<std::string> givenTitle(const Reader& reader)
+{
+    // A title that gives no file name would leave the soundset without its
+    // install record, which every install of it would then report.
+    std::optional<std::string> title = reader.findText("title");
+    if (title && !titleFileName(*title))
+        return std::nullopt;
+    return title;
+}
+
 std::string getTitle(const Reader& reader)
 {
-    if (auto title = reader.findText("title"))
+    if (std::optional<std::string> title = givenTitle(reader))
         return *title;
     return reader.path().filename().string();
 }

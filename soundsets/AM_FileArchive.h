@@ -291,7 +291,11 @@ bool hasConfigFile(const boost::filesystem::path& folder);
 // Thread: any. What tells the user why the archive at the path is not read:
 // no reader for it (null), or the reason its open failed.
 std::string openFailureText(const boost::filesystem::path& archive, const Reader* reader);
-// The reader's "title" value, else the file name of its archive path.
+// Thread: any. The reader's "title" value when it can name the soundset's
+// files (its install record, its backups); none for a title that is empty
+// or made only of blanks, dots or separators.
+std::optional<std::string> givenTitle(const Reader& reader);
+// givenTitle, else the file name of the reader's archive path.
 std::string getTitle(const Reader& reader);
 // Opens the zip archive at the path with libzip's flags; null with a log
 // line on failure, and libzip's reason in *reason when one is given.

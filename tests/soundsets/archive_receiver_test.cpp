@@ -119,6 +119,8 @@ TEST_F(Receiver, FeedbackTellsWhatADropWouldDo)
     qxr_test::writeFile(work.file("Beta/config.json"), qxr_test::soundsetConfig("Beta"));
     qxr_test::writeFile(work.file("Plain/readme.txt"), "no soundset");
     // Names that all begin with "./", its config's too.
+    const std::string untitled =
+        archive("Untitled.vexo-soundset", {}, qxr_test::soundsetConfig(""));
     const std::string dotted = work.file("Dotted.vexo-soundset");
     ASSERT_TRUE(qxr_test::writeZip(dotted, {{"./config.json", qxr_test::soundsetConfig("Dotted")},
                                             {"./Presets/QuintarXR/x.qxp", "x"}}));
@@ -134,6 +136,7 @@ TEST_F(Receiver, FeedbackTellsWhatADropWouldDo)
         {folders({work.file("Beta")}, true), "pack 'Beta' / 7"},
         {archives({other}), "'Other' not compatible / 0"},
         {archives({dotted}), "install 'Dotted' / 7"},
+        {archives({untitled}), "install 'Untitled' / 7"},
         {folders({work.file("Plain")}), "Not Allowed / 0"},
         {ArchiveDrag{}, "Not Allowed / 0"},
     };

@@ -788,6 +788,30 @@ TEST_F(Install, HostileTitlesStayInsideTheirFolders)
 // A title too long for a folder name still gets its backup folder, named by
 // the title's start (never cut inside a character), so that an update
 // replaces the edited preset rather than failing it.
+// A title that names no file (left empty in the config, or only blanks or
+// dots) would leave the soundset without an install record, which every
+// install of it reported as an error: the archive's file name names it
+// instead, its record among its files.
+TEST_F(Install, ASoundsetWithoutAUsableTitleIsNamedByItsArchive)
+{
+    for (const std::string title : {"", "  ", ".."})
+    {
+        const std::string name = "Untitled" + std::to_string(title.size()) + ".vexo-soundset";
+        const std::string untitled =
+            archive(name, title, {{"Presets/QuintarXR/Bank/x.qxp", kPreset}});
+        auto context = install({untitled});
+        EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+        EXPECT_EQ(context->installedTitles, std::vector<std::string>{name});
+        EXPECT_NE(qxr_test::readFile(data("Soundsets/" + name + ".json"))
+                      .find("\"title\": \"" + name + "\""),
+                  std::string::npos)
+            << name;
+        EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+        install({untitled});
+        EXPECT_EQ(progress->message(), "soundset already installed") << name;
+    }
+}
+
 TEST_F(Install, ALongTitleStillBacksUpTheEditedPresets)
 {
     // The second title's cut falls inside an "\xC3\xA9".
