@@ -32,7 +32,7 @@ bool pathExists(const fs::path& path)
     return fs::symlink_status(path, ec).type() != fs::file_not_found;
 }
 
-uint32_t fileCrc32(const fs::path& file)
+std::optional<uint32_t> readFileCrc32(const fs::path& file)
 {
     uLong crc = crc32(0L, Z_NULL, 0);
     boost::system::error_code ec;
@@ -40,6 +40,8 @@ uint32_t fileCrc32(const fs::path& file)
     if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0)
         return static_cast<uint32_t>(crc);
     const AM_FileView::Handle view = AM_FileView::mapFile(file);
+    if (!view)
+        return std::nullopt;
     const auto* bytes = reinterpret_cast<const unsigned char*>(AM_FileView::data(view));
     // zlib takes 32-bit lengths.
     for (size_t left = AM_FileView::size(view); left > 0;)
@@ -50,6 +52,11 @@ uint32_t fileCrc32(const fs::path& file)
         left -= chunk;
     }
     return static_cast<uint32_t>(crc);
+}
+
+uint32_t fileCrc32(const fs::path& file)
+{
+    return readFileCrc32(file).value_or(static_cast<uint32_t>(crc32(0L, Z_NULL, 0)));
 }
 
 EntryFilter keepAllEntries()

@@ -108,6 +108,8 @@ bool pathExists(const boost::filesystem::path& path);
 // Thread: any. The zlib CRC-32 of the file's bytes; that of no bytes for an
 // empty file or one that cannot be mapped.
 uint32_t fileCrc32(const boost::filesystem::path& file);
+// Thread: any. fileCrc32, or none for a file with bytes that cannot be read.
+std::optional<uint32_t> readFileCrc32(const boost::filesystem::path& file);
 
 class Reader : public AM_UserDataMixIn
 {
@@ -165,8 +167,10 @@ namespace DIR
 {
 
 // An unpacked folder. Entries are listed in name order, each folder before
-// what it holds; symbolic links and special files are left out and kept
-// among the refused entries.
+// what it holds; symbolic links, special files and what cannot be read (a
+// subfolder whose files cannot be listed, with the subfolder's own entry
+// kept) are left out and kept among the refused entries. Open fails, with
+// the reason in lastError(), when the folder's own files cannot be listed.
 class Reader : public AM_FileArchive::Reader
 {
 public:

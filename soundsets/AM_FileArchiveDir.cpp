@@ -18,8 +18,9 @@ namespace
 {
 
 // The folder's children sorted by name, so the entries come in the same
-// order on every machine. A folder that cannot be read gives none.
-std::vector<fs::path> sortedChildren(const fs::path& folder)
+// order on every machine. A folder that cannot be read (wholly) gives none,
+// with the system's reason in failure.
+std::vector<fs::path> sortedChildren(const fs::path& folder, std::string& failure)
 {
     std::vector<fs::path> children;
     boost::system::error_code ec;
@@ -30,7 +31,11 @@ std::vector<fs::path> sortedChildren(const fs::path& folder)
         it.increment(ec);
     }
     if (ec)
+    {
         AM_logFormatted("ERROR: could not read folder {} - {}", folder, ec.message());
+        failure = ec.message();
+        children.clear();
+    }
     std::sort(children.begin(), children.end());
     return children;
 }
@@ -50,9 +55,13 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
         self.isFolder = true;
         acceptEntry(self, self.path.string());
     }
+    // A folder whose own files cannot be listed does not open, rather than
+    // open as a soundset without files; lastError() tells why.
+    std::vector<fs::path> pending = sortedChildren(top, lastErrorText);
+    if (!lastErrorText.empty())
+        return false;
     // Depth first, each folder before what it holds; links are never
     // followed, so the walk ends.
-    std::vector<fs::path> pending = sortedChildren(top);
     std::reverse(pending.begin(), pending.end());
     while (!pending.empty())
     {
@@ -64,35 +73,50 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
         const fs::file_status status = fs::symlink_status(object, ec);
         Entry entry;
         entry.path = object.lexically_relative(baseFolder);
+        // What is not listed is kept among the refusals with the reason, so
+        // that a pack or an install can tell the user what it leaves out
+        // (a folder or file that cannot be read among them: a verify that
+        // passed without it would pack an archive that lacks it).
+        const auto refuse = [&](const std::string& reason)
+        {
+            const std::string name = printableName(entry.path.string());
+            AM_logFormatted("ERROR: archive {} entry '{}' is left out: {}.", archivePath, name,
+                            reason);
+            refusedList.push_back({name, reason});
+        };
         if (status.type() == fs::directory_file)
         {
             entry.isFolder = true;
             // Nothing below a refused folder is listed.
             if (!acceptEntry(entry, entry.path.string()))
                 continue;
-            std::vector<fs::path> children = sortedChildren(object);
+            std::string failure;
+            std::vector<fs::path> children = sortedChildren(object, failure);
+            if (!failure.empty())
+                refuse("its files could not be listed - " + failure);
             pending.insert(pending.end(), children.rbegin(), children.rend());
         }
         else if (status.type() == fs::regular_file)
         {
             entry.size = fs::file_size(object, ec);
             if (ec)
+            {
+                refuse("could not be read - " + ec.message());
                 continue;
+            }
             entry.compressedSize = entry.size;
-            entry.crc = fileCrc32(object);
+            entry.crc = readFileCrc32(object);
+            if (!entry.crc)
+            {
+                refuse("could not be read");
+                continue;
+            }
             acceptEntry(entry, entry.path.string());
         }
-        else if (status.type() != fs::file_not_found && status.type() != fs::status_error)
-        {
-            // Not listed, but kept among the refusals, so that a pack or an
-            // install can tell the user what it leaves out.
-            const std::string name = printableName(entry.path.string());
-            const std::string reason =
-                status.type() == fs::symlink_file ? "symbolic link" : "not a regular file";
-            AM_logFormatted("ERROR: archive {} entry '{}' is left out: {}.", archivePath, name,
-                            reason);
-            refusedList.push_back({name, reason});
-        }
+        else if (status.type() == fs::status_error)
+            refuse("could not be read - " + ec.message());
+        else if (status.type() != fs::file_not_found)
+            refuse(status.type() == fs::symlink_file ? "symbolic link" : "not a regular file");
     }
     readConfig(*this);
     return true;

@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace AM_FileArchive;
 using qxr_test::TempDir;
@@ -27,6 +31,27 @@ std::string preset(const std::string& author = "me", const std::string& bank = "
 {
     return "/*@Meta\nAuthor:\n'" + author + "'\nBank:\n'" + bank + "'\n*/\n#AM=" + product +
            "\n#cm=" + module + "\n";
+}
+
+// Runs the step on a thread of its own that lacks the rights by which root
+// reads and searches any folder, so that permission bits count there as for
+// any user (capabilities belong to a thread; the others keep theirs).
+template <typename Step>
+void withoutRootFileRights(Step step)
+{
+    std::thread(
+        [&step]
+        {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct data[2]{};
+            if (::syscall(SYS_capget, &header, data) == 0)
+            {
+                data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+                ::syscall(SYS_capset, &header, data);
+            }
+            step();
+        })
+        .join();
 }
 
 class Verify : public ::testing::Test
@@ -326,6 +351,50 @@ TEST_F(Verify, EntriesTheReaderLeavesOutAreProblems)
     EXPECT_TRUE(has(zipReport.errors,
                     "'../up.txt' left out: name could reach outside a destination folder."));
     EXPECT_TRUE(has(zipReport.errors, "'Presets/QuintarXR/Bank/c.qxp' left out: symbolic link."));
+}
+
+// What the folder holds but cannot be read (a folder whose files cannot be
+// listed, a file in a folder that may not be searched, a file that may not
+// be read) would be missing from the packed archive: the verify fails with
+// each of them, where it passed and the pack wrote an archive without them.
+// A soundset folder that cannot be listed at all does not load.
+TEST_F(Verify, WhatCannotBeReadFails)
+{
+    const std::string root = folder({{"Presets/QuintarXR/Bank/a.qxp", preset()},
+                                     {"Presets/QuintarXR/Locked/b.qxp", preset()},
+                                     {"Documentation/Blind/c.txt", "text"},
+                                     {"Documentation/secret.txt", "text"}});
+    const struct
+    {
+        std::string path;
+        stdfs::perms perms;
+    } locks[] = {
+        {root + "/Presets/QuintarXR/Locked", stdfs::perms::none},
+        {root + "/Documentation/Blind", stdfs::perms::owner_read},
+        {root + "/Documentation/secret.txt", stdfs::perms::none},
+    };
+    for (const auto& lock : locks)
+        stdfs::permissions(lock.path, lock.perms);
+    VerifyReport report;
+    std::string unlisted;
+    withoutRootFileRights(
+        [&]
+        {
+            report = verify({root});
+            stdfs::permissions(root, stdfs::perms::none);
+            unlisted = verify({root}).errors.front();
+            stdfs::permissions(root, stdfs::perms::owner_all);
+        });
+    for (const auto& lock : locks)
+        stdfs::permissions(lock.path, stdfs::perms::owner_all);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{
+                  "'Documentation/Blind/c.txt' left out: could not be read - Permission denied.",
+                  "'Documentation/secret.txt' left out: could not be read.",
+                  "'Presets/QuintarXR/Locked' left out: its files could not be listed - "
+                  "Permission denied."}));
+    EXPECT_TRUE(has(report.notes, "preset 'Presets/QuintarXR/Bank/a.qxp' (verified)"));
+    EXPECT_EQ(unlisted, "'" + root + "' failed to load.");
 }
 
 // A file larger than an installing reader reads would pack into an
