@@ -504,7 +504,14 @@ void packThreadMain(uint32_t kind, const std::vector<fs::path>& folders, Progres
                     VerifyThreadContext& context)
 {
     JobEndStep endStep(progress, context);
-    if (verifySoundset(folders, progress, context) && context.verifyOnly == 0)
+    if (!verifySoundset(folders, progress, context))
+    {
+        // The display would go on showing the last step of the check
+        // ("verifying files") as if it had passed; no folder is packed.
+        progress.setMessage("verify failed, nothing packed");
+        return;
+    }
+    if (context.verifyOnly == 0)
         packFolders(kind, folders, progress, context);
 }
 

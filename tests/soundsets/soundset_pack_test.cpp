@@ -485,6 +485,8 @@ TEST_F(Pack, OneFolderFailingVerificationStopsThemAll)
     }
     EXPECT_EQ(context->reports.size(), 3u);
     EXPECT_TRUE(progress->isCancelled());
+    // The display ends on the outcome, not on the check's last step.
+    EXPECT_EQ(progress->message(), "verify failed, nothing packed");
 }
 
 } // namespace
