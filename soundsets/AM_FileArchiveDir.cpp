@@ -67,12 +67,15 @@ bool Reader::open(const fs::path& archive, bool includeTopFolder, EntryFilter fi
     {
         const fs::path object = pending.back();
         pending.pop_back();
-        if (filter && filter(object))
+        Entry entry;
+        entry.path = object.lexically_relative(baseFolder);
+        // The filter is asked about the entry's name, as a zip reader asks
+        // it: the folder's own path may have hidden elements ("~/.vst3/"),
+        // which a filter of hidden names would take for every entry.
+        if (filter && filter(entry.path))
             continue;
         boost::system::error_code ec;
         const fs::file_status status = fs::symlink_status(object, ec);
-        Entry entry;
-        entry.path = object.lexically_relative(baseFolder);
         // What is not listed is kept among the refusals with the reason, so
         // that a pack or an install can tell the user what it leaves out
         // (a folder or file that cannot be read among them: a verify that

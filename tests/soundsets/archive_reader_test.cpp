@@ -362,6 +362,30 @@ TEST(DirReader, ListsTheFolderInNameOrderWithChecksumsAndWithoutLinks)
     EXPECT_EQ(viewText(withTop.getFile("MyPack/Presets/QuintarXR/a.qxp")), "a");
 }
 
+// The filter is asked about entry names, as a zip reader asks it, not about
+// the paths on disk: a folder below a hidden one (a plug-in's data folder in
+// "~/.vst3") lost every entry to a filter of hidden names.
+TEST(DirReader, TheFilterJudgesEntryNames)
+{
+    TempDir dir;
+    const std::string root = dir.file(".vst3/QuintarXR.data/Bank");
+    qxr_test::writeFile(root + "/Sub/a.qxp", "a");
+    qxr_test::writeFile(root + "/.DS_Store", "finder");
+    std::vector<std::string> asked;
+    const EntryFilter hidden = [&asked](const boost::filesystem::path& name)
+    {
+        asked.push_back(name.string());
+        return hasHiddenElement(name);
+    };
+    DIR::Reader plain;
+    ASSERT_TRUE(plain.open(root, false, hidden));
+    EXPECT_EQ(namesOf(plain), (std::vector<std::string>{"Sub/", "Sub/a.qxp"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{".DS_Store", "Sub", "Sub/a.qxp"}));
+    DIR::Reader withTop;
+    ASSERT_TRUE(withTop.open(root, true, hidden));
+    EXPECT_EQ(namesOf(withTop), (std::vector<std::string>{"Bank/", "Bank/Sub/", "Bank/Sub/a.qxp"}));
+}
+
 TEST(DirReader, RefusesNamesWithControlCharacters)
 {
     TempDir dir;

@@ -386,6 +386,17 @@ TEST_F(FolderZip, PackingKeepsEmptyFilesAndLeavesOutSkippedEntries)
                              "' has not archive format or doesn't exists."));
 }
 
+// A preset folder below a hidden folder (the data folder of a plug-in in
+// "~/.vst3") is zipped whole: its files were all taken for hidden ones, and
+// the archive came out empty.
+TEST_F(FolderZip, AFolderBelowAHiddenFolderIsZippedWhole)
+{
+    qxr_test::writeFile(target(".vst3/Bank/Sub/A.qxp"), kFits);
+    qxr_test::writeFile(target(".vst3/Bank/.DS_Store"), "finder");
+    ASSERT_TRUE(packDirectoryZip(target(".vst3/Bank"), out("bank.zip")));
+    EXPECT_EQ(zipEntries(out("bank.zip")), (std::vector<std::string>{"Sub/", "Sub/A.qxp"}));
+}
+
 TEST_F(FolderZip, UnpackingCreatesTheFoldersThatHoldPresetsOnly)
 {
     const std::string fixture = out("fixture.zip");
