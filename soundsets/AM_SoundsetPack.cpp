@@ -36,9 +36,19 @@ void askConflict(PackThreadContext& context, const fs::path& existing)
         [&context] { context.conflictAnswer = PackThreadContext::kSkip; });
 }
 
-// What to do with an output that exists: asks once per operation; true when
-// the item goes on (the old output was moved to the trash).
-bool resolveConflict(PackThreadContext& context, const fs::path& existing, bool unpacking)
+// What became of an output that exists.
+struct ConflictOutcome
+{
+    bool goOn = false;        // the old output is in the trash
+    std::string trashFailure; // why the old output could not go there
+};
+
+// What to do with an output that exists: asks once per operation. An old
+// output that the trash cannot take stays whole and ends the item: an
+// unpack into the old folder would leave its files mixed with the
+// archive's, and a pack would fail at the old archive without a reason.
+ConflictOutcome resolveConflict(PackThreadContext& context, const fs::path& existing,
+                                bool unpacking)
 {
     if (context.conflictAnswer == PackThreadContext::kAsk)
     {
@@ -47,12 +57,25 @@ bool resolveConflict(PackThreadContext& context, const fs::path& existing, bool 
         else
             askPackConflict(context, existing);
     }
+    ConflictOutcome outcome;
     if (context.conflictAnswer == PackThreadContext::kSkip)
-        return false;
-    // When the move fails, the item meets the existing output and fails
-    // there instead.
-    AM_FilesystemSupport::moveToRecycleBin(existing);
-    return true;
+        return outcome;
+    outcome.goOn = AM_FilesystemSupport::moveToRecycleBin(existing, &outcome.trashFailure);
+    if (!outcome.goOn && outcome.trashFailure.empty())
+        outcome.trashFailure = "the trash did not take it";
+    return outcome;
+}
+
+// The text that tells why an old output was not replaced.
+std::string notReplacedText(const fs::path& existing, const fs::path& source, const char* verb,
+                            const std::string& reason)
+{
+    std::string text = fmt::format("'{}' could not be moved to the trash, so '{}' was not {} in "
+                                   "its place: {}",
+                                   existing.string(), source.filename().string(), verb, reason);
+    if (!text.ends_with('.'))
+        text += '.';
+    return text;
 }
 
 // The entries of one archive that did not reach its folder: how many, and
@@ -182,11 +205,21 @@ void unpackItem(const WorkItem& item, Progress& progress, PackThreadContext& con
                                       archive.filename().string()));
         return;
     }
-    if (pathExists(target) && !resolveConflict(context, target, true))
+    if (pathExists(target))
     {
-        AM_logFormatted("ERROR: unpack skipped, destination '{}' already exists.", target);
-        progress.setMessage(fmt::format("unpacking '{}' aborted", target.stem().string()));
-        return;
+        const ConflictOutcome outcome = resolveConflict(context, target, true);
+        if (!outcome.trashFailure.empty())
+        {
+            tellUnpackFailure(context, progress, stem,
+                              notReplacedText(target, archive, "unpacked", outcome.trashFailure));
+            return;
+        }
+        if (!outcome.goOn)
+        {
+            AM_logFormatted("ERROR: unpack skipped, destination '{}' already exists.", target);
+            progress.setMessage(fmt::format("unpacking '{}' aborted", target.stem().string()));
+            return;
+        }
     }
     const std::unique_ptr<Reader> reader = createReader(archive);
     if (!reader)
@@ -353,12 +386,22 @@ void packItem(uint32_t kind, const WorkItem& item, Progress& progress, PackThrea
                                     reader->lastError()));
         return;
     }
-    if (pathExists(archivePath) && !resolveConflict(context, archivePath, false))
+    if (pathExists(archivePath))
     {
-        AM_logFormatted("ERROR: pack failed, destination archive '{}' already exists.",
-                        archivePath);
-        progress.setMessage(fmt::format("packing '{}' aborted", stem));
-        return;
+        const ConflictOutcome outcome = resolveConflict(context, archivePath, false);
+        if (!outcome.trashFailure.empty())
+        {
+            tellPackFailure(context, progress, stem,
+                            notReplacedText(archivePath, source, "packed", outcome.trashFailure));
+            return;
+        }
+        if (!outcome.goOn)
+        {
+            AM_logFormatted("ERROR: pack failed, destination archive '{}' already exists.",
+                            archivePath);
+            progress.setMessage(fmt::format("packing '{}' aborted", stem));
+            return;
+        }
     }
     if (!writer->create(archivePath))
     {

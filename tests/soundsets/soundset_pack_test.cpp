@@ -2,6 +2,7 @@
 // through the scripted dialog service and real archives, folders and trash.
 #include "soundsets/AM_SoundsetPack.h"
 
+#include "FileRights.h"
 #include "ProgramRecorder.h"
 #include "ZipFixture.h"
 #include "platform/AM_DialogService.h"
@@ -225,13 +226,41 @@ TEST_F(Unpack, AnExistingFolderIsReplacedOrSkippedAsAnsweredOnce)
     }
 }
 
-// The folder an archive unpacks into cannot be made (here a file stays in
-// its place because the trash cannot take it, as in a folder the user may
-// not write): the user is told, and the file is left as it was.
+// The folder an archive unpacks into cannot be made (the user may not write
+// the folder that holds the archive): the user is told, and nothing is made.
 TEST_F(Unpack, AFolderThatCannotBeMadeIsTold)
 {
-    ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.zip"), {{"a.txt", "a"}}));
-    qxr_test::writeFile(dir.file("Alpha"), "a file of the user's");
+    stdfs::create_directories(dir.file("Locked"));
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Locked/Alpha.zip"), {{"a.txt", "a"}}));
+    stdfs::permissions(dir.file("Locked"), stdfs::perms::owner_read | stdfs::perms::owner_exec);
+    qxr_test::withoutRootFileRights(
+        [this]
+        {
+            LogCapture log;
+            unpack({dir.file("Locked/Alpha.zip")});
+        });
+    stdfs::permissions(dir.file("Locked"), stdfs::perms::owner_all);
+    EXPECT_EQ(qxr_test::folderEntries(dir.file("Locked")), std::vector<std::string>{"Alpha.zip"});
+    EXPECT_TRUE(hasMessage("unpacking 'Alpha' failed"));
+    EXPECT_FALSE(hasMessage("soundset 'Alpha' unpacked"));
+    ASSERT_EQ(dialogs.questions().size(), 1u);
+    const AM_Platform::MessageQuestion box = dialogs.questions()[0].message;
+    EXPECT_EQ(box.title, "Could not Unpack");
+    EXPECT_EQ(box.text, "The folder '" + dir.file("Locked/Alpha") + "' for 'Alpha.zip' could not " +
+                            "be created: Permission denied.");
+}
+
+// "Replace" answered for an output the trash cannot take (here no trash
+// folder can be made): the old output stays whole and the user is told.
+// The unpack went on into the old folder, which then held its own files
+// beside some of the archive's, and the pack failed with no reason given.
+TEST_F(Unpack, AnOutputTheTrashCannotTakeIsLeftWholeAndTold)
+{
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("Alpha.zip"), {{"a.txt", "new a"}, {"b.txt", "b"}}));
+    qxr_test::writeFile(dir.file("Alpha/a.txt"), "old a");
+    qxr_test::writeFile(dir.file("Alpha/old.txt"), "old");
+    const std::string root = soundsetFolder("Beta");
+    qxr_test::writeFile(dir.file("Beta.vexo-soundset"), "older archive");
     const std::string trash =
         *AM_Platform::knownFolder(AM_Platform::KnownFolder::DataHome) + "/Trash";
     stdfs::remove_all(trash);
@@ -240,17 +269,28 @@ TEST_F(Unpack, AFolderThatCannotBeMadeIsTold)
     {
         LogCapture log;
         unpack({dir.file("Alpha.zip")});
+        EXPECT_TRUE(hasMessage("unpacking 'Alpha' failed"));
+        dialogs.answerButton(AM_Platform::kButtonOk); // "Replace"
+        pack({root});
+        EXPECT_TRUE(hasMessage("packing 'Beta' failed"));
     }
     stdfs::remove(trash);
-    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha")), "a file of the user's");
-    EXPECT_TRUE(hasMessage("unpacking 'Alpha' failed"));
-    EXPECT_FALSE(hasMessage("soundset 'Alpha' unpacked"));
-    ASSERT_EQ(dialogs.questions().size(), 2u) << "the question, then the box";
-    const AM_Platform::MessageQuestion box = dialogs.questions()[1].message;
-    EXPECT_EQ(box.title, "Could not Unpack");
-    EXPECT_TRUE(box.text.starts_with("The folder '" + dir.file("Alpha") + "' for 'Alpha.zip' " +
-                                     "could not be created: "))
-        << box.text;
+    EXPECT_EQ(qxr_test::folderEntries(dir.file("Alpha")),
+              (std::vector<std::string>{"a.txt", "old.txt"}));
+    EXPECT_EQ(qxr_test::readFile(dir.file("Alpha/a.txt")), "old a");
+    EXPECT_EQ(qxr_test::readFile(dir.file("Beta.vexo-soundset")), "older archive");
+    std::vector<std::string> boxes;
+    for (const auto& record : dialogs.questions())
+        boxes.push_back(record.message.title + " | " + record.message.text);
+    ASSERT_EQ(boxes.size(), 4u) << "each question, then its box";
+    EXPECT_TRUE(boxes[1].starts_with("Could not Unpack | '" + dir.file("Alpha") +
+                                     "' could not be moved to the trash, so 'Alpha.zip' was not "
+                                     "unpacked in its place: "))
+        << boxes[1];
+    EXPECT_TRUE(boxes[3].starts_with("Could not Pack | '" + dir.file("Beta.vexo-soundset") +
+                                     "' could not be moved to the trash, so 'Beta' was not "
+                                     "packed in its place: "))
+        << boxes[3];
 }
 
 using Pack = PackFixture;

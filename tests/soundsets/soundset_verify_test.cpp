@@ -3,6 +3,7 @@
 // report files.
 #include "soundsets/AM_SoundsetVerify.h"
 
+#include "FileRights.h"
 #include "ProgramRecorder.h"
 #include "ZipFixture.h"
 #include "platform/AM_DialogService.h"
@@ -14,10 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace AM_FileArchive;
 using qxr_test::TempDir;
@@ -31,27 +28,6 @@ std::string preset(const std::string& author = "me", const std::string& bank = "
 {
     return "/*@Meta\nAuthor:\n'" + author + "'\nBank:\n'" + bank + "'\n*/\n#AM=" + product +
            "\n#cm=" + module + "\n";
-}
-
-// Runs the step on a thread of its own that lacks the rights by which root
-// reads and searches any folder, so that permission bits count there as for
-// any user (capabilities belong to a thread; the others keep theirs).
-template <typename Step>
-void withoutRootFileRights(Step step)
-{
-    std::thread(
-        [&step]
-        {
-            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-            __user_cap_data_struct data[2]{};
-            if (::syscall(SYS_capget, &header, data) == 0)
-            {
-                data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-                ::syscall(SYS_capset, &header, data);
-            }
-            step();
-        })
-        .join();
 }
 
 class Verify : public ::testing::Test
@@ -377,7 +353,7 @@ TEST_F(Verify, WhatCannotBeReadFails)
         stdfs::permissions(lock.path, lock.perms);
     VerifyReport report;
     std::string unlisted;
-    withoutRootFileRights(
+    qxr_test::withoutRootFileRights(
         [&]
         {
             report = verify({root});
