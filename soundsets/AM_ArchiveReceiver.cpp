@@ -339,6 +339,10 @@ bool AM_ArchiveReceiver::checkPaths(const std::vector<fs::path>& paths, bool fol
 {
     for (const fs::path& path : paths)
     {
+        // The drop texts name the item that was checked last: one that
+        // cannot even be opened is named by its file, not by the title of
+        // an item before it (or by nothing at all).
+        title = path.stem().string();
         if (folders && !hasConfigFile(path))
         {
             AM_logFormatted("ERROR: path '{}' is not an archive.", path);

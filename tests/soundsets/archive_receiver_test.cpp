@@ -119,6 +119,7 @@ TEST_F(Receiver, FeedbackTellsWhatADropWouldDo)
     qxr_test::writeFile(work.file("Beta/config.json"), qxr_test::soundsetConfig("Beta"));
     qxr_test::writeFile(work.file("Plain/readme.txt"), "no soundset");
     // Names that all begin with "./", its config's too.
+    qxr_test::writeFile(work.file("Broken.zip"), "no zip");
     const std::string untitled =
         archive("Untitled.vexo-soundset", {}, qxr_test::soundsetConfig(""));
     const std::string dotted = work.file("Dotted.vexo-soundset");
@@ -137,6 +138,8 @@ TEST_F(Receiver, FeedbackTellsWhatADropWouldDo)
         {archives({other}), "'Other' not compatible / 0"},
         {archives({dotted}), "install 'Dotted' / 7"},
         {archives({untitled}), "install 'Untitled' / 7"},
+        {archives({work.file("Broken.zip")}), "'Broken' not compatible / 0"},
+        {archives({alpha, work.file("Broken.zip")}), "'Broken' not compatible / 0"},
         {folders({work.file("Plain")}), "Not Allowed / 0"},
         {ArchiveDrag{}, "Not Allowed / 0"},
     };
