@@ -148,9 +148,16 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
             error(fmt::format("'{}' has a backslash in its name, which an archive reads as a "
                               "folder separator.",
                               entry.path.string()));
-        if (entry.size == 0 || entry.path == "config.json")
+        // Only folders are passed over: an empty file is judged as any
+        // other, and an empty preset, module preset or NKS preset (none at
+        // all) fails, where it passed and was installed as one.
+        if (entry.isFolder || entry.path == "config.json")
             continue;
-        checkFile(entry.path);
+        const std::string top = entry.path.begin()->string();
+        if (entry.size == 0 && (top == "Presets" || top == "Modules" || top == "NKS Presets"))
+            error(fmt::format("'{}' is an empty file.", entry.path.string()));
+        else
+            checkFile(entry.path);
     }
     checkCounterparts(groups[0]);
     checkCounterparts(groups[1]);

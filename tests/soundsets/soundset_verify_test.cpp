@@ -117,6 +117,9 @@ TEST_F(Verify, FilesAreJudgedByTheirTopFolder)
         {"Wavetables/Other/x.wav", "w"},
         {"Stray/x.bin", "x"},
         {"Presets/QuintarXR/Bank/empty.qxp", ""},
+        {"NKS Presets/QuintarXR/Bank/empty.nksf", ""},
+        {"Stray/empty.bin", ""},
+        {"Documentation/empty.txt", ""},
         {"Presets/.DS_Store", "finder"},
     })});
     const struct
@@ -133,14 +136,16 @@ TEST_F(Verify, FilesAreJudgedByTheirTopFolder)
         {true, "'Wavetables/Alpha/w.mp3' unknown or misplaced file"},
         {true, "'Wavetables/Other/x.wav' requires subfolder of same name as soundset: 'Alpha'."},
         {true, "'Stray/x.bin' file not recognized"},
+        {true, "'Presets/QuintarXR/Bank/empty.qxp' is an empty file."},
+        {true, "'NKS Presets/QuintarXR/Bank/empty.nksf' is an empty file."},
+        {true, "'Stray/empty.bin' file not recognized"},
+        {false, "documentation file: 'Documentation/empty.txt'"},
     };
     for (const auto& e : expected)
         EXPECT_TRUE(has(e.error ? report.errors : report.notes, e.text)) << e.text;
+    // An empty file is judged as any other (an empty preset is no preset).
     for (const std::string& text : report.errors)
-    {
-        EXPECT_EQ(text.find("empty.qxp"), std::string::npos) << "an empty file is not checked";
         EXPECT_EQ(text.find("DS_Store"), std::string::npos) << "passed over in a folder";
-    }
     EXPECT_FALSE(passed);
     EXPECT_EQ(progress.progress(), 100.0f);
 }
