@@ -341,6 +341,10 @@ bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
     selected = hitHandle(point);
     if (selected != kNoHandle)
     {
+        AM_Rect drawn;
+        if (handleRect(selected, drawn, false))
+            grabOffset = {point.x - (drawn.x + drawn.w * 0.5f),
+                          point.y - (drawn.y + drawn.h * 0.5f)};
         // The output-gain handle moves the output; a band's handle its
         // width on a right drag, else its frequency and gain.
         if (selected == layout.bandCount)
@@ -385,11 +389,13 @@ void AM_View_EQBands::dragStep(const AM_Point& point)
         change(port, std::clamp(values[static_cast<size_t>(port)] - dy, 0.0f, 100.0f));
         return;
     }
-    // A plain drag places the handle where the pointer is: gain 0 lies 48
-    // pixels below the top margin.
-    change(freqPort(selected), std::clamp((point.x - (bounds.x + kMargin)) * 0.5f, 0.0f, 100.0f));
+    // A plain drag puts the centre of the handle where the grabbed spot
+    // was, so that a click without a move changes nothing: the inverse of
+    // where the handle is drawn, gain 0 on the middle row at every height.
+    const AM_Point centre{point.x - grabOffset.x, point.y - grabOffset.y};
+    change(freqPort(selected), std::clamp((centre.x - (bounds.x + kMargin)) * 0.5f, 0.0f, 100.0f));
     change(gainPort(selected),
-           std::clamp(24.0f - (point.y - (bounds.y + kMargin)) * 0.5f, -24.0f, 24.0f));
+           std::clamp((bounds.y + (bounds.h - 1.0f) * 0.5f - centre.y) * 0.5f, -24.0f, 24.0f));
 }
 
 void AM_View_EQBands::mouseDrag(const AM_Point& point, uint32_t modifiers)

@@ -113,6 +113,8 @@ private:
     // The gestures of the ports the running press drags.
     AM_PortGestures gestures;
     float lastPointerY = 0.0f;
+    // The press point less the centre of the band handle drawn under it.
+    AM_Point grabOffset;
 };
 
 class AM_View_EQ6_View : public AM_View_EQBands

@@ -339,6 +339,36 @@ TEST_F(EQViews, APlainDragPlacesTheBandWhereThePointerIs)
     v.endDrag({-40, 400}, 0);
 }
 
+// A press and release on a band handle, wherever on the handle and at any
+// height of the view, leaves the band where it is; a drag then moves it by
+// the pointer's travel, two pixels per unit. (A view taller or shorter than
+// 117 pixels measured the gain from a fixed row: a click on a handle at
+// 0 dB in a 160-pixel view set -10.75 dB, and one beside a handle's
+// centre moved it by up to 2.5 units.)
+TEST_F(EQViews, AClickOnABandHandleChangesNothingAndADragFollowsThePointer)
+{
+    for (const float height : {117.0f, 160.0f, 80.0f})
+    {
+        AM_View_EQView& v = view<AM_View_EQView>(false, {0, 0, 221, height});
+        giveHandles(v);
+        store(v, 2, 60.0f);
+        store(v, 6, 5.0f);
+        AM_Rect at;
+        ASSERT_TRUE(v.handleRect(2, at, true));
+        const AM_Point grab{at.x + 2.0f, at.y + at.h - 2.0f};
+        ASSERT_TRUE(v.beginDrag(grab, 0));
+        ASSERT_EQ(v.getSelectedHandle(), 2);
+        v.endDrag(grab, 0);
+        EXPECT_EQ(v.getStoredValue(2), 60.0f) << "height " << height;
+        EXPECT_EQ(v.getStoredValue(6), 5.0f) << "height " << height;
+        ASSERT_TRUE(v.beginDrag(grab, 0));
+        v.dragTo({grab.x + 10.0f, grab.y - 20.0f}, 0);
+        v.endDrag({grab.x + 10.0f, grab.y - 20.0f}, 0);
+        EXPECT_EQ(provider.value(set[2]), 65.0f) << "height " << height;
+        EXPECT_EQ(provider.value(set[6]), 15.0f) << "height " << height;
+    }
+}
+
 TEST_F(EQViews, TheGainHandleMovesHalfAUnitPerPixelAndStopsAtItsRange)
 {
     AM_View_EQ6_View& v = view<AM_View_EQ6_View>(false);
