@@ -95,6 +95,17 @@ public:
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // Several bands and no one value to type into: the arrow keys pass the
+    // view by, and keys typed while it has the focus change nothing (typed
+    // entry would set the first port, the first band's frequency, whichever
+    // band was clicked).
+    bool acceptsKeyControl() override { return false; }
+    bool enterValueText(int32_t key, uint32_t modifiers) override
+    {
+        (void)key;
+        (void)modifiers;
+        return false;
+    }
     bool buildContextMenu(const AM_Point& point, bool open) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;

@@ -3,7 +3,9 @@
 // from their defaults survive a save, a read and a copy; linked pairs copied
 // together link their copies; degenerate bounds draw and take the mouse
 // without sending the host values outside 0 to 1; controls that change no
-// parameter begin no host gesture; the EQ views' menu entries are undone.
+// parameter begin no host gesture; the EQ views' menu entries are undone,
+// and keys typed into them change nothing.
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_MultiOrder.h"
@@ -358,6 +360,53 @@ TEST_F(SweepCurves, EachMenuEntryOfTheEQViewsIsUndoneAndRedone)
             for (int32_t i = 0; i < view.editPorts; ++i)
                 c->connectParameterPort(i, nullptr);
         }
+}
+
+// Keys typed after a click on an EQ view (a number and Enter, a '+') change
+// no parameter: the view shows several bands and has no one value to type
+// into. (The typed value went to the view's first port, the first band's
+// frequency, whichever band the click was on.)
+TEST_F(SweepCurves, KeysTypedIntoAnEQViewChangeNoParameter)
+{
+    std::vector<ParamInfo*> floats;
+    for (int32_t i = 0; i < 4000 && floats.size() < 25; ++i)
+        if (ParamInfo* p = provider().getParamInfo(i, false);
+            p && (p->type & 0xFF) == AM_ParamType::kFloat && p->maxValue > p->minValue + 10.0f)
+            floats.push_back(p);
+    ASSERT_EQ(floats.size(), 25u);
+    const auto values = [&]
+    {
+        std::vector<float> list;
+        for (const ParamInfo* p : floats)
+            list.push_back(engine->getParameterValue(static_cast<int32_t>(p->ParamID), false));
+        return list;
+    };
+    viewMan().setKeyControlEnabled(true);
+    for (const char* type : {"EQ6_View", "EQView", "GenericEQ_View", "SplineEQ_View"})
+    {
+        SCOPED_TRACE(type);
+        AM_ViewControl* c = placeShown(type, "0 0 221 117");
+        ASSERT_NE(c, nullptr);
+        for (int32_t i = 0; i < c->getPortCount() && i < 25; ++i)
+        {
+            ParamInfo* p = floats[static_cast<size_t>(i)];
+            c->connectParameterPort(i, p);
+            const float v = p->minValue + (p->maxValue - p->minValue) * 0.7f;
+            provider().view_setParameter(static_cast<int32_t>(p->ParamID), &v);
+        }
+        const std::vector<float> before = values();
+        press({150, 100}, 0);
+        release({150, 100});
+        ASSERT_EQ(viewMan().getCurrentControl(), c);
+        // The keys as the editor's window hands them over (the rig's view
+        // manager keeps them from the controls).
+        for (const int32_t key : {int32_t{'5'}, AM_ProgramKey::kKeyReturn, int32_t{'+'}})
+            viewMan().AM_ViewMan::handleKeyEvent(key, 0);
+        EXPECT_EQ(values(), before);
+        EXPECT_FALSE(c->acceptsKeyControl()) << "the arrow keys pass it by";
+        for (int32_t i = 0; i < c->getPortCount(); ++i)
+            c->connectParameterPort(i, nullptr);
+    }
 }
 
 // The linking entries of the skin editor's menu, chosen from a right click
