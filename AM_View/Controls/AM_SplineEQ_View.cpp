@@ -383,6 +383,12 @@ void AM_View_SplineEQ::draw(AM_Context* context)
 {
     if (!context)
         return;
+    // Curves and handles beyond the plot (a response past +-12 dB, a global
+    // gain's shift) stop at the bounds: the editor repaints only the view's
+    // rectangle when it changes, so anything drawn over its neighbours
+    // would stay there.
+    context->pushClip();
+    context->intersectClipRect(bounds);
     const AM_Rect plot = plotRect();
     handles.clear();
     std::vector<std::vector<AM_Point>> curves;
@@ -467,6 +473,7 @@ void AM_View_SplineEQ::draw(AM_Context* context)
         if (sum.size() >= 2)
             context->drawPolylines(sum, 2.0f, false);
     }
+    context->popClip();
 }
 
 // ------------------------------------------------------------------- mouse

@@ -1,7 +1,8 @@
 // The spline EQ view: its conversions and band responses against known
 // filter values, its ports and bands, the handle gestures (drag, wheel,
 // double click, hover) with their undo, the hover label, values from the
-// engine during a gesture, the summed curve and a picture.
+// engine during a gesture, the summed curve, a drawing that stays inside the
+// bounds, and a picture.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/EQRig.h"
@@ -508,3 +509,50 @@ TEST_F(SplineEQ, APictureOfTheView)
 }
 
 } // namespace
+
+// What the view draws stays inside its bounds, also where its values put a
+// curve or a handle beyond the plot: the steepest low shelf at +12 dB
+// overshoots to about +16.6 dB, and a global gain of +12 dB lifts the whole
+// display by half the plot. (Drawn over the controls above it, the overshoot
+// stayed there when only the view's own rectangle was painted again.)
+TEST_F(SplineEQ, NothingIsDrawnOutsideTheViewsBounds)
+{
+    const AM_Rect bounds{40, 60, 221, 117};
+    AM_View_SplineEQ& v = view(bounds);
+    store(v, 0, frequencyValueOf(100.0f));
+    store(v, 8, 12.0f);
+    store(v, 16, 100.0f);
+    store(v, 9, 12.0f);
+    v.setColour(colour("oZero", 0xFFFFFFFF), 1);
+    v.setColour(colour("oMixed", 0xFFFFFFFF), 2);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        v.setColour(colour(("oHandle" + std::to_string(i)).c_str(), 0xFFFFFFFF), 3 + i);
+        v.setColour(colour(("oCurve" + std::to_string(i)).c_str(), 0xFFFFFFFF), 7 + i);
+        v.setColour(colour(("oFill" + std::to_string(i)).c_str(), 0xFFFFFF80), 11 + i);
+    }
+    for (const float globalGainDb : {0.0f, 12.0f, -12.0f})
+    {
+        SCOPED_TRACE(globalGainDb);
+        store(v, 24, globalGainDb);
+        AM_AGG_Context context(300, 240);
+        context.setColour(0x000000FF);
+        context.fillRect({0, 0, 300, 240});
+        v.draw(&context);
+        int32_t inside = 0, outside = 0;
+        for (int32_t y = 0; y < context.getHeight(); ++y)
+            for (int32_t x = 0; x < context.getWidth(); ++x)
+            {
+                const uint8_t* px =
+                    context.getPixels() +
+                    (static_cast<size_t>(y) * context.getStride() + static_cast<size_t>(x)) * 4;
+                if (px[0] == 0 && px[1] == 0 && px[2] == 0)
+                    continue;
+                const bool within = x >= bounds.x && x < bounds.x + bounds.w && y >= bounds.y &&
+                                    y < bounds.y + bounds.h;
+                ++(within ? inside : outside);
+            }
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+    }
+}
