@@ -329,9 +329,13 @@ bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     if ((modifiers & kAlt) != 0)
     {
-        // The set values take over what the engine plays.
+        // The set values take over what the engine plays; a value without
+        // its live copy bound keeps its setting, as the view knows nothing
+        // the engine plays for it (only the starting values of the view).
         for (int32_t i = 0; i < layout.valuePorts(); ++i)
-            change(i, values[static_cast<size_t>(layout.valuePorts()) + static_cast<size_t>(i)]);
+            if (getParamInfo(layout.valuePorts() + i))
+                change(i,
+                       values[static_cast<size_t>(layout.valuePorts()) + static_cast<size_t>(i)]);
         return false;
     }
     // A press that came while another was held ends that one's gestures.

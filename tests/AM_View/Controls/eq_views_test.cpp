@@ -479,6 +479,21 @@ TEST_F(EQViews, AnAltPressHandsTheLiveValuesToTheSetOnes)
     EXPECT_FALSE(v.mouseDown({200, 5}, 8));
     for (int32_t i = 0; i < 19; ++i)
         EXPECT_EQ(provider.value(set[static_cast<size_t>(i)]), 1.5f * static_cast<float>(i)) << i;
+
+    // A skin that binds no live copy of the frequencies: the press keeps
+    // them and takes over the rest. (It wrote the view's starting live
+    // values, 20, 40, 60, 80, 20 and 40, over the bands' frequencies.)
+    AM_View_EQ6_View& partly = view<AM_View_EQ6_View>(false);
+    for (int32_t i = 0; i < 6; ++i)
+        partly.connectParameterPort(19 + i, nullptr);
+    for (int32_t i = 0; i < 19; ++i)
+        provider.setValue(live[static_cast<size_t>(i)], 2.0f * static_cast<float>(i));
+    partly.timer();
+    EXPECT_FALSE(partly.mouseDown({200, 5}, 8));
+    for (int32_t i = 0; i < 19; ++i)
+        EXPECT_EQ(provider.value(set[static_cast<size_t>(i)]),
+                  (i < 6 ? 1.5f : 2.0f) * static_cast<float>(i))
+            << i;
 }
 
 TEST_F(EQViews, TheMenuCopiesPastesAndClearsAndOffersTheModesItMay)
