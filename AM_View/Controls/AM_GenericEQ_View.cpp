@@ -504,6 +504,9 @@ void AM_View_GenericEQ_View::draw(AM_Context* context)
 
 void AM_View_GenericEQ_View::change(int32_t port, float v)
 {
+    // A drag past the end of the parameter's range stops there, so that the
+    // view holds what the engine plays and a drag back moves at once.
+    v = AM_View_PortTables::withinParameterRange(getParamInfo(port), v);
     changeParameterValue(port, &v);
 }
 

@@ -487,6 +487,11 @@ int32_t AM_View_SplineEQ::hitHandle(const AM_Point& point) const
     return -1;
 }
 
+float AM_View_SplineEQ::withinRange(int32_t port, float v)
+{
+    return AM_View_PortTables::withinParameterRange(getParamInfo(port), v);
+}
+
 void AM_View_SplineEQ::change(int32_t port, float v)
 {
     changeParameterValue(port, &v);
@@ -518,8 +523,17 @@ void AM_View_SplineEQ::mouseDrag(const AM_Point& point, uint32_t modifiers)
         std::clamp(point.y - plot.y - getGlobalGainOffset(), 0.0f, std::max(plot.h, 0.0f));
     Band& band = bands[static_cast<size_t>(draggedBand)];
     band.frequency = frequencyOfX(x);
-    band.gain = plot.h > 0.0f ? kMinGainDb + 24.0f * (plot.h - y) / plot.h : 0.0f;
+    band.gain = withinRange(kPortBands + draggedBand,
+                            plot.h > 0.0f ? kMinGainDb + 24.0f * (plot.h - y) / plot.h : 0.0f);
     band.frequencyValue = frequencyValueOf(band.frequency);
+    // Past the end of the parameters' ranges the band stops where the
+    // engine does, and is drawn where the engine plays it.
+    if (const float kept = withinRange(draggedBand, band.frequencyValue);
+        kept != band.frequencyValue)
+    {
+        band.frequencyValue = kept;
+        band.frequency = frequencyOfValue(kept);
+    }
     invalidate();
     change(draggedBand, band.frequencyValue);
     change(kPortBands + draggedBand, band.gain);
@@ -543,10 +557,11 @@ void AM_View_SplineEQ::mouseDoubleClick(const AM_Point& point, uint32_t modifier
         {
             // Recorded here: the press that began the double click has
             // closed its records, and the view manager closes this one.
-            recordParameterUndo(getParamInfo(kPortBands + static_cast<int32_t>(i)));
-            bands[i].gain = 0.0f;
+            const auto port = kPortBands + static_cast<int32_t>(i);
+            recordParameterUndo(getParamInfo(port));
+            bands[i].gain = withinRange(port, 0.0f);
             invalidate();
-            change(kPortBands + static_cast<int32_t>(i), 0.0f);
+            change(port, bands[i].gain);
         }
 }
 
@@ -580,7 +595,9 @@ void AM_View_SplineEQ::mouseWheel(int32_t delta, uint32_t modifiers)
     if (!wheelBandHovered())
         return;
     Band& band = bands[static_cast<size_t>(hoveredBand)];
-    const float v = std::clamp(valueOfQ(band.q) + static_cast<float>(delta), 0.0f, 100.0f);
+    const float v =
+        withinRange(2 * kPortBands + hoveredBand,
+                    std::clamp(valueOfQ(band.q) + static_cast<float>(delta), 0.0f, 100.0f));
     band.q = qOfValue(v);
     band.qValue = v;
     invalidate();

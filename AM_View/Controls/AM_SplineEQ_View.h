@@ -147,6 +147,8 @@ public:
 private:
     int32_t hitHandle(const AM_Point& point) const;
     bool wheelBandHovered() const;
+    // The value within the range of the port's parameter.
+    float withinRange(int32_t port, float v);
     void change(int32_t port, float v);
     void take(int32_t port, float v);
     void applyDeferred();

@@ -310,6 +310,9 @@ void AM_View_EQBands::draw(AM_Context* context)
 
 void AM_View_EQBands::change(int32_t port, float v)
 {
+    // A drag past the end of the parameter's range stops there, so that the
+    // view holds what the engine plays and a drag back moves at once.
+    v = AM_View_PortTables::withinParameterRange(getParamInfo(port), v);
     changeParameterValue(port, &v);
 }
 
@@ -385,7 +388,6 @@ void AM_View_EQBands::dragStep(const AM_Point& point)
             // Half a unit per pixel; upward raises.
             const float g =
                 std::clamp(values[static_cast<size_t>(outputPort())] - dy * 0.5f, -36.0f, 36.0f);
-            values[static_cast<size_t>(outputPort())] = g;
             change(outputPort(), g);
             return;
         }

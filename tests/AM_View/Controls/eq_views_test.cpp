@@ -401,6 +401,43 @@ TEST_F(EQViews, TheGainHandleMovesHalfAUnitPerPixelAndStopsAtItsRange)
     EXPECT_EQ(handles.back()->places[0].y, 58.0f - 5.0f - 56.0f) << "36 is drawn at 28";
 }
 
+// A band's gain and the output gain bound to parameters of -6 to 6 dB, a
+// narrower range than the view's: a drag past the end stops where the
+// engine stops, so the handles show what the engine plays, and the output
+// gain dragged back moves at once. (The view held +24 dB and +30 dB while
+// the engine played +6, and the handle dragged back by 4 dB left it there.)
+TEST_F(EQViews, ADragStopsAtTheEndOfTheParametersOwnRange)
+{
+    AM_View_EQ6_View& v = view<AM_View_EQ6_View>(false);
+    giveHandles(v);
+    const int32_t gain =
+        id(provider.addParameter(module, "NarrowGain", AM_ParamType::kFloat, -6, 6, 0));
+    const int32_t output =
+        id(provider.addParameter(module, "NarrowOut", AM_ParamType::kFloat, -6, 6, 0));
+    v.connectParameterPort(7, provider.getParamInfo(gain, false));
+    v.connectParameterPort(18, provider.getParamInfo(output, false));
+    store(v, 1, 40.0f);
+    store(v, 7, 0.0f);
+    store(v, 18, 0.0f);
+    const AM_Point onBand{10 + 2 * 40, 58};
+    ASSERT_TRUE(v.beginDrag(onBand, 0));
+    v.dragTo({onBand.x, onBand.y - 60.0f}, 0);
+    v.endDrag({onBand.x, onBand.y - 60.0f}, 0);
+    EXPECT_EQ(provider.value(gain), 6.0f);
+    EXPECT_EQ(v.getStoredValue(7), 6.0f) << "the handle is drawn at what the engine plays";
+
+    AM_Rect at;
+    ASSERT_TRUE(v.handleRect(6, at, true));
+    const AM_Point onGain{at.x + at.w * 0.5f, at.y + at.h * 0.5f};
+    ASSERT_TRUE(v.beginDrag(onGain, 0));
+    v.dragTo({onGain.x, onGain.y - 60.0f}, 0);
+    EXPECT_EQ(provider.value(output), 6.0f);
+    EXPECT_EQ(v.getStoredValue(18), 6.0f);
+    v.dragTo({onGain.x, onGain.y - 52.0f}, 0);
+    v.endDrag({onGain.x, onGain.y - 52.0f}, 0);
+    EXPECT_EQ(provider.value(output), 2.0f) << "4 dB down from the end";
+}
+
 TEST_F(EQViews, AContextDragOnABandChangesItsWidth)
 {
     AM_View_EQView& v = view<AM_View_EQView>(false);

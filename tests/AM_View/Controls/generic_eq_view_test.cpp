@@ -405,6 +405,42 @@ TEST_F(GenericEQ, AClickOnAHandleChangesNothingAndADragFollowsThePointer)
     }
 }
 
+// A band's gain and the output gain bound to parameters of -6 to 6 dB, a
+// narrower range than the view's: a drag past the end stops where the
+// engine stops, so the view shows what the engine plays, and a drag back
+// moves the value at once. (The view held +24 dB and +30 dB while the
+// engine played +6, and the triangle dragged back by 4 dB left it there.)
+TEST_F(GenericEQ, ADragStopsAtTheEndOfTheParametersOwnRange)
+{
+    AM_View_GenericEQ_View& v = view(false);
+    const int32_t gain =
+        id(provider.addParameter(module, "NarrowGain", AM_ParamType::kFloat, -6, 6, 0));
+    const int32_t output =
+        id(provider.addParameter(module, "NarrowOut", AM_ParamType::kFloat, -6, 6, 0));
+    v.connectParameterPort(10, provider.getParamInfo(gain, false));
+    v.connectParameterPort(24, provider.getParamInfo(output, false));
+    store(v, 2, 50.0f);
+    store(v, 10, 0.0f);
+    store(v, 24, 0.0f);
+    const AM_Rect box = v.bandHitBox(2);
+    const AM_Point onBand{box.x + box.w * 0.5f, box.y + box.h * 0.5f};
+    ASSERT_TRUE(v.beginDrag(onBand, 0));
+    v.dragTo({onBand.x, onBand.y - 60.0f}, 0);
+    v.endDrag({onBand.x, onBand.y - 60.0f}, 0);
+    EXPECT_EQ(provider.value(gain), 6.0f);
+    EXPECT_EQ(v.getStoredValue(10), 6.0f) << "the band is drawn at what the engine plays";
+
+    const AM_Rect triangle = v.gainHitBox();
+    const AM_Point onGain{triangle.x + 10.0f, triangle.y + 10.0f};
+    ASSERT_TRUE(v.beginDrag(onGain, 0));
+    v.dragTo({onGain.x, onGain.y - 60.0f}, 0);
+    EXPECT_EQ(provider.value(output), 6.0f);
+    EXPECT_EQ(v.getStoredValue(24), 6.0f);
+    v.dragTo({onGain.x, onGain.y - 52.0f}, 0);
+    v.endDrag({onGain.x, onGain.y - 52.0f}, 0);
+    EXPECT_EQ(provider.value(output), 2.0f) << "4 dB down from the end";
+}
+
 TEST_F(GenericEQ, ADoubleClickResetsTheGainInOneUndoStep)
 {
     AM_View_GenericEQ_View& v = view(false);

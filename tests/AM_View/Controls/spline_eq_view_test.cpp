@@ -181,6 +181,44 @@ TEST_F(SplineEQ, ADragSendsFrequencyValueThenGainFromThePointer)
     EXPECT_FALSE(v.isDragging());
 }
 
+// A band bound to parameters narrower than the view's axes (a frequency
+// value of 0 to 60, 55 Hz to 1760 Hz; a gain of -6 to 6 dB; a Q value of 0
+// to 50): a drag or a wheel turn past an end stops where the engine stops,
+// and the band is drawn with what the engine plays. (The view drew the
+// band at 20 kHz and +12 dB while the engine played 1760 Hz and +6 dB.)
+TEST_F(SplineEQ, ADragStopsAtTheEndOfTheParametersOwnRange)
+{
+    AM_View_SplineEQ& v = view();
+    const int32_t frequency =
+        id(provider.addParameter(module, "NarrowFreq", AM_ParamType::kFloat, 0, 60, 0));
+    const int32_t gain =
+        id(provider.addParameter(module, "NarrowGain", AM_ParamType::kFloat, -6, 6, 0));
+    const int32_t q = id(provider.addParameter(module, "NarrowQ", AM_ParamType::kFloat, 0, 50, 0));
+    v.connectParameterPort(1, provider.getParamInfo(frequency, false));
+    v.connectParameterPort(9, provider.getParamInfo(gain, false));
+    v.connectParameterPort(17, provider.getParamInfo(q, false));
+    store(v, 1, frequencyValueOf(500.0f));
+    store(v, 9, 0.0f);
+    store(v, 17, 50.0f);
+    paint(v);
+    const AM_Point handle = v.getHandles()[1];
+    const AM_Rect plot = v.plotRect();
+    ASSERT_TRUE(v.beginDrag(handle, 0));
+    v.dragTo({plot.x + plot.w + 30, plot.y - 30}, 0);
+    EXPECT_EQ(provider.value(frequency), 60.0f);
+    EXPECT_EQ(provider.value(gain), 6.0f);
+    EXPECT_NEAR(v.getBands()[1].frequency, 1760.0f, 2.0f) << "drawn where the engine plays";
+    EXPECT_EQ(v.getBands()[1].gain, 6.0f);
+    v.endDrag({plot.x + plot.w + 30, plot.y - 30}, 0);
+
+    paint(v);
+    v.mouseMove({0, 0}, v.getHandles()[1]);
+    v.mouseWheel(1, 0);
+    EXPECT_EQ(provider.value(q), 50.0f);
+    EXPECT_NEAR(v.getBands()[1].q, 4.0f, 1e-4f);
+    EXPECT_EQ(v.getBands()[1].qValue, 50.0f);
+}
+
 // With the display shifted by a global gain, a dragged handle stays under
 // the pointer; its gain is the pointer's level less the shift.
 TEST_F(SplineEQ, TheGlobalGainShiftsTheDisplayAndTheDragFollowsIt)
