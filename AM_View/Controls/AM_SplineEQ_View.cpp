@@ -507,6 +507,8 @@ bool AM_View_SplineEQ::mouseDown(const AM_Point& point, uint32_t modifiers)
         return false;
     draggedBand = hit;
     dragging = true;
+    grabOffset = {point.x - handles[static_cast<size_t>(hit)].x,
+                  point.y - handles[static_cast<size_t>(hit)].y};
     // A handle moves its band's frequency and gain.
     gestures.hold(*this, {hit, kPortBands + hit});
     return true;
@@ -518,9 +520,12 @@ void AM_View_SplineEQ::mouseDrag(const AM_Point& point, uint32_t modifiers)
     if (!dragging || draggedBand < 0 || static_cast<size_t>(draggedBand) >= bands.size())
         return;
     const AM_Rect plot = plotRect();
-    const float x = std::clamp(point.x - plot.x, 0.0f, std::max(plot.w, 0.0f));
+    // The handle keeps the spot it was grabbed by under the pointer, so that
+    // a move of a pixel moves the band by a pixel.
+    const AM_Point centre{point.x - grabOffset.x, point.y - grabOffset.y};
+    const float x = std::clamp(centre.x - plot.x, 0.0f, std::max(plot.w, 0.0f));
     const float y =
-        std::clamp(point.y - plot.y - getGlobalGainOffset(), 0.0f, std::max(plot.h, 0.0f));
+        std::clamp(centre.y - plot.y - getGlobalGainOffset(), 0.0f, std::max(plot.h, 0.0f));
     Band& band = bands[static_cast<size_t>(draggedBand)];
     band.frequency = frequencyOfX(x);
     band.gain = withinRange(kPortBands + draggedBand,

@@ -161,6 +161,8 @@ private:
     int32_t hoveredBand = -1;
     bool hovering = false;
     int32_t draggedBand = -1;
+    // The press point less the centre of the handle it grabbed.
+    AM_Point grabOffset;
     // The band under the pointer when the open wheel gesture began.
     int32_t wheelBand = -1;
     bool dragging = false;

@@ -219,6 +219,31 @@ TEST_F(SplineEQ, ADragStopsAtTheEndOfTheParametersOwnRange)
     EXPECT_EQ(v.getBands()[1].qValue, 50.0f);
 }
 
+// A handle grabbed off its centre moves by the pointer's travel: a drag of
+// one pixel to the right leaves its gain and moves its frequency by one
+// column. (The first move put the handle's centre under the pointer, so a
+// click with a pixel of jitter moved a band by up to 8 pixels, about 0.4
+// octave and 1.9 dB.)
+TEST_F(SplineEQ, AHandleGrabbedOffItsCentreMovesByThePointersTravel)
+{
+    AM_View_SplineEQ& v = view();
+    store(v, 9, 3.0f);
+    paint(v);
+    const AM_Point handle = v.getHandles()[1];
+    const float frequencyHz = v.getBands()[1].frequency;
+    const AM_Point grab{handle.x - 6.0f, handle.y + 6.0f};
+    ASSERT_TRUE(v.beginDrag(grab, 0));
+    v.dragTo({grab.x + 1.0f, grab.y}, 0);
+    v.endDrag({grab.x + 1.0f, grab.y}, 0);
+    EXPECT_NEAR(provider.value(parameters[9]), 3.0f, 0.01f);
+    // Within the axis' fast logarithm, a few hundredths of an octave.
+    EXPECT_NEAR(v.xOfFrequency(v.getBands()[1].frequency), v.xOfFrequency(frequencyHz) + 1.0f,
+                0.25f);
+    paint(v);
+    EXPECT_NEAR(v.getHandles()[1].x, handle.x + 1.0f, 0.25f);
+    EXPECT_NEAR(v.getHandles()[1].y, handle.y, 0.05f);
+}
+
 // With the display shifted by a global gain, a dragged handle stays under
 // the pointer; its gain is the pointer's level less the shift.
 TEST_F(SplineEQ, TheGlobalGainShiftsTheDisplayAndTheDragFollowsIt)
