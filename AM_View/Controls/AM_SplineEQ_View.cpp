@@ -334,7 +334,12 @@ void AM_View_SplineEQ::computeBandCurve(std::vector<AM_Point>& curve, AM_Point& 
     for (int32_t i = 0; i < 200; ++i)
         positions.push_back(static_cast<float>(i) * (plot.w / 200.0f));
     std::sort(positions.begin(), positions.end());
-    const BandResponse response(band.type, band.frequency, band.gain, band.q);
+    // A band above the axis is drawn at its top, where its handle is: the
+    // filter at the view's sample rate has no band there (from half that
+    // rate up its response comes out mirrored, a 30 kHz band as a peak at
+    // 18 kHz).
+    const BandResponse response(band.type, std::min(band.frequency, kMaxFrequencyHz), band.gain,
+                                band.q);
     std::vector<AM_math::Point> samples;
     samples.reserve(positions.size());
     for (float x : positions)

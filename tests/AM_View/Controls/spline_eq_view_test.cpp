@@ -453,6 +453,19 @@ TEST_F(SplineEQ, ABandCurveHasAPointPerColumnAndPeaksAtItsHandle)
         curve.begin(), curve.end(), [](const AM_Point& a, const AM_Point& b) { return a.y < b.y; });
     EXPECT_NEAR(top->x, handle.x - plot.x, 1.0f);
     EXPECT_NEAR(top->y, 0.0f, 0.5f);
+
+    // A band above the axis (30 kHz, as an engine at 96 kHz may play it) is
+    // drawn at the axis' top, under its handle, and nowhere else. (The
+    // filter at the view's 48 kHz has no such band: the curve came out
+    // mirrored below half that rate, a +12 dB peak at 18 kHz.)
+    store(v, 1, frequencyValueOf(30000.0f));
+    v.computeBandCurve(curve, handle, v.getBands()[1]);
+    EXPECT_EQ(handle.x, plot.x + plot.w);
+    const auto highest = std::min_element(
+        curve.begin(), curve.end(), [](const AM_Point& a, const AM_Point& b) { return a.y < b.y; });
+    EXPECT_GE(highest->x, plot.w - 1.0f);
+    EXPECT_LT(highest->y, 0.1f * plot.h) << "near +12 dB (the axis' end is a fast logarithm's)";
+    EXPECT_NEAR(curve[curve.size() / 2].y, plot.h / 2, 0.5f) << "flat away from the top";
 }
 
 // The window context's text drawn, with the rectangle of each.
