@@ -541,6 +541,11 @@ public:
     // through it the copies the clone made before it (the later ones
     // announce themselves, kControlCloned).
     void forEachControlOfEditor(const std::function<void(AM_ViewControl*)>& visit) const;
+    // For the skin editor's copy of a listening control: each listener port
+    // that still listens where the prototype's does, to a control of which
+    // made (a control the clone has just made) is a copy made together with
+    // this copy, listens to made's port of the same number instead.
+    void takeCopyOfProvider(AM_ViewControl& made);
 
     // --------------------------------------------------------- undo
     // Opens a record of the control's change in the view manager's history:
@@ -687,6 +692,9 @@ protected:
     static const std::string* keptText(const KeptTexts& kept, int32_t number);
     // Keeps the texts of `from` whose number is below `count` in `to`.
     static void copyKeptTexts(const KeptTexts& from, KeptTexts& to, int32_t count);
+    // Gives the copy this control's listener links and kept LISTENER lines,
+    // a link to a control copied with it turned to that control's copy.
+    void copyListenerLinks(AM_ViewControl& copy) const;
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();

@@ -111,6 +111,7 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
         copyKeptTexts(unfoundParameters, copy->unfoundParameters, copy->getPortCount());
         copy->unknownPortParameters = unknownPortParameters;
     }
+    copyListenerLinks(*copy);
     if (AM_ViewControl* child = getFirstChildControl())
         if (!child->clone(true, copy, 0, 0))
             AM_STD::log("ERROR: couldn't clone child of %s", getName());
@@ -178,6 +179,48 @@ void AM_ViewControl::forEachControlOfEditor(const std::function<void(AM_ViewCont
     AM_ViewMan* viewMan = getViewMan();
     if (AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr)
         forEachViewControl(root, visit);
+}
+
+void AM_ViewControl::copyListenerLinks(AM_ViewControl& copy) const
+{
+    // The copy listens where this control listens (a control listening to
+    // its own port: the copy to its own), and keeps the lines naming
+    // providers the skin lacks; setListener forgets a port's kept line, so
+    // the lines follow the links.
+    bool linked = false;
+    for (int32_t k = 0; k < listenerCount && k < copy.getListenerPortCount(); ++k)
+    {
+        Port* link = listenerLinks[static_cast<size_t>(k)];
+        if (!link)
+            continue;
+        if (link->owner == this && link->definition)
+            link = copy.getPort(static_cast<int32_t>(link->definition->index));
+        copy.setListener(k, link);
+        linked = true;
+    }
+    copyKeptTexts(unfoundListeners, copy.unfoundListeners, copy.getListenerPortCount());
+    // A provider copied together with this control, made before the copy:
+    // the copy listens to the provider's copy. One made later is taken as it
+    // announces itself (kControlCloned).
+    if (linked)
+        copy.forEachControlOfEditor([&copy](AM_ViewControl* made)
+                                    { copy.takeCopyOfProvider(*made); });
+}
+
+void AM_ViewControl::takeCopyOfProvider(AM_ViewControl& made)
+{
+    const AM_ViewControl* source = prototype;
+    for (int32_t k = 0; source && k < listenerCount; ++k)
+    {
+        Port* link = listenerLinks[static_cast<size_t>(k)];
+        // Only a link that still names the port the copied control listens
+        // to: one the designer set since stays.
+        if (!link || !link->definition || link != source->getListenerLink(k) ||
+            !isCopyMadeWith(made, link->owner))
+            continue;
+        if (Port* port = made.getPort(static_cast<int32_t>(link->definition->index)))
+            setListener(k, port);
+    }
 }
 
 bool AM_ViewControl::takeCopyFor(AM_ViewControl*& field, const AM_ViewControl* named,

@@ -95,6 +95,12 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
         case AM_ViewMsg::kOfferPorts:
             offerPortsTo(sender, argument, pointer);
             return;
+        case AM_ViewMsg::kControlCloned:
+            // A copy listening to a control copied together with it follows
+            // that control's copy.
+            if (pointer && prototype && listenerCount > 0)
+                takeCopyOfProvider(*static_cast<AM_ViewControl*>(pointer));
+            return;
         case AM_ViewMsg::kPortValue:
             for (int32_t k = 0; k < listenerCount; ++k)
             {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ namespace
 
 using qxr_test::InspectedKnob;
 using qxr_test::LogCapture;
+using qxr_test::PropertyKnob;
 using qxr_test::SkinEditorRig;
 
 constexpr uint32_t kShift = 1;
@@ -436,6 +438,111 @@ TEST_F(SkinEditor, ACopiedCollapsedPaneStaysACollapsedCollPane)
     EXPECT_TRUE(copy->isCollapsed());
     EXPECT_STREQ(copy->getTypeName(), "CollPane");
     EXPECT_EQ(control("Main")->getRect()->h, mainHeight);
+}
+
+// A control that listens to another, copied with a Control press alone,
+// with the control it listens to (made before it) or in a pane with it (made
+// after it), listens where the copied control listens, or to the copy of
+// the control copied with it, hears it and writes its LISTENER line; one
+// whose LISTENER line names a control the skin lacks writes that line too,
+// and one that listens to its own port listens to its own (which it does
+// not hear: a port's value goes to the other controls).
+// The copied control keeps its own link; undo takes the copies away, redo
+// brings them back linked, and the history dropped after an undo leaves the
+// controls copied listening.
+TEST_F(SkinEditor, ACopyListensWhereTheCopiedControlListens)
+{
+    loadSkin();
+    parse("CONTROL type='PropertyKnob' name='src' bounds='20 210 40 40' parent='Main'\n"
+          "CONTROL type='PropertyKnob' name='dst' bounds='80 210 40 40' parent='Main'\n"
+          "CONTROL type='Pane' name='pair' bounds='140 205 150 80' parent='Main'\n"
+          "CONTROL type='PropertyKnob' name='hears' bounds='10 10 40 40' parent='pair'\n"
+          "CONTROL type='PropertyKnob' name='says' bounds='60 10 40 40' parent='pair'\n"
+          "CONTROL type='PropertyKnob' name='lost' bounds='300 220 40 40' parent='Main'\n"
+          "CONTROL type='PropertyKnob' name='self' bounds='350 220 40 40' parent='Main'\n"
+          "LISTENER control='dst' port='follow' listento='src' extport='value'\n"
+          "LISTENER control='hears' port='follow' listento='says' extport='value'\n"
+          "LISTENER control='lost' port='follow' listento='gone' extport='value'\n"
+          "LISTENER control='self' port='follow' listento='self' extport='value'\n",
+          true);
+    viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    const std::string original = written();
+    // The live copy of the named control, or null.
+    const auto copyOf = [&](const char* name)
+    {
+        AM_ViewControl* made = nullptr;
+        forEachViewControl(viewMan().getRootPane(),
+                           [&](AM_ViewControl* v)
+                           {
+                               if (v->getPrototype() == control(name) &&
+                                   (v->getStateFlags() & AM_ControlState::kDeleted) == 0)
+                                   made = v;
+                           });
+        return made;
+    };
+    struct Case
+    {
+        std::vector<const char*> selected;
+        AM_Point at;
+        const char* listener;
+        const char* provider; // as the listener's LISTENER line names it
+        bool providerCopied;  // the copy listens to the provider's copy
+    };
+    const Case cases[] = {{{"dst"}, {100, 230}, "dst", "src", false},
+                          {{"src", "dst"}, {100, 230}, "dst", "src", true},
+                          {{"pair"}, {265, 270}, "hears", "says", true},
+                          {{"lost"}, {320, 240}, "lost", "gone", false},
+                          {{"self"}, {370, 240}, "self", "self", true}};
+    for (const Case& c : cases)
+    {
+        std::string copied;
+        for (const char* name : c.selected)
+            copied += std::string(" ") + name;
+        SCOPED_TRACE("copied:" + copied);
+        // A control does not hear its own port: the message goes to the
+        // others.
+        const bool hears = std::strcmp(c.listener, c.provider) != 0;
+        viewMan().selectControl(nullptr, false);
+        for (const char* name : c.selected)
+            viewMan().selectControl(control(name), true);
+        press(c.at, kControl);
+        release(c.at);
+        const auto expectCopy = [&]
+        {
+            auto* copy = dynamic_cast<PropertyKnob*>(copyOf(c.listener));
+            ASSERT_NE(copy, nullptr);
+            AM_ViewControl* provider = c.providerCopied ? copyOf(c.provider) : control(c.provider);
+            const std::string line =
+                std::string("LISTENER control='") + copy->getName() + "' port='follow' listento='" +
+                (provider ? provider->getName() : c.provider) + "' extport='value'";
+            EXPECT_EQ(qxr_test::occurrences(written(), line), 1u) << line << "\n" << written();
+            if (!provider)
+                return;
+            EXPECT_EQ(copy->getListenerLink(0), provider->getPort(0));
+            EXPECT_EQ(control(c.listener)->getListenerLink(0), control(c.provider)->getPort(0));
+            if (!hears)
+                return;
+            copy->heard.clear();
+            const float value = 0.25f;
+            provider->setParameterValue(0, &value);
+            EXPECT_EQ(copy->heard, std::vector<float>{0.25f});
+        };
+        expectCopy();
+        viewMan().undo();
+        EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
+        viewMan().redo();
+        expectCopy();
+        viewMan().undo();
+        EXPECT_EQ(withoutInstanceCount(written()), withoutInstanceCount(original));
+        // The copies go for good; the controls copied still hear.
+        viewMan().flushUndoHistory();
+        auto* listener = dynamic_cast<PropertyKnob*>(control(c.listener));
+        listener->heard.clear();
+        const float value = 0.5f;
+        if (AM_ViewControl* provider = control(c.provider))
+            provider->setParameterValue(0, &value);
+        EXPECT_EQ(listener->heard.size(), control(c.provider) && hears ? 1u : 0u);
+    }
 }
 
 TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)

@@ -277,6 +277,101 @@ TEST_F(NamedCopies, APaneCopiedWithWhatItHoldsLinksTheCopiesAtAnyDepth)
     expectWrittenAgain(written());
 }
 
+// Controls of the kinds that listen to another control's port, copied beside
+// the control they listen to (made before or after them), in the pane
+// holding both, or alone, and the control listened to copied alone: a
+// listener's copy listens to the copy of a control copied with it, else to
+// what the control copied listens to, and its saved lines say so and read
+// back so; the control listened to keeps its listener, undo and redo keep
+// the lines, and the copies freed leave the originals as they were.
+TEST_F(NamedCopies, AListenersCopyListensToTheCopyOfWhatWasCopiedWithItAndElseTheOriginal)
+{
+    struct Listening
+    {
+        const char* listenerType;
+        const char* port;
+        const char* providerType;
+        const char* providerPort;
+    };
+    const Listening kinds[] = {
+        {"ColourView", "Green", "Slider", "Slider Value"},
+        {"SegmentEnvelope", "Square Shape", "Button On-Off", "Button Value"},
+        {"WavetableSelector On-Off", "Next Table", "Button On-Off", "Button Value"},
+        {"CompositeView", "Hue", "Slider", "Slider Value"}};
+    const std::vector<const char*> copies[] = {
+        {"listener", "provider"}, {"box"}, {"listener"}, {"provider"}};
+    for (const Listening& kind : kinds)
+        for (const bool listenerFirst : {true, false})
+            for (const std::vector<const char*>& selected : copies)
+            {
+                std::string what;
+                for (const char* name : selected)
+                    what += std::string(" ") + name;
+                SCOPED_TRACE(std::string(kind.listenerType) + (listenerFirst ? " first" : " last") +
+                             ", copied:" + what);
+                const std::string listener = std::string("CONTROL type='") + kind.listenerType +
+                                             "' name='listener' bounds='10 10 120 80' "
+                                             "parent='box'\n";
+                const std::string provider = std::string("CONTROL type='") + kind.providerType +
+                                             "' name='provider' bounds='150 10 40 80' "
+                                             "parent='box'\n";
+                loadSaved("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n"
+                          "CONTROL type='Pane' name='box' bounds='0 0 300 200' parent='Main'\n" +
+                          (listenerFirst ? listener + provider : provider + listener) +
+                          "LISTENER control='listener' port='" + kind.port +
+                          "' listento='provider' extport='" + kind.providerPort + "'\n");
+                const auto link = [&](const std::string& from, const std::string& to)
+                {
+                    return "LISTENER control='" + from + "' port='" + kind.port + "' listento='" +
+                           to + "' extport='" + kind.providerPort + "'";
+                };
+                const std::string before = written();
+                ASSERT_NE(before.find(link("listener", "provider")), std::string::npos) << before;
+                for (const char* name : selected)
+                    vm->selectControl(find(name), true);
+                copySelection();
+                const std::string listenerCopy = copyOf("listener");
+                const std::string providerCopy = copyOf("provider");
+                const std::string listenedTo = providerCopy.empty() ? "provider" : providerCopy;
+                const int32_t k = find("listener")->findListenerPort(kind.port);
+                ASSERT_GE(k, 0);
+                const auto expectLinked = [&]
+                {
+                    EXPECT_EQ(find("listener")->getListenerLink(k), find("provider")->getPort(0));
+                    if (!listenerCopy.empty())
+                    {
+                        EXPECT_EQ(find(listenerCopy)->getListenerLink(k),
+                                  find(listenedTo)->getPort(0));
+                    }
+                };
+                expectLinked();
+                const std::string saved = written();
+                EXPECT_NE(saved.find(link("listener", "provider")), std::string::npos) << saved;
+                if (!listenerCopy.empty())
+                {
+                    EXPECT_NE(saved.find(link(listenerCopy, listenedTo)), std::string::npos)
+                        << saved;
+                }
+                else
+                {
+                    EXPECT_EQ(saved.find("listento='" + providerCopy + "'"), std::string::npos)
+                        << "a control copied alone is listened to by no one\n"
+                        << saved;
+                }
+                expectWrittenAgain(saved);
+                vm->undo();
+                vm->redo();
+                EXPECT_EQ(written(), saved) << "after an undo and a redo";
+                expectLinked();
+                vm->undo();
+                vm->flushUndoHistory();
+                EXPECT_EQ(find("listener")->getListenerLink(k), find("provider")->getPort(0));
+                const auto controls = [](const std::string& text)
+                { return text.substr(0, text.find("\nV_PROPERTY name='ObjectInstance'")); };
+                EXPECT_EQ(controls(written()), controls(before));
+            }
+}
+
 // The copies left selected and copied again: the first copies, originals
 // of the second clone, keep naming each other, and the second copies name
 // each other.
