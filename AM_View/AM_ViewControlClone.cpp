@@ -101,8 +101,18 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
     state &= ~AM_ControlState::kSelected;
     copyProperties(*this, *copy);
     for (int32_t i = 0; i < portCount && i < copy->getPortCount(); ++i)
-        if (ParamInfo* parameter = clonedParameter(owner, ports[static_cast<size_t>(i)].parameter))
-            copy->connectParameterPort(i, parameter);
+    {
+        const Port& own = ports[static_cast<size_t>(i)];
+        ParamInfo* parameter = clonedParameter(owner, own.parameter);
+        if (!parameter)
+            continue;
+        // The value string the skin chose for the port shows the copy's
+        // parameter as well when that is of the same kind; a parameter of
+        // another kind gets the one connectParameterPort gives.
+        if (own.formatter && parameter->type == own.parameter->type)
+            copy->ports[static_cast<size_t>(i)].formatter = own.formatter;
+        copy->connectParameterPort(i, parameter);
+    }
     // A copy that keeps its original's parameters keeps the lines naming
     // parameters the engine lacks too; the other clone modes leave a port
     // free when there is nothing to bind it to.

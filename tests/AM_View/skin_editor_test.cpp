@@ -11,6 +11,8 @@
 #include "AM_View/GraphicsTestSupport.h"
 #include "AM_View/SkinEditorRig.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/framework/ParamInfo.h"
+#include "ObjectLibrary/AM_ValueToStringObject.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -266,6 +268,51 @@ TEST_F(SkinEditor, ControlAltClonesKeepTheSourcesParameters)
     ASSERT_NE(copy, control("k1"));
     EXPECT_EQ(copy->getParamInfo(0), control("k1")->getParamInfo(0));
     EXPECT_FALSE(viewMan().isCloning());
+}
+
+// A control whose port shows its parameter through the value string its
+// PARAMETER line names, copied with Control+Alt (the same parameter) or with
+// a clone mode that binds the next parameter: the copy shows its value
+// through the same value string, and its saved PARAMETER line names it,
+// after an undo and a redo too.
+TEST_F(SkinEditor, ACopyShowsItsValueThroughTheValueStringOfTheControlCopied)
+{
+    loadSkin();
+    parse("PARAMETER control='k1' port='value' module='VCC' parameter='Porta' "
+          "valuestring='percent'\n",
+          true);
+    const AM_ValueToStringObject* percent = control("k1")->getPort(0)->formatter;
+    ASSERT_NE(percent, nullptr);
+    ASSERT_STREQ(percent->getName(), "percent");
+    viewMan().setCloneMode(1);
+    for (const uint32_t modifiers : {kControl | kAlt, kControl})
+    {
+        SCOPED_TRACE((modifiers & kAlt) != 0 ? "the same parameter" : "the next parameter");
+        viewMan().selectControl(nullptr, false);
+        viewMan().selectControl(control("k1"), true);
+        press({50, 50}, modifiers);
+        release({50, 50});
+        AM_ViewControl* copy = viewMan().getFirstSelected();
+        ASSERT_NE(copy, control("k1"));
+        const ParamInfo* shown = copy->getParamInfo(0);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown == control("k1")->getParamInfo(0), (modifiers & kAlt) != 0);
+        const auto expectPercent = [&]
+        {
+            EXPECT_EQ(copy->getPort(0)->formatter, percent);
+            std::string own;
+            copy->outputControl(&own);
+            EXPECT_NE(
+                own.find(std::string("parameter='") + shown->shortName + "' valuestring='percent'"),
+                std::string::npos)
+                << own;
+        };
+        expectPercent();
+        viewMan().undo();
+        viewMan().redo();
+        expectPercent();
+        viewMan().undo();
+    }
 }
 
 // A control whose lines name an image, a colour, a parameter or a port the
