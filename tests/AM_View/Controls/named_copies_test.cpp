@@ -297,7 +297,9 @@ TEST_F(NamedCopies, AListenersCopyListensToTheCopyOfWhatWasCopiedWithItAndElseTh
         {"ColourView", "Green", "Slider", "Slider Value"},
         {"SegmentEnvelope", "Square Shape", "Button On-Off", "Button Value"},
         {"WavetableSelector On-Off", "Next Table", "Button On-Off", "Button Value"},
-        {"CompositeView", "Hue", "Slider", "Slider Value"}};
+        {"CompositeView", "Hue", "Slider", "Slider Value"},
+        {"ShapeEditView", "Preview Width", "Slider", "Slider Value"},
+        {"SegmentSelector", "Row 2", "Button On-Off", "Button Value"}};
     const std::vector<const char*> copies[] = {
         {"listener", "provider"}, {"box"}, {"listener"}, {"provider"}};
     for (const Listening& kind : kinds)
