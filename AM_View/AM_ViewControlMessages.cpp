@@ -102,6 +102,11 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
                 takeCopyOfProvider(*static_cast<AM_ViewControl*>(pointer));
             return;
         case AM_ViewMsg::kPortValue:
+            // A control taken out of the tree (kept for undo) keeps its links
+            // for the way back, but follows nothing meanwhile: a deleted
+            // envelope would still reshape and send its segments.
+            if (deleted)
+                return;
             for (int32_t k = 0; k < listenerCount; ++k)
             {
                 const Port* link = listenerLinks[static_cast<size_t>(k)];

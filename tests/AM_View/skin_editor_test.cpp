@@ -592,6 +592,44 @@ TEST_F(SkinEditor, ACopyListensWhereTheCopiedControlListens)
     }
 }
 
+// A listening control taken out of the skin, deleted or a copy undone, hears
+// nothing of the control it listened to (a deleted segment envelope would
+// still change its shape, a deleted colour view its colour) until an undo
+// or a redo brings it back, listening as before.
+TEST_F(SkinEditor, AListenerTakenOutOfTheSkinHearsNothingUntilItIsBack)
+{
+    loadSkin();
+    parse("CONTROL type='PropertyKnob' name='src' bounds='20 210 40 40' parent='Main'\n"
+          "CONTROL type='PropertyKnob' name='dst' bounds='80 210 40 40' parent='Main'\n"
+          "LISTENER control='dst' port='follow' listento='src' extport='value'\n",
+          true);
+    viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    viewMan().selectControl(control("dst"), true);
+    press({100, 230}, kControl);
+    release({100, 230});
+    auto* copy = dynamic_cast<PropertyKnob*>(viewMan().getFirstSelected());
+    ASSERT_TRUE(copy && copy->getPrototype() == control("dst"));
+    auto* dst = dynamic_cast<PropertyKnob*>(control("dst"));
+    control("dst")->deleteControl();
+    viewMan().endUndo();
+    // Who hears a value the provider shows.
+    const auto hearing = [&]
+    {
+        dst->heard.clear();
+        copy->heard.clear();
+        const float value = 0.75f;
+        control("src")->setParameterValue(0, &value);
+        return std::vector<size_t>{dst->heard.size(), copy->heard.size()};
+    };
+    EXPECT_EQ(hearing(), (std::vector<size_t>{0, 1})) << "the deleted control";
+    viewMan().undo();
+    EXPECT_EQ(hearing(), (std::vector<size_t>{1, 1})) << "the deletion undone";
+    viewMan().undo();
+    EXPECT_EQ(hearing(), (std::vector<size_t>{1, 0})) << "the copy undone";
+    viewMan().redo();
+    EXPECT_EQ(hearing(), (std::vector<size_t>{1, 1})) << "the copy redone";
+}
+
 TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)
 {
     loadSkin();
