@@ -406,14 +406,22 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     const bool inSong = chunkIsInSong(&seconds);
     const char* bytes = static_cast<const char*>(data);
     const auto name = AM_Presets::readProgramLine(bytes, static_cast<size_t>(byteSize));
-    // The load may rename the program after the preset file it sets; the
-    // chunk's own name, or the name the program had, is what it keeps.
-    char stored[sizeof programName];
-    copyProgramName(stored);
-    const std::string kept = stored;
     if (!audioMan->setHostState(bytes, byteSize, inSong ? 1 : 0))
         return 0;
-    std::string wanted = name ? *name : kept;
+    // The chunk's own name is the program's. A chunk without a name line
+    // (a program chunk saved when it held the state alone) names the program
+    // by the preset its state carries, as a program change does: the name
+    // the program had before belongs to a sound no longer playing, and the
+    // next save would write it into the session for the reopened editor.
+    std::string wanted;
+    if (name)
+        wanted = *name;
+    else
+    {
+        char loaded[kProgramNameChars + 1] = {};
+        audioMan->getCurrentPresetName(loaded, static_cast<int32_t>(sizeof loaded));
+        wanted = loaded;
+    }
     wanted.resize(strnlen(wanted.c_str(), kChunkNameChars));
     // The chunk carries the name as the host was shown it, cut to 23
     // characters; the loaded preset carries the whole name it was cut from.
@@ -433,6 +441,7 @@ VstInt32 AM_VST_base::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         view->presentPresetChanged();
         if (name)
         {
+            char stored[sizeof programName];
             copyProgramName(stored);
             if (std::strcmp(stored, "...") == 0)
                 AM_STD::log("Program Name is ...");

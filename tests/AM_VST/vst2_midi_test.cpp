@@ -169,6 +169,43 @@ TEST_F(Vst2MidiPrograms, ALongProgramNameComesBackWholeWithTheSession)
     EXPECT_EQ(reopened.programName(), "0:0 A rather...");
 }
 
+// A session whose chunk holds the state without its "#pgm=" line (a program
+// chunk as it used to be saved) reopens with the host naming the program
+// that plays, not the one the instance had before, whether fresh or renamed
+// by the host; the next save keeps that name.
+TEST_F(Vst2MidiPrograms, AChunkWithoutANameLineNamesTheProgramItsStatePlays)
+{
+    qxr_test::writeSwingPrograms(midiPrograms());
+    std::string state;
+    {
+        vst_test::ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        plugin.start(48000.0f, 256);
+        plugin.sendMidi(0xC0, 1, 0);
+        ASSERT_EQ(plugin.programName(), "0:1 two");
+        const std::string saved = plugin.chunk(true);
+        state = saved.substr(saved.find('\n') + 1);
+    }
+    ASSERT_EQ(state.rfind("#pgm=", 0), std::string::npos);
+    for (const char* before : {"", "Renamed by the host"})
+        for (const bool program : {false, true})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "'" << before << "', " << (program ? "program" : "bank") << " chunk");
+            vst_test::ProductPlugin reopened;
+            ASSERT_NE(reopened.effect, nullptr);
+            reopened.start(48000.0f, 256);
+            if (*before)
+                reopened.renameProgram(before);
+            ASSERT_EQ(reopened.setChunk(state, program), 1);
+            EXPECT_EQ(reopened.engine().getParameterValue(
+                          reopened.engine().findParameterID("PCore", "Swing"), false),
+                      20.0f);
+            EXPECT_EQ(reopened.programName(), "0:1 two");
+            EXPECT_EQ(reopened.chunk(false).rfind("#pgm=0:1 two\n", 0), 0u);
+        }
+}
+
 TEST_F(Vst2MidiPrograms, AnAssignedControllerMovesItsParameter)
 {
     qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),

@@ -295,10 +295,14 @@ TEST(Vst2Chunks, TheNameLineIsReadWithinTheChunk)
     std::memcpy(exact.get(), open.data(), open.size());
     rig.dispatch(effSetChunk, 1, static_cast<VstIntPtr>(open.size()), exact.get());
     EXPECT_STREQ(rig.plugin->getStoredProgramName(), "NoLineFeedAtAll");
+    // Without a name line the program is named by the preset the state
+    // brought, as the engine then names it.
     const std::string plain = "// a state without a name line";
     std::vector<char> unnamed(plain.begin(), plain.end());
+    rig.fake->presetName = "Plain State";
     rig.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(unnamed.size()), unnamed.data());
-    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "NoLineFeedAtAll");
+    EXPECT_STREQ(rig.plugin->getStoredProgramName(), "Plain State");
+    EXPECT_EQ(rig.view.names.back(), "Plain State");
     EXPECT_EQ(rig.fake->loads.size(), 3u);
 }
 
