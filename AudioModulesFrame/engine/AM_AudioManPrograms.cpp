@@ -9,6 +9,7 @@
 #include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/engine/AM_InstanceRecs.h"
+#include "AudioModulesFrame/engine/AM_ProgramFileChunk.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
@@ -26,36 +27,18 @@
 namespace
 {
 
-// A VST 2 program file: "CcnK", the byte count, "FPCh" (a program held as
-// one chunk), version, plug-in identifier, plug-in version, program count,
-// a 28-byte name and the chunk's size, all big-endian, then the chunk.
-constexpr size_t kProgramHeaderBytes = 60;
-constexpr size_t kChunkSizeOffset = 56;
-constexpr char kChunkMagic[] = "CcnK";
-constexpr char kProgramChunkMagic[] = "FPCh";
-
 // The longest folder text the program loader stores ("PFold" holds 256).
 constexpr size_t kFolderBytes = 256;
-
-uint32_t bigEndianWord(const char* bytes)
-{
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes);
-    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
-           static_cast<uint32_t>(b[2]) << 8 | static_cast<uint32_t>(b[3]);
-}
 
 // The chunk of a program file, or a thrown reason.
 std::string_view programChunk(const char* bytes, size_t length)
 {
-    if (length < kProgramHeaderBytes)
+    if (length < AM_ProgramFileChunk::kHeaderBytes)
         throw std::runtime_error("the program file is shorter than its header");
-    if (std::memcmp(bytes, kChunkMagic, 4) != 0 ||
-        std::memcmp(bytes + 8, kProgramChunkMagic, 4) != 0)
+    if (!AM_ProgramFileChunk::hasChunkHeader(bytes, length))
         throw std::runtime_error("the program file has no program chunk header");
-    const uint32_t chunk = bigEndianWord(bytes + kChunkSizeOffset);
-    if (chunk > length - kProgramHeaderBytes)
-        throw std::runtime_error("the program chunk is longer than the file");
-    return std::string_view(bytes + kProgramHeaderBytes, chunk);
+    return std::string_view(bytes + AM_ProgramFileChunk::kHeaderBytes,
+                            AM_ProgramFileChunk::chunkBytes(bytes, length));
 }
 
 bool isProgramFile(const std::filesystem::path& path)
@@ -331,7 +314,10 @@ bool AM_AudioMan::loadPreset(const std::filesystem::path& path)
             throw std::runtime_error("the file could not be read");
         std::string_view text(AM_FileView::data(view), AM_FileView::size(view));
         std::string nksState;
-        if (extension == ".fxp")
+        // A patch saved in the host's format is a program file under the
+        // native extension, as the preset browser loads it.
+        if (extension == ".fxp" ||
+            (extension == ".qxp" && AM_ProgramFileChunk::hasChunkHeader(text.data(), text.size())))
             text = programChunk(text.data(), text.size());
         else if (nks)
         {

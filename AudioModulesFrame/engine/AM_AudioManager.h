@@ -641,8 +641,9 @@ public:
     // ".fxp" files of paths, numbered from 0 in list order.
     virtual void createMidiBank(const std::vector<std::filesystem::path>& paths, uint32_t bank,
                                 std::vector<AM_MidiProgram>& programs);
-    // Thread: not audio. Loads one preset file by its extension: ".qxp" whole,
-    // ".fxp" the chunk of its program header, ".nksf" and ".nksfx" the state
+    // Thread: not audio. Loads one preset file by its extension: ".qxp" whole
+    // (or, when it is a program file, as ".fxp" is), ".fxp" the chunk behind
+    // its program header (AM_ProgramFileChunk), ".nksf" and ".nksfx" the state
     // of the NKS file. False, after "ERROR: Could not load preset at '{}' -
     // {}", when the file is missing or broken or its state is refused (as
     // setPresetFileState refuses it); false without a line for any other

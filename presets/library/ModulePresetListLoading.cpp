@@ -7,6 +7,7 @@
 
 #include "AM_Files/AM_FileView.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
+#include "AudioModulesFrame/engine/AM_ProgramFileChunk.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "modules/AM_TuningFile.h"
 #include "presets/NKS_PresetFile.h"
@@ -25,8 +26,7 @@ namespace fs = boost::filesystem;
 namespace
 {
 
-constexpr size_t kFxpHeaderBytes = 60;
-constexpr size_t kFxpChunkSizeOffset = 56;
+constexpr size_t kFxpHeaderBytes = AM_ProgramFileChunk::kHeaderBytes;
 constexpr size_t kTfxHeaderBytes = 56;
 constexpr size_t kVstWrapperBytes = 176;
 constexpr size_t kStateLengthBytes = 4;
@@ -51,18 +51,6 @@ uint32_t pluginIDOf(const AM_LibraryProduct& product)
     return definition ? definition->pluginID : 0;
 }
 
-// The bytes of the chunk that follows the 60-byte header of a program file
-// of size bytes: as many as the header's chunk size gives, so that what a
-// host wrote after the chunk is not taken for preset text; the rest of the
-// file when that size is 0 or larger than the rest (a header that does not
-// count its chunk; a text cut short is refused by the state check).
-size_t programChunkBytes(const char* bytes, size_t size)
-{
-    const size_t rest = size - kFxpHeaderBytes;
-    const size_t chunk = bigEndian(bytes + kFxpChunkSizeOffset);
-    return chunk > 0 && chunk <= rest ? chunk : rest;
-}
-
 // What the header of a program file of size bytes (at least 60) says
 // against its chunk being a whole preset of this plug-in, or nothing. The
 // chunk is handed on all the same (a sibling product's program may load,
@@ -80,9 +68,9 @@ std::string fxpHeaderReason(const char* bytes, size_t size, uint32_t ownPluginID
         return "it is a bank file, not a program file";
     if (std::memcmp(kind, "FPCh", 4) != 0)
         return {};
-    if (bigEndian(bytes + 16) != ownPluginID)
+    if (bigEndian(bytes + AM_ProgramFileChunk::kPluginIDOffset) != ownPluginID)
         return "it is a program file of another plug-in";
-    const size_t chunk = bigEndian(bytes + kFxpChunkSizeOffset);
+    const size_t chunk = AM_ProgramFileChunk::statedChunkBytes(bytes);
     if (chunk > size - kFxpHeaderBytes)
         return "it is cut short: its header gives a chunk of " + std::to_string(chunk) +
                " bytes, the file holds " + std::to_string(size - kFxpHeaderBytes);
@@ -221,10 +209,9 @@ bool ModulePresetList::loadNativePreset(const fs::path& path)
         {
             // A patch saved in the host's format is a program file under
             // this extension: its preset text follows the program header.
-            if (size >= kFxpHeaderBytes && std::memcmp(bytes, "CcnK", 4) == 0 &&
-                std::memcmp(bytes + 8, "FPCh", 4) == 0)
+            if (AM_ProgramFileChunk::hasChunkHeader(bytes, size))
                 return handToEngine(
-                    path, bytes + kFxpHeaderBytes, programChunkBytes(bytes, size),
+                    path, bytes + kFxpHeaderBytes, AM_ProgramFileChunk::chunkBytes(bytes, size),
                     fxpHeaderReason(bytes, size, pluginIDOf(engine().getProductDescriptor())));
             return handToEngine(path, bytes, size);
         });
@@ -247,7 +234,7 @@ bool ModulePresetList::loadFxpPreset(const fs::path& path)
                           }
                           const std::string reason = fxpHeaderReason(bytes, size, ownPluginID);
                           return handToEngine(path, bytes + kFxpHeaderBytes,
-                                              programChunkBytes(bytes, size), reason);
+                                              AM_ProgramFileChunk::chunkBytes(bytes, size), reason);
                       });
 }
 

@@ -125,6 +125,41 @@ TEST_F(Vst2MidiPrograms, AProgramWhosePresetIsRefusedChangesNothing)
     }
 }
 
+// A program file that the preset browser loads is a program of the folder
+// too: one whose header gives its chunk as 0 bytes or as more than it holds,
+// and a patch saved in the host's format under ".qxp" (bytes after the chunk
+// included). A MIDI program change plays it as the browser does.
+TEST_F(Vst2MidiPrograms, AProgramFileTheBrowserLoadsPlaysAsAProgram)
+{
+    const std::string preset = qxr_test::swingPreset(20);
+    const struct
+    {
+        const char* what;
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"a chunk given as 0 bytes", "b.fxp", qxr_test::programFile(preset, 0)},
+        {"a chunk given as more than the file holds", "b.fxp",
+         qxr_test::programFile(preset, 100000)},
+        {"a program file under .qxp", "b.qxp", qxr_test::programFile(preset) + "host bytes"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(midiPrograms());
+        qxr_test::writeFile(midiPrograms() + "/a.qxp", qxr_test::swingPreset(10));
+        qxr_test::writeFile(midiPrograms() + "/" + c.file, c.bytes);
+        qxr_test::writeFile(midiPrograms() + "/c.qxp", qxr_test::swingPreset(30));
+        vst_test::ProductPlugin plugin;
+        ASSERT_NE(plugin.effect, nullptr);
+        plugin.start(48000.0f, 256);
+        plugin.sendMidi(0xC0, 1, 0);
+        EXPECT_EQ(plugin.programName(), "0:1 b");
+        AM_AudioMan& engine = plugin.engine();
+        EXPECT_EQ(engine.getParameterValue(engine.findParameterID("PCore", "Swing"), false), 20.0f);
+    }
+}
+
 // The host shows a program's name cut to 23 characters, and the chunks
 // carry that short form; the session reopens with the program's whole name,
 // which the loaded preset still carries, and saves it again as it was.

@@ -239,7 +239,12 @@ TEST_F(MidiPrograms, PresetFilesByExtension)
         {"short.fxp", "tiny", false, "the program file is shorter than its header"},
         {"params.fxp", programFile("chunk", -1, "FxCk"), false,
          "the program file has no program chunk header"},
-        {"long.fxp", programFile("chunk", 6), false, "the program chunk is longer than the file"},
+        // A header that does not count its chunk (0, or more than the file
+        // holds) gives the rest of the file, as the preset browser takes it.
+        {"uncounted.fxp", programFile("chunk", 0), true, "chunk"},
+        {"long.fxp", programFile("chunk", 6), true, "chunk"},
+        // A patch saved in the host's format under the native extension.
+        {"native.qxp", programFile("chunk") + "junk", true, "chunk"},
         {"none.nksf", "RIFF", false, "no NKS reader is installed"},
         {"empty.qxp", "", false, "the file could not be read"},
         {"c.txt", "other", false, nullptr},
