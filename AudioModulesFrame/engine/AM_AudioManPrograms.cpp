@@ -153,8 +153,10 @@ void AM_AudioMan::createMidiPrograms()
             const std::vector<std::filesystem::path> entries =
                 sortedEntries(std::filesystem::path(folder->string()));
             record->bankFolders = entries;
-            // A folder that holds a single preset file gives no programs.
-            if (!entries.empty() && !(entries.size() == 1 && !isFolder(entries[0])))
+            // A single preset file is a program as any other: the bank cache
+            // this folder gets at the first close must not turn it into one
+            // only from the second session on.
+            if (!entries.empty())
             {
                 built = true;
                 createMidiBank(entries, 0, *programs);

@@ -62,6 +62,20 @@ TEST_F(Vst2MidiPrograms, BankSelectAndProgramChangeSelectTheSnapshotsSound)
     EXPECT_EQ(field(beyond.out, "PCore.Swing"), "0");
 }
 
+// A folder of one preset gives one program, in the first session as in the
+// next, once the first has closed and left the bank cache beside it.
+TEST_F(Vst2MidiPrograms, AFolderOfOnePresetGivesItsProgramInEverySession)
+{
+    qxr_test::writeFile(midiPrograms() + "/one.qxp", qxr_test::swingPreset(10));
+    for (const char* session : {"first", "second"})
+    {
+        const auto result = play({"C0,00"}, {"PCore.Swing"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(field(result.out, "program"), "0:0 one") << session;
+        EXPECT_EQ(field(result.out, "PCore.Swing"), "10") << session;
+    }
+}
+
 // The name a host reads of each program: the factory bank's names in bank
 // order, as long as the bank has programs; beyond it, the current
 // program's name as before.

@@ -185,7 +185,7 @@ TEST_F(MidiPrograms, FoldersThatGiveNoPrograms)
     };
     const Case cases[] = {
         {"missing", {}},
-        {"single file", {"only.qxp"}},
+        {"only the bank cache", {"Midi.Bank.Cache.txt"}},
         {"no preset files", {"a.txt", "b.aupreset"}},
     };
     for (const Case& c : cases)
