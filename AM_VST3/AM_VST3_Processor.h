@@ -364,6 +364,18 @@ private:
     // Thread: audio. The steps of a block; samples is the block's length.
     void processParameterChanges(Steinberg::Vst::IParameterChanges* changes,
                                  Steinberg::int32 samples);
+    // The block's program queue (its index in the changes, -1 without one),
+    // the offset of its last point and whether that point was applied.
+    struct ProgramPoint
+    {
+        Steinberg::int32 queue = -1;
+        Steinberg::int32 offset = 0;
+        bool applied = false;
+    };
+    // Thread: audio. Applies the last point of the block's program queue,
+    // after the points of the bank selects that stand at or before it.
+    ProgramPoint applyProgramAfterItsBankSelect(Steinberg::Vst::IParameterChanges& changes,
+                                                Steinberg::int32 samples);
     // Thread: audio. Notes the channel and offset of the block's note-ons
     // (the first kNoteStartCapacity) for applyNoteStartPoints.
     void collectNoteStarts(Steinberg::Vst::IEventList* events, Steinberg::int32 samples);
@@ -403,6 +415,11 @@ private:
     int32_t publishedCount() const;
     bool isProgramID(ParamID id) const { return id == kProgramID && !hostIsCubase; }
     static bool isControllerID(ParamID id) { return id >= kControllerBase && id < kControllerEnd; }
+    // Controller 0 on any channel.
+    static bool isBankSelectID(ParamID id)
+    {
+        return id >= kControllerBase && id < kControllerBase + static_cast<ParamID>(kMidiChannels);
+    }
     void setPublishedValue(ParamID id, const ParamInfo& descriptor, ParamValue value);
     // Where a controller parameter's value comes from: a point of the
     // host's block, or the host setting the parameter itself

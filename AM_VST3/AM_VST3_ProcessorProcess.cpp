@@ -208,9 +208,14 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
     if (!changes)
         return;
     const int32 count = changes->getParameterCount();
+    // The program change of the block goes first, after the bank selects
+    // that come before it in time: the host orders the queues as it likes,
+    // and a keyboard's bank select followed by its program change must
+    // choose from the new bank, whichever queue the host lists first.
+    const ProgramPoint program = applyProgramAfterItsBankSelect(*changes, samples);
     for (int32 i = 0; i < count; ++i)
     {
-        IParamValueQueue* queue = changes->getParameterData(i);
+        IParamValueQueue* queue = i == program.queue ? nullptr : changes->getParameterData(i);
         if (!queue)
             continue;
         const int32 points = queue->getPointCount();
@@ -219,6 +224,11 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
         int32 offset = 0;
         ParamValue value = 0.0;
         const ParamID id = queue->getParameterId();
+        // A bank select whose last point came before the program change
+        // was applied with it.
+        if (program.applied && isBankSelectID(id) &&
+            PointOffsets(*queue, samples).lastOffset() <= program.offset)
+            continue;
         if (!isControllerID(id))
         {
             if (queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value))
@@ -231,6 +241,53 @@ void AM_VST3_Processor::processParameterChanges(IParameterChanges* changes, int3
         if (queue->getPoint(points - 1, offset, value) == kResultOk && std::isfinite(value))
             applyParameterPoint(id, offsets.lastOffset(), value);
     }
+}
+
+AM_VST3_Processor::ProgramPoint
+AM_VST3_Processor::applyProgramAfterItsBankSelect(IParameterChanges& changes, int32 samples)
+{
+    const int32 count = changes.getParameterCount();
+    ProgramPoint program;
+    ParamValue value = 0.0;
+    for (int32 i = 0; i < count && program.queue < 0; ++i)
+    {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        const int32 points = queue ? queue->getPointCount() : 0;
+        if (points > 0 && isProgramID(queue->getParameterId()))
+        {
+            program.queue = i;
+            if (queue->getPoint(points - 1, program.offset, value) != kResultOk ||
+                !std::isfinite(value))
+                return program;
+        }
+    }
+    if (program.queue < 0)
+        return program;
+    program.offset = AM_offsetInBlock(program.offset, samples);
+    // Each bank select (controller 0, on any channel) as it stands at the
+    // program change: its last point at or before it. The points after it
+    // follow with the rest of the block.
+    for (int32 i = 0; i < count; ++i)
+    {
+        IParamValueQueue* queue = changes.getParameterData(i);
+        const int32 points = queue ? queue->getPointCount() : 0;
+        const ParamID id = queue ? queue->getParameterId() : 0;
+        if (points <= 0 || !isBankSelectID(id))
+            continue;
+        const PointOffsets offsets(*queue, samples);
+        int32 before = -1;
+        for (int32 p = 0; p < points && offsets.at(p) <= program.offset; ++p)
+            before = p;
+        int32 offset = 0;
+        ParamValue bank = 0.0;
+        if (before >= 0 && queue->getPoint(before, offset, bank) == kResultOk &&
+            std::isfinite(bank))
+            applyControllerValue(static_cast<int32_t>(id - kControllerBase), bank,
+                                 offsets.at(before));
+    }
+    applyParameterPoint(kProgramID, program.offset, value);
+    program.applied = true;
+    return program;
 }
 
 // A value is the state a controller ends the block in, so the last point

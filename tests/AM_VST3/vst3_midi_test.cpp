@@ -103,6 +103,57 @@ TEST_F(Vst3MidiPrograms, TheSameProgramNumberAfterABankSelectPlaysTheOtherBanksP
     }
 }
 
+// A keyboard's bank select and program change often fall in one block. The
+// program change chooses from the bank selected before it in time (at the
+// same offset included), and a bank select after it waits for the next
+// program change, whichever of the two queues the host lists first.
+TEST_F(Vst3MidiPrograms, AProgramChangeInABlockTakesTheBankSelectedBeforeIt)
+{
+    qxr_test::writeSwingPrograms(presets("MIDI Programs"));
+    using namespace vst3test;
+    const ParamID bankSelect = 200000 + 3; // on channel 4
+    const ParamID program = 400001;
+    const double bank1 = 1.0 / 127.0;
+    const struct
+    {
+        const char* what;
+        bool programListedFirst;
+        std::vector<std::pair<int32, double>> banks; // offset, value
+        int32 programAt;
+        float swing;
+        int32_t bankAfter;
+    } cases[] = {
+        {"bank, then program", false, {{10, bank1}}, 20, 30.0f, 1},
+        {"bank, then program, listed the other way", true, {{10, bank1}}, 20, 30.0f, 1},
+        {"at the same offset", true, {{20, bank1}}, 20, 30.0f, 1},
+        {"program, then bank", false, {{30, bank1}}, 20, 10.0f, 1},
+        {"program, then bank, listed the other way", true, {{30, bank1}}, 20, 10.0f, 1},
+        {"bank 1, program, bank 0", true, {{10, bank1}, {30, 0.0}}, 20, 30.0f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Instance instance("vst3-testhost", true, false);
+        instance.setup();
+        AM_AudioMan& engine = *instance.object->getAudioMan();
+        instance.inChanges.clear();
+        const auto addBanks = [&]()
+        {
+            for (const auto& [offset, value] : c.banks)
+                instance.inChanges.set(bankSelect, value, offset);
+        };
+        if (!c.programListedFirst)
+            addBanks();
+        instance.inChanges.set(program, 0.0, c.programAt);
+        if (c.programListedFirst)
+            addBanks();
+        ASSERT_EQ(instance.process(64), kResultOk);
+        EXPECT_EQ(engine.getParameterValue(engine.findParameterID("PCore", "Swing"), false),
+                  c.swing);
+        EXPECT_EQ(engine.getMidiBank(), c.bankAfter);
+    }
+}
+
 // The program parameter tells the host which program plays: a session saved
 // with a chosen program reopens showing that program, and once another sound
 // is loaded (a state, a preset from the browser) choosing the program that
