@@ -48,7 +48,7 @@ AM_View_PresetTagger::AM_View_PresetTagger(AM_ViewMan* viewMan, const AM_Rect& r
 
 AM_View_PresetTagger::~AM_View_PresetTagger()
 {
-    tagGroup = nullptr;
+    groupID.reset();
     openIndex = -1;
 }
 
@@ -72,9 +72,28 @@ const AM_Tags::Description* AM_View_PresetTagger::tagModel() const
     return getViewMan() ? getViewMan()->getPresetTagTable() : nullptr;
 }
 
+const AM_Tags::TagGroup* AM_View_PresetTagger::group() const
+{
+    const AM_Tags::Description* model = tagModel();
+    if (!model || !groupID)
+        return nullptr;
+    for (const AM_Tags::TagGroup& candidate : model->groups)
+        if (candidate.tagGroupID == *groupID)
+            return &candidate;
+    return nullptr;
+}
+
+void AM_View_PresetTagger::followTagModel()
+{
+    ModulePresetList* list = library();
+    if (list && list->getDatabase() && list->getDatabase()->impl().tagModelLoads() != modelLoad)
+        setTagGroup(groupName);
+}
+
 std::vector<const AM_Tags::TagGroup*> AM_View_PresetTagger::subGroups() const
 {
     const AM_Tags::Description* model = tagModel();
+    const AM_Tags::TagGroup* tagGroup = group();
     return model && tagGroup ? model->subGroups(tagGroup->tagGroupID)
                              : std::vector<const AM_Tags::TagGroup*>{};
 }
@@ -84,20 +103,23 @@ void AM_View_PresetTagger::setTagGroup(const std::string& name)
     const AM_Tags::Description* model = tagModel();
     if (!model)
         return;
+    groupName = name;
+    modelLoad = library()->getDatabase()->impl().tagModelLoads();
     openIndex = -1;
     if (name.empty())
     {
-        tagGroup = nullptr;
+        groupID.reset();
         return;
     }
     flatTags.clear();
-    tagGroup = nullptr;
-    for (const AM_Tags::TagGroup& group : model->groups)
-        if (group.name == name)
+    groupID.reset();
+    for (const AM_Tags::TagGroup& candidate : model->groups)
+        if (candidate.name == name)
         {
-            tagGroup = &group;
+            groupID = candidate.tagGroupID;
             break;
         }
+    const AM_Tags::TagGroup* tagGroup = group();
     if (!tagGroup)
         return;
     const auto n = static_cast<int32_t>(model->tagCount(*tagGroup));
@@ -140,6 +162,8 @@ void AM_View_PresetTagger::connectParameterPort(int32_t i, ParamInfo* parameter)
 void AM_View_PresetTagger::setParameterValue(int32_t i, const void* value)
 {
     AM_FontControl::setParameterValue(i, value);
+    followTagModel();
+    const AM_Tags::TagGroup* tagGroup = group();
     if (i != 0 || !tagGroup)
         return;
     presetTags.clear();
@@ -179,6 +203,7 @@ int32_t AM_View_PresetTagger::cellCount() const
     if (!flatTags.empty())
         return static_cast<int32_t>(flatTags.size());
     const AM_Tags::Description* model = tagModel();
+    const AM_Tags::TagGroup* tagGroup = group();
     return model && tagGroup ? static_cast<int32_t>(model->tagCount(*tagGroup)) : 0;
 }
 
@@ -186,6 +211,7 @@ int64_t AM_View_PresetTagger::cellTag(int32_t index) const
 {
     if (!flatTags.empty())
         return flatTags[static_cast<size_t>(index)];
+    const AM_Tags::TagGroup* tagGroup = group();
     if (!tagGroup->tags.empty())
         return tagGroup->tags[static_cast<size_t>(index)].tagID;
     const auto groups = subGroups();
@@ -202,6 +228,7 @@ std::string AM_View_PresetTagger::cellText(int32_t index) const
             for (const AM_Tags::Tag& tag : group->tags)
                 if (tag.tagID == id)
                     return tag.aliases.empty() ? tag.name : tag.aliases.front();
+    const AM_Tags::TagGroup* tagGroup = group();
     if (!tagGroup->tags.empty())
         return tagGroup->tags[static_cast<size_t>(index)].name;
     const auto groups = subGroups();
@@ -219,7 +246,8 @@ AM_Rect AM_View_PresetTagger::cellRect(int32_t column, int32_t index) const
         usable = bounds.w - arrowWidth;
         columns = 2;
     }
-    else if (tagGroup && tagGroup->mode == AM_Tags::TagGroup::kModeCharacter)
+    else if (const AM_Tags::TagGroup* tagGroup = group();
+             tagGroup && tagGroup->mode == AM_Tags::TagGroup::kModeCharacter)
     {
         columns = 2;
         column = index % 2;
@@ -295,7 +323,8 @@ void AM_View_PresetTagger::draw(AM_Context* context)
         return;
     context->setFont(font);
     context->setFontSize(getFontSize());
-    if (!tagGroup || !tagModel())
+    followTagModel();
+    if (!group())
         return;
     const int32_t n = cellCount();
     for (int32_t i = 0; i < n; ++i)
@@ -462,7 +491,7 @@ void AM_View_PresetTagger::pressFirstColumn(int32_t index)
         }
     }
     add(t);
-    if (tagGroup->mode == AM_Tags::TagGroup::kModeCharacter)
+    if (group()->mode == AM_Tags::TagGroup::kModeCharacter)
     {
         const int64_t partner = t % 2 == 0 ? t + 1 : t - 1;
         if (carriesTag(partner))
@@ -507,7 +536,8 @@ bool AM_View_PresetTagger::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
     notSavedTold = false;
-    if (tagGroup && tagModel())
+    followTagModel();
+    if (group())
     {
         auto hits = [&point](const AM_Rect& r)
         { return point.x >= r.x && point.x < r.x + r.w && point.y >= r.y && point.y < r.y + r.h; };

@@ -12,6 +12,7 @@
 #include "AM_View/AM_FontControl.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
     int64_t cellTag(int32_t index) const;
     std::string cellText(int32_t index) const;
 
-    const AM_Tags::TagGroup* getTagGroup() const { return tagGroup; }
+    const AM_Tags::TagGroup* getTagGroup() const { return group(); }
     const std::vector<int64_t>& getPresetTags() const { return presetTags; }
     const std::vector<int64_t>& getFlatTags() const { return flatTags; }
     bool isTwoLevel() const { return twoLevel; }
@@ -69,6 +70,13 @@ public:
 private:
     ModulePresetList* library() const;
     const AM_Tags::Description* tagModel() const;
+    // The group being edited, looked up in the model in use: the database
+    // replaces its tag model when it reads it again (another host wrote the
+    // tags database), so no pointer into a model is kept.
+    const AM_Tags::TagGroup* group() const;
+    // Chooses the group and its cell model again when the database has
+    // loaded another tag model since they were chosen.
+    void followTagModel();
     std::vector<const AM_Tags::TagGroup*> subGroups() const;
     bool subGroupHolds(int32_t index, int64_t tag, bool withGeneral) const;
     bool carriesTag(int64_t tag) const;
@@ -89,7 +97,11 @@ private:
     float arrowWidth = 20.0f;
     std::vector<int64_t> presetTags;
     std::vector<int64_t> flatTags;
-    const AM_Tags::TagGroup* tagGroup = nullptr;
+    // The name asked for, the ID of the group found (none: no group), and
+    // the load of the tag model they were chosen from.
+    std::string groupName;
+    std::optional<int64_t> groupID;
+    uint64_t modelLoad = 0;
     bool twoLevel = false;
     int32_t rows = 10;
     int32_t openIndex = -1;

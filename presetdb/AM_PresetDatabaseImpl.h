@@ -434,7 +434,11 @@ public:
     // The search lists, made at the first open; null before it.
     const std::shared_ptr<SavedSearches>& savedSearches() const { return saved; }
     const std::shared_ptr<SearchHistory>& searchHistory() const { return history; }
+    // The model is replaced whole when it is read again (see
+    // refreshIncompleteTagModel): a pointer into it lasts only as long as
+    // tagModelLoads stays the same. The count rises with every load.
     const AM_Tags::Description& tagModel() const { return tags; }
+    uint64_t tagModelLoads() const { return tagModelLoadCount; }
     const std::string& path() const { return databaseFile; }
     // Whether this process holds the lock file (always for ":memory:").
     bool holdsLock() const { return !lock || lock->isHeld(); }
@@ -530,6 +534,7 @@ private:
     boost::filesystem::path tagsFile;
     std::string tagsStem;
     bool tagModelIncomplete = false;
+    uint64_t tagModelLoadCount = 0;
     std::shared_ptr<SavedSearches> saved;
     std::shared_ptr<SearchHistory> history;
     std::optional<AM_FileLock> lock;

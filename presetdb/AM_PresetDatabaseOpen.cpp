@@ -463,6 +463,7 @@ void Database::Impl::loadTagModel()
         model.nksMapping = std::move(mapping);
     }
     tags = std::move(model);
+    ++tagModelLoadCount;
     const AM_Tags::TagGroup* marks = tags.findGroupByName("Favourites", AM_Tags::sameName);
     tagModelIncomplete = !marks || marks->tags.empty();
 }

@@ -1,15 +1,18 @@
 // The preset tagger over the real patch library with the product's tag
 // definition: the two-level category layout, general and specific tags,
 // paired character tags, the database's refusal of an eleventh category
-// tag, no writes while the library is not ready, and the flat list's grid.
+// tag, no writes while the library is not ready, the flat list's grid, and
+// a tag model the database reads again.
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetTagger.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "presetdb/AM_TagsDatabase.h"
 #include "presets/AM_TagModel.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +228,47 @@ TEST_F(PresetTagger, TheFlatListLaysItsCellsInsideTheControl)
         EXPECT_LE(cell.x + cell.w, 220.0f + 0.05f) << i;
     }
     const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->displaysGroups = true;
+}
+
+// A tag definition written without favourite marks: the database reads its
+// tags database again while the model lacks them, as when another host was
+// still writing it, and takes the new model once that host has.
+class TaggerOverAModelReadAgain : public PresetTagger
+{
+protected:
+    void fillDataFolder() override
+    {
+        PresetTagger::fillDataFolder();
+        std::ofstream(definition()) << "Categories:\n'Bass: Sub Bass,\nLead: Mono Lead'\n"
+                                       "Features:\n'Mono, Poly'\n";
+    }
+    std::string definition() const { return dataFolder + "/Data/Scripts/QuintarXR_Presets.tags"; }
+};
+
+TEST_F(TaggerOverAModelReadAgain, FollowsTheNewModelOfAnotherHost)
+{
+    // Another host writes the product's definition and builds it.
+    fs::copy_file(qxr_test::factoryDataFolder() / "Data/Scripts/QuintarXR_Presets.tags",
+                  definition(), fs::copy_options::overwrite_existing);
+    fs::last_write_time(definition(), fs::last_write_time(definition()) + std::chrono::hours(1));
+    AM_Tags::createTagsDatabase(definition() + "db", definition(),
+                                dataFolder + "/Data/Scripts/QuintarXR.nksmap");
+    viewMan->windowTick();
+    ASSERT_NE(model().findGroupByName("Pad", AM_Tags::sameName), nullptr)
+        << "the new model is in use";
+
+    ASSERT_NE(tagger->getTagGroup(), nullptr);
+    EXPECT_EQ(tagger->getTagGroup()->name, "Categories");
+    EXPECT_EQ(tagger->cellCount(), 7) << "the sub-groups of the new model";
+    EXPECT_EQ(tagger->cellText(2), "Pad");
+    pressCell(0, 2);
+    pressCell(0, 2);
+    const int64_t pad = tagNamed("Pad", "Pad");
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{pad});
+    EXPECT_TRUE(stored(pad));
+    AM_AGG_Context frame(220, 200);
+    frame.setFontFolder(fonts.path);
+    tagger->draw(&frame);
 }
 
 } // namespace
