@@ -26,6 +26,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -535,6 +536,10 @@ private:
     std::string tagsStem;
     bool tagModelIncomplete = false;
     uint64_t tagModelLoadCount = 0;
+    // The state of the tags database file when the model in use was read
+    // from it (inode, size, modification time in seconds and nanoseconds);
+    // none for the default model in memory.
+    std::optional<std::array<int64_t, 4>> tagsFileRead;
     std::shared_ptr<SavedSearches> saved;
     std::shared_ptr<SearchHistory> history;
     std::optional<AM_FileLock> lock;

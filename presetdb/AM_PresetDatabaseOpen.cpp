@@ -12,7 +12,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <array>
 #include <ctime>
+#include <optional>
+#include <sys/stat.h>
 
 namespace AM_Presets
 {
@@ -55,6 +58,19 @@ const IndexRow kIndexes[] = {
 int64_t nowSeconds()
 {
     return static_cast<int64_t>(std::time(nullptr));
+}
+
+// What tells one state of a file from another: its inode (a file renamed
+// into its place), its size and its modification time in nanoseconds. None
+// when the file cannot be examined.
+std::optional<std::array<int64_t, 4>> fileStamp(const boost::filesystem::path& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return std::array<int64_t, 4>{
+        static_cast<int64_t>(status.st_ino), static_cast<int64_t>(status.st_size),
+        static_cast<int64_t>(status.st_mtim.tv_sec), static_cast<int64_t>(status.st_mtim.tv_nsec)};
 }
 
 } // namespace
@@ -390,12 +406,17 @@ bool Database::Impl::attachTagModel(const boost::filesystem::path& tagsPath, boo
 {
     bool readable = true;
     boost::system::error_code ec;
+    tagsFileRead.reset();
     if (!tagsPath.empty() && boost::filesystem::is_regular_file(tagsPath, ec))
     {
         try
         {
+            // Taken before the read: a file written meanwhile differs from
+            // it and is read again.
+            const auto stamp = fileStamp(tagsPath);
             AM_Sqlite::attachDatabase(db, tagsPath.string(), kTagsSchema);
             loadTagModel();
+            tagsFileRead = stamp;
             return true;
         }
         catch (const std::exception& e)
@@ -432,6 +453,11 @@ bool Database::Impl::refreshIncompleteTagModel()
         return false;
     boost::system::error_code ec;
     if (tagsFile.empty() || !boost::filesystem::is_regular_file(tagsFile, ec))
+        return false;
+    // A model read from the file as it still is stays: a definition without
+    // favourite marks gives a finished tags database without them, and
+    // reading it at every tick replaced the model under the views.
+    if (tagsFileRead && tagsFileRead == fileStamp(tagsFile))
         return false;
     const auto writer = lockWriter();
     try

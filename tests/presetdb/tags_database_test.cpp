@@ -408,4 +408,35 @@ TEST(TagsDatabaseOpen, AFirstBuildThatFailsLeavesNoFileBehind)
     EXPECT_EQ(database.impl().tagModel().nksMapping, nullptr) << "no mapping with one group";
 }
 
+// A definition without a "Favourites" line builds a tags database without
+// marks. The model read from it is not read again at every tick (which
+// replaced it under the views that look into it), only once another host has
+// written the file anew.
+TEST(TagsDatabaseOpen, AModelWithoutMarksIsReadAgainOnlyWhenItsFileChanges)
+{
+    DbFolder f;
+    writeFile(f.tags, "Categories:\n'Bass: Sub Bass'\nFeatures:\n'Mono'\n");
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    AM_Presets::Database database(f.db);
+    AM_Presets::Database::Impl& impl = database.impl();
+    ASSERT_TRUE(qxr_test::openDb(impl, f));
+    qxr_test::finishScan(impl);
+    ASSERT_EQ(impl.tagModel().findGroupByName("Favourites", AM_Tags::sameName), nullptr);
+    const uint64_t loads = impl.tagModelLoads();
+    for (int tick = 0; tick < 3; ++tick)
+        impl.timerCallback();
+    EXPECT_EQ(impl.tagModelLoads(), loads) << "the file did not change";
+
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    qxr_test::setModified(f.tags, 100);
+    AM_Tags::createTagsDatabase(f.tags + "db", f.tags, f.nksmap);
+    for (int tick = 0; tick < 3; ++tick)
+        impl.timerCallback();
+    EXPECT_EQ(impl.tagModelLoads(), loads + 1) << "read once more, then complete";
+    const AM_Tags::TagGroup* marks =
+        impl.tagModel().findGroupByName("Favourites", AM_Tags::sameName);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_EQ(marks->tags.size(), 5u);
+}
+
 } // namespace
