@@ -174,6 +174,21 @@ void AM_View_PresetTagger::setParameterValue(int32_t i, const void* value)
     const auto bytes = static_cast<size_t>(std::max(parameter->maxValue, 0.0f));
     const std::string text(static_cast<const char*>(value),
                            strnlen(static_cast<const char*>(value), bytes));
+    // The block holds the names of as many tags as fit and is cut before a
+    // character: a text within a character of its end may lack the last
+    // tags, which the current preset's record has.
+    constexpr size_t kLongestCharacterBytes = 4;
+    ModulePresetList* list = library();
+    if (text.size() + kLongestCharacterBytes >= bytes && list && list->currentPresetID &&
+        list->hasUsableDatabase())
+    {
+        for (int64_t tag : list->presetTagIDs(*list->currentPresetID))
+            if (const AM_Tags::TagGroup* owner = model->groupOfTag(tag);
+                owner && (owner->tagGroupID == tagGroup->tagGroupID ||
+                          owner->parentID == tagGroup->tagGroupID))
+                presetTags.push_back(tag);
+        return;
+    }
     if (!text.empty())
         presetTags = model->tagIDsFromText(text, *tagGroup);
 }

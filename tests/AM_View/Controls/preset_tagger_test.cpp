@@ -271,4 +271,45 @@ TEST_F(TaggerOverAModelReadAgain, FollowsTheNewModelOfAnotherHost)
     tagger->draw(&frame);
 }
 
+// Features with long names: the names of all twelve do not fit in the
+// 512 bytes of the metadata text "MetaF".
+class TaggerOfLongNames : public PresetTagger
+{
+protected:
+    void fillDataFolder() override
+    {
+        PresetTagger::fillDataFolder();
+        std::string features;
+        for (int i = 0; i < 12; ++i)
+            features += (i ? ", " : "") + std::string(40, 'a' + i) + " " + std::to_string(i);
+        std::ofstream(dataFolder + "/Data/Scripts/QuintarXR_Presets.tags")
+            << "Favourites: 3\nCategories:\n'Bass: Sub Bass'\nFeatures:\n'" << features
+            << "'\nCharacter:\n'Bright, Dark'\n";
+    }
+    void SetUp() override
+    {
+        PresetTagger::SetUp();
+        tagger->connectParameterPort(0, provider->findParameter("PCore", "MetaF"));
+        ASSERT_EQ(tagger->getTagGroup()->name, "Features");
+    }
+};
+
+TEST_F(TaggerOfLongNames, TagsBeyondTheMetadataTextAreShownAndCanBeCleared)
+{
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        pressCell(0, i);
+        viewMan->windowTick();
+    }
+    const std::vector<int64_t> all = library()->presetTagIDs(*library()->currentPresetID);
+    ASSERT_EQ(all.size(), 12u);
+    EXPECT_EQ(tagger->getPresetTags(), all) << "every stored tag shows selected";
+
+    pressCell(0, 11);
+    viewMan->windowTick();
+    EXPECT_FALSE(stored(all.back())) << "the last cell clears its tag";
+    EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>(all.begin(), all.end() - 1));
+    EXPECT_EQ(presetText().find(std::string(40, 'l')), std::string::npos);
+}
+
 } // namespace
