@@ -178,19 +178,26 @@ void AM_View_PresetTagger::setParameterValue(int32_t i, const void* value)
     // character: a text within a character of its end may lack the last
     // tags, which the current preset's record has.
     constexpr size_t kLongestCharacterBytes = 4;
-    ModulePresetList* list = library();
-    if (text.size() + kLongestCharacterBytes >= bytes && list && list->currentPresetID &&
-        list->hasUsableDatabase())
-    {
-        for (int64_t tag : list->presetTagIDs(*list->currentPresetID))
-            if (const AM_Tags::TagGroup* owner = model->groupOfTag(tag);
-                owner && (owner->tagGroupID == tagGroup->tagGroupID ||
-                          owner->parentID == tagGroup->tagGroupID))
-                presetTags.push_back(tag);
+    if (text.size() + kLongestCharacterBytes >= bytes && readStoredTags())
         return;
-    }
     if (!text.empty())
         presetTags = model->tagIDsFromText(text, *tagGroup);
+}
+
+bool AM_View_PresetTagger::readStoredTags()
+{
+    ModulePresetList* list = library();
+    const AM_Tags::Description* model = tagModel();
+    const AM_Tags::TagGroup* tagGroup = group();
+    if (!list || !list->currentPresetID || !list->hasUsableDatabase() || !model || !tagGroup)
+        return false;
+    presetTags.clear();
+    for (int64_t tag : list->presetTagIDs(*list->currentPresetID))
+        if (const AM_Tags::TagGroup* owner = model->groupOfTag(tag);
+            owner &&
+            (owner->tagGroupID == tagGroup->tagGroupID || owner->parentID == tagGroup->tagGroupID))
+            presetTags.push_back(tag);
+    return true;
 }
 
 int32_t AM_View_PresetTagger::getPropertyDescriptors(AM_View_Property* d)
@@ -552,6 +559,11 @@ bool AM_View_PresetTagger::mouseDown(const AM_Point& point, uint32_t modifiers)
     (void)modifiers;
     notSavedTold = false;
     followTagModel();
+    // Another editor on the same library may have changed the preset's tags
+    // since the cells were read: a press goes from what is stored, so that
+    // it never sets both tags of a pair or a sub-group's general tag beside
+    // a specific one.
+    readStoredTags();
     if (group())
     {
         auto hits = [&point](const AM_Rect& r)

@@ -80,6 +80,10 @@ private:
     std::vector<const AM_Tags::TagGroup*> subGroups() const;
     bool subGroupHolds(int32_t index, int64_t tag, bool withGeneral) const;
     bool carriesTag(int64_t tag) const;
+    // presetTags becomes the current preset's tags of the group as the
+    // database holds them; false (presetTags kept) without a current preset
+    // in a usable database.
+    bool readStoredTags();
     void add(int64_t tag);
     void remove(int64_t tag);
     // The database side of a change, on the current preset: only with a

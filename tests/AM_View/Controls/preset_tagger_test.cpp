@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -63,10 +64,11 @@ protected:
     {
         return library()->getDatabase()->impl().hasTag(*library()->currentPresetID, tag);
     }
-    void pressCell(int32_t column, int32_t index)
+    void pressCell(int32_t column, int32_t index) { pressCell(*tagger, column, index); }
+    static void pressCell(AM_View_PresetTagger& on, int32_t column, int32_t index)
     {
-        const AM_Rect cell = tagger->cellRect(column, index);
-        tagger->mouseDown({cell.x + cell.w / 2, cell.y + cell.h / 2}, 0);
+        const AM_Rect cell = on.cellRect(column, index);
+        on.mouseDown({cell.x + cell.w / 2, cell.y + cell.h / 2}, 0);
     }
     std::string presetText()
     {
@@ -153,8 +155,11 @@ TEST_F(PresetTagger, AnEleventhCategoryTagIsRefusedWithABox)
     const int32_t last = tagger->cellCount() - 1;
     pressCell(0, last);
     pressCell(0, last);
-    EXPECT_FALSE(stored(subs.back()->tags[0].tagID));
-    EXPECT_TRUE(tagger->getPresetTags().empty()) << "the cell stays unselected";
+    const int64_t general = subs.back()->tags[0].tagID;
+    EXPECT_FALSE(stored(general));
+    const std::vector<int64_t>& shown = tagger->getPresetTags();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), general), 0) << "the cell stays unselected";
+    EXPECT_EQ(shown.size(), 10u) << "the ten stored tags show";
     ASSERT_EQ(viewMan->getQueuedModalBoxCount() + (viewMan->getCurrentModalBox() ? 1 : 0),
               boxes + 1);
 }
@@ -228,6 +233,49 @@ TEST_F(PresetTagger, TheFlatListLaysItsCellsInsideTheControl)
         EXPECT_LE(cell.x + cell.w, 220.0f + 0.05f) << i;
     }
     const_cast<AM_Tags::Description*>(viewMan->getPresetTagTable())->displaysGroups = true;
+}
+
+// Two editors on the same library show the same preset; the other one's
+// tagger has not heard of this one's change when it is pressed.
+TEST_F(PresetTagger, APressInAnotherEditorGoesFromTheStoredTags)
+{
+    qxr_test::InstanceEditor other;
+    ASSERT_TRUE(other.open(timers));
+    settle(other);
+    selectFolder(other, "\\Local\\Pads");
+    ASSERT_TRUE(library(other)->loadPreset(library(other)->getItems()[0]));
+    ASSERT_EQ(library(other)->currentPresetID, library()->currentPresetID);
+    auto& otherTagger = addView<AM_View_PresetTagger>(other, {0, 0, 220, 200});
+    const auto tick = [&]
+    {
+        viewMan->windowTick();
+        other.viewMan->windowTick();
+    };
+
+    // A pair: Dark there switches off the Bright set here.
+    tagger->setTagGroup("Character");
+    otherTagger.setTagGroup("Character");
+    pressCell(0, 0);
+    tick();
+    pressCell(otherTagger, 0, 1);
+    tick();
+    EXPECT_FALSE(stored(tagNamed("Character", "Bright")));
+    EXPECT_TRUE(stored(tagNamed("Character", "Dark")));
+    EXPECT_EQ(otherTagger.getPresetTags(), std::vector<int64_t>{tagNamed("Character", "Dark")});
+
+    // A sub-group: a specific tag there takes the place of the general one.
+    tagger->setTagGroup("Categories");
+    otherTagger.setTagGroup("Categories");
+    pressCell(0, 0);
+    pressCell(0, 0);
+    tick();
+    ASSERT_TRUE(stored(tagNamed("Bass", "Bass")));
+    pressCell(otherTagger, 0, 0);
+    pressCell(otherTagger, 1, 0);
+    tick();
+    EXPECT_FALSE(stored(tagNamed("Bass", "Bass")));
+    EXPECT_TRUE(stored(tagNamed("Bass", "Sub Bass")));
+    EXPECT_EQ(presetText().find("Bass:Bass"), std::string::npos) << presetText();
 }
 
 // A tag definition written without favourite marks: the database reads its
