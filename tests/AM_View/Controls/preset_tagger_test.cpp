@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,6 +359,43 @@ TEST_F(TaggerOfLongNames, TagsBeyondTheMetadataTextAreShownAndCanBeCleared)
     EXPECT_FALSE(stored(all.back())) << "the last cell clears its tag";
     EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>(all.begin(), all.end() - 1));
     EXPECT_EQ(presetText().find(std::string(40, 'l')), std::string::npos);
+}
+
+// Another host holds the library's database locked while this editor
+// opens: the tagger is made before the library has its tag model.
+class TaggerBeforeTheLibraryOpens : public qxr_test::PresetViewsRig
+{
+protected:
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        for (const char* file : {"QuintarXR_Presets.tags", "QuintarXR.nksmap"})
+            fs::copy_file(qxr_test::factoryDataFolder() / "Data/Scripts" / file,
+                          dataFolder + "/Data/Scripts/" + file,
+                          fs::copy_options::overwrite_existing);
+        fs::create_directories(dataFolder + "/PresetDatabase");
+        otherHost.emplace(
+            AM_Sqlite::openDatabase(dataFolder + "/PresetDatabase/QuintarXR_Presets.presetsdb"));
+        AM_Sqlite::execute(*otherHost, "BEGIN EXCLUSIVE; CREATE TABLE IF NOT EXISTS held(a);");
+    }
+
+    std::optional<AM_Sqlite::Connection> otherHost;
+};
+
+TEST_F(TaggerBeforeTheLibraryOpens, ShowsItsGroupOnceTheLibraryIsOpen)
+{
+    auto& tagger = addView<AM_View_PresetTagger>({0, 0, 220, 200});
+    EXPECT_EQ(tagger.getTagGroup(), nullptr) << "no tags yet";
+    AM_Sqlite::execute(*otherHost, "COMMIT;");
+    viewMan->windowTick();
+    settle();
+
+    AM_AGG_Context frame(220, 200);
+    tagger.draw(&frame);
+    ASSERT_NE(tagger.getTagGroup(), nullptr);
+    EXPECT_EQ(tagger.getTagGroup()->name, "Categories");
+    EXPECT_TRUE(tagger.isTwoLevel());
+    EXPECT_EQ(tagger.cellText(0), "Bass");
 }
 
 } // namespace
