@@ -196,6 +196,29 @@ TEST_F(PresetTagger, ATagThePresetFileDoesNotTakeIsNotShownAndIsReported)
     EXPECT_EQ(presetText(), before);
 }
 
+// Another host writes to the library for longer than this one waits: a
+// feature, which no limit refuses, is not set, and the box does not blame
+// the category maximum.
+TEST_F(PresetTagger, AFeatureTheBusyDatabaseRefusesIsNotBlamedOnTheCategoryMaximum)
+{
+    tagger->setTagGroup("Features");
+    const int64_t mono = tagNamed("Features", "Mono");
+    const auto otherHost = AM_Sqlite::openDatabase(library()->getDatabase()->impl().path());
+    AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+    pressCell(0, 0);
+    AM_Sqlite::execute(otherHost, "COMMIT;");
+    EXPECT_FALSE(stored(mono));
+    EXPECT_TRUE(tagger->getPresetTags().empty());
+    viewMan->windowTick();
+    ASSERT_NE(viewMan->getCurrentModalBox(), nullptr);
+    EXPECT_EQ(viewMan->getCurrentModalBox()->getHeadline(), "Tag could not be set.");
+    EXPECT_EQ(viewMan->getCurrentModalBox()->getMessage().find("maximum"), std::string::npos)
+        << viewMan->getCurrentModalBox()->getMessage();
+
+    pressCell(0, 0);
+    EXPECT_TRUE(stored(mono)) << "set once the other host is done";
+}
+
 TEST_F(PresetTagger, NothingIsWrittenWhileTheLibraryIsNotReady)
 {
     tagger->setTagGroup("Features");
