@@ -18,16 +18,51 @@ namespace AM_FileArchive
 namespace
 {
 
-// One part of a version text: its leading decimal digits (at least one).
+// Beyond every part of a version word: a larger part reads as this one.
+constexpr uint32_t kBeyondVersionPart = 0x10000;
+
+// One part of a version text: its leading decimal digits (at least one). A
+// number beyond what any part of a version word holds reads as
+// kBeyondVersionPart, so that its size is kept without an overflow.
 uint32_t versionPart(const std::string& part)
 {
     if (part.empty() || part[0] < '0' || part[0] > '9')
         throw std::invalid_argument("version part '" + part + "' is not a number");
-    size_t used = 0;
-    const unsigned long value = std::stoul(part, &used, 10);
-    if (value > 0xFFFFFFFFul)
-        throw std::out_of_range("version part '" + part + "' is out of range");
-    return static_cast<uint32_t>(value);
+    uint32_t value = 0;
+    for (size_t i = 0; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(part[i] - '0'),
+                                   kBeyondVersionPart);
+    return value;
+}
+
+// The lowest version word that is not below the version major.minor.patch.
+// A part beyond its bits carries into the part before it, as the version
+// after it does (1.0.256 comes after every 1.0.x, so the word of 1.1.0 is
+// the first that meets it), where cutting it to its bits read 1.0.256 as
+// 1.0.0 and let a product older than the soundset needs install it. A major
+// beyond 16 bits is met by no product: the largest word.
+uint32_t lowestVersionWordNotBelow(uint32_t major, uint32_t minor, uint32_t patch)
+{
+    if (patch > 0xFFu)
+    {
+        patch = 0;
+        ++minor;
+    }
+    if (minor > 0xFFu)
+    {
+        minor = 0;
+        patch = 0;
+        ++major;
+    }
+    if (major > 0xFFFFu)
+        return 0xFFFFFFFFu;
+    return versionWord(major, minor, patch);
+}
+
+// Whether each part fits its bits in a version word.
+bool fitsVersionWord(uint32_t major, uint32_t minor, uint32_t patch)
+{
+    return major <= 0xFFFFu && minor <= 0xFFu && patch <= 0xFFu;
 }
 
 // A description is a few lines. One of megabytes (a zip bomb of spaces)
@@ -225,7 +260,12 @@ void readMinProductVersion(const json& config, Reader& reader)
         uint32_t numbers[3] = {0, 0, 0};
         for (size_t i = 0; i < parts.size(); ++i)
             numbers[i] = versionPart(parts[i]);
-        reader.setValue<unsigned int>(key, versionWord(numbers[0], numbers[1], numbers[2]));
+        const uint32_t word = lowestVersionWordNotBelow(numbers[0], numbers[1], numbers[2]);
+        if (!fitsVersionWord(numbers[0], numbers[1], numbers[2]))
+            AM_logFormatted("Warning: config file of {} key '{}' value '{}' has a number beyond "
+                            "a product version; it needs the version word {}.",
+                            pathText(reader), key, text, word);
+        reader.setValue<unsigned int>(key, word);
     }
     catch (const std::exception& e)
     {
@@ -304,6 +344,17 @@ bool wellFormedVersion(const std::string& text)
            std::none_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); });
 }
 
+// Whether each number of a well-formed version text fits its part of a
+// version word.
+bool wellFormedVersionFits(const std::string& text)
+{
+    uint32_t numbers[3] = {0, 0, 0};
+    const std::vector<std::string> parts = splitAtDots(text);
+    for (size_t i = 0; i < parts.size(); ++i)
+        numbers[i] = versionPart(parts[i]);
+    return fitsVersionWord(numbers[0], numbers[1], numbers[2]);
+}
+
 void verifyMinProductVersion(const json& config, VerifyReport& report)
 {
     const std::string key = "min_product_version";
@@ -326,6 +377,12 @@ void verifyMinProductVersion(const json& config, VerifyReport& report)
         report.errors.push_back(fmt::format(
             "config: key '{}' value '{}' has not the correct format of 'x', 'x.x' or 'x.x.x'", key,
             text));
+    else if (!wellFormedVersionFits(text))
+        // No product has such a version: the designer meant another one.
+        report.errors.push_back(fmt::format(
+            "config: key '{}' value '{}' has a number out of range: the first may be at most "
+            "65535, the others at most 255.",
+            key, text));
     else
         report.notes.push_back(fmt::format("config: key '{}' has value '{}'.", key, text));
 }

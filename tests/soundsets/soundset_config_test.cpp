@@ -179,6 +179,14 @@ TEST_F(ReadConfig, MinProductVersionBecomesTheVersionWord)
         {"2", 0x20000, false},
         {"1.4", 0x10400, false},
         {"1.0.2", 65538, false},
+        // A number beyond its part needs the next version a product can
+        // have, not the one its cut bits name (1.0.256 is not 1.0.0).
+        {"1.0.256", 0x10100, false},
+        {"1.255.256", 0x20000, false},
+        {"1.300.7", 0x20000, false},
+        {"2.0.99999999999999999999", 0x20100, false},
+        {"65536", 0xFFFFFFFF, false},
+        {"65535.256", 0xFFFFFFFF, false},
         {"1.2.3.4", std::nullopt, false},
         {"1..2", std::nullopt, true},
         {"x.1", std::nullopt, true},
@@ -257,6 +265,12 @@ TEST_F(VerifyConfig, FindingsOfBadKeys)
         {"{\"min_product_version\": \"\"}",
          "config: key 'min_product_version' value '' has not the correct format of 'x', 'x.x' or "
          "'x.x.x'"},
+        {"{\"min_product_version\": \"1.0.256\"}",
+         "config: key 'min_product_version' value '1.0.256' has a number out of range: the first "
+         "may be at most 65535, the others at most 255."},
+        {"{\"min_product_version\": \"70000.1\"}",
+         "config: key 'min_product_version' value '70000.1' has a number out of range: the first "
+         "may be at most 65535, the others at most 255."},
         {"{\"revision\": 1.5}", "config: key 'revision' is not of type integer."},
         {"{}", "config: missing key 'revision'."},
         {"{\"type\": ", "config: file malformed: '"},
@@ -348,6 +362,11 @@ TEST_F(Compatibility, MainProductVersionAndSubProductDecideInThatOrder)
          "\"min_product_version\": \"1.0.2\", \"sub_product\": \"QuintarXR\"}",
          quintar, false,
          "ERROR: product version 65537 is smaller than required value 65538 in soundset 'A' key "
+         "'min_product_version'."},
+        {"{\"type\": \"vexo-soundset\", \"title\": \"A\", \"main_product\": \"QuintarXR\", "
+         "\"min_product_version\": \"1.0.256\", \"sub_product\": \"QuintarXR\"}",
+         quintar, false,
+         "ERROR: product version 65537 is smaller than required value 65792 in soundset 'A' key "
          "'min_product_version'."},
         {"{\"type\": \"vexo-soundset\", \"title\": \"A\", \"main_product\": \"QuintarXR\"}",
          quintar, false, "ERROR: soundset 'A' hasn't required key 'sub_product'."},
