@@ -483,6 +483,12 @@ bool isPreviewsPackFor(const std::string& subProductName, const Reader& reader)
                        { return entry.path.string().starts_with(".previews"); });
 }
 
+bool installsMainProduct(const std::string& productMainName, const std::string& soundsetMainName)
+{
+    return soundsetMainName == productMainName ||
+           (productMainName == "StrixPN" && soundsetMainName == "Strix2");
+}
+
 bool checkCompatibility(const ProductInfo& product, const Reader& reader)
 {
     const std::string title = getTitle(reader);
@@ -501,7 +507,7 @@ bool checkCompatibility(const ProductInfo& product, const Reader& reader)
         }
         if (*mainProduct != product.mainProductName)
         {
-            if (product.mainProductName != "StrixPN" || *mainProduct != "Strix2")
+            if (!installsMainProduct(product.mainProductName, *mainProduct))
             {
                 AM_logFormatted("ERROR: soundset '{}' product {} not compatible with product {}.",
                                 title, *mainProduct, product.mainProductName);

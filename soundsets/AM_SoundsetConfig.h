@@ -65,6 +65,10 @@ unsigned int getUIntValue(const AM_UserDataMixIn& data, const std::string& key);
 // The items joined with ", ".
 std::string joinStrings(const std::vector<std::string>& items);
 
+// Whether a product of the main product name installs soundsets made for the
+// soundset's main product name: its own, and StrixPN those of Strix2.
+bool installsMainProduct(const std::string& productMainName, const std::string& soundsetMainName);
+
 // Whether the opened archive may be installed into the product: its
 // "main_product", "min_product_version" and "sub_product" are checked in
 // that order. Every refusal is logged. Never throws.

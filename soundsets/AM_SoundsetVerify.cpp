@@ -117,6 +117,15 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
     progress.setMessage("verifying config file");
     factory = reader.hasValue("factory_content");
     verifyConfig(reader, report);
+    // A soundset made for a main product that is not this one (a typo in
+    // the name) is refused by every install: it would pack and then never
+    // install.
+    const std::optional<std::string> mainProduct = reader.findValue<std::string>("main_product");
+    if (mainProduct && !context.mainProductName.empty() &&
+        !installsMainProduct(context.mainProductName, *mainProduct))
+        error(fmt::format("config: key '{}' value '{}' is not the product '{}', which installs "
+                          "only soundsets made for it.",
+                          "main_product", *mainProduct, context.mainProductName));
     if (auto list = reader.findValue<std::vector<std::string>>("sub_product"))
         subProducts = *list;
     else

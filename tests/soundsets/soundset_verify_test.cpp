@@ -165,6 +165,42 @@ TEST_F(Verify, ProductFoldersAndFactoryContent)
     EXPECT_TRUE(has(factory.notes, "preset 'Presets/QuintarXR/Deep.qxp' (verified)"));
 }
 
+// A soundset whose "main_product" names no product that installs it (a typo)
+// fails, where it passed and was packed into an archive no install takes.
+TEST_F(Verify, AMainProductTheProductDoesNotInstallFails)
+{
+    const std::string root = folder({{"Presets/QuintarXR/Bank/a.qxp", preset()}});
+    const std::string typo = "config: key 'main_product' value 'QuintraXR' is not the product "
+                             "'QuintarXR', which installs only soundsets made for it.";
+    const struct
+    {
+        std::string productMain;
+        std::string soundsetMain;
+        std::string error;
+    } cases[] = {
+        {"QuintarXR", "QuintarXR", ""},
+        {"QuintarXR", "QuintraXR", typo},
+        {"QuintarXR", "quintarxr",
+         "config: key 'main_product' value 'quintarxr' is not the product 'QuintarXR', which "
+         "installs only soundsets made for it."},
+        {"StrixPN", "Strix2", ""},
+        // Without a product to check against (a verify of its own) the name is only noted.
+        {"", "QuintraXR", ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string config = qxr_test::soundsetConfig("Alpha");
+        config.replace(config.find("\"QuintarXR\""), 11, "\"" + c.soundsetMain + "\"");
+        qxr_test::writeFile(root + "/config.json", config);
+        context.mainProductName = c.productMain;
+        const VerifyReport& report = verify({root});
+        EXPECT_EQ(passed, c.error.empty()) << c.soundsetMain;
+        EXPECT_EQ(report.errors,
+                  c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
+            << c.productMain << " " << c.soundsetMain;
+    }
+}
+
 TEST_F(Verify, PresetModuleNksAndPreviewChecks)
 {
     const VerifyReport& report = verify({folder({
