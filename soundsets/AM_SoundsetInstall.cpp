@@ -21,6 +21,7 @@
 #include <iterator>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = boost::filesystem;
 
@@ -698,6 +699,49 @@ struct InstallTotals
     uint32_t writes = 0;
 };
 
+// One revision of a soundset per install. Two archives of one title (two
+// revisions dropped together) write the same files and the same install
+// record: both were installed, the second meeting every file the first had
+// written with "already exists". Only the highest revision of each title is
+// kept (the first given of equal ones), in the place of the first given; each
+// one left out is counted with the reason, and the same archive given twice
+// is kept once without a word.
+void keepOneRevisionPerTitle(std::vector<std::unique_ptr<Reader>>& readers,
+                             InstallThreadContext& context)
+{
+    const auto revisionOf = [](const Reader& reader)
+    { return reader.findValue<int>("revision").value_or(0); };
+    std::vector<std::unique_ptr<Reader>> kept;
+    for (std::unique_ptr<Reader>& reader : readers)
+    {
+        const std::string title = getTitle(*reader);
+        const auto same = std::find_if(kept.begin(), kept.end(),
+                                       [&title](const std::unique_ptr<Reader>& other)
+                                       { return getTitle(*other) == title; });
+        if (same == kept.end())
+        {
+            kept.push_back(std::move(reader));
+            continue;
+        }
+        if ((*same)->path() == reader->path())
+        {
+            AM_logFormatted("note: '{}' is given twice; it is installed once.", reader->path());
+            continue;
+        }
+        if (revisionOf(*reader) > revisionOf(**same))
+            std::swap(*same, reader);
+        const std::string text =
+            fmt::format("'{}' (revision {}) was not installed: '{}' (revision {}) of the same "
+                        "soundset '{}' was "
+                        "installed in its place, as one revision of a soundset installs at a time",
+                        reader->path().filename().string(), revisionOf(*reader),
+                        (*same)->path().filename().string(), revisionOf(**same), title);
+        countError(context, text);
+        AM_logFormatted("Error: {}", text);
+    }
+    readers = std::move(kept);
+}
+
 // Reads every archive and builds every file map before anything is written.
 std::vector<PreparedSoundset> prepareInstall(std::vector<std::unique_ptr<Reader>>& readers,
                                              bool quiet, InstallThreadContext& context,
@@ -740,6 +784,7 @@ bool installSoundsets(std::vector<std::unique_ptr<Reader>>& readers, bool quiet,
     try
     {
         progress.setMessage("preparing installation");
+        keepOneRevisionPerTitle(readers, context);
         InstallTotals totals;
         std::vector<PreparedSoundset> prepared = prepareInstall(readers, quiet, context, totals);
         const auto backupRoot =

@@ -532,6 +532,57 @@ TEST_F(Install, SoundsetsInstalledTogetherMayShipTheSameFile)
               (std::vector<std::string>{"init.qxp", "lead.qxp"}));
 }
 
+// Two revisions of one soundset dropped together: the higher one installs
+// and writes the record, whichever comes first; the other is told as not
+// installed (where both were installed and the second met every file the
+// first had written with "already exists"). The same archive given twice
+// installs once, with nothing to tell.
+TEST_F(Install, OfTwoRevisionsOfOneSoundsetOnlyTheHigherInstalls)
+{
+    const auto revision = [this](const std::string& name, int number, const std::string& bytes)
+    {
+        std::string config = qxr_test::soundsetConfig("Alpha");
+        config.replace(config.find("\"revision\": 3"), 13,
+                       "\"revision\": " + std::to_string(number));
+        const std::string path = work.file(name);
+        EXPECT_TRUE(qxr_test::writeZip(path, {{"config.json", config},
+                                              {"Presets/QuintarXR/Bank/lead.qxp", bytes},
+                                              {"Presets/QuintarXR/Bank/" + name + ".qxp", bytes}}));
+        return path;
+    };
+    const std::string older = revision("Alpha-r3.vexo-soundset", 3, kPreset);
+    const std::string newer = revision("Alpha-r4.vexo-soundset", 4, "/*@Meta*/\n#AM=QuintarXR\n");
+    const std::string told = "'Alpha-r3.vexo-soundset' (revision 3) was not installed: "
+                             "'Alpha-r4.vexo-soundset' (revision 4) of the same soundset 'Alpha' "
+                             "was installed in its place, as one revision of a soundset installs "
+                             "at a time";
+    for (const auto& drop :
+         {std::vector<std::string>{older, newer}, std::vector<std::string>{newer, older}})
+    {
+        stdfs::remove_all(presetFolder());
+        stdfs::remove_all(data("Soundsets"));
+        LogCapture log;
+        auto context = install(drop);
+        EXPECT_EQ(context->errorCount, 1u);
+        EXPECT_EQ(context->firstError, told);
+        EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/lead.qxp"),
+                  "/*@Meta*/\n#AM=QuintarXR\n");
+        EXPECT_EQ(qxr_test::folderEntries(presetFolder() + "/Bank"),
+                  (std::vector<std::string>{"Alpha-r4.vexo-soundset.qxp", "lead.qxp"}));
+        EXPECT_EQ(context->installedTitles, std::vector<std::string>{"Alpha"});
+        const auto record = readInstallRecord("vexo", "QuintarXR", "Alpha");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->at("revision"), 4);
+        EXPECT_EQ(progress->message(), "soundsets installed");
+    }
+
+    stdfs::remove_all(presetFolder());
+    auto twice = install({older, older});
+    EXPECT_EQ(twice->errorCount, 0u);
+    EXPECT_EQ(twice->installedTitles, std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/lead.qxp"), kPreset);
+}
+
 // Some archivers begin every name with "./" (and some write "a/./b"): the
 // soundset installs as if the "." elements were not there, its config is
 // found, and its hidden files still stay out.
