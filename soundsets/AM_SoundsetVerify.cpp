@@ -5,6 +5,7 @@
 
 #include "AM_Files/AM_Dialog.h"
 #include "AM_Files/AM_FileNames.h"
+#include "AM_Files/AM_FindDirectory.h"
 #include "AM_Files/AM_SafeWrite.h"
 #include "AudioModulesFrame/engine/AM_PluginDefinition.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -101,6 +102,8 @@ private:
     void checkWavetable(const fs::path& file);
     void checkNksPreset(const fs::path& file);
     void checkNksPreview(const fs::path& file);
+    // A preview the pack leaves out as a hidden name.
+    void checkHiddenPreview(const fs::path& file);
     void checkCounterparts(const ContentGroup& group);
 
     Reader& reader;
@@ -141,6 +144,10 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
     for (const RefusedEntry& refused : reader.refusedEntries())
         if (packed(refused.name))
             error(fmt::format("'{}' left out: {}.", refused.name, refused.reason));
+    if (plainFolder)
+        for (const Entry& entry : reader.entries())
+            if (!entry.isFolder && hasHiddenElement(entry.path))
+                checkHiddenPreview(entry.path);
     std::vector<Entry> entries;
     std::copy_if(reader.entries().begin(), reader.entries().end(), std::back_inserter(entries),
                  [&packed](const Entry& entry) { return packed(entry.path); });
@@ -429,6 +436,37 @@ void SoundsetCheck::checkNksPreview(const fs::path& file)
         return;
     groupOf(*definition).previews[product].insert(contentKey(file));
     note(fmt::format("nks preview '{}' found", name));
+}
+
+void SoundsetCheck::checkHiddenPreview(const fs::path& file)
+{
+    // A designer who copies the layout of an installed NKS folder puts the
+    // previews into ".previews" folders, which the pack leaves out with
+    // every hidden name: the archive would lack them without a word. The
+    // install makes the ".previews" folder itself, from the preview's place
+    // below "NKS Previews".
+    const std::vector<fs::path> elements = elementsOf(file);
+    const auto previews =
+        std::find(elements.begin(), elements.end(), fs::path(AM_FolderNames::kPreviews));
+    // A hidden file of its own (the "._" twin a copy to a memory card
+    // leaves) is no preview.
+    if (previews == elements.end() || file.extension() != ".ogg" ||
+        file.filename().string().starts_with('.'))
+        return;
+    std::string place = fmt::format("below 'NKS Previews/<product>/', without the '{}' folder",
+                                    AM_FolderNames::kPreviews);
+    // Top folder / product / ... / .previews / ... / preview.
+    if (previews - elements.begin() >= 2 && !hasHiddenElement(elements[0] / elements[1]))
+    {
+        fs::path moved = fs::path("NKS Previews") / elements[1];
+        for (auto element = elements.begin() + 2; element != elements.end(); ++element)
+            if (element != previews)
+                moved /= *element;
+        place = fmt::format("at '{}'", moved.string());
+    }
+    error(fmt::format("'{}' is left out of the pack, as is every name beginning with '.': place "
+                      "the preview {}, and the install puts it into its '{}' folder.",
+                      file.string(), place, AM_FolderNames::kPreviews));
 }
 
 bool hasContent(const ContentMap& map, const std::string& product)

@@ -284,6 +284,44 @@ TEST_F(Verify, CounterpartsOfPresetsNksPresetsAndPreviews)
                                          "product QuintarXR, but no NKS presets"));
 }
 
+// Previews laid out as in an installed NKS folder, in ".previews" folders,
+// are left out of the pack as hidden names: the verify fails with each and
+// says where it belongs, where it passed and the archive lacked them. At
+// that place the folder passes. Other hidden files stay passed over.
+TEST_F(Verify, PreviewsInPreviewsFoldersFailWithTheirPlace)
+{
+    const std::string root =
+        folder({{"Presets/QuintarXR/Bass/Deep.qxp", preset()},
+                {"NKS Presets/QuintarXR/Bass/Deep.nksf", "#AM=QuintarXR\n"},
+                {"NKS Previews/QuintarXR/Bass/.previews/Deep.nksf.ogg", "ogg"},
+                {"NKS Presets/QuintarXR/Bass/.previews/Deep.nksf.ogg", "ogg"},
+                {".previews/Deep.nksf.ogg", "ogg"},
+                {"NKS Previews/QuintarXR/Bass/.previews/._Deep.nksf.ogg", "fork"},
+                {".git/x.ogg", "x"}});
+    const std::string tail = "is left out of the pack, as is every name beginning with '.': place "
+                             "the preview ";
+    const std::string installed = ", and the install puts it into its '.previews' folder.";
+    const VerifyReport& report = verify({root});
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(report.errors,
+              (std::vector<std::string>{
+                  "'.previews/Deep.nksf.ogg' " + tail +
+                      "below 'NKS Previews/<product>/', without the '.previews' folder" + installed,
+                  "'NKS Presets/QuintarXR/Bass/.previews/Deep.nksf.ogg' " + tail +
+                      "at 'NKS Previews/QuintarXR/Bass/Deep.nksf.ogg'" + installed,
+                  "'NKS Previews/QuintarXR/Bass/.previews/Deep.nksf.ogg' " + tail +
+                      "at 'NKS Previews/QuintarXR/Bass/Deep.nksf.ogg'" + installed,
+              }));
+
+    for (const char* hidden : {"/NKS Previews/QuintarXR/Bass/.previews",
+                               "/NKS Presets/QuintarXR/Bass/.previews", "/.previews"})
+        stdfs::remove_all(root + hidden);
+    qxr_test::writeFile(root + "/NKS Previews/QuintarXR/Bass/Deep.nksf.ogg", "ogg");
+    const VerifyReport& moved = verify({root});
+    EXPECT_TRUE(passed) << moved.errors.front();
+    EXPECT_TRUE(has(moved.notes, "nks preview 'NKS Previews/QuintarXR/Bass/Deep.nksf.ogg' found"));
+}
+
 // Dots in a preset's name are part of the name: "Pad 1.5" and "Pad 1.6" in
 // two banks are no duplicates, and each pairs with its own NKS preset and
 // preview, so the folder passes and can be packed.
