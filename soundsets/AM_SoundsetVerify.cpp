@@ -130,7 +130,18 @@ void SoundsetCheck::run(Progress& progress, bool plainFolder)
                           "only soundsets made for it.",
                           "main_product", *mainProduct, context.mainProductName));
     if (auto list = reader.findValue<std::vector<std::string>>("sub_product"))
+    {
         subProducts = *list;
+        // The install of the product's own soundsets also wants the running
+        // edition among the sub products; a typo there goes unseen by the
+        // file checks when no file names an edition (a pack of wavetables).
+        if (mainProduct && !context.mainProductName.empty() &&
+            *mainProduct == context.mainProductName && !context.subProductName.empty() &&
+            !contains(subProducts, context.subProductName))
+            error(fmt::format("config: key '{}' lacks the edition '{}', which installs only "
+                              "soundsets made for it.",
+                              "sub_product", context.subProductName));
+    }
     else
         error(fmt::format("soundset has no key '{}'.", "sub_product"));
     progress.setMessage("verifying files");

@@ -165,39 +165,49 @@ TEST_F(Verify, ProductFoldersAndFactoryContent)
     EXPECT_TRUE(has(factory.notes, "preset 'Presets/QuintarXR/Deep.qxp' (verified)"));
 }
 
-// A soundset whose "main_product" names no product that installs it (a typo)
-// fails, where it passed and was packed into an archive no install takes.
-TEST_F(Verify, AMainProductTheProductDoesNotInstallFails)
+// A soundset whose "main_product" or "sub_product" names no product or
+// edition that installs it (a typo) fails, where it passed and was packed
+// into an archive no install takes.
+TEST_F(Verify, NamesTheProductDoesNotInstallFail)
 {
-    const std::string root = folder({{"Presets/QuintarXR/Bank/a.qxp", preset()}});
-    const std::string typo = "config: key 'main_product' value 'QuintraXR' is not the product "
-                             "'QuintarXR', which installs only soundsets made for it.";
+    const std::string root = folder({{"Wavetables/Alpha/w.wav", "w"}});
+    const auto notTheProduct = [](const std::string& value)
+    {
+        return "config: key 'main_product' value '" + value +
+               "' is not the product 'QuintarXR', which installs only soundsets made for it.";
+    };
+    const std::string noEdition = "config: key 'sub_product' lacks the edition 'QuintarXR', which "
+                                  "installs only soundsets made for it.";
     const struct
     {
         std::string productMain;
         std::string soundsetMain;
+        std::string soundsetSubs;
         std::string error;
     } cases[] = {
-        {"QuintarXR", "QuintarXR", ""},
-        {"QuintarXR", "QuintraXR", typo},
-        {"QuintarXR", "quintarxr",
-         "config: key 'main_product' value 'quintarxr' is not the product 'QuintarXR', which "
-         "installs only soundsets made for it."},
-        {"StrixPN", "Strix2", ""},
-        // Without a product to check against (a verify of its own) the name is only noted.
-        {"", "QuintraXR", ""},
+        {"QuintarXR", "QuintarXR", "[\"QuintarXR\"]", ""},
+        {"QuintarXR", "QuintarXR", "[\"Other\", \"QuintarXR\"]", ""},
+        {"QuintarXR", "QuintraXR", "[\"QuintarXR\"]", notTheProduct("QuintraXR")},
+        {"QuintarXR", "quintarxr", "[\"QuintarXR\"]", notTheProduct("quintarxr")},
+        {"QuintarXR", "QuintarXR", "[\"QuintraXR\"]", noEdition},
+        {"QuintarXR", "QuintarXR", "\"QuintraXR\"", noEdition},
+        {"QuintarXR", "QuintarXR", "[]", noEdition},
+        {"StrixPN", "Strix2", "[\"QuintarXR\"]", ""},
+        // Without a product to check against (a verify of its own) the names are only noted.
+        {"", "QuintraXR", "[\"QuintraXR\"]", ""},
     };
     for (const auto& c : cases)
     {
         std::string config = qxr_test::soundsetConfig("Alpha");
+        config.replace(config.find("[\"QuintarXR\"]"), 13, c.soundsetSubs);
         config.replace(config.find("\"QuintarXR\""), 11, "\"" + c.soundsetMain + "\"");
         qxr_test::writeFile(root + "/config.json", config);
         context.mainProductName = c.productMain;
         const VerifyReport& report = verify({root});
-        EXPECT_EQ(passed, c.error.empty()) << c.soundsetMain;
+        EXPECT_EQ(passed, c.error.empty()) << c.soundsetMain << " " << c.soundsetSubs;
         EXPECT_EQ(report.errors,
                   c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error})
-            << c.productMain << " " << c.soundsetMain;
+            << c.productMain << " " << c.soundsetMain << " " << c.soundsetSubs;
     }
 }
 
