@@ -18,6 +18,16 @@ namespace AM_FileArchive
 namespace
 {
 
+// Whether the value is an integer that a revision (a 32-bit signed number)
+// holds.
+bool revisionFits(const json& value)
+{
+    return value.is_number_integer() &&
+           (value.is_number_unsigned()
+                ? value.get<uint64_t>() <= uint64_t(INT32_MAX)
+                : value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX);
+}
+
 // Beyond every part of a version word: a larger part reads as this one.
 constexpr uint32_t kBeyondVersionPart = 0x10000;
 
@@ -282,11 +292,7 @@ void readRevision(const json& config, Reader& reader)
         warnMissing(reader, "revision");
         return;
     }
-    const bool fits = found->is_number_integer() &&
-                      (found->is_number_unsigned() ? found->get<uint64_t>() <= uint64_t(INT32_MAX)
-                                                   : found->get<int64_t>() >= INT32_MIN &&
-                                                         found->get<int64_t>() <= INT32_MAX);
-    if (!fits)
+    if (!revisionFits(*found))
     {
         AM_logFormatted("Error: config file of {} key '{}' is not of type integer.",
                         pathText(reader), "revision");
@@ -395,6 +401,13 @@ void verifyRevision(const json& config, VerifyReport& report)
         report.errors.push_back(fmt::format("config: missing key '{}'.", key));
     else if (!found->is_number_integer())
         report.errors.push_back(fmt::format("config: key '{}' is not of type integer.", key));
+    else if (!revisionFits(*found))
+        // The install would read no revision at all: its record would say
+        // 0, and of two revisions dropped together this one would count as
+        // the older.
+        report.errors.push_back(fmt::format(
+            "config: key '{}' value '{}' is out of range: it may be at most {} and at least {}.",
+            key, found->dump(), INT32_MAX, INT32_MIN));
     else
         report.notes.push_back(fmt::format("config: key '{}' has value '{}'.", key, found->dump()));
 }

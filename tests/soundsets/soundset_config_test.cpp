@@ -272,6 +272,12 @@ TEST_F(VerifyConfig, FindingsOfBadKeys)
          "config: key 'min_product_version' value '70000.1' has a number out of range: the first "
          "may be at most 65535, the others at most 255."},
         {"{\"revision\": 1.5}", "config: key 'revision' is not of type integer."},
+        {"{\"revision\": 2147483648}",
+         "config: key 'revision' value '2147483648' is out of range: it may be at most 2147483647 "
+         "and at least -2147483648."},
+        {"{\"revision\": -2147483649}",
+         "config: key 'revision' value '-2147483649' is out of range: it may be at most "
+         "2147483647 and at least -2147483648."},
         {"{}", "config: missing key 'revision'."},
         {"{\"type\": ", "config: file malformed: '"},
     };
