@@ -466,14 +466,16 @@ void SoundsetCheck::checkHiddenPreview(const fs::path& file)
         return;
     std::string place = fmt::format("below 'NKS Previews/<product>/', without the '{}' folder",
                                     AM_FolderNames::kPreviews);
-    // Top folder / product / ... / .previews / ... / preview.
-    if (previews - elements.begin() >= 2 && !hasHiddenElement(elements[0] / elements[1]))
+    // Top folder / product / ... / .previews / ... / preview; a place that
+    // would still be hidden is not offered.
+    if (previews - elements.begin() >= 2)
     {
         fs::path moved = fs::path("NKS Previews") / elements[1];
         for (auto element = elements.begin() + 2; element != elements.end(); ++element)
             if (element != previews)
                 moved /= *element;
-        place = fmt::format("at '{}'", moved.string());
+        if (!hasHiddenElement(moved))
+            place = fmt::format("at '{}'", moved.string());
     }
     error(fmt::format("'{}' is left out of the pack, as is every name beginning with '.': place "
                       "the preview {}, and the install puts it into its '{}' folder.",

@@ -306,6 +306,7 @@ TEST_F(Verify, PreviewsInPreviewsFoldersFailWithTheirPlace)
                 {"NKS Previews/QuintarXR/Bass/.previews/Deep.nksf.ogg", "ogg"},
                 {"NKS Presets/QuintarXR/Bass/.previews/Deep.nksf.ogg", "ogg"},
                 {".previews/Deep.nksf.ogg", "ogg"},
+                {"NKS Previews/QuintarXR/.old/.previews/Deep.nksf.ogg", "ogg"},
                 {"NKS Previews/QuintarXR/Bass/.previews/._Deep.nksf.ogg", "fork"},
                 {".git/x.ogg", "x"}});
     const std::string tail = "is left out of the pack, as is every name beginning with '.': place "
@@ -319,12 +320,15 @@ TEST_F(Verify, PreviewsInPreviewsFoldersFailWithTheirPlace)
                       "below 'NKS Previews/<product>/', without the '.previews' folder" + installed,
                   "'NKS Presets/QuintarXR/Bass/.previews/Deep.nksf.ogg' " + tail +
                       "at 'NKS Previews/QuintarXR/Bass/Deep.nksf.ogg'" + installed,
+                  "'NKS Previews/QuintarXR/.old/.previews/Deep.nksf.ogg' " + tail +
+                      "below 'NKS Previews/<product>/', without the '.previews' folder" + installed,
                   "'NKS Previews/QuintarXR/Bass/.previews/Deep.nksf.ogg' " + tail +
                       "at 'NKS Previews/QuintarXR/Bass/Deep.nksf.ogg'" + installed,
               }));
 
-    for (const char* hidden : {"/NKS Previews/QuintarXR/Bass/.previews",
-                               "/NKS Presets/QuintarXR/Bass/.previews", "/.previews"})
+    for (const char* hidden :
+         {"/NKS Previews/QuintarXR/Bass/.previews", "/NKS Presets/QuintarXR/Bass/.previews",
+          "/.previews", "/NKS Previews/QuintarXR/.old"})
         stdfs::remove_all(root + hidden);
     qxr_test::writeFile(root + "/NKS Previews/QuintarXR/Bass/Deep.nksf.ogg", "ogg");
     const VerifyReport& moved = verify({root});
