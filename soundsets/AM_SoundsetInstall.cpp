@@ -150,6 +150,16 @@ FolderMap buildFolderMap(const std::string& makerName, const std::string& mainPr
     return map;
 }
 
+FolderMap previewsPackFolderMap(const std::string& makerName, const std::string& mainProductName,
+                                const std::string& subProduct)
+{
+    FolderMap map;
+    addFolderMapEntries(map,
+                        {AM_FolderNames::kPreviews, 1, SDir_NKSPreviews, kMapPreviewsPack, {}, {}},
+                        makerName, mainProductName, subProduct);
+    return map;
+}
+
 std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const fs::path& entry,
                                         const std::vector<std::string>& subProducts,
                                         bool installNks, bool isFolder)
@@ -167,7 +177,8 @@ std::optional<MappedEntry> mapEntryPath(const FolderMap& map, const fs::path& en
                                       if (candidate.archiveFolder != top)
                                           return false;
                                       if (candidate.mapMode == kMapFolder ||
-                                          candidate.mapMode == kMapFolderAlike)
+                                          candidate.mapMode == kMapFolderAlike ||
+                                          candidate.mapMode == kMapPreviewsPack)
                                           return true;
                                       return candidate.subProduct == second;
                                   });
@@ -319,10 +330,21 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         reader.findValue<std::vector<std::string>>("sub_product")
             .value_or(std::vector<std::string>{});
     InstallFileMap fileMap;
+    // A pack of previews holds them in the hidden folder they install into:
+    // its names are judged below it.
+    const bool previewsPack = std::any_of(map.begin(), map.end(),
+                                          [](const SoundsetContentFolder& row)
+                                          { return row.mapMode == kMapPreviewsPack; });
+    const auto skipped = [previewsPack](const fs::path& path)
+    {
+        if (previewsPack && firstElementIs(path, AM_FolderNames::kPreviews))
+            return isSkippedEntry(joinElements(elementsOf(path), 1));
+        return isSkippedEntry(path);
+    };
     for (const RefusedEntry& refused : reader.refusedEntries())
     {
         const fs::path path = plainEntryPath(refused.name);
-        if (isSkippedEntry(path))
+        if (skipped(path))
             continue;
         refuseEntry(context, reader, refused.name, refused.reason);
         if (const std::string module = moduleOf(path); !module.empty())
@@ -338,7 +360,7 @@ InstallFileMap buildInstallFileMap(Reader& reader, bool quiet, const FolderMap& 
         const fs::path path = plainEntryPath(entry.path);
         if (path.empty())
             continue;
-        if (isSkippedEntry(path))
+        if (skipped(path))
         {
             if (!quiet)
                 AM_logFormatted("note: skipping {} by name filter.", entry.path);
@@ -751,13 +773,20 @@ std::vector<PreparedSoundset> prepareInstall(std::vector<std::unique_ptr<Reader>
     for (const std::unique_ptr<Reader>& reader : readers)
     {
         const std::string title = getTitle(*reader);
+        // A pack of NKS previews has no description; the drop's check took
+        // it for the running edition by its name and its entries, and the
+        // user dropped it for its previews.
+        const bool previewsPack =
+            !reader->hasValue("main_product") && isPreviewsPackFor(context.subProductName, *reader);
         const auto subProducts = reader->findValue<std::vector<std::string>>("sub_product");
-        if (!subProducts)
+        if (!subProducts && !previewsPack)
             throw std::runtime_error(
                 fmt::format("soundset '{}' hasn't required key 'sub_product'", title));
         const FolderMap map =
-            buildFolderMap(context.makerName, context.mainProductName, *subProducts);
-        bool installNks = reader->hasValue("install_nks_content");
+            previewsPack ? previewsPackFolderMap(context.makerName, context.mainProductName,
+                                                 context.subProductName)
+                         : buildFolderMap(context.makerName, context.mainProductName, *subProducts);
+        bool installNks = previewsPack || reader->hasValue("install_nks_content");
         for (const SoundsetContentFolder& row : map)
             if (row.archiveFolder == "NKS Presets" && pathExists(row.destination))
                 installNks = true;

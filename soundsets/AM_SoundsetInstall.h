@@ -32,6 +32,7 @@ enum MapMode : uint32_t
     kMapFolderAlike = 1,        // the whole folder (documentation, modules, wavetables)
     kMapPerEdition = 2,         // the second element names the edition
     kMapPerEditionPreviews = 3, // per edition, below ".previews"
+    kMapPreviewsPack = 4,       // a pack of NKS previews: its ".previews" folder as it stands
 };
 
 // A row of the content-folder table, or, with its destination and sub
@@ -58,6 +59,10 @@ FolderMap buildFolderMap(const std::string& makerName, const std::string& mainPr
 void addFolderMapEntries(FolderMap& map, const SoundsetContentFolder& row,
                          const std::string& makerName, const std::string& mainProductName,
                          const std::string& subProduct);
+// The map of a pack of NKS previews for the edition: its ".previews" folder
+// is the previews folder of the edition's NKS folder.
+FolderMap previewsPackFolderMap(const std::string& makerName, const std::string& mainProductName,
+                                const std::string& subProduct);
 
 struct MappedEntry
 {

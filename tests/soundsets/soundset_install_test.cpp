@@ -583,6 +583,36 @@ TEST_F(Install, OfTwoRevisionsOfOneSoundsetOnlyTheHigherInstalls)
     EXPECT_EQ(qxr_test::readFile(presetFolder() + "/Bank/lead.qxp"), kPreset);
 }
 
+// A pack of NKS previews for the edition ("QuintarXR_NKS_Previews.zip", every
+// entry below ".previews", no description), which the drop accepts, installs
+// its previews into the edition's NKS previews folder, where it stopped with
+// "hasn't required key 'sub_product'" and wrote nothing. Hidden and ".json"
+// names below ".previews" stay out; a second install changes nothing.
+TEST_F(Install, APackOfNksPreviewsInstallsIntoTheEditionsPreviewsFolder)
+{
+    const std::string pack = work.file("QuintarXR_NKS_Previews.zip");
+    ASSERT_TRUE(qxr_test::writeZip(pack, {{".previews/", "", true},
+                                          {".previews/Deep.nksf.ogg", "deep"},
+                                          {".previews/Bank/Wide.nksf.ogg", "wide"},
+                                          {".previews/Bank/._Wide.nksf.ogg", "fork"},
+                                          {".previews/notes.json", "{}"}}));
+    LogCapture log;
+    auto context = install({pack});
+    EXPECT_EQ(context->errorCount, 0u) << context->firstError;
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(qxr_test::readFile(data("NKS/QuintarXR/.previews/Deep.nksf.ogg")), "deep");
+    EXPECT_EQ(qxr_test::readFile(data("NKS/QuintarXR/.previews/Bank/Wide.nksf.ogg")), "wide");
+    EXPECT_EQ(qxr_test::folderEntries(data("NKS/QuintarXR/.previews")),
+              (std::vector<std::string>{"Bank", "Deep.nksf.ogg"}));
+    EXPECT_EQ(qxr_test::folderEntries(data("NKS/QuintarXR/.previews/Bank")),
+              std::vector<std::string>{"Wide.nksf.ogg"});
+    EXPECT_EQ(progress->message(), "soundsets installed");
+    EXPECT_EQ(completions, 1);
+
+    install({pack});
+    EXPECT_EQ(progress->message(), "soundset already installed");
+}
+
 // Some archivers begin every name with "./" (and some write "a/./b"): the
 // soundset installs as if the "." elements were not there, its config is
 // found, and its hidden files still stay out.
