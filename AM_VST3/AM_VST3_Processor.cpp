@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_HostRules.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "modules/QuintarXR_AudioMan.h"
@@ -817,9 +818,15 @@ void AM_VST3_Processor::endEarlierSound()
     // All sound off on every channel, as a host's panic sends it: the
     // engine's reset keeps the voices, and the note-offs the host dropped
     // while the instance was inactive would never come. The host's next
-    // controller values act again.
+    // controller values act again. The voices end at once: the host's
+    // output stopped at the deactivation, so their fade would bring the old
+    // notes back for its length.
     for (int32_t channel = 0; channel < kMidiChannels; ++channel)
+    {
         applyControllerValue(kCtrlAllSoundsOff * kMidiChannels + channel, 0.0, 0);
+        audioMan->queueMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
+                                 AM_MidiEventType::kAllSoundCut, 0.0f, 0);
+    }
 }
 
 tresult AM_VST3_Processor::setActive(TBool state)

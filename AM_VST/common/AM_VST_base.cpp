@@ -449,12 +449,14 @@ void AM_VST_base::resume()
         // from standing does.
         if (AM_ProcessContext* context = audioMan->getProcessContext())
             context->hostPlaying = 0;
-        // All sound off on every channel, as a host's panic sends it: the
+        // All notes off on every channel, their voices ended at once: the
         // reset keeps the voices, and the note-offs of the notes held at the
-        // suspend never come, since a suspended instance gets no events.
+        // suspend never come, since a suspended instance gets no events. The
+        // host's output stopped at the suspend, so a fade would bring the old
+        // notes back for its length.
         for (int32_t channel = 0; channel < AM_MidiEventType::kChannels; ++channel)
             audioMan->queueMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
-                                     AM_MidiEventType::kAllSoundOff, 0.0f, 0);
+                                     AM_MidiEventType::kAllSoundCut, 0.0f, 0);
     }
     resumed = 1;
     AM_STD::log("done AM_VST_base::resume ()");

@@ -28,6 +28,11 @@ constexpr int32_t kRemoved = 18;
 // The field1 of a kAllNotesOff that also fades every voice of the channel
 // at once, release tails and all (all sound off, controller 120).
 constexpr float kAllSoundOff = 120.0f;
+// The field1 of a kAllNotesOff that also ends every voice of the channel at
+// once, without a fade: for an instance whose host starts it processing
+// again after a stop, where the voices' fade would sound what played before
+// the stop again (a click out of the silence). No controller sends it.
+constexpr float kAllSoundCut = -120.0f;
 // The MIDI channels of the events.
 constexpr int32_t kChannels = 16;
 } // namespace AM_MidiEventType

@@ -796,12 +796,7 @@ void AM_VoiceCircuit::reset()
             d.chunksTillNextEvent = voiceData::kAfterFastRelease;
             continue;
         }
-        d.state = voiceData::idle;
-        d.chunksTillNextEvent = voiceData::kAfterReset;
-        d.playing = 0;
-        d.gain = 0.0f;
-        d.fadeStep = 0.0f;
-        d.fadeLength = voiceData::kNoFade;
+        silenceVoice(d, voiceData::kAfterReset);
     }
     std::memset(ring, 0, sizeof ring);
     ringHead = 0;

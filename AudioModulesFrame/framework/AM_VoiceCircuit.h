@@ -371,6 +371,13 @@ private:
     void allNotesOff(int32_t channel, int32_t offset);
     // Fades every sounding voice of the channel out quickly (all sound off).
     void fadeChannel(int32_t channel);
+    // Ends every voice of the channel at once, fading ones too, so that the
+    // next chunk has nothing of them (kAllSoundCut); their next start is a
+    // full one.
+    void cutChannel(int32_t channel);
+    // Makes the voice idle and silent at once, without a fade; why marks
+    // its chunksTillNextEvent.
+    static void silenceVoice(voiceData& d, int32_t why);
     // Sends the voice to its quick fade from the next chunk, or straight to
     // idle when it is silent, and restamps it.
     void fadeVoice(voiceData& d);

@@ -118,6 +118,8 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             // channel now, release tails and all.
             if (number == AM_MidiEventType::kAllSoundOff)
                 fadeChannel(channel);
+            else if (number == AM_MidiEventType::kAllSoundCut)
+                cutChannel(channel);
             break;
         default:
             break;
@@ -134,6 +136,33 @@ void AM_VoiceCircuit::fadeChannel(int32_t channel)
         if (owner == channel && d.state < voiceData::scheduleFastRelease)
             fadeVoice(d);
     }
+}
+
+void AM_VoiceCircuit::cutChannel(int32_t channel)
+{
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+    {
+        voiceData& d = voice(v);
+        const int32_t owner = d.state == voiceData::startScheduled ? d.pendingChannel : d.channel;
+        if (owner != channel || (d.state == voiceData::idle && d.playing == 0))
+            continue;
+        d.fullReset = 1;
+        d.age = 0;
+        d.tie = 0;
+        d.releasePending = 0;
+        d.pendingVelocity = 0;
+        silenceVoice(d, voiceData::kIdle);
+    }
+}
+
+void AM_VoiceCircuit::silenceVoice(voiceData& d, int32_t why)
+{
+    d.state = voiceData::idle;
+    d.chunksTillNextEvent = why;
+    d.playing = 0;
+    d.gain = 0.0f;
+    d.fadeStep = 0.0f;
+    d.fadeLength = voiceData::kNoFade;
 }
 
 void AM_VoiceCircuit::handlePressure(ChannelData& ch, float key, float value)

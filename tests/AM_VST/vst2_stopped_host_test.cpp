@@ -121,9 +121,12 @@ TEST_F(Vst2Suspended, ALongRunOfStepsEndsOnTheLastStepShownAndPlayed)
 
 // A suspended instance gets no events, so a host that suspends it while a
 // chord is held never sends the chord's note-offs: after the resume the
-// chord rang on for good. The resume now ends it, whether the host resumes
-// at once or sets another rate in between; a note handed in the first block
-// after the resume sounds as usual.
+// chord rang on for good. The resume ends it, whether the host resumes at
+// once or sets another rate in between, and from the resume's first sample:
+// the chord's quick fade-out in the first block after the resume was heard
+// as a click of the old chord (at full level for a few milliseconds) out of
+// the silence. A note handed in the first block after the resume sounds as
+// usual.
 TEST(Vst2Resume, AResumeEndsTheNotesHeldAtTheSuspend)
 {
     constexpr VstInt32 kFrames = 512;
@@ -137,15 +140,19 @@ TEST(Vst2Resume, AResumeEndsTheNotesHeldAtTheSuspend)
         std::vector<float> left(kFrames);
         std::vector<float> right(kFrames);
         float* outputs[] = {left.data(), right.data()};
+        // The last block's peak, and the largest since the run began.
         float peak = 0.0f;
+        float loudest = 0.0f;
         const auto run = [&](int blocks)
         {
+            loudest = 0.0f;
             for (int block = 0; block < blocks; ++block)
             {
                 plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
                 peak = 0.0f;
                 for (const float sample : left)
                     peak = std::max(peak, std::fabs(sample));
+                loudest = std::max(loudest, peak);
             }
         };
         for (const int key : {60, 64, 67})
@@ -157,7 +164,7 @@ TEST(Vst2Resume, AResumeEndsTheNotesHeldAtTheSuspend)
             plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
         plugin.dispatch(effMainsChanged, 0, 1);
         run(300);
-        EXPECT_LT(peak, 1.0e-4f) << "nothing of the chord sounds three seconds on";
+        EXPECT_LT(loudest, 1.0e-4f) << "nothing of the chord sounds after the resume";
         plugin.dispatch(effMainsChanged, 0, 0);
         plugin.dispatch(effMainsChanged, 0, 1);
         plugin.sendMidi(0x90, 72, 100);

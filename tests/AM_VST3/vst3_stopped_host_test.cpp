@@ -133,8 +133,10 @@ TEST(Vst3Stopped, TheOutputMetersFallToSilenceAtTheStop)
 // A host that deactivates an instance while a chord is held drops the
 // note-offs that come while it is inactive: after the activation the chord
 // rang on for good, as did the echoes of what played before. An activation
-// now starts afresh, whether the host processes at once or sets up first;
-// the notes played after it sound as usual.
+// starts afresh, whether the host processes at once or sets up first, and
+// from its first sample: the chord's quick fade-out in the first block was
+// heard as a click of the old chord out of the silence. The notes played
+// after it sound as usual.
 TEST(Vst3Stopped, AnActivationEndsWhatSoundedBeforeTheDeactivation)
 {
     for (const bool setsUp : {false, true})
@@ -143,9 +145,12 @@ TEST(Vst3Stopped, AnActivationEndsWhatSoundedBeforeTheDeactivation)
         Instance instance("vst3-testhost", true, false);
         instance.setup(48000.0, 512);
         ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        // The last block's peak, and the largest since the run began.
         float peak = 0.0f;
+        float loudest = 0.0f;
         const auto run = [&](int32 blocks)
         {
+            loudest = 0.0f;
             for (int32 block = 0; block < blocks; ++block)
             {
                 ASSERT_EQ(instance.process(512), kResultOk);
@@ -153,6 +158,7 @@ TEST(Vst3Stopped, AnActivationEndsWhatSoundedBeforeTheDeactivation)
                 peak = 0.0f;
                 for (size_t i = 0; i < 512; ++i)
                     peak = std::max(peak, std::fabs(instance.buffers.left[i]));
+                loudest = std::max(loudest, peak);
             }
         };
         for (const int16 pitch : {60, 64, 67})
@@ -164,7 +170,7 @@ TEST(Vst3Stopped, AnActivationEndsWhatSoundedBeforeTheDeactivation)
             instance.setup(48000.0, 512);
         ASSERT_EQ(instance.component->setActive(true), kResultOk);
         run(300);
-        EXPECT_LT(peak, 1.0e-4f) << "nothing of the chord sounds three seconds on";
+        EXPECT_LT(loudest, 1.0e-4f) << "nothing of the chord sounds after the activation";
         instance.events.noteOn(0, 72, 1.0f);
         run(10);
         EXPECT_GT(peak, 0.01f) << "a new note sounds";
