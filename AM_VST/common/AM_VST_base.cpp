@@ -467,7 +467,14 @@ void AM_VST_base::setSampleRate(float rate)
     AudioEffect::setSampleRate(rate);
     if (!audioMan)
         return;
-    if (AM_ProcessContext* context = audioMan->getProcessContext())
+    AM_ProcessContext* context = audioMan->getProcessContext();
+    // Some hosts set the rate they already run at again while they play on.
+    // A reset then would start the samples in flight and the resampling
+    // filters from zero, a click in every note that sounds; a suspended
+    // instance is reset by its resume anyway.
+    if (context && context->sampleRateDouble == static_cast<double>(rate))
+        return;
+    if (context)
         context->setSampleRate(static_cast<double>(rate));
     audioMan->reset();
 }

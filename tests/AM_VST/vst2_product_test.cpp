@@ -625,6 +625,40 @@ TEST(Vst2Product, ARateSetAgainBeforeTheFirstBlockIsTheRateTheDelayRunsAt)
     EXPECT_NEAR(onset / 192000.0, 1.0, 0.005);
 }
 
+// A host that sets the rate it already runs at again while it plays on (an
+// effSetSampleRate without a suspend): the engine reset at every such call,
+// so the samples in flight and the resampling filters started again from
+// zero and a held note fell to silence in one sample and rang back, a click.
+// The same rate set again now leaves the sound exactly as it was.
+TEST(Vst2Product, TheRateSetAgainWhilePlayingLeavesTheSoundAsItWas)
+{
+    constexpr VstInt32 kFrames = 256;
+    std::vector<float> heard[2];
+    for (const bool setsAgain : {false, true})
+    {
+        ProductPlugin plugin;
+        plugin.host.recordCalls = false;
+        plugin.start(48000.0f, kFrames);
+        std::vector<float> left(kFrames);
+        std::vector<float> right(kFrames);
+        float* outputs[] = {left.data(), right.data()};
+        sendNoteOn(plugin, 60);
+        for (int block = 0; block < 80; ++block)
+        {
+            if (setsAgain && block == 40)
+                plugin.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+            plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kFrames);
+            heard[setsAgain ? 1 : 0].insert(heard[setsAgain ? 1 : 0].end(), left.begin(),
+                                            left.end());
+        }
+    }
+    ASSERT_EQ(heard[0].size(), heard[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < heard[0].size(); ++i)
+        differing += heard[0][i] != heard[1][i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(Vst2Product, StateIsSavedRestoredAndSavedAgainByteIdentically)
 {
     ProductPlugin fresh;
