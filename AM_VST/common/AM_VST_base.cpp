@@ -488,6 +488,11 @@ VstInt32 AM_VST_base::startProcess()
 VstInt32 AM_VST_base::stopProcess()
 {
     resumed = 1;
+    // No block comes until the host starts processing again: the edits made
+    // meanwhile apply at once, as after a suspend. A stop on the rendering
+    // thread leaves them to its next block.
+    if (audioMan && !onRenderThread())
+        audioMan->hostStoppedProcessing();
     return 1;
 }
 

@@ -91,6 +91,8 @@ public:
     void resume() override;
     void setSampleRate(float rate) override;
     VstInt32 startProcess() override;
+    // Sets the resumed flag; on any other thread than the rendering one it
+    // also applies the edits that wait for a block.
     VstInt32 stopProcess() override;
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;

@@ -1,7 +1,8 @@
 // The real product while its VST2 host has played and then suspended the
-// plug-in: edits the editor makes meanwhile act at once, the state the host
-// saves holds what the editor shows, resuming changes nothing of it, and
-// what sounded at the suspend does not sound on after the resume.
+// plug-in or stopped its processing: edits the editor makes meanwhile act at
+// once, the state the host saves holds what the editor shows, resuming
+// changes nothing of it, and what sounded at the suspend does not sound on
+// after the resume.
 #include "AM_VST/common/AM_VST_View_Interface.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ProductPlugin.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -117,6 +119,53 @@ TEST_F(Vst2Suspended, ALongRunOfStepsEndsOnTheLastStepShownAndPlayed)
     resume();
     EXPECT_EQ(rig.engine().getParameterValue(voices, false), value);
     EXPECT_TRUE(rig.chunk(false) == saved);
+}
+
+// A host that stops its processing with effStopProcess and leaves the
+// instance resumed calls no block until its effStartProcess: the Randomize
+// button waited for that block, so the press changed nothing on screen or
+// in the saved state until the host played again. Such a stop now applies
+// what waits, as a suspend does, and starting again changes nothing of it.
+TEST(Vst2StopProcess, RandomizeActsAtOnceWhileTheHostStandsStopped)
+{
+    constexpr VstInt32 kFrames = 64;
+    ProductPlugin rig;
+    ASSERT_NE(rig.effect, nullptr);
+    auto* plugin = static_cast<AM_VST_base*>(rig.effect->object);
+    rig.start(48000.0f, kFrames);
+    AM_VST_View_Interface provider(plugin);
+    AM_ViewMan viewMan(&provider);
+    // The host renders on its audio thread, and starts and stops on this one.
+    const auto render = [plugin](int blocks)
+    {
+        std::thread audio(
+            [plugin, blocks]()
+            {
+                float left[kFrames] = {};
+                float right[kFrames] = {};
+                float* outputs[] = {left, right};
+                for (int block = 0; block < blocks; ++block)
+                    plugin->processReplacing(nullptr, outputs, kFrames);
+            });
+        audio.join();
+    };
+    rig.dispatch(effStartProcess);
+    render(1);
+    rig.dispatch(effStopProcess);
+
+    const ParamInfo* randomize = provider.findParameter("main", "RnDmB");
+    ASSERT_NE(randomize, nullptr);
+    const std::vector<uint8_t> before = provider.getStateInfo(nullptr);
+    const float press = 1.0f;
+    provider.view_setParameter(static_cast<int32_t>(randomize->ParamID), &press);
+    viewMan.timer();
+    EXPECT_FALSE(provider.getStateInfo(nullptr) == before) << "the press randomised the patch";
+    const std::string saved = rig.chunk(false);
+
+    rig.dispatch(effStartProcess);
+    render(2);
+    EXPECT_TRUE(rig.chunk(false) == saved) << "starting again randomised nothing more";
+    viewMan.beforeDelete();
 }
 
 // A suspended instance gets no events, so a host that suspends it while a
