@@ -71,7 +71,9 @@ const std::vector<SourceGroup>& sourceGroups()
         {"Keys and controllers",
          {"Gate", "Velocity", "Key1", "Key2", "Pressure", "Breath", "XPress", "KeyFollow",
           "ModWheel", "PitchWheel", "ModWhl", "PitchW", "CtrlA", "CtrlB", "KeyFollow2"}},
-        {"Voice", {"Random", "Alternate", "StackIndex", "StackVoice"}},
+        // "Current" is the constant 1: a fixed value per note, as the
+        // note's random, alternate and stack values are.
+        {"Voice", {"Current", "Random", "Alternate", "StackIndex", "StackVoice"}},
         {"Modulation", {"MMap1", "CV1", "CV2"}},
     };
     return groups;

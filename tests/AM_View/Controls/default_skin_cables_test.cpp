@@ -8,12 +8,13 @@
 // chains and colours go into the oscillator module's texts, so a preset
 // saved from the engine and loaded again restores them, in the open editor
 // and in a new one, also the colours a factory preset's cables were given;
-// every cable of the factory bank comes from a jack; the cables are drawn
-// over the bay (a picture goes to the test's output folder); a jack or a
-// socket moved or resized in the skin editor takes its cables' ends along;
-// a move-all drag says which inputs could not take the new source; a
-// double click on a stacked cable or on the one under it updates the chains;
-// a preset loaded while a cable is dragged shows its chains and colours.
+// every source an input's menu offers, and every cable of the factory bank,
+// comes from a jack; the cables are drawn over the bay (a picture goes to
+// the test's output folder); a jack or a socket moved or resized in the
+// skin editor takes its cables' ends along; a move-all drag says which
+// inputs could not take the new source; a double click on a stacked cable
+// or on the one under it updates the chains; a preset loaded while a cable
+// is dragged shows its chains and colours.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -576,6 +577,44 @@ TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)
         plain = plain && std::abs(pixel[c] - plainPixel[c]) < 8;
     EXPECT_FALSE(plain) << "no cable at " << middle.x << "," << middle.y;
     frame.setFontFolder("");
+}
+
+// Every source an input's menu in the bay offers is one the voice plays:
+// chosen, it shows a cable from its jack.
+TEST_F(CableSkin, EverySourceAnInputsMenuOffersShowsACableFromItsJack)
+{
+    showBay();
+    std::vector<AM_ViewControl*> bay;
+    collect(find(AM_View_DefaultSkin::kPatchBayName), bay);
+    auto& menus = static_cast<qxr_test::RecordingMenuViewMan&>(current());
+    std::set<std::string> jackless;
+    int shown = 0;
+    for (AM_ViewControl* control : bay)
+    {
+        auto* s = dynamic_cast<AM_View_WireIn*>(control);
+        if (!s)
+            continue;
+        auto* menu = dynamic_cast<AM_View_Display*>(find(std::string(s->getName()) + " menu"));
+        ASSERT_NE(menu, nullptr) << s->getName();
+        menu->mouseDown(centre(*menu), 0);
+        std::vector<std::string> offered;
+        for (const AM_MenuEntry* entry : menus.entries())
+            if (entry->text && std::strcmp(entry->text, "none") != 0)
+                offered.emplace_back(entry->text);
+        ASSERT_FALSE(offered.empty()) << s->getName();
+        for (const std::string& source : offered)
+        {
+            menu->mouseDown(centre(*menu), 0);
+            menu->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus.entry(source.c_str()));
+            ASSERT_NE(s->getIntValue(), 0) << source;
+            if (!s->getSource() || current().getOverlayIndex(s) < 0)
+                jackless.insert(s->getValueNames()[static_cast<size_t>(s->getIntValue())].c_str());
+            else
+                ++shown;
+        }
+    }
+    EXPECT_EQ(jackless, std::set<std::string>{}) << "chosen, these show no cable";
+    EXPECT_GT(shown, 1000);
 }
 
 TEST_F(CableSkin, EveryCableOfTheFactoryBankHasItsJack)
