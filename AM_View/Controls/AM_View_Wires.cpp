@@ -74,6 +74,25 @@ void AM_View_WireIn::jackMoved(const AM_View_WireOut* jack)
             socket->relayCable();
 }
 
+void AM_View_WireIn::jackAttached(const AM_View_WireOut* jack, bool out)
+{
+    for (AM_View_WireIn* socket : liveSockets())
+    {
+        if (!jack || socket->getViewMan() != jack->getViewMan())
+            continue;
+        if (out && socket->source == jack)
+        {
+            socket->invalidateWire();
+            socket->source = nullptr;
+            socket->sourceMissing = socket->value != 0;
+            if (socket->getViewMan())
+                socket->getViewMan()->removeFromOverlayList(socket);
+        }
+        else if (!out && socket->sourceMissing && !socket->isTakenOut())
+            socket->seekMissingSource();
+    }
+}
+
 AM_WireDragState& wireDragState()
 {
     static AM_WireDragState state;
@@ -413,15 +432,62 @@ void AM_View_WireIn::getPath(const AM_Point*& points, int& n) const
     n = pathCount;
 }
 
+bool AM_View_WireIn::isTakenOut() const
+{
+    return (getStateFlags() & AM_ControlState::kDeleted) != 0;
+}
+
+AM_Point AM_View_WireIn::cableStart() const
+{
+    // A chain holds only while both ends carry the same source: a value
+    // changed by the host or an undo step leaves the cable at its jack, as
+    // does a socket deleted under it.
+    if (via && via->value == value && !via->isTakenOut())
+        return centreOf(*via->getRect());
+    return source ? source->centre() : centreOf(bounds);
+}
+
+void AM_View_WireIn::seekMissingSource()
+{
+    AM_View_WireOut* jack = findJack(value);
+    if (!jack)
+        return;
+    source = jack;
+    sourceMissing = false;
+    updateWirePath(true);
+    invalidateWire();
+    if (AM_ViewMan* viewMan = getViewMan())
+    {
+        if (value != 0)
+            viewMan->addToOverlayList(this, true);
+        else
+            viewMan->removeFromOverlayList(this);
+    }
+}
+
+void AM_View_WireIn::setAttached(bool on, bool siblings)
+{
+    if (on)
+    {
+        invalidateWire();
+        if (getViewMan())
+            getViewMan()->removeFromOverlayList(this);
+    }
+    // Put back, the port's reconnection hands it the value, which plugs the
+    // cable in again.
+    AM_ViewControl::setAttached(on, siblings);
+    for (AM_View_WireIn* socket : liveSockets())
+        if (socket != this && socket->via == this)
+            socket->relayCable();
+}
+
 void AM_View_WireIn::updateWirePath(bool recompute)
 {
     if (source && !draggingPlugged)
     {
         if (!recompute)
             return;
-        // A chain holds only while both ends carry the same source: a value
-        // changed by the host or an undo step leaves the cable at its jack.
-        start = via && via->value == value ? centreOf(*via->getRect()) : source->centre();
+        start = cableStart();
         end = centreOf(bounds);
         computeWirePath(path, start, end, pathCount);
         return;
@@ -606,7 +672,7 @@ bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
     if (source)
     {
         source->setWireColour(getColour(kSocketWire));
-        start = via ? centreOf(*via->getRect()) : source->centre();
+        start = cableStart();
         draggingPlugged = true;
     }
     else

@@ -84,6 +84,9 @@ public:
     void getBounds(AM_Rect& out) const override;
     // Moved or resized, the jack takes the ends of its cables along.
     void boundsChanged() override;
+    // Taken out of the tree (deleted in the skin editor), the jack's cables
+    // leave the editor's sight; put back, they show again.
+    void setAttached(bool on, bool siblings) override;
 
     virtual void setWireColour(AM_Colour* colour);
     virtual AM_Colour* getWireColour() const;
@@ -134,6 +137,11 @@ public:
     void draw(AM_Context* context) override;
     void paintOverlay(AM_Context* context, const AM_Rect& clip) override;
     void boundsChanged() override;
+    // Taken out of the tree (deleted in the skin editor), the socket's cable
+    // leaves the editor's sight and the cables stacked on it are drawn from
+    // their jacks; put back, the port takes the value again and they show
+    // as before.
+    void setAttached(bool on, bool siblings) override;
     void wireHook(AM_ViewControl** list, AM_ViewControl** raised, bool inserted) override;
     void getBounds(AM_Rect& out) const override;
     // "WireUp!" plugs the socket into the jack named; "WireColor" sets (or,
@@ -207,6 +215,10 @@ public:
     static void forgetJack(const AM_View_WireOut* jack);
     // A jack was moved or resized: the cables plugged into it follow.
     static void jackMoved(const AM_View_WireOut* jack);
+    // A jack was taken out of its editor's tree (out) or put back: the
+    // cables of that editor plugged into it leave the overlay, or the
+    // sockets whose value names it find it again.
+    static void jackAttached(const AM_View_WireOut* jack, bool out);
     // The socket whose source menu was built last (process-wide).
     static AM_View_WireIn* lastMenuSocket();
 
@@ -246,6 +258,15 @@ private:
     // The sockets chained through anchor draw their cables again, after the
     // anchor's value changed outside a cable edit.
     void redrawChainedThrough(AM_View_WireIn* anchor);
+    // Out of the control tree: deleted in the skin editor, held by undo.
+    bool isTakenOut() const;
+    // Where the cable starts: the centre of the socket it is stacked on
+    // while that carries the same source and is in the tree, else the
+    // centre of the source jack.
+    AM_Point cableStart() const;
+    // A value whose jack was missing: the jack is sought again, and found,
+    // the cable shows.
+    void seekMissingSource();
     void unplug(bool withUndo);
     void setPortValue(float v);
     void setColourIndex(int32_t index);

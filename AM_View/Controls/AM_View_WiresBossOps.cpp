@@ -129,21 +129,8 @@ void AM_View_WireIn::viewReady()
     }
     if (sourceMissing)
     {
-        if (AM_View_WireOut* jack = findJack(value))
-        {
-            source = jack;
-            sourceMissing = false;
-            updateWirePath(true);
-            invalidateWire();
-            if (getViewMan())
-            {
-                if (value != 0)
-                    getViewMan()->addToOverlayList(this, true);
-                else
-                    getViewMan()->removeFromOverlayList(this);
-            }
-        }
-        else
+        seekMissingSource();
+        if (sourceMissing)
         {
             const char* wanted =
                 value >= minValue && value - minValue < static_cast<int32_t>(valueNames.size())

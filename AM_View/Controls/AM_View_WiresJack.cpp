@@ -60,6 +60,12 @@ void AM_View_WireOut::boundsChanged()
     AM_View_WireIn::jackMoved(this);
 }
 
+void AM_View_WireOut::setAttached(bool on, bool siblings)
+{
+    AM_ViewControl::setAttached(on, siblings);
+    AM_View_WireIn::jackAttached(this, on);
+}
+
 AM_Point AM_View_WireOut::centre() const
 {
     return centreOf(bounds);

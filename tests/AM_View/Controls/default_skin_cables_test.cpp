@@ -11,7 +11,8 @@
 // every source an input's menu offers, and every cable of the factory bank,
 // comes from a jack; the cables are drawn over the bay (a picture goes to
 // the test's output folder); a jack or a socket moved or resized in the
-// skin editor takes its cables' ends along; a move-all drag says which
+// skin editor takes its cables' ends along, one deleted there takes its
+// cables out of sight until undo brings it back; a move-all drag says which
 // inputs could not take the new source; a double click on a stacked cable
 // or on the one under it updates the chains; a preset loaded while a cable
 // is dragged shows its chains and colours.
@@ -577,6 +578,99 @@ TEST_F(CableSkin, TheCablesAreDrawnOverTheBay)
         plain = plain && std::abs(pixel[c] - plainPixel[c]) < 8;
     EXPECT_FALSE(plain) << "no cable at " << middle.x << "," << middle.y;
     frame.setFontFolder("");
+}
+
+// A socket or a jack deleted in the skin editor takes its cables out of
+// sight: a cable stacked on a deleted socket is drawn from its jack; undo
+// brings them back.
+TEST_F(CableSkin, TheCablesOfASocketOrJackDeletedInTheSkinEditorGoWithIt)
+{
+    showBay();
+    const AM_Rect& main = *find("MainPane")->getRect();
+    auto& painter = static_cast<PaintingViewMan&>(current());
+    painter.useFrame(static_cast<int>(main.w), static_cast<int>(main.h));
+    const auto paint = [&]
+    {
+        current().draw(&main);
+        const AM_AGG_Context& frame = *painter.frame;
+        return std::vector<uint8_t>(frame.getPixels(),
+                                    frame.getPixels() + static_cast<size_t>(frame.getWidth()) *
+                                                            frame.getHeight() * 4);
+    };
+    const auto middleOf = [](const AM_View_WireIn& s)
+    {
+        const AM_Point* path = nullptr;
+        int points = 0;
+        s.getPath(path, points);
+        EXPECT_GE(points, 2) << s.getName();
+        return points >= 2 ? path[points / 2] : AM_Point{};
+    };
+    const auto pixelAt = [&](const std::vector<uint8_t>& pixels, const AM_Point& p)
+    {
+        const size_t at =
+            (static_cast<size_t>(p.y) * static_cast<size_t>(painter.frame->getWidth()) +
+             static_cast<size_t>(p.x)) *
+            4;
+        return std::vector<uint8_t>(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                                    pixels.begin() + static_cast<std::ptrdiff_t>(at + 3));
+    };
+    const std::vector<uint8_t> empty = paint();
+
+    AM_View_WireIn& anchor = socket("Osc1", "FMSrc");
+    AM_View_WireIn& stacked = socket("Osc2", "FMSrc");
+    AM_View_WireIn& fromEnvelope = socket("Multi1", "In1A");
+    AM_View_WireOut& lfo = jack("LFO1 Tri");
+    AM_View_WireOut& envelope = jack("ADSR2");
+    drag(lfo, anchor);
+    drag(stacked, anchor);
+    drag(envelope, fromEnvelope);
+    tick();
+    ASSERT_EQ(stacked.getVia(), &anchor);
+    const AM_Point anchorCable = middleOf(anchor);
+    const AM_Point envelopeCable = middleOf(fromEnvelope);
+    const std::vector<uint8_t> plugged = paint();
+    for (const AM_Point& p : {anchorCable, envelopeCable})
+        ASSERT_NE(pixelAt(plugged, p), pixelAt(empty, p)) << "a cable at " << p.x << "," << p.y;
+
+    current().setEditMode(true);
+    anchor.deleteControl();
+    current().endUndo();
+    envelope.deleteControl();
+    current().endUndo();
+    current().setEditMode(false);
+    tick();
+    const std::vector<uint8_t> deleted = paint();
+    for (const AM_Point& p : {anchorCable, envelopeCable})
+        EXPECT_EQ(pixelAt(deleted, p), pixelAt(empty, p)) << "no cable at " << p.x << "," << p.y;
+    EXPECT_LT(current().getOverlayIndex(&anchor), 0);
+    EXPECT_LT(current().getOverlayIndex(&fromEnvelope), 0);
+    const AM_Point* path = nullptr;
+    int points = 0;
+    stacked.getPath(path, points);
+    ASSERT_GE(points, 2);
+    const AM_Point jackCentre = centre(lfo);
+    EXPECT_TRUE((path[0].x == jackCentre.x && path[0].y == jackCentre.y) ||
+                (path[points - 1].x == jackCentre.x && path[points - 1].y == jackCentre.y))
+        << "the stacked cable starts at its jack";
+    EXPECT_EQ(engineValue("Multi1", "In1A"), valueOf("Multi1", "In1A", "ADSR2"))
+        << "the patch stays as it was";
+
+    current().setEditMode(true);
+    current().undo();
+    current().undo();
+    current().setEditMode(false);
+    tick();
+    const std::vector<uint8_t> back = paint();
+    for (const AM_Point& p : {anchorCable, envelopeCable})
+        EXPECT_NE(pixelAt(back, p), pixelAt(empty, p)) << "a cable again at " << p.x << "," << p.y;
+    EXPECT_EQ(fromEnvelope.getSource(), &envelope);
+    EXPECT_EQ(stacked.getVia(), &anchor);
+    stacked.getPath(path, points);
+    ASSERT_GE(points, 2);
+    const AM_Point anchorCentre = centre(anchor);
+    EXPECT_TRUE((path[0].x == anchorCentre.x && path[0].y == anchorCentre.y) ||
+                (path[points - 1].x == anchorCentre.x && path[points - 1].y == anchorCentre.y))
+        << "the stacked cable starts at the socket again";
 }
 
 // Every source an input's menu in the bay offers is one the voice plays:
