@@ -850,7 +850,7 @@ void AM_View_WireIn::receiveMessage(AM_Object* sender, uint32_t message, uint32_
             return;
         case AM_WireMsg::kCountWires:
             if (pointer && (argument == AM_WireMsg::kBossCount ||
-                            (source && sender == static_cast<AM_Object*>(source))))
+                            (source && sender == static_cast<AM_Object*>(source) && !isTakenOut())))
                 ++*static_cast<int32_t*>(pointer);
             return;
         case AM_WireMsg::kFindBoss:
@@ -867,12 +867,18 @@ void AM_View_WireIn::receiveMessage(AM_Object* sender, uint32_t message, uint32_
             registerWith(dynamic_cast<AM_View_WireIn*>(sender),
                          static_cast<WireTableEntry*>(pointer), static_cast<int32_t>(argument));
             return;
+        // A socket deleted in the skin editor is out of the editor: a
+        // move-all drag, or a move of the cable it is stacked on, leaves its
+        // cable as it was, for undo to bring back.
         case AM_WireMsg::kMoveAll:
-            moveAllFrom(dynamic_cast<AM_View_WireOut*>(sender), static_cast<const char*>(pointer));
+            if (!isTakenOut())
+                moveAllFrom(dynamic_cast<AM_View_WireOut*>(sender),
+                            static_cast<const char*>(pointer));
             return;
         case AM_WireMsg::kWireMoved:
-            followMovedWire(dynamic_cast<AM_View_WireIn*>(sender),
-                            static_cast<AM_View_WireIn*>(pointer), 0);
+            if (!isTakenOut())
+                followMovedWire(dynamic_cast<AM_View_WireIn*>(sender),
+                                static_cast<AM_View_WireIn*>(pointer), 0);
             return;
         case AM_WireMsg::kStyleChanged:
             if (AM_ViewMan* viewMan = getViewMan())

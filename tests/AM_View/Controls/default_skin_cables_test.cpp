@@ -12,10 +12,11 @@
 // comes from a jack; the cables are drawn over the bay (a picture goes to
 // the test's output folder); a jack or a socket moved or resized in the
 // skin editor takes its cables' ends along, one deleted there takes its
-// cables out of sight until undo brings it back; a move-all drag says which
-// inputs could not take the new source; a double click on a stacked cable
-// or on the one under it updates the chains; a preset loaded while a cable
-// is dragged shows its chains and colours.
+// cables out of sight, and out of move-all drags, until undo brings it
+// back; a move-all drag says which inputs could not take the new source; a
+// double click on a stacked cable or on the one under it updates the
+// chains; a preset loaded while a cable is dragged shows its chains and
+// colours.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -671,6 +672,30 @@ TEST_F(CableSkin, TheCablesOfASocketOrJackDeletedInTheSkinEditorGoWithIt)
     EXPECT_TRUE((path[0].x == anchorCentre.x && path[0].y == anchorCentre.y) ||
                 (path[points - 1].x == anchorCentre.x && path[points - 1].y == anchorCentre.y))
         << "the stacked cable starts at the socket again";
+}
+
+// A cable of a socket deleted in the skin editor is out of the editor: a
+// move-all drag from its jack moves the cables in sight and leaves it as it
+// was, out of sight.
+TEST_F(CableSkin, AMoveAllDragLeavesTheCableOfADeletedSocketAlone)
+{
+    showBay();
+    AM_View_WireIn& deleted = socket("Osc1", "FMSrc");
+    AM_View_WireIn& shown = socket("Multi1", "In1A");
+    drag(jack("LFO1 Tri"), deleted);
+    drag(jack("LFO1 Tri"), shown);
+    tick();
+    current().setEditMode(true);
+    deleted.deleteControl();
+    current().endUndo();
+    current().setEditMode(false);
+    constexpr uint32_t kContextPress = 2;
+    drag(jack("LFO1 Tri"), jack("Osc2"), kContextPress);
+    tick();
+    EXPECT_EQ(shown.getSource(), &jack("Osc2"));
+    EXPECT_EQ(engineValue("Multi1", "In1A"), valueOf("Multi1", "In1A", "Osc2"));
+    EXPECT_EQ(engineValue("Osc1", "FMSrc"), valueOf("Osc1", "FMSrc", "LFO1 Tri"));
+    EXPECT_LT(current().getOverlayIndex(&deleted), 0) << "its cable stays out of sight";
 }
 
 // Every source an input's menu in the bay offers is one the voice plays:
