@@ -265,7 +265,26 @@ void AM_View_WireIn::publishColourMap()
     if (!colourMap || colourMapText.empty())
         return;
     const std::string before(colourMapText.data());
-    const std::string text = colourMap->toString();
+    std::string text = colourMap->toString();
+    // A text taken from outside may hold entries of inputs this skin lacks
+    // (or none at all) that leave no room: those go, in key order, until the
+    // colours of these cables fit whole, rather than the end of the text
+    // being cut off whatever it names.
+    if (text.size() > static_cast<size_t>(bufferSize) - 1)
+    {
+        int32_t dropped = 0;
+        for (const std::string& other : colourMap->keys())
+        {
+            if (findWireByKey(other.c_str()))
+                continue;
+            colourMap->erase(other);
+            ++dropped;
+            text = colourMap->toString();
+            if (text.size() <= static_cast<size_t>(bufferSize) - 1)
+                break;
+        }
+        AM_STD::log("cable colours: %d entries naming no input here dropped to make room", dropped);
+    }
     copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
     sendText(*this, 2, colourMapText, before);
 }

@@ -3,8 +3,9 @@
 // selector values and the boss's chain and colour texts in its engine; a
 // fresh editor over a fresh engine that takes them as a preset does gives
 // them back unchanged, an editor opened again over the engine shows the
-// colours the last one showed, and a chain text with a cycle taken the same
-// way ends.
+// colours the last one showed, a chain text with a cycle taken the same way
+// ends, and a colour text filled by entries naming no socket still takes the
+// colours of the editor's cables.
 #include "AM_View/Controls/AM_View_Wires.h"
 #include "AM_View/Controls/ControlsRig.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
@@ -343,6 +344,39 @@ TEST_F(WiresRoundTrip, ALoadedChainTextWithACycleIsCutWhereItWouldClose)
     EXPECT_EQ(editor.provider.value("Osc", "SrcA"), 0.0f);
     EXPECT_EQ(editor.provider.value("Osc", "SrcB"), 0.0f);
     EXPECT_EQ(b->getVia(), nullptr);
+}
+
+// A colour text from outside (a preset of another skin, a hand edit) whose
+// entries name no socket here and fill the text: the colours given to this
+// editor's cables still go into the text, whole, and come back on load.
+TEST_F(WiresRoundTrip, ColoursOfTheseCablesAreKeptWhenForeignEntriesFillTheColourText)
+{
+    std::string stored;
+    std::string key;
+    int32_t colour = -1;
+    {
+        CableEditor editor(fonts.path);
+        AM_View_WireIn& a = *editor.sockets[0];
+        // Keys that sort before every socket key, 2045 characters in all.
+        const std::string foreign = "#" + std::string(2042, 'j') + ">1";
+        editor.setText("Cmap", foreign);
+        editor.tick();
+        editor.drag(*editor.lfo, a, 0);
+        a.mouseDown(CableEditor::centre(a), 0); // a short click: the next colour
+        a.mouseUp(CableEditor::centre(a), 0);
+        editor.viewMan->endUndo();
+        editor.tick();
+        key = a.getKey();
+        colour = a.getColourIndex();
+        const std::string text = editor.provider.text(editor.provider.id("Osc", "Cmap"));
+        EXPECT_LT(text.size(), 2048u);
+        EXPECT_NE(text.find(key + ">" + std::to_string(colour)), std::string::npos) << text;
+        stored = editor.dump();
+    }
+    CableEditor fresh(fonts.path);
+    fresh.load(parse(stored));
+    EXPECT_EQ(fresh.sockets[0]->getSource(), fresh.lfo);
+    EXPECT_EQ(fresh.sockets[0]->getColourIndex(), colour);
 }
 
 } // namespace
