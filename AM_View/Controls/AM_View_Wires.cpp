@@ -262,6 +262,7 @@ void AM_View_WireIn::setParameterValue(int32_t i, const void* newValue)
     }
     if (i != 0 || !newValue)
         return;
+    const int32_t before = value;
     // Rounded as value + 0.5 cut toward zero.
     value = static_cast<int32_t>(std::trunc(*static_cast<const float*>(newValue) + 0.5f));
     if (!valueNames.empty())
@@ -278,6 +279,12 @@ void AM_View_WireIn::setParameterValue(int32_t i, const void* newValue)
         boss->redrawChainedThrough(this);
     if (value != 0 && source)
     {
+        // A cable that comes with a new value (a menu choice, the host, an
+        // undo step) shows the colour the boss gives it when the patch is
+        // opened again, not the one a cable unplugged from here had; a
+        // cable edit sets its own colour after this.
+        if (boss && ready && value != before)
+            setColourIndex(boss->shownColourIndex(this));
         AM_Colour* colour = paletteColour(getViewMan(), colourIndex);
         setWireColour(colour);
         if (getViewMan())

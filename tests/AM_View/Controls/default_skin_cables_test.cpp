@@ -3,11 +3,12 @@
 // and a jack for every source the patch makes, laid out without overlaps
 // or clipped captions, hidden (and leaving presses to the panels) until its
 // button shows it; a cable plugged from a jack sets the input's selector in
-// the engine and the panel's menu follows, a menu choice shows the cable; a
-// click recolours it and a double click unplugs it, each one undo step;
-// chains and colours go into the oscillator module's texts, so a preset
-// saved from the engine and loaded again restores them, in the open editor
-// and in a new one, also the colours a factory preset's cables were given;
+// the engine and the panel's menu follows, a menu choice shows the cable, in
+// the colour it shows when the patch is opened again; a click recolours it
+// and a double click unplugs it, each one undo step; chains and colours go
+// into the oscillator module's texts, so a preset saved from the engine and
+// loaded again restores them, in the open editor and in a new one, also the
+// colours a factory preset's cables were given;
 // every source an input's menu offers, and every cable of the factory bank,
 // comes from a jack; the cables are drawn over the bay (a picture goes to
 // the test's output folder); a jack or a socket moved or resized in the
@@ -696,6 +697,57 @@ TEST_F(CableSkin, AMoveAllDragLeavesTheCableOfADeletedSocketAlone)
     EXPECT_EQ(engineValue("Multi1", "In1A"), valueOf("Multi1", "In1A", "Osc2"));
     EXPECT_EQ(engineValue("Osc1", "FMSrc"), valueOf("Osc1", "FMSrc", "LFO1 Tri"));
     EXPECT_LT(current().getOverlayIndex(&deleted), 0) << "its cable stays out of sight";
+}
+
+// A cable that comes with a menu choice stores no colour: it shows the
+// colour it shows when the patch is opened again, also on an input that
+// had a cable of another colour before.
+TEST_F(CableSkin, ACablePluggedByAMenuShowsTheColourItHasWhenOpenedAgain)
+{
+    showBay();
+    AM_View_WireIn& cutoff = socket("Filt1", "FMSrc1");
+    auto* menu = dynamic_cast<AM_View_Display*>(find("Filt1 FMSrc1"));
+    ASSERT_NE(menu, nullptr);
+    std::vector<int32_t> shown;
+    for (const bool hadCable : {false, true})
+    {
+        SCOPED_TRACE(hadCable ? "after another cable" : "a first cable");
+        if (hadCable)
+        {
+            // A cable dragged in and recoloured, then unplugged.
+            drag(jack("LFO1 Tri"), cutoff);
+            for (int click = 0; click < 2; ++click)
+            {
+                cutoff.mouseDown(centre(cutoff), 0);
+                cutoff.mouseUp(centre(cutoff), 0);
+                current().endUndo();
+            }
+            cutoff.mouseDoubleClick(centre(cutoff), 0);
+            current().endUndo();
+            tick();
+        }
+        const std::string colours = engineText(AM_View_DefaultSkin::kWireColourMapName);
+        menu->mouseDown(centre(*menu), 0);
+        menu->handleMenuCommand(
+            {}, AM_MenuType_ControlMenu, 0,
+            static_cast<qxr_test::RecordingMenuViewMan&>(current()).entry("ADSR2"));
+        tick();
+        ASSERT_EQ(cutoff.getSource(), &jack("ADSR2"));
+        EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireColourMapName), colours);
+        const int32_t now = cutoff.getColourIndex();
+        openSkin();
+        tick();
+        EXPECT_EQ(socket("Filt1", "FMSrc1").getColourIndex(), now) << "in an editor opened again";
+        editors.pop_back();
+        // Unplugged again for the next round.
+        menu->mouseDown(centre(*menu), 0);
+        const AM_MenuEntry* none =
+            static_cast<qxr_test::RecordingMenuViewMan&>(current()).entry("none");
+        ASSERT_NE(none, nullptr);
+        menu->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, none);
+        tick();
+        ASSERT_EQ(cutoff.getSource(), nullptr);
+    }
 }
 
 // Every source an input's menu in the bay offers is one the voice plays:
