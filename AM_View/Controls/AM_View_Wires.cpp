@@ -74,23 +74,13 @@ void AM_View_WireIn::jackMoved(const AM_View_WireOut* jack)
             socket->relayCable();
 }
 
-void AM_View_WireIn::jackAttached(const AM_View_WireOut* jack, bool out)
+void AM_View_WireIn::findJacksAgain(const AM_View_WireOut* jack)
 {
+    // Only the sockets plugged into the jack or missing theirs can change.
     for (AM_View_WireIn* socket : liveSockets())
-    {
-        if (!jack || socket->getViewMan() != jack->getViewMan())
-            continue;
-        if (out && socket->source == jack)
-        {
-            socket->invalidateWire();
-            socket->source = nullptr;
-            socket->sourceMissing = socket->value != 0;
-            if (socket->getViewMan())
-                socket->getViewMan()->removeFromOverlayList(socket);
-        }
-        else if (!out && socket->sourceMissing && !socket->isTakenOut())
-            socket->seekMissingSource();
-    }
+        if (jack && socket->getViewMan() == jack->getViewMan() && !socket->isTakenOut() &&
+            (socket->source == jack || socket->sourceMissing))
+            socket->findJackAgain();
 }
 
 AM_WireDragState& wireDragState()
@@ -454,22 +444,30 @@ AM_Point AM_View_WireIn::cableStart() const
     return source ? source->centre() : centreOf(bounds);
 }
 
-void AM_View_WireIn::seekMissingSource()
+void AM_View_WireIn::findJackAgain()
 {
-    AM_View_WireOut* jack = findJack(value);
-    if (!jack)
+    if (valueNames.empty())
         return;
-    source = jack;
-    sourceMissing = false;
-    updateWirePath(true);
+    AM_View_WireOut* jack = findJack(value);
+    sourceMissing = !jack && value != 0;
+    if (jack == source)
+        return;
     invalidateWire();
-    if (AM_ViewMan* viewMan = getViewMan())
+    source = jack;
+    updateWirePath(true);
+    AM_ViewMan* viewMan = getViewMan();
+    if (value != 0 && source)
     {
-        if (value != 0)
+        if (!via)
+            source->setWireColour(paletteColour(viewMan, colourIndex));
+        if (viewMan)
             viewMan->addToOverlayList(this, true);
-        else
-            viewMan->removeFromOverlayList(this);
+        if (naturalAndReady())
+            startWireCacheUpdater();
+        invalidateWire();
     }
+    else if (viewMan)
+        viewMan->removeFromOverlayList(this);
 }
 
 void AM_View_WireIn::setAttached(bool on, bool siblings)

@@ -87,6 +87,10 @@ public:
     // Taken out of the tree (deleted in the skin editor), the jack's cables
     // leave the editor's sight; put back, they show again.
     void setAttached(bool on, bool siblings) override;
+    // Renamed to another source, the jack carries the cables of that
+    // source, and those of its old one leave it.
+    using AM_ViewControl::setName;
+    void setName(const char* newName) override;
 
     virtual void setWireColour(AM_Colour* colour);
     virtual AM_Colour* getWireColour() const;
@@ -215,10 +219,10 @@ public:
     static void forgetJack(const AM_View_WireOut* jack);
     // A jack was moved or resized: the cables plugged into it follow.
     static void jackMoved(const AM_View_WireOut* jack);
-    // A jack was taken out of its editor's tree (out) or put back: the
-    // cables of that editor plugged into it leave the overlay, or the
-    // sockets whose value names it find it again.
-    static void jackAttached(const AM_View_WireOut* jack, bool out);
+    // A jack was deleted, put back or renamed: every socket of its editor
+    // that was plugged into it, or missed its jack, takes the jack its value
+    // names now, and shows its cable from it, or none.
+    static void findJacksAgain(const AM_View_WireOut* jack);
     // The socket whose source menu was built last (process-wide).
     static AM_View_WireIn* lastMenuSocket();
 
@@ -264,9 +268,9 @@ private:
     // while that carries the same source and is in the tree, else the
     // centre of the source jack.
     AM_Point cableStart() const;
-    // A value whose jack was missing: the jack is sought again, and found,
-    // the cable shows.
-    void seekMissingSource();
+    // The jack the value names is sought again: found, the cable shows
+    // from it; else there is none to show.
+    void findJackAgain();
     void unplug(bool withUndo);
     void setPortValue(float v);
     void setColourIndex(int32_t index);

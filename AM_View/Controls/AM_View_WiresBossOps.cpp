@@ -129,7 +129,7 @@ void AM_View_WireIn::viewReady()
     }
     if (sourceMissing)
     {
-        seekMissingSource();
+        findJackAgain();
         if (sourceMissing)
         {
             const char* wanted =

@@ -63,7 +63,15 @@ void AM_View_WireOut::boundsChanged()
 void AM_View_WireOut::setAttached(bool on, bool siblings)
 {
     AM_ViewControl::setAttached(on, siblings);
-    AM_View_WireIn::jackAttached(this, on);
+    AM_View_WireIn::findJacksAgain(this);
+}
+
+void AM_View_WireOut::setName(const char* newName)
+{
+    const bool same = newName && std::strcmp(newName, getName()) == 0;
+    AM_ViewControl::setName(newName);
+    if (!same)
+        AM_View_WireIn::findJacksAgain(this);
 }
 
 AM_Point AM_View_WireOut::centre() const

@@ -1095,6 +1095,35 @@ TEST_F(WireEditMenus, JackEditEntryRenamesItToTheChosenSource)
     EXPECT_EQ(b->getSource(), &spare);
 }
 
+// A jack renamed to another source no longer carries the cables of its
+// old source (the inputs go on playing that one): they leave the editor's
+// sight, and an input that plays the new source has its cable from it; undo
+// gives the cables back as they were.
+TEST_F(WireEditMenus, RenamingAJackMovesTheCablesToTheSourceItNowNames)
+{
+    setValue(*a, 1.0f); // LFO
+    setValue(*b, 3.0f); // Velo, which has no jack yet
+    ASSERT_EQ(a->getSource(), lfo);
+    ASSERT_EQ(b->getSource(), nullptr);
+    a->buildSourceMenu(); // a is now the socket whose menu was built last
+    const std::string velo = "Velo";
+    AM_MenuEntry entry{};
+    entry.command = 0x10005;
+    entry.data = reinterpret_cast<uintptr_t>(velo.c_str());
+    lfo->handleMenuCommand({}, AM_MenuType_EditMenu, 0, &entry);
+    ASSERT_STREQ(lfo->getName(), "Wire@Velo");
+    EXPECT_EQ(a->getSource(), nullptr) << "a plays the LFO, which now has no jack";
+    EXPECT_LT(viewMan->getOverlayIndex(a), 0);
+    EXPECT_EQ(b->getSource(), lfo) << "b plays Velo";
+    EXPECT_GE(viewMan->getOverlayIndex(b), 0);
+    viewMan->undo();
+    ASSERT_STREQ(lfo->getName(), "Wire@LFO");
+    EXPECT_EQ(a->getSource(), lfo);
+    EXPECT_GE(viewMan->getOverlayIndex(a), 0);
+    EXPECT_EQ(b->getSource(), nullptr);
+    EXPECT_LT(viewMan->getOverlayIndex(b), 0);
+}
+
 } // namespace
 
 // A host automation or undo step changes a selector without a cable edit:
