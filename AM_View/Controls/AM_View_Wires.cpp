@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 using namespace AM_Wires;
 using namespace AM_WiresParts;
@@ -180,6 +181,17 @@ void AM_View_WireIn::setColourIndex(int32_t index)
 
 void AM_View_WireIn::connectParameterPort(int32_t i, ParamInfo* parameter)
 {
+    // A parameter of a type the port refuses (as a skin of another version
+    // may name) leaves the port, and what the socket keeps for it, as they
+    // are: a text port given one keeps no text, so that the socket does not
+    // answer as a boss that stores nothing while no other socket looks for
+    // the texts itself.
+    if (parameter && i >= 0 && i < static_cast<int32_t>(std::size(kSocketPorts)) &&
+        !kSocketPorts[i].accepts(parameter->type))
+    {
+        AM_ViewControl::connectParameterPort(i, parameter);
+        return;
+    }
     if (i == 0)
     {
         valueNames.clear();
@@ -220,6 +232,17 @@ void AM_View_WireIn::connectParameterPort(int32_t i, ParamInfo* parameter)
         colourMapText.assign(static_cast<size_t>(bufferSize), 0);
     }
     AM_ViewControl::connectParameterPort(i, parameter);
+    // A text port unbound keeps no text either.
+    if (i == kSequencePort && !parameter && !sequenceText.empty())
+    {
+        sequenceText.clear();
+        setTimer(false);
+    }
+    else if (i == kColourMapPort && !parameter && !colourMapText.empty())
+    {
+        colourMapText.clear();
+        colourMap.reset();
+    }
 }
 
 AM_View_WireOut* AM_View_WireIn::findJackNamed(const char* name) const

@@ -17,7 +17,8 @@
 // back; a move-all drag says which inputs could not take the new source; a
 // double click on a stacked cable or on the one under it updates the
 // chains; a preset loaded while a cable is dragged shows its chains and
-// colours.
+// colours; boss lines naming parameters of another type leave the boss to
+// be found by the first socket given a colour.
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/Controls/AM_View_DefaultSkinCables.h"
@@ -79,14 +80,17 @@ protected:
         AM_Presets::installPresetLoading(*engine);
         openSkin();
     }
-    void openSkin()
+    // The skin as written, or as the edit leaves it.
+    void openSkin(const std::function<void(std::string&)>& edit = {})
     {
         openAs<PaintingViewMan, AM_Base_View_Interface>();
         AM_ViewMan& vm = *editors.back()->viewMan;
         vm.countEditorInRecord();
         vm.setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
         vm.setUpTopControl({0, 0, 1280, 800});
-        const std::string skin = AM_View_DefaultSkin::writeSkin(*editors.back()->provider);
+        std::string skin = AM_View_DefaultSkin::writeSkin(*editors.back()->provider);
+        if (edit)
+            edit(skin);
         vm.parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
         vm.getEditRoot()->showForLayer(true, kAllLayers, false);
         vm.getEditRoot()->setEditMode(false);
@@ -748,6 +752,45 @@ TEST_F(CableSkin, ACablePluggedByAMenuShowsTheColourItHasWhenOpenedAgain)
         tick();
         ASSERT_EQ(cutoff.getSource(), nullptr);
     }
+}
+
+// A skin whose boss lines name parameters of another type (a skin of
+// another version): no socket becomes a boss that stores nothing; the
+// first cable given a colour makes its socket the boss, which finds the
+// two texts itself, and the chains go into the preset.
+TEST_F(CableSkin, BossLinesNamingParametersOfAnotherTypeLeaveTheBossToBeFound)
+{
+    editors.clear();
+    openSkin(
+        [](std::string& skin)
+        {
+            for (const auto& [from, to] :
+                 {std::pair{std::string("parameter='WSeq'"), std::string("parameter='Map1'")},
+                  std::pair{std::string("parameter='Cmap'"), std::string("parameter='Map2'")}})
+            {
+                const size_t at = skin.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                skin.replace(at, from.size(), to);
+            }
+        });
+    showBay();
+    std::vector<AM_ViewControl*> bay;
+    collect(find(AM_View_DefaultSkin::kPatchBayName), bay);
+    for (AM_ViewControl* control : bay)
+        if (auto* s = dynamic_cast<AM_View_WireIn*>(control))
+        {
+            EXPECT_FALSE(s->isBoss()) << s->getName() << " has no texts to keep";
+        }
+    AM_View_WireIn& anchor = socket("Osc1", "FMSrc");
+    AM_View_WireIn& stacked = socket("Osc2", "FMSrc");
+    drag(jack("LFO1 Tri"), anchor);
+    drag(stacked, anchor);
+    tick();
+    ASSERT_EQ(stacked.getVia(), &anchor);
+    ASSERT_NE(anchor.getBoss(), nullptr);
+    EXPECT_EQ(stacked.getBoss(), anchor.getBoss());
+    EXPECT_EQ(engineText(AM_View_DefaultSkin::kWireSequenceName),
+              std::string(stacked.getKey()) + ">" + anchor.getKey() + ":");
 }
 
 // Every source an input's menu in the bay offers is one the voice plays:
