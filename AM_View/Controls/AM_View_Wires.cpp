@@ -232,8 +232,23 @@ void AM_View_WireIn::connectParameterPort(int32_t i, ParamInfo* parameter)
         colourMapText.assign(static_cast<size_t>(bufferSize), 0);
     }
     AM_ViewControl::connectParameterPort(i, parameter);
+    // Bound to no input, the socket carries no cable (the input keeps its
+    // source); cables stacked on it are drawn from their jacks.
+    if (i == 0 && !parameter)
+    {
+        invalidateWire();
+        source = nullptr;
+        via = nullptr;
+        value = 0;
+        sourceMissing = false;
+        if (getViewMan())
+            getViewMan()->removeFromOverlayList(this);
+        for (AM_View_WireIn* socket : liveSockets())
+            if (socket != this && socket->via == this)
+                socket->relayCable();
+    }
     // A text port unbound keeps no text either.
-    if (i == kSequencePort && !parameter && !sequenceText.empty())
+    else if (i == kSequencePort && !parameter && !sequenceText.empty())
     {
         sequenceText.clear();
         setTimer(false);

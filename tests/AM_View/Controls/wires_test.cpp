@@ -1124,6 +1124,25 @@ TEST_F(WireEditMenus, RenamingAJackMovesTheCablesToTheSourceItNowNames)
     EXPECT_LT(viewMan->getOverlayIndex(b), 0);
 }
 
+// A socket bound to an input in the skin editor shows that input's cable;
+// undone, the socket is bound to nothing and shows none.
+TEST_F(WireEditMenus, ASocketUnboundFromItsInputShowsNoCable)
+{
+    provider.setValue("Osc", "SrcA", 1.0f); // LFO
+    auto& d = add<AM_View_WireIn>({300, 260, 24, 24});
+    viewMan->beginUndo(new AM_ViewControl_SkinUndo(&d, "connect parameter"));
+    d.connectParameterPort(0, selector("SrcA"));
+    viewMan->endUndo();
+    ASSERT_EQ(d.getSource(), lfo);
+    ASSERT_GE(viewMan->getOverlayIndex(&d), 0);
+    viewMan->undo();
+    ASSERT_EQ(d.getParamInfo(0), nullptr);
+    EXPECT_EQ(d.getSource(), nullptr);
+    EXPECT_EQ(d.getIntValue(), 0);
+    EXPECT_LT(viewMan->getOverlayIndex(&d), 0) << "no cable into a socket bound to nothing";
+    EXPECT_EQ(provider.value("Osc", "SrcA"), 1.0f) << "the input keeps its source";
+}
+
 } // namespace
 
 // A host automation or undo step changes a selector without a cable edit:
