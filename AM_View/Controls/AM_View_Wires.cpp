@@ -1009,8 +1009,10 @@ void AM_View_WireIn::timer()
     for (const WireTableEntry& entry : table)
     {
         AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
-        if (!c || !c->source || !c->isVisible(true) || !c->source->isVisible(true) || !c->ready ||
-            c->beingDragged || c->isCacheBusy())
+        // A socket deleted in the skin editor draws nothing: a redraw asked
+        // for its image would be asked again at every tick.
+        if (!c || !c->source || c->isTakenOut() || !c->isVisible(true) ||
+            !c->source->isVisible(true) || !c->ready || c->beingDragged || c->isCacheBusy())
             continue;
         bool drawn = true;
         {

@@ -1032,6 +1032,45 @@ TEST_F(WireCacheEditor, NaturalCableIsPaintedDirectlyThenFromItsCachedImage)
     releaseWireBlitContext();
 }
 
+// A natural cable whose socket was deleted in the skin editor is never
+// drawn again: the boss's tick asks for no redraw of its image.
+TEST_F(WireCacheEditor, TheTickAsksNoRedrawForTheImageOfADeletedSocket)
+{
+    connectBoss();
+    viewReady();
+    wireStyle().weight = kNatural;
+    plug(*lfo, *b);
+    viewMan->endUndo();
+    a->timer();
+    drainCableQueue();
+    {
+        std::lock_guard<std::mutex> lock(b->getCacheLock());
+        ASSERT_TRUE(b->getStore().ready);
+        ASSERT_FALSE(b->getStore().drawn);
+    }
+    const auto nothingToPaint = [this]
+    {
+        for (int32_t slot = 0; slot < AM_ViewMan::kDirtySlots; ++slot)
+        {
+            const AM_Rect& r = viewMan->getDirtySlot(slot);
+            if (r.w * r.h >= 1.0f)
+                return false;
+        }
+        return true;
+    };
+    b->deleteControl();
+    viewMan->endUndo();
+    viewMan->clearDirtyRegion();
+    a->timer();
+    EXPECT_TRUE(nothingToPaint()) << "no redraw for a cable out of the editor";
+    viewMan->undo();
+    drainCableQueue();
+    viewMan->clearDirtyRegion();
+    a->timer();
+    EXPECT_FALSE(nothingToPaint()) << "back, its image is drawn";
+    releaseWireBlitContext();
+}
+
 } // namespace
 
 namespace
