@@ -23,6 +23,7 @@
 
 class AM_AGG_Context;
 class AM_PopupMenuPresenter;
+class AM_X11PopupMenu;
 
 // What views register to hear once per tick (enflate listeners); a
 // collapsible control (a header) also tells its listener when it opened or
@@ -263,6 +264,6 @@ private:
     std::vector<AM_EnflateListener*> enflateListeners;
     uint8_t iteratingEnflateListeners = 0;
     AM_PopupMenuPresenter* menuPresenter = nullptr;
-    std::unique_ptr<AM_PopupMenuPresenter> windowMenus;
+    std::unique_ptr<AM_X11PopupMenu> windowMenus;
     std::function<uint64_t()> clock;
 };

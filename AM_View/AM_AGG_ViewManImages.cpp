@@ -5,6 +5,7 @@
 #include "AM_View/AM_MultiFrameGraphic.h"
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_X11PopupMenu.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 
 #include <algorithm>
@@ -233,6 +234,10 @@ bool AM_AGG_ViewMan::showMenu(AM_ViewControl* owner, int32_t command)
     const std::vector<AM_PopupMenuItem> items = menuItems(*this, 0, hidden, 0);
     const AM_Point at{getMenuPosition().x * getScale() + getWindowOffset().x,
                       getMenuPosition().y * getScale() + getWindowOffset().y};
+    // The window's menus are drawn at the editor's present scale, as big
+    // beside its controls at 200 % as at 100 %.
+    if (windowMenus)
+        windowMenus->setScale(getScale());
     AM_PopupMenuPresenter* presenter = menuPresenter ? menuPresenter : windowMenus.get();
     int32_t chosen = 0;
     // The popup's loop holds the editor's tick until it closes: what led to

@@ -22,8 +22,14 @@ constexpr size_t kMaxDepth = 16;
 // holds the pointer, before it tries to take the grab again.
 constexpr int kWaitMs = 100;
 constexpr int kGrabRetryMs = 10;
+// Sizes at the editor's scale 1: the text, the room left of it for the
+// check mark, the room right of it for the submenu arrow and the overlap
+// of a submenu with its parent.
 constexpr float kFontSize = 12.0f;
-constexpr int kTextIndent = 22;
+constexpr float kTextIndent = 22.0f;
+constexpr float kArrowRoom = 17.0f;
+constexpr float kWidthBeyondText = 24.0f;
+constexpr float kSubMenuOverlap = 4.0f;
 // X buttons and keys as the window reports them.
 constexpr unsigned kWheelUp = 4;
 constexpr unsigned kWheelDown = 5;
@@ -96,6 +102,7 @@ struct OpenMenu
 {
     const std::vector<AM_PopupMenuItem>& items;
     AM_X11PopupMenu::Layout layout;
+    float scale = 1.0f; // the editor's, that the menu is drawn at
     int highlighted = -1;
     bool done = false;
     int32_t chosen = 0;
@@ -111,7 +118,8 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
     context.fillRect({0, 0, width, height});
     context.setColour(kFrame);
     context.frameRect({0.5f, 0.5f, width - 1.0f, height - 1.0f}, 1.0f);
-    context.setFontSize(kFontSize);
+    const float s = menu.scale;
+    context.setFontSize(kFontSize * s);
     for (size_t i = 0; i < menu.items.size(); ++i)
     {
         const AM_PopupMenuItem& item = menu.items[i];
@@ -120,12 +128,12 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
         // The frame's pixel on either side of the popup stays clear.
         const float rowLeft = left > 0.0f ? left : 1.0f;
         const float rowRight = std::min(left + float(layout.columnWidth), width - 1.0f);
-        const AM_Rect row{rowLeft, top, rowRight - rowLeft, float(AM_X11PopupMenu::kRowHeight)};
+        const AM_Rect row{rowLeft, top, rowRight - rowLeft, float(layout.rowHeight)};
         if (item.separator)
         {
             context.setColour(kGreyed);
-            context.drawLine({left + 6.0f, top + row.h / 2}, {rowRight - 6.0f, top + row.h / 2},
-                             1.0f);
+            context.drawLine({left + 6.0f * s, top + row.h / 2},
+                             {rowRight - 6.0f * s, top + row.h / 2}, s);
             continue;
         }
         const bool lit = int(i) == menu.highlighted && selectable(item);
@@ -136,19 +144,23 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
         }
         const uint32_t ink = item.disabled ? kGreyed : lit ? kHighlightText : kText;
         context.setColour(ink);
+        // The mark and the arrow are drawn in a row of 20 pixels at scale 1.
         if (item.checked)
         {
-            const AM_Point tick[] = {
-                {left + 6, top + 10}, {left + 9, top + 14}, {left + 15, top + 6}};
-            context.drawPolyline(tick, 3, 1.5f, false);
+            const AM_Point tick[] = {{left + 6 * s, top + 10 * s},
+                                     {left + 9 * s, top + 14 * s},
+                                     {left + 15 * s, top + 6 * s}};
+            context.drawPolyline(tick, 3, 1.5f * s, false);
         }
         context.drawText(
             shownText(item.text).c_str(),
-            {left + float(kTextIndent), top, rowRight - left - kTextIndent - 17.0f, row.h}, 0, 1);
+            {left + kTextIndent * s, top, rowRight - left - (kTextIndent + kArrowRoom) * s, row.h},
+            0, 1);
         if (item.isSubMenu)
         {
-            const AM_Point arrow[] = {
-                {rowRight - 11, top + 6}, {rowRight - 6, top + 10}, {rowRight - 11, top + 14}};
+            const AM_Point arrow[] = {{rowRight - 11 * s, top + 6 * s},
+                                      {rowRight - 6 * s, top + 10 * s},
+                                      {rowRight - 11 * s, top + 14 * s}};
             context.fillPolygon(arrow, 3, static_cast<PathShader*>(nullptr));
         }
     }
@@ -156,11 +168,12 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
 }
 
 // Narrows the columns of a popup wider than the area to share its width
-// (down to kMinWidth each): the rows' texts are cut at their column's edge.
-void fitColumns(AM_X11PopupMenu::Layout& layout, const AM_Platform::ScreenRect& area)
+// (down to minWidth each): the rows' texts are cut at their column's edge.
+void fitColumns(AM_X11PopupMenu::Layout& layout, const AM_Platform::ScreenRect& area, int minWidth)
 {
     if (area.valid && layout.columns() > 0 && layout.width() > area.width)
-        layout.columnWidth = std::max(AM_X11PopupMenu::kMinWidth, area.width / layout.columns());
+        layout.columnWidth =
+            std::max(std::min(minWidth, area.width), area.width / layout.columns());
 }
 
 bool contains(const AM_Platform::ScreenRect& r, int x, int y)
@@ -334,26 +347,38 @@ void handleEvent(const WindowEvent& e, OpenMenu& menu, AM_AGG_Context& context,
 
 AM_X11PopupMenu::AM_X11PopupMenu(AM_Platform::X11ChildWindow& editorWindow) : owner(editorWindow) {}
 
+void AM_X11PopupMenu::setScale(float editorScale)
+{
+    scale = editorScale > 0.0f && std::isfinite(editorScale) ? editorScale : 1.0f;
+}
+
+int AM_X11PopupMenu::scaled(float pixelsAtOne) const
+{
+    return std::max(1, static_cast<int>(std::lround(pixelsAtOne * scale)));
+}
+
 int AM_X11PopupMenu::Layout::rowAt(int x, int y) const
 {
     if (x < 0 || x >= width() || y < kMargin)
         return -1;
-    const int inColumn = (y - kMargin) / kRowHeight;
+    const int inColumn = (y - kMargin) / rowHeight;
     if (inColumn >= perColumn)
         return -1;
     const int row = x / columnWidth * perColumn + inColumn;
     return row < count ? row : -1;
 }
 
-AM_X11PopupMenu::Layout AM_X11PopupMenu::layoutFor(int count, int columnWidth, int availableHeight)
+AM_X11PopupMenu::Layout AM_X11PopupMenu::layoutFor(int count, int columnWidth, int availableHeight,
+                                                   int rowHeight)
 {
     Layout layout;
     layout.count = std::max(count, 0);
     layout.columnWidth = columnWidth;
+    layout.rowHeight = std::max(rowHeight, 1);
     layout.perColumn = std::max(layout.count, 1);
     if (availableHeight > 0)
     {
-        const int fit = std::max(1, (availableHeight - 2 * kMargin) / kRowHeight);
+        const int fit = std::max(1, (availableHeight - 2 * kMargin) / layout.rowHeight);
         if (layout.count > fit)
         {
             const int columns = (layout.count + fit - 1) / fit;
@@ -396,20 +421,24 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
     if (open.size() > kMaxDepth)
         return {};
     auto context = std::make_unique<AM_AGG_Context>(1, 1);
-    context->setFontSize(kFontSize);
+    context->setFontSize(kFontSize * scale);
     float widest = 0.0f;
     for (const AM_PopupMenuItem& item : items)
         widest = std::max(widest, context->textWidth(shownText(item.text)));
     const AM_Platform::ScreenRect area = owner.monitorArea();
-    OpenMenu menu{items, layoutFor(int(items.size()),
-                                   std::max(kMinWidth, int(std::ceil(widest)) + kTextIndent + 24),
-                                   area.valid ? area.height : 0)};
+    const int minWidth = scaled(float(kMinWidth));
+    OpenMenu menu{items,
+                  layoutFor(int(items.size()),
+                            std::max(minWidth, int(std::ceil(widest)) +
+                                                   scaled(kTextIndent + kWidthBeyondText)),
+                            area.valid ? area.height : 0, scaled(float(kRowHeight))),
+                  scale};
     Layout& layout = menu.layout;
     // A submenu opened from the keyboard lights its first row, so that
     // Return chooses it and the arrows go on from there.
     if (byKey)
         lightNext(menu, -1, 1, [](const AM_PopupMenuItem&) { return true; });
-    fitColumns(layout, area);
+    fitColumns(layout, area, minWidth);
     placeInside(area, layout.width(), layout.height(), parentLeft, screenX, screenY);
     std::string error;
     auto popup = AM_Platform::X11ChildWindow::createPopup(
@@ -441,8 +470,9 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
         popup->grabInput(false);
         const int columnLeft = screenX + layout.rowLeft(row);
         open.push_back(here);
-        const Outcome inner = run(item.children, columnLeft + layout.columnWidth - 4,
-                                  screenY + layout.rowTop(row), columnLeft, open, pickedByKey);
+        const Outcome inner =
+            run(item.children, columnLeft + layout.columnWidth - scaled(kSubMenuOverlap),
+                screenY + layout.rowTop(row), columnLeft, open, pickedByKey);
         open.pop_back();
         if (inner.chosen != 0 || inner.closeAll)
         {

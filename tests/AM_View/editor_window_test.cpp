@@ -1005,6 +1005,31 @@ TEST_F(EditorOnX11, TheEditorsMenusOpenAsPopupsOfItsWindow)
     EXPECT_EQ(target->chosen, (std::vector<int32_t>{chosen}));
 }
 
+// An editor at 200 % opens its menus at 200 %: rows twice as tall as at
+// 100 % (they stayed 20 pixels, and their text 12, beside the editor's
+// doubled controls).
+TEST_F(EditorOnX11, TheEditorsMenusOpenAtItsScale)
+{
+    NEED_XVFB(server);
+    editor().setScale(2.0f);
+    editor().beginMenu(target, {60, 45}, AM_MenuType_ControlMenu);
+    editor().addMenuItem(0, 1, "Only", target, 0, 0);
+    const int32_t chosen = editor().addMenuItem(0, 2, "Chosen", target, 0, 0);
+    int height = 0;
+    {
+        PopupPlayer player(server.display(),
+                           [&](Display* d, Window w)
+                           {
+                               height = placeOf(d, w).height;
+                               for (const KeySym pressed : {XK_Down, XK_Down, XK_Return})
+                                   PopupPlayer::send(d, w, KeyPress, 0, 0, pressed);
+                           });
+        EXPECT_TRUE(editor().showMenu(target, 0));
+    }
+    EXPECT_EQ(target->chosen, (std::vector<int32_t>{chosen}));
+    EXPECT_EQ(height, 2 * 2 * AM_X11PopupMenu::kRowHeight + 2 * AM_X11PopupMenu::kMargin);
+}
+
 // The menu table doubles every "&" of an entry (a file named "Bach & Sons"):
 // the popup shows it once, so the editor's entry is as wide as a popup handed
 // the same text with no "&" doubled.

@@ -1,10 +1,11 @@
 // The popup menu under Xvfb as a user plays it: submenus opened and closed
 // with the arrow keys, presses outside the open menus, letters that jump to
-// rows, and rows wider than the screen.
+// rows, rows wider than the screen, and menus at the editor's scale.
 #include "AM_View/AM_X11PopupMenu.h"
 #include "AM_View/PopupPlayer.h"
 #include "AM_View/XvfbServer.h"
 #include "platform/AM_X11Window.h"
+#include "support/X11WindowImage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cmath>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -445,6 +447,109 @@ TEST_F(X11PopupMenuTest, ARowWiderThanTheScreenIsCutToIt)
             << count << ": " << placed.x << "," << placed.y << " " << placed.width << "x"
             << placed.height;
     }
+}
+
+// The height in pixels of the dark ink (text, check mark) in the popup's
+// first row, read from what the server shows of it.
+int firstRowInkHeight(Display* d, Window w, int width, int rowHeight)
+{
+    const int height = AM_X11PopupMenu::kMargin + rowHeight;
+    const std::vector<uint8_t> bgra = qxr_test::shownPixels(d, w, width, height);
+    int top = height;
+    int bottom = -1;
+    for (int y = AM_X11PopupMenu::kMargin; y < height && !bgra.empty(); ++y)
+        for (int x = 2; x < width - 2; ++x)
+            if (bgra[(static_cast<size_t>(y) * static_cast<size_t>(width) + size_t(x)) * 4] < 0x80)
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom >= top ? bottom - top + 1 : 0;
+}
+
+// At 125, 150 and 200 % the menus grow with the editor, as its own text
+// does (they kept a 12-pixel font and 20-pixel rows): the rows are as much
+// taller, the popup as much wider, its text as much higher; a release at a
+// row's middle at that scale chooses that row and opens a submenu beside
+// it; a menu opened at the screen's bottom right corner stays on the
+// screen.
+TEST_F(X11PopupMenuTest, MenusFollowTheEditorsScale)
+{
+    NEED_XVFB(server);
+    AM_PopupMenuItem ticked = row("Ticked", 2);
+    ticked.checked = true;
+    const std::vector<AM_PopupMenuItem> items = {
+        row("Waveform Library", 1), ticked, subMenu("More", {row("Inner", 5), row("Next", 6)})};
+    struct Shown
+    {
+        AM_Platform::ScreenRect outer;
+        AM_Platform::ScreenRect inner;
+        AM_Platform::ScreenRect cornered;
+        int ink = 0;
+    };
+    const auto showAt = [&](float scale)
+    {
+        menus->setScale(scale);
+        const int rowHeight = static_cast<int>(std::lround(AM_X11PopupMenu::kRowHeight * scale));
+        const auto middleOf = [&](int r)
+        { return AM_X11PopupMenu::kMargin + r * rowHeight + rowHeight / 2; };
+        Shown shown;
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   shown.outer = placeOf(d, w);
+                                   PopupPlayer::send(d, w, ButtonRelease, 20, middleOf(2));
+                                   const Window inner = nextPopup(d);
+                                   if (inner == 0)
+                                   {
+                                       key(d, w, XK_Escape);
+                                       return;
+                                   }
+                                   shown.ink =
+                                       firstRowInkHeight(d, w, shown.outer.width, rowHeight);
+                                   shown.inner = placeOf(d, inner);
+                                   PopupPlayer::send(d, inner, ButtonRelease, 20, middleOf(1));
+                                   if (!closes(d, w))
+                                   {
+                                       key(d, inner, XK_Escape);
+                                       key(d, w, XK_Escape);
+                                   }
+                               });
+            EXPECT_EQ(menus->choose(items, {10, 10}), 6) << scale;
+        }
+        {
+            PopupPlayer player(server.display(),
+                               [&](Display* d, Window w)
+                               {
+                                   shown.cornered = placeOf(d, w);
+                                   key(d, w, XK_Escape);
+                               });
+            menus->choose(items, {639, 479});
+        }
+        return shown;
+    };
+    const Shown atOne = showAt(1.0f);
+    ASSERT_GT(atOne.ink, 0);
+    for (const float scale : {1.25f, 1.5f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const Shown at = showAt(scale);
+        const int rowHeight = static_cast<int>(std::lround(AM_X11PopupMenu::kRowHeight * scale));
+        EXPECT_EQ(at.outer.height, 3 * rowHeight + 2 * AM_X11PopupMenu::kMargin);
+        EXPECT_NEAR(at.outer.width, atOne.outer.width * scale, 4.0);
+        // Hinting rounds each size to its own pixels: within 15 %.
+        EXPECT_GE(at.ink, std::lround(atOne.ink * scale * 0.85f))
+            << "the text stayed small: " << at.ink << " pixels high, " << atOne.ink << " at 100 %";
+        EXPECT_EQ(at.inner.y, at.outer.y + AM_X11PopupMenu::kMargin + 2 * rowHeight)
+            << "the submenu opens beside its row";
+        EXPECT_EQ(at.inner.height, 2 * rowHeight + 2 * AM_X11PopupMenu::kMargin);
+        EXPECT_TRUE(qxr_test::onScreen(at.cornered, 640, 480))
+            << at.cornered.x << "," << at.cornered.y << " " << at.cornered.width << "x"
+            << at.cornered.height;
+        EXPECT_EQ(at.cornered.height, at.outer.height);
+    }
+    menus->setScale(1.0f);
 }
 
 } // namespace
