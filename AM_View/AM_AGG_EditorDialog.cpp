@@ -201,9 +201,17 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     context.setColour(textColour);
     context.setFontSize(kFontSize);
     const AM_Rect inner{r.x + 3.0f, r.y + 1.0f, r.w - 6.0f, r.h - 2.0f};
-    // The one line's width, at most the box: a text too long for the box is
-    // drawn shortened within it.
-    const float shown = multiLine ? 0.0f : std::min(context.textWidth(text), inner.w);
+    // Less the few pixels a text may run past its width and still be drawn
+    // whole: a text wider than the box is shortened inside it rather than
+    // drawn whole over the frame.
+    const float scale = context.getScale() > 0.0f ? context.getScale() : 1.0f;
+    const float slack = std::min(context.overrunPixels() / scale, inner.w);
+    // The one line as it is drawn, shortened when it does not fit, and its
+    // width: the selection and the caret end where the drawn text ends, not
+    // at the box's edge past a shortened one.
+    const std::string drawn =
+        multiLine ? std::string() : context.truncateText(text.c_str(), (inner.w - slack) * scale);
+    const float shown = multiLine ? 0.0f : std::min(context.textWidth(drawn), inner.w);
     // The whole text is selected (the next typed text replaces it): shown
     // behind the text of the focused field, the single line's extent or the
     // whole box of a multi-line one.
@@ -218,15 +226,7 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     if (multiLine)
         drawLines(context, text, inner, focused);
     else
-    {
-        // Less the few pixels a text may run past its width and still be
-        // drawn whole: a text wider than the box is shortened inside it
-        // rather than drawn whole over the frame, and the caret follows
-        // the text's end.
-        const float scale = context.getScale() > 0.0f ? context.getScale() : 1.0f;
-        const float slack = std::min(context.overrunPixels() / scale, inner.w);
         context.drawText(text.c_str(), {inner.x, inner.y, inner.w - slack, inner.h}, 0, 1);
-    }
     if (focused && !multiLine)
     {
         const float caret = inner.x + std::min(shown + 1.0f, inner.w);

@@ -5,6 +5,7 @@
 // cache, the alignment entries of the edit menu and the script properties.
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/ControlsRig.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,74 @@ TEST_F(TextFields, TypedTextStaysInsideTheEditAtEveryLength)
     }
     picture.setFontFolder("");
     editor().windowKey(27, 0);
+}
+
+// The caret stands just after the text as the edit draws it, at 100, 125,
+// 150 and 200 %: while it is typed letter by letter past the edit's width,
+// taken back with Backspace and replaced whole after Control+A. A text too
+// wide for the edit is drawn shortened, and the caret stood at the edit's
+// right edge, past the shortened text's end.
+TEST_F(TextFields, TheCaretStandsAfterTheTextAsItIsDrawn)
+{
+    AM_View_TextInput& f = field({10, 10, 120, 20});
+    f.setColour(colour(0xFFFFFFFFu), 0);
+    f.setColour(colour(0x000000FFu), 2);
+    for (const float scale : {1.0f, 1.25f, 1.5f, 2.0f})
+    {
+        f.setText("");
+        f.mouseDown({20, 15}, 0);
+        ASSERT_NE(editor().getInPlaceField(), nullptr);
+        const AM_Rect box = editor().getInPlaceRect();
+        const int width = static_cast<int>(std::ceil((box.x + box.w + 10.0f) * scale));
+        const int height = static_cast<int>(std::ceil(40.0f * scale));
+        AM_AGG_Context picture(width, height);
+        picture.setFontFolder(fonts.path);
+        picture.setScale(scale, static_cast<float>(width), static_cast<float>(height));
+        // The rightmost dark column inside the edit's frame.
+        const auto rightmostInk = [&](bool focused)
+        {
+            std::fill(picture.getPixels(),
+                      picture.getPixels() + static_cast<size_t>(width) * height * 4, uint8_t{255});
+            editor().getInPlaceField()->paint(picture, box, 0xFFFFFFFFu, focused);
+            int found = -1;
+            for (int x = static_cast<int>((box.x + 2.0f) * scale);
+                 x < static_cast<int>((box.x + box.w - 2.0f) * scale); ++x)
+                for (int y = static_cast<int>((box.y + 3.0f) * scale);
+                     y < static_cast<int>((box.y + box.h - 3.0f) * scale); ++y)
+                    if (picture.getPixels()[(static_cast<size_t>(y) * width + x) * 4] < 0x80)
+                        found = x;
+            return found;
+        };
+        const auto expectCaretAfterText = [&](const char* step)
+        {
+            const std::string& text = editor().getInPlaceField()->text;
+            const int ink = rightmostInk(false);
+            const int caret = rightmostInk(true);
+            // A blank at the end has no ink: the caret stands past its width.
+            if (text.empty() || text.back() == ' ')
+                return;
+            EXPECT_GT(caret, ink) << step << " '" << text << "' at " << scale;
+            EXPECT_LE((caret - ink) / scale, 4.0f)
+                << step << " '" << text << "' at " << scale << ": the caret stands "
+                << (caret - ink) / scale << " units past the text's end";
+        };
+        for (const char letter : std::string("Lead Synth Pad Strings Ensemble"))
+        {
+            editor().windowText(std::string(1, letter));
+            expectCaretAfterText("typed");
+        }
+        while (editor().getInPlaceField()->text.size() > 12)
+        {
+            editor().windowKey(AM_ProgramKey::kKeyBackspace, 0);
+            expectCaretAfterText("Backspace");
+        }
+        editor().windowText(" Strings Ensemble Wide");
+        editor().handleKeyEvent('a', AM_Platform::Modifier::kControl);
+        editor().windowText("Bass");
+        expectCaretAfterText("replaced");
+        picture.setFontFolder("");
+        editor().windowKey(27, 0);
+    }
 }
 
 TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)
