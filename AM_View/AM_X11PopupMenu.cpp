@@ -167,13 +167,14 @@ void paint(AM_AGG_Context& context, const OpenMenu& menu)
     context.flushRect({0, 0, width, height});
 }
 
-// Narrows the columns of a popup wider than the area to share its width
-// (down to minWidth each): the rows' texts are cut at their column's edge.
-void fitColumns(AM_X11PopupMenu::Layout& layout, const AM_Platform::ScreenRect& area, int minWidth)
+// Narrows the columns of a popup wider than the area to share its width:
+// the rows' texts are cut at their column's edge. Every column stays on the
+// area however many a long menu takes (more at a larger scale, its rows
+// taller): a least width would put the last ones past its edge, out of reach.
+void fitColumns(AM_X11PopupMenu::Layout& layout, const AM_Platform::ScreenRect& area)
 {
     if (area.valid && layout.columns() > 0 && layout.width() > area.width)
-        layout.columnWidth =
-            std::max(std::min(minWidth, area.width), area.width / layout.columns());
+        layout.columnWidth = std::max(1, area.width / layout.columns());
 }
 
 bool contains(const AM_Platform::ScreenRect& r, int x, int y)
@@ -438,7 +439,7 @@ AM_X11PopupMenu::Outcome AM_X11PopupMenu::run(const std::vector<AM_PopupMenuItem
     // Return chooses it and the arrows go on from there.
     if (byKey)
         lightNext(menu, -1, 1, [](const AM_PopupMenuItem&) { return true; });
-    fitColumns(layout, area, minWidth);
+    fitColumns(layout, area);
     placeInside(area, layout.width(), layout.height(), parentLeft, screenX, screenY);
     std::string error;
     auto popup = AM_Platform::X11ChildWindow::createPopup(

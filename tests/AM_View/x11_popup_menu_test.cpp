@@ -421,15 +421,25 @@ TEST_F(X11PopupMenuTest, ASubmenuOpenedByAKeyLightsItsFirstRow)
 }
 
 // A row whose text is wider than the screen is cut to the screen, so the
-// popup and its submenu arrow stay on it; in columns as well.
+// popup and its submenu arrow stay on it; in columns as well, however many
+// columns a long menu takes at 100 or 200 % (columns of a least width ran
+// past the screen's right edge, their rows out of reach).
 TEST_F(X11PopupMenuTest, ARowWiderThanTheScreenIsCutToIt)
 {
     NEED_XVFB(server);
     std::string longText;
     for (int i = 0; i < 40; ++i)
         longText += "Long text \xC3\xA4 ";
-    for (const size_t count : {size_t(1), size_t(60)})
+    struct Case
     {
+        size_t count;
+        float scale;
+    };
+    for (const Case c :
+         {Case{1, 1.0f}, Case{60, 1.0f}, Case{200, 1.0f}, Case{1, 2.0f}, Case{60, 2.0f}})
+    {
+        const size_t count = c.count;
+        menus->setScale(c.scale);
         std::vector<AM_PopupMenuItem> items;
         for (size_t i = 0; i < count; ++i)
             items.push_back(row(longText + std::to_string(i), int32_t(i) + 1));
@@ -444,8 +454,8 @@ TEST_F(X11PopupMenuTest, ARowWiderThanTheScreenIsCutToIt)
             EXPECT_EQ(menus->choose(items, {300, 10}), 0);
         }
         EXPECT_TRUE(qxr_test::onScreen(placed, 640, 480))
-            << count << ": " << placed.x << "," << placed.y << " " << placed.width << "x"
-            << placed.height;
+            << count << " rows at " << c.scale << ": " << placed.x << "," << placed.y << " "
+            << placed.width << "x" << placed.height;
     }
 }
 
