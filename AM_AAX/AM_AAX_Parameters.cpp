@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -472,6 +473,13 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
             // as a start from standing does.
             if (AM_ProcessContext* context = audioMan->getProcessContext())
                 context->hostPlaying = 0;
+            // All notes off on every channel, their voices ended at once: the
+            // reset keeps the voices, and the note-offs of the notes held
+            // before it went to the play the host stopped. A fade would
+            // bring the old notes back for its length in the first block.
+            for (int32_t channel = 0; channel < AM_MidiEventType::kChannels; ++channel)
+                audioMan->queueMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
+                                         AM_MidiEventType::kAllSoundCut, 0.0f, 0);
             return AAX_SUCCESS;
         });
 }

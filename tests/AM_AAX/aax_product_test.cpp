@@ -118,6 +118,46 @@ TEST(AaxProduct, APacketStampedOutsideItsBlockHoldsBackNoNoteAfterIt)
     }
 }
 
+// A host that resets the instance's field data (its play restarts, or it
+// runs at another rate) while a chord is held sends the chord's note-offs
+// to no one: the chord rang on for good after the reset, or came back in
+// its first block as a click of some milliseconds out of the silence. The
+// reset ends it from its first sample; a note played after it sounds as
+// before.
+TEST(AaxProduct, AResetEndsTheNotesHeldBeforeIt)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    for (const float rate : {48000.0f, 44100.0f})
+    {
+        SCOPED_TRACE(rate);
+        ProductInstance instance;
+        for (const uint8_t key : {60, 64, 67})
+            instance.driven.midiIn.addMessage(0, 0x90, key, 100);
+        float loudest = 0.0f;
+        const auto run = [&](int blocks)
+        {
+            loudest = 0.0f;
+            for (int block = 0; block < blocks; ++block)
+            {
+                instance.driven.process(&AM_AAX::processStereo, 512);
+                loudest = std::max(loudest, blockPeak(instance.driven, 512));
+            }
+        };
+        run(20);
+        ASSERT_GT(loudest, 0.01f) << "the chord sounds";
+        instance.controller.sampleRate = rate;
+        ASSERT_EQ(instance.parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
+                                                     instance.driven.privateDataBlock(),
+                                                     AM_AAX::kPrivateDataBytes),
+                  AAX_SUCCESS);
+        run(300);
+        EXPECT_LT(loudest, 1.0e-4f) << "nothing of the chord sounds after the reset";
+        instance.driven.midiIn.addMessage(0, 0x90, 72, 100);
+        run(10);
+        EXPECT_GT(loudest, 0.01f) << "a new note sounds";
+    }
+}
+
 // Pro Tools at 192 kHz: the instance's field data is reset at that rate, and
 // the delay's echo of 8 sixteenths at 120 bpm comes after 1 s as at 48 kHz.
 // The reset ran before the rate was taken, so everything it prepared for
