@@ -169,14 +169,16 @@ void AM_AudioMan::renderOrBypass(bool bypass)
 void AM_AudioMan::endBypassedNotes()
 {
     // The reset leaves the voices as they were: a chord let go while
-    // bypassed would sound on for good.
+    // bypassed would sound on for good. They end at once: the patch made no
+    // sound while bypassed, so a fade would bring the old notes back into
+    // the crossfade out of the bypass for its length.
     AM_MidiEventChain* first = getNextMidi();
     if (!first || !enterPatch())
         return;
     AM_runPendingChunks(context);
     for (int32_t channel = 0; channel < AM_MidiEventType::kChannels; ++channel)
         first->handleMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
-                               AM_MidiEventType::kAllSoundOff, 0.0f, 0);
+                               AM_MidiEventType::kAllSoundCut, 0.0f, 0);
     leavePatch();
 }
 

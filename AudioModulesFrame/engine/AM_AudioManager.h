@@ -940,8 +940,8 @@ protected:
     void declickBypass(int32_t channel, float* out, int32_t samples, bool switched);
     void crossfadeFromBypass(int32_t channel, float* out, int32_t fade);
     // Thread: audio. Ends every note of every channel in the patch at once
-    // (all sound off, ahead of the block's events): the notes a bypass held
-    // and the ones whose note-offs it dropped. Nothing while a preset loads.
+    // (cut without a fade, ahead of the block's events): the notes a bypass
+    // held and the ones whose note-offs it dropped. Nothing while a preset loads.
     void endBypassedNotes();
     // Thread: audio. Fills the main loop's run record; the input channel
     // count is the record's inherited byte.

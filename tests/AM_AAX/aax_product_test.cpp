@@ -158,6 +158,49 @@ TEST(AaxProduct, AResetEndsTheNotesHeldBeforeIt)
     }
 }
 
+// The host's bypass drops the events of its blocks, the note-offs of a
+// chord among them: at its end the chord's notes end, whether they were
+// let go while bypassed or are still held. Their end came as a fade of the
+// old chord into the crossfade out of the bypass, a short burst of a chord
+// no longer played, and the delay echoed it for seconds after; they now end
+// before the first rendered sample, and a note played after the bypass
+// sounds as before.
+TEST(AaxProduct, TheEndOfABypassBringsNoEarlierChordBack)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    for (const bool letGo : {false, true})
+    {
+        SCOPED_TRACE(letGo);
+        ProductInstance instance;
+        for (const uint8_t key : {60, 64, 67})
+            instance.driven.midiIn.addMessage(0, 0x90, key, 100);
+        float loudest = 0.0f;
+        const auto run = [&](int blocks)
+        {
+            loudest = 0.0f;
+            for (int block = 0; block < blocks; ++block)
+            {
+                instance.driven.process(&AM_AAX::processStereo, 512);
+                loudest = std::max(loudest, blockPeak(instance.driven, 512));
+            }
+        };
+        run(20);
+        ASSERT_GT(loudest, 0.01f) << "the chord sounds";
+        instance.driven.bypass = 1;
+        run(4);
+        if (letGo)
+            for (const uint8_t key : {60, 64, 67})
+                instance.driven.midiIn.addMessage(0, 0x80, key, 0);
+        run(4);
+        instance.driven.bypass = 0;
+        run(300);
+        EXPECT_LT(loudest, 1.0e-4f) << "nothing of the chord sounds after the bypass";
+        instance.driven.midiIn.addMessage(0, 0x90, 72, 100);
+        run(10);
+        EXPECT_GT(loudest, 0.01f) << "a new note sounds";
+    }
+}
+
 // Pro Tools at 192 kHz: the instance's field data is reset at that rate, and
 // the delay's echo of 8 sixteenths at 120 bpm comes after 1 s as at 48 kHz.
 // The reset ran before the rate was taken, so everything it prepared for
