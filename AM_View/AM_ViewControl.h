@@ -605,6 +605,16 @@ public:
         (void)point;
         return true;
     }
+    // The port whose parameter a press at the point takes hold of: the one
+    // the view manager names to the host's automation click and keeps among
+    // the recent parameters. Port 0 here; a control whose parts edit
+    // parameters of their own (bands, handles, steps) answers for the part
+    // under the point, and -1 where a press edits none.
+    virtual int32_t portAtPoint(const AM_Point& point)
+    {
+        (void)point;
+        return 0;
+    }
     virtual void mouseDrag(const AM_Point& point, uint32_t modifiers);
     virtual void mouseUp(const AM_Point& point, uint32_t modifiers);
     // One wheel step (+1 or -1 per notch); the base passes it to the parent.

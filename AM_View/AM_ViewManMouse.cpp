@@ -20,6 +20,14 @@ namespace
 
 constexpr uint32_t kSecondaryButton = 2;
 
+// The parameter of the part of the control a press at the point takes hold
+// of, or null.
+const ParamInfo* pressedParameter(AM_ViewControl* control, const AM_Point& point)
+{
+    const int32_t port = control ? control->portAtPoint(point) : -1;
+    return port >= 0 && port < control->getPortCount() ? control->getParamInfo(port) : nullptr;
+}
+
 } // namespace
 
 AM_Point AM_ViewMan::convertPoint(const AM_Point& windowPoint) const
@@ -131,9 +139,12 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     if (!control)
         return false;
     const bool editing = (control->getStateFlags() & AM_ControlState::kEditMode) != 0;
-    const ParamInfo* first = control->getPortCount() > 0 ? control->getParamInfo(0) : nullptr;
-    if (!editing && first && (first->flags & AM_ParamFlag::kPublished) != 0 && viewInterface &&
-        viewInterface->handleParameterMouseDown(static_cast<int32_t>(first->ParamID), modifiers))
+    // The parameter of the part pressed (a band, a handle, a step), asked
+    // before the press moves anything: the host's click and the recent
+    // parameters name it, not the control's first port.
+    const ParamInfo* pressed = pressedParameter(control, point);
+    if (!editing && pressed && (pressed->flags & AM_ParamFlag::kPublished) != 0 && viewInterface &&
+        viewInterface->handleParameterMouseDown(static_cast<int32_t>(pressed->ParamID), modifiers))
         return false;
     if (editing && (modifiers & kSecondaryButton) == 0)
     {
@@ -147,8 +158,9 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     }
     tracking = control->beginDrag(point, modifiers) ? 1 : 0;
     // The press may have replaced the control (a clone) or removed it.
-    if (currentControl && currentControl->getPortCount() > 0)
-        rememberRecentParameter(currentControl->getParamInfo(0));
+    if (currentControl)
+        rememberRecentParameter(
+            currentControl == control ? pressed : pressedParameter(currentControl, point));
     return tracking != 0;
 }
 

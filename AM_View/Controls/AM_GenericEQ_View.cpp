@@ -510,6 +510,14 @@ void AM_View_GenericEQ_View::change(int32_t port, float v)
     changeParameterValue(port, &v);
 }
 
+int32_t AM_View_GenericEQ_View::portAtPoint(const AM_Point& point)
+{
+    const int32_t band = hitBand(point);
+    if (band != kNoSelection)
+        return band;
+    return contains(gainHitBox(), point) ? 3 * kBands : -1;
+}
+
 bool AM_View_GenericEQ_View::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     AM_ViewMan* viewMan = getViewMan();

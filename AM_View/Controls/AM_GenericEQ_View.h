@@ -91,6 +91,9 @@ public:
         (void)point;
         return false;
     }
+    // A band's handle names its frequency, the gain box the output gain;
+    // a press beside them names none.
+    int32_t portAtPoint(const AM_Point& point) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;

@@ -96,6 +96,9 @@ public:
         (void)point;
         return false;
     }
+    // A band's handle names its frequency; a press beside the handles
+    // names none.
+    int32_t portAtPoint(const AM_Point& point) override { return hitHandle(point); }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;

@@ -328,6 +328,14 @@ int32_t AM_View_EQBands::hitHandle(const AM_Point& point) const
     return kNoHandle;
 }
 
+int32_t AM_View_EQBands::portAtPoint(const AM_Point& point)
+{
+    const int32_t handle = hitHandle(point);
+    if (handle == kNoHandle)
+        return -1;
+    return handle == layout.bandCount ? outputPort() : freqPort(handle);
+}
+
 bool AM_View_EQBands::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     if ((modifiers & kAlt) != 0)

@@ -65,6 +65,9 @@ public:
         (void)point;
         return false;
     }
+    // A band's handle names its frequency, the output-gain handle the
+    // output gain; a press beside the handles names none.
+    int32_t portAtPoint(const AM_Point& point) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;

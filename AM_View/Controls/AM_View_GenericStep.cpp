@@ -307,6 +307,14 @@ bool AM_View_GenericStep::lockOntoMeter(int32_t step, float value)
     return locks;
 }
 
+void AM_View_GenericStep::pressedStep(const AM_Point& point, int32_t& step, float& value)
+{
+    pointToStep(point.x, point.y, step, value);
+    // Bars and stairs take a press by the nearest step's middle.
+    if (stepMode == 1)
+        pointToStep(point.x + stepWidth / 2.0f, point.y, step, value);
+}
+
 bool AM_View_GenericStep::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     if (!inStepDisplay())
@@ -315,12 +323,9 @@ bool AM_View_GenericStep::mouseDown(const AM_Point& point, uint32_t modifiers)
         return showStepMenu(point);
     lockedStep = -1;
     pendingClear = false;
-    float x = point.x;
     int32_t step = 0;
     float value = 0.0f;
-    pointToStep(x, point.y, step, value);
-    if (stepMode == 1)
-        pointToStep(x += stepWidth / 2.0f, point.y, step, value);
+    pressedStep(point, step, value);
     pressStep = previousStep = hoverStep = step;
     previousValue = value;
     if ((modifiers & kShift) != 0)

@@ -125,6 +125,8 @@ protected:
     virtual const ParamInfo* stepsParameter();
     virtual void sendSteps();
     virtual void recordStepsUndo();
+    // The step and value a press at the point takes (neither clamped).
+    void pressedStep(const AM_Point& point, int32_t& step, float& value);
     // The readout of a step, and of the step the gesture last edited.
     void showReadout(int32_t step);
     void showEditedStepReadout();

@@ -139,25 +139,24 @@ bool AM_View_MultiKnob::openMenu(const AM_Point& point)
     return viewMan->showMenu(this, AM_MenuType_ControlMenu);
 }
 
+int32_t AM_View_MultiKnob::portAtPoint(const AM_Point& point)
+{
+    const float zone = inMenuStrip(point) ? 0.5f : 0.25f;
+    if (point.x < bounds.x + bounds.w * zone)
+        return 2;
+    if (point.x > bounds.x + (1.0f - zone) * bounds.w)
+        return 4;
+    return 0;
+}
+
 bool AM_View_MultiKnob::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     // A drag whose release never came ends its gesture first.
     gestures.release(*this);
     pressPoint = point;
     lastPoint = point;
-    selectedPort = 0;
-    float zone = 0.25f;
-    bool secondary = (modifiers & kSecondary) != 0;
-    if (point.y > bounds.y + bounds.h - kMenuStripPx)
-    {
-        zone = 0.5f;
-        secondary = true;
-    }
-    if (point.x < bounds.x + bounds.w * zone)
-        selectedPort = 2;
-    else if (point.x > bounds.x + (1.0f - zone) * bounds.w)
-        selectedPort = 4;
-    if (secondary)
+    selectedPort = portAtPoint(point);
+    if ((modifiers & kSecondary) != 0 || inMenuStrip(point))
         return getViewMan() ? openMenu(point) : false;
     if ((modifiers & kControlKey) != 0)
     {

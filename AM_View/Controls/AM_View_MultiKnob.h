@@ -44,6 +44,9 @@ public:
         (void)point;
         return false;
     }
+    // The value port of the zone the point lies in (the menu strip at the
+    // bottom widens the side zones to halves).
+    int32_t portAtPoint(const AM_Point& point) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -65,6 +68,10 @@ public:
 
 private:
     bool openMenu(const AM_Point& point);
+    bool inMenuStrip(const AM_Point& point) const
+    {
+        return point.y > bounds.y + bounds.h - kMenuStripPx;
+    }
 
     float minimum[kPorts] = {-100, 0, -100, 0, -100, 0};
     float maximum[kPorts] = {100, 0, 100, 0, 100, 0};

@@ -249,6 +249,12 @@ void AM_View_MultiXY::setHandle(int32_t h, float x, float y)
     }
 }
 
+int32_t AM_View_MultiXY::portAtPoint(const AM_Point& point)
+{
+    const int32_t h = hitTest(point);
+    return h >= 0 ? xPort(h) : kFocusPort;
+}
+
 bool AM_View_MultiXY::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     // A drag whose release never came ends its gesture first.

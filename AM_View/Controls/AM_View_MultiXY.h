@@ -74,6 +74,9 @@ public:
         (void)point;
         return false;
     }
+    // A handle names its X; a press beside the handles moves the focus at
+    // most, and names the focus port.
+    int32_t portAtPoint(const AM_Point& point) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

@@ -129,6 +129,16 @@ void AM_View_ParameterSteps::updateValueString(int32_t i, const void* value)
     showReadout(i - kFirstStepPort);
 }
 
+int32_t AM_View_ParameterSteps::portAtPoint(const AM_Point& point)
+{
+    int32_t step = 0;
+    float value = 0.0f;
+    pressedStep(point, step, value);
+    if (step < 0 || step >= stepRow().stepCount || step >= kStepPortCount)
+        return -1;
+    return kFirstStepPort + step;
+}
+
 bool AM_View_ParameterSteps::handleMenuCommand(const AM_Point& point, int32_t menuContext,
                                                int32_t entryIndex, const AM_MenuEntry* entry)
 {

@@ -31,6 +31,8 @@ public:
     // show it ("Step Value", "#3=50.00"), also when an undo step or the
     // host's automation gives it back; other ports as the base shows them.
     void updateValueString(int32_t i, const void* value) override;
+    // The port of the step under the point; none beside the bound steps.
+    int32_t portAtPoint(const AM_Point& point) override;
     // The steps beyond the bound ones repeat the row before a command runs,
     // so that a command reading a neighbour past the last step (Soften)
     // sees the sequence go round instead of left-over values.

@@ -318,21 +318,41 @@ float AM_View_RangeSlider::valueFromPoint(const AM_Point& point) const
 
 // ------------------------------------------------------------------- input
 
+void AM_View_RangeSlider::handleCentres(float& cMin, float& cMax)
+{
+    const AM_Rect low = minHandleRect();
+    const AM_Rect high = maxHandleRect();
+    cMin = vertical ? low.y + low.h * 0.5f : low.x + low.w * 0.5f;
+    cMax = vertical ? high.y + high.h * 0.5f : high.x + high.w * 0.5f;
+}
+
+int32_t AM_View_RangeSlider::zoneAt(const AM_Point& point)
+{
+    const float c = alongTravel(point);
+    float cMin = 0.0f;
+    float cMax = 0.0f;
+    handleCentres(cMin, cMax);
+    if (dragMiddle && contains(intervalRect(), point))
+        return kInterval;
+    if (std::fabs(c - cMin) <= std::fabs(c - cMax))
+        return std::fabs(c - cMin) < glueDistance ? kMinHandle : kOutside;
+    return std::fabs(c - cMax) < glueDistance ? kMaxHandle : kOutside;
+}
+
+int32_t AM_View_RangeSlider::portAtPoint(const AM_Point& point)
+{
+    return zoneAt(point) == kMaxHandle ? kMaxPort : kMinPort;
+}
+
 bool AM_View_RangeSlider::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     stopAutoSlide();
     const float c = alongTravel(point);
-    const AM_Rect low = minHandleRect();
-    const AM_Rect high = maxHandleRect();
-    const float cMin = vertical ? low.y + low.h * 0.5f : low.x + low.w * 0.5f;
-    const float cMax = vertical ? high.y + high.h * 0.5f : high.x + high.w * 0.5f;
-    if (std::fabs(c - cMin) <= std::fabs(c - cMax))
-        hitZone = std::fabs(c - cMin) < glueDistance ? kMinHandle : kOutside;
-    else
-        hitZone = std::fabs(c - cMax) < glueDistance ? kMaxHandle : kOutside;
+    float cMin = 0.0f;
+    float cMax = 0.0f;
+    handleCentres(cMin, cMax);
+    hitZone = zoneAt(point);
     const bool inside = contains(intervalRect(), point);
-    if (dragMiddle && inside)
-        hitZone = kInterval;
     if (slidable && hitZone == kOutside)
     {
         const float width = getHighValue() - getLowValue();

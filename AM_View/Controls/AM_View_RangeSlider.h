@@ -75,6 +75,9 @@ public:
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // The maximum's handle names the maximum; the rest of the slider (the
+    // minimum's handle, the interval, the travel beside them) the minimum.
+    int32_t portAtPoint(const AM_Point& point) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -144,6 +147,10 @@ private:
     void tellClients(const void* except);
     void sendEnd(int32_t port, float v);
     float alongTravel(const AM_Point& point) const { return vertical ? point.y : point.x; }
+    // The centres of the two handles along the travel.
+    void handleCentres(float& cMin, float& cMax);
+    // The zone (kInterval .. kOutside) a press at the point takes.
+    int32_t zoneAt(const AM_Point& point);
     float travelLength() const;
     void fillTriangle(AM_Context* context, const AM_Rect& handle, bool isMax);
 

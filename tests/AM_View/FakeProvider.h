@@ -142,6 +142,13 @@ public:
     {
         gestures.push_back((begin ? "begin " : "end ") + std::to_string(index));
     }
+    // Every press on a published parameter offered to the host's automation
+    // click, by parameter; the host takes the press while hostTakesClicks.
+    bool handleParameterMouseDown(int32_t index, uint32_t) override
+    {
+        hostClicks.push_back(index);
+        return hostTakesClicks;
+    }
     void setSourceNames(const std::vector<std::string>& names)
     {
         auto table = std::make_unique<AM_String32[]>(names.size() + 1);
@@ -152,6 +159,8 @@ public:
 
     std::vector<std::string> edits;
     std::vector<std::string> gestures;
+    std::vector<int32_t> hostClicks;
+    bool hostTakesClicks = false;
     // Parameters whose value pointer is null (the engine has no block).
     std::set<int32_t> missing;
 
