@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -238,6 +239,11 @@ void AM_View_MultiXY::setHandle(int32_t h, float x, float y)
     y = roundAway(q * std::clamp(y, std::min(y0, y1), std::max(y0, y1))) / q;
     changeParameterValue(xPort(h), &x);
     changeParameterValue(yPort(h), &y);
+    showHint(h, x, y);
+}
+
+void AM_View_MultiXY::showHint(int32_t h, float x, float y)
+{
     AM_ViewMan* viewMan = getViewMan();
     if (AM_ValueHint* hint = viewMan ? viewMan->getValueHint(0) : nullptr)
     {
@@ -247,6 +253,35 @@ void AM_View_MultiXY::setHandle(int32_t h, float x, float y)
         formatHint(x, y, hint->valueText, sizeof hint->valueText);
         viewMan->setValueHintShown(0, true);
     }
+}
+
+bool AM_View_MultiXY::hintShowsHandle(int32_t h)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const AM_ValueHint* hint = viewMan ? viewMan->getValueHint(0) : nullptr;
+    if (!hint || !hint->shown || hint->owner != this || hint->module)
+        return false;
+    char name[sizeof hint->longName];
+    AM_STD::sprintvN(name, sizeof name, "X/Y%d", h + 1);
+    return std::strncmp(hint->longName, name, sizeof name) == 0;
+}
+
+void AM_View_MultiXY::setParameterValue(int32_t i, const void* value)
+{
+    AM_ViewControl::setParameterValue(i, value);
+    // The header showing a handle follows its X and Y when the host's
+    // automation, the engine or an undo moves them, not only the drag.
+    const int32_t h = (i - xPort(0)) / 2;
+    const ParamInfo* info = getParamInfo(i);
+    if (!value || i < xPort(0) || i > yPort(kHandles - 1) || !info ||
+        (info->type & 0xFF) == AM_ParamType::kDataBlock || !hintShowsHandle(h))
+        return;
+    float x = 0.0f;
+    float y = 0.0f;
+    readPort(xPort(h), x);
+    readPort(yPort(h), y);
+    (i == xPort(h) ? x : y) = *static_cast<const float*>(value);
+    showHint(h, x, y);
 }
 
 int32_t AM_View_MultiXY::portAtPoint(const AM_Point& point)

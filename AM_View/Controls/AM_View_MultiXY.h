@@ -64,6 +64,9 @@ public:
     void addEngineMenu(AM_Menu::Menu& menu, const uint8_t* block, size_t bytes);
 
     const char* getTypeName() const override { return "MultiXY"; }
+    // A handle's X or Y moved while the header shows the handle (its name
+    // "X/Y1" .. "X/Y4" and both values) updates the header.
+    void setParameterValue(int32_t i, const void* value) override;
     bool isMidiLearnable() const override { return true; }
     // The pad begins the host's gestures itself, for the two parameters of
     // the handle a press grabs: the base would begin them for every
@@ -107,6 +110,10 @@ private:
     bool readPort(int32_t port, float& out);
     void focus(int32_t h);
     void focusSingleHandle();
+    // The header "X/Yn" with the handle's values, and whether the header
+    // shows this pad's handle now.
+    void showHint(int32_t h, float x, float y);
+    bool hintShowsHandle(int32_t h);
     bool showContextMenu(const AM_Point& point, uint32_t modifiers);
     void axisRange(int32_t port, float& minimum, float& maximum, float& fallback);
 

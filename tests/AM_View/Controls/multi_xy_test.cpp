@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -190,6 +191,46 @@ TEST_F(MultiXY, ADragIsAGestureOnTheGrabbedHandlesParametersOnly)
     const auto end = [](int32_t i) { return "end " + std::to_string(i); };
     EXPECT_EQ(engine.gestures, (std::vector<std::string>{begin(published[2]), begin(published[3]),
                                                          end(published[2]), end(published[3])}));
+}
+
+// The header a drag filled ("X/Y2") follows the handle when the host's
+// automation moves it after the release, and stays on that handle while
+// another handle moves; once another control has the header, the pad's
+// values leave it alone.
+TEST_F(MultiXY, TheHeaderOfAHandleFollowsTheHostsAutomationOfIt)
+{
+    Pad& p = pad();
+    place(1, 20, 20);
+    const auto automate = [&](const char* name, float v)
+    {
+        engine.setValue("Pad", name, v);
+        const ParamInfo* info = engine.findParameter("Pad", name);
+        engine.extern_setParameter(id(*info), &v, false);
+    };
+    const AM_Point grab = at(p, 1);
+    ASSERT_TRUE(p.mouseDown(grab, 0));
+    p.mouseUp(grab, 0);
+    const AM_ValueHint* hint = viewMan->getValueHint(0);
+    ASSERT_STREQ(hint->longName, "X/Y2");
+    ASSERT_STREQ(hint->valueText, "+20.0/+20.0");
+    automate("X2", -35);
+    EXPECT_STREQ(hint->longName, "X/Y2");
+    EXPECT_STREQ(hint->valueText, "-35.0/+20.0");
+    automate("Y2", 7.5f);
+    EXPECT_STREQ(hint->valueText, "-35.0/+07.5");
+    automate("X1", 60);
+    EXPECT_STREQ(hint->longName, "X/Y2") << "another handle moved";
+    EXPECT_STREQ(hint->valueText, "-35.0/+07.5");
+
+    // Another control's value in the header, as a knob's drag writes it
+    // (which leaves the pad as the header's last owner).
+    AM_ValueHint* other = viewMan->getValueHint(0);
+    other->module = engine.getModuleInfo(0);
+    std::snprintf(other->longName, sizeof other->longName, "%s", "Cutoff");
+    std::snprintf(other->valueText, sizeof other->valueText, "%s", "440 Hz");
+    automate("X2", 12);
+    EXPECT_STREQ(hint->longName, "Cutoff");
+    EXPECT_STREQ(hint->valueText, "440 Hz");
 }
 
 TEST_F(MultiXY, TheWheelWalksTheFocusOverNormalHandles)
