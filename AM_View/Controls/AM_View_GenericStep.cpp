@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -37,6 +38,8 @@ constexpr uint32_t kShift = 1;
 constexpr uint32_t kContextClick = 2;
 constexpr uint32_t kCtrl = 4;
 constexpr uint32_t kAlt = 8;
+// The header's name for the readout of a step.
+constexpr const char* kReadoutName = "Step Value";
 
 float clampUnit(float v)
 {
@@ -127,6 +130,9 @@ void AM_View_GenericStep::setParameterValue(int32_t i, const void* value)
             // back outside its range; the editor's own sends pass the row
             // itself and do not come here.
             std::memcpy(row.pressCopy, row.values, static_cast<size_t>(bytes));
+            // The header reading out a step follows the new block.
+            if (const int32_t step = readoutStep(); step >= 0)
+                showReadout(step);
         }
     }
     else if (i == kNumStepsPort && value)
@@ -204,9 +210,27 @@ void AM_View_GenericStep::showReadout(int32_t step)
         return;
     AM_View_Interface* provider = viewMan->getViewInterface();
     hint->module = provider ? provider->getModuleInfo(info->moduleIndex) : nullptr;
-    AM_STD::sprintv(hint->longName, "%s", "Step Value");
+    hint->owner = this;
+    AM_STD::sprintv(hint->longName, "%s", kReadoutName);
     AM_STD::sprintv(hint->valueText, "#%d=%.2f", step + 1, row.values[step] * 100.0f);
     viewMan->setValueHintShown(0, true);
+}
+
+int32_t AM_View_GenericStep::readoutStep()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const AM_ValueHint* hint = viewMan ? viewMan->getValueHint(0) : nullptr;
+    if (!hint || !hint->shown || hint->owner != this ||
+        std::strncmp(hint->longName, kReadoutName, sizeof hint->longName) != 0)
+        return -1;
+    // The readout is "#<step>=<value>", the step counted from 1.
+    if (hint->valueText[0] != '#')
+        return -1;
+    char* end = nullptr;
+    const long number = std::strtol(hint->valueText + 1, &end, 10);
+    return end && *end == '=' && number >= 1 && number <= row.stepCount
+               ? static_cast<int32_t>(number - 1)
+               : -1;
 }
 
 void AM_View_GenericStep::sendSteps()

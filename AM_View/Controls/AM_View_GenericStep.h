@@ -130,6 +130,8 @@ protected:
     // The readout of a step, and of the step the gesture last edited.
     void showReadout(int32_t step);
     void showEditedStepReadout();
+    // The step whose readout of this editor the header shows, or -1.
+    int32_t readoutStep();
 
 private:
     bool stepsConnected();

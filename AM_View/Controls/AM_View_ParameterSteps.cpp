@@ -113,6 +113,9 @@ void AM_View_ParameterSteps::setParameterValue(int32_t i, const void* value)
             // not.
             if (!sendingSteps)
                 row.pressCopy[k] = row.values[k];
+            // The header reading the step out follows the host's automation.
+            if (!sendingSteps && readoutStep() == k)
+                showReadout(k);
             invalidate();
         }
     AM_View_GenericStep::setParameterValue(i, value);

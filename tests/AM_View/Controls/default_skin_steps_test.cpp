@@ -239,6 +239,26 @@ TEST_F(StepsSkin, AStepUndoneOrRedoneShowsInTheHeaderAsTheEditShowedIt)
     }
 }
 
+// The header reading out the step a drag edited follows the host's
+// automation of that step, and of no other.
+TEST_F(StepsSkin, TheHeaderOfAnEditedStepFollowsTheHostsAutomationOfIt)
+{
+    AM_View_ParameterSteps& editor = layer(1);
+    gesture(editor, {at(editor, 2, 0.5f)});
+    const AM_ValueHint* hint = viewMan().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    ASSERT_STREQ(hint->valueText, "#3=50.00");
+    const auto automate = [&](const char* name, float v)
+    { provider().extern_setParameter(id("Seq1", name), &v, false); };
+    automate("V1_3", -25.0f);
+    EXPECT_STREQ(hint->longName, "Step Value");
+    EXPECT_STREQ(hint->valueText, "#3=-25.00");
+    automate("V1_4", 75.0f);
+    EXPECT_STREQ(hint->valueText, "#3=-25.00") << "another step moved";
+    automate("V2_3", 10.0f);
+    EXPECT_STREQ(hint->valueText, "#3=-25.00") << "another layer's step moved";
+}
+
 TEST_F(StepsSkin, MenuCommandsReshapeTheLayerInTheEngine)
 {
     AM_View_ParameterSteps& editor = layer(2);

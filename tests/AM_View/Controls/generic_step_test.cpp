@@ -379,6 +379,8 @@ TEST_F(GenericStep, HoverShowsTheStepValueReadout)
     EXPECT_EQ(control.getHoverStep(), -1);
 }
 
+// The readout of the drawn step follows the block when the host's
+// automation or the engine sends a new one.
 TEST_F(GenericStep, DrawingShowsTheDrawnStepInTheReadout)
 {
     Step& control = editor();
@@ -386,6 +388,9 @@ TEST_F(GenericStep, DrawingShowsTheDrawnStepInTheReadout)
     setBlock({});
     gesture(control, {at(4, 0.42f)});
     EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "#5=42.00");
+    setBlock({0, 0, 0, 0, -0.25f});
+    EXPECT_STREQ(viewMan->getValueHint(0)->longName, "Step Value");
+    EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "#5=-25.00");
 }
 
 TEST_F(GenericStep, WaveModeZeroTurnsIntoTheNeedleAndIgnoresPresses)
