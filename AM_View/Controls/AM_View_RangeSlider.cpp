@@ -352,6 +352,14 @@ bool AM_View_RangeSlider::mouseDown(const AM_Point& point, uint32_t modifiers)
     float cMax = 0.0f;
     handleCentres(cMin, cMax);
     hitZone = zoneAt(point);
+    if (hitZone == kInterval)
+        gestures.hold(*this, {kMinPort, kMaxPort, kZoomPort, kScrollPort});
+    else if (hitZone == kMinHandle)
+        gestures.hold(*this, {kMinPort, kZoomPort, kScrollPort});
+    else if (hitZone == kMaxHandle)
+        gestures.hold(*this, {kMaxPort, kZoomPort, kScrollPort});
+    else
+        gestures.release(*this);
     const bool inside = contains(intervalRect(), point);
     if (slidable && hitZone == kOutside)
     {
@@ -442,6 +450,7 @@ void AM_View_RangeSlider::mouseUp(const AM_Point& point, uint32_t modifiers)
     (void)point;
     (void)modifiers;
     pressed = 0;
+    gestures.release(*this);
 }
 
 void AM_View_RangeSlider::mouseWheel(int32_t delta, uint32_t modifiers)

@@ -8,6 +8,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_ClientSlots.h"
 
@@ -78,6 +79,15 @@ public:
     // The maximum's handle names the maximum; the rest of the slider (the
     // minimum's handle, the interval, the travel beside them) the minimum.
     int32_t portAtPoint(const AM_Point& point) override;
+    // A press moves the ends its zone takes, and the zoom and scroll that
+    // follow them: the slider holds the host's gestures of those itself
+    // (mouseDown to mouseUp), so that a drag of one end writes no
+    // automation of the other. A slide holds its own (slideGesture).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -182,6 +192,8 @@ private:
     // The running slide holds the host's gesture of the bound ports, and
     // the undo step it opened itself (not a press's), closed when it ends.
     uint8_t slideGestureOpen = 0;
+    // The gestures of the ends (and zoom and scroll) the running press moves.
+    AM_PortGestures gestures;
     uint8_t slideOwnsStep = 0;
     uint8_t fullRangeShown = 0;
     float savedMin = 0.0f;

@@ -349,6 +349,48 @@ TEST_F(BoundRangeSliders, ARunOfWheelNotchesIsOneGestureAndOneUndoStep)
     EXPECT_FLOAT_EQ(provider.value(high), 40);
 }
 
+// Through the editor, a drag of one end is a gesture of the host on that
+// end alone (a host in a touch mode writes automation of what is in a
+// gesture), and a drag of the interval on both.
+TEST_F(BoundRangeSliders, ADragIsAGestureOnTheEndsItMovesOnly)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    s.setOptions(true, true, false);
+    for (int32_t parameter : {low, high})
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    hostSets(low, 20);
+    hostSets(high, 60);
+    const auto begin = [](int32_t p) { return "begin " + std::to_string(p); };
+    const auto end = [](int32_t p) { return "end " + std::to_string(p); };
+    const auto centre = [](const AM_Rect& r) {
+        return AM_Point{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    };
+    struct Row
+    {
+        const char* part;
+        AM_Point grab;
+        std::vector<std::string> heard;
+    };
+    const Row rows[] = {
+        {"the maximum's handle", centre(s.maxHandleRect()), {begin(high), end(high)}},
+        {"the minimum's handle", centre(s.minHandleRect()), {begin(low), end(low)}},
+        {"the interval", centre(s.intervalRect()), {begin(low), begin(high), end(low), end(high)}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.part);
+        hostSets(low, 20);
+        hostSets(high, 60);
+        provider.gestures.clear();
+        AM_Point pressed = row.grab;
+        viewMan->handleMouseDown(pressed, 0);
+        viewMan->handleMouseDrag({row.grab.x, row.grab.y + 4});
+        viewMan->handleMouseUp({row.grab.x, row.grab.y + 4});
+        EXPECT_EQ(provider.gestures, row.heard);
+    }
+    EXPECT_LT(provider.value(low), 20.0f) << "the interval moved down its travel";
+}
+
 // A click beside the interval of a slidable slider: the slide that follows
 // over the next ticks is one gesture for the host and one undo step.
 TEST_F(BoundRangeSliders, TheSlideAfterAClickIsOneGestureAndOneUndoStep)
