@@ -2,7 +2,9 @@
 // recent parameters, through the view manager, on the controls whose parts
 // edit parameters of their own: the band, handle, zone or step under the
 // pointer, not the control's first port.
+#include "AM_View/AM_AGG_Context.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
+#include "AM_View/Controls/AM_SplineEQ_View.h"
 #include "AM_View/Controls/AM_View_EQ6_View.h"
 #include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
@@ -105,6 +107,19 @@ TEST_F(PressedPart, AGenericEQBandNamesItsFrequencyAndTheGainBoxTheOutput)
     ASSERT_EQ(v.getBandCount(), 6);
     expectPressNames(centre(v.bandHitBox(3)), 3, "the fourth band");
     expectPressNames(centre(v.gainHitBox()), 24, "the gain box");
+}
+
+TEST_F(PressedPart, ASplineEQHandleNamesItsBandsFrequency)
+{
+    auto& v = control<AM_View_SplineEQ>({0, 0, 221, 117}, 27);
+    for (int32_t band = 0; band < 4; ++band)
+        set(parameters[static_cast<size_t>(band)], -60.0f + 40.0f * static_cast<float>(band));
+    AM_AGG_Context context(221, 117);
+    v.draw(&context);
+    ASSERT_EQ(v.getHandles().size(), 4u);
+    expectPressNames(v.getHandles()[2], 2, "the third band's handle");
+    expectPressNames(v.getHandles()[0], 0, "the first band's handle");
+    expectPressNames({v.getHandles()[2].x, 2}, -1, "above the handles");
 }
 
 TEST_F(PressedPart, AMultiXYHandleNamesItsX)
