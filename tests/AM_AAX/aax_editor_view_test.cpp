@@ -2,13 +2,15 @@
 // automation (identifiers in lower-case hexadecimal, values normalised and
 // clamped, touch and release around a gesture), the host's parameter
 // updates with bad identifiers refused, and, under Xvfb, the editor opened
-// in the host's view container and closed again.
+// in the host's view container and closed again, and the host's automation
+// click naming the parameter of the part of a control pressed.
 #include "AaxRig.h"
 
 #include "AM_AAX/AM_AAX_EffectGUI_Win.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_WindowsWindow.h"
+#include "AM_View/Controls/AM_View_MultiKnob.h"
 #include "AM_View/XvfbServer.h"
 #include "platform/AM_X11Window.h"
 #include "support/LogCapture.h"
@@ -200,6 +202,49 @@ TEST_F(AaxEditorView, TheEditorOpensInTheHostsContainerAndAnswersItsSize)
         EXPECT_EQ(parameters->getViewInterface(), nullptr);
         EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
     }
+    gui.Uninitialize();
+}
+
+// The host's automation click on a control whose parts edit parameters of
+// their own (a multi knob's side zones) opens the automation of the
+// parameter under the pointer, not the control's first one.
+TEST_F(AaxEditorView, TheHostsClickOnAPartOfAControlNamesThatPartsParameter)
+{
+    AM_AAX_EffectGUI_Win gui;
+    ASSERT_EQ(gui.Initialize(parameters.get()), AAX_SUCCESS);
+    HostWindow host;
+    if (!host.server.running())
+        GTEST_SKIP() << "Xvfb did not start: no X server to open windows on";
+    ASSERT_TRUE(host.open()) << host.error;
+    aax_host::RecordingViewContainer& container = host.container;
+    container.modifiers = 14;
+    ASSERT_EQ(gui.SetViewContainer(host.lent()), AAX_SUCCESS);
+    AM_ViewMan* viewMan = gui.getFormatEditor()->getViewMan();
+    AM_ViewControl* root = viewMan->getRootPane();
+    ASSERT_NE(root, nullptr);
+    const AM_Rect area = *root->getRect();
+    auto* knob = new AM_View_MultiKnob(viewMan, {area.x + 10, area.y + 10, 80, 80});
+    root->addChild(knob, kAllLayers, false);
+    knob->showForLayer(true, kAllLayers, false);
+    knob->setEditMode(false);
+    // Value, Aux1 and Aux2 on the parameters 10, 11 and 12 ("a" .. "c").
+    for (const int32_t port : {0, 2, 4})
+        knob->connectParameterPort(port, gui.getProvider()->getParamInfo(10 + port / 2, false));
+    const struct
+    {
+        float x;
+        const char* heard;
+    } presses[] = {{75, "c 14"}, {5, "b 14"}, {40, "a 14"}};
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE(press.heard);
+        container.mouseDowns.clear();
+        AM_Point point{area.x + 10 + press.x, area.y + 40};
+        EXPECT_FALSE(viewMan->handleMouseDown(point, 14)) << "the host takes the press";
+        ASSERT_EQ(container.mouseDowns.size(), 1u);
+        EXPECT_EQ(container.mouseDowns.back(), press.heard);
+    }
+    ASSERT_EQ(gui.SetViewContainer(nullptr), AAX_SUCCESS);
     gui.Uninitialize();
 }
 
