@@ -642,6 +642,13 @@ public:
     }
     // The value display shows port 0's value (the key focus moved here).
     virtual void updatePortValueString();
+    // Whether port 0 holds a value the control edits, so that keys may edit
+    // it too: the arrow keys give it the focus, typed digits with Enter and
+    // '+' or '-' change it. A control whose port 0 it only shows or names
+    // (a readout, a curve drawn from it, a list of the presets it names)
+    // answers false, and keys typed at it then change nothing there and
+    // begin no edit with the host. Containers never take typed values.
+    virtual bool keysEditFirstPort() const { return true; }
 
     // -------------------------------- context menu (AM_ViewControlInput.cpp)
     // The control's skin-editor menu (context AM_MenuType_EditMenu): when
@@ -713,6 +720,9 @@ protected:
     void dropTypedEntry();
     // An integer or float parameter that allows key control and typing.
     static bool isTypable(const ParamInfo* info);
+    // Port 0's parameter when keys may edit it: typable, bound to a control
+    // that is no container and edits it (keysEditFirstPort); else null.
+    ParamInfo* typedParameter() const;
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
     // The normal popup's commands (context AM_MenuType_ControlMenu).

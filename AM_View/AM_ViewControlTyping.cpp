@@ -181,21 +181,26 @@ bool AM_ViewControl::isTypable(const ParamInfo* info)
     return type == AM_ParamType::kInteger || type == AM_ParamType::kFloat;
 }
 
+ParamInfo* AM_ViewControl::typedParameter() const
+{
+    if (isContainer() || ports.empty() || !keysEditFirstPort())
+        return nullptr;
+    ParamInfo* info = ports.front().parameter;
+    return isTypable(info) ? info : nullptr;
+}
+
 bool AM_ViewControl::acceptsKeyControl()
 {
     if (!owner || !owner->isKeyControlEnabled())
         return false;
     if (!g_typingValue)
         clearTyped();
-    if (isContainer() || ports.empty())
-        return false;
-    return isTypable(ports.front().parameter);
+    return typedParameter() != nullptr;
 }
 
 void AM_ViewControl::updatePortValueString()
 {
-    const ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
-    if (!isTypable(info))
+    if (!typedParameter())
         return;
     if (const void* value = getPortValuePointer(0))
         updateValueString(0, value);
@@ -220,8 +225,8 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             dropEntry(owner);
         return false;
     };
-    ParamInfo* info = ports.empty() ? nullptr : ports.front().parameter;
-    if (!isTypable(info))
+    ParamInfo* info = typedParameter();
+    if (!info)
         return dropped();
     if (key == kKeyEscape)
     {

@@ -93,6 +93,9 @@ public:
 
     // ------------------------------------------------ the control face
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    // Port 0 names the module's preset list; typed digits and '+' or '-'
+    // do not step its preset parameter.
+    bool keysEditFirstPort() const override { return false; }
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     void draw(AM_Context* context) override;

@@ -28,6 +28,8 @@ public:
         (void)i;
         (void)value;
     }
+    // Its port is a placeholder: keys typed at the link change nothing.
+    bool keysEditFirstPort() const override { return false; }
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;

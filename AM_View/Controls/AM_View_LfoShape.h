@@ -54,6 +54,8 @@ public:
     // It edits nothing: outside the skin editor a press is refused before
     // the host hears a gesture of its parameters or an undo step opens.
     bool beginDrag(const AM_Point& point, uint32_t modifiers) override;
+    // Nor do keys typed at it change the symmetry.
+    bool keysEditFirstPort() const override { return false; }
 
     // The bipolar value (-1..1) of an output at the cycle position q (0..1)
     // for a symmetry (0..1), before the phase moves it.

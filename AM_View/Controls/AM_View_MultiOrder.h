@@ -53,6 +53,8 @@ public:
     // parameters, so it begins no host gesture of them; the gesture of the
     // editor's wave selection is held here (clientGestures).
     bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
+    // Nor do keys typed at it change port 0's parameter.
+    bool keysEditFirstPort() const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

@@ -83,6 +83,9 @@ public:
     // Port 0 makes a module saver (or a tuning saver for "Tuning") and
     // creates the module's list.
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    // Port 0 names the list it saves into; typed digits and '+' or '-' do
+    // not step that parameter.
+    bool keysEditFirstPort() const override { return false; }
     void setParameterValue(int32_t i, const void* value) override;
     void draw(AM_Context* context) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;

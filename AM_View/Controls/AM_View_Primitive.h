@@ -81,14 +81,8 @@ public:
     // A decoration whose "Value" only redraws it: the arrow keys pass it
     // by, a press tells the host of no edit, and keys typed while it has
     // the focus change nothing.
-    bool acceptsKeyControl() override { return false; }
+    bool keysEditFirstPort() const override { return false; }
     bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
-    bool enterValueText(int32_t key, uint32_t modifiers) override
-    {
-        (void)key;
-        (void)modifiers;
-        return false;
-    }
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     void prepareLighting() override { prepare(); }

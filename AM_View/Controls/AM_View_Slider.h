@@ -204,6 +204,9 @@ public:
     // Port n (1 to 16) answers fader n-1's value, port 0 the Hilite Step's.
     const void* getPortValuePointer(int32_t i) override;
     void setParameterValue(int32_t i, const void* value) override;
+    // The Hilite Step on port 0 is only shown: keys typed at the box leave
+    // it alone (the faders are edited by presses).
+    bool keysEditFirstPort() const override { return false; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;

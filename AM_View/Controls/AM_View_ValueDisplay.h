@@ -42,14 +42,8 @@ public:
     // A readout only: the arrow keys pass it by, a press tells the host of
     // no edit, and keys typed while it has the focus (after a click) change
     // nothing.
-    bool acceptsKeyControl() override { return false; }
+    bool keysEditFirstPort() const override { return false; }
     bool pressEditsParameters(const AM_Point& /*point*/) const override { return false; }
-    bool enterValueText(int32_t key, uint32_t modifiers) override
-    {
-        (void)key;
-        (void)modifiers;
-        return false;
-    }
 
     // The text draw shows now (read afresh from the provider).
     std::string currentText();
