@@ -236,9 +236,21 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         return false;
     }
     const bool isInteger = (info->type & 0xFF) == AM_ParamType::kInteger;
+    // A value the engine holds already (a step past an end, the present
+    // value typed) is no edit: the host hears no gesture, which a host in a
+    // touch mode would write as automation, and the display shows the value
+    // again in place of the entry.
+    const auto changeValue = [this](float v)
+    {
+        const float* now = engineFloat(0);
+        if (now && convertValue(0, 0, v) == *now)
+            updateValueString(0, now);
+        else
+            changeParameterValue(0, &v);
+    };
     // A value applied from the keyboard is one step of the undo history, as
     // a drag is; a wheel turn still open is a step before it.
-    const auto apply = [this, info](float v)
+    const auto apply = [this, info, &changeValue](float v)
     {
         if (owner)
         {
@@ -246,7 +258,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             owner->endKeyStep();
         }
         recordParameterUndo(info);
-        changeParameterValue(0, &v);
+        changeValue(v);
         if (owner)
             owner->endUndo();
     };
@@ -351,8 +363,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
                 owner->endKeyStep();
                 recordParameterUndo(info);
             }
-            float stepped = v;
-            changeParameterValue(0, &stepped);
+            changeValue(v);
             owner->continueKeyStep(this);
         }
         g_signStep = {this, owner ? owner->getPendingUndo() : nullptr, static_cast<char>(key)};

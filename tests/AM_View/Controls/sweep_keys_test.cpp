@@ -186,4 +186,53 @@ TEST_F(SweepKeys, WithTheSkinEditorTypedKeysChangeNoValueAControlDoesNotEdit)
     }
 }
 
+// A key that changes nothing, '+' at the top of the range, '-' at its
+// bottom or the value it has typed with Enter, is no edit: the host hears
+// no gesture (which a host in a touch mode would write as automation) and
+// the history gains no step. A '+' below the top is one edit and one step.
+TEST_F(SweepKeys, AKeyThatChangesNothingIsNoEditForTheHost)
+{
+    const std::vector<ParamInfo*> parameters = typable();
+    for (const char* kind : kEditFirstPort)
+    {
+        AM_ViewControl* c = made(kind);
+        ASSERT_NE(c, nullptr) << kind;
+        ParamInfo* p = bindFirstPort(*c, parameters);
+        ASSERT_NE(p, nullptr) << kind;
+        const auto id = static_cast<int32_t>(p->ParamID);
+        struct Case
+        {
+            float start;
+            std::string keys;
+            bool changes;
+        };
+        const std::string top = std::to_string(static_cast<int>(p->maxValue));
+        const std::string bottom = std::to_string(static_cast<int>(p->minValue));
+        const Case cases[] = {{p->maxValue, "+", false},
+                              {p->minValue, "-", false},
+                              {p->maxValue, top + "\r", false},
+                              {p->minValue, bottom + "\r", false},
+                              {p->minValue, "+", true}};
+        for (const Case& k : cases)
+        {
+            SCOPED_TRACE(std::string(kind) + " from " + std::to_string(k.start) + " typing " +
+                         k.keys);
+            engine->setParameterValue(id, k.start, false);
+            provider().extern_setParameter(id, &k.start, false);
+            viewMan().timer();
+            viewMan().setCurrentControl(c);
+            viewMan().flushUndoHistory();
+            host.calls.clear();
+            for (const char key : k.keys)
+                type({key == '\r' ? AM_ProgramKey::kKeyReturn : int32_t{key}});
+            type({AM_ProgramKey::kKeyTab});
+            EXPECT_EQ(engine->getParameterValue(id, false) != k.start, k.changes);
+            EXPECT_EQ(host.count("beginEdit"), k.changes ? 1u : 0u);
+            EXPECT_EQ(host.count("performEdit"), k.changes ? 1u : 0u);
+            EXPECT_EQ(viewMan().canUndo(), k.changes);
+        }
+        viewMan().setCurrentControl(nullptr);
+    }
+}
+
 } // namespace
