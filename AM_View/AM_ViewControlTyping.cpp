@@ -17,6 +17,7 @@
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +138,23 @@ const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names,
                                                 static_cast<float>(item.id) <= info.maxValue &&
                                                 info.allowsValue(item.id);
                                      });
+}
+
+// The value a '+' or '-' step (direction +1 or -1) lands on: the stepped
+// value; on a selector whose mask leaves sources out, the first source from
+// it on in the step's direction that the parameter takes, or the present
+// value when none is left within the range.
+float allowedStep(float stepped, int32_t direction, float present, const ParamInfo& info)
+{
+    if (!info.maskInUse)
+        return stepped;
+    const auto low = static_cast<long>(std::ceil(info.minValue));
+    const auto high = static_cast<long>(std::floor(info.maxValue));
+    for (long v = std::lround(stepped);
+         v >= low && v <= high && v >= 0 && v < ParamInfo::kMaskedValues; v += direction)
+        if (info.allowsValue(static_cast<int32_t>(v)))
+            return static_cast<float>(v);
+    return present;
 }
 
 // Takes back the closed step of a sign key when it is the history's last:
@@ -332,9 +350,11 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         }
         else
             read = AM_STD::readTypedNumber(text.c_str(), number);
-        if (!read)
+        // A source the selector cannot play is no value to set.
+        const float v = clampToRange(static_cast<float>(number), *info);
+        if (!read || (isInteger && !info->allowsValue(static_cast<int32_t>(std::lround(v)))))
             return dropped();
-        apply(clampToRange(static_cast<float>(number), *info));
+        apply(v);
         return false;
     }
     if (key == '+' || key == '-')
@@ -350,8 +370,10 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         const float step = (!isInteger && (modifiers & kShift) != 0) ? 0.01f
                            : (modifiers & kControl) != 0             ? 10.0f
                                                                      : 1.0f;
-        const float v = key == '+' ? std::min(*current + step, info->maxValue)
-                                   : std::max(*current - step, info->minValue);
+        const float stepped = key == '+' ? std::min(*current + step, info->maxValue)
+                                         : std::max(*current - step, info->minValue);
+        const float v =
+            isInteger ? allowedStep(stepped, key == '+' ? 1 : -1, *current, *info) : stepped;
         // A held key repeats: the steps of one run are one undo record.
         if (!owner)
             apply(v);

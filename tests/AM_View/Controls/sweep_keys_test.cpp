@@ -1,7 +1,8 @@
-// Keys typed at every control kind the skin offers, over the product's
+// Keys typed at the control kinds the skin offers, over the product's
 // engine, as a musician clicks a control and types: digits with Enter and
-// '+' change port 0's parameter only on a control that edits that value,
-// in play and in the skin editor's edit mode.
+// '+' or '-' change port 0's parameter only on a control that edits that
+// value (in play and in the skin editor's edit mode), are no edit for the
+// host when they change nothing, and set no source a selector leaves out.
 #include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/Controls/ControlSweepRig.h"
@@ -231,6 +232,64 @@ TEST_F(SweepKeys, AKeyThatChangesNothingIsNoEditForTheHost)
             EXPECT_EQ(host.count("performEdit"), k.changes ? 1u : 0u);
             EXPECT_EQ(viewMan().canUndo(), k.changes);
         }
+        viewMan().setCurrentControl(nullptr);
+    }
+}
+
+// A selector whose mask leaves out sources it cannot play: a typed number
+// of such a source applies nothing, and '+' or '-' step over it to the
+// next source it takes, as the wheel does.
+TEST_F(SweepKeys, TypedKeysSetNoValueTheParametersMaskLeavesOut)
+{
+    // A masked selector with an allowed value, a left-out one after it and
+    // an allowed one later.
+    ParamInfo* masked = nullptr;
+    int32_t below = 0;
+    int32_t refused = 0;
+    int32_t above = 0;
+    for (int32_t i = 0; i < 4000 && !masked; ++i)
+    {
+        ParamInfo* p = provider().getParamInfo(i, false);
+        if (!p || (p->type & 0xFF) != AM_ParamType::kInteger || !p->maskInUse ||
+            (p->flags & AM_ParamFlag::kNotStored) != 0)
+            continue;
+        const auto top = static_cast<int32_t>(p->maxValue);
+        for (int32_t v = static_cast<int32_t>(p->minValue); v < std::min(top, 9) && !masked; ++v)
+            if (p->allowsValue(v) && !p->allowsValue(v + 1))
+                for (int32_t next = v + 2; next <= std::min(top, 9) && !masked; ++next)
+                    if (p->allowsValue(next))
+                    {
+                        masked = p;
+                        below = v;
+                        refused = v + 1;
+                        above = next;
+                    }
+    }
+    ASSERT_NE(masked, nullptr);
+    const auto id = static_cast<int32_t>(masked->ParamID);
+    const auto set = [&](int32_t v)
+    {
+        const auto value = static_cast<float>(v);
+        engine->setParameterValue(id, value, false);
+        provider().extern_setParameter(id, &value, false);
+        viewMan().timer();
+    };
+    const auto now = [&] { return static_cast<int32_t>(engine->getParameterValue(id, false)); };
+    for (const char* kind : {"Rotary Switch", "Button On-Off", "Radio/Buttongroup", "Display"})
+    {
+        SCOPED_TRACE(kind);
+        AM_ViewControl* c = made(kind);
+        ASSERT_NE(c, nullptr);
+        c->connectParameterPort(0, masked);
+        ASSERT_EQ(c->getPort(0)->parameter, masked);
+        viewMan().setCurrentControl(c);
+        set(below);
+        type({'0' + refused, AM_ProgramKey::kKeyReturn});
+        EXPECT_EQ(now(), below) << "typed " << refused;
+        type({'+', AM_ProgramKey::kKeyTab});
+        EXPECT_EQ(now(), above);
+        type({'-', AM_ProgramKey::kKeyTab});
+        EXPECT_EQ(now(), below);
         viewMan().setCurrentControl(nullptr);
     }
 }
