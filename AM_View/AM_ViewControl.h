@@ -642,6 +642,10 @@ public:
     }
     // The value display shows port 0's value (the key focus moved here).
     virtual void updatePortValueString();
+    // Ends a typed value entry of this control's editor (a press does, and
+    // the skin editor's Escape), and gives its value display back what it
+    // showed before the entry, unless something has written to it since.
+    void dropTypedEntry();
     // Whether port 0 holds a value the control edits, so that keys may edit
     // it too: the arrow keys give it the focus, typed digits with Enter and
     // '+' or '-' change it. A control whose port 0 it only shows or names
@@ -715,9 +719,6 @@ protected:
     void setContainer(bool on) { container = on ? 1 : 0; }
     // Every press and every new control ends a typed value entry.
     static void endTypedEntry();
-    // A press ends it too, and gives this editor's value display back what
-    // it showed before the entry, unless something has written to it since.
-    void dropTypedEntry();
     // An integer or float parameter that allows key control and typing.
     static bool isTypable(const ParamInfo* info);
     // Port 0's parameter when keys may edit it: typable, bound to a control

@@ -374,6 +374,11 @@ bool AM_ViewMan::runSkinEditorKey(int32_t key, uint32_t modifiers)
             return true;
         }
         case kKeyEscape:
+            // It takes the place of the Escape that drops a typed number:
+            // one typed before it is dropped, so that no Enter in the other
+            // mode applies it.
+            if (currentControl)
+                currentControl->dropTypedEntry();
             setEditMode(!isEditMode());
             return true;
         case kKeyLeft:

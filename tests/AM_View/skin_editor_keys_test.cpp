@@ -1,7 +1,7 @@
 // The skin editor's keys and handles over the product skin: Backspace, Tab,
-// Escape and the arrows on the selection, the tool panes' keys with their
-// lines when a pane is missing, and the drag bits of the eight resize
-// handles.
+// Escape and the arrows on the selection, Escape dropping a number typed
+// before it, the tool panes' keys with their lines when a pane is missing,
+// and the drag bits of the eight resize handles.
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/SkinEditorRig.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
@@ -136,6 +136,38 @@ TEST_F(SkinEditorKeys, ADeletedControlTakesNoTypedKey)
     click({50, 50});
     key('+');
     EXPECT_NE(value(), start) << "the knob shown again";
+}
+
+// Escape changes the edit mode in the developer build, where it is the
+// key that drops a typed number in the shipped one: the number typed at
+// the focus control before it is dropped too, so that Enter once the skin
+// is played again sets nothing, and the value display shows again what it
+// showed before the number.
+TEST_F(SkinEditorKeys, EscapeDropsANumberTypedBeforeIt)
+{
+    ParamInfo* porta = descriptor("VCC", "Porta");
+    ASSERT_NE(porta, nullptr);
+    control("k1")->connectParameterPort(0, porta);
+    const auto value = [&]
+    { return *static_cast<const float*>(provider().getValuePointer(porta->ParamID)); };
+    const float start = value();
+    ASSERT_TRUE(key(kEscape));
+    ASSERT_FALSE(viewMan().isEditMode());
+    viewMan().setCurrentControl(control("k1"));
+    const AM_ValueHint* hint = viewMan().getValueHint(0);
+    ASSERT_NE(hint, nullptr);
+    const std::string shown = hint->valueText;
+    key('3');
+    ASSERT_STREQ(hint->valueText, "3") << "the number typed";
+    ASSERT_NE(shown, "3");
+    key(kEscape);
+    EXPECT_TRUE(viewMan().isEditMode());
+    EXPECT_EQ(hint->valueText, shown);
+    key(kEscape);
+    ASSERT_EQ(viewMan().getCurrentControl(), control("k1"));
+    key(13);
+    EXPECT_EQ(value(), start);
+    EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
 }
 
 // Back at playing the skin the last selection stays selected: Backspace,
