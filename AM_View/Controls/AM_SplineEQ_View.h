@@ -107,13 +107,7 @@ public:
     // view by, and keys typed while it has the focus change nothing (typed
     // entry would set the first port, the first band's frequency, whichever
     // band was clicked).
-    bool acceptsKeyControl() override { return false; }
-    bool enterValueText(int32_t key, uint32_t modifiers) override
-    {
-        (void)key;
-        (void)modifiers;
-        return false;
-    }
+    bool keysEditFirstPort() const override { return false; }
     // The wheel changes a value only over a handle (its band's Q): only
     // there does a turn open the base's wheel gesture with its undo record.
     void beginWheelGesture() override;

@@ -75,13 +75,7 @@ public:
     // view by, and keys typed while it has the focus change nothing (typed
     // entry would set the first port, the first band's frequency, whichever
     // band was clicked).
-    bool acceptsKeyControl() override { return false; }
-    bool enterValueText(int32_t key, uint32_t modifiers) override
-    {
-        (void)key;
-        (void)modifiers;
-        return false;
-    }
+    bool keysEditFirstPort() const override { return false; }
     bool buildContextMenu(const AM_Point& point, bool open) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
