@@ -12,6 +12,31 @@
 namespace AM_Presets
 {
 
+namespace
+{
+
+// A tag of the group whose name, cut to its ASCII letters and digits, is
+// the text: a tag list saved while only those counted as word characters
+// names "Évolving Bass" as "volving Bass". Null for a text that is not such
+// a cut name.
+const AM_Tags::Tag* tagOfAsciiTrimmedName(const AM_Tags::Description& model, int64_t groupID,
+                                          const std::string& text)
+{
+    if (text.empty() || AM_Parser::asciiTrimmedItem(text) != text)
+        return nullptr;
+    for (const AM_Tags::TagGroup& group : model.groups)
+        if (group.tagGroupID == groupID)
+        {
+            for (const AM_Tags::Tag& tag : group.tags)
+                if (tag.name != text && AM_Parser::asciiTrimmedItem(tag.name) == text)
+                    return &tag;
+            break;
+        }
+    return nullptr;
+}
+
+} // namespace
+
 PresetParseDelegate::PresetParseDelegate(const AM_Sqlite::Connection& connection,
                                          const AM_Tags::Description& model, ScanEntry& entry,
                                          DropCounts dropped)
@@ -131,6 +156,19 @@ void PresetParseDelegate::addTagValue(std::string_view key, std::string_view lis
             }
             break;
         }
+    // A tags database built while only ASCII letters and digits counted as
+    // word characters holds the name cut to them.
+    if (const std::string cut(AM_Parser::asciiTrimmedItem(text)); !cut.empty() && cut != text)
+        if (const std::optional<int64_t> id = AM_Tags::findTagID(connection, cut, groupID))
+        {
+            addTag(*id, fullText);
+            return;
+        }
+    if (const AM_Tags::Tag* tag = tagOfAsciiTrimmedName(model, groupID, text))
+    {
+        addTag(tag->tagID, fullText);
+        return;
+    }
     if (dropped)
         dropped(fullText);
 }

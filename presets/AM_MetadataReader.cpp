@@ -4,6 +4,8 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
+#include <utf8proc.h>
+
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -204,17 +206,78 @@ bool isWordChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The piece from its first to its last letter or digit; empty when it has
-// none.
-std::string_view trimToWord(std::string_view piece)
+// The byte length of the word character that begins at `at`, 0 when the
+// byte there begins none. In ASCII the word characters are the letters and
+// digits; beyond it every letter, mark, digit or symbol of any script is
+// one (a tag may be "Тёплый" or "温かい", and a decomposed "é" ends in its
+// mark), while blanks, punctuation and control characters are not. A byte
+// of code page 2 is one character; in any other code page the bytes are
+// UTF-8, and a byte that begins no valid sequence (a continuation byte
+// among them) is no word character, so a token never ends inside one.
+size_t wordCharLength(std::string_view text, size_t at, int32_t codePage)
 {
-    size_t first = 0;
-    while (first < piece.size() && !isWordChar(piece[first]))
-        ++first;
-    size_t last = piece.size();
-    while (last > first && !isWordChar(piece[last - 1]))
-        --last;
-    return piece.substr(first, last - first);
+    if (static_cast<unsigned char>(text[at]) < 0x80)
+        return isWordChar(text[at]) ? 1 : 0;
+    std::string converted; // one character: held in place, no allocation
+    size_t length = 1;
+    std::string_view character;
+    if (codePage == kCodePageWindows1252)
+    {
+        converted = AM_STD::codePageToUTF8(text.substr(at, 1), kCodePageWindows1252);
+        character = converted;
+    }
+    else
+    {
+        length = AM_STD::utf8SequenceLength(text, at);
+        character = text.substr(at, length);
+    }
+    if (length == 0 || character.empty())
+        return 0;
+    utf8proc_int32_t codePoint = -1;
+    if (utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(character.data()),
+                         static_cast<utf8proc_ssize_t>(character.size()), &codePoint) <= 0)
+        return 0;
+    switch (utf8proc_category(codePoint))
+    {
+        case UTF8PROC_CATEGORY_ZS:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_CF:
+        case UTF8PROC_CATEGORY_CS:
+        case UTF8PROC_CATEGORY_PC:
+        case UTF8PROC_CATEGORY_PD:
+        case UTF8PROC_CATEGORY_PS:
+        case UTF8PROC_CATEGORY_PE:
+        case UTF8PROC_CATEGORY_PI:
+        case UTF8PROC_CATEGORY_PF:
+        case UTF8PROC_CATEGORY_PO:
+            return 0;
+        default:
+            return length;
+    }
+}
+
+// The piece from the start of its first to the end of its last word
+// character; empty when it has none.
+std::string_view trimToWord(std::string_view piece, int32_t codePage)
+{
+    size_t first = std::string_view::npos;
+    size_t end = 0;
+    for (size_t at = 0; at < piece.size();)
+    {
+        const size_t length = wordCharLength(piece, at, codePage);
+        if (length == 0)
+        {
+            ++at;
+            continue;
+        }
+        if (first == std::string_view::npos)
+            first = at;
+        at += length;
+        end = at;
+    }
+    return first == std::string_view::npos ? std::string_view() : piece.substr(first, end - first);
 }
 
 enum class State
@@ -288,8 +351,8 @@ std::string_view Walker::item(std::optional<std::string_view>* qualifier) const
         return whole;
     }
     const size_t cut = split - tokenStart;
-    *qualifier = trimToWord(whole.substr(cut + 1));
-    return trimToWord(whole.substr(0, cut));
+    *qualifier = trimToWord(whole.substr(cut + 1), codePage);
+    return trimToWord(whole.substr(0, cut), codePage);
 }
 
 void Walker::keyEnds()
@@ -467,11 +530,15 @@ void Walker::character(size_t i)
                             ? std::string_view::npos
                             : i;
     }
-    else if (isWordChar(c) && state != State::Text)
+    else if (state != State::Text)
     {
-        if (!hasToken())
-            tokenStart = i;
-        tokenEnd = i;
+        // The token ends with the last byte of its last word character.
+        if (const size_t length = wordCharLength(text, i, codePage))
+        {
+            if (!hasToken())
+                tokenStart = i;
+            tokenEnd = i + length - 1;
+        }
     }
 }
 
@@ -532,6 +599,17 @@ std::string escapeMetaText(std::string_view text)
             out += '\\';
     }
     return out;
+}
+
+std::string_view asciiTrimmedItem(std::string_view item)
+{
+    size_t first = 0;
+    while (first < item.size() && !isWordChar(item[first]))
+        ++first;
+    size_t last = item.size();
+    while (last > first && !isWordChar(item[last - 1]))
+        --last;
+    return item.substr(first, last - first);
 }
 
 PresetMetaData parseMeta(const char* text, size_t length)

@@ -68,11 +68,14 @@ public:
 };
 
 // Walks the metadata block of the text and reports it to the delegate. A
-// byte-order mark in front of the opener is passed over. False when the delegate requires the
-// opener and the text has none, or when
-// "*/" ends a block that had no opener; true otherwise (after end()).
-// Malformed entries are skipped; "*/" inside a quoted value does not end the
-// block.
+// byte-order mark in front of the opener is passed over. A key, a group
+// name and a list item each run from their first to their last word
+// character (an ASCII letter or digit, or beyond ASCII any letter, mark,
+// digit or symbol), so blanks and punctuation around them are dropped and
+// a UTF-8 sequence is never cut. False when the delegate requires the
+// opener and the text has none, or when "*/" ends a block that had no
+// opener; true otherwise (after end()). Malformed entries are skipped; "*/"
+// inside a quoted value does not end the block.
 bool parse(std::string_view text, Delegate& delegate);
 
 // Collects "Author", "Usage", "Description" and "Bank" into a record;
@@ -94,6 +97,12 @@ public:
 private:
     PresetMetaData* record;
 };
+
+// The list item as it reads when only ASCII letters and digits count as
+// word characters: from its first to its last of them ("volving Bass" for
+// "Évolving Bass"). Tag lists saved from such a reading hold the names so,
+// and the scan still finds their tags by them.
+std::string_view asciiTrimmedItem(std::string_view item);
 
 // A fresh record filled from the text's metadata block; empty when the text
 // has no opener.

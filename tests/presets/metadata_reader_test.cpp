@@ -232,6 +232,59 @@ TEST(MetadataParser, BlanksAroundQuotesLeftByAHandEditAreNoPartOfTheValues)
                                       "group Categories Bass", "value Categories [Bass] Sub cp3"}));
 }
 
+// An item keeps every letter of any script: only blanks, punctuation and
+// control characters around it are dropped, and never part of a UTF-8
+// sequence.
+TEST(MetadataParser, ItemsKeepTheirLettersBeyondAscii)
+{
+    const struct
+    {
+        const char* item;
+        const char* read;
+    } kCases[] = {
+        {" \xC3\x89volving Bass ", "\xC3\x89volving Bass"}, // Évolving Bass
+        {"\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9",
+         "\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9"}, // Тёплый
+        {"\xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84", "\xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84"}, // 温かい
+        {"Cafe\xCC\x81", "Cafe\xCC\x81"},               // decomposed: its mark ends it
+        {"\xC2\xAB Dark \xC2\xBB\xE2\x80\xA6", "Dark"}, // « Dark »…
+        {"\xC2\xA0Warm\xE3\x80\x80", "Warm"},           // no-break and ideographic blanks
+        {"90\xC2\xB0", "90\xC2\xB0"},                   // a symbol is kept: 90°
+        {"\x80"
+         "Bass\xC3",
+         "Bass"},                // bytes that begin no character
+        {" -Lo-Fi\\ ", "Lo-Fi"}, // ASCII as ever
+    };
+    for (const auto& c : kCases)
+    {
+        RecordingDelegate d(true, true);
+        EXPECT_TRUE(AM_Parser::parse(std::string("/*@Meta\nFeatures:\n'") + c.item + "'\n*/", d));
+        EXPECT_EQ(valuesOf(d.events),
+                  (std::vector<std::string>{std::string("value Features [] ") + c.read + " cp3"}))
+            << c.item;
+    }
+
+    RecordingDelegate groups(true, true);
+    EXPECT_TRUE(AM_Parser::parse("/*@Meta\nCategories:\n'\xC3\x89nergie:\xC3\x89"
+                                 "clat/"
+                                 "\xC3\x89toile'\n*/",
+                                 groups));
+    EXPECT_EQ(valuesOf(groups.events),
+              (std::vector<std::string>{"group Categories \xC3\x89nergie",
+                                        "value Categories [\xC3\x89nergie] \xC3\x89"
+                                        "clat /\xC3\x89toile cp3"}));
+
+    // In code page 2 each byte is a character: É (0xC9) is a letter, the
+    // no-break blank (0xA0) and the ellipsis (0x85) are not.
+    RecordingDelegate old(true, true);
+    EXPECT_TRUE(AM_Parser::parse("/*@meta\nFeatures:\n'\xC9volving, \xA0Warm\x85'\n*/", old));
+    EXPECT_EQ(valuesOf(old.events), (std::vector<std::string>{"value Features [] \xC9volving cp2",
+                                                              "value Features [] Warm cp2"}));
+
+    EXPECT_EQ(AM_Parser::asciiTrimmedItem("\xC3\x89volving Bass\xC2\xB0"), "volving Bass");
+    EXPECT_EQ(AM_Parser::asciiTrimmedItem("\xD0\xA2\xD1\x91"), "");
+}
+
 TEST(MetadataParser, ParseMetaFillsTheRecordOnlyWithAnOpener)
 {
     const std::string text = "/*@Meta\n\nBank:\n'Factory'\n\nAuthor:\n'B'\n\nDescription:\n"
