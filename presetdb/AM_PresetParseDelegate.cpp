@@ -4,6 +4,7 @@
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "presetdb/AM_PresetRecords.h"
 #include "presetdb/AM_TagRows.h"
 
 #include <algorithm>
@@ -88,6 +89,9 @@ void PresetParseDelegate::group(std::string_view key, std::string_view name,
     if (!category)
         return;
     list = AM_Tags::findTagGroupID(connection, &model, listName, category);
+    // Another system may have saved the name composed or decomposed.
+    if (const std::string other = otherUnicodeForm(listName); !list && !other.empty())
+        list = AM_Tags::findTagGroupID(connection, &model, other, category);
     listSet = list.has_value();
 }
 
@@ -141,20 +145,31 @@ void PresetParseDelegate::addTagValue(std::string_view key, std::string_view lis
     if (!listName.empty())
         fullText.append(listName).append(":");
     fullText += text;
-    if (const std::optional<int64_t> id = AM_Tags::findTagID(connection, text, groupID))
+    // The tag of that name or alternative name in the group.
+    const auto find = [&](const std::string& name) -> std::optional<int64_t>
+    {
+        if (const std::optional<int64_t> id = AM_Tags::findTagID(connection, name, groupID))
+            return id;
+        for (const AM_Tags::TagGroup& candidate : model.groups)
+            if (candidate.tagGroupID == groupID)
+            {
+                if (const AM_Tags::Tag* tag = candidate.findTagByAlias(name, AM_Tags::sameName))
+                    return tag->tagID;
+                break;
+            }
+        return std::nullopt;
+    };
+    if (const std::optional<int64_t> id = find(text))
     {
         addTag(*id, fullText);
         return;
     }
-    for (const AM_Tags::TagGroup& candidate : model.groups)
-        if (candidate.tagGroupID == groupID)
+    // Another system may have saved the name composed or decomposed.
+    if (const std::string other = otherUnicodeForm(text); !other.empty())
+        if (const std::optional<int64_t> id = find(other))
         {
-            if (const AM_Tags::Tag* tag = candidate.findTagByAlias(text, AM_Tags::sameName))
-            {
-                addTag(tag->tagID, fullText);
-                return;
-            }
-            break;
+            addTag(*id, fullText);
+            return;
         }
     // A tags database built while only ASCII letters and digits counted as
     // word characters holds the name cut to them.

@@ -194,6 +194,25 @@ TEST_F(PresetScan, AWholeNameFindsItsTagCutInAnOlderTagsDatabase)
               "20001;");
 }
 
+// Another system may save a name composed or decomposed: a list finds the
+// definition's groups and tags in either form.
+TEST_F(PresetScan, TagsAreFoundInEitherUnicodeForm)
+{
+    // "Énergie: Éclat" and "Évolving" composed, "Café" decomposed.
+    writeFile(f.tags, "Favourites: 5\nCategories:\n'\xC3\x89nergie: \xC3\x89"
+                      "clat'\n"
+                      "Features:\n'\xC3\x89volving, Cafe\xCC\x81'\n");
+    writeFile(root + "/Tone/Decomposed.qxp", meta("Categories:\n'E\xCC\x81nergie:E\xCC\x81"
+                                                  "clat'\nFeatures:\n"
+                                                  "'E\xCC\x81volving'\n"));
+    writeFile(root + "/Tone/Composed.qxp", meta("Features:\n'Caf\xC3\xA9'\n"));
+    scanNew();
+    EXPECT_EQ(rowsOf(impl.connection(),
+                     "SELECT p.name, m.tagID FROM tagMap m, presets p WHERE "
+                     "m.presetID=p.presetID AND p.path LIKE '%Tone' ORDER BY 1, 2;"),
+              "Composed|30001;Decomposed|20001;Decomposed|30000;");
+}
+
 TEST_F(PresetScan, BadMetadataFailsOnlyItsFile)
 {
     writeFile(root + "/Bass/Fav.qxp", meta("Author:\n'Cy'\nFavourites: 3\n"));
