@@ -92,6 +92,20 @@ void PresetParseDelegate::group(std::string_view key, std::string_view name,
     // Another system may have saved the name composed or decomposed.
     if (const std::string other = otherUnicodeForm(listName); !list && !other.empty())
         list = AM_Tags::findTagGroupID(connection, &model, other, category);
+    // A tags database built while only ASCII letters and digits counted as
+    // word characters holds the name cut to them; a list saved from one
+    // names a group so.
+    if (const std::string cut(AM_Parser::asciiTrimmedItem(listName));
+        !list && !cut.empty() && cut != listName)
+        list = AM_Tags::findTagGroupID(connection, &model, cut, category);
+    if (!list && !listName.empty() && AM_Parser::asciiTrimmedItem(listName) == listName)
+        for (const AM_Tags::TagGroup& candidate : model.groups)
+            if (candidate.parentID == category && candidate.name != listName &&
+                AM_Parser::asciiTrimmedItem(candidate.name) == listName)
+            {
+                list = candidate.tagGroupID;
+                break;
+            }
     listSet = list.has_value();
 }
 

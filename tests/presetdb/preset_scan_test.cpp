@@ -165,33 +165,40 @@ TEST_F(PresetScan, TagsBeyondAsciiAreReadWhole)
                       "m.presetID=p.presetID AND t.tagID=m.tagID AND p.path LIKE '%Tone' "
                       "ORDER BY 1, 2;");
     };
-    writeFile(f.tags, "Favourites: 5\nCategories:\n'Bass: \xC3\x89volving Bass'\n"
-                      "Character:\n'\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9, "
+    writeFile(f.tags, "Favourites: 5\nCategories:\n'Bass: \xC3\x89volving Bass,\n"
+                      "\xC3\x89nergie: \xC3\x89"
+                      "clat'\nCharacter:\n'\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9, "
                       "Cold, \xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84, Hot'\n");
     writeFile(root + "/Tone/Whole.qxp",
               meta("Categories:\n'Bass:\xC3\x89volving Bass'\nCharacter:\n"
                    "'\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9, "
                    "\xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84'\n"));
-    writeFile(root + "/Tone/Cut.qxp", meta("Categories:\n'Bass:volving Bass'\n"));
+    writeFile(root + "/Tone/Cut.qxp", meta("Categories:\n'Bass:volving Bass, nergie:clat'\n"));
     scanNew();
     EXPECT_EQ(rowsOf(impl.connection(),
                      "SELECT tagID, name FROM tagsDB.tags WHERE tagID>=20000 ORDER BY 1;"),
               "20000|Bass;20001|\xC3\x89volving Bass;"
-              "30000|\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9;30001|Cold;"
-              "30002|\xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84;30003|Hot;");
-    EXPECT_EQ(tagsOf(), "Cut|\xC3\x89volving Bass;Whole|\xC3\x89volving Bass;"
+              "30000|\xC3\x89nergie;30001|\xC3\x89"
+              "clat;"
+              "40000|\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9;40001|Cold;"
+              "40002|\xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84;40003|Hot;");
+    EXPECT_EQ(tagsOf(), "Cut|\xC3\x89"
+                        "clat;Cut|\xC3\x89volving Bass;"
+                        "Whole|\xC3\x89volving Bass;"
                         "Whole|\xD0\xA2\xD1\x91\xD0\xBF\xD0\xBB\xD1\x8B\xD0\xB9;"
                         "Whole|\xE6\xB8\xA9\xE3\x81\x8B\xE3\x81\x84;");
 }
 
 TEST_F(PresetScan, AWholeNameFindsItsTagCutInAnOlderTagsDatabase)
 {
-    writeFile(f.tags, "Favourites: 5\nCategories:\n'Bass: volving Bass'\n");
-    writeFile(root + "/Tone/Whole.qxp", meta("Categories:\n'Bass:\xC3\x89volving Bass'\n"));
+    writeFile(f.tags, "Favourites: 5\nCategories:\n'Bass: volving Bass, nergie: clat'\n");
+    writeFile(root + "/Tone/Whole.qxp",
+              meta("Categories:\n'Bass:\xC3\x89volving Bass, \xC3\x89nergie:\xC3\x89"
+                   "clat'\n"));
     scanNew();
     EXPECT_EQ(rowsOf(impl.connection(), "SELECT m.tagID FROM tagMap m, presets p WHERE "
-                                        "m.presetID=p.presetID AND p.name='Whole';"),
-              "20001;");
+                                        "m.presetID=p.presetID AND p.name='Whole' ORDER BY 1;"),
+              "20001;30001;");
 }
 
 // Another system may save a name composed or decomposed: a list finds the
