@@ -24,11 +24,6 @@ namespace
 const AM_SlotName kTaggerColours[] = {"Background", "Border", "Text", "BackSelect", "TextSelect"};
 const uint32_t kTextTypes[] = {AM_ParamType::kTextBlock, AM_ParamType::kDataBlock};
 const AM_ViewPortDefinition kTaggerPorts[] = {{0, "meta text", 2, kTextTypes}};
-constexpr const char* kRefusedHeadline = "Tag could not be set.";
-constexpr const char* kRefusedMessage = "Preset exceeded maximum number of category tags.";
-constexpr const char* kNotStoredMessage =
-    "The preset library could not store it. Another program may be writing to the library; try "
-    "again.";
 
 float onGrid(float value)
 {
@@ -421,14 +416,10 @@ bool AM_View_PresetTagger::writeAdd(int64_t tag)
     if (!impl.addTag(*list->currentPresetID, tag))
     {
         remove(tag);
-        // Only a tag of a sub-group counts against the category maximum; a
-        // feature or character tag was refused by the database itself (busy
-        // with another program's write, or failing).
-        const AM_Tags::TagGroup* owner = impl.tagModel().groupOfTag(tag);
-        const bool categoryTag = owner && owner->parentID;
         if (AM_ViewMan* viewMan = getViewMan())
-            viewMan->queueModalBox(new AM_View_SimpleMessageBox(
-                viewMan, kRefusedHeadline, categoryTag ? kRefusedMessage : kNotStoredMessage));
+            viewMan->queueModalBox(
+                new AM_View_SimpleMessageBox(viewMan, ModulePresetList::kTagRefusedHeadline,
+                                             list->tagRefusalReason(*list->currentPresetID, tag)));
         return false;
     }
     if (!afterWrite(tag, before))

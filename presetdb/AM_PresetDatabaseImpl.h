@@ -268,6 +268,11 @@ public:
     // afterwards. False for -1, when the preset has 10 tags in sub-groups of
     // "Categories" already and the tag lies in a sub-group, and on errors.
     bool addTag(int64_t presetID, int64_t tagID);
+    // Whether the category limit refuses the tag on the preset: the tag lies
+    // in a sub-group and the preset has 10 tags in sub-groups of
+    // "Categories" already (whether it carries this one is not asked).
+    // Throws when the preset's record cannot be read.
+    bool exceedsCategoryLimit(int64_t presetID, int64_t tagID);
     // Thread: the scan's or the caller's. One tagMap row per ID, unchecked
     // and uncounted; false at the first row that could not be inserted.
     bool tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs);

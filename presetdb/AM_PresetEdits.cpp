@@ -20,8 +20,6 @@ constexpr const char* kInsertTag = "INSERT INTO main.tagMap(presetID,tagID) VALU
 constexpr const char* kDeleteTag = "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;";
 constexpr int32_t kCategoryTagLimit = 10;
 
-// The number of the record's tags that lie in sub-groups of the first
-// top-level group named "Categories"; 0 without such a group.
 // One edit statement with integer parameters that counts a change whatever
 // its step gave; true when the step completed, false (logged) on an error.
 bool countedEdit(Database::Impl& impl, const char* sql, std::initializer_list<int64_t> values)
@@ -40,6 +38,8 @@ bool countedEdit(Database::Impl& impl, const char* sql, std::initializer_list<in
     return false;
 }
 
+// The number of the record's tags that lie in sub-groups of the first
+// top-level group named "Categories"; 0 without such a group.
 int32_t categoryTagCount(const AM_Tags::Description& model, const PresetMetaData& record)
 {
     const AM_Tags::TagGroup* categories = nullptr;
@@ -71,9 +71,7 @@ bool Database::Impl::addTag(int64_t presetID, int64_t tagID)
         return false;
     try
     {
-        const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
-        if (group && group->parentID &&
-            categoryTagCount(tags, *presetMetaData(presetID)) >= kCategoryTagLimit)
+        if (exceedsCategoryLimit(presetID, tagID))
             return false;
         if (hasTag(presetID, tagID))
             return true;
@@ -84,6 +82,15 @@ bool Database::Impl::addTag(int64_t presetID, int64_t tagID)
         return false;
     }
     return countedEdit(*this, kInsertTag, {presetID, tagID});
+}
+
+bool Database::Impl::exceedsCategoryLimit(int64_t presetID, int64_t tagID)
+{
+    const AM_Tags::TagGroup* group = tags.groupOfTag(tagID);
+    if (!group || !group->parentID)
+        return false;
+    const std::unique_ptr<PresetMetaData> record = presetMetaData(presetID);
+    return record && categoryTagCount(tags, *record) >= kCategoryTagLimit;
 }
 
 bool Database::Impl::tagsNoCheck(int64_t presetID, const std::vector<int64_t>& tagIDs)

@@ -240,10 +240,26 @@ public:
     static constexpr const char* kTagNotSavedMessage =
         "The preset file could not be written, so its tags stay as they were. Its folder may be "
         "read-only.";
+    // The box of a tag the database refused: its headline, and the reason
+    // for the preset, the category maximum or the database that could not
+    // store the tag (another program writing to the library longer than
+    // the wait, or a failing database).
+    static constexpr const char* kTagRefusedHeadline = "Tag could not be set.";
+    static constexpr const char* kTagRefusedMaximum =
+        "Preset exceeded maximum number of category tags.";
+    static constexpr const char* kTagRefusedNotStored =
+        "The preset library could not store it. Another program may be writing to the library; "
+        "try again.";
+    // Why the database refused the tag on the preset: kTagRefusedMaximum
+    // when the category limit refuses it, else kTagRefusedNotStored (also
+    // when the preset's tags cannot be read to tell).
+    const char* tagRefusalReason(int64_t presetID, int64_t tagID);
     // The database's add with what the level asks for afterwards.
     bool addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
     // Tags every ".qxp" file of the paths the database knows; the number of
-    // those found. Refusals are shown in one box.
+    // those found. Refusals are shown in one box: for one preset its reason,
+    // for several how many were tagged and the refused ones' names by
+    // reason.
     int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID);
     // Removes the tags low..high from every such file; with rewrite also
     // their headers, the current preset's tag parameters and the notice.

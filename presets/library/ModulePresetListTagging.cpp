@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = boost::filesystem;
@@ -25,9 +27,8 @@ constexpr const char* kNativeExtension = ".qxp";
 constexpr const char* kCategoriesGroup = "Categories";
 constexpr const char* kFeaturesGroup = "Features";
 constexpr const char* kCharacterGroup = "Character";
-constexpr const char* kTagRefusedHeadline = "Tag could not be set.";
-constexpr const char* kTagRefusedOne = "Preset exceeded maximum number of category tags.";
-constexpr const char* kTagRefusedSome = "Some presets exceeded maximum number of category tags.";
+// A drop's box names at most this many refused presets for one reason.
+constexpr size_t kMostNamedRefusals = 10;
 constexpr const char* kImportErrorCaption = "Error during importing Favourites file";
 
 const AM_Tags::TagGroup* topGroupNamed(const AM_Tags::Description& tags, std::string_view name)
@@ -61,6 +62,29 @@ std::vector<int64_t> tagsOfGroup(const AM_Tags::Description& tags, const PresetM
     for (const AM_Tags::TagGroup* sub : tags.subGroups(group.tagGroupID))
         add(sub->tagGroupID);
     return ids;
+}
+
+// The box text of a drop of several presets of which some were refused:
+// how many were tagged, then per reason (in the order given) the names of
+// the refused presets and the reason.
+std::string
+dropRefusalText(size_t dropped, size_t tagged,
+                const std::vector<std::pair<const char*, std::vector<std::string>>>& refusals)
+{
+    std::string text =
+        "Tagged " + std::to_string(tagged) + " of " + std::to_string(dropped) + " presets.";
+    for (const auto& [reason, names] : refusals)
+    {
+        if (names.empty())
+            continue;
+        text += "\n";
+        for (size_t i = 0; i < names.size() && i < kMostNamedRefusals; ++i)
+            text += (i ? ", '" : "'") + names[i] + "'";
+        if (names.size() > kMostNamedRefusals)
+            text += " and " + std::to_string(names.size() - kMostNamedRefusals) + " more";
+        text += std::string(": ") + reason;
+    }
+    return text;
 }
 
 // Tells every list of the database that tags or marks changed.
@@ -118,7 +142,7 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
     if (!addPresetTag(presetID, tagID, kNotifyDatabase))
     {
         if (notifyLevel >= kNotifyAll)
-            viewMan.queueSimpleMessageBox(kTagRefusedHeadline, kTagRefusedOne);
+            viewMan.queueSimpleMessageBox(kTagRefusedHeadline, tagRefusalReason(presetID, tagID));
         return false;
     }
     if (notifyLevel >= kNotifyFile && !writeTagEdit(presetID, before))
@@ -134,6 +158,22 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
         announceTagsChanged(*database);
     }
     return true;
+}
+
+const char* ModulePresetList::tagRefusalReason(int64_t presetID, int64_t tagID)
+{
+    if (!database)
+        return kTagRefusedNotStored;
+    try
+    {
+        if (database->impl().exceedsCategoryLimit(presetID, tagID))
+            return kTagRefusedMaximum;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::tagRefusalReason: %s\n", e.what());
+    }
+    return kTagRefusedNotStored;
 }
 
 std::vector<int64_t> ModulePresetList::presetTagIDs(int64_t presetID)
@@ -203,27 +243,49 @@ bool ModulePresetList::addPresetTag(int64_t presetID, int64_t tagID, int32_t not
 
 int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int64_t tagID)
 {
-    // Refusals are reported as the category maximum, so what is refused
-    // for other reasons (no ready database, a tag of no group) is refused
-    // before any file is looked at.
+    // What is refused for every preset alike (no ready database, a tag of
+    // no group) is refused before any file is looked at.
     if (!hasReadyDatabase() || !database->impl().tagModel().groupOfTag(tagID))
         return 0;
     const auto presets = knownNativePresets(paths);
-    int32_t failures = 0;
+    // The refused presets' names by reason; a file that could not take its
+    // tags has a box of its own.
+    std::vector<std::pair<const char*, std::vector<std::string>>> refused = {
+        {kTagRefusedMaximum, {}}, {kTagRefusedNotStored, {}}};
+    size_t refusals = 0;
+    const char* onlyReason = nullptr;
     int32_t notWritten = 0;
     bool currentTagged = false;
     for (const auto& [path, presetID] : presets)
     {
-        if (!setPresetTag(presetID, tagID, kNotifyFile))
-            ++(tagNotWritten ? notWritten : failures);
+        // A refused tag may still have taken its partner's or its
+        // sub-group's place, so the current preset's parameter follows
+        // either way.
         currentTagged = currentTagged || currentPresetID == presetID;
+        if (setPresetTag(presetID, tagID, kNotifyFile))
+            continue;
+        if (tagNotWritten)
+            ++notWritten;
+        else
+        {
+            onlyReason = tagRefusalReason(presetID, tagID);
+            for (auto& [reason, names] : refused)
+                if (reason == onlyReason)
+                    names.push_back(path.stem().string());
+            ++refusals;
+        }
     }
     if (currentTagged)
         updateMetaParameterForTag(tagID);
     announceTagsChanged(*database);
-    if (failures > 0)
-        viewMan.queueSimpleMessageBox(kTagRefusedHeadline,
-                                      failures == 1 ? kTagRefusedOne : kTagRefusedSome);
+    if (refusals > 0)
+        viewMan.queueSimpleMessageBox(
+            kTagRefusedHeadline,
+            presets.size() == 1
+                ? std::string(onlyReason)
+                : dropRefusalText(presets.size(),
+                                  presets.size() - refusals - static_cast<size_t>(notWritten),
+                                  refused));
     if (notWritten > 0)
         viewMan.queueSimpleMessageBox(kTagNotSavedHeadline, kTagNotSavedMessage);
     return static_cast<int32_t>(presets.size());

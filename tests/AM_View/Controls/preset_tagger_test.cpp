@@ -197,26 +197,39 @@ TEST_F(PresetTagger, ATagThePresetFileDoesNotTakeIsNotShownAndIsReported)
 }
 
 // Another host writes to the library for longer than this one waits: a
-// feature, which no limit refuses, is not set, and the box does not blame
-// the category maximum.
-TEST_F(PresetTagger, AFeatureTheBusyDatabaseRefusesIsNotBlamedOnTheCategoryMaximum)
+// feature, which no limit refuses, and a category tag of a preset far
+// below the maximum are not set, and the box does not blame the maximum.
+TEST_F(PresetTagger, ATagTheBusyDatabaseRefusesIsNotBlamedOnTheCategoryMaximum)
 {
-    tagger->setTagGroup("Features");
-    const int64_t mono = tagNamed("Features", "Mono");
-    const auto otherHost = AM_Sqlite::openDatabase(library()->getDatabase()->impl().path());
-    AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
-    pressCell(0, 0);
-    AM_Sqlite::execute(otherHost, "COMMIT;");
-    EXPECT_FALSE(stored(mono));
-    EXPECT_TRUE(tagger->getPresetTags().empty());
-    viewMan->windowTick();
-    ASSERT_NE(viewMan->getCurrentModalBox(), nullptr);
-    EXPECT_EQ(viewMan->getCurrentModalBox()->getHeadline(), "Tag could not be set.");
-    EXPECT_EQ(viewMan->getCurrentModalBox()->getMessage().find("maximum"), std::string::npos)
-        << viewMan->getCurrentModalBox()->getMessage();
+    const struct
+    {
+        const char* group;
+        const char* subGroup; // opened by a first press, when the group has two levels
+    } cases[] = {{"Features", nullptr}, {"Categories", "Bass"}};
+    for (const auto& c : cases)
+    {
+        tagger->setTagGroup(c.group);
+        if (c.subGroup)
+            pressCell(0, 0);
+        const int64_t tag = c.subGroup ? tagNamed(c.subGroup, "Bass") : tagNamed(c.group, "Mono");
+        const auto otherHost = AM_Sqlite::openDatabase(library()->getDatabase()->impl().path());
+        AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+        pressCell(0, 0);
+        AM_Sqlite::execute(otherHost, "COMMIT;");
+        EXPECT_FALSE(stored(tag)) << c.group;
+        const std::vector<int64_t>& shown = tagger->getPresetTags();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), tag), 0) << c.group << ": not shown set";
+        viewMan->windowTick();
+        ASSERT_NE(viewMan->getCurrentModalBox(), nullptr) << c.group;
+        EXPECT_EQ(viewMan->getCurrentModalBox()->getHeadline(), "Tag could not be set.");
+        EXPECT_EQ(viewMan->getCurrentModalBox()->getMessage().find("maximum"), std::string::npos)
+            << c.group << ": " << viewMan->getCurrentModalBox()->getMessage();
+        viewMan->getCurrentModalBox()->onConfirmButtonClicked();
+        viewMan->windowTick();
 
-    pressCell(0, 0);
-    EXPECT_TRUE(stored(mono)) << "set once the other host is done";
+        pressCell(0, 0);
+        EXPECT_TRUE(stored(tag)) << c.group << ": set once the other host is done";
+    }
 }
 
 TEST_F(PresetTagger, NothingIsWrittenWhileTheLibraryIsNotReady)

@@ -5,6 +5,7 @@
 #include "TaggedLibraryRig.h"
 
 #include "AM_Files/AM_Clipboard.h"
+#include "presetdb/AM_Sqlite.h"
 #include "presets/AM_MetadataReader.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,13 @@ protected:
         const size_t lines = count("msg 70 0 Presets");
         viewMan.takeLines();
         return lines;
+    }
+    // The boxes queued since the lines were last taken; the lines are taken.
+    std::vector<std::string> takeBoxes()
+    {
+        std::vector<std::string> boxes = viewMan.takeLines();
+        std::erase_if(boxes, [](const std::string& line) { return line.rfind("box ", 0) != 0; });
+        return boxes;
     }
 };
 using qxr_test::header;
@@ -165,17 +173,21 @@ TEST_F(Tagging, DroppedFilesAreTaggedAndRefusalsShownInOneBox)
              {"Synth Bass", "Sub Bass", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "B10"})
             ASSERT_TRUE(list->setPresetTag(id(preset), tag(std::string("Bass:") + name), 0));
     const std::vector<boost::filesystem::path> dropped = {
-        local("Bass/Fat.qxp"), local("Bass/Deep.qxp"),    local("Bass/Sub/Low.qxp"),
-        local("Pads/Pad.fxp"), local("Bass/._Ghost.qxp"), local("Nowhere.qxp")};
+        local("Bass/Fat.qxp"), local("Bass/Deep.qxp"), local("Bass/Sub/Low.qxp"),
+        local("Pads/Pad.qxp"), local("Pads/Pad.fxp"),  local("Bass/._Ghost.qxp"),
+        local("Nowhere.qxp")};
     list->currentPresetID = id("Bass/Fat.qxp");
     const size_t oneNotice = noticeLines();
-    EXPECT_EQ(list->addTagToFiles(dropped, tag("Lead:Soft Lead")), 3);
-    EXPECT_EQ(count("box 'Tag could not be set.' 'Some presets exceeded maximum number of category "
-                    "tags.'"),
-              1u);
+    EXPECT_EQ(list->addTagToFiles(dropped, tag("Lead:Soft Lead")), 4);
+    EXPECT_EQ(count("box 'Tag could not be set.' 'Tagged 2 of 4 presets.\n'Deep', 'Low': Preset "
+                    "exceeded maximum number of category tags.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
     EXPECT_EQ(count("msg 70 0 Presets"), oneNotice) << "one notice for the whole drop";
     EXPECT_EQ(meta(ModulePresetList::kMetaCategories), "Lead:Soft Lead");
     EXPECT_NE(file("Bass/Fat.qxp").find("Categories:\n'Lead:Soft Lead'"), std::string::npos);
+    EXPECT_TRUE(impl().hasTag(id("Pads/Pad.qxp"), tag("Lead:Soft Lead")));
+    EXPECT_FALSE(impl().hasTag(id("Bass/Deep.qxp"), tag("Lead:Soft Lead")));
 
     viewMan.takeLines();
     EXPECT_EQ(list->addTagToFiles({local("Bass/Deep.qxp")}, tag("Lead:Soft Lead")), 1);
@@ -183,6 +195,40 @@ TEST_F(Tagging, DroppedFilesAreTaggedAndRefusalsShownInOneBox)
                     "tags.'"),
               1u);
     EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp")}, 99999), 0) << "a tag of no group";
+}
+
+// Another program holds the library's write lock for longer than this one
+// waits: neither a category tag nor a feature is stored, and the boxes of a
+// drop and of a tag set at level 2 name the library, not the maximum.
+TEST_F(Tagging, TagsTheBusyDatabaseRefusesAreNotBlamedOnTheMaximum)
+{
+    const std::string notStored = "The preset library could not store it. Another program may be "
+                                  "writing to the library; try again.";
+    const auto otherHost = AM_Sqlite::openDatabase(impl().path());
+    AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+    for (const char* name : {"Lead:Soft Lead", "Mono"})
+    {
+        viewMan.takeLines();
+        EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp"), local("Bass/Deep.qxp")}, tag(name)),
+                  2);
+        EXPECT_EQ(takeBoxes(),
+                  (std::vector<std::string>{"box 'Tag could not be set.' 'Tagged 0 of 2 presets.\n"
+                                            "'Fat', 'Deep': " +
+                                            notStored + "'"}))
+            << name;
+        EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp")}, tag(name)), 1);
+        EXPECT_FALSE(
+            list->setPresetTag(id("Bass/Fat.qxp"), tag(name), ModulePresetList::kNotifyAll));
+        EXPECT_EQ(takeBoxes(),
+                  (std::vector<std::string>{"box 'Tag could not be set.' '" + notStored + "'",
+                                            "box 'Tag could not be set.' '" + notStored + "'"}))
+            << name;
+    }
+    AM_Sqlite::execute(otherHost, "COMMIT;");
+    EXPECT_TRUE(tagsOf("Bass/Fat.qxp").empty());
+    EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp")}, tag("Mono")), 1);
+    EXPECT_EQ(tagsOf("Bass/Fat.qxp"), std::vector<int64_t>{tag("Mono")})
+        << "stored once it is free";
 }
 
 // A file that cannot be rewritten (as in a read-only folder; here the
