@@ -105,6 +105,7 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
         return false;
     AM_Presets::Database::Impl& impl = database->impl();
     std::vector<int64_t> before;
+    bool carried = false;
     try
     {
         const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
@@ -119,6 +120,9 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
             AM_logFormatted("ModulePresetList::setPresetTag: tag {} lies in no tag group\n", tagID);
             return false;
         }
+        // The database checks the category limit before it looks for the
+        // tag, so a preset at the limit would be refused a tag it carries.
+        carried = impl.hasTag(presetID, tagID);
         if (group->mode == AM_Tags::TagGroup::kModeCharacter)
         {
             const int64_t partner = tagID % 2 == 0 ? tagID + 1 : tagID - 1;
@@ -139,7 +143,7 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
         AM_STD::log("ModulePresetList::setPresetTag: %s\n", e.what());
         return false;
     }
-    if (!addPresetTag(presetID, tagID, kNotifyDatabase))
+    if (!carried && !addPresetTag(presetID, tagID, kNotifyDatabase))
     {
         if (notifyLevel >= kNotifyAll)
             viewMan.queueSimpleMessageBox(kTagRefusedHeadline, tagRefusalReason(presetID, tagID));

@@ -231,6 +231,24 @@ TEST_F(Tagging, TagsTheBusyDatabaseRefusesAreNotBlamedOnTheMaximum)
         << "stored once it is free";
 }
 
+// A preset at the category maximum dropped with others onto a category tag
+// it carries already keeps it; nothing is refused.
+TEST_F(Tagging, ADropOntoATagAPresetAtTheMaximumCarriesIsNoRefusal)
+{
+    for (const char* name :
+         {"Synth Bass", "Sub Bass", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "B10"})
+        ASSERT_TRUE(list->setPresetTag(id("Bass/Deep.qxp"), tag(std::string("Bass:") + name), 0));
+    const std::vector<int64_t> full = tagsOf("Bass/Deep.qxp");
+    viewMan.takeLines();
+    EXPECT_EQ(list->addTagToFiles({local("Bass/Deep.qxp"), local("Bass/Fat.qxp")}, tag("Bass:B3")),
+              2);
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(tagsOf("Bass/Deep.qxp"), full);
+    EXPECT_EQ(tagsOf("Bass/Fat.qxp"), std::vector<int64_t>{tag("Bass:B3")});
+    EXPECT_TRUE(
+        list->setPresetTag(id("Bass/Deep.qxp"), tag("Bass:B3"), ModulePresetList::kNotifyAll));
+}
+
 // A file that cannot be rewritten (as in a read-only folder; here the
 // place of its safety copy is taken by a folder) keeps its tags in the
 // database too; the drop reports it in a box of its own.
