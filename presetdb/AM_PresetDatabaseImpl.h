@@ -281,8 +281,10 @@ public:
     bool removeTagsInRange(int64_t presetID, int64_t low, int64_t high);
     // Gives the preset the mark (an index into the "Favourites" group: 0
     // junk, 1.. the favourite lists), replacing its mark, or takes its mark
-    // away for -1. An index outside the group is logged and ignored.
-    void setFavouriteMark(int64_t presetID, int32_t mark);
+    // away for -1. An index outside the group is logged and ignored. True
+    // when the preset's mark is the one asked for afterwards; false when it
+    // was ignored or could not be stored (logged).
+    bool setFavouriteMark(int64_t presetID, int32_t mark);
     // Writes one text column: field codes 1 author, 2 desc, 3 use, 4 name,
     // 7 bank; any other code is logged and writes nothing.
     void setPresetField(int64_t presetID, int32_t field, const std::string& value);

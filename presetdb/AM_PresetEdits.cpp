@@ -127,7 +127,7 @@ bool Database::Impl::removeTagsInRange(int64_t presetID, int64_t low, int64_t hi
                        {presetID, low, high});
 }
 
-void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
+bool Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
 {
     // A model read while another process was still writing the tags
     // database may lack the marks: the complete one is read first.
@@ -138,7 +138,7 @@ void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
         AM_logFormatted("setFavouriteMark: mark {} of preset {} not set, the tag model has no "
                         "favourite marks",
                         mark, presetID);
-        return;
+        return false;
     }
     // The mark is a position in the group's tags: anything past them would
     // name no tag at all.
@@ -146,7 +146,7 @@ void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
     {
         AM_logFormatted("setFavouriteMark: mark {} of preset {} ignored, marks are 0..{}", mark,
                         presetID, marks->tags.size() - 1);
-        return;
+        return false;
     }
     try
     {
@@ -167,24 +167,27 @@ void Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
             existing = current.columnInt64(0);
         current.reset();
         if (!existing && mark == -1)
-            return;
+            return true;
         const int64_t wanted = mark == -1 ? -1 : marks->tags[static_cast<size_t>(mark)].tagID;
+        int rc = SQLITE_DONE;
         if (!existing)
-            AM_Sqlite::stepWithIntegers(db, kInsertTag, {presetID, wanted});
+            rc = AM_Sqlite::stepWithIntegers(db, kInsertTag, {presetID, wanted});
         else if (mark != -1)
-            AM_Sqlite::stepWithIntegers(
+            rc = AM_Sqlite::stepWithIntegers(
                 db, "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;",
                 {wanted, presetID, *existing});
         else
-            AM_Sqlite::stepWithIntegers(db, kDeleteTag, {presetID, *existing});
+            rc = AM_Sqlite::stepWithIntegers(db, kDeleteTag, {presetID, *existing});
         countChange();
         if (transaction)
             transaction->commit();
+        return rc == SQLITE_DONE;
     }
     catch (const std::runtime_error& e)
     {
         AM_STD::log("sqlite error:%s\n", e.what());
     }
+    return false;
 }
 
 void Database::Impl::setPresetField(int64_t presetID, int32_t field, const std::string& value)

@@ -895,12 +895,21 @@ int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& 
     }
     AM_Presets::Database::Impl& impl = database->impl();
     int32_t count = 0;
+    size_t found = 0;
+    // A mark the database could not store (another program writing to the
+    // library longer than the wait) is neither shown nor counted, but told.
+    DropRefusals refused = {{kTagRefusedNotStored, {}}};
     for (const fs::path& file : files)
     {
         const std::optional<int64_t> id = impl.presetIDForFile(file);
         if (!id)
             continue;
-        impl.setFavouriteMark(*id, mark);
+        ++found;
+        if (!impl.setFavouriteMark(*id, mark))
+        {
+            refused.front().second.push_back(file.stem().string());
+            continue;
+        }
         ++count;
         for (PresetListItem& item : items)
             if (item.entry().presetID == *id)
@@ -912,6 +921,11 @@ int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& 
     if (count > 0)
         for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(impl.delegates()))
             listener->tagsChanged(*database);
+    if (!refused.front().second.empty())
+        viewMan.queueSimpleMessageBox(
+            kMarkRefusedHeadline,
+            found == 1 ? std::string(kTagRefusedNotStored)
+                       : dropRefusalText("Marked", found, static_cast<size_t>(count), refused));
     return count;
 }
 

@@ -198,7 +198,7 @@ public:
     // Only with a database in state 6: stores the mark of every item.
     void setFavouriteMark(const std::vector<PresetListItem*>& items, int32_t mark);
     // Marks every preset file below the paths (breadth-first); the number
-    // marked.
+    // marked. Those the database could not mark are shown in one box.
     int32_t setFavouriteMarkForFiles(const std::vector<boost::filesystem::path>& paths,
                                      int32_t mark);
 
@@ -254,6 +254,14 @@ public:
     // when the category limit refuses it, else kTagRefusedNotStored (also
     // when the preset's tags cannot be read to tell).
     const char* tagRefusalReason(int64_t presetID, int64_t tagID);
+    // The refused presets of a drop: per reason, the presets' names.
+    using DropRefusals = std::vector<std::pair<const char*, std::vector<std::string>>>;
+    // The box text of a drop of several presets of which some were refused:
+    // "<done> <succeeded> of <dropped> presets.", then a line per reason
+    // naming its presets (the first ten, and how many more).
+    static std::string dropRefusalText(const char* done, size_t dropped, size_t succeeded,
+                                       const DropRefusals& refusals);
+    static constexpr const char* kMarkRefusedHeadline = "Mark could not be set.";
     // The database's add with what the level asks for afterwards.
     bool addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
     // Tags every ".qxp" file of the paths the database knows; the number of

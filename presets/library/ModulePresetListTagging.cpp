@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,29 +63,6 @@ std::vector<int64_t> tagsOfGroup(const AM_Tags::Description& tags, const PresetM
     for (const AM_Tags::TagGroup* sub : tags.subGroups(group.tagGroupID))
         add(sub->tagGroupID);
     return ids;
-}
-
-// The box text of a drop of several presets of which some were refused:
-// how many were tagged, then per reason (in the order given) the names of
-// the refused presets and the reason.
-std::string
-dropRefusalText(size_t dropped, size_t tagged,
-                const std::vector<std::pair<const char*, std::vector<std::string>>>& refusals)
-{
-    std::string text =
-        "Tagged " + std::to_string(tagged) + " of " + std::to_string(dropped) + " presets.";
-    for (const auto& [reason, names] : refusals)
-    {
-        if (names.empty())
-            continue;
-        text += "\n";
-        for (size_t i = 0; i < names.size() && i < kMostNamedRefusals; ++i)
-            text += (i ? ", '" : "'") + names[i] + "'";
-        if (names.size() > kMostNamedRefusals)
-            text += " and " + std::to_string(names.size() - kMostNamedRefusals) + " more";
-        text += std::string(": ") + reason;
-    }
-    return text;
 }
 
 // Tells every list of the database that tags or marks changed.
@@ -162,6 +140,25 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
         announceTagsChanged(*database);
     }
     return true;
+}
+
+std::string ModulePresetList::dropRefusalText(const char* done, size_t dropped, size_t succeeded,
+                                              const DropRefusals& refusals)
+{
+    std::string text = std::string(done) + " " + std::to_string(succeeded) + " of " +
+                       std::to_string(dropped) + " presets.";
+    for (const auto& [reason, names] : refusals)
+    {
+        if (names.empty())
+            continue;
+        text += "\n";
+        for (size_t i = 0; i < names.size() && i < kMostNamedRefusals; ++i)
+            text += (i ? ", '" : "'") + names[i] + "'";
+        if (names.size() > kMostNamedRefusals)
+            text += " and " + std::to_string(names.size() - kMostNamedRefusals) + " more";
+        text += std::string(": ") + reason;
+    }
+    return text;
 }
 
 const char* ModulePresetList::tagRefusalReason(int64_t presetID, int64_t tagID)
@@ -254,8 +251,7 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     const auto presets = knownNativePresets(paths);
     // The refused presets' names by reason; a file that could not take its
     // tags has a box of its own.
-    std::vector<std::pair<const char*, std::vector<std::string>>> refused = {
-        {kTagRefusedMaximum, {}}, {kTagRefusedNotStored, {}}};
+    DropRefusals refused = {{kTagRefusedMaximum, {}}, {kTagRefusedNotStored, {}}};
     size_t refusals = 0;
     const char* onlyReason = nullptr;
     int32_t notWritten = 0;
@@ -274,7 +270,7 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
         {
             onlyReason = tagRefusalReason(presetID, tagID);
             for (auto& [reason, names] : refused)
-                if (reason == onlyReason)
+                if (std::string_view(reason) == onlyReason)
                     names.push_back(path.stem().string());
             ++refusals;
         }
@@ -287,7 +283,7 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
             kTagRefusedHeadline,
             presets.size() == 1
                 ? std::string(onlyReason)
-                : dropRefusalText(presets.size(),
+                : dropRefusalText("Tagged", presets.size(),
                                   presets.size() - refusals - static_cast<size_t>(notWritten),
                                   refused));
     if (notWritten > 0)

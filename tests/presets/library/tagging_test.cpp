@@ -231,6 +231,31 @@ TEST_F(Tagging, TagsTheBusyDatabaseRefusesAreNotBlamedOnTheMaximum)
         << "stored once it is free";
 }
 
+// Presets dropped on a favourites folder while another program holds the
+// library's write lock keep their marks, and a box names them.
+TEST_F(Tagging, MarksTheBusyDatabaseRefusesAreToldAndNotCounted)
+{
+    const std::string notStored = "The preset library could not store it. Another program may be "
+                                  "writing to the library; try again.";
+    const auto otherHost = AM_Sqlite::openDatabase(impl().path());
+    AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+    viewMan.takeLines();
+    EXPECT_EQ(list->setFavouriteMarkForFiles({local("Bass/Fat.qxp"), local("Bass/Deep.qxp")}, 2),
+              0);
+    EXPECT_EQ(list->setFavouriteMarkForFiles({local("Bass/Fat.qxp")}, 2), 0);
+    EXPECT_EQ(takeBoxes(),
+              (std::vector<std::string>{"box 'Mark could not be set.' 'Marked 0 of 2 presets.\n"
+                                        "'Fat', 'Deep': " +
+                                            notStored + "'",
+                                        "box 'Mark could not be set.' '" + notStored + "'"}));
+    AM_Sqlite::execute(otherHost, "COMMIT;");
+    EXPECT_FALSE(impl().favouriteMark(id("Bass/Fat.qxp")).has_value());
+    EXPECT_EQ(list->setFavouriteMarkForFiles({local("Bass/Fat.qxp"), local("Bass/Deep.qxp")}, 2),
+              2);
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(impl().favouriteMark(id("Bass/Deep.qxp")), std::optional<int32_t>(2));
+}
+
 // A preset at the category maximum dropped with others onto a category tag
 // it carries already keeps it; nothing is refused.
 TEST_F(Tagging, ADropOntoATagAPresetAtTheMaximumCarriesIsNoRefusal)
