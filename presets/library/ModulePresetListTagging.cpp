@@ -249,12 +249,12 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     if (!hasReadyDatabase() || !database->impl().tagModel().groupOfTag(tagID))
         return 0;
     const auto presets = knownNativePresets(paths);
-    // The refused presets' names by reason; a file that could not take its
-    // tags has a box of its own.
+    // The refused presets' names by reason; the files that could not take
+    // their tags have a box of their own.
     DropRefusals refused = {{kTagRefusedMaximum, {}}, {kTagRefusedNotStored, {}}};
+    DropRefusals notWritten = {{kTagNotSavedMessage, {}}};
     size_t refusals = 0;
     const char* onlyReason = nullptr;
-    int32_t notWritten = 0;
     bool currentTagged = false;
     for (const auto& [path, presetID] : presets)
     {
@@ -265,7 +265,7 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
         if (setPresetTag(presetID, tagID, kNotifyFile))
             continue;
         if (tagNotWritten)
-            ++notWritten;
+            notWritten.front().second.push_back(path.stem().string());
         else
         {
             onlyReason = tagRefusalReason(presetID, tagID);
@@ -278,16 +278,18 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     if (currentTagged)
         updateMetaParameterForTag(tagID);
     announceTagsChanged(*database);
+    const size_t notWrittenCount = notWritten.front().second.size();
+    const size_t tagged = presets.size() - refusals - notWrittenCount;
     if (refusals > 0)
         viewMan.queueSimpleMessageBox(
-            kTagRefusedHeadline,
-            presets.size() == 1
-                ? std::string(onlyReason)
-                : dropRefusalText("Tagged", presets.size(),
-                                  presets.size() - refusals - static_cast<size_t>(notWritten),
-                                  refused));
-    if (notWritten > 0)
-        viewMan.queueSimpleMessageBox(kTagNotSavedHeadline, kTagNotSavedMessage);
+            kTagRefusedHeadline, presets.size() == 1
+                                     ? std::string(onlyReason)
+                                     : dropRefusalText("Tagged", presets.size(), tagged, refused));
+    if (notWrittenCount > 0)
+        viewMan.queueSimpleMessageBox(
+            kTagNotSavedHeadline,
+            presets.size() == 1 ? std::string(kTagNotSavedMessage)
+                                : dropRefusalText("Tagged", presets.size(), tagged, notWritten));
     return static_cast<int32_t>(presets.size());
 }
 

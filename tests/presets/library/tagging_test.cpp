@@ -276,7 +276,8 @@ TEST_F(Tagging, ADropOntoATagAPresetAtTheMaximumCarriesIsNoRefusal)
 
 // A file that cannot be rewritten (as in a read-only folder; here the
 // place of its safety copy is taken by a folder) keeps its tags in the
-// database too; the drop reports it in a box of its own.
+// database too; the drop reports it in a box of its own, naming it when
+// several were dropped.
 TEST_F(Tagging, ADroppedFileThatCannotBeRewrittenKeepsItsTags)
 {
     const int64_t fat = id("Bass/Fat.qxp");
@@ -292,9 +293,15 @@ TEST_F(Tagging, ADroppedFileThatCannotBeRewrittenKeepsItsTags)
     EXPECT_FALSE(database->impl().hasTag(fat, tag("Character:Bright")));
     EXPECT_EQ(file("Bass/Fat.qxp"), before);
     EXPECT_TRUE(database->impl().hasTag(deep, tag("Character:Bright"))) << "the other is tagged";
-    EXPECT_EQ(count("box 'Tag not saved' 'The preset file could not be written, so its tags stay "
-                    "as they were. Its folder may be read-only.'"),
-              1u);
+    EXPECT_EQ(count("box 'Tag not saved' 'Tagged 1 of 2 presets.\n'Fat': The preset file could "
+                    "not be written, so its tags stay as they were. Its folder may be read-only.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+    viewMan.takeLines();
+    EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp")}, tag("Character:Bright")), 1);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{"box 'Tag not saved' 'The preset file could "
+                                                    "not be written, so its tags stay as they "
+                                                    "were. Its folder may be read-only.'"});
     EXPECT_TRUE(std::none_of(viewMan.lines.begin(), viewMan.lines.end(),
                              [](const std::string& line)
                              { return line.rfind("box 'Tag could not be set.'", 0) == 0; }))
