@@ -441,3 +441,20 @@ TEST(ClipboardType, EachListModeNamesItsFilesOrNone)
 }
 
 } // namespace
+
+// With the categories hidden their sub-groups still count against the
+// maximum in a drop, and each refusal is told by its reason.
+TEST_F(HiddenSubGroups, ADropOntoAHiddenCategoryKeepsTheMaximum)
+{
+    for (const char* name :
+         {"Synth Bass", "Sub Bass", "B3", "B4", "B5", "B6", "B7", "B8", "B9", "B10"})
+        ASSERT_TRUE(list->setPresetTag(id("Bass/Fat.qxp"), tag(std::string("Bass:") + name), 0));
+    viewMan.takeLines();
+    EXPECT_EQ(
+        list->addTagToFiles({local("Bass/Fat.qxp"), local("Bass/Deep.qxp")}, tag("Lead:Soft Lead")),
+        2);
+    EXPECT_EQ(takeBoxes(), std::vector<std::string>{"box 'Tag could not be set.' 'Tagged 1 of 2 "
+                                                    "presets.\n'Fat': Preset exceeded maximum "
+                                                    "number of category tags.'"});
+    EXPECT_EQ(tagsOf("Bass/Deep.qxp"), std::vector<int64_t>{tag("Lead:Soft Lead")});
+}
