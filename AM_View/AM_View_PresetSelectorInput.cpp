@@ -91,9 +91,11 @@ bool AM_View_PresetSelector::mouseDown(const AM_Point& point, uint32_t modifiers
     {
         if (!(presetList->isItemMarked(item) && resolvedMarks(*presetList) > 1))
         {
+            // A preset that does not load leaves the sound, and so the
+            // name the linked saver shows for it, as it was.
             const std::string name = item->entry().name;
-            presetList->loadPreset(*item);
-            passNameToSaver(name);
+            if (presetList->loadPreset(*item))
+                passNameToSaver(name);
         }
     }
     else if (shift)
@@ -214,6 +216,10 @@ bool AM_View_PresetSelector::enterValueText(int32_t key, uint32_t modifiers)
     (void)modifiers;
     if (!presetList || !databaseUsable())
         return false;
+    // The linked saver names only a preset that loaded: a step onto one
+    // that did not (or onto none) leaves the sound and its name as they
+    // were.
+    const uint32_t loads = presetList->engine().getStateLoadCount();
     if (key == kKeyLeft || key == kKeyRight)
     {
         if (columns < 2 || rowsPerColumn <= 0)
@@ -242,7 +248,8 @@ bool AM_View_PresetSelector::enterValueText(int32_t key, uint32_t modifiers)
     }
     else
         return false;
-    passNameToSaver(presetList->currentName);
+    if (presetList->engine().getStateLoadCount() != loads)
+        passNameToSaver(presetList->currentName);
     invalidate();
     return true;
 }

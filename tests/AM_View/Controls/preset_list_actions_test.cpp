@@ -5,6 +5,7 @@
 // "Convert to ..." entry writing the selection in the current save format.
 #include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_PopupMenu.h"
+#include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
@@ -567,6 +568,64 @@ TEST_F(ModuleSaverPresets, RenamingTheNamedPresetInTheListRenamesTheBox)
     ASSERT_TRUE(saver.setPresetNameValue("Mine"));
     rename(0, "Slower");
     EXPECT_EQ(labelText(), "Mine") << "the user's own name stays";
+}
+
+// The browser on the module's presets names the box after what it loads,
+// and only then: a preset it cannot load (here a whole patch in the
+// module's folder), clicked or stepped onto, leaves the settings and the
+// name the box shows as they were, and the box still follows a preset
+// that loads.
+TEST_F(ModuleSaverPresets, APresetTheBrowserCannotLoadLeavesTheBoxsName)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    const std::vector<uint8_t> patch = provider->getStateInfo("Presets");
+    std::ofstream(fs::path(list->getDomainFolders().front()->getDirectory().string()) /
+                      "Broken.qxp",
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(patch.data()),
+               static_cast<std::streamsize>(patch.size()));
+    list->reselectFolder(true);
+    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+    browser.linkSaver(&saver, "ENV1");
+    MeasuringContext context(1200, 600);
+    browser.draw(&context);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    ASSERT_EQ(list->getItems().front().entry().name, "Broken");
+    auto dismissRefusal = [&]
+    {
+        viewMan->windowTick();
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->getHeadline(), "Preset not loaded");
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> act;
+    } attempts[] = {
+        {"the first step of a list with no preset loaded yet",
+         [&] { browser.enterValueText(AM_ProgramKey::kKeyDown, 0); }},
+        {"a click on its row", [&] { browser.mouseDown(row(0), 0); }},
+    };
+    for (const auto& attempt : attempts)
+    {
+        SCOPED_TRACE(attempt.how);
+        engine->setParameterValue(attack, 40.0f, false);
+        ASSERT_TRUE(saver.setPresetNameValue("Mine"));
+        attempt.act();
+        dismissRefusal();
+        EXPECT_FLOAT_EQ(value(attack), 40.0f);
+        EXPECT_EQ(labelText(), "Mine") << "the name stays that of the sound";
+        EXPECT_EQ(saver.getPresetName(), "Mine");
+    }
+    browser.mouseDown(row(1), 0);
+    EXPECT_FLOAT_EQ(value(attack), 70.0f);
+    EXPECT_EQ(labelText(), "Slow");
 }
 
 // ------------------------------------------------------------ conversion
