@@ -656,11 +656,15 @@ bool ModulePresetList::saveModulePreset(const std::string& typedName)
         return false;
     }
     reselectFolder(false);
-    currentName = name;
+    // The file written is the module's current preset, as a loaded one is:
+    // the browser finds it, and stepping goes on from its place.
+    takeCurrentPreset({name, ".qxp", folder->getTreePath(), std::nullopt});
     if (nameParameterID)
         engine().setParameterText(*nameParameterID, name);
     if (PresetListItem* item = findItemByFullPath(path))
     {
+        const AM_Presets::PresetEntry& entry = item->entry();
+        takeCurrentPreset({entry.name, entry.extension, entry.dbFolderPath, entry.presetID});
         clearMarks();
         markItem(item, 0);
     }

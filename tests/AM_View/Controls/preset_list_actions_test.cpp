@@ -628,6 +628,38 @@ TEST_F(ModuleSaverPresets, APresetTheBrowserCannotLoadLeavesTheBoxsName)
     EXPECT_EQ(labelText(), "Slow");
 }
 
+// A module preset just saved is the module's current preset: the browser
+// ticks it, and stepping goes on from it to its neighbours, not from the
+// start of the list.
+TEST_F(ModuleSaverPresets, ASavedPresetIsTheOneTheBrowserStepsOnFrom)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Alpha", 10.0f);
+    writeModulePreset(*list, "Zeta", 90.0f);
+    list->reselectFolder(true);
+    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+    browser.linkSaver(&saver, "ENV1");
+    MeasuringContext context(1200, 600);
+    browser.draw(&context);
+    engine->setParameterValue(attack, 50.0f, false);
+    contextClick(saver, {305, 5}, "Save ENV1 Settings");
+    answerTextInput("Middle");
+    viewMan->windowTick();
+    ASSERT_EQ(labelText(), "Middle");
+    const PresetListItem* current = list->findCurrentItem().first;
+    ASSERT_NE(current, nullptr) << "the saved preset is the current one";
+    EXPECT_EQ(current->entry().name, "Middle");
+
+    browser.enterValueText(AM_ProgramKey::kKeyDown, 0);
+    EXPECT_FLOAT_EQ(value(attack), 90.0f) << "the preset after the saved one";
+    EXPECT_EQ(labelText(), "Zeta");
+    browser.enterValueText(AM_ProgramKey::kKeyUp, 0);
+    EXPECT_FLOAT_EQ(value(attack), 50.0f) << "back to the saved one";
+    EXPECT_EQ(labelText(), "Middle");
+}
+
 // ------------------------------------------------------------ conversion
 
 // "Pads" holds two program files beside its native presets, each with its
