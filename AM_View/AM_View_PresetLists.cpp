@@ -102,6 +102,70 @@ void AM_View_PresetLibraryLink::recordPresetUndo()
     viewMan->beginUndo(new AM_ViewControl_StateUndo(viewMan, nullptr, nullptr));
 }
 
+namespace
+{
+
+// The current preset of a module's list before and after the loads of the
+// step it belongs to. It makes no step by itself: the state record beside
+// it gives back the module's settings.
+class ModuleCurrentPresetUndo : public AM_UndoObject
+{
+public:
+    ModuleCurrentPresetUndo(AM_ViewMan* viewMan, const ModulePresetList& list)
+        : AM_UndoObject("preset", viewMan), moduleName(list.moduleName), before(taken(list)),
+          after(before)
+    {
+    }
+    bool end() override
+    {
+        if (const ModulePresetList* list = findList())
+            after = taken(*list);
+        return false;
+    }
+    void undo() override { give(before); }
+    void redo() override { give(after); }
+
+private:
+    struct Current
+    {
+        std::string name;
+        std::string extension;
+        std::string folder;
+        std::optional<int64_t> id;
+    };
+    static Current taken(const ModulePresetList& list)
+    {
+        return {list.currentName, list.currentExtension, list.currentPresetFolder,
+                list.currentPresetID};
+    }
+    // The list is looked up by its module: a list the editor made again
+    // since is the one that shows the module's presets now.
+    ModulePresetList* findList() const
+    {
+        AM_ViewMan* viewMan = getOwnerViewMan();
+        AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+        return provider ? provider->findModulePresetList(moduleName.c_str()) : nullptr;
+    }
+    void give(const Current& current)
+    {
+        if (ModulePresetList* list = findList())
+            list->restoreCurrentPreset(current.name, current.extension, current.folder, current.id);
+    }
+
+    std::string moduleName;
+    Current before;
+    Current after;
+};
+
+} // namespace
+
+void AM_View_PresetLibraryLink::recordModulePresetUndo(ModulePresetList& list)
+{
+    AM_ViewMan* viewMan = provider.getViewMan();
+    if (viewMan && viewMan->getPendingUndo())
+        viewMan->beginUndo(new ModuleCurrentPresetUndo(viewMan, list));
+}
+
 void AM_View_PresetLibraryLink::setStateChanged()
 {
     if (AM_ViewMan* viewMan = provider.getViewMan())

@@ -38,6 +38,7 @@ public:
     int32_t askOverwritePreset(const std::string& fileName, AM_PresetExists::Answer later) override;
     void withdrawOverwriteQuestion() override;
     void recordPresetUndo() override;
+    void recordModulePresetUndo(ModulePresetList& list) override;
     void setStateChanged() override;
     void presetNameChanged() override;
     void setPresetLibraryReady() override;

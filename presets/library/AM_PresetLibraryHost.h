@@ -164,6 +164,11 @@ public:
     // Records a "preset" undo step: the engine's state of the module
     // "Presets" with the current preset's name and extension.
     virtual void recordPresetUndo() = 0;
+    // Adds the current preset of a module's list to the step that
+    // recordPresetUndo opened: the state of "Presets" does not hold it, and
+    // undo and redo give it back with the module's settings. Nothing
+    // without an open step.
+    virtual void recordModulePresetUndo(ModulePresetList& list) { (void)list; }
     virtual void setStateChanged() = 0;
     // Sends message 63 with the "Presets" list's current name to the window.
     virtual void presetNameChanged() = 0;

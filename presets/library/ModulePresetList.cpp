@@ -534,6 +534,8 @@ void ModulePresetList::storePresetState()
 bool ModulePresetList::loadPresetFile(const fs::path& path)
 {
     viewMan.recordPresetUndo();
+    if (moduleName != kLibraryModule)
+        viewMan.recordModulePresetUndo(*this);
     const CurrentPreset before = currentPreset();
     if (database)
     {
@@ -565,6 +567,8 @@ bool ModulePresetList::loadPresetFile(const fs::path& path)
 bool ModulePresetList::loadPreset(PresetListItem& item)
 {
     viewMan.recordPresetUndo();
+    if (moduleName != kLibraryModule)
+        viewMan.recordModulePresetUndo(*this);
     const CurrentPreset before = currentPreset();
     const AM_Presets::PresetEntry& entry = item.entry();
     currentName = entry.name;
@@ -617,6 +621,17 @@ void ModulePresetList::takeCurrentPreset(const CurrentPreset& preset)
     currentExtension = preset.extension;
     currentPresetFolder = preset.folder;
     currentPresetID = preset.id;
+}
+
+void ModulePresetList::restoreCurrentPreset(const std::string& name, const std::string& extension,
+                                            const std::string& folder, std::optional<int64_t> id)
+{
+    takeCurrentPreset({name, extension, folder, id});
+    clearMarks();
+    if (const auto [item, index] = findCurrentItem(); item)
+        markItem(item, 0);
+    sendMessage(AM_LibraryMessage::kMarksChanged, 0, this);
+    notifyCurrentPresetChanged(false);
 }
 
 ModulePresetList::PublishedPreset ModulePresetList::publishedPreset()

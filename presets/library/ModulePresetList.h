@@ -354,6 +354,10 @@ public:
     // Message 70 (value 1 when the user caused it), and 63 with the current
     // name from the patch library.
     void notifyCurrentPresetChanged(bool byUser);
+    // Makes the preset the current one again, as an undo or redo of its
+    // load gives it back: marked where the list shows it, the views told.
+    void restoreCurrentPreset(const std::string& name, const std::string& extension,
+                              const std::string& folder, std::optional<int64_t> id);
 
     // The GUI tick: withdraws a save whose question outlived the sound it
     // was to save, then applies a preset the host handed over

@@ -660,6 +660,71 @@ TEST_F(ModuleSaverPresets, ASavedPresetIsTheOneTheBrowserStepsOnFrom)
     EXPECT_EQ(labelText(), "Middle");
 }
 
+// Undo of a module preset's load gives back the module's current preset
+// with its settings, and redo the loaded one: the browser ticks the preset
+// that plays, and a step goes on from it. The loads are made by a click
+// on the browser's row and by a choice from the box's menu.
+TEST_F(ModuleSaverPresets, UndoAndRedoOfALoadGiveBackTheModulesCurrentPreset)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Alpha", 10.0f);
+    writeModulePreset(*list, "Beta", 30.0f);
+    writeModulePreset(*list, "Zeta", 90.0f);
+    list->reselectFolder(true);
+    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+    browser.linkSaver(&saver, "ENV1");
+    MeasuringContext context(1200, 600);
+    browser.draw(&context);
+    auto currentName = [&]
+    {
+        const PresetListItem* item = list->findCurrentItem().first;
+        return item ? item->entry().name : std::string("none");
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> loadBeta;
+    } loads[] = {
+        {"a click on the row",
+         [&]
+         {
+             browser.mouseDown(row(1), 0);
+             viewMan->endUndo(); // as the release of the press does
+         }},
+        {"a choice from the box's menu",
+         [&] {
+             contextClick(saver, {305, 5}, "Beta");
+         }},
+    };
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.how);
+        browser.mouseDown(row(0), 0);
+        viewMan->endUndo();
+        ASSERT_EQ(currentName(), "Alpha");
+        load.loadBeta();
+        ASSERT_FLOAT_EQ(value(attack), 30.0f);
+        ASSERT_EQ(currentName(), "Beta");
+
+        viewMan->undo();
+        viewMan->windowTick();
+        EXPECT_FLOAT_EQ(value(attack), 10.0f);
+        EXPECT_EQ(currentName(), "Alpha") << "the preset that plays again";
+        viewMan->redo();
+        viewMan->windowTick();
+        EXPECT_FLOAT_EQ(value(attack), 30.0f);
+        EXPECT_EQ(currentName(), "Beta");
+        viewMan->undo();
+        viewMan->windowTick();
+        browser.enterValueText(AM_ProgramKey::kKeyDown, 0);
+        viewMan->endUndo();
+        EXPECT_FLOAT_EQ(value(attack), 30.0f) << "the step after the preset undone back to";
+        EXPECT_EQ(labelText(), "Beta");
+    }
+}
+
 // ------------------------------------------------------------ conversion
 
 // "Pads" holds two program files beside its native presets, each with its
