@@ -837,6 +837,17 @@ void ModulePresetList::postPendingPreset(std::string_view name, std::string_view
 bool ModulePresetList::onTimer()
 {
     withdrawReplacedSave();
+    // A file or folder reported gone ("Will refresh now") leaves a list read
+    // from the disk at the next tick: its folders and the selected folder's
+    // presets are read again. What that reading reports gone itself is
+    // dropped with it, not refreshed again tick after tick.
+    if (refreshPending && !database)
+    {
+        updateFolderList();
+        reselectFolder(true);
+        folderRowsState = 1;
+        refreshPending = false;
+    }
     const auto taken = pendingPreset.take();
     if (!taken)
         return true;

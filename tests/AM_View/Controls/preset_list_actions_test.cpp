@@ -7,6 +7,7 @@
 #include "AM_View/AM_PopupMenu.h"
 #include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
+#include "AM_View/AM_View_PresetManager.h"
 #include "AM_View/AM_View_PresetSelector.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -722,6 +723,61 @@ TEST_F(ModuleSaverPresets, UndoAndRedoOfALoadGiveBackTheModulesCurrentPreset)
         viewMan->endUndo();
         EXPECT_FLOAT_EQ(value(attack), 30.0f) << "the step after the preset undone back to";
         EXPECT_EQ(labelText(), "Beta");
+    }
+}
+
+// A module preset another program removed while the browser listed it:
+// the click is told "Will refresh now", and the next tick lists the folder
+// again without it, with no further box; with the module's folder tree on
+// screen as well as without it.
+TEST_F(ModuleSaverPresets, APresetRemovedMeanwhileIsDroppedFromTheBrowserAfterTheBox)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+    browser.linkSaver(&saver, "ENV1");
+    MeasuringContext context(1200, 600);
+    browser.draw(&context);
+    auto names = [&]
+    {
+        std::vector<std::string> listed;
+        for (const PresetListItem& item : list->getItems())
+            listed.push_back(item.entry().name);
+        return listed;
+    };
+    const fs::path folder(list->getDomainFolders().front()->getDirectory().string());
+    writeModulePreset(*list, "Slow", 70.0f);
+    for (const bool withTree : {false, true})
+    {
+        SCOPED_TRACE(withTree ? "with the folder tree" : "without a folder tree");
+        if (withTree)
+        {
+            auto& tree = addView<AM_View_PresetManager>({600, 0, 200, 160});
+            tree.setModuleName("ENV1");
+            tree.connectToList();
+        }
+        writeModulePreset(*list, "Gone", 10.0f);
+        list->reselectFolder(true);
+        ASSERT_EQ(names(), (std::vector<std::string>{"Gone", "Slow"}));
+        fs::remove(folder / "Gone.qxp");
+        engine->setParameterValue(attack, 40.0f, false);
+        browser.mouseDown(row(0), 0);
+        viewMan->endUndo();
+        viewMan->windowTick();
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->getMessage().find("Will refresh now."), std::string::npos);
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+        viewMan->windowTick();
+        EXPECT_EQ(names(), std::vector<std::string>{"Slow"}) << "the folder is listed again";
+        EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr);
+        EXPECT_FALSE(list->isRefreshPending());
+        EXPECT_FLOAT_EQ(value(attack), 40.0f);
+        browser.mouseDown(row(0), 0);
+        viewMan->endUndo();
+        EXPECT_FLOAT_EQ(value(attack), 70.0f) << "the first row is the preset there";
     }
 }
 
