@@ -109,6 +109,11 @@ void AM_View_PresetSaver::openBrowser(const std::string& name)
 {
     AM_ViewMan* viewMan = getViewMan();
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    // The module's folder is read again, as the menu reads it: a preset
+    // saved since from another module of its kind, or by another program,
+    // is listed.
+    if (ModulePresetList* list = findList())
+        list->reselectFolder(true);
     if (auto* tree = dynamic_cast<AM_View_PresetManager*>(findNamed(kFolderTreeName)))
     {
         tree->setModuleName(name);

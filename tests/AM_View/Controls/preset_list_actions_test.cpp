@@ -781,6 +781,55 @@ TEST_F(ModuleSaverPresets, APresetRemovedMeanwhileIsDroppedFromTheBrowserAfterTh
     }
 }
 
+// Both envelopes list the envelope presets of one folder: a preset saved
+// from the first is there when the browser opens on the second, and
+// loads into it.
+TEST_F(ModuleSaverPresets, APresetSavedFromOneEnvelopeIsListedWhenTheBrowserOpensOnTheOther)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    writeModulePreset(*list, "Slow", 70.0f);
+    ParamInfo otherPort = *provider->findParameter("ENV2", "Label");
+    std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
+    auto& other = addView<AM_View_PresetSaver>({400, 0, 80, 16});
+    other.setEditMode(false);
+    other.connectParameterPort(0, &otherPort);
+    ModulePresetList* otherList = other.findList();
+    ASSERT_NE(otherList, nullptr);
+    addView<AM_View_PresetManager>({600, 0, 200, 160})
+        .setName(AM_View_PresetSaver::kFolderTreeName);
+    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+    browser.setName(AM_View_PresetSaver::kPresetListName);
+    auto openOnTheOther = [&]
+    {
+        other.mouseDown({405, 5}, 0);
+        viewMan->windowTick();
+        ASSERT_EQ(browser.getList(), otherList);
+        MeasuringContext context(1200, 600);
+        browser.draw(&context);
+    };
+    auto listed = [&]
+    {
+        std::vector<std::string> names;
+        for (const PresetListItem& item : otherList->getItems())
+            names.push_back(item.entry().name);
+        return names;
+    };
+    openOnTheOther();
+    ASSERT_EQ(listed(), std::vector<std::string>{"Slow"});
+
+    engine->setParameterValue(attack, 33.0f, false);
+    contextClick(saver, {305, 5}, "Save ENV1 Settings");
+    answerTextInput("New");
+    viewMan->windowTick();
+    openOnTheOther();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"New", "Slow"}));
+    browser.mouseDown(row(0), 0);
+    viewMan->endUndo();
+    EXPECT_FLOAT_EQ(value(otherAttack), 33.0f) << "the other envelope took it";
+}
+
 // ------------------------------------------------------------ conversion
 
 // "Pads" holds two program files beside its native presets, each with its
