@@ -886,15 +886,31 @@ void ModulePresetList::setFavouriteMark(const std::vector<PresetListItem*>& mark
     if (!hasReadyDatabase())
         return;
     AM_Presets::Database::Impl& impl = database->impl();
+    size_t asked = 0;
+    size_t stored = 0;
+    // A mark the database could not store (another program writing to the
+    // library longer than the wait) keeps the item's old mark and is told.
+    DropRefusals refused = {{kTagRefusedNotStored, {}}};
     for (PresetListItem* item : marked)
     {
-        if (!item)
+        if (!item || !item->hasEntry())
             continue;
-        impl.setFavouriteMark(item->entry().presetID, mark);
+        ++asked;
+        if (!impl.setFavouriteMark(item->entry().presetID, mark))
+        {
+            refused.front().second.push_back(item->entry().name);
+            continue;
+        }
+        ++stored;
         item->entry().mark = mark;
     }
-    for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(impl.delegates()))
-        listener->tagsChanged(*database);
+    if (stored > 0)
+        for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(impl.delegates()))
+            listener->tagsChanged(*database);
+    if (!refused.front().second.empty())
+        viewMan.queueSimpleMessageBox(
+            kMarkRefusedHeadline, asked == 1 ? std::string(kTagRefusedNotStored)
+                                             : dropRefusalText("Marked", asked, stored, refused));
 }
 
 int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& paths, int32_t mark)

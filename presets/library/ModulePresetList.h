@@ -195,7 +195,9 @@ public:
     // Shows or hides the tag inspector (a saved preference); a change that
     // could not be saved is shown in a message box and changes nothing.
     void toggleTagInspector();
-    // Only with a database in state 6: stores the mark of every item.
+    // Only with a database in state 6: stores the mark of every item. An
+    // item whose mark the database could not store keeps its old one, and
+    // the refused are shown in one box.
     void setFavouriteMark(const std::vector<PresetListItem*>& items, int32_t mark);
     // Marks every preset file below the paths (breadth-first); the number
     // marked. Those the database could not mark are shown in one box.

@@ -7,6 +7,7 @@
 #include "AM_Files/AM_Clipboard.h"
 #include "presetdb/AM_Sqlite.h"
 #include "presets/AM_MetadataReader.h"
+#include "presets/library/PresetListItem.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,38 @@ TEST_F(Tagging, MarksTheBusyDatabaseRefusesAreToldAndNotCounted)
     EXPECT_EQ(list->setFavouriteMarkForFiles({local("Bass/Fat.qxp"), local("Bass/Deep.qxp")}, 2),
               2);
     EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(impl().favouriteMark(id("Bass/Deep.qxp")), std::optional<int32_t>(2));
+}
+
+// Presets marked from the browser's context menu while another program
+// holds the library's write lock keep the marks they showed, and a box names
+// them; once the library is free the marks are stored and shown.
+TEST_F(Tagging, ContextMenuMarksTheBusyDatabaseRefusesKeepTheirOldMarks)
+{
+    const std::string notStored = "The preset library could not store it. Another program may be "
+                                  "writing to the library; try again.";
+    ASSERT_TRUE(impl().setFavouriteMark(id("Bass/Deep.qxp"), 1));
+    PresetListItem fat(impl().presetEntry(id("Bass/Fat.qxp")), nullptr);
+    PresetListItem deep(impl().presetEntry(id("Bass/Deep.qxp")), nullptr);
+    ASSERT_EQ(deep.entry().mark, 1);
+    const auto otherHost = AM_Sqlite::openDatabase(impl().path());
+    AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+    viewMan.takeLines();
+    list->setFavouriteMark({&fat, &deep}, 2);
+    list->setFavouriteMark({&fat}, 0);
+    EXPECT_EQ(takeBoxes(),
+              (std::vector<std::string>{"box 'Mark could not be set.' 'Marked 0 of 2 presets.\n"
+                                        "'Fat', 'Deep': " +
+                                            notStored + "'",
+                                        "box 'Mark could not be set.' '" + notStored + "'"}));
+    EXPECT_EQ(fat.entry().mark, -1);
+    EXPECT_EQ(deep.entry().mark, 1);
+    AM_Sqlite::execute(otherHost, "COMMIT;");
+    EXPECT_EQ(impl().favouriteMark(id("Bass/Deep.qxp")), std::optional<int32_t>(1));
+    list->setFavouriteMark({&fat, &deep}, 2);
+    EXPECT_TRUE(takeBoxes().empty());
+    EXPECT_EQ(fat.entry().mark, 2);
+    EXPECT_EQ(impl().favouriteMark(id("Bass/Fat.qxp")), std::optional<int32_t>(2));
     EXPECT_EQ(impl().favouriteMark(id("Bass/Deep.qxp")), std::optional<int32_t>(2));
 }
 
