@@ -269,8 +269,11 @@ public:
     // Tags every ".qxp" file of the paths the database knows; the number of
     // those found. Refusals are shown in one box: for one preset its reason,
     // for several how many were tagged and the refused ones' names by
-    // reason.
-    int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID);
+    // reason. With cleared (a tag ID range, low..high) each preset's tags
+    // in it are taken off first, in one transaction with the add: a preset
+    // whose new tag is refused keeps the tags it had.
+    int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID,
+                          std::optional<std::pair<int64_t, int64_t>> cleared = std::nullopt);
     // Removes the tags low..high from every such file; with rewrite also
     // their headers, the current preset's tag parameters and the notice.
     int32_t removeTagRangeFromFiles(const std::vector<boost::filesystem::path>& paths, int64_t low,
@@ -799,6 +802,13 @@ private:
     // Set by setPresetTag when the tag was refused because its file could
     // not be written.
     bool tagNotWritten = false;
+    // The add of addTagToFiles with cleared: takes the preset's tags in
+    // low..high off and adds the tag in one transaction (rolled back when
+    // the add is refused, or when the transaction cannot begin because
+    // another program writes to the library), then rewrites the file's
+    // header. False when the preset's tags stay as they were; tagNotWritten
+    // tells a file that could not take the header.
+    bool replacePresetTags(int64_t presetID, int64_t tagID, int64_t low, int64_t high);
     std::unique_ptr<PresetRootFolder> root;
     std::shared_ptr<AM_Presets::Database> database;
     std::shared_ptr<AM_FilesystemObserver> fileObserver;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -242,7 +243,48 @@ bool ModulePresetList::addPresetTag(int64_t presetID, int64_t tagID, int32_t not
     return true;
 }
 
-int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int64_t tagID)
+bool ModulePresetList::replacePresetTags(int64_t presetID, int64_t tagID, int64_t low, int64_t high)
+{
+    tagNotWritten = false;
+    AM_Presets::Database::Impl& impl = database->impl();
+    const std::vector<int64_t> before = presetTagIDs(presetID);
+    try
+    {
+        // The write lock is held from the removal to the add, so no other
+        // program can refuse the add after the removal was stored.
+        const bool stored = impl.runTransaction(
+            [&]
+            {
+                if (!impl.removeTagsInRange(presetID, low, high) ||
+                    !setPresetTag(presetID, tagID, kNotifyDatabase))
+                    throw std::runtime_error("the new tag was refused");
+            },
+            AM_Presets::Database::Impl::FailureReport::afterRollback,
+            [presetID](const std::exception& e)
+            {
+                AM_logFormatted("ModulePresetList: the tags of preset {} stay as they were: {}",
+                                presetID, e.what());
+            });
+        if (!stored)
+            return false;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::replacePresetTags: %s\n", e.what());
+        return false;
+    }
+    // The header is written after the commit; a file that cannot take it
+    // gets the database's tags back to those it had before the removal.
+    if (!writeTagEdit(presetID, before))
+    {
+        tagNotWritten = true;
+        return false;
+    }
+    return true;
+}
+
+int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int64_t tagID,
+                                        std::optional<std::pair<int64_t, int64_t>> cleared)
 {
     // What is refused for every preset alike (no ready database, a tag of
     // no group) is refused before any file is looked at.
@@ -262,13 +304,16 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
         // sub-group's place, so the current preset's parameter follows
         // either way.
         currentTagged = currentTagged || currentPresetID == presetID;
-        if (setPresetTag(presetID, tagID, kNotifyFile))
+        if (cleared ? replacePresetTags(presetID, tagID, cleared->first, cleared->second)
+                    : setPresetTag(presetID, tagID, kNotifyFile))
             continue;
         if (tagNotWritten)
             notWritten.front().second.push_back(path.stem().string());
         else
         {
-            onlyReason = tagRefusalReason(presetID, tagID);
+            // A replacing add is refused only by a library that could not
+            // store it: its cleared tags could not have reached the maximum.
+            onlyReason = cleared ? kTagRefusedNotStored : tagRefusalReason(presetID, tagID);
             for (auto& [reason, names] : refused)
                 if (std::string_view(reason) == onlyReason)
                     names.push_back(path.stem().string());

@@ -174,14 +174,13 @@ bool PresetTagFolder::performDrop(AM_DragDrop::Session& session)
     const std::vector<fs::path> paths = droppedPresetPaths(session, *list);
     if (paths.empty())
         return false;
-    AM_Presets::Database::Impl& impl = list->getDatabase()->impl();
-    if (checkedDropEffect(session) == AM_DragDrop::Effect::kLabelMove)
-        if (const auto range = tagCategoryRange(impl.tagModel(), tagID))
-            for (const fs::path& path : paths)
-                if (isRealNativePresetFile(path))
-                    if (const std::optional<int64_t> id = impl.presetIDForFile(path))
-                        impl.removeTagsInRange(*id, range->first, range->second);
-    return list->addTagToFiles(paths, tagID) != 0;
+    // "Change Tag To" clears the tag's category (or group) with each add, so
+    // a preset whose new tag is refused keeps the tags it had.
+    const bool replacing = checkedDropEffect(session) == AM_DragDrop::Effect::kLabelMove;
+    return list->addTagToFiles(paths, tagID,
+                               replacing
+                                   ? tagCategoryRange(list->getDatabase()->impl().tagModel(), tagID)
+                                   : std::nullopt) != 0;
 }
 
 void PresetTagFolder::performRemoveAction(const std::vector<PresetListItem*>& items)

@@ -4,9 +4,15 @@
 // category ranges, and "[no Tags]" with its drop.
 #include "CategoryRig.h"
 
+#include "presetdb/AM_Sqlite.h"
 #include "presets/library/PresetTagFolders.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
 
 namespace
 {
@@ -36,6 +42,12 @@ protected:
         if (!out.empty())
             out.pop_back();
         return out;
+    }
+
+    // How often the line was recorded since the lines were last taken.
+    size_t count(const std::string& line)
+    {
+        return static_cast<size_t>(std::count(viewMan.lines.begin(), viewMan.lines.end(), line));
     }
 
     std::string warm, bass, plain;
@@ -109,6 +121,77 @@ TEST_F(TagFolders, AddingKeepsOtherTagsAndReplacingClearsTheCategory)
     ASSERT_TRUE(replace.drop(folder("\\Tags\\Categories\\Bass\\Sub Bass")));
     EXPECT_EQ(tagsOf(bass), "20002,40000")
         << "every sub-group of the categories is cleared, the features stay";
+}
+
+// Another program that asks for the library's write lock while a "Change
+// Tag To" drop adds the new tag: the lock is held from the removal of the
+// old category to the add, so the other program waits and the preset gets
+// its new category whole. With the lock held from before the drop, nothing
+// is removed and the box names the library.
+TEST_F(TagFolders, ChangeTagToIsOneStepAnotherProgramCannotSplit)
+{
+    struct Intruder
+    {
+        AM_Sqlite::Connection other;
+        bool armed = true;
+        int beginResult = -1;
+        static int onStatement(unsigned, void* context, void*, void* text)
+        {
+            auto& self = *static_cast<Intruder*>(context);
+            if (self.armed && std::string_view(static_cast<const char*>(text))
+                                  .starts_with("INSERT INTO main.tagMap"))
+            {
+                self.armed = false;
+                self.beginResult =
+                    sqlite3_exec(self.other.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            }
+            return 0;
+        }
+    } intruder{AM_Sqlite::openDatabase(impl().path())};
+    AM_Sqlite::setBusyTimeout(intruder.other, 0);
+    sqlite3* own = impl().connection().get();
+    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, &Intruder::onStatement, &intruder);
+    qxr_test::Drag replace;
+    replace.presets({bass}).control();
+    const bool dropped = replace.drop(folder("\\Tags\\Categories\\Bass\\Sub Bass"));
+    sqlite3_trace_v2(own, 0, nullptr, nullptr);
+    if (intruder.beginResult == SQLITE_OK)
+        AM_Sqlite::execute(intruder.other, "COMMIT;");
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(intruder.beginResult, SQLITE_BUSY) << "the other program got in between";
+    EXPECT_EQ(tagsOf(bass), "20002,40000");
+    EXPECT_NE(qxr_test::readFile(bass).find("Categories:\n'Bass:Sub Bass'\n"), std::string::npos);
+
+    viewMan.takeLines();
+    AM_Sqlite::execute(intruder.other, "BEGIN IMMEDIATE;");
+    qxr_test::Drag back;
+    back.presets({bass}).control();
+    back.drop(folder("\\Tags\\Categories\\Bass\\Synth Bass"));
+    AM_Sqlite::execute(intruder.other, "COMMIT;");
+    EXPECT_EQ(tagsOf(bass), "20002,40000");
+    EXPECT_EQ(count("box 'Tag could not be set.' 'The preset library could not store it. Another "
+                    "program may be writing to the library; try again.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+}
+
+// A "Change Tag To" drop of a preset whose file cannot be rewritten (here
+// the place of its safety copy is taken by a folder) leaves its old
+// category in the database as in the file, and says so.
+TEST_F(TagFolders, ChangeTagToOfAFileThatCannotBeRewrittenKeepsItsCategory)
+{
+    const std::string before = qxr_test::readFile(bass);
+    std::filesystem::create_directories(bass + ".bkp/in the way");
+    viewMan.takeLines();
+    qxr_test::Drag replace;
+    replace.presets({bass}).control();
+    replace.drop(folder("\\Tags\\Categories\\Bass\\Sub Bass"));
+    EXPECT_EQ(tagsOf(bass), "20001,40000");
+    EXPECT_EQ(qxr_test::readFile(bass), before);
+    EXPECT_EQ(count("box 'Tag not saved' 'The preset file could not be written, so its tags stay "
+                    "as they were. Its folder may be read-only.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
 }
 
 TEST_F(TagFolders, CategoryRangesCoverTheSiblingSubGroups)
