@@ -224,7 +224,8 @@ public:
 
     // Only with a database in state 6 and a ".qxp" preset: clears what the
     // tag replaces (its pair partner, or its sub-group's own tag), then adds
-    // it. A tag of no group is never set. From level 1 the file's header is
+    // it, in one transaction (or the caller's): a refused add leaves what it
+    // would replace. A tag of no group is never set. From level 1 the file's header is
     // rewritten; a file that cannot take it leaves the preset's tags as they
     // were (writeTagEdit). False when it was not added; at level 2 a refusal
     // or a file not written is shown in a box.

@@ -10,9 +10,12 @@
 #include "presets/library/PresetCategorySupport.h"
 
 #include <boost/filesystem/operations.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -85,6 +88,20 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
     AM_Presets::Database::Impl& impl = database->impl();
     std::vector<int64_t> before;
     bool carried = false;
+    // What the tag replaces is taken off in one transaction with the add
+    // (or in the caller's), so that an add refused after it, as when
+    // another program takes the library's write lock in between, leaves it
+    // in place. The writer lock is held as long as the transaction.
+    std::unique_lock<AM_STD::RecursiveMutex> writer;
+    std::optional<AM_Sqlite::TransactionGuard> transaction;
+    const auto refuse = [&]
+    {
+        if (transaction)
+            transaction->rollback();
+        if (notifyLevel >= kNotifyAll)
+            viewMan.queueSimpleMessageBox(kTagRefusedHeadline, tagRefusalReason(presetID, tagID));
+        return false;
+    };
     try
     {
         const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(presetID);
@@ -102,6 +119,9 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
         // The database checks the category limit before it looks for the
         // tag, so a preset at the limit would be refused a tag it carries.
         carried = impl.hasTag(presetID, tagID);
+        writer = impl.lockWriter();
+        if (sqlite3_get_autocommit(impl.connection().get()) != 0)
+            transaction.emplace(impl.connection(), AM_Sqlite::TransactionGuard::Begin::immediate);
         if (group->mode == AM_Tags::TagGroup::kModeCharacter)
         {
             const int64_t partner = tagID % 2 == 0 ? tagID + 1 : tagID - 1;
@@ -119,15 +139,23 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
     }
     catch (const std::exception& e)
     {
+        // Also a transaction that could not begin: the library is busy.
         AM_STD::log("ModulePresetList::setPresetTag: %s\n", e.what());
-        return false;
+        return refuse();
     }
     if (!carried && !addPresetTag(presetID, tagID, kNotifyDatabase))
+        return refuse();
+    try
     {
-        if (notifyLevel >= kNotifyAll)
-            viewMan.queueSimpleMessageBox(kTagRefusedHeadline, tagRefusalReason(presetID, tagID));
-        return false;
+        if (transaction)
+            transaction->commit();
     }
+    catch (const std::exception& e)
+    {
+        AM_STD::log("ModulePresetList::setPresetTag: %s\n", e.what());
+        return refuse();
+    }
+    writer = {};
     if (notifyLevel >= kNotifyFile && !writeTagEdit(presetID, before))
     {
         tagNotWritten = true;
@@ -300,9 +328,8 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     bool currentTagged = false;
     for (const auto& [path, presetID] : presets)
     {
-        // A refused tag may still have taken its partner's or its
-        // sub-group's place, so the current preset's parameter follows
-        // either way.
+        // The current preset's parameter is read again from the database
+        // whether or not its tag was set.
         currentTagged = currentTagged || currentPresetID == presetID;
         if (cleared ? replacePresetTags(presetID, tagID, cleared->first, cleared->second)
                     : setPresetTag(presetID, tagID, kNotifyFile))

@@ -19,6 +19,28 @@ namespace
 
 using Strings = std::vector<std::string>;
 
+// Another program on the library's file that asks for its write lock at
+// the start of the first tag insert of the library's own connection, as if
+// it had come in just between two of its statements.
+struct Intruder
+{
+    AM_Sqlite::Connection other;
+    bool armed = true;
+    int beginResult = -1;
+    static int onStatement(unsigned, void* context, void*, void* text)
+    {
+        auto& self = *static_cast<Intruder*>(context);
+        if (self.armed &&
+            std::string_view(static_cast<const char*>(text)).starts_with("INSERT INTO main.tagMap"))
+        {
+            self.armed = false;
+            self.beginResult =
+                sqlite3_exec(self.other.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        }
+        return 0;
+    }
+};
+
 class TagFolders : public qxr_test::CategoryLibrary
 {
 protected:
@@ -130,24 +152,7 @@ TEST_F(TagFolders, AddingKeepsOtherTagsAndReplacingClearsTheCategory)
 // is removed and the box names the library.
 TEST_F(TagFolders, ChangeTagToIsOneStepAnotherProgramCannotSplit)
 {
-    struct Intruder
-    {
-        AM_Sqlite::Connection other;
-        bool armed = true;
-        int beginResult = -1;
-        static int onStatement(unsigned, void* context, void*, void* text)
-        {
-            auto& self = *static_cast<Intruder*>(context);
-            if (self.armed && std::string_view(static_cast<const char*>(text))
-                                  .starts_with("INSERT INTO main.tagMap"))
-            {
-                self.armed = false;
-                self.beginResult =
-                    sqlite3_exec(self.other.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-            }
-            return 0;
-        }
-    } intruder{AM_Sqlite::openDatabase(impl().path())};
+    Intruder intruder{AM_Sqlite::openDatabase(impl().path())};
     AM_Sqlite::setBusyTimeout(intruder.other, 0);
     sqlite3* own = impl().connection().get();
     sqlite3_trace_v2(own, SQLITE_TRACE_STMT, &Intruder::onStatement, &intruder);
@@ -173,6 +178,24 @@ TEST_F(TagFolders, ChangeTagToIsOneStepAnotherProgramCannotSplit)
                     "program may be writing to the library; try again.'"),
               1u)
         << testing::PrintToString(viewMan.lines);
+}
+
+// A character tag set over its pair partner while another program asks for
+// the write lock: the partner's removal and the add are one step, so the
+// other program waits and the preset never ends with neither tag.
+TEST_F(TagFolders, ATagReplacingItsPartnerIsOneStepAnotherProgramCannotSplit)
+{
+    Intruder intruder{AM_Sqlite::openDatabase(impl().path())};
+    AM_Sqlite::setBusyTimeout(intruder.other, 0);
+    sqlite3* own = impl().connection().get();
+    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, &Intruder::onStatement, &intruder);
+    const bool set = list->setPresetTag(idOf(warm), 50003, ModulePresetList::kNotifyAll);
+    sqlite3_trace_v2(own, 0, nullptr, nullptr);
+    if (intruder.beginResult == SQLITE_OK)
+        AM_Sqlite::execute(intruder.other, "COMMIT;");
+    EXPECT_TRUE(set);
+    EXPECT_EQ(intruder.beginResult, SQLITE_BUSY) << "the other program got in between";
+    EXPECT_EQ(tagsOf(warm), "50003");
 }
 
 // A "Change Tag To" drop of a preset whose file cannot be rewritten (here
