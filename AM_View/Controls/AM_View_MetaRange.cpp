@@ -216,12 +216,22 @@ int32_t AM_View_MetaRange::hitTest(const AM_Point& point)
     return kNone;
 }
 
+int32_t AM_View_MetaRange::portAtPoint(const AM_Point& point)
+{
+    const int32_t part = hitTest(point);
+    return part == kUpper || part == kLower ? part : -1;
+}
+
 bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A press whose release never came ends its gestures first.
     endTargetGesture();
+    gestures.release(*this);
     fine = (modifiers & kShift) != 0 ? 1 : 0;
     pressPoint = point;
     dragPart = hitTest(point);
+    if (dragPart == kUpper || dragPart == kLower)
+        gestures.hold(*this, {dragPart == kUpper ? kUpperPort : kLowerPort});
     switch (dragPart)
     {
         case kUpper:
@@ -252,6 +262,7 @@ void AM_View_MetaRange::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    gestures.release(*this);
     endTargetGesture();
 }
 

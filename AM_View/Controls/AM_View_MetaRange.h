@@ -10,6 +10,7 @@
 // Thread: user interface.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstdint>
@@ -36,9 +37,23 @@ public:
     const char* getTypeName() const override { return "MetaRange"; }
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
+    // A handle names its offset; the scale moves the target, which is no
+    // port of the control, and the rest of the strip edits nothing: both
+    // name no parameter (-1).
+    int32_t portAtPoint(const AM_Point& point) override;
+    // A press moves one offset or the target: the control holds the host's
+    // gesture of that alone itself (mouseDown to mouseUp), so that a drag of
+    // one handle writes no automation of the other offset or of the slot's
+    // target choice.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
-    // Ends the host's touch of the target that a press on the scale began.
+    // Ends the host's gesture of the offset or the touch of the target that
+    // the press began.
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseMove(const AM_Point& previous, const AM_Point& point) override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
@@ -74,9 +89,9 @@ private:
     bool scaleRect(AM_Rect& out);
     void writeTarget(float v);
     void readSlotNumber();
-    // The target is no port of the control, so the drag's own gesture does
-    // not cover it: a drag of the scale is one touch of the target, held
-    // from the press to the release (or to the next press).
+    // The target is no port of the control, so no port gesture covers it:
+    // a drag of the scale is one touch of the target, held from the press
+    // to the release (or to the next press).
     void beginTargetGesture();
     void endTargetGesture();
 
@@ -102,6 +117,8 @@ private:
     int32_t hoverPart = kNone;
     // The target whose touch is open, -1 for none.
     int32_t touchedTarget = -1;
+    // The gesture of the offset the running press moves.
+    AM_PortGestures gestures;
 
     static int32_t cycle;
     static char slotText[kSlotTextBytes];

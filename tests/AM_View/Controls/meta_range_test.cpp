@@ -2,12 +2,14 @@
 // pad parameter found from the slot name, the target change that rescales
 // the offsets and their descriptors, the hit test, plain and fine drags of
 // the handles and of the target scale, the shared double-click cycle, the
-// typed slot number in skin-edit mode, and the drawing.
+// typed slot number in skin-edit mode, the drawing, and through the editor
+// the host's gestures and automation click a press on each part makes.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/Controls/AM_View_MetaRange.h"
 #include "AM_View/Controls/PadRig.h"
 #include "AM_View/TestContext.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -140,6 +143,69 @@ TEST_F(MetaRange, DraggingTheScaleRightLowersTheTarget)
     ASSERT_TRUE(r.mouseDown({56, 18}, kShift));
     r.mouseDrag({46, 18}, 0);
     EXPECT_NEAR(engine.value(cut), 0.91f, 1e-5f);
+}
+
+// Through the editor, over a slot whose three parameters and target are
+// published: a press on a handle is the host's gesture of its offset alone
+// (a host in a touch mode writes automation of what is in a gesture), one
+// on the scale a touch of the target alone, and a press beside them none.
+// A handle names its offset to the host's automation click and to the
+// recent parameters; the scale, which moves no port of the control, and
+// the rest of the strip name nothing.
+TEST_F(MetaRange, APressHoldsAndNamesOnlyWhatItsPartMoves)
+{
+    AM_View_MetaRange& r = range();
+    r.setGraphic(scale(40, 10), 3);
+    const int32_t up = engine.id("PCore", "ML23");
+    const int32_t down = engine.id("PCore", "MR23");
+    for (const int32_t p : {up, down, engine.id("PCore", "MT23"), cut})
+        engine.getParamInfo(p, false)->flags |= AM_ParamFlag::kPublished;
+    // Upper 0.49 (its handle at 88, 10), lower -0.51 (38, 26); the scale
+    // from 53.5 to 93.5, y 13 to 23.
+    for (const auto& [port, v] : {std::pair{0, 0.49f}, {1, -0.51f}})
+    {
+        engine.setValue(port == 0 ? up : down, v);
+        r.setParameterValue(port, &v);
+    }
+    const auto begin = [](int32_t p) { return "begin " + std::to_string(p); };
+    const auto end = [](int32_t p) { return "end " + std::to_string(p); };
+    struct Row
+    {
+        const char* part;
+        AM_Point press;
+        std::vector<std::string> heard;
+        int32_t named; // -1: none
+    };
+    const Row rows[] = {
+        {"the upper handle", r.upperHandle(), {begin(up), end(up)}, up},
+        {"the lower handle", r.lowerHandle(), {begin(down), end(down)}, down},
+        {"the scale", {60, 18}, {begin(cut), end(cut)}, -1},
+        {"beside them", {20, 18}, {}, -1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.part);
+        engine.gestures.clear();
+        engine.hostClicks.clear();
+        const ParamInfo* recent = viewMan->getRecentParameter(1);
+        AM_Point pressed = row.press;
+        viewMan->handleMouseDown(pressed, 0);
+        viewMan->handleMouseDrag({row.press.x + 6, row.press.y});
+        viewMan->handleMouseUp({row.press.x + 6, row.press.y});
+        EXPECT_EQ(engine.gestures, row.heard);
+        if (row.named < 0)
+        {
+            EXPECT_TRUE(engine.hostClicks.empty());
+            EXPECT_EQ(viewMan->getRecentParameter(1), recent);
+            continue;
+        }
+        EXPECT_EQ(engine.hostClicks, std::vector<int32_t>{row.named});
+        EXPECT_EQ(viewMan->getRecentParameter(1), engine.getParamInfo(row.named, false));
+    }
+    // u = (94 - 13) / 100 and (44 - 13) / 100 over -1 .. 1.
+    EXPECT_NEAR(upper(), 0.62f, 1e-5f) << "the upper handle followed the pointer";
+    EXPECT_NEAR(lower(), -0.38f, 1e-5f) << "the lower handle followed the pointer";
+    EXPECT_NEAR(engine.value(cut), 0.19f, 1e-5f) << "the scale followed the pointer";
 }
 
 TEST_F(MetaRange, TheDoubleClickCycleIsSharedBetweenControls)
