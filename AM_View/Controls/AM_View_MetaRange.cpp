@@ -348,10 +348,12 @@ void AM_View_MetaRange::mouseMove(const AM_Point& previous, const AM_Point& poin
     if (part == hoverPart)
         return;
     hoverPart = part;
+    // The value display shows the offset under the pointer; nothing is
+    // sent, since a value sent to the engine is an edit the host records.
     if (part == kUpper)
-        sendParameterValue(kUpperPort, &upper);
+        updateValueString(kUpperPort, &upper);
     else if (part == kLower)
-        sendParameterValue(kLowerPort, &lower);
+        updateValueString(kLowerPort, &lower);
 }
 
 bool AM_View_MetaRange::mouseEnter(const AM_Point& previous, const AM_Point& point)

@@ -208,6 +208,49 @@ TEST_F(MetaRange, APressHoldsAndNamesOnlyWhatItsPartMoves)
     EXPECT_NEAR(engine.value(cut), 0.19f, 1e-5f) << "the scale followed the pointer";
 }
 
+// The pointer passing over a handle shows that offset in the value display
+// and edits nothing: the engine and the host hear no value and no gesture
+// (a host in a touch mode would write automation of the hovered offset).
+TEST_F(MetaRange, HoveringAHandleShowsItsOffsetAndEditsNothing)
+{
+    AM_View_MetaRange& r = range();
+    for (const char* name : {"ML23", "MR23"})
+        engine.getParamInfo(engine.id("PCore", name), false)->flags |= AM_ParamFlag::kPublished;
+    for (const auto& [port, v] : {std::pair{0, 0.49f}, {1, -0.51f}})
+        r.setParameterValue(port, &v);
+    struct Row
+    {
+        const char* part;
+        AM_Point at;
+        const char* shown; // the long name the value display shows
+    };
+    const Row rows[] = {
+        {"the upper handle", {88, 12}, "XY1 Up3"},
+        {"between them", {63, 18}, nullptr},
+        {"the lower handle", {38, 24}, "XY1 Down3"},
+    };
+    const float before = upper();
+    viewMan->handleMouseHover({200, 200});
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.part);
+        AM_ValueHint* hint = viewMan->getValueHint(0);
+        ASSERT_NE(hint, nullptr);
+        hint->longName[0] = 0;
+        engine.edits.clear();
+        engine.gestures.clear();
+        viewMan->handleMouseHover(row.at);
+        EXPECT_EQ(r.getHoverPart(), r.hitTest(row.at));
+        EXPECT_TRUE(engine.edits.empty()) << engine.edits.front();
+        EXPECT_TRUE(engine.gestures.empty());
+        if (row.shown)
+        {
+            EXPECT_STREQ(hint->longName, row.shown);
+        }
+    }
+    EXPECT_FLOAT_EQ(upper(), before) << "the engine's upper offset is as it was";
+}
+
 TEST_F(MetaRange, TheDoubleClickCycleIsSharedBetweenControls)
 {
     AM_View_MetaRange& a = range();
