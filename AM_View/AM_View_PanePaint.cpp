@@ -42,6 +42,8 @@ struct Composite
 {
     AM_Context* target;
     AM_Context* paneBuffer;
+    // Where the buffers land, in control units: one buffer pixel on one
+    // device pixel of the target.
     const AM_Rect& paneRect;
     AM_Context* base;
     AM_Context* destination;
@@ -241,13 +243,25 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
     // text setting is drawn anew.
     const bool textSwitched = offscreen->isOutlineText() != target->isOutlineText();
     offscreen->setOutlineText(target->isOutlineText());
-    const bool wasValid = offscreenValid != 0 && !textSwitched;
+    // The buffer holds device pixels at the target's scale, so that the
+    // children read as sharp as those the editor paints directly; one kept
+    // from another scale is drawn anew.
+    const float scale = target->getScale();
+    const bool rescaled = offscreen->getScale() != scale;
+    const bool wasValid = offscreenValid != 0 && !textSwitched && !rescaled;
     const AM_Rect shown = shownPart();
-    const int w = static_cast<int>(shown.w);
-    const int h = static_cast<int>(shown.h);
-    if (offscreen->getWidth() != w || offscreen->getHeight() != h)
+    const int w = static_cast<int>(shown.w * scale);
+    const int h = static_cast<int>(shown.h * scale);
+    // The origin is whole device pixels, the one the composite's
+    // nearest-pixel copy starts at, so buffer and target pixels coincide.
+    const float originX = -std::ceil(shown.x * scale - 0.5f);
+    const float originY = -std::ceil(shown.y * scale - 0.5f);
+    const AM_Rect placed{shown.x, shown.y, static_cast<float>(w) / scale,
+                         static_cast<float>(h) / scale};
+    offscreen->setScale(scale);
+    if (rescaled || offscreen->getWidth() != w || offscreen->getHeight() != h)
         offscreen->setSize(w, h);
-    offscreen->setOrigin(-shown.x, -shown.y);
+    offscreen->setOrigin(originX, originY);
     offscreen->clearLights();
     offscreen->clearPrimitives();
     for (int i = 0; i < target->lightCount(); ++i)
@@ -285,7 +299,7 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
             drawBackground(offscreen);
         base = offscreen;
     }
-    Composite walk{target, offscreen, shown, base, base};
+    Composite walk{target, offscreen, placed, base, base};
     for (AM_ViewControl* child = getFirstChildControl(); child; child = child->getNextControl())
     {
         if (child->hasKind(AM_ViewKind::kSurface))
@@ -305,8 +319,9 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
                 walk.destination = nullptr;
                 if (own && (!surface->keepsCache() || !surface->isOffscreenValid() || !wasValid))
                 {
+                    own->setScale(scale);
                     own->setSize(w, h);
-                    own->setOrigin(-shown.x, -shown.y);
+                    own->setOrigin(originX, originY);
                     own->clear();
                     own->setBlendMode(1);
                     own->setOutlineText(target->isOutlineText());

@@ -461,6 +461,82 @@ TEST_F(PaneCompositing, ACachedPaneAwayFromTheCornerShowsItsImagesLinesAndTextWh
     EXPECT_EQ(differing, 0);
 }
 
+// At every editor scale a buffered pane, its surface's buffer and its
+// cache show exactly the pixels its children paint straight onto the
+// editor (at 150 % from a position of half pixels too): the buffers hold
+// device pixels, not an image stretched from scale 1, and one kept from
+// another scale is drawn anew.
+TEST_F(PaneCompositing, ABufferedPaneShowsAtEveryScaleWhatItsChildrenPaintDirectly)
+{
+    const auto build = [this](bool buffered, bool throughSurface) -> AM_View_Pane&
+    {
+        AM_View_Pane& p = pane({101, 101, 101, 101});
+        if (buffered)
+            p.setProperty("useOffscreen", 0, "YES");
+        if (throughSurface)
+        {
+            const AM_Rect small{101, 101, 32, 32};
+            auto* surface =
+                static_cast<AM_View_Surface*>(viewMan().createControl("Surface", &small));
+            p.addChild(surface, 0x1, false);
+            surface->setCompositing(AM_View_Pane::kOffscreenBuffer);
+            surface->setSurfaceBlendMode(1);
+        }
+        p.addChild(new Painter(&viewMan(), *p.getRect(),
+                               [](AM_Context* k)
+                               {
+                                   k->setColour(0x3050FFFFu);
+                                   k->fillRect({103, 103, 9, 5});
+                                   k->setColour(0xFFFFFFFFu);
+                                   k->drawLine({105, 140}, {141, 161}, 1.0f);
+                                   k->setFontSize(12.0f);
+                                   k->drawText("Gain", {141, 171, 50, 20}, 0, 1);
+                               }),
+                   0x1, false);
+        p.showForLayer(true, kAllLayers, false);
+        return p;
+    };
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+        for (const bool throughSurface : {false, true})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << scale << (throughSurface ? " through a surface" : ""));
+            const int side = static_cast<int>(220 * scale);
+            const auto render = [&](AM_View_Pane& p, AM_AGG_Context& onto)
+            {
+                onto.setScale(scale, static_cast<float>(side), static_cast<float>(side));
+                p.paintTree(&onto, *p.getRect(), true, true, false);
+                const auto* bytes = reinterpret_cast<const uint32_t*>(onto.getPixels());
+                return std::vector<uint32_t>(bytes, bytes + static_cast<size_t>(side) * side);
+            };
+            AM_View_Pane& direct = build(false, throughSurface);
+            AM_AGG_Context plain(side, side);
+            const std::vector<uint32_t> expected = render(direct, plain);
+            direct.showForLayer(false, kAllLayers, false);
+            AM_View_Pane& buffered = build(true, throughSurface);
+            // The buffer first drawn at scale 1 and kept: the paint at the
+            // scale must not show it. (A cached pane draws a surface's kept
+            // buffer again over its own, so a surface is seen fresh only.)
+            if (!throughSurface)
+            {
+                AM_AGG_Context first(220, 220);
+                buffered.paintTree(&first, *buffered.getRect(), true, true, false);
+            }
+            for (const char* round : {"painted", "from the cache"})
+            {
+                if (throughSurface && round[0] == 'f')
+                    break;
+                AM_AGG_Context onto(side, side);
+                const std::vector<uint32_t> got = render(buffered, onto);
+                int differing = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    differing += got[i] != expected[i] ? 1 : 0;
+                EXPECT_EQ(differing, 0) << round;
+            }
+            buffered.showForLayer(false, kAllLayers, false);
+        }
+}
+
 TEST_F(PaneRig, IntegerizeChildrenIsOneStepThatUndoGivesBack)
 {
     AM_View_Pane& outer = pane({0, 0, 400, 300});
