@@ -379,7 +379,8 @@ void paintWireUsingFillPath(AM_Context* context, const AM_Point* points, int cou
     context->setColour(rgb[0], rgb[1], rgb[2], a);
     if (withShader)
     {
-        WireShader shader(points, static_cast<uint32_t>(count), 0.94f * width, look.shader);
+        WireShader shader(points, static_cast<uint32_t>(count), 0.94f * width, look.shader,
+                          context->getScale());
         context->fillPolygon(outline.data(), n, &shader);
         return;
     }
@@ -400,13 +401,15 @@ void paintWireUsingFillPath(AM_Context* context, const AM_Point* points, int cou
 // ------------------------------------------------------------------ shader
 
 WireShader::WireShader(const AM_Point* pathPoints, uint32_t pointCount, float tubeWidth,
-                       const WireShaderParams& params)
-    : points(pathPoints), count(pointCount), width(tubeWidth), lighting(params)
+                       const WireShaderParams& params, float pixelsPerUnit)
+    : points(pathPoints), count(pointCount), width(tubeWidth),
+      scale(pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f), lighting(params)
 {
 }
 
-void WireShader::shade(const AM_Point& position, AM_Colour& colour)
+void WireShader::shade(const AM_Point& pixel, AM_Colour& colour)
 {
+    const AM_Point position = scale == 1.0f ? pixel : AM_Point{pixel.x / scale, pixel.y / scale};
     constexpr float kPi = 3.14159265358979f;
     AM_Point segments[4];
     int segmentCount = 0;

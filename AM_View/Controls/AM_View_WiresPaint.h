@@ -167,14 +167,17 @@ void paintWireUsingFillPath(AM_Context* context, const AM_Point* points, int cou
 class WireShader : public PathShader
 {
 public:
-    // The points stay the caller's and must outlive the shader.
+    // The points stay the caller's and must outlive the shader. The scale
+    // is the filled context's (device pixels per control unit): the fill
+    // hands the shader pixel positions, the path is in control units.
     WireShader(const AM_Point* pathPoints, uint32_t pointCount, float tubeWidth,
-               const AM_Wires::WireShaderParams& params);
+               const AM_Wires::WireShaderParams& params, float scale = 1.0f);
     void shade(const AM_Point& position, AM_Colour& colour) override;
 
 private:
     const AM_Point* points;
     uint32_t count;
     float width;
+    float scale;
     AM_Wires::WireShaderParams lighting;
 };

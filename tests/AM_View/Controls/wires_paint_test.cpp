@@ -478,6 +478,51 @@ TEST_F(WirePaint, ShadedFillColoursThePixelsOfTheTube)
     EXPECT_EQ(outside[3], 0);
 }
 
+// At 150 % and 200 % a shaded cable, painted onto the editor or into a
+// cable image whose origin is minus its box, is lit as at 100 %: the
+// shader measures the pixels in control units, as the path is given.
+TEST_F(WirePaint, ShadedTubeIsLitAlikeAtEveryEditorScale)
+{
+    const AM_Point path[] = {{10.0f, 20.0f}, {110.0f, 20.0f}};
+    const float rgb[3] = {1.0f, 0.0f, 0.0f};
+    WireLook look;
+    look.fillAlpha = 1.0f;
+    // The brightest red down the column at x = 60 and the row of its
+    // centre in control units.
+    const auto litColumn = [&](float scale, float shift)
+    {
+        const int side = static_cast<int>(120 * scale);
+        AM_AGG_Context context(side, side);
+        context.setScale(scale, static_cast<float>(side), static_cast<float>(side));
+        context.clear();
+        context.setOrigin(-shift * scale, -shift * scale);
+        paintWireUsingFillPath(&context, path, 2, rgb, true, 3.0f, look);
+        const int column = static_cast<int>((60.0f - shift) * scale);
+        int best = 0;
+        float row = 0.0f;
+        for (int y = 0; y < side; ++y)
+        {
+            const uint8_t* p =
+                context.getPixels() + (static_cast<size_t>(y) * context.getStride() + column) * 4;
+            if (p[2] > best)
+            {
+                best = p[2];
+                row = (static_cast<float>(y) + 0.5f) / scale + shift;
+            }
+        }
+        return std::pair{best, row};
+    };
+    const auto [atOne, rowAtOne] = litColumn(1.0f, 0.0f);
+    ASSERT_GT(atOne, 150);
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+        for (const float shift : {0.0f, 6.0f})
+        {
+            const auto [best, row] = litColumn(scale, shift);
+            EXPECT_NEAR(best, atOne, 8) << "scale " << scale << " shift " << shift;
+            EXPECT_NEAR(row, rowAtOne, 1.0f) << "scale " << scale << " shift " << shift;
+        }
+}
+
 // -------------------------------------------------------------- preferences
 
 TEST_F(WirePaint, StylePreferencesAreReadByNameAndUnknownNamesKeepTheChoice)
