@@ -648,6 +648,7 @@ void AM_View_WireIn::startWireCacheUpdater()
     pathBounds(box, path, pathCount);
     job.bounds = grown(box, 8.0f);
     job.width = weightWidth(wireStyle().weight);
+    job.scale = job.viewMan ? job.viewMan->getScale() : 1.0f;
     queuePaintWireJob(job);
 }
 

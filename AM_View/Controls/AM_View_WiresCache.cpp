@@ -216,11 +216,16 @@ void renderWireCacheJob(const PaintWireJob& job)
 {
     if (!job.socket || !job.store)
         return;
+    // The image in device pixels at the job's scale; at scale 1 the box
+    // itself.
+    const float scale = job.scale > 0.0f ? job.scale : 1.0f;
+    const AM_Rect pixels{job.bounds.x * scale, job.bounds.y * scale, job.bounds.w * scale,
+                         job.bounds.h * scale};
     std::unique_ptr<AM_Context> context;
     try
     {
         if (job.viewMan)
-            context.reset(job.viewMan->createOffscreenContext(job.bounds));
+            context.reset(job.viewMan->createOffscreenContext(pixels));
     }
     catch (const std::exception& e)
     {
@@ -232,14 +237,20 @@ void renderWireCacheJob(const PaintWireJob& job)
         job.socket->setCacheBusy(false);
         return;
     }
+    if (scale != 1.0f)
+    {
+        context->setScale(scale);
+        context->setSize(context->getWidth(), context->getHeight()); // its clip at the scale
+    }
     context->clear();
-    context->setOrigin(-job.bounds.x, -job.bounds.y);
+    context->setOrigin(-pixels.x, -pixels.y);
     const int count = static_cast<int>(std::min<uint32_t>(job.pointCount, PaintWireJob::kPoints));
     paintWireUsingFillPath(context.get(), job.points, count, job.rgba, true, job.width, job.look);
     {
         std::lock_guard<std::mutex> lock(job.socket->getCacheLock());
         job.store->clear();
         job.store->setFromContext(*context);
+        job.socket->setStoreScale(scale);
     }
     context.reset();
     job.socket->setCacheBusy(false);
@@ -297,20 +308,23 @@ void WireCacheUpdater::run()
 bool drawCachedWire(WireCacheTarget& socket, AM_ViewMan* viewMan, AM_Context* target,
                     const AM_Rect& box)
 {
-    std::unique_ptr<AM_Context>& blit = blitContext();
-    const int w = static_cast<int>(box.w);
-    const int h = static_cast<int>(box.h);
-    if (blit && (blit->getWidth() != w || blit->getHeight() != h))
-        blit.reset();
     if (!target || !viewMan || socket.isCacheBusy())
         return false;
+    // The blit holds the image's device pixels, as the rendering sized them.
+    const float scale = target->getScale();
+    const AM_Rect pixels{box.x * scale, box.y * scale, box.w * scale, box.h * scale};
+    std::unique_ptr<AM_Context>& blit = blitContext();
+    const int w = static_cast<int>(pixels.w);
+    const int h = static_cast<int>(pixels.h);
+    if (blit && (blit->getWidth() != w || blit->getHeight() != h))
+        blit.reset();
     {
         std::lock_guard<std::mutex> lock(socket.getCacheLock());
         AM_ViewCompressedImageData& store = socket.getStore();
-        if (!store.ready)
+        if (!store.ready || socket.getStoreScale() != scale)
             return false;
         if (!blit)
-            blit.reset(viewMan->createOffscreenContext(box));
+            blit.reset(viewMan->createOffscreenContext(pixels));
         if (!blit || !blit->getPixels())
             return false;
         blit->clear();

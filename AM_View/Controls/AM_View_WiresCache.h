@@ -37,10 +37,15 @@ public:
     // The store, guarded by cacheLock.
     AM_ViewCompressedImageData& getStore() { return store; }
     std::mutex& getCacheLock() { return cacheLock; }
+    // The editor scale the store's image was drawn at (device pixels per
+    // control unit); under cacheLock.
+    float getStoreScale() const { return storeScale; }
+    void setStoreScale(float scale) { storeScale = scale; }
 
 private:
     std::mutex cacheLock;
     AM_ViewCompressedImageData store;
+    float storeScale = 1.0f;
     bool cacheBusy = false;
 };
 
@@ -60,6 +65,9 @@ struct PaintWireJob
     AM_Wires::WireLook look;
     AM_Rect bounds; // the image's rectangle in view coordinates
     float width = 3.0f;
+    // The editor scale the image is drawn at, so that at 150 % or 200 % it
+    // holds as many pixels as the editor shows of it.
+    float scale = 1.0f;
 };
 
 // Queues the job (a queued job of the same socket is replaced; the new one
@@ -108,9 +116,10 @@ private:
 
 // Draws the socket's finished image into the target over the box (the
 // path's box grown by 8) through the process-wide blit context, and sets
-// its drawn flag. False (nothing drawn) while the store holds no image or a
-// rendering is pending: the caller then paints the cable itself and queues
-// a new image. Thread: user interface.
+// its drawn flag. False (nothing drawn) while the store holds no image, one
+// drawn at another scale than the target's, or a rendering is pending: the
+// caller then paints the cable itself and queues a new image. Thread: user
+// interface.
 bool drawCachedWire(WireCacheTarget& socket, AM_ViewMan* viewMan, AM_Context* target,
                     const AM_Rect& box);
 
