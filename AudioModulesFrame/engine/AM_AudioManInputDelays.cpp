@@ -105,7 +105,7 @@ void AM_AudioMan::renderOrBypass(bool bypass)
     {
         // No audio to switch in: the state stays for the next block.
         if (bypass)
-            swapEventQueues();
+            dropBypassedEvents();
         else
             render();
         return;
@@ -118,7 +118,7 @@ void AM_AudioMan::renderOrBypass(bool bypass)
     {
         // The bypassed block's events are dropped, as a bypassed render
         // drops them: they would pile up until the bypass ends.
-        swapEventQueues();
+        dropBypassedEvents();
         bypassSwitch.fadeLeft = 0;
         if (inputDelays[0])
             readInputDelays();
@@ -173,13 +173,34 @@ void AM_AudioMan::endBypassedNotes()
     // sound while bypassed, so a fade would bring the old notes back into
     // the crossfade out of the bypass for its length.
     AM_MidiEventChain* first = getNextMidi();
-    if (!first || !enterPatch())
+    if (!first)
+    {
+        bypassedControllers.clear();
         return;
+    }
+    if (!enterPatch())
+    {
+        // A block rendered while a preset loads carries its events on to
+        // the next one: these go with them, stamped at the block's start.
+        bypassedControllers.drain([this](const AM_MidiEvent& event) { pushEvent(event); });
+        return;
+    }
     AM_runPendingChunks(context);
     for (int32_t channel = 0; channel < AM_MidiEventType::kChannels; ++channel)
         first->handleMidiEvent(AM_MidiEventType::kAllNotesOff, channel,
                                AM_MidiEventType::kAllSoundCut, 0.0f, 0);
+    // The bend let back to the centre, the pedal let go and the other
+    // controllers moved while bypassed play from the first sample on.
+    bypassedControllers.apply(*first);
     leavePatch();
+}
+
+void AM_AudioMan::dropBypassedEvents()
+{
+    swapEventQueues();
+    sortEvents();
+    for (const AM_MidiEvent* event = eventQueue.readBegin(); event != eventQueue.readEnd(); ++event)
+        bypassedControllers.keep(*event);
 }
 
 void AM_AudioMan::takeFadeSource(int32_t fade)

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
+#include "AudioModulesFrame/engine/AM_BypassedControllers.h"
 #include "AudioModulesFrame/engine/AM_ChannelLayout.h"
 #include "AudioModulesFrame/engine/AM_ControllerLayout.h"
 #include "AudioModulesFrame/engine/AM_LatencyBuffers.h"
@@ -376,7 +377,9 @@ public:
     void readInputDelays();
     // Thread: audio. The adapters' block with the host's bypass switch: not
     // bypassed, the lines are written and the block renders; bypassed, the
-    // block is readInputDelays and its events never reach the patch.
+    // block is readInputDelays and its events never reach the patch (the
+    // last value of each channel's controllers among them acts when the
+    // bypass ends).
     // Switching never clicks: into the bypass the output continues from the
     // last sample out and the step decays by 0.99 per sample; out of it the
     // bypass output crossfades into the rendered one over 512 samples, and
@@ -942,7 +945,13 @@ protected:
     // Thread: audio. Ends every note of every channel in the patch at once
     // (cut without a fade, ahead of the block's events): the notes a bypass
     // held and the ones whose note-offs it dropped. Nothing while a preset loads.
+    // Then the controllers the bypass kept act, ahead of the block's events
+    // too; while a preset loads they wait in the queue for the first block
+    // that renders.
     void endBypassedNotes();
+    // Thread: audio. A bypassed block's events: dropped, but the last value
+    // of each channel's controllers among them is kept for the bypass's end.
+    void dropBypassedEvents();
     // Thread: audio. Fills the main loop's run record; the input channel
     // count is the record's inherited byte.
     AM_ProcessFunction prepareMainLoopRun(uint8_t inputChannels);
@@ -1073,6 +1082,7 @@ private:
     std::unique_ptr<AM_ParaManParameterProvider> parameterProvider;
     std::unique_ptr<AM_SampleDelay> inputDelays[kInputDelayLines];
     AM_BypassSwitch bypassSwitch;
+    AM_BypassedControllers bypassedControllers;
     AM_ProcessContext* context = nullptr;
     uint8_t* engineBlock = nullptr;
     AM_AudioObject** moduleTable = nullptr;

@@ -14,6 +14,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/framework/AM_ComplexUpdates.h"
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "support/AllocationGuard.h"
 #include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
@@ -199,6 +201,78 @@ TEST(AaxProduct, TheEndOfABypassBringsNoEarlierChordBack)
         run(10);
         EXPECT_GT(loudest, 0.01f) << "a new note sounds";
     }
+}
+
+// The bypass drops its blocks' events, but a bend let back to the centre, a
+// wheel and a pressure let go and a pedal lifted while bypassed are what the
+// keyboard plays with after it: they act from the first rendered sample, so
+// a note after the bypass plays unbent and ends when let go. Notes played
+// while bypassed stay dropped.
+TEST(AaxProduct, ControllersMovedWhileBypassedActWhenTheBypassEnds)
+{
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* engine = instance.parameters.getAudioMan();
+    ASSERT_NE(engine, nullptr);
+    auto* voices =
+        dynamic_cast<AM_VoiceCircuit*>(engine->getModuleObject(engine->findModule("VCC")));
+    ASSERT_NE(voices, nullptr);
+    auto& midi = instance.driven.midiIn;
+    const auto run = [&](int blocks)
+    {
+        float loudest = 0.0f;
+        for (int block = 0; block < blocks; ++block)
+        {
+            instance.driven.process(&AM_AAX::processStereo, 512);
+            loudest = std::max(loudest, blockPeak(instance.driven, 512));
+        }
+        return loudest;
+    };
+    midi.addMessage(0, 0x90, 81, 100);
+    midi.addMessage(0, 0xE0, 0x7F, 0x7F); // bend up
+    midi.addMessage(0, 0xB0, 1, 127);     // wheel
+    midi.addMessage(0, 0xD0, 127, 0);     // channel pressure
+    midi.addMessage(0, 0xB0, 64, 127);    // pedal down
+    run(4);
+    ASSERT_GT(voices->getSettings()->pitchWheelMeter, 99.0f);
+    ASSERT_TRUE(voices->pedalDown(0));
+    instance.driven.bypass = 1;
+    run(2);
+    midi.addMessage(0, 0x80, 81, 0);
+    midi.addMessage(10, 0xE0, 0x00, 0x40); // centre
+    midi.addMessage(20, 0xB0, 1, 0);
+    midi.addMessage(30, 0xD0, 0, 0);
+    midi.addMessage(40, 0xB0, 64, 0);
+    midi.addMessage(50, 0x90, 72, 100); // dropped with the bypass
+    run(2);
+    instance.driven.bypass = 0;
+    run(1);
+
+    EXPECT_EQ(voices->getSettings()->pitchWheelMeter, 0.0f);
+    EXPECT_EQ(voices->getSettings()->modWheelMeter, 0.0f);
+    EXPECT_FALSE(voices->pedalDown(0));
+    const AM_MainLoopCircuit* mainLoop = engine->getMainLoop();
+    EXPECT_EQ(mainLoop->getController(0).target, 0.0f) << "the wheel's lane";
+    EXPECT_EQ(mainLoop->getController(1).target, 0.0f) << "the bend's lane";
+    EXPECT_EQ(voices->keysDown(0, 72), 0) << "a note played while bypassed stays dropped";
+
+    midi.addMessage(0, 0x90, 81, 100);
+    run(1);
+    int32_t sounding = 0;
+    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+    {
+        const voiceData& voice = voices->getVoice(v);
+        if (voice.playing == 0)
+            continue;
+        ++sounding;
+        EXPECT_EQ(voice.controllers[1], 0.0f) << "the new note is not bent";
+        EXPECT_EQ(voice.controllers[0], 0.0f) << "nor modulated by the wheel";
+        EXPECT_EQ(voice.pressure, 0.0f);
+    }
+    EXPECT_EQ(sounding, 1);
+    midi.addMessage(0, 0x80, 81, 0);
+    run(400); // the release and the delay's echoes
+    EXPECT_LT(run(100), 1.0e-4f) << "the note let go ends: the pedal is up";
 }
 
 // Pro Tools at 192 kHz: the instance's field data is reset at that rate, and

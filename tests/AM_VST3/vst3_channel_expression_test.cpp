@@ -133,4 +133,62 @@ TEST(Vst3ChannelExpression, ANoteStartsWithTheValueSentBeforeItInTheBlock)
     }
 }
 
+// The host's bypass drops its blocks' events: a bend let back to the
+// centre, a pressure and a timbre controller let go while bypassed were
+// lost, and the note after the bypass played with what the channel had
+// before it (bent two semitones up, at full pressure, with its timbre open).
+// It now plays as if the controller had been let go without the bypass.
+TEST(Vst3ChannelExpression, AControllerLetGoWhileBypassedActsWhenTheBypassEnds)
+{
+    struct Case
+    {
+        const char* what;
+        int16 controller;
+        int32_t levelSource; // the patch's source index, 0: none
+        double before;       // the controller before the bypass
+        double letGo;        // where it is let go while bypassed
+    };
+    const Case cases[] = {
+        {"bend", kPitchBend, 0, 1.0, 0.5},
+        {"channel pressure", kAfterTouch, 7, 1.0, 0.0},
+        {"timbre (Control A on controller 74)", 74, 3, 1.0, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The first block of a note after the bypass, the controller at
+        // `before` until the bypass (or, as the reference, at letGo).
+        const auto afterBypass = [&](double before)
+        {
+            Player player(c.levelSource);
+            const ParamID id = player.controllerID(1, c.controller);
+            player.instance.inChanges.set(id, before, 0);
+            player.instance.events.noteOn(1, 60, 0.8f, 16);
+            player.play(3);
+            player.instance.inChanges.set(AM_VST3_Processor::kBypassID, 1.0, 0);
+            player.play(1);
+            player.instance.events.noteOff(1, 60, 0);
+            player.instance.inChanges.set(id, c.letGo, 100);
+            player.play(2);
+            player.instance.inChanges.set(AM_VST3_Processor::kBypassID, 0.0, 0);
+            player.instance.events.noteOn(1, 60, 0.8f, 16);
+            const std::vector<float> out = player.block();
+            return std::vector<float>(out.begin() + 1024, out.begin() + 4096);
+        };
+        const std::vector<float> heard = afterBypass(c.before);
+        const std::vector<float> reference = afterBypass(c.letGo);
+        ASSERT_GT(rms(reference), 0.01);
+        std::vector<float> difference(heard.size());
+        for (size_t i = 0; i < heard.size(); ++i)
+            difference[i] = heard[i] - reference[i];
+        EXPECT_LT(rms(difference), 0.01 * rms(reference)) << rms(heard) << " " << rms(reference);
+        if (c.controller == kPitchBend)
+        {
+            const double hz = qxr_test::strongestHz(heard, 0, heard.size(), kRateHz,
+                                                    fundamentalHz(57.0), fundamentalHz(64.0));
+            EXPECT_NEAR(1200.0 * std::log2(hz / fundamentalHz(60.0)), 0.0, 10.0);
+        }
+    }
+}
+
 } // namespace
