@@ -670,6 +670,29 @@ TEST_F(AaxProductPrograms, ALearnedControllerMovesThePublishedKnobOfTheOpenEdito
     gui.Uninitialize();
 }
 
+// A learned controller turned while the host bypasses the instance moves its
+// parameter all the same: after the bypass the patch plays with it.
+TEST_F(AaxProductPrograms, ALearnedControllerTurnedWhileBypassedMovesItsParameter)
+{
+    qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                        "1:74=ENV1:Dec, normal, 0, Continuous7bit, No\n");
+    AM_AAX_Parameters::setAudioManFactory(nullptr);
+    ProductInstance instance;
+    AM_AudioMan* audioMan = instance.parameters.getAudioMan();
+    ASSERT_NE(audioMan, nullptr);
+    const int32_t decay = audioMan->findParameterID("ENV1", "Dec");
+    instance.driven.midiIn.addMessage(0, 0xB0, 74, 0);
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    ASSERT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 0.0f);
+    instance.driven.bypass = 1;
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    instance.driven.midiIn.addMessage(0, 0xB0, 74, 127);
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    instance.driven.bypass = 0;
+    instance.driven.process(&AM_AAX::processStereo, 256);
+    EXPECT_FLOAT_EQ(audioMan->getParameterValue(decay, false), 100.0f);
+}
+
 // A learned controller turned after the host loaded its chunk changes the
 // sound as the host's own automation does: the host's chunk is no longer
 // the active one, until the host loads it again. Playing alone, with the
