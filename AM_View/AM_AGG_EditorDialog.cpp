@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -45,31 +47,59 @@ AM_Rect offset(const AM_Rect& r, const AM_Rect& by)
     return {r.x + by.x, r.y + by.y, r.w, r.h};
 }
 
-// Draws a multi-line text into the box, one line per kLineStep. While the
-// field has the focus and its lines run past the box, the text moves up by
-// whole lines until its last line is in the box, so that what is typed at
-// its end stays in sight.
-void drawLines(AM_Context& context, const std::string& text, const AM_Rect& box, bool focused)
+// Draws a multi-line text into the box, one line per kLineStep, wrapped as
+// drawTextInRect wraps it, with the whole-text selection behind its lines
+// and, while the field has the focus, the caret after its last character
+// (on a line of its own after a closing line break or a blank the line was
+// broken at). While the caret's line lies below the box, the text moves up
+// by whole lines until it is in the box, so that what is typed stays in
+// sight.
+void drawLines(AM_Context& context, const AM_AGG_TextField& field, const AM_Rect& box, bool focused)
 {
     constexpr float kLineStep = kFontSize + 2.0f;
-    // Taller than any text a field holds: the measuring pass is not cut.
-    constexpr float kUnbounded = 1.0e6f;
+    // A line's letters, drawn from its top, start a little below it and
+    // their descenders reach the next line's top: the caret and the
+    // selection span that band.
+    constexpr float kGlyphTop = 2.0f;
+    const std::string& text = field.text;
+    const std::vector<AM_Context::WrappedLine> lines = context.wrapText(text, box.w);
+    const bool caretOnNewLine = !text.empty() && (lines.empty() || lines.back().end < text.size());
+    const size_t caretLine = lines.empty() ? 0 : lines.size() - (caretOnNewLine ? 0 : 1);
     float shift = 0.0f;
-    if (focused)
-    {
-        // Measured with nothing drawn: the clip holds no pixel.
-        context.pushClip();
-        context.setClipRect({box.x, box.y, 0.0f, 0.0f});
-        const float height =
-            context.drawTextInRect(text.c_str(), {box.x, box.y, box.w, kUnbounded}, 0, kLineStep);
-        context.popClip();
-        if (height > box.h)
-            shift = std::ceil((height - box.h) / kLineStep) * kLineStep;
-    }
+    const float height = static_cast<float>(caretLine + 1) * kLineStep;
+    if (focused && height > box.h)
+        shift = std::ceil((height - box.h) / kLineStep) * kLineStep;
+    // A line is drawn while it begins above the bottom, half a line above
+    // the box's.
+    const float bottom = box.y + box.h - kLineStep * 0.5f;
+    const auto lineTop = [&](size_t line)
+    { return box.y - shift + static_cast<float>(line) * kLineStep; };
+    const auto lineText = [&](const AM_Context::WrappedLine& line)
+    { return text.substr(line.begin, line.end - line.begin); };
     context.pushClip();
     context.intersectClipRect(box);
-    context.drawTextInRect(text.c_str(), {box.x, box.y - shift, box.w, box.h + shift}, 0,
-                           kLineStep);
+    if (focused && field.selectedAll && !text.empty())
+    {
+        context.setColour(kSelectionColour);
+        for (size_t i = 0; i < lines.size() && lineTop(i) < bottom; ++i)
+            if (lineTop(i) + kLineStep > box.y)
+                context.fillRect({box.x, lineTop(i) + kGlyphTop - 1.0f,
+                                  std::min(context.textWidth(lineText(lines[i])) + 2.0f, box.w),
+                                  kLineStep});
+        context.setColour(field.textColour);
+    }
+    for (size_t i = 0; i < lines.size() && lineTop(i) < bottom; ++i)
+        if (lineTop(i) + kLineStep > box.y)
+            context.drawText(lineText(lines[i]).c_str(), {box.x, lineTop(i), box.w, kLineStep}, 0,
+                             0);
+    if (focused)
+    {
+        const float width =
+            caretOnNewLine || lines.empty() ? 0.0f : context.textWidth(lineText(lines[caretLine]));
+        const float caret = box.x + std::min(width + 1.0f, box.w);
+        const float top = lineTop(caretLine);
+        context.drawLine({caret, top + kGlyphTop}, {caret, top + kLineStep}, 1.0f);
+    }
     context.popClip();
 }
 
@@ -201,6 +231,11 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     context.setColour(textColour);
     context.setFontSize(kFontSize);
     const AM_Rect inner{r.x + 3.0f, r.y + 1.0f, r.w - 6.0f, r.h - 2.0f};
+    if (multiLine)
+    {
+        drawLines(context, *this, inner, focused);
+        return;
+    }
     // Less the few pixels a text may run past its width and still be drawn
     // whole: a text wider than the box is shortened inside it rather than
     // drawn whole over the frame.
@@ -209,25 +244,19 @@ void AM_AGG_TextField::paint(AM_Context& context, const AM_Rect& r, uint32_t bac
     // The one line as it is drawn, shortened when it does not fit, and its
     // width: the selection and the caret end where the drawn text ends, not
     // at the box's edge past a shortened one.
-    const std::string drawn =
-        multiLine ? std::string() : context.truncateText(text.c_str(), (inner.w - slack) * scale);
-    const float shown = multiLine ? 0.0f : std::min(context.textWidth(drawn), inner.w);
+    const std::string drawn = context.truncateText(text.c_str(), (inner.w - slack) * scale);
+    const float shown = std::min(context.textWidth(drawn), inner.w);
     // The whole text is selected (the next typed text replaces it): shown
-    // behind the text of the focused field, the single line's extent or the
-    // whole box of a multi-line one.
+    // behind the text of the focused field, over the line's extent.
     if (focused && selectedAll && !text.empty())
     {
         context.setColour(kSelectionColour);
-        context.fillRect(multiLine ? inner
-                                   : AM_Rect{inner.x, inner.y + 2.0f,
-                                             std::min(shown + 2.0f, inner.w), inner.h - 4.0f});
+        context.fillRect(
+            {inner.x, inner.y + 2.0f, std::min(shown + 2.0f, inner.w), inner.h - 4.0f});
         context.setColour(textColour);
     }
-    if (multiLine)
-        drawLines(context, text, inner, focused);
-    else
-        context.drawText(text.c_str(), {inner.x, inner.y, inner.w - slack, inner.h}, 0, 1);
-    if (focused && !multiLine)
+    context.drawText(text.c_str(), {inner.x, inner.y, inner.w - slack, inner.h}, 0, 1);
+    if (focused)
     {
         const float caret = inner.x + std::min(shown + 1.0f, inner.w);
         context.drawLine({caret, inner.y + 2.0f}, {caret, inner.y + inner.h - 2.0f}, 1.0f);

@@ -156,6 +156,19 @@ public:
     // The byte offsets at which those characters start, and the text's
     // length last.
     static std::vector<size_t> characterStarts(const std::string& text);
+    // One line of a word-wrapped text: the bytes drawn, and where the next
+    // line starts (past the blank or the line break it was broken at).
+    struct WrappedLine
+    {
+        size_t begin = 0;
+        size_t end = 0;
+        size_t next = 0;
+    };
+    // The lines the text is wrapped into at the width in logical units, as
+    // drawTextInRect draws them: broken at line breaks, at the last blank
+    // that fits, within a word too wide alone and after 127 characters; at
+    // most maxLines, and never more than 2000.
+    std::vector<WrappedLine> wrapText(const std::string& text, float width, int maxLines = 2000);
     // Word-wraps the text into the rectangle, one line per lineHeight, and
     // returns the height of the lines stepped through.
     virtual float drawTextInRect(const char* text, const AM_Rect& r, int alignment,

@@ -127,7 +127,6 @@ struct Line
 {
     size_t begin, end; // the bytes drawn
     size_t next;       // where the next line starts
-    bool last;         // the text ends with this line
 };
 
 // The next line of the text from `start`: broken at carriage returns and
@@ -149,7 +148,7 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
             if (!fits(text.substr(start, at - start)))
             {
                 if (lastSpace != std::string_view::npos)
-                    return {start, lastSpace, lastSpace + 1, false};
+                    return {start, lastSpace, lastSpace + 1};
                 // One word wider than the box: as many characters as fit,
                 // at least one.
                 size_t cut = start;
@@ -160,20 +159,20 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
                         break;
                     cut = probe;
                 }
-                return {start, cut, cut, false};
+                return {start, cut, cut};
             }
             if (end)
-                return {start, at, at, true};
+                return {start, at, at};
             if (c == '\r' || c == '\n')
             {
                 const char pair = c == '\r' ? '\n' : '\r';
                 const size_t next = at + 1 < text.size() && text[at + 1] == pair ? at + 2 : at + 1;
-                return {start, at, next, next >= text.size()};
+                return {start, at, next};
             }
             lastSpace = at;
         }
         if (characters == kMaxLineCharacters)
-            return {start, at, at, false};
+            return {start, at, at};
         at += characterLength(text, at);
         ++characters;
     }
@@ -181,36 +180,57 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
 
 } // namespace
 
-float AM_Context::drawTextInRect(const char* text, const AM_Rect& r, int alignment,
-                                 float lineHeight)
+std::vector<AM_Context::WrappedLine> AM_Context::wrapText(const std::string& text, float width,
+                                                          int maxLines)
 {
-    const std::string_view all = text ? text : "";
-    pushClip();
-    intersectClipRect(r);
+    const std::string_view all = text;
     const auto fits = [&](std::string_view line)
-    { return textWidth(std::string(line).c_str()) / getScale() <= r.w; };
-    AM_Point pen = {r.x, r.y};
-    const float bottom = r.y + r.h - lineHeight * 0.5f;
-    float total = 0.0f;
-    size_t at = 0;
-    for (int lines = 0; at < all.size(); ++lines)
+    { return textWidth(std::string(line).c_str()) / getScale() <= width; };
+    std::vector<WrappedLine> lines;
+    const int most = std::min(maxLines, kMaxLines);
+    for (size_t at = 0; at < all.size();)
     {
-        if (lines == kMaxLines)
+        if (static_cast<int>(lines.size()) >= most)
         {
-            AM_STD::log("lots of iterations...");
+            if (most == kMaxLines)
+                AM_STD::log("lots of iterations...");
             break;
         }
         const Line line = nextLine(all, at, fits);
         if (line.next == at)
             break;
+        lines.push_back({line.begin, line.end, line.next});
+        at = line.next;
+    }
+    return lines;
+}
+
+float AM_Context::drawTextInRect(const char* text, const AM_Rect& r, int alignment,
+                                 float lineHeight)
+{
+    const std::string all = text ? text : "";
+    // The lines stepped through: the first one, and each further one while
+    // the one before ended above the bottom (half a line above the box's).
+    const float bottom = r.y + r.h - lineHeight * 0.5f;
+    int room = 0;
+    for (float y = r.y; room < kMaxLines;)
+    {
+        ++room;
+        y += lineHeight;
+        if (y >= bottom)
+            break;
+    }
+    pushClip();
+    intersectClipRect(r);
+    AM_Point pen = {r.x, r.y};
+    float total = 0.0f;
+    for (const WrappedLine& line : wrapText(all, r.w, room))
+    {
         if (pen.y < bottom)
-            drawText(std::string(all.substr(line.begin, line.end - line.begin)).c_str(),
+            drawText(all.substr(line.begin, line.end - line.begin).c_str(),
                      {pen.x, pen.y, r.w, lineHeight}, alignment, 0);
         pen.y += lineHeight;
         total += lineHeight;
-        at = line.next;
-        if (pen.y >= bottom || line.last)
-            break;
     }
     popClip();
     return total;

@@ -292,8 +292,25 @@ TEST_F(SavePresetTexts, AClickInAFieldAddsToItsTextAndTheSelectionIsShown)
         const uint8_t* bgra = frame.getPixels() + (y * frame.getStride() + x) * 4;
         return std::vector<uint8_t>(bgra, bgra + 3);
     };
-    EXPECT_NE(pixel(usage, 20), pixel(description, 20))
-        << "below the last line: the usage's box is shaded, the description's is white";
+    // Over the first line: the usage's is shaded, the description's white
+    // behind its letters; both boxes are white below their one line.
+    const auto shaded = [&](int32_t item)
+    {
+        Dialog& dialog = *viewMan->getCurrentDialog();
+        const AM_Rect& r = dialog.findItem(item)->rect;
+        const AM_Point line{dialog.getBounds().x + r.x + 4.0f, dialog.getBounds().y + r.y + 3.0f};
+        int count = 0;
+        for (float dx = 0.0f; dx < 40.0f; dx += 1.0f)
+            for (float dy = 0.0f; dy < 12.0f; dy += 1.0f)
+            {
+                const std::vector<uint8_t> bgra = pixel({line.x + dx, line.y}, dy);
+                count += bgra[0] > bgra[2] + 0x30 && bgra[1] >= 0x80;
+            }
+        return count;
+    };
+    EXPECT_GT(shaded(Dialog::kUsageItem), 100);
+    EXPECT_EQ(shaded(Dialog::kDescriptionItem), 0);
+    EXPECT_EQ(pixel(usage, 20), pixel(description, 20));
 
     viewMan->windowText("Aftertouch");
     ok();

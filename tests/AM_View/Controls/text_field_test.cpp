@@ -3,6 +3,7 @@
 // and Escape) with its text in the skin's colour and a log that says how it
 // ended, typed text kept inside the edit, the left abbreviation and its
 // cache, the alignment entries of the edit menu and the script properties.
+#include "AM_View/AM_AGG_EditorDialog.h"
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ProgramKeys.h"
@@ -262,6 +263,205 @@ TEST_F(TextFields, TheCaretStandsAfterTheTextAsItIsDrawn)
         expectCaretAfterText("replaced");
         picture.setFontFolder("");
         editor().windowKey(27, 0);
+    }
+}
+
+// The "Save Preset" dialog's multi-line "Description" field, painted at
+// 100, 150 and 200 %, while a text is typed into it letter by letter past
+// its width, broken by Return, run past the field's height, taken back
+// with Backspace, pasted in many lines and typed as one word wider than
+// the field: the caret stands on the last line as the field wraps it,
+// just after its last character (at the line's start after Return), and
+// in the box. These fields drew no caret at all.
+TEST_F(TextFields, AMultiLineFieldsCaretStandsAfterItsTextAsItIsWrapped)
+{
+    using Dialog = AM_AGG_EditorDialog;
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+    {
+        const std::unique_ptr<Dialog> dialog = Dialog::create(Dialog::kSavePreset);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFocus(Dialog::kDescriptionItem);
+        const Dialog::Item& item = *dialog->findItem(Dialog::kDescriptionItem);
+        const AM_Rect box = item.rect;
+        const int width = static_cast<int>(std::ceil((box.x + box.w + 10.0f) * scale));
+        const int height = static_cast<int>(std::ceil((box.y + box.h + 10.0f) * scale));
+        AM_AGG_Context picture(width, height);
+        picture.setFontFolder(fonts.path);
+        picture.setScale(scale, static_cast<float>(width), static_cast<float>(height));
+        const auto dark = [&](int x, int y)
+        { return picture.getPixels()[(static_cast<size_t>(y) * width + x) * 4 + 1] < 0x80; };
+        // Inside the frame, in pixels.
+        const int left = static_cast<int>((box.x + 2.0f) * scale);
+        const int right = static_cast<int>((box.x + box.w - 2.0f) * scale);
+        const int top = static_cast<int>((box.y + 2.0f) * scale);
+        const int bottom = static_cast<int>((box.y + box.h - 2.0f) * scale);
+        const auto expectCaretAfterText = [&](const char* step)
+        {
+            std::fill(picture.getPixels(),
+                      picture.getPixels() + static_cast<size_t>(width) * height * 4, uint8_t{255});
+            item.field.paint(picture, box, 0xFFFFFFFFu, true);
+            const std::string where =
+                std::string(step) + " at " + std::to_string(scale) + " after '" +
+                item.field.text.substr(item.field.text.size() > 24 ? item.field.text.size() - 24
+                                                                   : 0) +
+                "'";
+            // The caret: the columns with a dark run taller than a letter.
+            int caretLeft = -1, caretTop = 0, caretBottom = 0;
+            for (int x = left; x < right && caretLeft < 0; ++x)
+                for (int y = top, run = 0; y < bottom; ++y)
+                {
+                    run = dark(x, y) ? run + 1 : 0;
+                    if (run >= static_cast<int>(11.0f * scale))
+                    {
+                        caretLeft = x;
+                        caretBottom = y;
+                        while (caretBottom + 1 < bottom && dark(x, caretBottom + 1))
+                            ++caretBottom;
+                        caretTop = caretBottom - run + 1;
+                        while (caretTop > top && dark(x, caretTop - 1))
+                            --caretTop;
+                        break;
+                    }
+                }
+            ASSERT_GE(caretLeft, 0) << where << ": no caret in the field";
+            // The text on the caret's line ends just before it; an empty
+            // line has the caret at its start.
+            int ink = -1;
+            const int margin = static_cast<int>(std::ceil(2.0f * scale));
+            for (int x = left; x < caretLeft; ++x)
+                for (int y = caretTop + margin; y <= caretBottom - margin; ++y)
+                    if (dark(x, y))
+                        ink = x;
+            const std::string& text = item.field.text;
+            const bool newLine = text.empty() || text.back() == '\n' || text.back() == '\r';
+            if (newLine)
+            {
+                EXPECT_EQ(ink, -1) << where << ": the caret stands on a line with text";
+                EXPECT_LE((caretLeft - box.x * scale) / scale, 5.0f) << where;
+            }
+            else if (text.back() != ' ')
+            {
+                EXPECT_LE((caretLeft - ink) / scale, 4.0f)
+                    << where << ": the caret stands " << (caretLeft - ink) / scale
+                    << " units past the line's last letter";
+            }
+            // Nothing is drawn below the caret's line.
+            for (int y = caretBottom + margin; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    if (dark(x, y))
+                    {
+                        ADD_FAILURE() << where << ": ink at " << x << "," << y
+                                      << " below the caret's line, which ends at " << caretBottom;
+                        return;
+                    }
+        };
+        const auto typeLetters = [&](const std::string& letters)
+        {
+            for (const char letter : letters)
+            {
+                dialog->typeText(std::string(1, letter));
+                expectCaretAfterText("typed");
+            }
+        };
+        expectCaretAfterText("empty");
+        typeLetters("Warm pad with a slow attack and a long tail, made for sustained chords");
+        dialog->key(AM_ProgramKey::kKeyReturn);
+        expectCaretAfterText("Return");
+        typeLetters("Mod wheel opens the filter");
+        for (int i = 0; i < 3; ++i)
+        {
+            dialog->key(AM_ProgramKey::kKeyReturn);
+            expectCaretAfterText("Return past the height");
+        }
+        typeLetters("Aftertouch adds vibrato");
+        while (item.field.text.size() > 40)
+        {
+            dialog->key(AM_ProgramKey::kKeyBackspace);
+            expectCaretAfterText("Backspace");
+        }
+        dialog->pasteText("one\ntwo\r\nthree\rfour\nfive\nsix");
+        expectCaretAfterText("pasted lines");
+        dialog->pasteText("\n");
+        expectCaretAfterText("pasted line break");
+        typeLetters(std::string("Superlongwordwithoutanyblankthatrunsfarwiderthanthewholefield") +
+                    "andonwardsoveranotherlineofthefield");
+        picture.setFontFolder("");
+    }
+}
+
+// Tab into the "Description" field selects its text: the highlight lies
+// over the wrapped lines, each to its end, and not over the empty part of
+// the field below them, at 100, 150 and 200 %. It filled the whole field.
+TEST_F(TextFields, AMultiLineFieldsSelectionLiesOverItsWrappedLines)
+{
+    using Dialog = AM_AGG_EditorDialog;
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+    {
+        const std::unique_ptr<Dialog> dialog = Dialog::create(Dialog::kSavePreset);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFocus(Dialog::kDescriptionItem);
+        dialog->typeText("Warm pad with a slow attack and a long tail, made for sustained chords");
+        dialog->setFocus(Dialog::kAuthorItem);
+        dialog->key(AM_ProgramKey::kKeyTab);
+        const Dialog::Item& item = *dialog->findItem(Dialog::kDescriptionItem);
+        ASSERT_EQ(dialog->getFocus(), Dialog::kDescriptionItem);
+        ASSERT_TRUE(item.field.selectedAll);
+        const AM_Rect box = item.rect;
+        const int width = static_cast<int>(std::ceil((box.x + box.w + 10.0f) * scale));
+        const int height = static_cast<int>(std::ceil((box.y + box.h + 10.0f) * scale));
+        AM_AGG_Context picture(width, height);
+        picture.setFontFolder(fonts.path);
+        picture.setScale(scale, static_cast<float>(width), static_cast<float>(height));
+        std::fill(picture.getPixels(),
+                  picture.getPixels() + static_cast<size_t>(width) * height * 4, uint8_t{255});
+        item.field.paint(picture, box, 0xFFFFFFFFu, true);
+        picture.setFontFolder("");
+        const auto pixel = [&](int x, int y, int channel)
+        { return picture.getPixels()[(static_cast<size_t>(y) * width + x) * 4 + channel]; };
+        // The highlight: light blue, the blue well above the red.
+        const auto highlighted = [&](int x, int y)
+        { return pixel(x, y, 1) >= 0x80 && pixel(x, y, 0) > pixel(x, y, 2) + 0x30; };
+        const int left = static_cast<int>((box.x + 2.0f) * scale);
+        const int right = static_cast<int>((box.x + box.w - 2.0f) * scale);
+        // Per row inside the frame: the rightmost highlight and the rightmost ink.
+        int rowsHighlighted = 0, lowestHighlight = -1, lowestInk = -1;
+        for (int y = static_cast<int>((box.y + 2.0f) * scale);
+             y < static_cast<int>((box.y + box.h - 2.0f) * scale); ++y)
+        {
+            int lastHighlight = -1;
+            for (int x = left; x < right; ++x)
+            {
+                if (highlighted(x, y))
+                    lastHighlight = x;
+                if (pixel(x, y, 1) < 0x80)
+                    lowestInk = y;
+            }
+            if (lastHighlight >= 0)
+            {
+                ++rowsHighlighted;
+                lowestHighlight = y;
+            }
+        }
+        EXPECT_GT(rowsHighlighted, static_cast<int>(20.0f * scale)) << "two lines at " << scale;
+        EXPECT_LE((lowestHighlight - lowestInk) / scale, 4.0f)
+            << "the highlight runs below the last line at " << scale;
+        // The second line is shorter than the field: its highlight ends by
+        // its text's end.
+        const int secondLineRow = static_cast<int>((box.y + 1.0f + 14.0f + 9.0f) * scale);
+        int ink = -1, highlightEnd = -1;
+        for (int x = left; x < right; ++x)
+        {
+            for (int y = secondLineRow - static_cast<int>(4.0f * scale); y <= secondLineRow; ++y)
+                if (pixel(x, y, 1) < 0x80)
+                    ink = x;
+            if (highlighted(x, secondLineRow))
+                highlightEnd = x;
+        }
+        ASSERT_GT(ink, left) << "a second line at " << scale;
+        // (Its last pixels may lie under the last letter and the caret.)
+        EXPECT_GE(highlightEnd, ink - static_cast<int>(6.0f * scale)) << scale;
+        EXPECT_LE((highlightEnd - ink) / scale, 6.0f)
+            << "the second line's highlight runs past its text at " << scale;
     }
 }
 
