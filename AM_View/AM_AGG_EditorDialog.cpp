@@ -192,15 +192,22 @@ void AM_AGG_TextField::backspace()
     }
     // The last character as the text is drawn: a UTF-8 sequence with its
     // continuation bytes, but a byte of a Latin-1 text alone, even one that
-    // could continue a sequence.
+    // could continue a sequence, and a line break's CR and LF pair (in
+    // either order, as the lines are wrapped) together.
     const char* const begin = text.c_str();
     const char* const end = begin + text.size();
     size_t last = 0;
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
     for (const char* p = begin; p < end;)
     {
+        last = static_cast<size_t>(p - begin);
+        if (isBreak(*p) && p + 1 < end && isBreak(p[1]) && p[1] != *p)
+        {
+            p += 2;
+            continue;
+        }
         int length = 0;
         AM_TextCharacters::next(p, end, &length);
-        last = static_cast<size_t>(p - begin);
         p += length > 0 ? length : 1;
     }
     text.resize(last);

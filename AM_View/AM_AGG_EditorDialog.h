@@ -19,7 +19,8 @@
 class AM_Context;
 
 // One editable text: typed text goes to its end, as many whole characters
-// as fit its limit; Backspace removes the last character (UTF-8 aware).
+// as fit its limit; Backspace removes the last character (UTF-8 aware; a
+// line break of CR and LF whole).
 // The caret stays at the end, so Delete removes only a selected text.
 struct AM_AGG_TextField
 {

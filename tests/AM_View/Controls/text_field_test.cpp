@@ -465,6 +465,38 @@ TEST_F(TextFields, AMultiLineFieldsSelectionLiesOverItsWrappedLines)
     }
 }
 
+// Backspace after a line break typed with Return or pasted takes the whole
+// break back at one press, as the field draws one: it took one byte of the
+// pair, the text looked unchanged and the saved usage kept a line break the
+// musician had deleted.
+TEST_F(TextFields, BackspaceTakesALineBreakOfAMultiLineFieldBackWhole)
+{
+    using Dialog = AM_AGG_EditorDialog;
+    struct Case
+    {
+        const char* pasted; // after "Warm pad"
+        int returns;
+        int backspaces;
+        const char* left;
+    };
+    for (const Case& c : {Case{"", 1, 1, "Warm pad"}, Case{"", 2, 1, "Warm pad\r\n"},
+                          Case{"\n\rlong", 0, 5, "Warm pad"}, Case{"\r\n\n", 0, 1, "Warm pad\r\n"},
+                          Case{"\n\n", 0, 2, "Warm pad"}})
+    {
+        const std::unique_ptr<Dialog> dialog = Dialog::create(Dialog::kSavePreset);
+        ASSERT_NE(dialog, nullptr);
+        dialog->setFocus(Dialog::kUsageItem);
+        dialog->typeText("Warm pad");
+        dialog->pasteText(c.pasted);
+        for (int i = 0; i < c.returns; ++i)
+            dialog->key(AM_ProgramKey::kKeyReturn);
+        for (int i = 0; i < c.backspaces; ++i)
+            dialog->key(AM_ProgramKey::kKeyBackspace);
+        EXPECT_EQ(dialog->findItem(Dialog::kUsageItem)->field.text, c.left)
+            << c.returns << " Return, pasted '" << c.pasted << "'";
+    }
+}
+
 TEST_F(TextFields, ALongTextIsAbbreviatedOnTheLeftAndTheCacheFollowsTheText)
 {
     AM_View_TextInput& f = field({0, 0, 100, 12});
