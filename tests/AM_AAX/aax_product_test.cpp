@@ -65,6 +65,39 @@ float blockPeak(const aax_host::DrivenInstance& driven, int32_t samples)
     return peak;
 }
 
+// Renders `blocks` blocks of 512 samples through the stereo procedure and
+// gives the loudest output sample of them.
+float renderBlocks(ProductInstance& instance, int blocks)
+{
+    float loudest = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        instance.driven.process(&AM_AAX::processStereo, 512);
+        loudest = std::max(loudest, blockPeak(instance.driven, 512));
+    }
+    return loudest;
+}
+
+// The chord the reset and the bypass tests hold, pressed (or let go) at the
+// start of the next block.
+void sendChord(ProductInstance& instance, bool pressed)
+{
+    const uint8_t status = pressed ? 0x90 : 0x80;
+    const uint8_t velocity = pressed ? 100 : 0;
+    for (const uint8_t key : {60, 64, 67})
+        instance.driven.midiIn.addMessage(0, status, key, velocity);
+}
+
+// After the end of the chord: nothing of it in 300 blocks (its release and
+// the delay's echoes), then a note played sounds.
+void expectTheChordGoneAndANewNoteSounding(ProductInstance& instance, const char* after)
+{
+    EXPECT_LT(renderBlocks(instance, 300), 1.0e-4f)
+        << "nothing of the chord sounds after the " << after;
+    instance.driven.midiIn.addMessage(0, 0x90, 72, 100);
+    EXPECT_GT(renderBlocks(instance, 10), 0.01f) << "a new note sounds";
+}
+
 TEST(AaxProduct, InstancesComeAndGoAndRenderTheirNotesWithoutAllocating)
 {
     AM_AAX_Parameters::setAudioManFactory(nullptr);
@@ -133,30 +166,14 @@ TEST(AaxProduct, AResetEndsTheNotesHeldBeforeIt)
     {
         SCOPED_TRACE(rate);
         ProductInstance instance;
-        for (const uint8_t key : {60, 64, 67})
-            instance.driven.midiIn.addMessage(0, 0x90, key, 100);
-        float loudest = 0.0f;
-        const auto run = [&](int blocks)
-        {
-            loudest = 0.0f;
-            for (int block = 0; block < blocks; ++block)
-            {
-                instance.driven.process(&AM_AAX::processStereo, 512);
-                loudest = std::max(loudest, blockPeak(instance.driven, 512));
-            }
-        };
-        run(20);
-        ASSERT_GT(loudest, 0.01f) << "the chord sounds";
+        sendChord(instance, true);
+        ASSERT_GT(renderBlocks(instance, 20), 0.01f) << "the chord sounds";
         instance.controller.sampleRate = rate;
         ASSERT_EQ(instance.parameters.ResetFieldData(AM_AAX_AlgorithmContext::kPrivateData,
                                                      instance.driven.privateDataBlock(),
                                                      AM_AAX::kPrivateDataBytes),
                   AAX_SUCCESS);
-        run(300);
-        EXPECT_LT(loudest, 1.0e-4f) << "nothing of the chord sounds after the reset";
-        instance.driven.midiIn.addMessage(0, 0x90, 72, 100);
-        run(10);
-        EXPECT_GT(loudest, 0.01f) << "a new note sounds";
+        expectTheChordGoneAndANewNoteSounding(instance, "reset");
     }
 }
 
@@ -174,32 +191,15 @@ TEST(AaxProduct, TheEndOfABypassBringsNoEarlierChordBack)
     {
         SCOPED_TRACE(letGo);
         ProductInstance instance;
-        for (const uint8_t key : {60, 64, 67})
-            instance.driven.midiIn.addMessage(0, 0x90, key, 100);
-        float loudest = 0.0f;
-        const auto run = [&](int blocks)
-        {
-            loudest = 0.0f;
-            for (int block = 0; block < blocks; ++block)
-            {
-                instance.driven.process(&AM_AAX::processStereo, 512);
-                loudest = std::max(loudest, blockPeak(instance.driven, 512));
-            }
-        };
-        run(20);
-        ASSERT_GT(loudest, 0.01f) << "the chord sounds";
+        sendChord(instance, true);
+        ASSERT_GT(renderBlocks(instance, 20), 0.01f) << "the chord sounds";
         instance.driven.bypass = 1;
-        run(4);
+        renderBlocks(instance, 4);
         if (letGo)
-            for (const uint8_t key : {60, 64, 67})
-                instance.driven.midiIn.addMessage(0, 0x80, key, 0);
-        run(4);
+            sendChord(instance, false);
+        renderBlocks(instance, 4);
         instance.driven.bypass = 0;
-        run(300);
-        EXPECT_LT(loudest, 1.0e-4f) << "nothing of the chord sounds after the bypass";
-        instance.driven.midiIn.addMessage(0, 0x90, 72, 100);
-        run(10);
-        EXPECT_GT(loudest, 0.01f) << "a new note sounds";
+        expectTheChordGoneAndANewNoteSounding(instance, "bypass");
     }
 }
 
@@ -218,35 +218,25 @@ TEST(AaxProduct, ControllersMovedWhileBypassedActWhenTheBypassEnds)
         dynamic_cast<AM_VoiceCircuit*>(engine->getModuleObject(engine->findModule("VCC")));
     ASSERT_NE(voices, nullptr);
     auto& midi = instance.driven.midiIn;
-    const auto run = [&](int blocks)
-    {
-        float loudest = 0.0f;
-        for (int block = 0; block < blocks; ++block)
-        {
-            instance.driven.process(&AM_AAX::processStereo, 512);
-            loudest = std::max(loudest, blockPeak(instance.driven, 512));
-        }
-        return loudest;
-    };
     midi.addMessage(0, 0x90, 81, 100);
     midi.addMessage(0, 0xE0, 0x7F, 0x7F); // bend up
     midi.addMessage(0, 0xB0, 1, 127);     // wheel
     midi.addMessage(0, 0xD0, 127, 0);     // channel pressure
     midi.addMessage(0, 0xB0, 64, 127);    // pedal down
-    run(4);
+    renderBlocks(instance, 4);
     ASSERT_GT(voices->getSettings()->pitchWheelMeter, 99.0f);
     ASSERT_TRUE(voices->pedalDown(0));
     instance.driven.bypass = 1;
-    run(2);
+    renderBlocks(instance, 2);
     midi.addMessage(0, 0x80, 81, 0);
     midi.addMessage(10, 0xE0, 0x00, 0x40); // centre
     midi.addMessage(20, 0xB0, 1, 0);
     midi.addMessage(30, 0xD0, 0, 0);
     midi.addMessage(40, 0xB0, 64, 0);
     midi.addMessage(50, 0x90, 72, 100); // dropped with the bypass
-    run(2);
+    renderBlocks(instance, 2);
     instance.driven.bypass = 0;
-    run(1);
+    renderBlocks(instance, 1);
 
     EXPECT_EQ(voices->getSettings()->pitchWheelMeter, 0.0f);
     EXPECT_EQ(voices->getSettings()->modWheelMeter, 0.0f);
@@ -257,7 +247,7 @@ TEST(AaxProduct, ControllersMovedWhileBypassedActWhenTheBypassEnds)
     EXPECT_EQ(voices->keysDown(0, 72), 0) << "a note played while bypassed stays dropped";
 
     midi.addMessage(0, 0x90, 81, 100);
-    run(1);
+    renderBlocks(instance, 1);
     int32_t sounding = 0;
     for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
     {
@@ -271,8 +261,8 @@ TEST(AaxProduct, ControllersMovedWhileBypassedActWhenTheBypassEnds)
     }
     EXPECT_EQ(sounding, 1);
     midi.addMessage(0, 0x80, 81, 0);
-    run(400); // the release and the delay's echoes
-    EXPECT_LT(run(100), 1.0e-4f) << "the note let go ends: the pedal is up";
+    renderBlocks(instance, 400); // the release and the delay's echoes
+    EXPECT_LT(renderBlocks(instance, 100), 1.0e-4f) << "the note let go ends: the pedal is up";
 }
 
 // Pro Tools at 192 kHz: the instance's field data is reset at that rate, and

@@ -72,9 +72,46 @@ struct Player
         for (int32_t b = 0; b < blocks; ++b)
             block();
     }
+    // Key 60 played on channel 1 for three blocks, the channel's controller
+    // at `value` from the note's start; gives the controller's parameter.
+    ParamID holdNote(int16 controller, double value)
+    {
+        const ParamID id = controllerID(1, controller);
+        instance.inChanges.set(id, value, 0);
+        instance.events.noteOn(1, 60, 0.8f, 16);
+        play(3);
+        return id;
+    }
+    // Key 60 played again on channel 1 in the next block: the block's left
+    // channel from sample `from` to before `to`.
+    std::vector<float> playNoteAgain(size_t from, size_t to)
+    {
+        instance.events.noteOn(1, 60, 0.8f, 16);
+        const std::vector<float> out = block();
+        return std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(from),
+                                  out.begin() + static_cast<std::ptrdiff_t>(to));
+    }
 
     Instance instance{"vst3-testhost", true, false};
 };
+
+// A note of key 60 heard as its reference sounds (within 1 % of the
+// reference's level), and for a bend, at the key's own pitch.
+void expectSoundsAsReference(const std::vector<float>& heard, const std::vector<float>& reference,
+                             bool bend)
+{
+    ASSERT_GT(rms(reference), 0.01);
+    std::vector<float> difference(heard.size());
+    for (size_t i = 0; i < heard.size(); ++i)
+        difference[i] = heard[i] - reference[i];
+    EXPECT_LT(rms(difference), 0.01 * rms(reference)) << rms(heard) << " " << rms(reference);
+    if (bend)
+    {
+        const double hz = qxr_test::strongestHz(heard, 0, heard.size(), kRateHz,
+                                                fundamentalHz(57.0), fundamentalHz(64.0));
+        EXPECT_NEAR(1200.0 * std::log2(hz / fundamentalHz(60.0)), 0.0, 10.0);
+    }
+}
 
 // A block's last point of a controller stands for the block, but a note
 // that starts before it takes the value its channel was sent just before
@@ -105,31 +142,16 @@ TEST(Vst3ChannelExpression, ANoteStartsWithTheValueSentBeforeItInTheBlock)
         const auto nextNote = [&](double left)
         {
             Player player(c.levelSource);
-            const ParamID id = player.controllerID(1, c.controller);
-            player.instance.inChanges.set(id, left, 0);
-            player.instance.events.noteOn(1, 60, 0.8f, 16);
-            player.play(3);
+            const ParamID id = player.holdNote(c.controller, left);
             player.instance.events.noteOff(1, 60, 0);
             player.play(24);
             player.instance.inChanges.set(id, c.reset, 0);
             player.instance.inChanges.set(id, c.later, 4000);
-            player.instance.events.noteOn(1, 60, 0.8f, 16);
-            const std::vector<float> out = player.block();
-            return std::vector<float>(out.begin() + 512, out.begin() + 3584);
+            return player.playNoteAgain(512, 3584);
         };
         const std::vector<float> heard = nextNote(c.left);
         const std::vector<float> reference = nextNote(c.reset);
-        ASSERT_GT(rms(reference), 0.01);
-        std::vector<float> difference(heard.size());
-        for (size_t i = 0; i < heard.size(); ++i)
-            difference[i] = heard[i] - reference[i];
-        EXPECT_LT(rms(difference), 0.01 * rms(reference)) << rms(heard) << " " << rms(reference);
-        if (c.controller == kPitchBend)
-        {
-            const double hz = qxr_test::strongestHz(heard, 0, heard.size(), kRateHz,
-                                                    fundamentalHz(57.0), fundamentalHz(64.0));
-            EXPECT_NEAR(1200.0 * std::log2(hz / fundamentalHz(60.0)), 0.0, 10.0);
-        }
+        expectSoundsAsReference(heard, reference, c.controller == kPitchBend);
     }
 }
 
@@ -161,33 +183,18 @@ TEST(Vst3ChannelExpression, AControllerLetGoWhileBypassedActsWhenTheBypassEnds)
         const auto afterBypass = [&](double before)
         {
             Player player(c.levelSource);
-            const ParamID id = player.controllerID(1, c.controller);
-            player.instance.inChanges.set(id, before, 0);
-            player.instance.events.noteOn(1, 60, 0.8f, 16);
-            player.play(3);
+            const ParamID id = player.holdNote(c.controller, before);
             player.instance.inChanges.set(AM_VST3_Processor::kBypassID, 1.0, 0);
             player.play(1);
             player.instance.events.noteOff(1, 60, 0);
             player.instance.inChanges.set(id, c.letGo, 100);
             player.play(2);
             player.instance.inChanges.set(AM_VST3_Processor::kBypassID, 0.0, 0);
-            player.instance.events.noteOn(1, 60, 0.8f, 16);
-            const std::vector<float> out = player.block();
-            return std::vector<float>(out.begin() + 1024, out.begin() + 4096);
+            return player.playNoteAgain(1024, 4096);
         };
         const std::vector<float> heard = afterBypass(c.before);
         const std::vector<float> reference = afterBypass(c.letGo);
-        ASSERT_GT(rms(reference), 0.01);
-        std::vector<float> difference(heard.size());
-        for (size_t i = 0; i < heard.size(); ++i)
-            difference[i] = heard[i] - reference[i];
-        EXPECT_LT(rms(difference), 0.01 * rms(reference)) << rms(heard) << " " << rms(reference);
-        if (c.controller == kPitchBend)
-        {
-            const double hz = qxr_test::strongestHz(heard, 0, heard.size(), kRateHz,
-                                                    fundamentalHz(57.0), fundamentalHz(64.0));
-            EXPECT_NEAR(1200.0 * std::log2(hz / fundamentalHz(60.0)), 0.0, 10.0);
-        }
+        expectSoundsAsReference(heard, reference, c.controller == kPitchBend);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "presets/AM_TagModel.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
 #include "support/FactoryBank.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -41,6 +43,12 @@ std::string readText(const fs::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Writes bytes as the whole of the file at path.
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    qxr_test::writeFile(path.string(), std::string(bytes.begin(), bytes.end()));
 }
 
 // The list of the "Presets" library in its "Pads" folder, with a popup that
@@ -240,6 +248,10 @@ protected:
         ASSERT_NE(label, nullptr);
         port = *label;
         std::snprintf(port.longName, sizeof port.longName, "%s", "ENV1");
+        const ParamInfo* otherLabel = provider->findParameter("ENV2", "Label");
+        ASSERT_NE(otherLabel, nullptr);
+        otherPort = *otherLabel;
+        std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
         attack = engine->findParameterID("ENV1", "Atk");
         otherAttack = engine->findParameterID("ENV2", "Atk");
         ASSERT_GE(attack, 0);
@@ -252,6 +264,24 @@ protected:
         saver.connectParameterPort(0, &port);
         return saver;
     }
+    // The second envelope's saver, beside the first's.
+    AM_View_PresetSaver& addOtherSaver()
+    {
+        auto& saver = addView<AM_View_PresetSaver>({400, 0, 80, 16});
+        saver.setEditMode(false);
+        saver.connectParameterPort(0, &otherPort);
+        return saver;
+    }
+    // The browser linked to the first envelope's saver, drawn once so that
+    // its rows take clicks.
+    AM_View_PresetSelector& addBrowser(AM_View_PresetSaver& saver)
+    {
+        auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
+        browser.linkSaver(&saver, "ENV1");
+        MeasuringContext context(1200, 600);
+        browser.draw(&context);
+        return browser;
+    }
     // Writes the module's settings with the given attack as a preset of
     // the module's folder.
     void writeModulePreset(ModulePresetList& list, const std::string& name, float value)
@@ -261,22 +291,41 @@ protected:
         ASSERT_FALSE(state.empty());
         const std::vector<PresetFileFolder*> folders = list.getDomainFolders();
         ASSERT_FALSE(folders.empty());
-        const fs::path file = fs::path(folders.front()->getDirectory().string()) / (name + ".qxp");
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(state.data()),
-                   static_cast<std::streamsize>(state.size()));
+        writeBytes(fs::path(folders.front()->getDirectory().string()) / (name + ".qxp"), state);
+    }
+    // The saver's module list with a preset of each name and attack
+    // written in its folder; null when the saver has no list.
+    ModulePresetList* listWith(AM_View_PresetSaver& saver,
+                               std::initializer_list<std::pair<const char*, float>> presets)
+    {
+        ModulePresetList* list = saver.findList();
+        if (list != nullptr)
+            for (const auto& [name, attackValue] : presets)
+                writeModulePreset(*list, name, attackValue);
+        return list;
+    }
+    // The names the list lists, in its order.
+    static std::vector<std::string> names(const ModulePresetList& list)
+    {
+        std::vector<std::string> listed;
+        for (const PresetListItem& item : list.getItems())
+            listed.push_back(item.entry().name);
+        return listed;
     }
     float value(int32_t id) { return engine->getParameterValue(id, false); }
-    std::string labelText()
+    // The name parameter of the envelope of `of` (the first's by default).
+    std::string labelText(const ParamInfo* of = nullptr)
     {
-        const auto* text =
-            static_cast<const char*>(provider->getValuePointer(static_cast<int32_t>(port.ParamID)));
+        const ParamInfo& named = of ? *of : port;
+        const auto* text = static_cast<const char*>(
+            provider->getValuePointer(static_cast<int32_t>(named.ParamID)));
         return text ? std::string(text) : std::string();
     }
 
-    // The saver keeps the port's descriptor: it outlives the editor, which
-    // goes in TearDown.
+    // The savers keep the ports' descriptors: they outlive the editor,
+    // which goes in TearDown.
     ParamInfo port{};
+    ParamInfo otherPort{};
     int32_t attack = -1;
     int32_t otherAttack = -1;
 };
@@ -315,14 +364,9 @@ TEST_F(ModuleSaverPresets, ChoosingAListedPresetLoadsItIntoTheModule)
 TEST_F(ModuleSaverPresets, APresetBothEnvelopesLoadedAndOneRenamedKeepsItsNewNameInBoth)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
-    ParamInfo otherPort = *provider->findParameter("ENV2", "Label");
-    std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
-    auto& otherSaver = addView<AM_View_PresetSaver>({400, 0, 80, 16});
-    otherSaver.setEditMode(false);
-    otherSaver.connectParameterPort(0, &otherPort);
+    auto& otherSaver = addOtherSaver();
     ModulePresetList* otherList = otherSaver.findList();
     ASSERT_NE(otherList, nullptr);
     ASSERT_NE(otherList, list);
@@ -341,13 +385,9 @@ TEST_F(ModuleSaverPresets, APresetBothEnvelopesLoadedAndOneRenamedKeepsItsNewNam
     EXPECT_EQ(list->currentName, "Gentle");
     EXPECT_EQ(labelText(), "Gentle");
     EXPECT_EQ(otherList->currentName, "Gentle") << "the other envelope's current preset";
-    const auto* otherLabel = static_cast<const char*>(
-        provider->getValuePointer(static_cast<int32_t>(otherPort.ParamID)));
-    EXPECT_STREQ(otherLabel, "Gentle");
-    std::vector<std::string> listed;
-    for (const PresetListItem& item : otherList->getItems())
-        listed.push_back(item.entry().name);
-    EXPECT_EQ(listed, std::vector<std::string>{"Gentle"}) << "the other list lists it again";
+    EXPECT_EQ(labelText(&otherPort), "Gentle");
+    EXPECT_EQ(names(*otherList), std::vector<std::string>{"Gentle"})
+        << "the other list lists it again";
 }
 
 // Runs a step after the menu was shown and before its choice is carried
@@ -367,10 +407,8 @@ public:
 TEST_F(ModuleSaverPresets, TheChosenPresetIsLoadedEvenWhenTheFolderWasListedAgainMeanwhile)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}, {"Snappy", 3.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
-    writeModulePreset(*list, "Snappy", 3.0f);
     engine->setParameterValue(attack, 40.0f, false);
     MenuWithAStep stepping;
     stepping.step = [&]
@@ -429,17 +467,8 @@ TEST_F(ModuleSaverPresets, APresetThatWentAwayLoadsNothingAndSaysSo)
 TEST_F(ModuleSaverPresets, UndoAndRedoOfAPasteKeepTheSettingsAndTheNameTogether)
 {
     auto& source = addSaver();
-    ParamInfo otherPort = *provider->findParameter("ENV2", "Label");
-    std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
-    auto& target = addView<AM_View_PresetSaver>({400, 0, 80, 16});
-    target.setEditMode(false);
-    target.connectParameterPort(0, &otherPort);
-    auto otherLabel = [&]
-    {
-        const auto* text = static_cast<const char*>(
-            provider->getValuePointer(static_cast<int32_t>(otherPort.ParamID)));
-        return text ? std::string(text) : std::string();
-    };
+    auto& target = addOtherSaver();
+    auto otherLabel = [&] { return labelText(&otherPort); };
     engine->setParameterValue(attack, 70.0f, false);
     ASSERT_TRUE(source.setPresetNameValue("Slow"));
     engine->setParameterValue(otherAttack, 25.0f, false);
@@ -467,9 +496,8 @@ TEST_F(ModuleSaverPresets, UndoAndRedoOfAPasteKeepTheSettingsAndTheNameTogether)
 TEST_F(ModuleSaverPresets, UndoAndRedoOfAChosenPresetKeepItsSettingsAndName)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
     engine->setParameterValue(attack, 40.0f, false);
     ASSERT_TRUE(saver.setPresetNameValue("Mine"));
     contextClick(saver, {305, 5}, "Slow");
@@ -492,9 +520,8 @@ TEST_F(ModuleSaverPresets, UndoAndRedoOfAChosenPresetKeepItsSettingsAndName)
 TEST_F(ModuleSaverPresets, AFileWithoutSettingsOfTheModuleIsRefusedAndSaysSo)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
     const fs::path folder(list->getDomainFolders().front()->getDirectory().string());
     const struct
     {
@@ -507,9 +534,7 @@ TEST_F(ModuleSaverPresets, AFileWithoutSettingsOfTheModuleIsRefusedAndSaysSo)
     {
         SCOPED_TRACE(file.name);
         ASSERT_FALSE(file.state.empty());
-        std::ofstream(folder / (std::string(file.name) + ".qxp"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.state.data()),
-                   static_cast<std::streamsize>(file.state.size()));
+        writeBytes(folder / (std::string(file.name) + ".qxp"), file.state);
         engine->setParameterValue(attack, 40.0f, false);
         ASSERT_TRUE(saver.setPresetNameValue("Mine"));
         contextClick(saver, {305 + ++dx, 5}, file.name);
@@ -535,16 +560,11 @@ TEST_F(ModuleSaverPresets, AFileWithoutSettingsOfTheModuleIsRefusedAndSaysSo)
 TEST_F(ModuleSaverPresets, RenamingTheNamedPresetInTheListRenamesTheBox)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}, {"Snappy", 3.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
-    writeModulePreset(*list, "Snappy", 3.0f);
     contextClick(saver, {305, 5}, "Slow");
     ASSERT_EQ(labelText(), "Slow");
-    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-    browser.linkSaver(&saver, "ENV1");
-    MeasuringContext context(1200, 600);
-    browser.draw(&context);
+    auto& browser = addBrowser(saver);
     auto rename = [&](int r, const char* typed)
     {
         contextClick(browser, row(r), "Rename...");
@@ -579,20 +599,12 @@ TEST_F(ModuleSaverPresets, RenamingTheNamedPresetInTheListRenamesTheBox)
 TEST_F(ModuleSaverPresets, APresetTheBrowserCannotLoadLeavesTheBoxsName)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
-    const std::vector<uint8_t> patch = provider->getStateInfo("Presets");
-    std::ofstream(fs::path(list->getDomainFolders().front()->getDirectory().string()) /
-                      "Broken.qxp",
-                  std::ios::binary)
-        .write(reinterpret_cast<const char*>(patch.data()),
-               static_cast<std::streamsize>(patch.size()));
+    writeBytes(fs::path(list->getDomainFolders().front()->getDirectory().string()) / "Broken.qxp",
+               provider->getStateInfo("Presets"));
     list->reselectFolder(true);
-    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-    browser.linkSaver(&saver, "ENV1");
-    MeasuringContext context(1200, 600);
-    browser.draw(&context);
+    auto& browser = addBrowser(saver);
     ASSERT_EQ(list->getItems().size(), 2u);
     ASSERT_EQ(list->getItems().front().entry().name, "Broken");
     auto dismissRefusal = [&]
@@ -635,15 +647,10 @@ TEST_F(ModuleSaverPresets, APresetTheBrowserCannotLoadLeavesTheBoxsName)
 TEST_F(ModuleSaverPresets, ASavedPresetIsTheOneTheBrowserStepsOnFrom)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Alpha", 10.0f}, {"Zeta", 90.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Alpha", 10.0f);
-    writeModulePreset(*list, "Zeta", 90.0f);
     list->reselectFolder(true);
-    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-    browser.linkSaver(&saver, "ENV1");
-    MeasuringContext context(1200, 600);
-    browser.draw(&context);
+    auto& browser = addBrowser(saver);
     engine->setParameterValue(attack, 50.0f, false);
     contextClick(saver, {305, 5}, "Save ENV1 Settings");
     answerTextInput("Middle");
@@ -668,16 +675,10 @@ TEST_F(ModuleSaverPresets, ASavedPresetIsTheOneTheBrowserStepsOnFrom)
 TEST_F(ModuleSaverPresets, UndoAndRedoOfALoadGiveBackTheModulesCurrentPreset)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Alpha", 10.0f}, {"Beta", 30.0f}, {"Zeta", 90.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Alpha", 10.0f);
-    writeModulePreset(*list, "Beta", 30.0f);
-    writeModulePreset(*list, "Zeta", 90.0f);
     list->reselectFolder(true);
-    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-    browser.linkSaver(&saver, "ENV1");
-    MeasuringContext context(1200, 600);
-    browser.draw(&context);
+    auto& browser = addBrowser(saver);
     auto currentName = [&]
     {
         const PresetListItem* item = list->findCurrentItem().first;
@@ -735,17 +736,7 @@ TEST_F(ModuleSaverPresets, APresetRemovedMeanwhileIsDroppedFromTheBrowserAfterTh
     auto& saver = addSaver();
     ModulePresetList* list = saver.findList();
     ASSERT_NE(list, nullptr);
-    auto& browser = addView<AM_View_PresetSelector>({0, 0, 200, 160});
-    browser.linkSaver(&saver, "ENV1");
-    MeasuringContext context(1200, 600);
-    browser.draw(&context);
-    auto names = [&]
-    {
-        std::vector<std::string> listed;
-        for (const PresetListItem& item : list->getItems())
-            listed.push_back(item.entry().name);
-        return listed;
-    };
+    auto& browser = addBrowser(saver);
     const fs::path folder(list->getDomainFolders().front()->getDirectory().string());
     writeModulePreset(*list, "Slow", 70.0f);
     for (const bool withTree : {false, true})
@@ -759,7 +750,7 @@ TEST_F(ModuleSaverPresets, APresetRemovedMeanwhileIsDroppedFromTheBrowserAfterTh
         }
         writeModulePreset(*list, "Gone", 10.0f);
         list->reselectFolder(true);
-        ASSERT_EQ(names(), (std::vector<std::string>{"Gone", "Slow"}));
+        ASSERT_EQ(names(*list), (std::vector<std::string>{"Gone", "Slow"}));
         fs::remove(folder / "Gone.qxp");
         engine->setParameterValue(attack, 40.0f, false);
         browser.mouseDown(row(0), 0);
@@ -771,7 +762,7 @@ TEST_F(ModuleSaverPresets, APresetRemovedMeanwhileIsDroppedFromTheBrowserAfterTh
         viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
         viewMan->windowTick();
         viewMan->windowTick();
-        EXPECT_EQ(names(), std::vector<std::string>{"Slow"}) << "the folder is listed again";
+        EXPECT_EQ(names(*list), std::vector<std::string>{"Slow"}) << "the folder is listed again";
         EXPECT_EQ(viewMan->getCurrentModalBox(), nullptr);
         EXPECT_FALSE(list->isRefreshPending());
         EXPECT_FLOAT_EQ(value(attack), 40.0f);
@@ -787,14 +778,9 @@ TEST_F(ModuleSaverPresets, APresetRemovedMeanwhileIsDroppedFromTheBrowserAfterTh
 TEST_F(ModuleSaverPresets, APresetSavedFromOneEnvelopeIsListedWhenTheBrowserOpensOnTheOther)
 {
     auto& saver = addSaver();
-    ModulePresetList* list = saver.findList();
+    ModulePresetList* list = listWith(saver, {{"Slow", 70.0f}});
     ASSERT_NE(list, nullptr);
-    writeModulePreset(*list, "Slow", 70.0f);
-    ParamInfo otherPort = *provider->findParameter("ENV2", "Label");
-    std::snprintf(otherPort.longName, sizeof otherPort.longName, "%s", "ENV2");
-    auto& other = addView<AM_View_PresetSaver>({400, 0, 80, 16});
-    other.setEditMode(false);
-    other.connectParameterPort(0, &otherPort);
+    auto& other = addOtherSaver();
     ModulePresetList* otherList = other.findList();
     ASSERT_NE(otherList, nullptr);
     addView<AM_View_PresetManager>({600, 0, 200, 160})
@@ -809,13 +795,7 @@ TEST_F(ModuleSaverPresets, APresetSavedFromOneEnvelopeIsListedWhenTheBrowserOpen
         MeasuringContext context(1200, 600);
         browser.draw(&context);
     };
-    auto listed = [&]
-    {
-        std::vector<std::string> names;
-        for (const PresetListItem& item : otherList->getItems())
-            names.push_back(item.entry().name);
-        return names;
-    };
+    auto listed = [&] { return names(*otherList); };
     openOnTheOther();
     ASSERT_EQ(listed(), std::vector<std::string>{"Slow"});
 

@@ -24,6 +24,29 @@ namespace
 
 using qxr_test::MeasuringContext;
 
+// A picture of a field's box with 10 units to its right and below it, at
+// `scale`, that draws text with the fonts in fontFolder.
+struct BoxPicture
+{
+    BoxPicture(const AM_Rect& box, float scale, const std::string& fontFolder)
+        : width(static_cast<int>(std::ceil((box.x + box.w + 10.0f) * scale))),
+          height(static_cast<int>(std::ceil((box.y + box.h + 10.0f) * scale))),
+          picture(width, height)
+    {
+        picture.setFontFolder(fontFolder);
+        picture.setScale(scale, static_cast<float>(width), static_cast<float>(height));
+    }
+    // Every pixel white and opaque, before a paint.
+    void whiten()
+    {
+        std::fill(picture.getPixels(),
+                  picture.getPixels() + static_cast<size_t>(width) * height * 4, uint8_t{255});
+    }
+    int width;
+    int height;
+    AM_AGG_Context picture;
+};
+
 struct RecordingDelegate : AM_TextInputDelegate
 {
     void textInputEnded(AM_View_TextInput* field, const char* text, bool aborted) override
@@ -283,11 +306,9 @@ TEST_F(TextFields, AMultiLineFieldsCaretStandsAfterItsTextAsItIsWrapped)
         dialog->setFocus(Dialog::kDescriptionItem);
         const Dialog::Item& item = *dialog->findItem(Dialog::kDescriptionItem);
         const AM_Rect box = item.rect;
-        const int width = static_cast<int>(std::ceil((box.x + box.w + 10.0f) * scale));
-        const int height = static_cast<int>(std::ceil((box.y + box.h + 10.0f) * scale));
-        AM_AGG_Context picture(width, height);
-        picture.setFontFolder(fonts.path);
-        picture.setScale(scale, static_cast<float>(width), static_cast<float>(height));
+        BoxPicture shot(box, scale, fonts.path);
+        AM_AGG_Context& picture = shot.picture;
+        const int width = shot.width;
         const auto dark = [&](int x, int y)
         { return picture.getPixels()[(static_cast<size_t>(y) * width + x) * 4 + 1] < 0x80; };
         // Inside the frame, in pixels.
@@ -297,8 +318,7 @@ TEST_F(TextFields, AMultiLineFieldsCaretStandsAfterItsTextAsItIsWrapped)
         const int bottom = static_cast<int>((box.y + box.h - 2.0f) * scale);
         const auto expectCaretAfterText = [&](const char* step)
         {
-            std::fill(picture.getPixels(),
-                      picture.getPixels() + static_cast<size_t>(width) * height * 4, uint8_t{255});
+            shot.whiten();
             item.field.paint(picture, box, 0xFFFFFFFFu, true);
             const std::string where =
                 std::string(step) + " at " + std::to_string(scale) + " after '" +
@@ -407,13 +427,10 @@ TEST_F(TextFields, AMultiLineFieldsSelectionLiesOverItsWrappedLines)
         ASSERT_EQ(dialog->getFocus(), Dialog::kDescriptionItem);
         ASSERT_TRUE(item.field.selectedAll);
         const AM_Rect box = item.rect;
-        const int width = static_cast<int>(std::ceil((box.x + box.w + 10.0f) * scale));
-        const int height = static_cast<int>(std::ceil((box.y + box.h + 10.0f) * scale));
-        AM_AGG_Context picture(width, height);
-        picture.setFontFolder(fonts.path);
-        picture.setScale(scale, static_cast<float>(width), static_cast<float>(height));
-        std::fill(picture.getPixels(),
-                  picture.getPixels() + static_cast<size_t>(width) * height * 4, uint8_t{255});
+        BoxPicture shot(box, scale, fonts.path);
+        AM_AGG_Context& picture = shot.picture;
+        const int width = shot.width;
+        shot.whiten();
         item.field.paint(picture, box, 0xFFFFFFFFu, true);
         picture.setFontFolder("");
         const auto pixel = [&](int x, int y, int channel)
