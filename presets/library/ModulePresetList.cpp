@@ -908,9 +908,8 @@ void ModulePresetList::setFavouriteMark(const std::vector<PresetListItem*>& mark
         for (AM_Presets::DatabaseUpdatesDelegate* listener : std::vector(impl.delegates()))
             listener->tagsChanged(*database);
     if (!refused.front().second.empty())
-        viewMan.queueSimpleMessageBox(
-            kMarkRefusedHeadline, asked == 1 ? std::string(kTagRefusedNotStored)
-                                             : dropRefusalText("Marked", asked, stored, refused));
+        viewMan.queueSimpleMessageBox(kMarkRefusedHeadline,
+                                      dropRefusalText("Marked", asked, stored, refused));
 }
 
 int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& paths, int32_t mark)
@@ -966,8 +965,7 @@ int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& 
     if (!refused.front().second.empty())
         viewMan.queueSimpleMessageBox(
             kMarkRefusedHeadline,
-            found == 1 ? std::string(kTagRefusedNotStored)
-                       : dropRefusalText("Marked", found, static_cast<size_t>(count), refused));
+            dropRefusalText("Marked", found, static_cast<size_t>(count), refused));
     return count;
 }
 

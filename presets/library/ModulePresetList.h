@@ -259,9 +259,10 @@ public:
     const char* tagRefusalReason(int64_t presetID, int64_t tagID);
     // The refused presets of a drop: per reason, the presets' names.
     using DropRefusals = std::vector<std::pair<const char*, std::vector<std::string>>>;
-    // The box text of a drop of several presets of which some were refused:
-    // "<done> <succeeded> of <dropped> presets.", then a line per reason
-    // naming its presets (the first ten, and how many more).
+    // The box text of a drop of presets of which some were refused: for one
+    // preset the reason alone; for several "<done> <succeeded> of <dropped>
+    // presets.", then a line per reason naming its presets (the first ten,
+    // and how many more).
     static std::string dropRefusalText(const char* done, size_t dropped, size_t succeeded,
                                        const DropRefusals& refusals);
     static constexpr const char* kMarkRefusedHeadline = "Mark could not be set.";

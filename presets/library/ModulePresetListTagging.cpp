@@ -174,6 +174,10 @@ bool ModulePresetList::setPresetTag(int64_t presetID, int64_t tagID, int32_t not
 std::string ModulePresetList::dropRefusalText(const char* done, size_t dropped, size_t succeeded,
                                               const DropRefusals& refusals)
 {
+    if (dropped == 1)
+        for (const auto& [reason, names] : refusals)
+            if (!names.empty())
+                return reason;
     std::string text = std::string(done) + " " + std::to_string(succeeded) + " of " +
                        std::to_string(dropped) + " presets.";
     for (const auto& [reason, names] : refusals)
@@ -324,7 +328,6 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     DropRefusals refused = {{kTagRefusedMaximum, {}}, {kTagRefusedNotStored, {}}};
     DropRefusals notWritten = {{kTagNotSavedMessage, {}}};
     size_t refusals = 0;
-    const char* onlyReason = nullptr;
     bool currentTagged = false;
     for (const auto& [path, presetID] : presets)
     {
@@ -340,9 +343,9 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
         {
             // A replacing add is refused only by a library that could not
             // store it: its cleared tags could not have reached the maximum.
-            onlyReason = cleared ? kTagRefusedNotStored : tagRefusalReason(presetID, tagID);
+            const char* why = cleared ? kTagRefusedNotStored : tagRefusalReason(presetID, tagID);
             for (auto& [reason, names] : refused)
-                if (std::string_view(reason) == onlyReason)
+                if (std::string_view(reason) == why)
                     names.push_back(path.stem().string());
             ++refusals;
         }
@@ -353,15 +356,11 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     const size_t notWrittenCount = notWritten.front().second.size();
     const size_t tagged = presets.size() - refusals - notWrittenCount;
     if (refusals > 0)
-        viewMan.queueSimpleMessageBox(
-            kTagRefusedHeadline, presets.size() == 1
-                                     ? std::string(onlyReason)
-                                     : dropRefusalText("Tagged", presets.size(), tagged, refused));
+        viewMan.queueSimpleMessageBox(kTagRefusedHeadline,
+                                      dropRefusalText("Tagged", presets.size(), tagged, refused));
     if (notWrittenCount > 0)
         viewMan.queueSimpleMessageBox(
-            kTagNotSavedHeadline,
-            presets.size() == 1 ? std::string(kTagNotSavedMessage)
-                                : dropRefusalText("Tagged", presets.size(), tagged, notWritten));
+            kTagNotSavedHeadline, dropRefusalText("Tagged", presets.size(), tagged, notWritten));
     return static_cast<int32_t>(presets.size());
 }
 
