@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 namespace fs = boost::filesystem;
@@ -27,6 +28,10 @@ namespace
 {
 
 using namespace AM_ExistingTargets;
+
+// The longest name of a file or folder the file systems take, in bytes: a
+// numbered name past it could never be made.
+constexpr uint64_t kLongestNameBytes = NAME_MAX;
 
 // Whether the path lies inside the folder (or is it), element by element.
 bool inside(const fs::path& path, const fs::path& folder)
@@ -181,13 +186,22 @@ std::optional<int32_t> askAboutConflicts(PresetTransfer& transfer, const fs::pat
 
 void PresetTransferItem::makeUniqueTarget(const ModulePresetList& list)
 {
+    // The numbered name is kept below its limit: one more than the longest
+    // name the file system takes (a long name loses characters from its end
+    // for the counter), or the list's shorter one for a preset.
     if (isFolder)
-        resultPath =
-            makeGenerationalName(targetPath.parent_path(), targetPath.filename().string(), 0, "");
-    else
-        resultPath = makeGenerationalName(targetPath.parent_path(), fileStemOf(targetPath),
-                                          list.nameLengthWithExtension(fileExtensionOf(targetPath)),
-                                          fileExtensionOf(targetPath));
+    {
+        resultPath = makeGenerationalName(targetPath.parent_path(), targetPath.filename().string(),
+                                          kLongestNameBytes + 1, "");
+        return;
+    }
+    const std::string extension = fileExtensionOf(targetPath);
+    const uint64_t fileLimit =
+        kLongestNameBytes + 1 > extension.size() ? kLongestNameBytes + 1 - extension.size() : 1;
+    const uint64_t listLimit = list.nameLengthWithExtension(extension);
+    resultPath = makeGenerationalName(targetPath.parent_path(), fileStemOf(targetPath),
+                                      listLimit == 0 ? fileLimit : std::min(listLimit, fileLimit),
+                                      extension);
 }
 
 // ----------------------------------------------------------- PresetTransfer
@@ -513,7 +527,10 @@ bool PresetTransfer::copyWithDatabase(int32_t answer)
     {
         boost::system::error_code ec;
         fs::create_directory(directory, ec);
-        if (ec && !fs::is_directory(directory))
+        // A path too long for the file system fails its status as well: the
+        // check must not throw out of the drop, the files below are told.
+        boost::system::error_code statusError;
+        if (ec && !fs::is_directory(directory, statusError))
             AM_logFormatted("ERROR: Can not create folder '{}' - {}.", directory, ec.message());
     }
     bool file = false;

@@ -63,7 +63,8 @@ struct PresetTransferItem
     bool sharesTarget = false;
 
     // The result becomes the next free name beside the target; a file's name
-    // leaves room for its extension in the list's published preset name.
+    // leaves room for its extension in the list's published preset name, and
+    // every name stays within the longest the file system takes.
     void makeUniqueTarget(const ModulePresetList& list);
 };
 

@@ -1,13 +1,15 @@
 // The copy and import engine on real folders: the one question and its
 // texts, Cancel, Keep Both and Replace, moved presets that keep their rows
 // and marks, copies that inherit the mark, a Replace the database refuses, a
-// move that fails, folders copied into their own subtree, moves from another
-// file system, a disk that fills up half way, the current preset after a
-// move, and the files a drop wrote itself.
+// move that fails, numbered copies of names near the file system's longest, a
+// folder too deep for its target, folders copied into their own subtree,
+// moves from another file system, a disk that fills up half way, the current
+// preset after a move, and the files a drop wrote itself.
 #include "FileOpsRig.h"
 
 #include "platform/AM_Environment.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/NamedPipe.h"
 #include "support/OtherFileSystem.h"
 
@@ -134,6 +136,68 @@ TEST_F(CopyEngine, KeepBothNumbersALongNameWithinThePublishedLength)
     EXPECT_EQ(results, std::vector<boost::filesystem::path>{user(copy)});
     EXPECT_EQ(readFile(user(copy)), "full");
     EXPECT_LT(copy.size(), list->maxNameLength);
+}
+
+// A numbered copy of a folder or preset whose name is near the longest the
+// file system takes loses characters from its end for the counter, as a
+// preset name within the published length does, instead of failing (or,
+// with a database, throwing out of the drop).
+TEST_F(CopyEngine, ANumberedCopyOfALongNameFitsTheFileSystem)
+{
+    const std::string folderName(254, 'F');
+    const std::string stem(250, 'P');
+    touch(local("Long/" + folderName + "/A.qxp"), "a");
+    touch(local("Long/" + stem + ".qxp"), "p");
+    for (const bool withDatabase : {true, false})
+    {
+        SCOPED_TRACE(withDatabase);
+        std::unique_ptr<ModulePresetList> plain;
+        ModulePresetList* target = &listOf(withDatabase, plain);
+        auto* into = dynamic_cast<PresetFileFolder*>(folderAt(*target, "\\Local\\Long"));
+        ASSERT_NE(into, nullptr);
+        // Onto their own place: the copies are numbered.
+        std::vector<boost::filesystem::path> results;
+        ASSERT_TRUE(target->copyItemsTo(
+            {local("Long/" + folderName), local("Long/" + stem + ".qxp")}, *into, &results));
+        // The database's list keeps preset names within its published length.
+        const std::string fileCopy = (withDatabase ? std::string(58, 'P') : stem) + "2.qxp";
+        const std::string folderCopy = folderName + "2";
+        EXPECT_EQ(results, (std::vector<boost::filesystem::path>{local("Long/" + folderCopy),
+                                                                 local("Long/" + fileCopy)}));
+        EXPECT_EQ(readFile(local("Long/" + folderCopy + "/A.qxp")), "a");
+        EXPECT_EQ(readFile(local("Long/" + fileCopy)), "p");
+        if (withDatabase)
+        {
+            EXPECT_TRUE(idOf(local("Long/" + folderCopy + "/A.qxp")));
+        }
+        EXPECT_TRUE(boxes().empty());
+        stdfs::remove_all(local("Long/" + folderCopy));
+        stdfs::remove(local("Long/" + fileCopy));
+        list.reset();
+    }
+}
+
+// A folder copied into a folder whose path is longer holds a folder that
+// cannot be made there (its path passes the longest the system takes): the
+// copy logs it and brings the presets that fit, never throws out of the
+// drop.
+TEST_F(CopyEngine, AFolderTooDeepForItsTargetBringsWhatFits)
+{
+    touch(local("Deep/Top.qxp"), "top");
+    std::string deepest = local("Deep");
+    while (deepest.size() < 4092)
+        deepest += "/" + std::string(std::min<size_t>(200, 4092 - deepest.size()), 'd');
+    ASSERT_LT(deepest.size(), 4096u);
+    stdfs::create_directories(deepest);
+    library();
+    ASSERT_GE(user("Deep").size() + (deepest.size() - local("Deep").size()), 4096u);
+    const qxr_test::LogCapture log;
+    bool copied = false;
+    EXPECT_NO_THROW(copied = list->copyItemsTo({local("Deep")}, userFolder()));
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(readFile(user("Deep/Top.qxp")), "top");
+    EXPECT_TRUE(idOf(user("Deep/Top.qxp")));
+    EXPECT_TRUE(log.contains("ERROR: Can not create folder")) << log.text();
 }
 
 // A preset or folder whose name is the target's in the other Unicode form
