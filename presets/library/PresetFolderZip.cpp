@@ -7,6 +7,7 @@
 #include "AM_Files/AM_FileView.h"
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "platform/AM_KnownFolders.h"
 #include "presets/AM_PresetFileType.h"
 #include "presets/library/AM_LeftOutFiles.h"
@@ -20,6 +21,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -34,6 +36,18 @@ namespace
 
 // The highest counter a unique name may get.
 constexpr int kLastUniqueCounter = 9999;
+
+// The longest name of a file or folder the file systems take, in bytes.
+constexpr size_t kLongestNameBytes = NAME_MAX;
+
+// The numbered form of a name: its start, cut between whole characters so
+// that the suffix (" 2", " 2.qxp") still fits the longest name a file system
+// takes, and the suffix.
+std::string numberedName(const std::string& name, const std::string& suffix)
+{
+    const size_t room = kLongestNameBytes > suffix.size() ? kLongestNameBytes - suffix.size() : 0;
+    return name.substr(0, AM_STD::utf8PrefixLength(name.c_str(), room)) + suffix;
+}
 
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
@@ -484,8 +498,13 @@ private:
 std::optional<std::string> Unpacker::uniqueTopName(const std::string& name,
                                                    const std::function<std::string(int)>& naming)
 {
+    // A name the target holds in the other Unicode form is taken too: the
+    // browser would show the two under one name.
     const auto taken = [&](const std::string& candidate)
-    { return takenNames.count(candidate) != 0 || somethingAt(target / candidate); };
+    {
+        return takenNames.count(candidate) != 0 || somethingAt(target / candidate) ||
+               sameFileInOtherUnicodeForm(target / candidate).has_value();
+    };
     std::optional<std::string> chosen;
     if (!taken(name))
         chosen = name;
@@ -531,7 +550,7 @@ std::optional<fs::path> Unpacker::stagedTop(const fs::path& first)
         return std::nullopt;
     const std::string& name = first.string();
     const std::optional<std::string> chosen =
-        uniqueTopName(name, [&](int n) { return fmt::format("{} {}", name, n); });
+        uniqueTopName(name, [&](int n) { return numberedName(name, fmt::format(" {}", n)); });
     if (!chosen)
     {
         unnamedTops.insert(first);
@@ -577,8 +596,9 @@ bool Unpacker::unpackFile(size_t index, const fs::path& path, const fs::path& fi
     {
         const std::string stem = fileStemOf(first);
         const std::string extension = fileExtensionOf(first);
-        const std::optional<std::string> chosen = uniqueTopName(
-            first.string(), [&](int n) { return fmt::format("{} {}{}", stem, n, extension); });
+        const std::optional<std::string> chosen =
+            uniqueTopName(first.string(), [&](int n)
+                          { return numberedName(stem, fmt::format(" {}{}", n, extension)); });
         if (!chosen)
         {
             leftOut.add("no free name in the target folder");

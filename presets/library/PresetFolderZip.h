@@ -101,13 +101,15 @@ bool packDirectoryZip(const boost::filesystem::path& directory,
 // Unpacks the presets of the archive into the target directory: folders that
 // hold presets of this product and module (made from the entries' paths
 // whether the archive lists folder entries or not), and such presets at the
-// top. Top names that are taken get " 2", " 3", ... The output list receives
-// the new top-level directories and files. Archives with presets of another
-// product or module, or with none, are refused with a message box before
-// anything is written; everything is unpacked into a private folder first
-// and moved into place only when the whole unpacking succeeded. Files left
-// out (not presets, names the archive reader refused, no free name) are
-// counted by reason in one box. True when the unpacking succeeded.
+// top. Top names that are taken (in either Unicode form) get " 2", " 3", ...,
+// a long name losing characters from its end to make room for the number.
+// The output list receives the new top-level directories and files.
+// Archives with presets of another product or module, or with none, are
+// refused with a message box before anything is written; everything is
+// unpacked into a private folder first and moved into place only when the
+// whole unpacking succeeded. Files left out (not presets, names the archive
+// reader refused, no free name) are counted by reason in one box. True when
+// the unpacking succeeded.
 bool unpackPresetZip(const boost::filesystem::path& archivePath,
                      const boost::filesystem::path& targetDirectory,
                      std::vector<boost::filesystem::path>& output, const std::string& productName,

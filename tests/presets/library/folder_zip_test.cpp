@@ -3,8 +3,8 @@
 // order, a taken archive path, an archive that misses a file, names from
 // metadata, packing a directory with an empty file, and unpacking: what is
 // created and listed, refused archives, a target that cannot be written,
-// hostile entry names, and files without a folder entry that never
-// overwrite.
+// hostile entry names, files without a folder entry that never overwrite,
+// and top names taken in another Unicode form or too long to number.
 #include "CategoryRig.h"
 
 #include "platform/AM_Environment.h"
@@ -558,6 +558,54 @@ TEST_F(FolderZip, FoldersImpliedByEntryPathsAreMadeAndNothingIsOverwritten)
     EXPECT_FALSE(stdfs::exists(target("Bass 2/empty.txt")));
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Import Error | 1 file of the ZIP archive was "
                                                    "left out:\nnot a preset: 1"});
+}
+
+// A top name the target holds in the other Unicode form (archives made on
+// some systems store decomposed names) is taken, as the browser would show
+// both under one name; and a numbered top name of a name near the longest a
+// file system takes loses characters from its end for the counter instead
+// of failing the whole unpacking.
+TEST_F(FolderZip, TopNamesTakenInAnotherFormOrTooLongToNumberGetAFreeName)
+{
+    const std::string composed = "Caf\xC3\xA9";    // Café
+    const std::string decomposed = "Cafe\xCC\x81"; // Café
+    const std::string longFolder(254, 'L');
+    const std::string longStem(250, 'P');
+    struct Case
+    {
+        std::vector<std::string> there; // files in the target before
+        std::string folder;             // the archive's top folder and file
+        std::string stem;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {{composed + "/mine.qxp", composed + ".qxp"},
+         decomposed,
+         decomposed,
+         {decomposed + " 2", decomposed + " 2.qxp"}},
+        {{longFolder + "/mine.qxp", longStem + ".qxp"},
+         longFolder,
+         longStem,
+         {std::string(253, 'L') + " 2", std::string(249, 'P') + " 2.qxp"}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(n);
+        for (const std::string& file : c.there)
+            qxr_test::writeFile(target(file), "mine");
+        const std::string archive = out("top" + std::to_string(n++) + ".zip");
+        writeZip(archive,
+                 {{c.folder + "/", ""}, {c.folder + "/A.qxp", kFits}, {c.stem + ".qxp", kFits}});
+        EXPECT_EQ(unpack(archive), c.listed);
+        EXPECT_EQ(readFile(target(c.listed[0] + "/A.qxp")), kFits);
+        EXPECT_EQ(readFile(target(c.listed[1])), kFits);
+        for (const std::string& file : c.there)
+            EXPECT_EQ(readFile(target(file)), "mine");
+        EXPECT_TRUE(boxTexts().empty());
+        stdfs::remove_all(target());
+        stdfs::create_directories(target());
+    }
 }
 
 TEST_F(FolderZip, NamesTheReaderRefusesAreLeftOutAndTold)
