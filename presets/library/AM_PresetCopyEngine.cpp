@@ -9,6 +9,7 @@
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presetdb/AM_PresetDatabaseImpl.h"
+#include "presetdb/AM_PresetRecords.h"
 #include "presets/library/AM_LeftOutFiles.h"
 #include "presets/library/AM_LibraryFiles.h"
 #include "presets/library/AM_PresetNames.h"
@@ -32,6 +33,23 @@ using namespace AM_ExistingTargets;
 // The longest name of a file or folder the file systems take, in bytes: a
 // numbered name past it could never be made.
 constexpr uint64_t kLongestNameBytes = NAME_MAX;
+
+// Takes the row that lists the path out of the database, for a file just
+// written where nothing was (a copy or an unpacked archive): such a row is
+// of a preset deleted outside, whose marks the new one must not take over
+// (a junk mark would hide it). Only a row of that very name goes: the
+// lookup matches names in any case, and a name in another case is another
+// file of the folder.
+void forgetRowOfDeletedFile(ModulePresetList& list, AM_Presets::Database::Impl& impl,
+                            const fs::path& path)
+{
+    const std::optional<int64_t> id = impl.presetIDForFile(path);
+    if (!id)
+        return;
+    const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(*id);
+    if (entry && entry->name == AM_Presets::presetNameOf(path))
+        list.forgetRowsAt(path, false);
+}
 
 // Whether the path lies inside the folder (or is it), element by element.
 bool inside(const fs::path& path, const fs::path& folder)
@@ -549,6 +567,8 @@ bool PresetTransfer::copyWithDatabase(int32_t answer)
             continue;
         }
         file = true;
+        // The copy never writes over a file.
+        forgetRowOfDeletedFile(list, impl, item.resultPath);
         const auto id = impl.scanNewFile(item.resultPath.parent_path(), fileStemOf(item.resultPath),
                                          fileExtensionOf(item.resultPath));
         if (id && item.presetID)
@@ -686,6 +706,7 @@ bool ModulePresetList::addFilesInPlace(const std::vector<fs::path>& paths)
         if (!fs::is_regular_file(path, ec) || !isPresetFile(path) ||
             path.filename().string().rfind("._", 0) == 0)
             return;
+        forgetRowOfDeletedFile(*this, impl, path);
         impl.scanNewFile(path.parent_path(), fileStemOf(path), fileExtensionOf(path));
     };
     for (const fs::path& path : paths)

@@ -493,7 +493,10 @@ public:
     // when known).
     void registerReceivedFiles(const std::vector<boost::filesystem::path>& paths,
                                const std::vector<std::optional<boost::filesystem::path>>& sources);
-    // Scans in the preset files at or below the paths; false without a ready
+    // Scans in the preset files at or below the paths, files the drop has
+    // just written (an unpacked archive): a row of the very name of one of
+    // them is of a preset deleted outside and goes first, with its marks (a
+    // name in another case is another preset's). False without a ready
     // database.
     bool addFilesInPlace(const std::vector<boost::filesystem::path>& paths);
     // Gives the preset `to` the favourite or junk mark of `from`, when it has

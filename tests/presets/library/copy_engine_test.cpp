@@ -1,9 +1,10 @@
 // The copy and import engine on real folders: the one question and its
 // texts, Cancel, Keep Both and Replace, moved presets that keep their rows
-// and marks, copies that inherit the mark, a Replace the database refuses, a
-// move that fails, numbered copies of names near the file system's longest, a
-// folder too deep for its target, folders copied into their own subtree,
-// moves from another file system, a disk that fills up half way, the current
+// and marks, copies that inherit the mark (and none of a preset deleted
+// outside whose row is left), a Replace the database refuses, a move that
+// fails, numbered copies of names near the file system's longest, a folder
+// too deep for its target, folders copied into their own subtree, moves
+// from another file system, a disk that fills up half way, the current
 // preset after a move, and the files a drop wrote itself.
 #include "FileOpsRig.h"
 
@@ -424,6 +425,39 @@ TEST_F(CopyEngine, AMoveOntoAPresetDeletedOutsideListsTheMovedPresetOnce)
     ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
     EXPECT_EQ(readFile(user("Fat.qxp")), "fat");
     EXPECT_EQ(db().findPresetIDByName("Fat", ".qxp"), std::vector<int64_t>{*fat});
+}
+
+// Presets deleted in a file manager keep their rows until the next scan: a
+// copy that arrives at such a path, alone or inside a folder, is a new
+// preset with its own source's mark (here none), never the junk or
+// favourite mark of the one that was deleted, and its folder lists it.
+TEST_F(CopyEngine, ACopyOntoAPresetDeletedOutsideTakesNoneOfItsMarks)
+{
+    touch(user("Kit/Fat.qxp"), "user kit fat");
+    touch(local("Kit/Fat.qxp"), "kit fat");
+    touch(local("Kit/mine.qxp"), "kit mine");
+    library();
+    db().setFavouriteMark(*idOf(user("Fat.qxp")), 0);
+    db().setFavouriteMark(*idOf(user("Kit/Fat.qxp")), 0);
+    const auto mine = idOf(user("Pads/Mine.qxp"));
+    db().setFavouriteMark(*mine, 2);
+    stdfs::remove(user("Fat.qxp"));
+    stdfs::remove_all(user("Kit"));
+    // A name in another case is another preset, which keeps its row.
+    ASSERT_TRUE(list->copyItemsTo({local("Kit/mine.qxp")}, *fileFolder("\\User\\Pads")));
+    EXPECT_EQ(idOf(user("Pads/Mine.qxp")), mine);
+    EXPECT_EQ(db().favouriteMark(*mine), 2);
+    EXPECT_NE(idOf(user("Pads/mine.qxp")), mine);
+    ASSERT_TRUE(list->copyItemsTo({local("Bass/Fat.qxp"), local("Kit")}, userFolder()));
+    EXPECT_EQ(readFile(user("Fat.qxp")), "fat");
+    EXPECT_EQ(readFile(user("Kit/Fat.qxp")), "kit fat");
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Fat.qxp"))), std::nullopt);
+    EXPECT_EQ(db().favouriteMark(*idOf(user("Kit/Fat.qxp"))), std::nullopt);
+    EXPECT_EQ(db().findPresetIDByName("Fat", ".qxp").size(), 4u)
+        << "Bass, Kit and the two copies, no row of a deleted file";
+    EXPECT_EQ(db().favouriteMark(*mine), 2);
+    EXPECT_NE(item("\\User", "Fat.qxp"), nullptr) << "listed, not hidden as junk";
+    EXPECT_NE(item("\\User\\Kit", "Fat.qxp"), nullptr);
 }
 
 // The disk of the library fills up while a folder comes over from another

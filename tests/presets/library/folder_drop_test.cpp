@@ -1,6 +1,7 @@
 // Folder drag, drop and clipboard over a real library: the clipboard items
 // of folders, the drop answers of file folders for folders, presets and
-// archives, unpacking and copying drops with their format checks, and the
+// archives, unpacking and copying drops with their format checks (and no
+// mark of a deleted preset whose row is left for what is unpacked), and the
 // delivery of promised folders: the question for a taken name, Replace into
 // the trash and never over a source, names from metadata, numbered clashes
 // and the records of where each delivered file came from.
@@ -174,6 +175,47 @@ TEST_F(FolderDrop, ADroppedArchiveIsUnpackedAndScannedIn)
     EXPECT_FALSE(stdfs::exists(local("Docs")));
     settle(*list);
     EXPECT_EQ(listed(folder("\\Local\\Bass")), (Strings{"A"}));
+}
+
+// Presets deleted in a file manager keep their rows until the next scan: an
+// archive that brings presets of their names back is unpacked as new
+// presets, never with the junk mark of the deleted ones (which would hide
+// them).
+TEST_F(FolderDrop, AnArchiveUnpackedOntoDeletedPresetsTakesNoneOfTheirMarks)
+{
+    preset("Top.qxp");
+    preset("Bass/A.qxp");
+    preset("Keep.qxp");
+    library();
+    const int64_t keep = idOf(local("Keep.qxp"));
+    impl().setFavouriteMark(keep, 2);
+    impl().setFavouriteMark(idOf(local("Top.qxp")), 0);
+    impl().setFavouriteMark(idOf(local("Bass/A.qxp")), 0);
+    stdfs::remove(local("Top.qxp"));
+    stdfs::remove_all(local("Bass"));
+    int error = 0;
+    zip_t* archive = zip_open(drop("fixture.zip").c_str(), ZIP_CREATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_file_add(archive, "Top.qxp", zip_source_buffer(archive, kFits, strlen(kFits), 0), 0);
+    zip_file_add(archive, "Bass/A.qxp", zip_source_buffer(archive, kFits, strlen(kFits), 0), 0);
+    // A name in another case is another preset, which keeps its row.
+    zip_file_add(archive, "keep.qxp", zip_source_buffer(archive, kFits, strlen(kFits), 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+
+    qxr_test::Drag drag;
+    drag.presets({drop("fixture.zip")}, AM_Clipboard::Type::ZipArchive);
+    ASSERT_TRUE(drag.drop(folder("\\Local")));
+    settle(*list);
+    EXPECT_EQ(idOf(local("Keep.qxp")), keep);
+    EXPECT_EQ(impl().favouriteMark(keep), 2);
+    for (const char* file : {"Top.qxp", "Bass/A.qxp", "keep.qxp"})
+    {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(readFile(local(file)), kFits);
+        EXPECT_EQ(impl().favouriteMark(idOf(local(file))), std::nullopt);
+    }
+    EXPECT_EQ(listed(folder("\\Local\\Bass")), (Strings{"A"}));
+    EXPECT_EQ(listed(folder("\\Local")), (Strings{"Keep", "keep", "Top"}));
 }
 
 // An archive, a folder and presets chosen together in a file manager: the
