@@ -382,6 +382,12 @@ void PresetTransfer::moveOne(PresetTransferItem& item, bool secondPass)
             return;
         if (item.cachedFolder)
         {
+            // Nothing was at the result before the move: rows below it are of
+            // a folder deleted outside, beside which the moved rows would list
+            // each preset twice. (A folder from outside takes such rows over:
+            // they are its own presets when it was moved out and comes back.)
+            if (const std::string dbResult = impl->databasePath(item.resultPath); !dbResult.empty())
+                impl->removePresetFolder(dbResult);
             impl->movePresetFolder(impl->databasePath(item.sourcePath),
                                    impl->databasePath(item.resultPath), false);
             // The library left the presets of the renamed folders out: they

@@ -1,11 +1,12 @@
 // The copy and import engine on real folders: the one question and its
 // texts, Cancel, Keep Both and Replace, moved presets that keep their rows
 // and marks, copies that inherit the mark (and none of a preset deleted
-// outside whose row is left), a Replace the database refuses, a move that
-// fails, numbered copies of names near the file system's longest, a folder
-// too deep for its target, folders copied into their own subtree, moves
-// from another file system, a disk that fills up half way, the current
-// preset after a move, and the files a drop wrote itself.
+// outside whose row is left, beside which a moved folder's presets are not
+// listed again), a Replace the database refuses, a move that fails,
+// numbered copies of names near the file system's longest, a folder too
+// deep for its target, folders copied into their own subtree, moves from
+// another file system, a disk that fills up half way, the current preset
+// after a move, and the files a drop wrote itself.
 #include "FileOpsRig.h"
 
 #include "platform/AM_Environment.h"
@@ -425,6 +426,27 @@ TEST_F(CopyEngine, AMoveOntoAPresetDeletedOutsideListsTheMovedPresetOnce)
     ASSERT_TRUE(list->moveItemsTo({local("Bass/Fat.qxp")}, userFolder()));
     EXPECT_EQ(readFile(user("Fat.qxp")), "fat");
     EXPECT_EQ(db().findPresetIDByName("Fat", ".qxp"), std::vector<int64_t>{*fat});
+}
+
+// A library folder moved onto a folder deleted in a file manager (whose
+// rows are left until the next scan) brings its rows along: each preset is
+// listed once, with its own mark, never beside the deleted one's row.
+TEST_F(CopyEngine, AFolderMovedOntoAFolderDeletedOutsideListsEachPresetOnce)
+{
+    touch(user("Kit/K.qxp"), "old k");
+    touch(local("Kit/K.qxp"), "k");
+    library();
+    const auto k = idOf(local("Kit/K.qxp"));
+    db().setFavouriteMark(*idOf(user("Kit/K.qxp")), 0);
+    db().setFavouriteMark(*k, 2);
+    stdfs::remove_all(user("Kit"));
+    ASSERT_TRUE(list->moveItemsTo({local("Kit")}, userFolder()));
+    EXPECT_EQ(readFile(user("Kit/K.qxp")), "k");
+    EXPECT_EQ(db().findPresetIDByName("K", ".qxp"), std::vector<int64_t>{*k});
+    EXPECT_EQ(db().favouriteMark(*k), 2);
+    EXPECT_EQ(qxr_test::rowsOf(db().connection(), "SELECT COUNT(*) FROM tagMap WHERE tagID=0"),
+              "0;")
+        << "no junk row of the deleted preset";
 }
 
 // Presets deleted in a file manager keep their rows until the next scan: a
