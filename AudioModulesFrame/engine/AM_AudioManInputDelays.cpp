@@ -168,21 +168,35 @@ void AM_AudioMan::renderOrBypass(bool bypass)
 
 void AM_AudioMan::endBypassedNotes()
 {
-    // The reset leaves the voices as they were: a chord let go while
-    // bypassed would sound on for good. They end at once: the patch made no
-    // sound while bypassed, so a fade would bring the old notes back into
-    // the crossfade out of the bypass for its length.
-    AM_MidiEventChain* first = getNextMidi();
-    if (!first)
+    if (!getNextMidi())
     {
         bypassedControllers.clear();
+        bypassEndWaiting = false;
         return;
     }
     if (!enterPatch())
     {
-        // A block rendered while a preset loads carries its events on to
-        // the next one: these go with them, stamped at the block's start.
-        bypassedControllers.drain([this](const AM_MidiEvent& event) { pushEvent(event); });
+        // A preset is being loaded: the block renders without the patch and
+        // carries its events on. The notes end, and the controllers act,
+        // ahead of them in the first block that runs the patch.
+        bypassEndWaiting = true;
+        return;
+    }
+    endNotesHeldThroughBypass();
+    leavePatch();
+}
+
+void AM_AudioMan::endNotesHeldThroughBypass()
+{
+    // The reset leaves the voices as they were: a chord let go while
+    // bypassed would sound on for good. They end at once: the patch made no
+    // sound while bypassed, so a fade would bring the old notes back into
+    // the crossfade out of the bypass for its length.
+    bypassEndWaiting = false;
+    AM_MidiEventChain* first = getNextMidi();
+    if (!first)
+    {
+        bypassedControllers.clear();
         return;
     }
     AM_runPendingChunks(context);
@@ -192,7 +206,6 @@ void AM_AudioMan::endBypassedNotes()
     // The bend let back to the centre, the pedal let go and the other
     // controllers moved while bypassed play from the first sample on.
     bypassedControllers.apply(*first);
-    leavePatch();
 }
 
 void AM_AudioMan::dropBypassedEvents()

@@ -99,6 +99,8 @@ void AM_AudioMan::render()
         // silence.
         try
         {
+            if (bypassEndWaiting)
+                endNotesHeldThroughBypass();
             renderPatch();
         }
         catch (...)
@@ -333,6 +335,8 @@ int32_t AM_AudioMan::renderMultiChannelBlock(bool withFade)
     const uint32_t samples = context->numSamples;
     try
     {
+        if (bypassEndWaiting)
+            endNotesHeldThroughBypass();
         if (isMatrixUpdateRequested())
             rebuildModulationRouting();
         loadBlockSettings();

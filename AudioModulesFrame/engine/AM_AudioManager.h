@@ -942,13 +942,15 @@ protected:
     void takeFadeSource(int32_t fade);
     void declickBypass(int32_t channel, float* out, int32_t samples, bool switched);
     void crossfadeFromBypass(int32_t channel, float* out, int32_t fade);
-    // Thread: audio. Ends every note of every channel in the patch at once
-    // (cut without a fade, ahead of the block's events): the notes a bypass
-    // held and the ones whose note-offs it dropped. Nothing while a preset loads.
-    // Then the controllers the bypass kept act, ahead of the block's events
-    // too; while a preset loads they wait in the queue for the first block
-    // that renders.
+    // Thread: audio. At the end of a bypass: endNotesHeldThroughBypass, or,
+    // while a preset loads, the same at the start of the first block that
+    // runs the patch (bypassEndWaiting).
     void endBypassedNotes();
+    // Thread: audio, in the patch. Ends every note of every channel in the
+    // patch at once (cut without a fade, ahead of the block's events): the
+    // notes a bypass held and the ones whose note-offs it dropped. Then the
+    // controllers the bypass kept act, ahead of the block's events too.
+    void endNotesHeldThroughBypass();
     // Thread: audio. A bypassed block's events: dropped, but the last value
     // of each channel's controllers among them is kept for the bypass's end.
     void dropBypassedEvents();
@@ -1083,6 +1085,9 @@ private:
     std::unique_ptr<AM_SampleDelay> inputDelays[kInputDelayLines];
     AM_BypassSwitch bypassSwitch;
     AM_BypassedControllers bypassedControllers;
+    // Thread: audio. A bypass ended while a preset loaded: its notes and
+    // controllers wait for the first block that runs the patch.
+    bool bypassEndWaiting = false;
     AM_ProcessContext* context = nullptr;
     uint8_t* engineBlock = nullptr;
     AM_AudioObject** moduleTable = nullptr;

@@ -1,16 +1,23 @@
 // The audio manager's input delay lines: the latency-compensated bypass
 // output, its continuity with the rendered blocks, shared output buffers and
-// a manager without lines.
+// a manager without lines; and the end of a bypass met by a preset load.
 #include "BlockRig.h"
+
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
+#include <thread>
 #include <vector>
 
 namespace
 {
 
 using qxr_test::BlockRig;
+using qxr_test::LineStateCodec;
+using qxr_test::ProbeModule;
 
 void fillRamp(std::vector<float>& buffer, uint32_t n, float first)
 {
@@ -108,6 +115,71 @@ TEST(InputDelays, AnOutputBufferSharedByTwoChannelsIsWrittenOnce)
     rig.manager->readInputDelays();
     EXPECT_EQ(std::vector<float>(rig.outL.begin(), rig.outL.begin() + 4),
               (std::vector<float>{1, 2, 3, 4}));
+}
+
+// A preset loaded on the host's other thread while the host's bypass ends:
+// the block that ends the bypass cannot run the patch, and the notes held
+// before the bypass, whose note-offs went with the bypassed blocks, were
+// not ended at all and sounded on for good after the load. They now end at
+// the start of the first block that runs the patch, ahead of its events,
+// so a note played as the bypass ended still sounds, and the bend let back
+// while bypassed acts there too.
+TEST(BypassEnd, ALoadMeetingTheEndOfABypassStillEndsTheNotesHeldBeforeIt)
+{
+    LineStateCodec codec;
+    BlockRig rig(true, &codec, true);
+    rig.manager->createInputDelays(64);
+    const auto block = [&rig](bool bypass)
+    {
+        rig.probe()->blockStart = rig.probe()->rendered;
+        rig.context->numSamples = 64;
+        rig.manager->renderOrBypass(bypass);
+    };
+    AM_VoiceCircuit* voices = rig.manager->voice;
+    rig.manager->pushEvent(AM_MidiEvent(AM_MidiEventType::kNote, 0, 60.0f, 100.0f, 0));
+    block(false);
+    ASSERT_EQ(voices->keysDown(0, 60), 1);
+    block(true);
+    rig.manager->pushEvent(AM_MidiEvent(AM_MidiEventType::kNote, 0, 60.0f, 0.0f, 5));
+    rig.manager->pushEvent(AM_MidiEvent(AM_MidiEventType::kPitchBend, 0, 0.0f, 0.0f, 9));
+    block(true);
+
+    std::promise<void> inside;
+    std::promise<void> release;
+    codec.onLoad = [&]()
+    {
+        inside.set_value();
+        release.get_future().wait();
+    };
+    std::thread loader([&]() { rig.manager->setStateInfo("0=0.5\n", 6, 0); });
+    inside.get_future().wait();
+    const size_t calls = rig.probe()->calls;
+    rig.manager->pushEvent(AM_MidiEvent(AM_MidiEventType::kNote, 0, 64.0f, 100.0f, 0));
+    block(false);
+    EXPECT_EQ(rig.probe()->calls, calls) << "the block that ends the bypass meets the load";
+    release.set_value();
+    loader.join();
+
+    rig.probe()->events.clear();
+    block(false);
+    const std::vector<ProbeModule::Event>& events = rig.probe()->events;
+    const auto cut = [](const ProbeModule::Event& e)
+    { return e.type == AM_MidiEventType::kAllNotesOff && e.key == AM_MidiEventType::kAllSoundCut; };
+    const auto played =
+        std::find_if(events.begin(), events.end(),
+                     [](const ProbeModule::Event& e) { return e.type == AM_MidiEventType::kNote; });
+    ASSERT_NE(played, events.end()) << "the note played as the bypass ended";
+    EXPECT_EQ(played->key, 64.0f);
+    EXPECT_EQ(std::count_if(events.begin(), played, cut), AM_MidiEventType::kChannels)
+        << "every channel's notes end before the block's own events";
+    EXPECT_EQ(std::count_if(events.begin(), played,
+                            [](const ProbeModule::Event& e)
+                            { return e.type == AM_MidiEventType::kPitchBend; }),
+              1)
+        << "the bend let back while bypassed";
+    EXPECT_EQ(std::count_if(played, events.end(), cut), 0);
+    EXPECT_EQ(voices->keysDown(0, 60), 0) << "the note held before the bypass ended";
+    EXPECT_EQ(voices->keysDown(0, 64), 1) << "the note played after it sounds";
 }
 
 } // namespace
