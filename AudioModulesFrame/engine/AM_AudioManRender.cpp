@@ -87,7 +87,7 @@ void AM_AudioMan::render()
         rendering.store(false, std::memory_order_relaxed);
         return;
 #endif
-        resetCounter = 0;
+        resetCounter.store(0, std::memory_order_relaxed);
         if (!enterPatch())
         {
             renderWhileLoading();
@@ -177,10 +177,12 @@ bool AM_AudioMan::enterPatch()
         ++patchDepth;
         return true;
     }
-    // Paired with the loader's raising of presetLoading before it reads
-    // patchRunning: one of the two sees the other.
+    // Paired with the loader's raising of presetLoading (and a reset's of
+    // patchResets) before it reads patchRunning: one of the two sees the
+    // other.
     patchRunning.store(true, std::memory_order_seq_cst);
-    if (presetLoading.load(std::memory_order_seq_cst) > 0)
+    if (presetLoading.load(std::memory_order_seq_cst) > 0 ||
+        patchResets.load(std::memory_order_seq_cst) > 0)
     {
         patchRunning.store(false, std::memory_order_seq_cst);
         return false;
@@ -324,7 +326,7 @@ int32_t AM_AudioMan::renderMultiChannelBlock(bool withFade)
             rendering.store(false, std::memory_order_relaxed);
         return 0;
     }
-    resetCounter = 0;
+    resetCounter.store(0, std::memory_order_relaxed);
     if (!enterPatch())
     {
         renderWhileLoading();
@@ -414,8 +416,23 @@ void AM_AudioMan::loadBlockSettings()
 
 void AM_AudioMan::reset()
 {
-    // The chunks put off ran before the reset (the host holds the
-    // processing while it resets).
+    // A host that resets (activates) the instance on its other thread while
+    // a block renders there: the block's end would overwrite half of what
+    // the reset set, and the modules would start afresh in the middle of
+    // their work. The reset waits for the block to leave the patch.
+    patchResets.fetch_add(1, std::memory_order_seq_cst);
+    struct ResetEnd
+    {
+        std::atomic<int32_t>& resets;
+        ~ResetEnd() { resets.fetch_sub(1, std::memory_order_seq_cst); }
+    } resetEnd{patchResets};
+    if (patchRunning.load(std::memory_order_seq_cst) &&
+        patchThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+    {
+        AM_STD::log("ALERT! AM_AudioMan::reset while rendering: it waits for the block");
+        waitForPatch();
+    }
+    // The chunks put off ran before the reset.
     {
         const AM_PatchHold hold(context);
         AM_runPendingChunks(context);
@@ -426,8 +443,8 @@ void AM_AudioMan::reset()
     // since the one that did it (a host that sets another rate before it
     // renders again): the modules prepare for the rate in their resets.
     const float rateHz = context ? context->sampleRate : 0.0f;
-    const bool done = resetCounter != 0 && rateHz == resetRateHz;
-    ++resetCounter;
+    const bool done =
+        resetCounter.fetch_add(1, std::memory_order_relaxed) != 0 && rateHz == resetRateHz;
     if (done)
         return;
     resetRateHz = rateHz;

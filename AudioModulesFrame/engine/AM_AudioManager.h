@@ -248,7 +248,10 @@ public:
     // (output count 0, input count 16) and the first 128 floats of the
     // second work buffer, sets the multichannel renderer's bus layout and
     // resets it, resets the main loop and takes its volume as the last
-    // master gain, so the next block does not ramp.
+    // master gain, so the next block does not ramp. Called on another thread
+    // while a block runs the patch, it first waits for the block to leave
+    // the patch (logged once), and blocks that begin before it is done
+    // render without the patch, as while a preset loads.
     virtual void reset();
     // Thread: user interface, when the host has stopped calling the render
     // (a suspend, a deactivation) and calls it no more until it starts
@@ -267,7 +270,7 @@ public:
     void resetForPlayStart();
     bool isPlayStartReset() override { return playStartResetting; }
     // Thread: any. Resets requested since the last rendered block.
-    int32_t getResetCount() const { return resetCounter; }
+    int32_t getResetCount() const { return resetCounter.load(std::memory_order_relaxed); }
     uint32_t getLatencyReportMask() const { return latencyReportMask; }
     // Thread: user interface. Which tick events report a latency change
     // (LatencyReport bits); the host-name rules set it too.
@@ -1107,6 +1110,8 @@ private:
     std::atomic<bool> patchRunning{false};
     std::atomic<std::thread::id> patchThread{};
     int32_t patchDepth = 0;
+    // The resets under way: while one is, no render enters the patch.
+    std::atomic<int32_t> patchResets{0};
     std::atomic<bool> bypassed{false};
     // Set while the tempo stays below kSlowTempo, so it is logged once.
     bool slowTempoReported = false;
@@ -1211,7 +1216,8 @@ private:
     int32_t inputLatencyCount = 0;
     float lastMasterGain = 0.0f;
     std::atomic<int32_t> activeModuleCountdown{0};
-    int32_t resetCounter = 0;
+    // Written by the render and by resets, which may come on another thread.
+    std::atomic<int32_t> resetCounter{0};
     // The context's sample rate at the last reset that did the work.
     float resetRateHz = 0.0f;
     // Set by a block of the direct path; the next buffered block starts its

@@ -13,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -386,6 +388,48 @@ TEST(RenderReset, ReportsTheLatencyAtOnceWhenTheMaskIsExactly4)
         rig.manager->reset();
         EXPECT_EQ(reports, mask == 4u ? 1 : 0) << mask;
     }
+}
+
+// A host that activates (resets) the instance on its user-interface thread
+// while its audio thread still renders a block: the reset cleared the
+// latency buffers and reset the patch's modules under the running block,
+// so its output was broken off and the modules started afresh in the middle
+// of their work. The reset now waits until the block has left the patch,
+// then does all of its work.
+TEST(ResetDuringRender, AResetOnAnotherThreadWaitsForTheBlockThatRuns)
+{
+    qxr_test::LogCapture log;
+    BlockRig rig;
+    rig.render(100);
+    std::atomic<bool> inBlock{false};
+    std::atomic<bool> resetDone{false};
+    bool firstChunk = true;
+    bool doneDuringBlock = true;
+    rig.probe()->onProcess = [&](uint32_t, uint32_t, AM_ProcessContext*)
+    {
+        if (!firstChunk)
+            return;
+        firstChunk = false;
+        // The test's own wait for the other thread, not the render's work.
+        qxr_test::ExpectedRenderFaults testWork;
+        inBlock.store(true);
+        while (!resetDone.load() && !log.contains("ALERT! AM_AudioMan::reset while rendering"))
+            std::this_thread::yield();
+        doneDuringBlock = resetDone.load();
+    };
+    std::thread audio([&]() { rig.render(100); });
+    while (!inBlock.load())
+        std::this_thread::yield();
+    rig.manager->reset();
+    resetDone.store(true);
+    audio.join();
+    EXPECT_FALSE(doneDuringBlock) << "the reset ran while the block ran the patch";
+    EXPECT_EQ(rig.manager->getResetCount(), 1);
+    EXPECT_EQ(rig.manager->getOutputLatencyCount(), 0);
+    EXPECT_EQ(rig.manager->getInputLatencyCount(), 16);
+    const size_t calls = rig.probe()->calls;
+    rig.render(100);
+    EXPECT_GT(rig.probe()->calls, calls) << "the next block runs the patch";
 }
 
 // ------------------------------------------------ base latency switch
