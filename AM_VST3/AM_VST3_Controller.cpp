@@ -286,7 +286,8 @@ bool AM_VST3_Processor::takeProgramChoice(int32_t program, int32_t& old)
     const int32_t bank = audioMan->getMidiBank();
     old = currentProgram.load();
     if (program == old && bank == currentProgramBank.load() &&
-        audioMan->getStateLoadCount() == currentProgramLoads.load())
+        audioMan->getStateLoadCount() == currentProgramLoads.load() &&
+        !currentProgramRefused.load())
         return false;
     currentProgram.store(program);
     currentProgramBank.store(bank);
@@ -295,7 +296,12 @@ bool AM_VST3_Processor::takeProgramChoice(int32_t program, int32_t& old)
 
 void AM_VST3_Processor::playProgram(int32_t program)
 {
-    audioMan->setMidiProgram(program, nullptr);
+    // A program of the bank that the engine refused (a block's choice while
+    // a state call or a load holds the state) still waits to be played; a
+    // number the bank has no program for plays nothing however often chosen.
+    char name[AM_AudioMan::kProgramNameBytes];
+    const bool applied = audioMan->setMidiProgram(program, nullptr);
+    currentProgramRefused.store(!applied && audioMan->getMidiProgramName(program, name));
     currentProgramLoads.store(audioMan->getStateLoadCount());
 }
 
@@ -309,6 +315,7 @@ void AM_VST3_Processor::adoptLoadedProgram()
         if (audioMan->getMidiProgramName(program, name) && std::strcmp(name, loaded) == 0)
             found = program;
     currentProgram.store(found);
+    currentProgramRefused.store(false);
     currentProgramBank.store(audioMan->getMidiBank());
     currentProgramLoads.store(audioMan->getStateLoadCount());
 }

@@ -366,6 +366,7 @@ void AM_VST3_Processor::forgetHostChoices()
     inputArrangement2 = SpeakerArr::kStereo;
     outputArrangement = SpeakerArr::kStereo;
     currentProgram.store(kNoProgram);
+    currentProgramRefused.store(false);
     currentProgramBank.store(0);
     for (std::atomic<uint8_t>& value : controllerValues)
         value.store(0, std::memory_order_relaxed);

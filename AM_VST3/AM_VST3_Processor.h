@@ -446,10 +446,12 @@ private:
     void selectProgram(int32_t program);
     // Takes the host's choice of a program; true when it names another
     // program than the last choice, or the same one after another sound was
-    // loaded (a state, a preset file), old set to the last choice's number.
+    // loaded (a state, a preset file) or when the engine refused it, old set
+    // to the last choice's number.
     bool takeProgramChoice(int32_t program, int32_t& old);
     // Applies the chosen program and notes the engine's load count that
-    // it leaves, so that only a later load makes the same choice new.
+    // it leaves, so that only a later load (or the engine's refusal of a
+    // program its bank has) makes the same choice new.
     void playProgram(int32_t program);
     // After a state load: the program of the engine's current bank whose
     // name the loaded preset carries becomes the current program (none
@@ -518,6 +520,9 @@ private:
     std::atomic<int32_t> currentProgramBank{0};
     // The engine's state load count after that program was applied.
     std::atomic<uint32_t> currentProgramLoads{0};
+    // Set when the engine refused to apply that program, which its bank
+    // has: the same choice made again applies it.
+    std::atomic<bool> currentProgramRefused{false};
     // The block's note-ons as collectNoteStarts found them; audio thread
     // only.
     struct NoteStart

@@ -8,6 +8,7 @@
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "Vst3TestFixture.h"
 
+#include "presets/AM_PresetStateCodec.h"
 #include "support/FactoryBank.h"
 #include "support/TempDir.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,6 +237,43 @@ TEST_F(Vst3MidiPrograms, TheProgramParameterFollowsTheLoadedSound)
         ASSERT_EQ(choose(*reopened, 1.0 / 127.0), kResultOk);
         EXPECT_EQ(swingOf(*reopened), 5.0f);
     }
+}
+
+// A program chosen in a block while the host saves its session on its other
+// thread (the state call holds the state meanwhile) does not apply: the
+// sound stays. The choice was taken as made all the same, so the host went
+// on showing the program and choosing it again did nothing; it played only
+// after another program was chosen. Made again, it now applies.
+TEST_F(Vst3MidiPrograms, AProgramChoiceThatDidNotApplyAppliesWhenMadeAgain)
+{
+    qxr_test::writeSwingPrograms(presets("MIDI Programs"));
+    using namespace vst3test;
+    Instance instance("vst3-testhost", true, false);
+    instance.setup();
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const int32_t swing = engine.findParameterID("PCore", "Swing");
+    AM_PresetStateCodec* codec = AM_Presets::findStateCodec(*engine.getParaMan());
+    ASSERT_NE(codec, nullptr);
+    const auto chooseInABlock = [&instance](double value)
+    {
+        std::thread audio(
+            [&instance, value]()
+            {
+                instance.inChanges.clear();
+                instance.inChanges.set(AM_VST3_Processor::kProgramID, value);
+                EXPECT_EQ(instance.process(16), kResultOk);
+                instance.inChanges.clear();
+            });
+        audio.join();
+    };
+    {
+        const std::lock_guard<AM_STD::RecursiveMutex> saving(codec->getStateLock());
+        chooseInABlock(1.0 / 127.0);
+    }
+    ASSERT_EQ(engine.getParameterValue(swing, false), 0.0f) << "the choice met the state call";
+    chooseInABlock(1.0 / 127.0);
+    EXPECT_EQ(engine.getParameterValue(swing, false), 20.0f);
+    EXPECT_EQ(instance.controller->getParamNormalized(AM_VST3_Processor::kProgramID), 1.0 / 127.0);
 }
 
 // The host's program list: the factory bank's names in bank order, then
