@@ -227,7 +227,9 @@ public:
     virtual void setGate(bool on, int32_t voice, bool force);
 
     // Thread: audio. A note start (kinds 1 and 3) of a voice, by Restart;
-    // with the extended flag clear it only restarts the fade.
+    // with the extended flag clear it only restarts the fade. In the mode
+    // "single" the shared LFO restarts at the first note after silence: one
+    // that message 82 announced, or a start (kind 1) while no voice sounds.
     void onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context);
     // Thread: audio. At the first note start (kind 1) after the host started
     // playing: the state of every voice that is not heard (and of the one
@@ -420,6 +422,9 @@ private:
                         float level, float* const* lanes);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
+    // Whether a voice other than except may be heard now (except -1: any
+    // voice).
+    bool voiceHeardBut(int32_t except, const AM_ProcessContext& context) const;
     // What restartVoice restarts of the state, without the gate.
     void restartState(AM_LfoVoiceState* voiceState);
     // A restarted four-output voice is in a cycle of its own, which its

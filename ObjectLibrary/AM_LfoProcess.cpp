@@ -680,7 +680,12 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             restartVoice(s, p, voice);
             break;
         case kRestartSingle:
-            if (firstNoteFlag == 0)
+            // The voice circuit of the product's layout sends no message 82:
+            // a note started while no voice sounds (nor this one, which a
+            // retriggered note would still sound on) is the first one all the
+            // same.
+            if (firstNoteFlag == 0 &&
+                !(kind == AM_GateEvent::kStart && context && !voiceHeardBut(-1, *context)))
             {
                 if (lastGateOnBlock - block < 8 && lastGateOnBlock != 0)
                     setGate(true, voice, true);
@@ -710,9 +715,7 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
     if (context.hostPlayStarts == playStartsSeen)
         return;
     playStartsSeen = context.hostPlayStarts;
-    bool anyHeard = false;
-    for (int32_t v = 0; v < voices; ++v)
-        anyHeard = anyHeard || (v != voice && context.voiceHeard(v));
+    const bool anyHeard = voiceHeardBut(voice, context);
     // The shared LFO of the mode "single" lives in voice 0's state: the
     // voices still heard play it on, so it starts afresh only when none is.
     const AM_LfoParams* p = getLfoParams();
@@ -737,6 +740,14 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
         pendingRestartVoice = -1;
         sharedEndBlock = 0;
     }
+}
+
+bool AM_Lfo::voiceHeardBut(int32_t except, const AM_ProcessContext& context) const
+{
+    for (int32_t v = 0; v < voices; ++v)
+        if (v != except && context.voiceHeard(v))
+            return true;
+    return false;
 }
 
 void AM_Lfo::startCycleAfresh(AM_LfoVoiceState* s)

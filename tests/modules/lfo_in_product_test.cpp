@@ -209,6 +209,40 @@ TEST(LfoInTheProduct, ASyncedSwungNoteRunsInStepWithANoteOfAnEarlierCycle)
         EXPECT_NEAR(voices[1]->outputs[k], voices[0]->outputs[k], 1e-4) << "output " << k;
 }
 
+// The Restart mode "single", the square gating the voices as above (Sync
+// "1s": the voices sound for half a second from each restart): the one LFO
+// all voices share starts its cycle at the first note after silence, here
+// after it ran on for a while with no note, however long it ran; a note
+// played while another sounds joins it where it is. The shared LFO never
+// restarted at a first note in the product, whose voice circuit sends no
+// message that a first note started, so a phrase began wherever the LFO
+// had wandered to.
+TEST(LfoInTheProduct, TheSharedLfoStartsItsCycleAtTheFirstNoteAfterSilence)
+{
+    ProductRig rig;
+    gateTheVoiceByTheSquare(rig, -2.0f);
+    rig.set("LFO1", "Trig", static_cast<float>(AM_Lfo::kRestartSingle));
+    const size_t halfCycle = 24000;
+    const size_t run = 480; // 10 ms: longer than the two notes' near cancellations
+    for (const size_t standing : {size_t{17664}, size_t{31232}})
+    {
+        SCOPED_TRACE(standing);
+        rig.play(standing, 256);
+        const size_t noteAt = rig.recordedLeft.size();
+        rig.noteOn(96.0f);
+        rig.play(8192, 256);
+        rig.noteOn(84.0f); // joins the sounding note's cycle
+        rig.play(2 * halfCycle, 256);
+        const size_t quiet = quietFrom(rig.recordedLeft, noteAt + 960, run);
+        EXPECT_NEAR(static_cast<double>(quiet), static_cast<double>(noteAt + halfCycle), 8.0);
+        rig.noteOff(96.0f);
+        rig.noteOff(84.0f);
+        for (int32_t block = 0; block < 2000 && rig.soundingVoices() != 0; ++block)
+            rig.play(256, 256);
+        ASSERT_EQ(rig.soundingVoices(), 0);
+    }
+}
+
 // An envelope that the LFO triggers, the LFO restarting each note at a
 // random point of its cycle (Sync "1s": 1 Hz): a note whose LFO starts in
 // the rising part sounds at once; one whose LFO starts in the falling part
