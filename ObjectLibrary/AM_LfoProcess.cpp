@@ -7,6 +7,7 @@
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -14,6 +15,9 @@
 
 namespace
 {
+
+// The 16-sample blocks of a chunk, four control ticks each.
+constexpr uint32_t kBlocksPerChunk = kModValuesPerChunk / 4;
 
 // The part of a tempo-synced rate that the tempo gives: seconds per sample
 // x step samples x bpm / 60, or 0 when the tempo is not positive and finite.
@@ -656,12 +660,17 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             s->halfCycleFlag = 0;
             s->latchedSymmetry = -1.0f;
             // The gate of the place the resync takes (the cycle position
-            // under the Phase offset and the swing split).
+            // under the Phase offset and the swing split): that of the
+            // note's own block, which may lie in another part of the cycle
+            // than its chunk's start.
             bool on = false;
             if (fourOutputs)
             {
+                const double into =
+                    context ? 4.0 * std::min<uint32_t>(context->gateBlock, kBlocksPerChunk - 1)
+                            : 0.0;
                 const double phase = context ? songPhase(rateIncrement(p, p->Rate, context), 0.0,
-                                                         context, 4.0, 0.0, kCyclesPerTurn)
+                                                         context, 4.0, into, kCyclesPerTurn)
                                              : 0.0;
                 on = risesAt(p, phase);
             }

@@ -257,6 +257,10 @@ struct AM_ProcessContext
     bool voiceHeard(int32_t v) const { return v >= kContextVoices || voiceAudible[v] != 0; }
     uint32_t shownVoice = 0;
     AM_GateEventChain* gateChain = nullptr;
+    // The 16-sample block of the chunk at which the note start whose gate
+    // event is on its way begins (set by the voice circuit before it sends
+    // the event), so that a module can place the note in its chunk.
+    uint32_t gateBlock = 0;
 
     // The module whose put-off chunks wait to run (null: none).
     AM_PendingChunks* pendingChunks = nullptr;

@@ -253,6 +253,7 @@ void AM_VoiceCircuit::processVoiceInChunk(int32_t v, uint32_t first, uint32_t bl
                 processVoice(v, first, static_cast<uint32_t>(e), record, context, true, true);
             finishDeferredVoices(context);
         }
+        context->gateBlock = first + static_cast<uint32_t>(e);
         runScheduledChange(v, e, context);
         processVoice(v, first + static_cast<uint32_t>(e), static_cast<uint32_t>(n - e), record,
                      context, d.state == voiceData::idle, v == currentVoice);

@@ -209,6 +209,54 @@ TEST(LfoInTheProduct, ASyncedSwungNoteRunsInStepWithANoteOfAnEarlierCycle)
         EXPECT_NEAR(voices[1]->outputs[k], voices[0]->outputs[k], 1e-4) << "output " << k;
 }
 
+// An envelope that the LFO triggers, the LFO synced to 1/16 at 120 bpm (a
+// cycle of 6,000 samples at 48 kHz, its falling part from 3,000 on) with the
+// Restart mode "sync": a note the host places just inside the falling part
+// stays silent until the next cycle starts, and one just before it sounds
+// at once. The note's gate was that of its chunk's start, so a note a few
+// samples into the falling part of a chunk that started in the rising part
+// sounded at once (the envelope started and was let go in the same call).
+TEST(LfoInTheProduct, ASyncedNoteInTheFallingPartTriggersNoEnvelope)
+{
+    struct Case
+    {
+        int32_t intoFalling; // samples from the middle of the cycle to the note
+        int32_t offset;      // of the note in its host block of one chunk
+    };
+    const Case cases[] = {{4, 16},   {16, 32}, {40, 48},  {4, 48},
+                          {200, 48}, {-4, 48}, {-40, 16}, {-4, 0}};
+    constexpr size_t kHalfCycle = 3000;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.intoFalling << " into the falling part, offset " << c.offset);
+        ProductRig rig;
+        rig.set("LFO1", "Sync", 2.0f);
+        rig.set("LFO1", "Trig", static_cast<float>(AM_Lfo::kRestartSync));
+        rig.set("ENV1", "Trig", 2.0f); // LFO1
+        rig.set("ENV1", "Atk", 0.0f);
+        rig.set("ENV1", "Sus", 100.0f);
+        rig.set("Delay1", "SVol", 0.0f);
+        rig.play(4096, 64);
+        const double quartersPerSample = 120.0 / 60.0 / 48000.0;
+        const double noteSample = 2.0 / quartersPerSample + kHalfCycle + c.intoFalling;
+        setCurrentQuarter(rig.context, (noteSample - c.offset) * quartersPerSample, 0.0, 1);
+        const size_t noteAt = rig.recordedLeft.size() + static_cast<size_t>(c.offset);
+        rig.noteOn(60.0f, 100.0f, c.offset);
+        rig.play(64 * 60, 64);
+        // Up to a block before the next cycle's start, or over the first
+        // 200 samples of a note that rises.
+        const size_t window = c.intoFalling > 0 ? kHalfCycle - c.intoFalling - 64 : 200;
+        double peak = 0.0;
+        for (size_t i = noteAt; i < noteAt + window; ++i)
+            peak = std::max(peak, static_cast<double>(std::fabs(rig.recordedLeft[i])));
+        if (c.intoFalling > 0)
+            EXPECT_LT(peak, 0.001);
+        else
+            EXPECT_GT(peak, 0.05);
+    }
+}
+
 // The Restart mode "single", the square gating the voices as above (Sync
 // "1s": the voices sound for half a second from each restart): the one LFO
 // all voices share starts its cycle at the first note after silence, here
