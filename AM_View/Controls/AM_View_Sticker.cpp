@@ -96,13 +96,18 @@ void AM_View_Sticker::setText(const char* text)
 
 void AM_View_Sticker::connectParameterPort(int32_t i, ParamInfo* parameter)
 {
+    // The base hands the parameter's present text over while it connects:
+    // the capacity and the buffer that take it must be the new block's by
+    // then, or the sticker would show nothing until the text next changes.
+    const PortDefinition* definition = getPortDefinition(i);
+    if (i == kTextPort && parameter && definition && definition->accepts(parameter->type))
+    {
+        const auto capacity = static_cast<int32_t>(std::clamp(parameter->maxValue, 0.0f, 65536.0f));
+        if (capacity > textCapacity && capacity > kShortCapacity)
+            longText.assign(static_cast<size_t>(capacity), '\0');
+        textCapacity = capacity;
+    }
     AM_FontControl::connectParameterPort(i, parameter);
-    if (i != kTextPort || !parameter || getParamInfo(kTextPort) != parameter)
-        return;
-    const auto capacity = static_cast<int32_t>(std::clamp(parameter->maxValue, 0.0f, 65536.0f));
-    if (capacity > textCapacity && capacity > kShortCapacity)
-        longText.assign(static_cast<size_t>(capacity), '\0');
-    textCapacity = capacity;
 }
 
 void AM_View_Sticker::setParameterValue(int32_t i, const void* value)

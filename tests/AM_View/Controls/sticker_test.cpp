@@ -262,6 +262,25 @@ TEST_F(Stickers, TextBlocksWithoutTerminatorAreCopiedWithinTheCapacity)
     EXPECT_TRUE(log.contains(" new paramLongText: '"));
 }
 
+// The editor opens (or the skin is read again) over a sound whose notes
+// were written before: each sticker shows its note as soon as its port is
+// bound, and the dialog opens on it.
+TEST_F(Stickers, TheTextKeptInTheParameterShowsAsThePortIsBound)
+{
+    std::snprintf(provider.block(shortText).data(), 32, "%s", "kept note");
+    std::snprintf(provider.block(longText).data(), 100, "%s", "a longer note kept with the sound");
+    AM_View_Sticker& small = sticker(shortText);
+    EXPECT_STREQ(small.getText(), "kept note");
+    small.setProperty("textEditable", 0, "YES");
+    small.mouseDoubleClick({}, 0);
+    ASSERT_EQ(views().dialogs.size(), 1u);
+    EXPECT_STREQ(views().dialogs[0].buffer, "kept note");
+
+    AM_View_Sticker& big = sticker(longText);
+    ASSERT_NE(big.getLongText(), nullptr);
+    EXPECT_STREQ(big.getLongText(), "a longer note kept with the sound");
+}
+
 // The image name's parameter may be a text block of any size: the name
 // is read within the block and sent as a block of its size.
 TEST_F(Stickers, ImageNamesAreReadAndSentWithinTheBlockOfTheirParameter)
