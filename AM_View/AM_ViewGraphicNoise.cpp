@@ -175,6 +175,15 @@ bool AM_View_PNoise::noiseLevels(AM_Context* context, float zx, float zy, float 
     if (!context || !context->getPixels() || w <= 0 || h <= 0)
         return false;
     const double step = 1.0 / std::max(w, h);
+    // An Alpha of 0 divides the amplitude of every octave after the first by
+    // 0, which would leave nothing finite to normalise and paint one flat
+    // level. The pattern taken is the one a divisor falling to 0 tends to:
+    // the finest octave alone, the normalisation below scaling its
+    // amplitude away as it does any other.
+    const bool finestOnly = a == 0.0f && n > 1;
+    double finest = 1.0;
+    for (int i = 1; finestOnly && i < n; ++i)
+        finest *= b;
     levels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     double lo = 1.0;
     double hi = 0.0;
@@ -182,7 +191,8 @@ bool AM_View_PNoise::noiseLevels(AM_Context* context, float zx, float zy, float 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const double v = perlinNoise2D(x * step * zx, y * step * zy, a, b, n);
+            const double v = finestOnly ? noise2(x * step * zx * finest, y * step * zy * finest)
+                                        : perlinNoise2D(x * step * zx, y * step * zy, a, b, n);
             raw[static_cast<size_t>(y) * w + x] = v;
             lo = std::min(lo, v);
             hi = std::max(hi, v);

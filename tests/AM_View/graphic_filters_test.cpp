@@ -588,6 +588,37 @@ TEST_F(FilterRig, OctavesPastTheInspectorsRangePaintAsItsEnds)
     EXPECT_NE(painted("9"), painted("1"));
 }
 
+// The inspector lets Alpha, the divisor from one octave's amplitude to the
+// next, go down to 0. There the octaves after the first have no finite
+// amplitude: the pattern is the one a divisor just above 0 paints (the
+// finest octave, the renderings scaling the amplitude away), not one flat
+// grey.
+TEST_F(FilterRig, AnAlphaOfZeroPaintsThePatternOfADivisorJustAboveIt)
+{
+    auto painted = [&](const char* alpha)
+    {
+        AM_View_Pane& scene = pane({0, 0, 32, 32});
+        square(scene, {0, 0, 32, 32}, 0xFFFFFFFFu);
+        auto& noise = filter<AM_View_PNoise>(scene, "PNoise");
+        noise.setProperty("Alpha", 0, alpha);
+        noise.setProperty("Octaves", 0, "4");
+        AM_AGG_Context target(32, 32);
+        paint(scene, target);
+        scene.showForLayer(false, kAllLayers, false);
+        std::vector<int> greys;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                greys.push_back(pixel(target, x, y)[0]);
+        return greys;
+    };
+    const std::vector<int> zero = painted("0");
+    const std::vector<int> near = painted("0.001");
+    EXPECT_LT(*std::min_element(zero.begin(), zero.end()), 60);
+    EXPECT_GT(*std::max_element(zero.begin(), zero.end()), 200);
+    for (size_t k = 0; k < zero.size(); ++k)
+        ASSERT_NEAR(zero[k], near[k], 2) << "pixel " << k;
+}
+
 TEST_F(FilterRig, TheGradientRenderingTakesItsColoursScaledByThePixelsAlpha)
 {
     AM_View_Pane& scene = pane({0, 0, 48, 48});
