@@ -213,6 +213,10 @@ void AM_View_Sticker::showForLayer(bool show, uint32_t layerBits, bool siblings)
 {
     if (show && movable && !placed && (state & AM_ControlState::kEditMode) == 0)
     {
+        // Hidden until a tick places it: a sticker made movable or bound to
+        // its position after its first tick has left the chain by then, and
+        // joins it again for that tick.
+        setTimer(true);
         AM_FontControl::showForLayer(false, layerBits, false);
         if (siblings)
             if (AM_ViewControl* sibling = getNextControl())

@@ -333,6 +333,30 @@ TEST_F(Stickers, TheFirstTickPlacesAMovableStickerInsideItsPaneAndShowsIt)
     EXPECT_FALSE(s.hasTimer());
 }
 
+// A sticker that was neither movable nor bound to a position when the
+// editor's first tick ran, and that the skin editor makes so afterwards:
+// hidden when its pane's page is shown again, it is placed and shown by
+// the next tick, as it would be had the skin been read that way.
+TEST_F(Stickers, AStickerMadeMovableAfterItsFirstTickIsPlacedWhenShownAgain)
+{
+    AM_View_Sticker& s = sticker();
+    viewMan->updateTimerChain();
+    viewMan->timer();
+    ASSERT_FALSE(s.hasTimer()) << "a plain sticker leaves the chain";
+    viewMan->setEditMode(true);
+    bindPositions(s);
+    setValue(x, 30.0f);
+    setValue(y, 20.0f);
+    s.setProperty("Movable", 0, "YES");
+    viewMan->setEditMode(false);
+    area->showForLayer(false, kAllLayers, false);
+    area->showForLayer(true, kAllLayers, false);
+    viewMan->timer();
+    EXPECT_TRUE(s.isPlaced());
+    EXPECT_TRUE(s.isVisible(true));
+    EXPECT_EQ(*s.getRect(), (AM_Rect{130, 70, 40, 20}));
+}
+
 TEST_F(Stickers, DragsStopAtThePaneEdgesAndSendPaneRelativePositions)
 {
     AM_View_Sticker& s = sticker();
