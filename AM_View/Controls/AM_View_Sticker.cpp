@@ -57,6 +57,13 @@ size_t imageBlockBytes(const ParamInfo* parameter)
     return static_cast<size_t>(std::clamp(parameter->maxValue, 1.0f, 65536.0f));
 }
 
+// The most characters of an image name the block holds: longer names are
+// stored cut to this length.
+size_t imageNameRoom(const ParamInfo* parameter)
+{
+    return std::min<size_t>(AM_View_Sticker::kImageNameBytes, imageBlockBytes(parameter)) - 1;
+}
+
 // A number of a script line, read without the locale; 0 when there is none.
 float readFloat(const char* text)
 {
@@ -139,7 +146,7 @@ void AM_View_Sticker::setParameterValue(int32_t i, const void* value)
         char name[kImageNameBytes + 1] = {};
         const size_t limit = std::min<size_t>(kImageNameBytes, imageBlockBytes(getParamInfo(i)));
         std::memcpy(name, value, strnlen(static_cast<const char*>(value), limit));
-        selectImageByName(name);
+        selectImageByName(name, imageNameRoom(getParamInfo(i)));
     }
     else if (i == kXPort || i == kYPort)
     {
@@ -254,7 +261,7 @@ bool AM_View_Sticker::loads(AM_PngGraphic* image)
     return image && !image->loadOnce();
 }
 
-void AM_View_Sticker::selectImageByName(const char* name)
+void AM_View_Sticker::selectImageByName(const char* name, size_t cutLength)
 {
     AM_MultiFrameGraphic* frames = strip(false);
     if (!frames)
@@ -267,6 +274,19 @@ void AM_View_Sticker::selectImageByName(const char* name)
             selectedImage = i;
             return;
         }
+    // A name that fills its block may be a longer one stored cut: the first
+    // image whose name begins with it is the one that was chosen.
+    const size_t length = std::strlen(name);
+    if (length > 0 && length == cutLength)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            if (AM_PngGraphic* image = imageAt(i);
+                image && image->getFileName().compare(0, length, name) == 0)
+            {
+                selectedImage = i;
+                return;
+            }
+    }
     if (name[0] != 0)
         return;
     for (int32_t i = 0; i < n; ++i)
@@ -291,8 +311,7 @@ void AM_View_Sticker::sendImageName(const std::string& fileName, bool asUndoStep
     // The block the parameter takes whole, the name (at most an image
     // name's length) and zeros after it.
     std::vector<char> block(imageBlockBytes(parameter), '\0');
-    const size_t room = std::min<size_t>(kImageNameBytes, block.size()) - 1;
-    std::copy_n(fileName.data(), std::min(fileName.size(), room), block.data());
+    std::copy_n(fileName.data(), std::min(fileName.size(), imageNameRoom(parameter)), block.data());
     if (asUndoStep)
         changeAsUndoStep(kImagePort, block.data());
     else

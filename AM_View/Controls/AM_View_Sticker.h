@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_FontControl.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,7 +96,9 @@ private:
     int32_t imageCount(bool logWrongType) const;
     AM_PngGraphic* imageAt(int32_t i) const;
     static bool loads(AM_PngGraphic* image);
-    void selectImageByName(const char* name);
+    // The frame of that file name; a name of cutLength characters (what
+    // the name's block holds) also finds the first frame it begins.
+    void selectImageByName(const char* name, size_t cutLength);
     // The name through port 1; as one step of the undo history when the
     // user chose it.
     void sendImageName(const std::string& fileName, bool asUndoStep);

@@ -302,6 +302,40 @@ TEST_F(Stickers, ImageNamesAreReadAndSentWithinTheBlockOfTheirParameter)
     EXPECT_EQ(s.getSelectedImage(), -1) << "no image has that name";
 }
 
+// An image whose file name is longer than the name parameter holds is
+// stored cut to the block; read back (a preset or the host's state loaded,
+// the editor opened again) the cut name still finds that image, whether
+// the skin bound a block of an image name's size or a smaller one.
+TEST_F(Stickers, AnImageNameCutToItsBlockFindsItsImageWhenReadBack)
+{
+    const std::string longName =
+        "04_Balloons and confetti for the birthday party, in bright colours.png";
+    for (const int32_t parameter : {image, shortText})
+    {
+        AM_View_Sticker& chooser = sticker();
+        AM_MultiFrameGraphic& frames = strip(chooser);
+        frames.add(new AM_AGG_Graphic(
+            viewMan.get(),
+            qxr_test::writeTestPng(images, longName, qxr_test::rgbaImage(1, 1, {0x00FF00FF})),
+            longName.c_str(), 0));
+        chooser.connectParameterPort(AM_View_Sticker::kImagePort,
+                                     provider.getParamInfo(parameter, false));
+        AM_MenuEntry balloons;
+        balloons.command =
+            AM_menuCommand(AM_View_Sticker::kFirstImage + 3, AM_EditMenuCmd_ControlSpecific);
+        chooser.handleMenuCommand({}, AM_MenuType_EditMenu, 4, &balloons);
+        ASSERT_LT(provider.text(parameter).size(), longName.size()) << "stored cut";
+
+        AM_View_Sticker& reader = sticker();
+        reader.setGraphic(&frames, 0);
+        reader.connectParameterPort(AM_View_Sticker::kImagePort,
+                                    provider.getParamInfo(parameter, false));
+        EXPECT_EQ(reader.getSelectedImage(), 3) << provider.text(parameter);
+        reader.setParameterValue(AM_View_Sticker::kImagePort, "04_Balloons");
+        EXPECT_EQ(reader.getSelectedImage(), -1) << "a shorter name is no cut one";
+    }
+}
+
 TEST_F(Stickers, UnsetPositionsAreIgnoredAndOthersArePaneRelative)
 {
     AM_View_Sticker& s = sticker();
