@@ -112,6 +112,11 @@ AM_ViewControl* AM_ViewControl::clone(bool siblings, AM_ViewControl* newParent, 
         if (own.formatter && parameter->type == own.parameter->type)
             copy->ports[static_cast<size_t>(i)].formatter = own.formatter;
         copy->connectParameterPort(i, parameter);
+        // A port a snapshot dial moved to a snapshot's copy keeps its offset
+        // in the copy: the copy follows the dial, and the skin names the
+        // parameter of snapshot 0 for it as for its source.
+        if (copy->ports[static_cast<size_t>(i)].parameter == parameter)
+            copy->ports[static_cast<size_t>(i)].base = own.base;
     }
     // A copy that keeps its original's parameters keeps the lines naming
     // parameters the engine lacks too; the other clone modes leave a port

@@ -110,6 +110,31 @@ TEST_F(SnapshotDial, SelectingMovesTheControlsOfTheParametersToTheSnapshotsCopie
     EXPECT_EQ(pad.getPort(1)->parameter->ParamID, static_cast<uint32_t>(first + 1));
 }
 
+// A control copied in the skin editor while the dial shows snapshot 2 is
+// a control of the snapshot parameters like its source: it shows snapshot
+// 2's copy of its parameter, follows the dial to the others, and the skin
+// names the parameter itself, not that copy.
+TEST_F(SnapshotDial, ACopyMadeWhileASnapshotIsShownFollowsTheDial)
+{
+    Dial& d = dial();
+    AM_View_XY& pad = boundTo<AM_View_XY>("Snap", "V0", {200, 0, 50, 50});
+    d.mouseDown(ring(2), 0);
+    ASSERT_EQ(pad.getPort(0)->parameter->ParamID, static_cast<uint32_t>(first + 8));
+    viewMan->setEditMode(true);
+    viewMan->setCloneMode(1); // the copy takes the next parameter, V1
+    AM_ViewControl* copy = pad.clone(false, nullptr, 60, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getPort(0)->parameter->ParamID, static_cast<uint32_t>(first + 9));
+    std::string script;
+    copy->outputControl(&script);
+    EXPECT_NE(script.find("module='Snap' parameter='V1'"), std::string::npos) << script;
+    viewMan->setEditMode(false);
+    d.mouseDown(ring(1), 0);
+    EXPECT_EQ(copy->getPort(0)->parameter->ParamID, static_cast<uint32_t>(first + 5));
+    d.mouseDown(ring(0), 0);
+    EXPECT_EQ(copy->getPort(0)->parameter->ParamID, static_cast<uint32_t>(first + 1));
+}
+
 TEST_F(SnapshotDial, TurningFollowsAutoSelectAndTheWheelStepsOnePosition)
 {
     Dial& d = dial();
