@@ -11,6 +11,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 
+#include <array>
 #include <cstdint>
 
 class AM_View_Interface;
@@ -82,6 +83,23 @@ public:
     int32_t getAlias(int32_t j) const { return aliases[j]; }
     bool hasScrapBook() const { return scrapBookFilled != 0; }
 
+    // The snapshot parameters and their aliases, as the skin editor's undo
+    // history keeps them.
+    struct ParameterList
+    {
+        int32_t count = 0;
+        std::array<int32_t, kMaxParameters> parameters{};
+        std::array<int32_t, kMaxParameters> aliases{};
+        bool operator==(const ParameterList&) const = default;
+    };
+    ParameterList getParameterList() const;
+    // Takes the list over (a change in the skin editor, or its undo or
+    // redo) and moves the controls with it: those of a parameter the list
+    // leaves out show the parameter itself again, the others the selected
+    // snapshot by their aliases. The scrap book, kept by places in the list,
+    // is emptied.
+    void applyParameterList(const ParameterList& list);
+
 private:
     float valueOf(AM_View_Interface& face, int32_t parameter);
     bool isCopyable(AM_View_Interface& face, int32_t parameter);
@@ -91,7 +109,7 @@ private:
     void interpolate(bool clockwise);
     void showRingMenu(const AM_Point& point, int32_t index);
     void addParameterMenus(int32_t menu);
-    void removeParameter(int32_t parameter);
+    static void removeParameter(ParameterList& list, int32_t parameter);
     // Runs an entry of the skin-editor menu (kAutoSelect, kRemove or an
     // alias entry) on the list of parameters.
     void changeParameterList(int32_t entryValue, int32_t number);

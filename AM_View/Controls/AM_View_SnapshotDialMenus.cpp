@@ -30,6 +30,33 @@ int32_t command(int32_t value)
     return AM_menuCommand(value, AM_EditMenuCmd_ControlSpecific);
 }
 
+// A change of the dial's list of snapshot parameters as one step of the
+// skin editor's history: undone and redone, the list is put back through
+// the dial, so that the controls move with it as they did with the change.
+// The dial outlives the record (a deleted control is kept while its
+// deletion can be undone).
+class ParameterListUndo : public AM_UndoObject
+{
+public:
+    explicit ParameterListUndo(AM_View_SnapshotDial& changed)
+        : AM_UndoObject("SnapShotParam", changed.getViewMan()), dial(changed)
+    {
+    }
+    void begin() override { before = dial.getParameterList(); }
+    bool end() override
+    {
+        after = dial.getParameterList();
+        return !(after == before);
+    }
+    void undo() override { dial.applyParameterList(before); }
+    void redo() override { dial.applyParameterList(after); }
+
+private:
+    AM_View_SnapshotDial& dial;
+    AM_View_SnapshotDial::ParameterList before;
+    AM_View_SnapshotDial::ParameterList after;
+};
+
 } // namespace
 
 // ------------------------------------------------------------ scrap book
@@ -160,20 +187,20 @@ void AM_View_SnapshotDial::showRingMenu(const AM_Point& point, int32_t index)
     viewMan->showMenu(this, AM_MenuType_ControlMenu);
 }
 
-void AM_View_SnapshotDial::removeParameter(int32_t parameter)
+void AM_View_SnapshotDial::removeParameter(ParameterList& list, int32_t parameter)
 {
-    if (parameterCount < 1)
+    if (list.count < 1)
         return;
-    --parameterCount;
-    for (int32_t j = 0; j < parameterCount; ++j)
-        if (parameters[j] == parameter)
+    const auto last = static_cast<size_t>(--list.count);
+    for (size_t j = 0; j < last; ++j)
+        if (list.parameters[j] == parameter)
         {
-            parameters[j] = parameters[parameterCount];
-            aliases[j] = aliases[parameterCount];
+            list.parameters[j] = list.parameters[last];
+            list.aliases[j] = list.aliases[last];
             break;
         }
-    parameters[parameterCount] = -1;
-    aliases[parameterCount] = -1;
+    list.parameters[last] = -1;
+    list.aliases[last] = -1;
 }
 
 bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menuContext,
@@ -213,14 +240,7 @@ bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menu
         // the parameters and their aliases together.
         AM_ViewMan* viewMan = getViewMan();
         if (viewMan)
-        {
-            viewMan->beginUndo(new AM_ViewControl_FieldUndo(this, "SnapShotParam", &parameterCount,
-                                                            sizeof parameterCount));
-            viewMan->beginUndo(
-                new AM_ViewControl_FieldUndo(this, "SnapShotParam", parameters, sizeof parameters));
-            viewMan->beginUndo(
-                new AM_ViewControl_FieldUndo(this, "SnapShotParam", aliases, sizeof aliases));
-        }
+            viewMan->beginUndo(new ParameterListUndo(*this));
         changeParameterList(h, static_cast<int32_t>(chosen->ParamID));
         if (viewMan)
             viewMan->endUndo();
@@ -231,33 +251,63 @@ bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menu
 
 void AM_View_SnapshotDial::changeParameterList(int32_t entryValue, int32_t number)
 {
+    ParameterList list = getParameterList();
+    if (entryValue == kAutoSelect)
+    {
+        if (list.count < kMaxParameters)
+        {
+            list.parameters[static_cast<size_t>(list.count)] = number;
+            list.aliases[static_cast<size_t>(list.count)] = -1;
+            ++list.count;
+        }
+    }
+    else if (entryValue == kRemove)
+        removeParameter(list, number);
+    else
+        list.aliases[static_cast<size_t>(entryValue - kFirstAlias)] = number;
+    applyParameterList(list);
+}
+
+AM_View_SnapshotDial::ParameterList AM_View_SnapshotDial::getParameterList() const
+{
+    ParameterList list;
+    list.count = parameterCount;
+    std::copy(std::begin(parameters), std::end(parameters), list.parameters.begin());
+    std::copy(std::begin(aliases), std::end(aliases), list.aliases.begin());
+    return list;
+}
+
+void AM_View_SnapshotDial::applyParameterList(const ParameterList& list)
+{
     // The scrap book keeps values by their place in the list, which the
     // change gives to other parameters: nothing is left to paste.
     scrapBookFilled = 0;
     std::fill(std::begin(scrapBookHolds), std::end(scrapBookHolds), uint8_t{0});
-    if (entryValue == kAutoSelect)
-    {
-        if (parameterCount < kMaxParameters)
-        {
-            parameters[parameterCount] = number;
-            aliases[parameterCount] = -1;
-            ++parameterCount;
-        }
-    }
-    else if (entryValue == kRemove)
-        removeParameter(number);
-    else
-        aliases[entryValue - kFirstAlias] = number;
     // The controls follow the list at once: those of a parameter taken off
-    // it, which no later selection moves, show the parameter itself again,
-    // and the others the selected snapshot by their present aliases.
-    if (entryValue == kRemove)
+    // it, which no later selection moves, and those of one whose alias
+    // gives no copy of the selected snapshot (an alias taken back) show the
+    // parameter itself again; the others the selected snapshot by their
+    // present aliases.
+    const auto home = [this](int32_t parameter)
     {
-        uint32_t home = 0;
-        sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kRebase, static_cast<uint32_t>(number),
-                    &home);
-    }
+        uint32_t offset = 0;
+        sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kRebase, static_cast<uint32_t>(parameter),
+                    &offset);
+    };
+    const int32_t count = std::clamp(list.count, 0, kMaxParameters);
+    const auto listed = list.parameters.begin();
+    for (int32_t j = 0; j < parameterCount && j < kMaxParameters; ++j)
+        if (parameters[j] >= 0 &&
+            std::find(listed, listed + count, parameters[j]) == listed + count)
+            home(parameters[j]);
+    parameterCount = count;
+    std::copy(list.parameters.begin(), list.parameters.end(), std::begin(parameters));
+    std::copy(list.aliases.begin(), list.aliases.end(), std::begin(aliases));
+    for (int32_t j = 0; j < parameterCount; ++j)
+        if (parameters[j] >= 0 && (aliases[j] - parameters[j]) * static_cast<int32_t>(snapshot) < 0)
+            home(parameters[j]);
     selectSnapshot(static_cast<int32_t>(snapshot));
+    invalidate();
 }
 
 void AM_View_SnapshotDial::addParameterMenus(int32_t menu)

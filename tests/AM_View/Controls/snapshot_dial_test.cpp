@@ -336,6 +336,44 @@ TEST_F(SnapshotDial, ChangingTheListKeepsTheControlsOnTheSelectedSnapshot)
     EXPECT_EQ(pad.getPort(1)->parameter->ParamID, static_cast<uint32_t>(first + 1));
 }
 
+// Undone and redone, a change of the list leaves the controls as the
+// change itself does: back on the list, a parameter's controls show the
+// selected snapshot again; off it, the parameter itself.
+TEST_F(SnapshotDial, UndoingAChangeOfTheListMovesTheControlsWithIt)
+{
+    Dial& d = dial();
+    AM_View_XY& pad = boundTo<AM_View_XY>("Snap", "V0", {200, 0, 50, 50});
+    pad.connectParameterPort(1, engine.findParameter("Snap", "V2"));
+    d.mouseDown(ring(2), 0);
+    const auto shown = [&](int32_t port) { return pad.getPort(port)->parameter->ParamID - first; };
+    ASSERT_EQ(shown(0), 8u);
+    const auto choose = [&](int32_t command, const char* parameter)
+    {
+        AM_MenuEntry entry;
+        entry.command = (command << 16) | 5;
+        entry.data = reinterpret_cast<uint64_t>(engine.findParameter("Snap", parameter));
+        d.handleMenuCommand({}, 0x7FFFFFFF, 1, &entry);
+    };
+    choose(Dial::kRemove, "V0");
+    ASSERT_EQ(shown(0), 0u);
+    viewMan->undo();
+    EXPECT_EQ(d.getParameterCount(), 2);
+    EXPECT_EQ(shown(0), 8u) << "V0 is on the list again, at snapshot 2";
+    viewMan->redo();
+    EXPECT_EQ(shown(0), 0u);
+
+    choose(Dial::kAutoSelect, "V2"); // added, then given V6 as its alias
+    choose(Dial::kFirstAlias + 1, "V6");
+    ASSERT_EQ(shown(1), 10u);
+    viewMan->undo();
+    EXPECT_EQ(shown(1), 2u) << "without an alias V2 has only snapshot 0";
+    viewMan->undo();
+    EXPECT_EQ(shown(1), 2u);
+    viewMan->redo();
+    viewMan->redo();
+    EXPECT_EQ(shown(1), 10u);
+}
+
 TEST_F(SnapshotDial, TheSkinEditCommandsAddAliasAndRemoveParameters)
 {
     Dial& d = dial(false);
