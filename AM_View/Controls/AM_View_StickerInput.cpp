@@ -79,8 +79,11 @@ void AM_View_Sticker::receiveMessage(AM_Object* sender, uint32_t message, uint32
 {
     if (message == AM_ViewMsg::kTextInputDone)
     {
-        if ((state & AM_ControlState::kEditMode) != 0 || !getParamInfo(kTextPort) ||
-            textCapacity <= 0)
+        // A dialog cancelled (argument 1) sends nothing: the buffer it opened
+        // on may hold a text other than the parameter's (one typed in the
+        // skin editor), which Cancel must not store.
+        if (argument != 0 || (state & AM_ControlState::kEditMode) != 0 ||
+            !getParamInfo(kTextPort) || textCapacity <= 0)
         {
             invalidate();
             return;

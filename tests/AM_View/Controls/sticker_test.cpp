@@ -262,6 +262,27 @@ TEST_F(Stickers, TextBlocksWithoutTerminatorAreCopiedWithinTheCapacity)
     EXPECT_TRUE(log.contains(" new paramLongText: '"));
 }
 
+// The text dialog closed with Cancel or Escape changes nothing: not even
+// when the sticker still shows a text the skin designer typed on it in the
+// skin editor, which the dialog opened on.
+TEST_F(Stickers, ATextDialogCancelledLeavesTheParameterAlone)
+{
+    std::snprintf(provider.block(shortText).data(), 32, "%s", "kept note");
+    AM_View_Sticker& note = sticker(shortText);
+    note.setProperty("textEditable", 0, "YES");
+    note.setEditMode(true);
+    note.mouseDoubleClick({}, 0);
+    std::snprintf(views().dialogs.back().buffer, 32, "%s", "Preview");
+    viewMan->abortTextInput(false);
+    note.setEditMode(false);
+    ASSERT_EQ(provider.text(shortText), "kept note") << "the skin editor's text is not the sound's";
+
+    note.mouseDoubleClick({}, 0);
+    viewMan->abortTextInput(true);
+    EXPECT_EQ(provider.text(shortText), "kept note");
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr);
+}
+
 // The editor opens (or the skin is read again) over a sound whose notes
 // were written before: each sticker shows its note as soon as its port is
 // bound, and the dialog opens on it.
