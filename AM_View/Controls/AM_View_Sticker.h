@@ -55,6 +55,13 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // Only a movable sticker's press changes parameters (its position): a
+    // click on another one begins no touch with the host.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return movable != 0;
+    }
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     // Steps through the images; a run of notches is one undo step of the

@@ -429,6 +429,33 @@ TEST_F(Stickers, DragsStopAtThePaneEdgesAndSendPaneRelativePositions)
     s.mouseUp({500, -100}, 0);
 }
 
+// The host hears a touch of the position parameters only from a press that
+// can move the sticker: a click on one that is not movable edits nothing,
+// and in a touch mode a gesture would write automation nobody made.
+TEST_F(Stickers, OnlyAMovableStickersPressTouchesItsPositionInTheHost)
+{
+    for (const int32_t parameter : {x, y})
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    const auto click = [&](bool movable)
+    {
+        AM_View_Sticker& s = sticker();
+        s.movable = movable ? 1 : 0;
+        bindPositions(s);
+        provider.gestures.clear();
+        AM_Point at{120, 70};
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseDrag({125, 70});
+        viewMan->handleMouseUp({125, 70});
+        s.showForLayer(false, kAllLayers, false);
+        return provider.gestures;
+    };
+    EXPECT_EQ(click(false), std::vector<std::string>{});
+    const std::string bx = std::to_string(x);
+    const std::string by = std::to_string(y);
+    EXPECT_EQ(click(true),
+              (std::vector<std::string>{"begin " + bx, "begin " + by, "end " + bx, "end " + by}));
+}
+
 TEST_F(Stickers, TheImageMenuLabelsImagesAndMarksTheBrokenOne)
 {
     AM_View_Sticker& s = sticker();
