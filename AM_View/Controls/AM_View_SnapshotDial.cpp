@@ -223,6 +223,9 @@ void AM_View_SnapshotDial::mouseWheel(int32_t delta, uint32_t modifiers)
 void AM_View_SnapshotDial::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    // In the skin editor presses edit the skin: the dial does not jump.
+    if ((state & AM_ControlState::kEditMode) != 0)
+        return;
     recordParameterUndo(getParamInfo(kValuePort));
     const int32_t index = ringIndex(point);
     if (index >= 0)

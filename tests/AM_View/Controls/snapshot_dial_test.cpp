@@ -176,6 +176,24 @@ TEST_F(SnapshotDial, ARunOfWheelNotchesIsOneUndoStep)
     EXPECT_FLOAT_EQ(engine.value(selector), 2.0f);
 }
 
+// A double click on the ring makes the dial jump to that position; in the
+// skin editor, where presses select and move controls, it leaves the
+// sound alone.
+TEST_F(SnapshotDial, ADoubleClickOnTheRingJumpsThereOnlyOutsideTheSkinEditor)
+{
+    Dial& d = dial();
+    d.setAutoSelect(false);
+    const AM_Point onRing = ring(5);
+    d.setEditMode(true);
+    viewMan->handleDoubleClick(onRing, 0);
+    EXPECT_FLOAT_EQ(engine.value(selector), 0.0f);
+    d.setEditMode(false);
+    viewMan->handleDoubleClick(onRing, 0);
+    EXPECT_FLOAT_EQ(engine.value(selector), 5.0f);
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(engine.value(selector), 0.0f);
+}
+
 TEST_F(SnapshotDial, CopyAndPasteMoveASnapshotsValues)
 {
     Dial& d = dial();
