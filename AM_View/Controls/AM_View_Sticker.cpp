@@ -152,7 +152,14 @@ void AM_View_Sticker::setParameterValue(int32_t i, const void* value)
     {
         const float v = *static_cast<const float*>(value);
         if (v != kUnset)
+        {
             placeAt(i == kXPort ? v : -1.0f, i == kYPort ? v : -1.0f);
+            // Once placed, a position that comes later (a sound saved with a
+            // larger pane, an automated value) keeps the sticker inside its
+            // pane too, where it can be seen and dragged back.
+            if (placed)
+                keepInsidePane(false);
+        }
     }
     invalidate();
 }
@@ -169,15 +176,16 @@ void AM_View_Sticker::placeAt(float x, float y)
     moveBy(r.x - bounds.x, r.y - bounds.y, false, false);
 }
 
-void AM_View_Sticker::keepInsidePane()
+void AM_View_Sticker::keepInsidePane(bool logBounds)
 {
     const AM_ViewControl* parent = getParentControl();
     if (!dynamic_cast<const AM_View_Pane*>(parent))
         return;
     const AM_Rect& pane = *parent->getRect();
-    AM_STD::log("parentBounds %f, %f absoluteBounds %f, %f", static_cast<double>(pane.x),
-                static_cast<double>(pane.y), static_cast<double>(bounds.x),
-                static_cast<double>(bounds.y));
+    if (logBounds)
+        AM_STD::log("parentBounds %f, %f absoluteBounds %f, %f", static_cast<double>(pane.x),
+                    static_cast<double>(pane.y), static_cast<double>(bounds.x),
+                    static_cast<double>(bounds.y));
     float x = bounds.x;
     float y = bounds.y;
     if (x + bounds.w > pane.x + pane.w)
@@ -207,7 +215,7 @@ void AM_View_Sticker::timer()
             AM_STD::log("AM_View_Sticker::timer x: %f, y: %f offset", static_cast<double>(*x),
                         static_cast<double>(*y));
         }
-        keepInsidePane();
+        keepInsidePane(true);
         placed = 1;
         AM_FontControl::showForLayer(true, getLayerMask(), false);
         setTimer(false);

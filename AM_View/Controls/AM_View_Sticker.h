@@ -115,7 +115,9 @@ private:
     void sendPosition(float x, float y);
     // x and y relative to the pane become absolute bounds.
     void placeAt(float x, float y);
-    void keepInsidePane();
+    // Moves the sticker back inside its pane (a parent that is a pane);
+    // the first placement logs the bounds.
+    void keepInsidePane(bool logBounds);
     void showImageMenu(const AM_Point& point);
     void openCustomFolder();
     void chooseImage(int32_t i);

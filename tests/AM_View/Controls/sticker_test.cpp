@@ -388,6 +388,29 @@ TEST_F(Stickers, TheFirstTickPlacesAMovableStickerInsideItsPaneAndShowsIt)
     EXPECT_FALSE(s.hasTimer());
 }
 
+// A position that arrives later (a preset or the host's state loaded, one
+// saved with a skin whose pane was larger, or an automated value) keeps
+// the sticker inside its pane, as its first placement does, where it can
+// be seen and dragged back.
+TEST_F(Stickers, APositionLoadedLaterKeepsTheStickerInsideItsPane)
+{
+    AM_View_Sticker& s = sticker();
+    s.setProperty("movable", 0, "YES");
+    bindPositions(s);
+    setValue(x, 10.0f);
+    setValue(y, 10.0f);
+    s.timer();
+    ASSERT_TRUE(s.isPlaced());
+    const float farRight = 500.0f;
+    const float farDown = 400.0f;
+    s.setParameterValue(AM_View_Sticker::kXPort, &farRight);
+    s.setParameterValue(AM_View_Sticker::kYPort, &farDown);
+    EXPECT_EQ(*s.getRect(), (AM_Rect{260, 130, 40, 20}));
+    const float inside = 30.0f;
+    s.setParameterValue(AM_View_Sticker::kXPort, &inside);
+    EXPECT_EQ(*s.getRect(), (AM_Rect{130, 130, 40, 20}));
+}
+
 // A sticker that was neither movable nor bound to a position when the
 // editor's first tick ran, and that the skin editor makes so afterwards:
 // hidden when its pane's page is shown again, it is placed and shown by
