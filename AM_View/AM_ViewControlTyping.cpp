@@ -131,13 +131,7 @@ const AM_MenuRegistry::Item* findTypedName(const AM_MenuRegistry::Record* names,
 {
     return AM_MenuRegistry::findItem(names, typed,
                                      [&info](const AM_MenuRegistry::Item& item)
-                                     {
-                                         return !item.label.empty() && item.label != "-" &&
-                                                item.label != "#hidden" &&
-                                                static_cast<float>(item.id) >= info.minValue &&
-                                                static_cast<float>(item.id) <= info.maxValue &&
-                                                info.allowsValue(item.id);
-                                     });
+                                     { return AM_MenuRegistry::offersValueTo(item, info); });
 }
 
 // The value a '+' or '-' step (direction +1 or -1) lands on: the stepped

@@ -78,7 +78,7 @@ int32_t AM_View_WireIn::buildSourceMenu()
             viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
         else if (item.label == "default")
             add(defaultValue, item.label.c_str());
-        else if (!item.label.empty())
+        else if (AM_MenuRegistry::offersValueTo(item, *selector))
             add(item.id, item.label.c_str());
     }
     return ticked;

@@ -1,6 +1,8 @@
 // The registry of named menus and the product's menu of modulation sources.
 #include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 
+#include "AudioModulesFrame/framework/ParamInfo.h"
+
 #include <deque>
 
 namespace
@@ -131,4 +133,11 @@ AM_MenuRegistry::findItem(const Record* record, std::string_view text,
         }
     }
     return best;
+}
+
+bool AM_MenuRegistry::offersValueTo(const Item& item, const ParamInfo& parameter)
+{
+    return !item.label.empty() && item.label != "-" && item.label != "#hidden" &&
+           static_cast<float>(item.id) >= parameter.minValue &&
+           static_cast<float>(item.id) <= parameter.maxValue && parameter.allowsValue(item.id);
 }

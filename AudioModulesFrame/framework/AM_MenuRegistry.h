@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+struct ParamInfo;
+
 class AM_MenuRegistry
 {
 public:
@@ -49,4 +51,12 @@ public:
     // With offered, only the items it answers true for take part.
     static const Item* findItem(const Record* record, std::string_view text,
                                 const std::function<bool(const Item&)>& offered = {});
+
+    // Thread: any. Whether the item names a value that the parameter takes:
+    // not a separator ("-"), the closing item (no label) or a hidden entry
+    // ("#hidden"), and an id within the parameter's range that its mask
+    // allows. A menu serves selectors of fewer sources too; an item beyond
+    // one's range would be clamped to another source, one outside its mask
+    // set a source it cannot play.
+    static bool offersValueTo(const Item& item, const ParamInfo& parameter);
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -635,6 +636,14 @@ protected:
         ParamInfo& small = provider.addParameter(osc, "Src", AM_ParamType::kInteger, 0, 3, 0);
         provider.setValueNames(id(small), {"none", "LFO", "Env", "Velo"});
         ParamInfo& large = provider.addParameter(osc, "Big", AM_ParamType::kInteger, 0, 30, 0);
+        // A selector of the sources before the envelopes, as the first
+        // envelope's velocity source, that cannot play "Pressure".
+        early = &provider.addParameter(provider.addModule("Env"), "LMSrc", AM_ParamType::kInteger,
+                                       0, 12, 0);
+        early->flags |= AM_ParamFlag::kModSource;
+        early->maskInUse = 1;
+        std::fill(std::begin(early->sourceMask), std::end(early->sourceMask), ~0u);
+        early->sourceMask[0] &= ~(1u << 7);
         openMenus();
         nameProduct();
         socket = &add<AM_View_WireIn>({300, 10, 24, 24});
@@ -660,6 +669,7 @@ protected:
     WireStyle savedStyle;
     AM_View_WireIn* socket = nullptr;
     AM_View_WireIn* wide = nullptr;
+    ParamInfo* early = nullptr;
 };
 
 TEST_F(WireMenus, ContextPressListsSourcesStylesAndTransparencies)
@@ -699,6 +709,28 @@ TEST_F(WireMenus, ChoosingASourceChangesTheValueWithAnUndoRecord)
     socket->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, lfo);
     EXPECT_EQ(provider.value("Osc", "Src"), 1.0f);
     EXPECT_NE(viewMan->getPendingUndo(), nullptr);
+}
+
+// A selector of many sources lists the product's menu, but only the sources
+// it takes: one beyond its range (chosen, it played the last source of the
+// range) or outside its mask is no entry.
+TEST_F(WireMenus, ASelectorsMenuOfSourcesOffersOnlyTheSourcesItTakes)
+{
+    AM_View_WireIn& selector = add<AM_View_WireIn>({300, 200, 24, 24});
+    selector.connectParameterPort(0, early);
+    ASSERT_TRUE(selector.mouseDown({310, 210}, 2));
+    std::vector<std::string> sources;
+    for (const auto& [text, word] : listed())
+        if ((word & 0xFFFF) == 23)
+            sources.push_back(text);
+    EXPECT_EQ(sources,
+              (std::vector<std::string>{"none", "Control A", "Control B", "Gate", "KeyFollow",
+                                        "KeyFollow2", "ModWheel", "PitchWheel", "Velocity",
+                                        "Alternate", "Random", "Constant"}));
+    const AM_MenuEntry* constant = menus().entry("Constant");
+    ASSERT_NE(constant, nullptr);
+    selector.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, constant);
+    EXPECT_EQ(provider.value("Env", "LMSrc"), 12.0f);
 }
 
 TEST_F(WireMenus, ChoosingAStyleStoresThePreferenceByName)
