@@ -201,16 +201,15 @@ bool AM_View_Display::stepInMenu(int32_t steps, int32_t& v) const
         return false;
     auto i = static_cast<size_t>(at - items.begin());
     const ParamInfo* parameter = const_cast<AM_View_Display*>(this)->getParamInfo(kValuePort);
+    // The neighbour that the menu offers: separators, the closing item, and
+    // sources beyond the selector's range or outside its mask are passed
+    // over (clamped into the range, a source beyond it was another one).
     do
     {
-        // The neighbour with an id, skipping separators and the closing item.
-        do
-        {
-            if (steps < 1 ? i == 0 : i + 1 >= items.size())
-                return false;
-            i = steps < 1 ? i - 1 : i + 1;
-        } while (items[i].id < 0);
-    } while (!parameter->allowsValue(items[i].id));
+        if (steps < 1 ? i == 0 : i + 1 >= items.size())
+            return false;
+        i = steps < 1 ? i - 1 : i + 1;
+    } while (!AM_MenuRegistry::offersValueTo(items[i], *parameter));
     v = items[i].id;
     return true;
 }

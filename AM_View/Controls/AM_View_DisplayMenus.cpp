@@ -91,17 +91,16 @@ int32_t AM_View_Display::buildValueMenu()
     }
     for (const AM_MenuRegistry::Item& item : valueMenu->items)
     {
-        if (item.label == "#hidden")
-            continue;
         if (item.label == "-")
-        {
             viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
-            continue;
+        else if (item.label == "default")
+        {
+            const auto id = static_cast<int32_t>(parameter->defaultValue);
+            if (parameter->allowsValue(id) && id >= low && id <= high)
+                add(id, item.label.c_str());
         }
-        const int32_t id =
-            item.label == "default" ? static_cast<int32_t>(parameter->defaultValue) : item.id;
-        if (parameter->allowsValue(id) && id >= low && id <= high)
-            add(id, item.label.c_str());
+        else if (AM_MenuRegistry::offersValueTo(item, *parameter))
+            add(item.id, item.label.c_str());
     }
     return ticked;
 }

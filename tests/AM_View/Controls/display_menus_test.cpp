@@ -34,6 +34,10 @@ protected:
     {
         sources = id(provider.addParameter(osc, "Src", AM_ParamType::kInteger, 0, 18, 0));
         provider.getParamInfo(sources, false)->flags |= 0x10;
+        // A selector of the sources before the envelopes (as the first
+        // envelope's velocity source): the menu's later sources lie beyond it.
+        early = id(provider.addParameter(osc, "Early", AM_ParamType::kInteger, 0, 12, 0));
+        provider.getParamInfo(early, false)->flags |= 0x10;
         few = id(provider.addParameter(osc, "Few", AM_ParamType::kInteger, 0, 8, 0));
         provider.getParamInfo(few, false)->flags |= 0x10;
         provider.setValueNames(
@@ -57,8 +61,8 @@ protected:
         provider.getParamInfo(hidden, false)->flags |= 0x8 | 0x10000000;
         provider.setModuleGroup(fx, 1);
     }
-    int32_t sources = 0, few = 0, dest = 0, curve = 0, locked = 0, wide = 0, mix = 0, hidden = 0,
-            fxGroup = 0;
+    int32_t sources = 0, early = 0, few = 0, dest = 0, curve = 0, locked = 0, wide = 0, mix = 0,
+            hidden = 0, fxGroup = 0;
 };
 
 TEST_F(DisplayMenus, ASelectorOfManySourcesShowsTheModulationMenu)
@@ -87,7 +91,7 @@ TEST_F(DisplayMenus, ASelectorOfManySourcesShowsTheModulationMenu)
     EXPECT_FLOAT_EQ(provider.value(sources), 17);
 }
 
-TEST_F(DisplayMenus, TheWheelFollowsTheMenuOrderAndTheMask)
+TEST_F(DisplayMenus, TheWheelFollowsTheMenuOrderTheRangeAndTheMask)
 {
     AM_View_Display& d = display(sources);
     struct Case
@@ -99,7 +103,9 @@ TEST_F(DisplayMenus, TheWheelFollowsTheMenuOrderAndTheMask)
     };
     const Case cases[] = {
         {13, 1, 14, "the next entry"},
+        {17, 1, 18, "the last in the range"},
         {19, 1, 3, "over the separator"},
+        {18, 1, 3, "past one beyond the range and over the separator"},
         {0, -1, 0, "nothing before the first"},
         {14, 0, 14, "a step of 0"},
     };
@@ -108,6 +114,20 @@ TEST_F(DisplayMenus, TheWheelFollowsTheMenuOrderAndTheMask)
         set(sources, c.from);
         d.mouseWheel(c.steps, 0);
         EXPECT_FLOAT_EQ(provider.value(sources), c.to) << c.what;
+    }
+    // Of a selector that takes none of the sources listed after "none"
+    // before "Control A", nor those after "Constant".
+    AM_View_Display& first = display(early, {10, 40, 64, 12});
+    const Case earlyCases[] = {
+        {0, 1, 3, "past the sources beyond the range"},
+        {3, -1, 0, "back past them"},
+        {12, 1, 12, "nothing offered after the last"},
+    };
+    for (const Case& c : earlyCases)
+    {
+        set(early, c.from);
+        first.mouseWheel(c.steps, 0);
+        EXPECT_FLOAT_EQ(provider.value(early), c.to) << c.what;
     }
     allowOnly(*provider.getParamInfo(sources, false), {0, 13, 15});
     set(sources, 13);
