@@ -129,17 +129,13 @@ float newValue(uint8_t controllerType, uint8_t mode, uint8_t controllerValue, fl
 
 float selectorValue(const ParamInfo& info, const AM_MenuRegistry::Record& menu, float value)
 {
-    const auto allowed = [&](int32_t id)
-    {
-        if (id < 0)
-            return false;
-        if (!info.maskInUse)
-            return true;
-        return id < 128 && (info.sourceMask[id / 32] & (1u << (id % 32))) != 0;
-    };
+    // Only the sources the selector takes: one beyond its range, clamped
+    // by the engine, played its last source at many controller positions.
+    const auto allowed = [&info](const AM_MenuRegistry::Item& item)
+    { return AM_MenuRegistry::offersValueTo(item, info); };
     int32_t count = 0;
     for (const AM_MenuRegistry::Item& item : menu.items)
-        count += allowed(item.id) ? 1 : 0;
+        count += allowed(item) ? 1 : 0;
     if (count == 0 || !(info.maxValue > 0.0f) || std::isnan(value))
         return 0.0f;
     const float scaled = std::floor(static_cast<float>(count - 1) / info.maxValue * value + 0.5f);
@@ -148,7 +144,7 @@ float selectorValue(const ParamInfo& info, const AM_MenuRegistry::Record& menu, 
     int32_t k = 0;
     for (const AM_MenuRegistry::Item& item : menu.items)
     {
-        if (!allowed(item.id))
+        if (!allowed(item))
             continue;
         if (k++ == position)
             return static_cast<float>(item.id);

@@ -33,9 +33,10 @@ float newValue(uint8_t controllerType, uint8_t mode, uint8_t controllerValue, fl
 int32_t stepDivisor(float minimum, float maximum);
 
 // The value of a modulation-source selector (AM_ParamFlag::kModSource) for a
-// value in [0, maximum]: the menu's entries with an ID of 0 or more that the
-// descriptor allows (only those of its source mask when the mask is in use)
-// are counted, and the value becomes the ID of the entry at position
+// value in [0, maximum]: the menu's entries that offer the selector a value
+// (AM_MenuRegistry::offersValueTo: an ID within its range that its source
+// mask allows) are counted, and the value becomes the ID of the entry at
+// position
 // floor((count - 1) / maximum x value + 0.5). With no allowed entry, or a
 // maximum of 0 or less, it is 0.
 float selectorValue(const ParamInfo& info, const AM_MenuRegistry::Record& menu, float value);

@@ -164,6 +164,21 @@ TEST(MidiControllerValue, SelectorsMapThroughTheModulationMenu)
     EXPECT_EQ(Value::selectorValue(info, empty, 21.0f), 0.0f);
 }
 
+// A selector of fewer sources (the first envelope's velocity source takes those
+// before the envelopes) spreads the controller over the sources it takes,
+// in menu order, each at one position: none beyond its range, which the
+// engine would clamp to its last source.
+TEST(MidiControllerValue, ASelectorOfFewerSourcesMapsOntoTheSourcesItTakes)
+{
+    const AM_MenuRegistry::Record* menu = AM_MenuRegistry::find("ModulationMenu", "QuintarXR");
+    ASSERT_NE(menu, nullptr);
+    const ParamInfo info("Src", "Source", AM_ParamType::kInteger, 0, 12, 0, "");
+    std::vector<float> mapped;
+    for (int32_t v = 0; v <= 12; ++v)
+        mapped.push_back(Value::selectorValue(info, *menu, static_cast<float>(v)));
+    EXPECT_EQ(mapped, (std::vector<float>{0, 3, 4, 5, 8, 9, 1, 2, 7, 6, 10, 11, 12}));
+}
+
 // ------------------------------------------------- the audio manager
 
 // A product with a module of parameters to assign, its preferences (and so
@@ -540,8 +555,10 @@ TEST_F(Controllers, SelectorsTakeTheSourcesOfTheMenu)
     assign(1, 24, "Sel", Mode::kNormal, Type::kContinuous7bit);
     cc(0, 24, 127);
     EXPECT_EQ(value("Sel"), 20.0f);
+    // Half way over the 21 sources up to CV1 (CV2 lies beyond the range):
+    // the eleventh in menu order.
     cc(0, 24, 64);
-    EXPECT_EQ(value("Sel"), 8.0f);
+    EXPECT_EQ(value("Sel"), 5.0f);
 }
 
 TEST_F(Controllers, PagesBindAndSwitch)
