@@ -84,9 +84,12 @@ void addFormatterMenu(AM_ViewControl* control, int32_t portIndex, int32_t comman
     AM_ViewMan* viewMan = control ? control->getViewMan() : nullptr;
     if (!viewMan)
         return;
-    AM_ViewControl::Port* port = control->getPort(portIndex);
-    if (port && !port->formatter)
-        port->formatter = viewMan->findValueToStringObject("generic");
+    const AM_ViewControl::Port* port = control->getPort(portIndex);
+    // A port without a formatter shows "generic" ticked but keeps none: a
+    // look at the menu is no edit (taken, it was saved with the skin outside
+    // the history, and a stepped slider showed numbers for its names).
+    const AM_ValueToStringObject* ticked =
+        port && port->formatter ? port->formatter : viewMan->findValueToStringObject("generic");
     const int32_t formatters = viewMan->addSubMenu(0, "Value To String", control, false);
     AM_ValueToStringObject* head =
         AM_View_ControlsRegistrar::exists()
@@ -95,7 +98,7 @@ void addFormatterMenu(AM_ViewControl* control, int32_t portIndex, int32_t comman
     for (AM_Tree* node = head; node; node = node->getNext())
         if (auto* formatter = dynamic_cast<AM_ValueToStringObject*>(node))
             viewMan->addMenuItem(formatters, command, formatter->getName(), control,
-                                 checkable(port && port->formatter == formatter),
+                                 checkable(port && ticked == formatter),
                                  reinterpret_cast<uintptr_t>(formatter));
 }
 

@@ -52,8 +52,8 @@ void addLearnItems(AM_ViewControl* control, int32_t port);
 bool handleLearnCommand(AM_ViewControl* control, int32_t port, int32_t command);
 
 // The submenu "Value To String": every formatter of the registrar as the
-// command, data = the formatter, ticked when it is the port's. A port
-// without one gets "generic" first.
+// command, data = the formatter, ticked when it is the port's; for a port
+// without one "generic" is ticked, and the port keeps none.
 void addFormatterMenu(AM_ViewControl* control, int32_t port, int32_t command);
 
 // The submenu "Attach Pane": every container answers message 47 with an

@@ -46,6 +46,8 @@ protected:
         snaps = id(provider.addParameter(module, "Snaps", AM_ParamType::kDataBlock, 0, 400, 0));
         hilite = id(provider.addParameter(module, "Step", AM_ParamType::kMeter, 0, 64, 0));
         bipolar = id(provider.addParameter(module, "Trans", AM_ParamType::kInteger, -2, 2, 0));
+        wave = id(provider.addParameter(module, "Wave", AM_ParamType::kInteger, 0, 2, 0));
+        provider.setValueNames(wave, {"Saw", "Square", "Sine"});
         openMenus();
     }
     AM_View_Slider& slider(int32_t parameter, const AM_Rect& rect, bool vertical)
@@ -78,6 +80,7 @@ protected:
                     sizeof count);
     }
 
+    int32_t wave = 0;
     int32_t unit = 0;
     int32_t midi = 0;
     int32_t wide = 0;
@@ -160,6 +163,24 @@ TEST_F(Sliders, TheHeaderShowsTheSteppedValueAChangeFromTheHostGives)
     set(four, 3);
     EXPECT_STREQ(hint->valueText, "3");
     EXPECT_STREQ(hint->longName, "Mode");
+}
+
+// A look at the skin editor's menu of a slider, left without a choice,
+// changes nothing: a stepped slider over named values goes on naming them
+// in the header, and its port takes no formatter for the saved skin to
+// write. "generic" is ticked still, the default a choice starts from.
+TEST_F(Sliders, ALookAtTheEditMenuLeavesTheValueStringAsItWas)
+{
+    AM_View_Slider& s = slider(wave, {0, 0, 100, 20}, false);
+    s.setEditMode(true);
+    ASSERT_TRUE(s.buildContextMenu({}, true));
+    const AM_MenuEntry* generic = menus().entry("generic");
+    ASSERT_NE(generic, nullptr);
+    EXPECT_NE(generic->flags & AM_Menu::Flag::kChecked, 0u);
+    EXPECT_EQ(s.getPort(0)->formatter, nullptr);
+    s.setEditMode(false);
+    s.mouseWheel(1, 0);
+    EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "Square");
 }
 
 TEST_F(Sliders, TheHandleFollowsTheValueAtTheGraphicsAspect)
