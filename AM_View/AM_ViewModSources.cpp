@@ -16,11 +16,15 @@ namespace
 // Whether a port's parameter takes a source of the source table as its
 // value: a selector of the reduced list (the voice mixer's amplifier: Gate,
 // Env1, Env2) holds an index into that list, so a source of the table would
-// set it to another thing, or be clamped into its range.
+// set it to another thing, or be clamped into its range. Nor does a
+// selector take a source beyond its range (the engine would clamp it to
+// another source) or outside its mask.
 bool takesSource(const ParamInfo& info, int32_t source)
 {
     return (info.flags & AM_ParamFlag::kModSource) != 0 &&
-           (info.flags & AM_ParamFlag::kReducedSources) == 0 && info.allowsValue(source);
+           (info.flags & AM_ParamFlag::kReducedSources) == 0 &&
+           static_cast<float>(source) >= info.minValue &&
+           static_cast<float>(source) <= info.maxValue && info.allowsValue(source);
 }
 
 // The number of names of the table, which ends at an empty name.

@@ -87,6 +87,26 @@ TEST_F(ModSourceDrops, ASourceSelectorTakesTheSourceAsItsValue)
     EXPECT_EQ(knob->assignModSourceKind1(1, "LFO 1", &unknown), nullptr);
 }
 
+// A selector of fewer sources than the table (the oscillator's end at
+// "Mapping Gen", not the CVs) takes no source beyond its range: set, the
+// engine clamped it into the range, to another source than the one dropped.
+TEST_F(ModSourceDrops, ASourceBeyondTheSelectorsRangeIsNotTaken)
+{
+    knob->connectParameterPort(0, selector);
+    const auto id = static_cast<int32_t>(selector->ParamID);
+    int32_t unknown = -1;
+    selector->maxValue = 1.0f;
+    EXPECT_FALSE(knob->canAcceptModSource(0, "Env 2", &unknown));
+    knob->assignModSource(0, "Env 2", &unknown);
+    EXPECT_EQ(provider.value(id), 0.0f);
+    EXPECT_TRUE(knob->canAcceptModSource(0, "LFO 1", &unknown));
+    // One held to a single source takes only that one.
+    selector->minValue = 2.0f;
+    selector->maxValue = 2.0f;
+    EXPECT_FALSE(knob->canAcceptModSource(0, "LFO 1", &unknown));
+    EXPECT_TRUE(knob->canAcceptModSource(0, "Env 2", &unknown));
+}
+
 TEST_F(ModSourceDrops, ADestinationIsHandedToTheCallerToRoute)
 {
     knob->connectParameterPort(0, destination);
