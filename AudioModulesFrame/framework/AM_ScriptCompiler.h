@@ -26,9 +26,10 @@ constexpr int32_t kArguments = 7;   // a call's argument list
 // Compile errors beyond those the language has always reported.
 namespace AM_ScriptError
 {
-constexpr int32_t kCodeFull = -77;    // the code array holds no more instructions
-constexpr int32_t kWordTooLong = -78; // an identifier, number or path over 127 characters
-constexpr int32_t kTooDeep = -79;     // constructs nested more than 64 deep
+constexpr int32_t kCodeFull = -77;            // the code array holds no more instructions
+constexpr int32_t kWordTooLong = -78;         // an identifier, number or path over 127 characters
+constexpr int32_t kTooDeep = -79;             // constructs nested more than 64 deep
+constexpr int32_t kFunctionNameTooLong = -80; // a function defined with over 63 characters
 } // namespace AM_ScriptError
 
 // Character classes of script text (ASCII only; other bytes are none).

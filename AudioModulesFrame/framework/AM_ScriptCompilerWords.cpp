@@ -340,6 +340,16 @@ int32_t AM_ScriptCompiler::definition(Call& call, const char* name)
         return -70;
     if (call.declaredType < 0)
         return -14;
+    // A symbol keeps 63 characters of its name: a longer one would be kept
+    // cut, and a call of another function with the same first 63 characters
+    // would run this one.
+    if (std::strlen(name) >= static_cast<size_t>(AM_Symbol::kNameBytes))
+    {
+        AM_STD::log("ERROR can't define function %s: the name is longer than %d characters in "
+                    "Line %d\n",
+                    name, AM_Symbol::kNameBytes - 1, static_cast<int32_t>(m->line));
+        return AM_ScriptError::kFunctionNameTooLong;
+    }
     AM_STD::log("entering Function definition for '%s'", name);
     const int32_t skip = emit(Op::kBranch, 0, 0, AM_ScriptOperand::ofInt(0), 16);
     if (skip < 0)

@@ -285,7 +285,9 @@ AM_ScriptFunctionRow* KeyWordMan::findFunction(const char* name)
             return const_cast<AM_ScriptFunctionRow*>(row);
     for (AM_Symbol* symbol = functions; symbol; symbol = symbol->next)
     {
-        if (std::strncmp(symbol->name, name, AM_Symbol::kNameBytes - 1) != 0)
+        // Whole names: no function is defined with a name longer than a
+        // symbol keeps, so a longer name in a call names none.
+        if (std::strcmp(symbol->name, name) != 0)
             continue;
         AM_STD::log("found Symbol '%s'\n", symbol->name);
         functionRow = {};

@@ -203,6 +203,33 @@ TEST(ScriptCompiler, FunctionsTheirCallsAndTheirErrors)
         EXPECT_EQ(errorOf(e.script), e.code) << e.script;
 }
 
+// A function keeps 63 characters of its name. Two functions whose names
+// begin with the same 63 characters each run their own body only when the
+// names fit; a longer name is refused where it is defined, and a call never
+// runs a function whose name is only the first part of the call's.
+TEST(ScriptCompiler, AFunctionIsCalledByItsWholeName)
+{
+    const std::string kept(62, 'f');
+    MachineRig rig;
+    rig.compile("float " + kept + "a(float x) { return x + 1; } ?>");
+    rig.compile("float " + kept + "b(float x) { return x + 2; } ?>");
+    rig.compile("float r; r = " + kept + "a(1); float q; q = " + kept + "b(1); ?>");
+    EXPECT_EQ(rig.floatValue("r"), 2.0f);
+    EXPECT_EQ(rig.floatValue("q"), 3.0f);
+    EXPECT_EQ(compileIn(rig, "float u; u = " + kept + "ab(1); ?>").code, -63)
+        << "a call of a longer name runs no function";
+
+    const std::string longer(63, 'g');
+    EXPECT_EQ(compileIn(rig, "float " + longer + "b(float x) { return x + 2; } ?>").code,
+              AM_ScriptError::kFunctionNameTooLong);
+    EXPECT_EQ(compileIn(rig, "float v; v = " + longer + "b(1); ?>").code, -63);
+    LogCapture log;
+    rig.compile("float " + longer + "a(float x) { return x + 1; } ?>");
+    EXPECT_TRUE(log.contains("ERROR can't define function " + longer +
+                             "a: the name is longer than 63 characters in Line 1\n"))
+        << log.text();
+}
+
 TEST(ScriptCompiler, LexicalRules)
 {
     {
