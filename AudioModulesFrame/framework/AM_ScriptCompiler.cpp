@@ -292,6 +292,11 @@ int32_t AM_ScriptCompiler::comment()
     const int32_t start = m->textPosition;
     const int32_t line = static_cast<int32_t>(m->line);
     const bool block = ahead() == '*';
+    // A comment ends before a "?>": the text after it is the preset's
+    // again, which the preset reader (and the preset's state check, which
+    // ends a script at its first "?>") reads as lines, so a comment that ran
+    // on would take those lines for script.
+    const auto scriptEnds = [this]() { return here() == '?' && ahead() == '>'; };
     m->textPosition += 2;
     if (!block)
     {
@@ -300,22 +305,26 @@ int32_t AM_ScriptCompiler::comment()
         // next line.
         if (here() == '\n' || here() == '\r')
             newLine();
-        else if (!endsHere())
+        else if (!endsHere() && !scriptEnds())
             ++m->textPosition;
-        while (!endsHere() && here() != '\n' && here() != '\r')
+        while (!endsHere() && here() != '\n' && here() != '\r' && !scriptEnds())
             ++m->textPosition;
     }
     else
     {
-        while (!endsHere() && !(here() == '*' && ahead() == '/'))
+        while (!endsHere() && !(here() == '*' && ahead() == '/') && !scriptEnds())
         {
             if (here() == '\n' || here() == '\r')
                 newLine();
             else
                 ++m->textPosition;
         }
-        if (!endsHere())
+        if (here() == '*' && ahead() == '/')
             m->textPosition += 2;
+        else
+            AM_STD::log("ERROR: the comment opened with /* in Line %d is not closed before the "
+                        "script's end\n",
+                        line);
     }
     AM_STD::log("Commented out %d chars in line %d!\n", m->textPosition - start, line);
     return kGoOn;

@@ -301,6 +301,42 @@ TEST(ScriptCompiler, LexicalRules)
     }
 }
 
+// A comment ends before a "?>", which ends the script there: what follows
+// is the preset's text again. A block comment so cut short (or left open to
+// the text's end) is named with the line it began on.
+TEST(ScriptCompiler, ACommentEndsAtTheScriptsEnd)
+{
+    const struct
+    {
+        const char* script;
+        bool leftOpen;
+    } cases[] = {
+        {"float x; x = 1; // louder ?>Cut=3\n", false},
+        {"float x; x = 1; //?>Cut=3\n", false},
+        {"float x;\nx = 1; /* louder\n ?>Cut=3\n", true},
+        {"float x; x = 1; /* louder */ ?>Cut=3 */\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        MachineRig rig;
+        LogCapture log;
+        const std::string script = c.script;
+        EXPECT_EQ(rig.compile(script), static_cast<int32_t>(script.find("Cut"))) << script;
+        EXPECT_EQ(rig.floatValue("x"), 1.0f) << script;
+        EXPECT_FALSE(log.contains("Error in Line")) << script;
+        EXPECT_EQ(log.contains("ERROR: the comment opened with /* in Line 2 is not closed before "
+                               "the script's end\n"),
+                  c.leftOpen)
+            << script;
+    }
+    MachineRig rig;
+    LogCapture log;
+    rig.compile("float x; x = 1;\n\n/* never closed");
+    EXPECT_EQ(rig.floatValue("x"), 1.0f);
+    EXPECT_TRUE(log.contains(
+        "ERROR: the comment opened with /* in Line 3 is not closed before the script's end\n"));
+}
+
 TEST(ScriptCompiler, DeclarationsAndInitialisers)
 {
     MachineRig rig;

@@ -52,6 +52,22 @@ TEST(PresetScripts, AFailedScriptIsLoggedAndPassedOverToItsEnd)
     EXPECT_EQ(rig.value("VCF", "Cut"), 3.0f);
 }
 
+// A script closed on the line of a comment ("// brighter ?>") ends there:
+// the comment takes neither the script's end nor the preset's lines after.
+TEST(PresetScripts, AScriptEndsAtItsEndMarkAfterAComment)
+{
+    for (const char* comment : {"// brighter", "/* brighter"})
+    {
+        LoaderRig rig;
+        LogCapture log;
+        rig.load(std::string("#defaults=no\n#cm=VCF\n<? Filter.Resonance = 42; ") + comment +
+                 " ?>\nCut=3\n");
+        EXPECT_FALSE(log.contains("Error in Line")) << comment;
+        EXPECT_EQ(rig.value("VCF", "Res"), 42.0f) << comment;
+        EXPECT_EQ(rig.value("VCF", "Cut"), 3.0f) << comment;
+    }
+}
+
 TEST(PresetScripts, TheLineCountGoesOnThroughScripts)
 {
     LoaderRig rig;
