@@ -231,7 +231,7 @@ int32_t AM_ScriptCompiler::step(Call& call)
         return -36;
     const char c = here();
     if (endsHere())
-        return call.mode == AM_ScriptMode::kScript ? kReturn : -50;
+        return scriptEnd(call);
     if (isBlank(c))
         return blanks(call);
     if (c == '\n' || c == '\r')
@@ -265,8 +265,9 @@ int32_t AM_ScriptCompiler::step(Call& call)
             ++m->textPosition;
             return kGoOn;
         }
-        if (call.mode != AM_ScriptMode::kScript)
-            return -50;
+        const int32_t ended = scriptEnd(call);
+        if (ended != kReturn)
+            return ended;
         AM_STD::log("finished compile in Line %d\n", static_cast<int32_t>(m->line));
         m->textPosition += 2;
         return kReturn;
@@ -278,12 +279,26 @@ int32_t AM_ScriptCompiler::step(Call& call)
     return punctuation(call, c);
 }
 
+int32_t AM_ScriptCompiler::scriptEnd(const Call& call)
+{
+    if (call.mode != AM_ScriptMode::kScript)
+        return -50;
+    // Only a semicolon writes a statement: one the script's end cuts off is
+    // not run, which the designer would otherwise not learn.
+    const AM_ScriptPreCode& first = m->PreCode[call.start];
+    if (m->PrePointer != call.start || first.type != Pre::kEmpty || first.op != 0)
+        AM_STD::log("ERROR: the statement before the script's end in Line %d has no ';', so it "
+                    "is not run\n",
+                    static_cast<int32_t>(m->line));
+    return kReturn;
+}
+
 int32_t AM_ScriptCompiler::blanks(Call& call)
 {
     while (isBlank(here()))
         ++m->textPosition;
     if (endsHere())
-        return call.mode == AM_ScriptMode::kScript ? kReturn : -50;
+        return scriptEnd(call);
     return kGoOn;
 }
 

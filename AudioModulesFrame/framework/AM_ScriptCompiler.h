@@ -101,6 +101,9 @@ private:
 
     // The main loop's steps (AM_ScriptCompiler.cpp).
     int32_t step(Call& call);
+    // The end of the text or its "?>": kReturn for the whole script, which
+    // logs a statement left without its semicolon; -50 inside a construct.
+    int32_t scriptEnd(const Call& call);
     int32_t blanks(Call& call);
     int32_t comment();
     int32_t number(Call& call);

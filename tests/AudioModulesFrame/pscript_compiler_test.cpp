@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -335,6 +336,43 @@ TEST(ScriptCompiler, ACommentEndsAtTheScriptsEnd)
     EXPECT_EQ(rig.floatValue("x"), 1.0f);
     EXPECT_TRUE(log.contains(
         "ERROR: the comment opened with /* in Line 3 is not closed before the script's end\n"));
+}
+
+// Only a semicolon ends a statement: one that the script's end cuts off is
+// not run, and the log says so with the line; a script that ends after a
+// whole statement, block, loop, function or comment says nothing of it.
+TEST(ScriptCompiler, AStatementCutOffByTheScriptsEndIsNamed)
+{
+    const struct
+    {
+        const char* script;
+        bool cutOff;
+    } cases[] = {
+        {"float x; x = 1; x = 3 ?>", true},
+        {"float x; x = 1;\n x = 3", true},
+        {"float x; x = 1; x = 3 // three ?>", true},
+        {"float x; x = 1; -", true},
+        {"float x; x = 1; ?>", false},
+        {"float x; x = 1;  \t", false},
+        {"float x; x = 1; { x = 1; } ?>", false},
+        {"float x; x = 1; if (x > 2) x = 3; else { x = 1; } ?>", false},
+        {"float x; int i; x = 1; for (i = 0; i < 2; i++) { } ?>", false},
+        {"float x; x = 1; float f(float a) { return a; } ?>", false},
+        {"float x; x = 1; // done", false},
+    };
+    for (const auto& c : cases)
+    {
+        MachineRig rig;
+        LogCapture log;
+        rig.compile(c.script);
+        EXPECT_EQ(rig.floatValue("x"), 1.0f) << c.script;
+        EXPECT_FALSE(log.contains("Error in Line")) << c.script;
+        const std::string named = std::string("ERROR: the statement before the script's end in "
+                                              "Line ") +
+                                  (std::strchr(c.script, '\n') ? "2" : "1") +
+                                  " has no ';', so it is not run\n";
+        EXPECT_EQ(log.contains(named), c.cutOff) << c.script << "\n" << log.text();
+    }
 }
 
 TEST(ScriptCompiler, DeclarationsAndInitialisers)
