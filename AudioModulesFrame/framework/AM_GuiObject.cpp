@@ -2,6 +2,7 @@
 #include "AudioModulesFrame/framework/AM_GuiObject.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_ViewManBase.h"
 
 #include <cstring>
@@ -36,17 +37,16 @@ void AM_GuiObject::setName(const std::string& newName)
 
 void AM_GuiObject::setName(const char* newName)
 {
-    size_t length = 0;
-    if (newName)
-        while (length < kNameBytes - 1 && newName[length] != 0)
-            ++length;
+    const size_t length = keptName(newName).size();
     std::memcpy(name, newName ? newName : "", length);
     name[length] = 0;
 }
 
 std::string AM_GuiObject::keptName(const char* name)
 {
-    return name ? std::string(name, strnlen(name, kNameBytes - 1)) : std::string();
+    // Cut before a character that would not fit whole: half a character
+    // would show as a wrong one and be written so into the skin's script.
+    return name ? std::string(name, AM_STD::utf8PrefixLength(name, kNameBytes - 1)) : std::string();
 }
 
 void AM_GuiObject::setScriptFlags(bool editable, bool leftOut, bool withSiblings)

@@ -36,12 +36,14 @@ public:
                         void* pointer) override;
     const char* getName() const override { return name; }
 
-    // Keeps the first 31 bytes, cut silently. A graphic may override these to
+    // Keeps at most the first 31 bytes, cut silently before a UTF-8
+    // character that would not fit whole. A graphic may override these to
     // read settings out of its name.
     virtual void setName(const std::string& newName);
     virtual void setName(const char* newName);
-    // A name as setName keeps it (its first 31 bytes; empty for null), for
-    // finding an object by the longer name a script gave it.
+    // A name as setName keeps it (at most its first 31 bytes, whole
+    // characters; empty for null), for finding an object by the longer name
+    // a script gave it.
     static std::string keptName(const char* name);
     virtual bool isScripted() const { return isSavedToScript(); }
     // Sets both flags on this object and its whole subtree, and with

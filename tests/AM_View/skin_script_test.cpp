@@ -875,6 +875,40 @@ TEST_F(SkinScript, LinesFindAnObjectByTheLongerNameItsOwnLineGave)
     EXPECT_EQ(target->getGraphic(0), viewMan().findGraphic(ring.c_str()));
 }
 
+// A name longer than a control keeps is cut before a character that would
+// not fit whole: half of "\xc3\xa9" would show as a wrong character and be
+// written so into the saved skin. The lines that name the control (and a
+// colour) by the whole name still find it, and the saved skin reads back the
+// same.
+TEST_F(SkinScript, ANameCutToItsRoomKeepsWholeCharacters)
+{
+    const std::string kept = "Oszillator Eins Tonh" + std::string(10, 'o');
+    const std::string name = kept + "\xc3\xa9he";
+    ASSERT_EQ(kept.size(), 30u);
+    parse("COLOUR name='" + name + "' rgba=303040FF\n" + "CONTROL type='PropertyKnob' name='" +
+          name + "' parent='root'\n" + "PROPERTY control='" + name +
+          "' name='depth' value='0.25'\n" + "PROPERTY control='" + name +
+          "' name='colours' id='0' value='" + name + "'\n");
+    auto* knob = dynamic_cast<PropertyKnob*>(control(kept.c_str()));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(std::string(knob->getName()), kept);
+    EXPECT_EQ(knob->depth, 0.25f);
+    ASSERT_NE(viewMan().findColour(name.c_str()), nullptr);
+    EXPECT_EQ(std::string(viewMan().findColour(name.c_str())->getName()), kept);
+    EXPECT_EQ(knob->getColour(0), viewMan().findColour(name.c_str()));
+
+    const std::string out = written();
+    EXPECT_NE(out.find("CONTROL type='PropertyKnob' name='" + kept + "'"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("COLOUR name='" + kept + "'"), std::string::npos);
+    qxr_test::Editor& fresh = open();
+    fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
+    fresh.viewMan->parseSetup(out.c_str(), static_cast<int32_t>(out.size()), true);
+    std::string again;
+    fresh.viewMan->writeSetup(again);
+    EXPECT_EQ(again, out);
+}
+
 // The skin editor writes the whole skin back into the script it opened,
 // not into the last script that script included: the included file stays as
 // it was, and the skin read again holds each control once. A script of
