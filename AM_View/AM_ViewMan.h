@@ -1146,6 +1146,19 @@ private:
         std::string value;
     };
     std::vector<ScriptVProperty> scriptVProperties;
+    // The DEFAULT lines of the skin's scripts (not of a pane's), as read,
+    // the last value of a type, property and id in the place of its first,
+    // which a save writes back. The preference store that keeps them is
+    // shared by every editor of the product and kept across skins, so it
+    // also holds the lines of other skins.
+    struct ScriptDefault
+    {
+        std::string type;
+        std::string property;
+        int32_t id = 0;
+        std::string value;
+    };
+    std::vector<ScriptDefault> scriptDefaults;
     uint32_t currentTheme = 0;
     std::string currentSetupPath;
     std::string lastLoadedPath;

@@ -12,7 +12,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "ObjectLibrary/AM_Preferences.h"
-#include "ObjectLibrary/AM_PreferencesView.h"
 
 #include <cstring>
 #include <filesystem>
@@ -26,7 +25,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kDefaultPropertyKind = 2;
 constexpr size_t kBoxWidth = 56;
 constexpr size_t kTitleTabs = 5;
 
@@ -95,22 +93,17 @@ void AM_ViewMan::writeSetup(std::string& out)
 {
     sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kPrepareSave, 0, nullptr);
 
-    // Default properties, in the order they were read: the store keeps its
-    // newest record first.
-    std::vector<const AM_PrefRec*> defaults;
-    if (const AM_PreferencesView* store = getPreferencesView())
-        for (const AM_PrefRec* record = store->getUnsavedRecords(); record; record = record->next)
-            if (record->kind == kDefaultPropertyKind)
-                defaults.insert(defaults.begin(), record);
-    if (!defaults.empty())
+    // The default properties of this skin's scripts, in the order they were
+    // read; those the shared store holds for other skins stay out.
+    if (!scriptDefaults.empty())
     {
         section(out, "Default/Pref Properties");
-        for (const AM_PrefRec* record : defaults)
+        for (const ScriptDefault& record : scriptDefaults)
             append(out, "\n\nDEFAULT type='%s' property='%s' id='%d' value='%s'",
-                   AM_STD::quotableText(record->section.c_str()).c_str(),
-                   AM_STD::quotableText(record->key.c_str()).c_str(), record->id,
-                   AM_STD::quotableText(record->value.c_str()).c_str());
-        AM_STD::log("%d preferences written", static_cast<int32_t>(defaults.size()));
+                   AM_STD::quotableText(record.type.c_str()).c_str(),
+                   AM_STD::quotableText(record.property.c_str()).c_str(), record.id,
+                   AM_STD::quotableText(record.value.c_str()).c_str());
+        AM_STD::log("%d preferences written", static_cast<int32_t>(scriptDefaults.size()));
     }
     if (firstColour)
     {

@@ -400,6 +400,7 @@ bool AM_ViewMan::loadSetup(const std::string& requested, int32_t editable,
         for (AM_SkinTheme& theme : themes)
             theme.offeredByScript = 0;
         scriptVProperties.clear();
+        scriptDefaults.clear();
     }
     if (!nested)
         g_unreadScript.clear();
@@ -735,8 +736,19 @@ void AM_ViewMan::readDefaultLine(AM_ScriptLine& line)
         AM_STD::log(!type ? "type NULL" : (!property ? "property NULL" : "value NULL"));
         return;
     }
-    setPreference(type, property, value, integerAttribute(line, Row::kDefaultId),
-                  kDefaultPropertyKind, false);
+    const int32_t id = integerAttribute(line, Row::kDefaultId);
+    setPreference(type, property, value, id, kDefaultPropertyKind, false);
+    if (!g_openScripts.empty() && g_openScripts.back().intoPane)
+        return;
+    for (ScriptDefault& known : scriptDefaults)
+    {
+        if (known.type == type && known.property == property && known.id == id)
+        {
+            known.value = value;
+            return;
+        }
+    }
+    scriptDefaults.push_back({type, property, id, value});
 }
 
 void AM_ViewMan::readIncludeLine(AM_ScriptLine& line)

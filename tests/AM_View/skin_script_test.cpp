@@ -1033,6 +1033,39 @@ TEST_F(SkinScript, TheAuthorAndPreferencesOfAScriptAreKeptBySaving)
     EXPECT_EQ(occurrences(readFile(other), "V_PROPERTY"), 1u) << readFile(other);
 }
 
+// A skin's DEFAULT lines stay in the script the skin editor saved, each once
+// with its last value. The store that holds them is the product's, shared
+// by its editors and kept across skins: another skin read into the editor
+// (a theme chosen), or a pane's script, adds none of its lines to the skin
+// saved.
+TEST_F(SkinScript, TheDefaultLinesOfAScriptAndNoOthersAreKeptBySaving)
+{
+    const std::string round = "DEFAULT type='Knob' property='style' id='0' value='round'";
+    const std::string size = "DEFAULT type='Label' property='size' id='1' value='12'";
+    const std::string path =
+        script("Main.txt", round + "\n" + size + "\nDEFAULT type='Knob' property='style' id='0' " +
+                               "value='flat'\nCONTROL type='Pane' name='p' parent='root'\n");
+    const std::string pane =
+        script("Pane.txt", "DEFAULT type='Pane' property='edge' id='0' value='soft'\n"
+                           "CONTROL type='Knob' name='inPane' parent='*placeholder*'\n");
+    ASSERT_TRUE(viewMan().loadSetup(path, 1, nullptr));
+    ASSERT_TRUE(viewMan().loadSetup(pane, 1, control("p")));
+    ASSERT_TRUE(viewMan().saveSetup());
+    const std::string saved = readFile(path);
+    EXPECT_EQ(occurrences(saved, "DEFAULT "), 2u) << saved;
+    EXPECT_NE(saved.find("DEFAULT type='Knob' property='style' id='0' value='flat'"),
+              std::string::npos)
+        << saved;
+    EXPECT_LT(saved.find("type='Knob'"), saved.find(size)) << saved;
+
+    const std::string other = script("Other.txt", "CONTROL type='Knob' name='o' parent='root'\n");
+    viewMan().resetRootView();
+    ASSERT_TRUE(viewMan().loadSetup(other, 1, nullptr));
+    ASSERT_TRUE(viewMan().saveSetup());
+    EXPECT_EQ(readFile(other).find("DEFAULT"), std::string::npos) << readFile(other);
+    EXPECT_STREQ(viewMan().getPreference("Knob", "style", 0), "flat") << "the store keeps them";
+}
+
 TEST_F(SkinScript, MissingAndEmptyScriptsShowTheNoGuiPane)
 {
     LogCapture log;
