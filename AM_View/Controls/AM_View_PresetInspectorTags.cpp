@@ -12,7 +12,6 @@
 #include "presetdb/AM_SearchLists.h"
 #include "presets/AM_TagModel.h"
 #include "presets/library/ModulePresetList.h"
-#include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolder.h"
 
 #include <algorithm>
@@ -117,30 +116,20 @@ void AM_View_PresetInspector::removeTag(int64_t tagID)
         return;
     }
     refreshSuspended = true;
-    AM_Presets::Database& database = *list->getDatabase();
-    const std::vector<int64_t> before = list->presetTagIDs(*presetID);
-    bool removed = false;
+    // The list keeps the tag where the library or the file cannot take its
+    // removal, and tells the user why.
     try
     {
-        removed = database.impl().removeTag(*presetID, tagID);
+        const std::unique_ptr<AM_Presets::PresetEntry> entry =
+            list->getDatabase()->impl().presetEntry(*presetID);
+        if (entry)
+            list->removePresetTags(
+                {{entry->folderPath / (entry->name + entry->extension), *presetID}}, tagID, tagID,
+                ModulePresetList::kTagNotRemovedHeadline);
     }
     catch (const std::exception& e)
     {
         AM_STD::log("PresetInspector: tag not removed: %s", e.what());
-    }
-    // A file that keeps the tag keeps it in the database too, and the user
-    // hears why.
-    if (removed && !list->writeTagEdit(*presetID, before))
-    {
-        list->getViewMan().queueSimpleMessageBox(ModulePresetList::kTagNotSavedHeadline,
-                                                 ModulePresetList::kTagNotSavedMessage);
-        removed = false;
-    }
-    if (removed)
-    {
-        list->updateMetaParameterForTag(tagID);
-        tellEveryList(database, [&database](AM_Presets::DatabaseUpdatesDelegate& listener)
-                      { listener.tagsChanged(database); });
     }
     finishTagChange(tagID);
 }

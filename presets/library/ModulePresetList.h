@@ -276,10 +276,26 @@ public:
     // whose new tag is refused keeps the tags it had.
     int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID,
                           std::optional<std::pair<int64_t, int64_t>> cleared = std::nullopt);
-    // Removes the tags low..high from every such file; with rewrite also
-    // their headers, the current preset's tag parameters and the notice.
+    // Removes the tags low..high from every such file; the number of those
+    // found. Without rewrite only in the database; with it as
+    // removePresetTags does, with the headline kTagsNotRemovedHeadline.
     int32_t removeTagRangeFromFiles(const std::vector<boost::filesystem::path>& paths, int64_t low,
                                     int64_t high, bool rewrite);
+    // Takes the tags low..high off each preset (its file and ID) and
+    // rewrites its file's header. A preset the database could not change
+    // (another program writing to the library longer than the wait) keeps
+    // its tags, and so does one whose file could not take the header
+    // (writeTagEdit). Then the current preset's tag parameters, the
+    // tags-changed notice, and a box per kind of failure under the headline
+    // given, naming the presets as a drop's box does. The number changed.
+    int32_t
+    removePresetTags(const std::vector<std::pair<boost::filesystem::path, int64_t>>& presets,
+                     int64_t low, int64_t high, const char* headline);
+    static constexpr const char* kTagNotRemovedHeadline = "Tag could not be removed.";
+    static constexpr const char* kTagsNotRemovedHeadline = "Tags could not be removed.";
+    static constexpr const char* kTagRemovalNotStored =
+        "The preset library could not store the change. Another program may be writing to the "
+        "library; try again.";
     // Each sets its meta parameter from the database's record of the
     // current preset; nothing without a usable database, a current preset
     // ID, the group or the parameter.

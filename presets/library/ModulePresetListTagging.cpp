@@ -369,25 +369,64 @@ int32_t ModulePresetList::removeTagRangeFromFiles(const std::vector<fs::path>& p
 {
     if (!hasReadyDatabase())
         return 0;
-    std::vector<fs::path> changed;
+    const auto presets = knownNativePresets(paths);
+    if (rewrite)
+        removePresetTags(presets, low, high, kTagsNotRemovedHeadline);
+    else
+        for (const auto& [path, presetID] : presets)
+            database->impl().removeTagsInRange(presetID, low, high);
+    return static_cast<int32_t>(presets.size());
+}
+
+int32_t ModulePresetList::removePresetTags(const std::vector<std::pair<fs::path, int64_t>>& presets,
+                                           int64_t low, int64_t high, const char* headline)
+{
+    if (!hasReadyDatabase())
+        return 0;
+    AM_Presets::Database::Impl& impl = database->impl();
+    DropRefusals refused = {{kTagRemovalNotStored, {}}};
+    DropRefusals notWritten = {{kTagNotSavedMessage, {}}};
+    int32_t changed = 0;
     bool currentChanged = false;
-    for (const auto& [path, presetID] : knownNativePresets(paths))
+    for (const auto& [path, presetID] : presets)
     {
-        database->impl().removeTagsInRange(presetID, low, high);
-        changed.push_back(path);
+        const std::vector<int64_t> before = presetTagIDs(presetID);
+        if (!impl.removeTagsInRange(presetID, low, high))
+        {
+            refused.front().second.push_back(path.stem().string());
+            continue;
+        }
+        // A file that keeps its tags gets them back in the database too.
+        if (!writeTagEdit(presetID, before))
+        {
+            notWritten.front().second.push_back(path.stem().string());
+            continue;
+        }
+        ++changed;
         currentChanged = currentChanged || currentPresetID == presetID;
     }
-    if (!rewrite)
-        return static_cast<int32_t>(changed.size());
-    rewriteMetaDataOfFiles(changed);
     if (currentChanged)
     {
-        refreshCategoriesParameter();
-        refreshFeaturesParameter();
-        refreshCharacterParameter();
+        // One defined tag changes its group's parameter alone.
+        if (low == high && low >= kFirstDefinedTagID)
+            updateMetaParameterForTag(low);
+        else
+        {
+            refreshCategoriesParameter();
+            refreshFeaturesParameter();
+            refreshCharacterParameter();
+        }
     }
-    announceTagsChanged(*database);
-    return static_cast<int32_t>(changed.size());
+    if (changed > 0)
+        announceTagsChanged(*database);
+    const auto done = static_cast<size_t>(changed);
+    if (!refused.front().second.empty())
+        viewMan.queueSimpleMessageBox(headline,
+                                      dropRefusalText("Untagged", presets.size(), done, refused));
+    if (!notWritten.front().second.empty())
+        viewMan.queueSimpleMessageBox(
+            kTagNotSavedHeadline, dropRefusalText("Untagged", presets.size(), done, notWritten));
+    return changed;
 }
 
 // -------------------------------------------------------- meta parameters

@@ -188,19 +188,11 @@ void PresetTagFolder::performRemoveAction(const std::vector<PresetListItem*>& it
     ModulePresetList* list = readyListOf(*this);
     if (!list)
         return;
-    AM_Presets::Database& db = *list->getDatabase();
-    bool current = false;
+    std::vector<std::pair<fs::path, int64_t>> presets;
     for (const PresetListItem* item : items)
-    {
-        if (!item || item->entry().extension != ".qxp")
-            continue;
-        db.impl().removeTag(item->entry().presetID, tagID);
-        current = current || item->entry().presetID == list->currentPresetID;
-    }
-    list->rewriteMetaDataOfItems(items);
-    if (current)
-        list->updateMetaParameterForTag(tagID);
-    tellEveryList(db, [&](auto& listener) { listener.tagsChanged(db); });
+        if (item && item->hasEntry() && item->entry().extension == ".qxp")
+            presets.emplace_back(item->getFullPath(), item->entry().presetID);
+    list->removePresetTags(presets, tagID, tagID, ModulePresetList::kTagNotRemovedHeadline);
 }
 
 // ---------------------------------------------------------- untagged folder

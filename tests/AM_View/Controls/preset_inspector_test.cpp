@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 #include "presetdb/AM_SearchLists.h"
+#include "presetdb/AM_Sqlite.h"
 #include "presets/AM_TagModel.h"
 #include "presets/library/AM_PresetLibraryHost.h"
 #include "support/PngFile.h"
@@ -582,6 +583,38 @@ TEST_F(PresetInspector, ATagEditThePresetFileCannotTakeIsNotShownAndIsReported)
     pressTag(inspector->getFeaturesSection(), "Legato");
     EXPECT_TRUE(stored(legato));
     EXPECT_FALSE(reported());
+}
+
+// While another program holds the library's write lock, a tag removed in
+// the inspector stays stored and shown, and a box says the library could
+// not store the change, as one for a tag set says it could not set it.
+TEST_F(PresetInspector, ATagChangeTheBusyLibraryRefusesIsNotShownAndIsReported)
+{
+    const int64_t glide = tagNamed("Features", "Glide");
+    const int64_t legato = tagNamed("Features", "Legato");
+    const std::string before = fileText(padsFolder() + "/Omega.qxp");
+    AM_Sqlite::Connection other = AM_Sqlite::openDatabase(library()->getDatabase()->impl().path());
+    AM_Sqlite::execute(other, "BEGIN IMMEDIATE;");
+    const auto told = [this]
+    {
+        viewMan->windowTick();
+        const AM_View_IModalMessageBox* box = viewMan->getCurrentModalBox();
+        const std::string headline = box ? box->getHeadline() : "-";
+        viewMan->performCommand(AM_fourCharCode("mmCC"), nullptr);
+        viewMan->windowTick();
+        return headline;
+    };
+    pressTag(inspector->getFeaturesSection(), "Glide");
+    EXPECT_EQ(told(), "Tag could not be removed.");
+    pressTag(inspector->getFeaturesSection(), "Legato");
+    EXPECT_EQ(told(), "Tag could not be set.");
+    AM_Sqlite::execute(other, "COMMIT;");
+    EXPECT_TRUE(stored(glide));
+    EXPECT_FALSE(stored(legato));
+    ticks(2);
+    EXPECT_EQ(buttonTexts(inspector->getFeaturesSection()),
+              (std::vector<std::string>{"Mono", "Glide"}));
+    EXPECT_EQ(fileText(padsFolder() + "/Omega.qxp"), before);
 }
 
 TEST_F(PresetInspector, NoTagIsWrittenWhileTheLibraryIsNotReady)

@@ -238,6 +238,64 @@ TEST_F(TagFolders, TheRemoveActionTakesTheTagOffTheSelectedPresets)
     EXPECT_EQ(tagsOf(plain), "40000");
 }
 
+// "Remove Tag" on selected presets and a drop onto "[no Tags]" while
+// another program holds the library's write lock: the presets keep their
+// tags, and a box names those the library could not change.
+TEST_F(TagFolders, RemovingTagsWhileAnotherProgramWritesKeepsThemAndSaysSo)
+{
+    AM_Sqlite::Connection other = AM_Sqlite::openDatabase(impl().path());
+    AM_Sqlite::execute(other, "BEGIN IMMEDIATE;");
+    viewMan.takeLines();
+    PresetFolder& mono = folder("\\Tags\\Features\\Mono");
+    PresetListItems items = mono.listPresets();
+    ASSERT_EQ(items.size(), 1u);
+    std::vector<PresetListItem*> selected{&items.front()};
+    mono.performRemoveAction(selected);
+    qxr_test::Drag untag;
+    untag.presets({warm, bass});
+    untag.drop(folder("\\Tags\\[no Tags]"));
+    AM_Sqlite::execute(other, "COMMIT;");
+    EXPECT_EQ(tagsOf(bass), "20001,40000");
+    EXPECT_EQ(tagsOf(warm), "50002");
+    EXPECT_EQ(count("box 'Tag could not be removed.' 'The preset library could not store the "
+                    "change. Another program may be writing to the library; try again.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+    EXPECT_EQ(count("box 'Tags could not be removed.' 'Untagged 0 of 2 presets.\n'warm', 'bass': "
+                    "The preset library could not store the change. Another program may be "
+                    "writing to the library; try again.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+}
+
+// A tag taken off a preset whose file cannot be rewritten (the place of its
+// safety copy is taken by a folder) stays in the database as in the file,
+// by "Remove Tag" as by "[no Tags]", and the box says so.
+TEST_F(TagFolders, RemovingTagsOfAFileThatCannotBeRewrittenKeepsThem)
+{
+    const std::string before = qxr_test::readFile(bass);
+    std::filesystem::create_directories(bass + ".bkp/in the way");
+    viewMan.takeLines();
+    PresetFolder& mono = folder("\\Tags\\Features\\Mono");
+    PresetListItems items = mono.listPresets();
+    ASSERT_EQ(items.size(), 1u);
+    std::vector<PresetListItem*> selected{&items.front()};
+    mono.performRemoveAction(selected);
+    qxr_test::Drag untag;
+    untag.presets({bass, plain});
+    untag.drop(folder("\\Tags\\[no Tags]"));
+    EXPECT_EQ(tagsOf(bass), "20001,40000");
+    EXPECT_EQ(qxr_test::readFile(bass), before);
+    EXPECT_EQ(count("box 'Tag not saved' 'The preset file could not be written, so its tags stay "
+                    "as they were. Its folder may be read-only.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+    EXPECT_EQ(count("box 'Tag not saved' 'Untagged 1 of 2 presets.\n'bass': The preset file could "
+                    "not be written, so its tags stay as they were. Its folder may be read-only.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+}
+
 TEST_F(TagFolders, AGroupFolderShowsOnlyTagsWithPresets)
 {
     auto group = std::make_unique<PresetTagFolder>("Character", 50000);
