@@ -430,11 +430,11 @@ bool AM_View_PresetTagger::writeAdd(int64_t tag)
     return true;
 }
 
-void AM_View_PresetTagger::writeRemove(int64_t tag)
+bool AM_View_PresetTagger::writeRemove(int64_t tag, bool forAnotherTag)
 {
     ModulePresetList* list = library();
     if (!list || !list->currentPresetID)
-        return;
+        return true;
     std::unique_ptr<AM_Presets::PresetEntry> entry;
     if (list->hasReadyDatabase())
         entry = list->getDatabase()->impl().presetEntry(*list->currentPresetID);
@@ -445,12 +445,30 @@ void AM_View_PresetTagger::writeRemove(int64_t tag)
         AM_STD::log("PresetTagger: tag %d not cleared - the preset is not a native preset of a "
                     "ready library",
                     static_cast<int32_t>(tag));
-        return;
+        return false;
     }
     const std::vector<int64_t> before = list->presetTagIDs(*list->currentPresetID);
-    if (list->getDatabase()->impl().removeTag(*list->currentPresetID, tag) &&
-        !afterWrite(tag, before))
+    if (!list->getDatabase()->impl().removeTag(*list->currentPresetID, tag))
+    {
         add(tag);
+        AM_ViewMan* viewMan = getViewMan();
+        if (viewMan && !refusalTold)
+            viewMan->queueModalBox(
+                forAnotherTag
+                    ? new AM_View_SimpleMessageBox(viewMan, ModulePresetList::kTagRefusedHeadline,
+                                                   ModulePresetList::kTagRefusedNotStored)
+                    : new AM_View_SimpleMessageBox(viewMan,
+                                                   ModulePresetList::kTagNotRemovedHeadline,
+                                                   ModulePresetList::kTagRemovalNotStored));
+        refusalTold = true;
+        return false;
+    }
+    if (!afterWrite(tag, before))
+    {
+        add(tag);
+        return false;
+    }
+    return true;
 }
 
 bool AM_View_PresetTagger::afterWrite(int64_t tag, const std::vector<int64_t>& tagsBefore)
@@ -515,10 +533,15 @@ void AM_View_PresetTagger::pressFirstColumn(int32_t index)
     if (group()->mode == AM_Tags::TagGroup::kModeCharacter)
     {
         const int64_t partner = t % 2 == 0 ? t + 1 : t - 1;
+        // A partner the library keeps keeps the tag from being set.
         if (carriesTag(partner))
         {
             remove(partner);
-            writeRemove(partner);
+            if (!writeRemove(partner, true))
+            {
+                remove(t);
+                return;
+            }
         }
     }
     writeAdd(t);
@@ -536,13 +559,18 @@ void AM_View_PresetTagger::pressSecondColumn(int32_t index)
         if (carriesTag(general))
         {
             remove(general);
-            writeRemove(general);
+            if (!writeRemove(general, true))
+            {
+                remove(t);
+                return;
+            }
         }
         writeAdd(t);
         return;
     }
     remove(t);
-    writeRemove(t);
+    if (!writeRemove(t))
+        return;
     bool specificLeft = false;
     for (int64_t tag : presetTags)
         specificLeft = specificLeft || subGroupHolds(openIndex, tag, false);
@@ -557,6 +585,7 @@ bool AM_View_PresetTagger::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
     notSavedTold = false;
+    refusalTold = false;
     followTagModel();
     // Another editor on the same library may have changed the preset's tags
     // since the cells were read: a press goes from what is stored, so that

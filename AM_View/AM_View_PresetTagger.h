@@ -87,11 +87,15 @@ private:
     void add(int64_t tag);
     void remove(int64_t tag);
     // The database side of a change, on the current preset: only with a
-    // ready database and a native preset. False when an add was refused.
-    // A change the preset's file does not take is taken back, in the
-    // database and in the cells, and a box says so once a press.
+    // ready database and a native preset. False when the change was
+    // refused, the cells showing the tag as the preset keeps it. A change
+    // the preset's file does not take is taken back, in the database and in
+    // the cells, and a box says so once a press. A removal the library
+    // cannot store (another program writing to it) is told once a press:
+    // as a tag not set when the removal was to make room for another tag
+    // (forAnotherTag), else as a tag not removed.
     bool writeAdd(int64_t tag);
-    void writeRemove(int64_t tag);
+    bool writeRemove(int64_t tag, bool forAnotherTag = false);
     // The file's side; false when the file could not take the change.
     bool afterWrite(int64_t tag, const std::vector<int64_t>& tagsBefore);
     void pressFirstColumn(int32_t index);
@@ -109,6 +113,8 @@ private:
     bool twoLevel = false;
     int32_t rows = 10;
     int32_t openIndex = -1;
-    // Whether this press told already that a file did not take a change.
+    // Whether this press told already that a file did not take a change,
+    // and that the library refused one.
     bool notSavedTold = false;
+    bool refusalTold = false;
 };

@@ -1,8 +1,8 @@
 // The preset tagger over the real patch library with the product's tag
 // definition: the two-level category layout, general and specific tags,
-// paired character tags, the database's refusal of an eleventh category
-// tag, no writes while the library is not ready, the flat list's grid, and
-// a tag model the database reads again.
+// paired character tags, the database's refusals (an eleventh category tag,
+// a busy library), no writes while the library is not ready, the flat
+// list's grid, and a tag model the database reads again.
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/AM_View_PresetTagger.h"
 #include "AM_View/Controls/PresetViewsRig.h"
@@ -229,6 +229,50 @@ TEST_F(PresetTagger, ATagTheBusyDatabaseRefusesIsNotBlamedOnTheCategoryMaximum)
 
         pressCell(0, 0);
         EXPECT_TRUE(stored(tag)) << c.group << ": set once the other host is done";
+    }
+}
+
+// Another host writes to the library for longer than this one waits: a
+// tag pressed off stays stored and shown, and so does a paired tag its
+// partner would switch off, the partner not being set; one box a press
+// says that the library could not store the change.
+TEST_F(PresetTagger, ATagTheBusyDatabaseDoesNotLetGoStaysShownAndIsReported)
+{
+    const struct
+    {
+        const char* group;
+        const char* kept;
+        int32_t pressed; // the cell pressed while the library is busy
+        const char* headline;
+    } cases[] = {{"Features", "Mono", 0, "Tag could not be removed."},
+                 {"Character", "Bright", 1, "Tag could not be set."}};
+    for (const auto& c : cases)
+    {
+        tagger->setTagGroup(c.group);
+        const int64_t kept = tagNamed(c.group, c.kept);
+        pressCell(0, 0);
+        ASSERT_TRUE(stored(kept)) << c.group;
+        const int64_t pressed = tagger->cellTag(c.pressed);
+        const auto otherHost = AM_Sqlite::openDatabase(library()->getDatabase()->impl().path());
+        AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+        pressCell(0, c.pressed);
+        AM_Sqlite::execute(otherHost, "COMMIT;");
+        EXPECT_TRUE(stored(kept)) << c.group;
+        EXPECT_EQ(tagger->getPresetTags(), std::vector<int64_t>{kept}) << c.group;
+        if (pressed != kept)
+        {
+            EXPECT_FALSE(stored(pressed)) << c.group;
+        }
+        EXPECT_EQ(viewMan->getQueuedModalBoxCount() + (viewMan->getCurrentModalBox() ? 1 : 0), 1u)
+            << c.group << ": one box for the press";
+        viewMan->windowTick();
+        ASSERT_NE(viewMan->getCurrentModalBox(), nullptr) << c.group;
+        EXPECT_EQ(viewMan->getCurrentModalBox()->getHeadline(), c.headline);
+        EXPECT_NE(viewMan->getCurrentModalBox()->getMessage().find("Another program"),
+                  std::string::npos)
+            << c.group << ": " << viewMan->getCurrentModalBox()->getMessage();
+        viewMan->getCurrentModalBox()->onConfirmButtonClicked();
+        viewMan->windowTick();
     }
 }
 
