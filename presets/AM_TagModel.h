@@ -92,6 +92,9 @@ struct Description
     // The group a tag ID belongs to: the first sub-group whose range holds
     // it, else the first top-level group whose range holds it, else null.
     const TagGroup* groupOfTag(int64_t tagID) const;
+    // The tag of that ID in its group (groupOfTag), or null: an ID in a
+    // group's range names no tag once the definition has dropped it.
+    const Tag* findTag(int64_t tagID) const;
     // The groups whose parent is the group, in group order.
     std::vector<const TagGroup*> subGroups(int64_t groupID) const;
     // The group's tags, or the number of its sub-groups when it has none.

@@ -44,6 +44,12 @@ const Tag* tagWithID(const TagGroup& group, int64_t tagID)
 
 } // namespace
 
+const Tag* Description::findTag(int64_t tagID) const
+{
+    const TagGroup* group = groupOfTag(tagID);
+    return group ? tagWithID(*group, tagID) : nullptr;
+}
+
 std::vector<const TagGroup*> Description::subGroups(int64_t groupID) const
 {
     std::vector<const TagGroup*> found;

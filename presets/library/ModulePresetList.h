@@ -253,6 +253,8 @@ public:
     static constexpr const char* kTagRefusedNotStored =
         "The preset library could not store it. Another program may be writing to the library; "
         "try again.";
+    static constexpr const char* kTagNotDefined =
+        "The tag is no longer in the library's tag definition.";
     // Why the database refused the tag on the preset: kTagRefusedMaximum
     // when the category limit refuses it, else kTagRefusedNotStored (also
     // when the preset's tags cannot be read to tell).
@@ -269,7 +271,9 @@ public:
     // The database's add with what the level asks for afterwards.
     bool addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
     // Tags every ".qxp" file of the paths the database knows; the number of
-    // those found. Refusals are shown in one box: for one preset its reason,
+    // those found. A tag the tag model does not hold is refused, with
+    // kTagNotDefined in a box, and none are found. Refusals are shown in one
+    // box: for one preset its reason,
     // for several how many were tagged and the refused ones' names by
     // reason. With cleared (a tag ID range, low..high) each preset's tags
     // in it are taken off first, in one transaction with the add: a preset

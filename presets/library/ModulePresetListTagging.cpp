@@ -318,10 +318,18 @@ bool ModulePresetList::replacePresetTags(int64_t presetID, int64_t tagID, int64_
 int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int64_t tagID,
                                         std::optional<std::pair<int64_t, int64_t>> cleared)
 {
-    // What is refused for every preset alike (no ready database, a tag of
-    // no group) is refused before any file is looked at.
-    if (!hasReadyDatabase() || !database->impl().tagModel().groupOfTag(tagID))
+    // What is refused for every preset alike (no ready database, a tag the
+    // tag model does not hold) is refused before any file is looked at. A
+    // tag folder may outlive its tag: the model is read again when another
+    // program has written the tags database.
+    if (!hasReadyDatabase())
         return 0;
+    if (!database->impl().tagModel().findTag(tagID))
+    {
+        AM_logFormatted("ModulePresetList::addTagToFiles: tag {} is not in the tag model", tagID);
+        viewMan.queueSimpleMessageBox(kTagRefusedHeadline, kTagNotDefined);
+        return 0;
+    }
     const auto presets = knownNativePresets(paths);
     // The refused presets' names by reason; the files that could not take
     // their tags have a box of their own.

@@ -137,6 +137,14 @@ void PresetTagFolder::checkDrop(AM_DragDrop::ReceiverResponse& response,
     const uint32_t dropped = list->countLibraryPresets(paths, isRealNativePresetFile);
     if (dropped == 0)
         return;
+    // The folder outlives a tag that the tag model read again has dropped.
+    if (list->hasUsableDatabase() && !list->getDatabase()->impl().tagModel().findTag(tagID))
+    {
+        response.message = "Tag %1 is no longer defined";
+        chooseLabelledEffect(response, session, AM_DragDrop::Effect::kNone);
+        response.insert = getFileNameRef();
+        return;
+    }
     // While the database is not ready no preset counts as tagged already.
     uint32_t tagged = 0;
     if (list->hasReadyDatabase())

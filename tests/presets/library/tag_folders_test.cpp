@@ -217,6 +217,24 @@ TEST_F(TagFolders, ChangeTagToOfAFileThatCannotBeRewrittenKeepsItsCategory)
         << testing::PrintToString(viewMan.lines);
 }
 
+// A tag folder that outlived its tag (the tag model was read again after
+// another program rewrote the tags database): a drop on it is not offered,
+// and one made all the same tags nothing and says why.
+TEST_F(TagFolders, ADropOnATagTheModelNoLongerHoldsIsRefusedAndSaysSo)
+{
+    PresetFolder* gone =
+        folder("\\Tags\\Character").addChild(std::make_unique<PresetTagFolder>("Gone", 77777));
+    qxr_test::Drag drag;
+    drag.presets({plain});
+    EXPECT_EQ(drag.answer(*gone), "Tag %1 is no longer defined|Gone|0|0");
+    EXPECT_FALSE(gone->performDrop(drag.session));
+    EXPECT_EQ(tagsOf(plain), "");
+    EXPECT_EQ(count("box 'Tag could not be set.' 'The tag is no longer in the library's tag "
+                    "definition.'"),
+              1u)
+        << testing::PrintToString(viewMan.lines);
+}
+
 TEST_F(TagFolders, CategoryRangesCoverTheSiblingSubGroups)
 {
     const AM_Tags::Description& tags = impl().tagModel();
