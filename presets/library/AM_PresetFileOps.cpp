@@ -249,19 +249,49 @@ bool ModulePresetList::takeRenamedCurrentPreset(const AM_Presets::PresetEntry& e
     return true;
 }
 
-void ModulePresetList::copyFavouriteMark(int64_t from, int64_t to)
+bool ModulePresetList::copyFavouriteMark(int64_t from, int64_t to)
 {
     if (!hasReadyDatabase())
-        return;
+        return true;
     AM_Presets::Database::Impl& impl = database->impl();
     const std::optional<int32_t> markTag = impl.favouriteMark(from);
     const AM_Tags::TagGroup* marks =
         impl.tagModel().findGroupByName("Favourites", AM_Tags::sameName);
     if (!markTag || !marks)
-        return;
+        return true;
     for (size_t index = 0; index < marks->tags.size(); ++index)
-        if (marks->tags[index].tagID == *markTag)
-            impl.setFavouriteMark(to, static_cast<int32_t>(index));
+    {
+        if (marks->tags[index].tagID != *markTag)
+            continue;
+        ++marksToCopy;
+        if (impl.setFavouriteMark(to, static_cast<int32_t>(index)))
+            return true;
+        std::string name = "preset " + std::to_string(to);
+        try
+        {
+            if (const std::unique_ptr<AM_Presets::PresetEntry> entry = impl.presetEntry(to))
+                name = entry->name;
+        }
+        catch (const std::exception& e)
+        {
+            AM_STD::log("ModulePresetList::copyFavouriteMark: %s\n", e.what());
+        }
+        AM_logFormatted("ModulePresetList: the copy '{}' did not get the mark of its source", name);
+        marksNotCopied.push_back(std::move(name));
+        return false;
+    }
+    return true;
+}
+
+void ModulePresetList::tellMarksNotCopied()
+{
+    if (!marksNotCopied.empty())
+        viewMan.queueSimpleMessageBox(kMarkRefusedHeadline,
+                                      dropRefusalText("Marked", marksToCopy,
+                                                      marksToCopy - marksNotCopied.size(),
+                                                      {{kMarkNotCopied, marksNotCopied}}));
+    marksNotCopied.clear();
+    marksToCopy = 0;
 }
 
 // ------------------------------------------------------------ rename preset

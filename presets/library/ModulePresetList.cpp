@@ -837,6 +837,7 @@ void ModulePresetList::postPendingPreset(std::string_view name, std::string_view
 bool ModulePresetList::onTimer()
 {
     withdrawReplacedSave();
+    tellMarksNotCopied();
     // A file or folder reported gone ("Will refresh now") leaves a list read
     // from the disk at the next tick: its folders and the selected folder's
     // presets are read again. What that reading reports gone itself is

@@ -387,9 +387,13 @@ public:
                               const std::string& folder, std::optional<int64_t> id);
 
     // The GUI tick: withdraws a save whose question outlived the sound it
-    // was to save, then applies a preset the host handed over
+    // was to save, tells the copies that did not get their source's mark
+    // (tellMarksNotCopied), then applies a preset the host handed over
     // (postPendingPreset), once. Always true: the list stays registered.
     bool onTimer() override;
+    // One box naming the copies copyFavouriteMark could not mark since the
+    // last call; nothing when there are none.
+    void tellMarksNotCopied();
 
     // ----------------------------------------------------------- saving
 
@@ -520,8 +524,14 @@ public:
     // database.
     bool addFilesInPlace(const std::vector<boost::filesystem::path>& paths);
     // Gives the preset `to` the favourite or junk mark of `from`, when it has
-    // one.
-    void copyFavouriteMark(int64_t from, int64_t to);
+    // one. False when the library could not store it (another program
+    // writing to it longer than the wait): the copy is named in one box at
+    // the next tick with every other copy refused its mark until then, so
+    // that a copy of many presets brings one box.
+    bool copyFavouriteMark(int64_t from, int64_t to);
+    static constexpr const char* kMarkNotCopied =
+        "The preset library could not store the mark of the copy. Another program may be "
+        "writing to the library; mark the copy again.";
 
     // ------------------------------------------------------ batch conversion
     // Loads each chosen preset and saves it again in the current preset
@@ -824,6 +834,10 @@ private:
                          std::optional<int64_t> existingID, bool keepCurrent);
 
     AM_PresetLibraryViewMan& viewMan;
+    // The copies copyFavouriteMark could not mark since the last tick, and
+    // how many it was asked to mark then; told in one box at the next.
+    std::vector<std::string> marksNotCopied;
+    size_t marksToCopy = 0;
     // Set by setPresetTag when the tag was refused because its file could
     // not be written.
     bool tagNotWritten = false;

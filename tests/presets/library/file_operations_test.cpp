@@ -6,6 +6,7 @@
 // files, and duplicating with generational names, the User redirect and the
 // marks.
 #include "FileOpsRig.h"
+#include "LockIntruder.h"
 
 #include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
@@ -451,6 +452,35 @@ TEST_F(FileOperations, ANameInTheOtherUnicodeFormOfAnExistingOneIsTaken)
 // three bytes at the end: a duplicate's number takes the room of whole
 // letters, so that the engine publishes the copy's whole file name and a
 // song saved with it finds the copy again.
+// Another program takes the library's write lock between the scan of a
+// duplicate and its mark: the copy is listed without the mark, as stored,
+// and the next tick says in one box which copy did not get it.
+TEST_F(FileOperations, ADuplicateTheBusyLibraryCannotMarkIsToldAtTheNextTick)
+{
+    library();
+    db().setFavouriteMark(*idOf(local("Bass/Fat.qxp")), 2);
+    viewMan.takeLines();
+    qxr_test::LockIntruder intruder(db().path(), db().connection().get(),
+                                    "select tagID FROM main.tagMap WHERE presetID = ?");
+    list->duplicatePresets({item("\\Local\\Bass", "Fat.qxp")});
+    intruder.stop();
+    ASSERT_EQ(intruder.beginResult, SQLITE_OK);
+    const std::optional<int64_t> copy = idOf(user("Fat 2.qxp"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(db().favouriteMark(*copy), std::nullopt);
+    const PresetListItem* listed = list->findItemByFullPath(user("Fat 2.qxp"));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->entry().mark, -1) << "listed as stored";
+    EXPECT_TRUE(boxes().empty()) << "told at the tick, with every copy refused until then";
+    list->onTimer();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "box 'Mark could not be set.' 'The preset library could not store the "
+                           "mark of the copy. Another program may be writing to the library; mark "
+                           "the copy again.'"}));
+    list->onTimer();
+    EXPECT_TRUE(boxes().empty()) << "once";
+}
+
 TEST_F(FileOperations, ADuplicateOfALongNameKeepsRoomForItsExtension)
 {
     std::string kana;

@@ -3,6 +3,7 @@
 // replacing a category tag, the remove action, hidden empty tags, the
 // category ranges, and "[no Tags]" with its drop.
 #include "CategoryRig.h"
+#include "LockIntruder.h"
 
 #include "presetdb/AM_Sqlite.h"
 #include "presets/library/PresetTagFolders.h"
@@ -12,34 +13,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <string_view>
 
 namespace
 {
 
 using Strings = std::vector<std::string>;
-
-// Another program on the library's file that asks for its write lock at
-// the start of the first tag insert of the library's own connection, as if
-// it had come in just between two of its statements.
-struct Intruder
-{
-    AM_Sqlite::Connection other;
-    bool armed = true;
-    int beginResult = -1;
-    static int onStatement(unsigned, void* context, void*, void* text)
-    {
-        auto& self = *static_cast<Intruder*>(context);
-        if (self.armed &&
-            std::string_view(static_cast<const char*>(text)).starts_with("INSERT INTO main.tagMap"))
-        {
-            self.armed = false;
-            self.beginResult =
-                sqlite3_exec(self.other.get(), "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-        }
-        return 0;
-    }
-};
 
 class TagFolders : public qxr_test::CategoryLibrary
 {
@@ -152,16 +130,12 @@ TEST_F(TagFolders, AddingKeepsOtherTagsAndReplacingClearsTheCategory)
 // is removed and the box names the library.
 TEST_F(TagFolders, ChangeTagToIsOneStepAnotherProgramCannotSplit)
 {
-    Intruder intruder{AM_Sqlite::openDatabase(impl().path())};
-    AM_Sqlite::setBusyTimeout(intruder.other, 0);
-    sqlite3* own = impl().connection().get();
-    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, &Intruder::onStatement, &intruder);
+    qxr_test::LockIntruder intruder(impl().path(), impl().connection().get(),
+                                    "INSERT INTO main.tagMap");
     qxr_test::Drag replace;
     replace.presets({bass}).control();
     const bool dropped = replace.drop(folder("\\Tags\\Categories\\Bass\\Sub Bass"));
-    sqlite3_trace_v2(own, 0, nullptr, nullptr);
-    if (intruder.beginResult == SQLITE_OK)
-        AM_Sqlite::execute(intruder.other, "COMMIT;");
+    intruder.stop();
     EXPECT_TRUE(dropped);
     EXPECT_EQ(intruder.beginResult, SQLITE_BUSY) << "the other program got in between";
     EXPECT_EQ(tagsOf(bass), "20002,40000");
@@ -185,14 +159,10 @@ TEST_F(TagFolders, ChangeTagToIsOneStepAnotherProgramCannotSplit)
 // other program waits and the preset never ends with neither tag.
 TEST_F(TagFolders, ATagReplacingItsPartnerIsOneStepAnotherProgramCannotSplit)
 {
-    Intruder intruder{AM_Sqlite::openDatabase(impl().path())};
-    AM_Sqlite::setBusyTimeout(intruder.other, 0);
-    sqlite3* own = impl().connection().get();
-    sqlite3_trace_v2(own, SQLITE_TRACE_STMT, &Intruder::onStatement, &intruder);
+    qxr_test::LockIntruder intruder(impl().path(), impl().connection().get(),
+                                    "INSERT INTO main.tagMap");
     const bool set = list->setPresetTag(idOf(warm), 50003, ModulePresetList::kNotifyAll);
-    sqlite3_trace_v2(own, 0, nullptr, nullptr);
-    if (intruder.beginResult == SQLITE_OK)
-        AM_Sqlite::execute(intruder.other, "COMMIT;");
+    intruder.stop();
     EXPECT_TRUE(set);
     EXPECT_EQ(intruder.beginResult, SQLITE_BUSY) << "the other program got in between";
     EXPECT_EQ(tagsOf(warm), "50003");
