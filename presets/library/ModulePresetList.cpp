@@ -897,7 +897,9 @@ void ModulePresetList::setFavouriteMark(const std::vector<PresetListItem*>& mark
         if (!item || !item->hasEntry())
             continue;
         ++asked;
-        if (!impl.setFavouriteMark(item->entry().presetID, mark))
+        // After one refusal the others are not tried: each would wait for
+        // the write lock in vain.
+        if (!refused.front().second.empty() || !impl.setFavouriteMark(item->entry().presetID, mark))
         {
             refused.front().second.push_back(item->entry().name);
             continue;
@@ -947,7 +949,9 @@ int32_t ModulePresetList::setFavouriteMarkForFiles(const std::vector<fs::path>& 
         if (!id)
             continue;
         ++found;
-        if (!impl.setFavouriteMark(*id, mark))
+        // After one refusal the others are not tried: each would wait for
+        // the write lock in vain.
+        if (!refused.front().second.empty() || !impl.setFavouriteMark(*id, mark))
         {
             refused.front().second.push_back(file.stem().string());
             continue;

@@ -197,10 +197,13 @@ public:
     void toggleTagInspector();
     // Only with a database in state 6: stores the mark of every item. An
     // item whose mark the database could not store keeps its old one, and
-    // the refused are shown in one box.
+    // the refused are shown in one box. After one refusal the rest are
+    // refused untried (this holds for every batch of tags and marks below):
+    // each would wait for the write lock in vain.
     void setFavouriteMark(const std::vector<PresetListItem*>& items, int32_t mark);
     // Marks every preset file below the paths (breadth-first); the number
     // marked. Those the database could not mark are shown in one box.
+    // After one refusal the rest are refused untried.
     int32_t setFavouriteMarkForFiles(const std::vector<boost::filesystem::path>& paths,
                                      int32_t mark);
 
@@ -271,13 +274,14 @@ public:
     // The database's add with what the level asks for afterwards.
     bool addPresetTag(int64_t presetID, int64_t tagID, int32_t notifyLevel);
     // Tags every ".qxp" file of the paths the database knows; the number of
-    // those found. A tag the tag model does not hold is refused, with
-    // kTagNotDefined in a box, and none are found. Refusals are shown in one
-    // box: for one preset its reason,
-    // for several how many were tagged and the refused ones' names by
-    // reason. With cleared (a tag ID range, low..high) each preset's tags
-    // in it are taken off first, in one transaction with the add: a preset
-    // whose new tag is refused keeps the tags it had.
+    // those found. A tag the tag model does not hold is refused with
+    // kTagNotDefined in a box, the answer 0. Refusals are shown in one box:
+    // for one preset its reason, for several how many were tagged and the
+    // refused ones' names by reason; once the library could not store one,
+    // the rest are refused untried. With cleared (a tag ID range,
+    // low..high) each preset's tags in it are taken off first, in one
+    // transaction with the add: a preset whose new tag is refused keeps the
+    // tags it had.
     int32_t addTagToFiles(const std::vector<boost::filesystem::path>& paths, int64_t tagID,
                           std::optional<std::pair<int64_t, int64_t>> cleared = std::nullopt);
     // Removes the tags low..high from every such file; the number of those
@@ -291,7 +295,8 @@ public:
     // its tags, and so does one whose file could not take the header
     // (writeTagEdit). Then the current preset's tag parameters, the
     // tags-changed notice, and a box per kind of failure under the headline
-    // given, naming the presets as a drop's box does. The number changed.
+    // given, naming the presets as a drop's box does; after one refusal
+    // the rest are refused untried. The number changed.
     int32_t
     removePresetTags(const std::vector<std::pair<boost::filesystem::path, int64_t>>& presets,
                      int64_t low, int64_t high, const char* headline);

@@ -337,21 +337,28 @@ int32_t ModulePresetList::addTagToFiles(const std::vector<fs::path>& paths, int6
     DropRefusals notWritten = {{kTagNotSavedMessage, {}}};
     size_t refusals = 0;
     bool currentTagged = false;
+    // Once the library could not store a tag, the presets after it are not
+    // tried: each would wait for the write lock in vain, and a large drop
+    // held the editor for minutes.
+    bool storing = true;
     for (const auto& [path, presetID] : presets)
     {
         // The current preset's parameter is read again from the database
         // whether or not its tag was set.
         currentTagged = currentTagged || currentPresetID == presetID;
-        if (cleared ? replacePresetTags(presetID, tagID, cleared->first, cleared->second)
-                    : setPresetTag(presetID, tagID, kNotifyFile))
+        if (storing &&
+            (cleared ? replacePresetTags(presetID, tagID, cleared->first, cleared->second)
+                     : setPresetTag(presetID, tagID, kNotifyFile)))
             continue;
-        if (tagNotWritten)
+        if (storing && tagNotWritten)
             notWritten.front().second.push_back(path.stem().string());
         else
         {
             // A replacing add is refused only by a library that could not
             // store it: its cleared tags could not have reached the maximum.
-            const char* why = cleared ? kTagRefusedNotStored : tagRefusalReason(presetID, tagID);
+            const char* why =
+                !storing || cleared ? kTagRefusedNotStored : tagRefusalReason(presetID, tagID);
+            storing = std::string_view(why) != kTagRefusedNotStored;
             for (auto& [reason, names] : refused)
                 if (std::string_view(reason) == why)
                     names.push_back(path.stem().string());
@@ -398,6 +405,13 @@ int32_t ModulePresetList::removePresetTags(const std::vector<std::pair<fs::path,
     bool currentChanged = false;
     for (const auto& [path, presetID] : presets)
     {
+        // After one refusal the others are not tried: each would wait for
+        // the write lock in vain.
+        if (!refused.front().second.empty())
+        {
+            refused.front().second.push_back(path.stem().string());
+            continue;
+        }
         const std::vector<int64_t> before = presetTagIDs(presetID);
         if (!impl.removeTagsInRange(presetID, low, high))
         {

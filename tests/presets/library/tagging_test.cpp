@@ -2,6 +2,7 @@
 // replaces (pair partners, a sub-group's own tag), the category limit and
 // its boxes, the notify levels with the file headers and meta parameters,
 // tag ranges, favourites files, and the two drop helpers.
+#include "LockIntruder.h"
 #include "TaggedLibraryRig.h"
 
 #include "AM_Files/AM_Clipboard.h"
@@ -230,6 +231,67 @@ TEST_F(Tagging, TagsTheBusyDatabaseRefusesAreNotBlamedOnTheMaximum)
     EXPECT_EQ(list->addTagToFiles({local("Bass/Fat.qxp")}, tag("Mono")), 1);
     EXPECT_EQ(tagsOf("Bass/Fat.qxp"), std::vector<int64_t>{tag("Mono")})
         << "stored once it is free";
+}
+
+// A batch of presets tagged, untagged or marked while another program holds
+// the library's write lock: once the library refused one, the others are
+// not tried (each would wait for the lock in vain, so that a large batch
+// held the editor for minutes), and the box names them all.
+TEST_F(Tagging, ABatchTheBusyLibraryRefusesWaitsForTheLockOnce)
+{
+    const std::vector<boost::filesystem::path> paths = {
+        local("Bass/Fat.qxp"), local("Bass/Deep.qxp"), local("Pads/Pad.qxp")};
+    ASSERT_TRUE(list->setPresetTag(id("Pads/Pad.qxp"), tag("Mono"), ModulePresetList::kNotifyFile));
+    PresetListItem fat(impl().presetEntry(id("Bass/Fat.qxp")), nullptr);
+    PresetListItem deep(impl().presetEntry(id("Bass/Deep.qxp")), nullptr);
+    PresetListItem pad(impl().presetEntry(id("Pads/Pad.qxp")), nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* statement; // the write each preset would wait for
+        std::function<void()> batch;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"add", "BEGIN IMMEDIATE", [&] { list->addTagToFiles(paths, tag("Poly")); },
+         "box 'Tag could not be set.' 'Tagged 0 of 3 presets.\n'Fat', 'Deep', 'Pad': The preset "
+         "library could not store it. Another program may be writing to the library; try "
+         "again.'"},
+        {"change", "BEGIN IMMEDIATE",
+         [&] { list->addTagToFiles(paths, tag("Bass:Sub Bass"), std::make_pair(20000, 39999)); },
+         "box 'Tag could not be set.' 'Tagged 0 of 3 presets.\n'Fat', 'Deep', 'Pad': The preset "
+         "library could not store it. Another program may be writing to the library; try "
+         "again.'"},
+        {"remove", "DELETE FROM main.tagMap",
+         [&] { list->removeTagRangeFromFiles(paths, 10000, 2147483647, true); },
+         "box 'Tags could not be removed.' 'Untagged 0 of 3 presets.\n'Fat', 'Deep', 'Pad': The "
+         "preset library could not store the change. Another program may be writing to the "
+         "library; try again.'"},
+        {"mark files", "BEGIN IMMEDIATE", [&] { list->setFavouriteMarkForFiles(paths, 2); },
+         "box 'Mark could not be set.' 'Marked 0 of 3 presets.\n'Fat', 'Deep', 'Pad': The preset "
+         "library could not store it. Another program may be writing to the library; try "
+         "again.'"},
+        {"mark items", "BEGIN IMMEDIATE",
+         [&] {
+             list->setFavouriteMark({&fat, &deep, &pad}, 2);
+         },
+         "box 'Mark could not be set.' 'Marked 0 of 3 presets.\n'Fat', 'Deep', 'Pad': The preset "
+         "library could not store it. Another program may be writing to the library; try "
+         "again.'"},
+    };
+    const auto otherHost = AM_Sqlite::openDatabase(impl().path());
+    AM_Sqlite::execute(otherHost, "BEGIN IMMEDIATE;");
+    for (const Case& c : cases)
+    {
+        viewMan.takeLines();
+        qxr_test::StatementCount writes(impl().connection().get(), c.statement);
+        c.batch();
+        EXPECT_EQ(writes.seen, 1) << c.name;
+        EXPECT_EQ(takeBoxes(), std::vector<std::string>{c.box}) << c.name;
+    }
+    AM_Sqlite::execute(otherHost, "COMMIT;");
+    EXPECT_EQ(tagsOf("Pads/Pad.qxp"), std::vector<int64_t>{tag("Mono")});
+    EXPECT_FALSE(impl().favouriteMark(id("Bass/Fat.qxp")).has_value());
 }
 
 // Presets dropped on a favourites folder while another program holds the
