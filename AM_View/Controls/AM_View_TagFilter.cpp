@@ -6,10 +6,13 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+#include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/AM_TagModel.h"
+#include "presets/library/ModulePresetList.h"
 
 #include <algorithm>
 
@@ -112,6 +115,17 @@ AM_View_TagFilter::~AM_View_TagFilter() = default;
 AM_ViewControl* AM_View_TagFilter::create(AM_ViewMan* viewMan, const AM_Rect& rect)
 {
     return new AM_View_TagFilter(viewMan, rect);
+}
+
+std::optional<uint64_t> AM_View_TagFilter::libraryModelLoad() const
+{
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    const ModulePresetList* list =
+        provider ? provider->findModulePresetList(ModulePresetList::kLibraryModule) : nullptr;
+    if (!list || !list->getDatabase())
+        return std::nullopt;
+    return list->getDatabase()->impl().tagModelLoads();
 }
 
 const AM_Tags::Description* AM_View_TagFilter::tagModel() const
@@ -470,6 +484,15 @@ void AM_View_TagFilter::applySelection()
 
 void AM_View_TagFilter::enflate()
 {
+    // Sections built from another model than the library's now are built
+    // again, with the chosen tags kept.
+    if (built && !ownModel && !buildPending && libraryModelLoad() != builtFromLoad &&
+        drawingReady())
+    {
+        build();
+        refreshPending = true;
+        subCategoriesPending = true;
+    }
     if (refreshPending)
     {
         refreshPending = false;

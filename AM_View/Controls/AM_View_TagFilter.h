@@ -175,4 +175,11 @@ private:
     bool buildPending = true;
     bool subCategoriesPending = true;
     const AM_Tags::Description* ownModel = nullptr;
+    // The load of the library's tag model the sections were last built
+    // from (none: the library had no database then), once built: the
+    // library opens after the editor when another host holds its database,
+    // and reads its model again when another host wrote the tags database.
+    std::optional<uint64_t> libraryModelLoad() const;
+    bool built = false;
+    std::optional<uint64_t> builtFromLoad;
 };

@@ -191,6 +191,8 @@ void AM_View_TagFilter::buildFlatCategories(const AM_Tags::TagGroup& categories)
 
 void AM_View_TagFilter::build()
 {
+    built = true;
+    builtFromLoad = libraryModelLoad();
     const AM_Tags::Description* model = tagModel();
     if (!model)
         return;

@@ -1,16 +1,21 @@
 // The tag filter over a small tag model in a real editor: the sections it
 // builds and their buttons, toggling tags with pair partners, category
 // clicks with and without Alt, the sub-category fallback and the remove
-// buttons, the category states, and what the delegate hears.
+// buttons, the category states, what the delegate hears, and the sections
+// of a library that opens after the editor.
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_TagFilter.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "presetdb/AM_Sqlite.h"
 #include "presets/AM_TagModel.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,6 +288,58 @@ TEST_F(TagFilter, APictureShowsTheSectionsAndTheChosenTags)
     filter->paintTree(&frame, {0, 0, 300, 400}, true, false, false);
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/tag_filter.png",
                                    frame.getPixels(), frame.getWidth(), frame.getHeight()));
+}
+
+// The tag filter of an editor opened while another host held the library's
+// database: it shows the library's tag sections once the library is open.
+class FilterBeforeTheLibraryOpens : public qxr_test::PresetViewsRig
+{
+protected:
+    void fillDataFolder() override
+    {
+        PresetViewsRig::fillDataFolder();
+        for (const char* file : {"QuintarXR_Presets.tags", "QuintarXR.nksmap"})
+            std::filesystem::copy_file(qxr_test::factoryDataFolder() / "Data/Scripts" / file,
+                                       dataFolder + "/Data/Scripts/" + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directories(dataFolder + "/PresetDatabase");
+        otherHost.emplace(
+            AM_Sqlite::openDatabase(dataFolder + "/PresetDatabase/QuintarXR_Presets.presetsdb"));
+        AM_Sqlite::execute(*otherHost, "BEGIN EXCLUSIVE; CREATE TABLE IF NOT EXISTS held(a);");
+    }
+    std::vector<std::string> titles(AM_View_TagFilter& filter)
+    {
+        std::vector<std::string> list;
+        for (AM_ViewControl* c = filter.getContent() ? filter.getContent()->getFirstChildControl()
+                                                     : nullptr;
+             c; c = c->getNextControl())
+            if (auto* header = dynamic_cast<AM_View_Header*>(c))
+                list.push_back(header->getText());
+        return list;
+    }
+
+    std::optional<AM_Sqlite::Connection> otherHost;
+};
+
+TEST_F(FilterBeforeTheLibraryOpens, ShowsTheLibrarysTagsOnceItIsOpen)
+{
+    ASSERT_NE(viewMan->getDrawingContext(), nullptr);
+    auto& filter = addView<AM_View_TagFilter>({0, 0, 300, 400});
+    filter.receiveMessage(nullptr, AM_ViewMsg::kViewInitialized, 0, nullptr);
+    const std::vector<std::string> before = titles(filter);
+    EXPECT_EQ(std::count(before.begin(), before.end(), "FEATURES"), 0) << "no tags yet";
+    AM_Sqlite::execute(*otherHost, "COMMIT;");
+    viewMan->windowTick();
+    settle();
+    viewMan->windowTick();
+    EXPECT_EQ(titles(filter),
+              (std::vector<std::string>{"CATEGORIES", "FEATURES", "CHARACTER", "FAVOURITES"}));
+    ASSERT_NE(filter.getFeaturesFlow(), nullptr);
+    ASSERT_NE(filter.getFeaturesFlow()->getFirstChildControl(), nullptr);
+    EXPECT_EQ(
+        dynamic_cast<AM_StateButton::Control*>(filter.getFeaturesFlow()->getFirstChildControl())
+            ->text,
+        "Mono");
 }
 
 } // namespace
