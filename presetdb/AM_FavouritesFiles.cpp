@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 namespace AM_Presets
@@ -22,6 +23,9 @@ namespace
 {
 
 using Json = nlohmann::json;
+
+constexpr const char* kMarksNotStored = "The preset library could not store the marks. Another "
+                                        "program may be writing to the library; try again.";
 
 // Read through a file view, which refuses a named pipe or a device under
 // the file's name at once where a stream would wait for a writer.
@@ -187,21 +191,46 @@ FavouritesImportResult Database::importFavourites(const boost::filesystem::path&
                     markings.push_back({*id, target});
             }
         }
-        // A file that holds none of the lists replaces nothing: it would
-        // only take the old marks away.
-        if (replace && !result.marksFound.empty())
-            removeTagsEverywhere(targetMark ? std::optional(std::vector<int32_t>{*targetMark})
-                                            : std::nullopt);
-        for (const Marking& marking : markings)
+        // The old marks go and the file's are set in one transaction: a
+        // library that cannot store a mark (another program writing to it
+        // longer than the wait) keeps the marks it had, every one.
+        FavouritesImportResult applied = result;
+        const auto apply = [&]
         {
-            if (impl.favouriteMark(marking.presetID) == marking.mark)
-                ++result.alreadyMarked;
-            else
+            // A file that holds none of the lists replaces nothing: it
+            // would only take the old marks away.
+            if (replace && !result.marksFound.empty())
+                removeTagsEverywhere(targetMark ? std::optional(std::vector<int32_t>{*targetMark})
+                                                : std::nullopt);
+            for (const Marking& marking : markings)
             {
-                impl.setFavouriteMark(marking.presetID, marking.mark);
-                ++result.newlyMarked;
+                if (impl.favouriteMark(marking.presetID) == marking.mark)
+                    ++applied.alreadyMarked;
+                else if (impl.setFavouriteMark(marking.presetID, marking.mark))
+                    ++applied.newlyMarked;
+                else
+                    throw std::runtime_error("a mark was not stored");
             }
+        };
+        bool stored = false;
+        try
+        {
+            stored = impl.runTransaction(
+                apply, Impl::FailureReport::afterRollback,
+                [&path](const std::exception& e)
+                { AM_logFormatted("favourites file '{}' not applied: {}", path, e.what()); });
         }
+        catch (const AM_Sqlite::sqlite_exception& e)
+        {
+            AM_logFormatted("favourites file '{}' not applied: {}", path, e.what());
+        }
+        if (!stored)
+        {
+            FavouritesImportResult refused;
+            refused.error = kMarksNotStored;
+            return refused;
+        }
+        result = applied;
     }
     catch (const std::exception& e)
     {

@@ -2,6 +2,7 @@
 // rescan, favourites files written, read and applied, the older mark lists
 // of a new database, and removing marks everywhere.
 #include "EditsFixture.h"
+#include "presets/library/LockIntruder.h"
 
 #include "platform/AM_Environment.h"
 #include "support/LogCapture.h"
@@ -242,6 +243,40 @@ TEST_F(Favourites, ImportingMarksWhatTheDatabaseHoldsAndCountsTheRest)
     EXPECT_EQ(bad.error->rfind("Error reading favourites file " + file("bad.vexo-fav") + " - ", 0),
               0u);
     EXPECT_TRUE(importFrom(file("none.vexo-fav")).error);
+}
+
+// Another program that asks for the library's write lock as a replacing
+// import has taken the old marks off and sets the file's: the import is one
+// step, so the other program waits and the file's marks are all set. With
+// the lock held from before, the old marks stay, nothing counts as marked,
+// and the error says why.
+TEST_F(Favourites, AReplacingImportIsOneStepTheBusyLibraryRefusesWhole)
+{
+    exportTo(file("all.vexo-fav"), std::nullopt);
+    sql("UPDATE tagMap SET tagID=2 WHERE presetID=1;");
+    const std::string before = marks();
+    const auto replace = [this]
+    {
+        return database.importFavourites(file("all.vexo-fav"), "vexo", "QuintarXR", "QuintarXR",
+                                         std::nullopt, std::nullopt, true);
+    };
+    qxr_test::LockIntruder between(impl.path(), impl.connection().get(),
+                                   "select tagID FROM main.tagMap");
+    const auto applied = replace();
+    between.stop();
+    EXPECT_EQ(between.beginResult, SQLITE_BUSY) << "the other program got in between";
+    EXPECT_FALSE(applied.error);
+    EXPECT_EQ(marks(), "0|1;1|3;2|0;3|1;");
+
+    sql("UPDATE tagMap SET tagID=2 WHERE presetID=1;");
+    qxr_test::LockIntruder first(impl.path(), impl.connection().get(), "");
+    const auto refused = replace();
+    first.stop();
+    EXPECT_EQ(marks(), before);
+    EXPECT_EQ(refused.newlyMarked, 0);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(*refused.error, "The preset library could not store the marks. Another program may "
+                              "be writing to the library; try again.");
 }
 
 // A favourites file from a system that writes names in the other Unicode
