@@ -625,9 +625,10 @@ public:
     // A key for the focused control: enterValueText while value entry is
     // enabled, else false.
     virtual bool requestValueEntry(int32_t key, uint32_t modifiers);
-    // Typed entry into port 0 (an integer or float parameter that allows
-    // it): digits and '.' collect in a buffer of 10 that the value display
-    // shows and Enter applies, clamped; '+' and '-' step the value (0.01
+    // Typed entry into the port keys edit (keyPort; an integer or float
+    // parameter that allows it): digits and '.' collect in a buffer of 10
+    // that the value display shows and Enter applies, clamped to the values
+    // keyPort allows; '+' and '-' step the value (0.01
     // with Shift on a float, 10 with Control, else 1). On a port with named
     // values the letters pick the entry their text finds. True only when a
     // named-value Enter found nothing.
@@ -640,7 +641,8 @@ public:
         (void)modifiers;
         return nullptr;
     }
-    // The value display shows port 0's value (the key focus moved here).
+    // The value display shows the value of the port keys edit (the key
+    // focus moved here).
     virtual void updatePortValueString();
     // Ends a typed value entry of this control's editor (a press does, and
     // the skin editor's Escape), and gives its value display back what it
@@ -653,6 +655,18 @@ public:
     // answers false, and keys typed at it then change nothing there and
     // begin no edit with the host. Containers never take typed values.
     virtual bool keysEditFirstPort() const { return true; }
+    // The port typed keys edit and the values they may set there: port 0
+    // over its parameter's whole range here. A control whose parts edit
+    // parameters of their own (an interval's two ends, a range's two
+    // offsets) answers the part last pressed, and may narrow the values (so
+    // that an interval's ends keep their order); the parameter's range
+    // still bounds them.
+    virtual int32_t keyPort(float& minimum, float& maximum)
+    {
+        (void)minimum;
+        (void)maximum;
+        return 0;
+    }
 
     // -------------------------------- context menu (AM_ViewControlInput.cpp)
     // The control's skin-editor menu (context AM_MenuType_EditMenu): when
@@ -721,9 +735,11 @@ protected:
     static void endTypedEntry();
     // An integer or float parameter that allows key control and typing.
     static bool isTypable(const ParamInfo* info);
-    // Port 0's parameter when keys may edit it: typable, bound to a control
-    // that is no container and edits it (keysEditFirstPort); else null.
-    ParamInfo* typedParameter() const;
+    // The parameter of the port keys edit (keyPort, which also gets the
+    // values they may set: the parameter's range narrowed by the control)
+    // when keys may edit it: typable, bound to a control that is no
+    // container and edits its ports (keysEditFirstPort); else null.
+    ParamInfo* typedParameter(int32_t& port, float& minimum, float& maximum);
     void setWheelDriven(bool on) { wheelDriven = on ? 1 : 0; }
     void setLayerCount(int32_t count) { layerCount = static_cast<uint8_t>(count); }
     // The normal popup's commands (context AM_MenuType_ControlMenu).

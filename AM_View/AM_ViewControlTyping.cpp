@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -75,11 +76,11 @@ bool isEnter(int32_t key)
     return key == kKeyReturn || key == kKeypadEnter;
 }
 
-// The value, kept within the parameter's range; the minimum wins when it
+// The value, kept within the values keys may set; the minimum wins when it
 // lies above the maximum.
-float clampToRange(float value, const ParamInfo& info)
+float clampToRange(float value, float minimum, float maximum)
 {
-    return std::max(info.minValue, std::min(value, info.maxValue));
+    return std::max(minimum, std::min(value, maximum));
 }
 
 // Shows the entry on value display record 0; the first key of an entry
@@ -193,12 +194,21 @@ bool AM_ViewControl::isTypable(const ParamInfo* info)
     return type == AM_ParamType::kInteger || type == AM_ParamType::kFloat;
 }
 
-ParamInfo* AM_ViewControl::typedParameter() const
+ParamInfo* AM_ViewControl::typedParameter(int32_t& port, float& minimum, float& maximum)
 {
+    port = 0;
     if (isContainer() || ports.empty() || !keysEditFirstPort())
         return nullptr;
-    ParamInfo* info = ports.front().parameter;
-    return isTypable(info) ? info : nullptr;
+    minimum = -std::numeric_limits<float>::max();
+    maximum = std::numeric_limits<float>::max();
+    port = keyPort(minimum, maximum);
+    const Port* edited = getPort(port);
+    ParamInfo* info = edited ? edited->parameter : nullptr;
+    if (!isTypable(info))
+        return nullptr;
+    minimum = std::max(minimum, info->minValue);
+    maximum = std::min(maximum, info->maxValue);
+    return info;
 }
 
 bool AM_ViewControl::acceptsKeyControl()
@@ -207,15 +217,21 @@ bool AM_ViewControl::acceptsKeyControl()
         return false;
     if (!g_typingValue)
         clearTyped();
-    return typedParameter() != nullptr;
+    int32_t port = 0;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    return typedParameter(port, minimum, maximum) != nullptr;
 }
 
 void AM_ViewControl::updatePortValueString()
 {
-    if (!typedParameter())
+    int32_t port = 0;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    if (!typedParameter(port, minimum, maximum))
         return;
-    if (const void* value = getPortValuePointer(0))
-        updateValueString(0, value);
+    if (const void* value = getPortValuePointer(port))
+        updateValueString(port, value);
 }
 
 bool AM_ViewControl::requestValueEntry(int32_t key, uint32_t modifiers)
@@ -237,7 +253,10 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             dropEntry(owner);
         return false;
     };
-    ParamInfo* info = typedParameter();
+    int32_t port = 0;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    ParamInfo* info = typedParameter(port, minimum, maximum);
     if (!info)
         return dropped();
     if (key == kKeyEscape)
@@ -252,13 +271,13 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     // value typed) is no edit: the host hears no gesture, which a host in a
     // touch mode would write as automation, and the display shows the value
     // again in place of the entry.
-    const auto changeValue = [this](float v)
+    const auto changeValue = [this, port](float v)
     {
-        const float* now = engineFloat(0);
-        if (now && convertValue(0, 0, v) == *now)
-            updateValueString(0, now);
+        const float* now = engineFloat(port);
+        if (now && convertValue(port, 0, v) == *now)
+            updateValueString(port, now);
         else
-            changeParameterValue(0, &v);
+            changeParameterValue(port, &v);
     };
     // A value applied from the keyboard is one step of the undo history, as
     // a drag is; a wheel turn still open is a step before it.
@@ -275,7 +294,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             owner->endUndo();
     };
 
-    if (const AM_MenuRegistry::Record* names = isInteger ? getValueMenu(0, modifiers) : nullptr)
+    if (const AM_MenuRegistry::Record* names = isInteger ? getValueMenu(port, modifiers) : nullptr)
     {
         if (isEnter(key))
         {
@@ -284,7 +303,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
             const AM_MenuRegistry::Item* item = findTypedName(names, g_typed, *info);
             if (!item)
                 return true;
-            apply(clampToRange(static_cast<float>(item->id), *info));
+            apply(clampToRange(static_cast<float>(item->id), minimum, maximum));
             return false;
         }
         // A blank inside a name keeps the entry as it is: the letters after
@@ -345,7 +364,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         else
             read = AM_STD::readTypedNumber(text.c_str(), number);
         // A source the selector cannot play is no value to set.
-        const float v = clampToRange(static_cast<float>(number), *info);
+        const float v = clampToRange(static_cast<float>(number), minimum, maximum);
         if (!read || (isInteger && !info->allowsValue(static_cast<int32_t>(std::lround(v)))))
             return dropped();
         apply(v);
@@ -354,7 +373,7 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
     if (key == '+' || key == '-')
     {
         dropped();
-        const auto* current = static_cast<const float*>(getPortValuePointer(0));
+        const auto* current = static_cast<const float*>(getPortValuePointer(port));
         if (!current)
         {
             if (key == '+')
@@ -364,8 +383,11 @@ bool AM_ViewControl::enterValueText(int32_t key, uint32_t modifiers)
         const float step = (!isInteger && (modifiers & kShift) != 0) ? 0.01f
                            : (modifiers & kControl) != 0             ? 10.0f
                                                                      : 1.0f;
-        const float stepped = key == '+' ? std::min(*current + step, info->maxValue)
-                                         : std::max(*current - step, info->minValue);
+        // A step never moves the value against its direction: a value the
+        // control's limits have passed (an interval's end the host put beyond
+        // the other) stays where it is.
+        const float stepped = key == '+' ? std::max(*current, std::min(*current + step, maximum))
+                                         : std::min(*current, std::max(*current - step, minimum));
         const float v =
             isInteger ? allowedStep(stepped, key == '+' ? 1 : -1, *current, *info) : stepped;
         // A held key repeats: the steps of one run are one undo record.

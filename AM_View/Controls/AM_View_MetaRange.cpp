@@ -231,7 +231,10 @@ bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
     pressPoint = point;
     dragPart = hitTest(point);
     if (dragPart == kUpper || dragPart == kLower)
-        gestures.hold(*this, {dragPart == kUpper ? kUpperPort : kLowerPort});
+    {
+        keyedPort = dragPart == kUpper ? kUpperPort : kLowerPort;
+        gestures.hold(*this, {keyedPort});
+    }
     switch (dragPart)
     {
         case kUpper:
@@ -256,6 +259,14 @@ bool AM_View_MetaRange::mouseDown(const AM_Point& point, uint32_t modifiers)
         default:
             return false;
     }
+}
+
+int32_t AM_View_MetaRange::keyPort(float& minimum, float& maximum)
+{
+    // Each offset's descriptor spans its own range: nothing to narrow.
+    (void)minimum;
+    (void)maximum;
+    return keyedPort;
 }
 
 void AM_View_MetaRange::mouseUp(const AM_Point& point, uint32_t modifiers)

@@ -51,6 +51,9 @@ public:
         return false;
     }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // Typed keys edit the offset whose handle was pressed last (the upper
+    // one before any press).
+    int32_t keyPort(float& minimum, float& maximum) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     // Ends the host's gesture of the offset or the touch of the target that
     // the press began.
@@ -115,6 +118,8 @@ private:
     float dragMaximum = 0.0f;
     AM_Point pressPoint;
     int32_t hoverPart = kNone;
+    // The offset port typed keys edit.
+    int32_t keyedPort = kUpperPort;
     // The target whose touch is open, -1 for none.
     int32_t touchedTarget = -1;
     // The gesture of the offset the running press moves.

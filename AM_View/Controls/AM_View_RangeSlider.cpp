@@ -197,8 +197,39 @@ float AM_View_RangeSlider::getHighValue()
 
 void AM_View_RangeSlider::sendEnd(int32_t port, float v)
 {
-    if (getParamInfo(port))
-        changeParameterValue(port, &v);
+    if (!getParamInfo(port))
+        return;
+    const uint8_t outer = sendingEnd;
+    sendingEnd = 1;
+    changeParameterValue(port, &v);
+    sendingEnd = outer;
+}
+
+void AM_View_RangeSlider::changeParameterValue(int32_t i, const float* value)
+{
+    AM_ViewControl::changeParameterValue(i, value);
+    if (sendingEnd || !value || (i != kMinPort && i != kMaxPort))
+        return;
+    localMin = getLowValue();
+    localMax = getHighValue();
+    tellClients(nullptr);
+    updateZoomScroll();
+    invalidate();
+}
+
+int32_t AM_View_RangeSlider::keyPort(float& minimum, float& maximum)
+{
+    if (keyedEnd == kMaxPort)
+    {
+        const float low = getLowValue() + minWidth;
+        minimum = low > minEnd ? low : minEnd;
+        maximum = rangeMax;
+        return kMaxPort;
+    }
+    const float high = getHighValue() - minWidth;
+    minimum = rangeMin;
+    maximum = high < maxStart ? high : maxStart;
+    return kMinPort;
 }
 
 void AM_View_RangeSlider::setRange(float low, float high, const void* sender)
@@ -352,6 +383,8 @@ bool AM_View_RangeSlider::mouseDown(const AM_Point& point, uint32_t modifiers)
     float cMax = 0.0f;
     handleCentres(cMin, cMax);
     hitZone = zoneAt(point);
+    if (hitZone == kMinHandle || hitZone == kMaxHandle)
+        keyedEnd = hitZone == kMaxHandle ? kMaxPort : kMinPort;
     if (hitZone == kInterval)
         gestures.hold(*this, {kMinPort, kMaxPort, kZoomPort, kScrollPort});
     else if (hitZone == kMinHandle)

@@ -89,6 +89,13 @@ public:
         return false;
     }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // Typed keys edit the end whose handle was pressed last (the minimum
+    // before any press), between the range's end and the other end, kept the
+    // minimum width away.
+    int32_t keyPort(float& minimum, float& maximum) override;
+    // A change of an end from outside the slider's own moves (typed keys)
+    // moves the interval the clients show, and the zoom and scroll.
+    void changeParameterValue(int32_t i, const float* value) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
@@ -195,6 +202,10 @@ private:
     // The gestures of the ends (and zoom and scroll) the running press moves.
     AM_PortGestures gestures;
     uint8_t slideOwnsStep = 0;
+    // The end port typed keys edit.
+    int32_t keyedEnd = kMinPort;
+    // Set while the slider sends a value itself (sendEnd).
+    uint8_t sendingEnd = 0;
     uint8_t fullRangeShown = 0;
     float savedMin = 0.0f;
     float savedMax = 0.0f;

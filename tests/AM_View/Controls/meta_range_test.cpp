@@ -208,6 +208,40 @@ TEST_F(MetaRange, APressHoldsAndNamesOnlyWhatItsPartMoves)
     EXPECT_NEAR(engine.value(cut), 0.19f, 1e-5f) << "the scale followed the pointer";
 }
 
+// Keys typed after a press edit the offset whose handle was pressed: a
+// '+' or a typed number after a press on the lower handle moves the lower
+// offset, and the upper one stays where it was.
+TEST_F(MetaRange, TypedKeysEditTheOffsetWhoseHandleWasPressed)
+{
+    AM_View_MetaRange& r = range();
+    for (const auto& [port, v] : {std::pair{0, 0.49f}, {1, -0.51f}})
+    {
+        engine.setValue(engine.id("PCore", port == 0 ? "ML23" : "MR23"), v);
+        r.setParameterValue(port, &v);
+    }
+    const auto click = [this](AM_Point at)
+    {
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+    };
+    const auto type = [this](const char* keys)
+    {
+        for (const char* k = keys; *k; ++k)
+            viewMan->handleKeyEvent(*k, 0);
+    };
+    click(r.lowerHandle());
+    viewMan->handleKeyEvent('+', kShift);
+    EXPECT_NEAR(lower(), -0.5f, 1e-5f) << "'+' stepped the lower offset";
+    EXPECT_FLOAT_EQ(upper(), 0.49f);
+    type("0.25\r");
+    EXPECT_FLOAT_EQ(lower(), 0.25f) << "the typed number went to the lower offset";
+    EXPECT_FLOAT_EQ(upper(), 0.49f);
+    click(r.upperHandle());
+    viewMan->handleKeyEvent('-', kShift);
+    EXPECT_NEAR(upper(), 0.48f, 1e-5f) << "after a press on the upper handle, the upper offset";
+    EXPECT_FLOAT_EQ(lower(), 0.25f);
+}
+
 // The pointer passing over a handle shows that offset in the value display
 // and edits nothing: the engine and the host hear no value and no gesture
 // (a host in a touch mode would write automation of the hovered offset).

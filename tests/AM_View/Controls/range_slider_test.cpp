@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -389,6 +390,49 @@ TEST_F(BoundRangeSliders, ADragIsAGestureOnTheEndsItMovesOnly)
         EXPECT_EQ(provider.gestures, row.heard);
     }
     EXPECT_LT(provider.value(low), 20.0f) << "the interval moved down its travel";
+}
+
+// Keys typed after a press edit the end whose handle was pressed, and only
+// as far as the other end: the interval never turns over. The zoom and
+// scroll follow the typed end as they follow a drag.
+TEST_F(BoundRangeSliders, TypedKeysEditThePressedEndUpToTheOtherEnd)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    s.connectParameterPort(AM_View_RangeSlider::kZoomPort, provider.getParamInfo(zoom, false));
+    s.connectParameterPort(AM_View_RangeSlider::kScrollPort, provider.getParamInfo(scroll, false));
+    hostSets(low, 20);
+    hostSets(high, 60);
+    constexpr uint32_t kControl = 4;
+    const auto click = [this](const AM_Rect& handle)
+    {
+        AM_Point at{handle.x + handle.w * 0.5f, handle.y + handle.h * 0.5f};
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+    };
+    const auto type = [this](const char* keys)
+    {
+        for (const char* k = keys; *k; ++k)
+            viewMan->handleKeyEvent(*k, 0);
+    };
+    click(s.maxHandleRect());
+    viewMan->handleKeyEvent('+', 0);
+    EXPECT_FLOAT_EQ(provider.value(high), 61.0f) << "'+' after a press on the maximum's handle";
+    EXPECT_FLOAT_EQ(provider.value(low), 20.0f);
+    EXPECT_NEAR(provider.value(zoom), std::log2(100.0f / 41.0f), 0.01f) << "the zoom followed";
+    type("10\r");
+    EXPECT_FLOAT_EQ(provider.value(high), 20.0f) << "the maximum stops at the minimum";
+
+    hostSets(high, 60);
+    click(s.minHandleRect());
+    for (int i = 0; i < 5; ++i)
+        viewMan->handleKeyEvent('+', kControl);
+    EXPECT_FLOAT_EQ(provider.value(low), 60.0f) << "the minimum stops at the maximum";
+    EXPECT_FLOAT_EQ(provider.value(high), 60.0f);
+    type("75\r");
+    EXPECT_FLOAT_EQ(provider.value(low), 60.0f) << "a typed number too";
+    type("30\r");
+    EXPECT_FLOAT_EQ(provider.value(low), 30.0f);
+    EXPECT_NEAR(provider.value(scroll), 90.0f * 30.0f / 70.0f, 0.01f) << "the scroll followed";
 }
 
 // A click beside the interval of a slidable slider: the slide that follows
