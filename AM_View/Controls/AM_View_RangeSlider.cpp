@@ -570,6 +570,16 @@ void AM_View_RangeSlider::stopAutoSlide()
         setTimer(false);
 }
 
+void AM_View_RangeSlider::editorClosing()
+{
+    if (!isSliding())
+        return;
+    const bool ownStep = slideOwnsStep != 0;
+    stopAutoSlide();
+    if (AM_ViewMan* viewMan = getViewMan(); ownStep && viewMan)
+        viewMan->endUndo();
+}
+
 void AM_View_RangeSlider::slideGesture(bool begin)
 {
     if (begin == (slideGestureOpen != 0))

@@ -100,6 +100,9 @@ public:
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
     void timer() override { autoSlideStep(); }
+    // A slide still running when the editor closes or its skin goes ends
+    // there: its host gesture ends, and what it moved is one undo step.
+    void editorClosing() override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     // The skin editor's menu with the "Range Slider Clients" submenu.

@@ -464,4 +464,35 @@ TEST_F(BoundRangeSliders, TheSlideAfterAClickIsOneGestureAndOneUndoStep)
     EXPECT_FLOAT_EQ(provider.value(low), 40);
 }
 
+// The editor closing (or its skin going for another) while the slide after a
+// click still runs: the slide stops there, its host gesture ends, and what it
+// moved is one undo step.
+TEST_F(BoundRangeSliders, ASlideStillRunningWhenTheEditorClosesEndsItsGesture)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    s.setOptions(true, false, true);
+    for (int32_t parameter : {low, high})
+        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+    hostSets(low, 20);
+    hostSets(high, 40);
+    AM_Point above{20, s.maxHandleRect().y - 30};
+    viewMan->handleMouseDown(above, 0);
+    viewMan->handleMouseUp(above);
+    s.timer();
+    s.timer();
+    const float stoppedAt = provider.value(low);
+    ASSERT_GT(stoppedAt, 20.0f) << "the slide has begun";
+    provider.gestures.clear();
+    viewMan->endInputOnClose();
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"end " + std::to_string(low),
+                                                           "end " + std::to_string(high)}));
+    EXPECT_FALSE(s.isSliding());
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr) << "the slide's step is closed";
+    s.timer();
+    EXPECT_FLOAT_EQ(provider.value(low), stoppedAt) << "nothing moves after the close";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(low), 20) << "one undo takes the slide back";
+    EXPECT_FLOAT_EQ(provider.value(high), 40);
+}
+
 } // namespace
