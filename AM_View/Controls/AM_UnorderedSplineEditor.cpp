@@ -353,11 +353,17 @@ int32_t AM_UnorderedSplineEditor::hitKnots(const AM_Point& point, const AM_Point
 {
     AM_STD::log("rectWithPoints.pointInside(inPoint)");
     const int32_t n = curve.size();
+    const AM_Rect c = getContentRect();
     float best = kPointHitPixels;
     int32_t found = -1;
     for (int32_t i = 0; i < n; ++i)
     {
-        const float d = distance(unitToPixel({curve[i].x, curve[i].y}, 0.0f), point);
+        const AM_Point at = unitToPixel({curve[i].x, curve[i].y}, 0.0f);
+        // A knot the view window leaves out is not drawn (drawKnots), and
+        // a press beside the content's edge must not take hold of it.
+        if (at.x < c.x || at.x > c.x + c.w)
+            continue;
+        const float d = distance(at, point);
         if (d < best)
         {
             best = d;

@@ -442,6 +442,30 @@ TEST_F(UnoSplineEditors, AHandleThatIsNotDrawnIsNotGrabbed)
     e.mouseUp({136, 40}, 0);
 }
 
+// Zoomed in so that the middle knot lies just beyond the content's right
+// edge: it is not drawn, and a press at the edge beside it, within the
+// knots' reach, does not take hold of it (a drag would move a knot nobody
+// sees).
+TEST_F(UnoSplineEditors, AKnotTheViewLeavesOutIsNotGrabbed)
+{
+    AM_UnorderedSplineEditor& e = editor();
+    e.setVisibleRange(0.0f, 0.48f);
+    const AM_Point hidden = e.unitToPixel({0.5f, 1.0f}, 0.0f);
+    ASSERT_GT(hidden.x, 210.0f) << "beyond the content's right edge";
+    ASSERT_LT(hidden.x, 220.0f) << "within reach of a press inside the hit area";
+    ShapesContext drawn(220, 120);
+    e.drawKnots(&drawn);
+    EXPECT_EQ(drawn.discs, (std::vector<AM_Point>{{10, 110}})) << "only the first knot is drawn";
+    const SplineKnot before = e.getCurve()[1];
+    AM_Point press{214, 10};
+    viewMan->handleMouseDown(press, 0);
+    EXPECT_NE(e.getGrab(), AM_UnorderedSplineEditor::kGrabKnot);
+    viewMan->handleMouseDrag({150, 60});
+    viewMan->handleMouseUp({150, 60});
+    EXPECT_FLOAT_EQ(e.getCurve()[1].x, before.x) << "the hidden knot stays where it was";
+    EXPECT_FLOAT_EQ(e.getCurve()[1].y, before.y);
+}
+
 TEST_F(UnoSplineEditors, TheWheelZoomsAboutThePointerAndKeepsTheRangeSliderInStep)
 {
     AM_UnorderedSplineEditor& e = editor();
