@@ -80,6 +80,9 @@ public:
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // Typed keys stay within the travel (a driving control's may be
+    // narrower than the parameter's range).
+    int32_t keyPort(float& minimum, float& maximum) override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void timer() override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,

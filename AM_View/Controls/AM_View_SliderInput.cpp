@@ -372,6 +372,13 @@ void AM_View_Slider::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
     sendValue(defaultValue);
 }
 
+int32_t AM_View_Slider::keyPort(float& minimum, float& maximum)
+{
+    minimum = minValue;
+    maximum = maxValue;
+    return kValuePort;
+}
+
 void AM_View_Slider::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     if (wheelMatrixSpot(delta, modifiers) || wantRTZ || dragging)

@@ -5,6 +5,7 @@
 // script lines, and the fader box's cells, highlight and port values.
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "AM_View/TestContext.h"
@@ -91,6 +92,37 @@ protected:
     int32_t hilite = 0;
     int32_t bipolar = 0;
 };
+
+// A slider whose travel a driving control set narrower than its parameter's
+// range: a '+' at the travel's top, or a '-' at its bottom, is no edit (the
+// host hears no value and the history gains no step), and a typed number
+// beyond the travel stops at its end.
+TEST_F(Sliders, KeysStayWithinATravelNarrowerThanTheParameter)
+{
+    AM_View_Slider& s = slider(midi, {10, 10, 20, 100}, true);
+    s.setTravel(0, 64, 0, 0);
+    const auto hostSets = [&](float v)
+    {
+        provider.setValue(midi, v);
+        s.setParameterValue(0, &v);
+    };
+    viewMan->setCurrentControl(&s);
+    for (const auto& [at, key] : {std::pair{64.0f, '+'}, {0.0f, '-'}})
+    {
+        hostSets(at);
+        provider.edits.clear();
+        const AM_UndoObject* last = viewMan->getUndoHistory();
+        viewMan->handleKeyEvent(key, 0);
+        viewMan->endKeyStep();
+        EXPECT_FLOAT_EQ(provider.value(midi), at) << key;
+        EXPECT_TRUE(provider.edits.empty()) << key << " " << provider.edits.front();
+        EXPECT_EQ(viewMan->getUndoHistory(), last) << key;
+    }
+    hostSets(10);
+    for (const char key : {'1', '0', '0', '\r'})
+        viewMan->handleKeyEvent(key, 0);
+    EXPECT_FLOAT_EQ(provider.value(midi), 64.0f) << "a typed 100 stops at the travel's top";
+}
 
 TEST_F(Sliders, ThePixelStepIsARoundNumberForTheTravel)
 {
