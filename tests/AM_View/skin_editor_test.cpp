@@ -630,6 +630,56 @@ TEST_F(SkinEditor, AListenerTakenOutOfTheSkinHearsNothingUntilItIsBack)
     EXPECT_EQ(hearing(), (std::vector<size_t>{1, 1})) << "the copy redone";
 }
 
+// A listener linked to another provider from the "Listeners" menu: one undo
+// gives the link before back, and with it what the listener hears.
+TEST_F(SkinEditor, UndoOfAListenerLinkChosenFromTheMenuGivesTheLinkBefore)
+{
+    loadSkin();
+    parse("CONTROL type='PropertyKnob' name='_a' bounds='20 210 40 40' parent='Main'\n"
+          "CONTROL type='PropertyKnob' name='_b' bounds='80 210 40 40' parent='Main'\n"
+          "CONTROL type='PropertyKnob' name='dst' bounds='140 210 40 40' parent='Main'\n"
+          "LISTENER control='dst' port='follow' listento='_a' extport='value'\n",
+          true);
+    viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    auto* dst = dynamic_cast<PropertyKnob*>(control("dst"));
+    AM_ViewControl* a = control("_a");
+    AM_ViewControl* b = control("_b");
+    ASSERT_TRUE(dst && a && b);
+    ASSERT_EQ(dst->getListenerLink(0), a->getPort(0));
+    const std::string before = written();
+    dst->buildContextMenu({150, 220}, true);
+    const qxr_test::MenuViewMan::Shown& menu = menus().lastMenu();
+    size_t chosen = 0;
+    for (size_t i = 1; i < menu.entries.size(); ++i)
+        if (menu.entries[i].data == reinterpret_cast<uint64_t>(b->getPort(0)))
+            chosen = i;
+    ASSERT_GT(chosen, 0u) << "the menu offers _b's value";
+    const AM_MenuEntry entry = menu.entries[chosen];
+    dst->handleMenuCommand({}, AM_MenuType_EditMenu, static_cast<int32_t>(chosen), &entry);
+    ASSERT_EQ(dst->getListenerLink(0), b->getPort(0));
+    // Who of the two providers the listener hears.
+    const auto hearing = [&]
+    {
+        std::vector<size_t> heard;
+        for (AM_ViewControl* provider : {a, b})
+        {
+            dst->heard.clear();
+            const float value = 0.75f;
+            provider->setParameterValue(0, &value);
+            heard.push_back(dst->heard.size());
+        }
+        return heard;
+    };
+    EXPECT_EQ(hearing(), (std::vector<size_t>{0, 1})) << "linked to _b";
+    viewMan().undo();
+    EXPECT_EQ(dst->getListenerLink(0), a->getPort(0));
+    EXPECT_EQ(hearing(), (std::vector<size_t>{1, 0})) << "the link undone";
+    EXPECT_EQ(written(), before);
+    viewMan().redo();
+    EXPECT_EQ(dst->getListenerLink(0), b->getPort(0));
+    EXPECT_EQ(hearing(), (std::vector<size_t>{0, 1})) << "the link redone";
+}
+
 TEST_F(SkinEditor, MovesSnapToTheGridWithinSevenUnitsPastALine)
 {
     loadSkin();

@@ -242,6 +242,41 @@ TEST_F(MetaRange, TypedKeysEditTheOffsetWhoseHandleWasPressed)
     EXPECT_FLOAT_EQ(lower(), 0.25f);
 }
 
+// The two presses of a double click on a handle, through the editor: every
+// gesture the host hears begun is ended, and the step of the cycle that
+// moved both offsets is one undo step.
+TEST_F(MetaRange, ADoubleClickOnAHandleLeavesNoGestureOpenAndIsOneUndoStep)
+{
+    AM_View_MetaRange& r = range();
+    const int32_t up = engine.id("PCore", "ML23");
+    const int32_t down = engine.id("PCore", "MR23");
+    for (const int32_t p : {up, down})
+        engine.getParamInfo(p, false)->flags |= AM_ParamFlag::kPublished;
+    for (const auto& [port, v] : {std::pair{0, 0.49f}, {1, -0.51f}})
+    {
+        engine.setValue(port == 0 ? up : down, v);
+        r.setParameterValue(port, &v);
+    }
+    engine.gestures.clear();
+    AM_Point at = r.lowerHandle();
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    viewMan->handleDoubleClick(at, 0);
+    viewMan->handleMouseUp(at);
+    EXPECT_FLOAT_EQ(upper(), 0.0f) << "the cycle's first step: both offsets at their defaults";
+    EXPECT_FLOAT_EQ(lower(), 0.0f);
+    int32_t open = 0;
+    for (const std::string& heard : engine.gestures)
+    {
+        open += heard.rfind("begin", 0) == 0 ? 1 : -1;
+        EXPECT_GE(open, 0) << heard;
+    }
+    EXPECT_EQ(open, 0) << "every gesture begun is ended";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(upper(), 0.49f) << "one undo gives both offsets back";
+    EXPECT_FLOAT_EQ(lower(), -0.51f);
+}
+
 // The pointer passing over a handle shows that offset in the value display
 // and edits nothing: the engine and the host hear no value and no gesture
 // (a host in a touch mode would write automation of the hovered offset).
