@@ -73,6 +73,10 @@ public:
     bool handleMouseDown(AM_Point& point, uint32_t modifiers) override;
     bool handleMouseDrag(AM_Point point) override;
     void handleMouseUp(AM_Point point) override;
+    // A drag armed by a press in the tree that goes (a preset list's) ends
+    // with it, as the press's release would end it: its initiator and items
+    // belong to that tree.
+    void resetRootView() override;
     // The tick guard, the enflate listeners and the full-redraw countdown,
     // then the base tick.
     void timer() override;
@@ -213,6 +217,8 @@ protected:
 
 private:
     void closeInPlace();
+    // Forgets the drag a press armed, unless the window's drag loop runs it.
+    void endArmedDrag();
     // Control+A, C, V and X in an open field; false for any other key.
     bool clipboardKey(AM_AGG_TextField& field, int32_t key, uint32_t modifiers);
     void destroyDialog();

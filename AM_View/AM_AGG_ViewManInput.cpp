@@ -253,13 +253,23 @@ bool AM_AGG_ViewMan::handleMouseDrag(AM_Point point)
 void AM_AGG_ViewMan::handleMouseUp(AM_Point point)
 {
     AM_ViewMan::handleMouseUp(point);
-    if (!sessionCore.inWindowsDrag)
-    {
-        sessionCore.reset();
-        dragArmed = 0;
-        dragSession.reset();
-        dragData = nullptr;
-    }
+    endArmedDrag();
+}
+
+void AM_AGG_ViewMan::endArmedDrag()
+{
+    if (sessionCore.inWindowsDrag)
+        return;
+    sessionCore.reset();
+    dragArmed = 0;
+    dragSession.reset();
+    dragData = nullptr;
+}
+
+void AM_AGG_ViewMan::resetRootView()
+{
+    endArmedDrag();
+    AM_ViewMan::resetRootView();
 }
 
 bool AM_AGG_ViewMan::clipboardKey(AM_AGG_TextField& field, int32_t key, uint32_t modifiers)

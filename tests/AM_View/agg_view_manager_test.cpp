@@ -212,6 +212,41 @@ TEST_F(AggRig, ADragLeavesTheEditorAfterAQuarterSecondAndTenUnitsOrAtOnceOutside
     }
 }
 
+// A control of the skin that starts a drag of its items when pressed, as a
+// preset list does.
+class DragSource : public Probe, public AM_Clipboard::Initiator
+{
+public:
+    using Probe::Probe;
+    void collectItems(AM_Clipboard::Clipboard&) override {}
+    uint32_t allowedEffects() override { return 4; }
+};
+
+// Another skin chosen while a press that armed a drag is held (the host or
+// another editor changed the skin): the drag goes with the skin whose
+// control started it, and moving the pointer on starts no drag of a control
+// that is no more.
+TEST_F(AggRig, ADragArmedInASkinThatGoesEndsWithIt)
+{
+    auto* source = new DragSource(&editor(), {300, 100, 80, 40});
+    editor().getRootView()->addChild(source, kAllLayers, false);
+    source->showForLayer(true, kAllLayers, false);
+    editor().addTheme("/themes/A/Scripts/QuintarXR.txt", "A", 1, false);
+    editor().addTheme("/themes/B/Scripts/QuintarXR.txt", "B", 2, false);
+    AM_Point down{310, 110};
+    ASSERT_TRUE(editor().handleMouseDown(down, 0));
+    editor().beginClipboardDrag(source);
+    ASSERT_TRUE(editor().isDragArmed());
+    editor().selectTheme(1);
+    editor().timer();
+    ASSERT_EQ(editor().getCurrentTheme(), 2u) << "the skin B was chosen";
+    EXPECT_FALSE(editor().isDragArmed());
+    nowNs += 500 * kMs;
+    EXPECT_FALSE(editor().handleMouseDrag({700, 100}));
+    EXPECT_EQ(window.dragLoops, 0);
+    editor().handleMouseUp({700, 100});
+}
+
 // A preset promised to the drop target, written when the drag leaves.
 class PromisedPreset : public AM_Clipboard::Initiator, public AM_Clipboard::Promiser
 {
