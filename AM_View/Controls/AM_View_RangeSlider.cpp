@@ -105,6 +105,15 @@ void AM_View_RangeSlider::connectParameterPort(int32_t i, ParamInfo* parameter)
         readParameterRanges();
 }
 
+void AM_View_RangeSlider::setParameterValue(int32_t i, const void* value)
+{
+    AM_ViewControl::setParameterValue(i, value);
+    if (i == kMinPort && getParamInfo(kMinPort))
+        localMin = getLowValue();
+    else if (i == kMaxPort && getParamInfo(kMaxPort))
+        localMax = getHighValue();
+}
+
 bool AM_View_RangeSlider::hasClient(const iRangeSliderClient* client) const
 {
     return clients.has(client);

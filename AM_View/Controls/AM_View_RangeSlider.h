@@ -70,6 +70,10 @@ public:
     // With both ends bound and no client attached, the whole range is that
     // of the two parameters.
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
+    // A bound end's value, whoever set it (the host, an undo step), is the
+    // interval's end too, so that the zoom and scroll a later drag sends are
+    // those of the interval shown.
+    void setParameterValue(int32_t i, const void* value) override;
     // The skin editor's copy takes the copies of the clients copied
     // together with it, made before it or later (kControlCloned).
     void cloned(AM_ViewControl* copy) override;

@@ -277,6 +277,23 @@ TEST_F(BoundRangeSliders, AHandleStopsAtTheOtherEndWhereTheHostLeftIt)
     EXPECT_FLOAT_EQ(provider.value(high), 70) << "the maximum stops at the minimum of 70";
 }
 
+// The host moves both ends (a preset, its automation), then a handle is
+// dragged: the zoom and scroll sent are those of the interval the slider
+// shows, not of the one it had before the host's moves.
+TEST_F(BoundRangeSliders, ZoomAndScrollFollowTheEndsTheHostMoved)
+{
+    AM_View_RangeSlider& s = bound(0, 100);
+    s.connectParameterPort(AM_View_RangeSlider::kZoomPort, provider.getParamInfo(zoom, false));
+    s.connectParameterPort(AM_View_RangeSlider::kScrollPort, provider.getParamInfo(scroll, false));
+    hostSets(low, 20);
+    hostSets(high, 60);
+    dragHandle(s, s.maxHandleRect(), -10);
+    ASSERT_NEAR(provider.value(high), 70.0f, 0.01f);
+    EXPECT_FLOAT_EQ(provider.value(low), 20.0f);
+    EXPECT_NEAR(provider.value(zoom), 1.0f, 0.01f) << "an interval of 50 in 100";
+    EXPECT_NEAR(provider.value(scroll), 90.0f * 20.0f / 50.0f, 0.01f);
+}
+
 TEST_F(BoundRangeSliders, TheTravelSpansTheParametersRange)
 {
     const struct
