@@ -177,11 +177,6 @@ void AM_View_Knob::receiveMessage(AM_Object* sender, uint32_t message, uint32_t 
     AM_View_ControlMenus::offerAsLinkTarget(this, sender, argument, pointer);
 }
 
-bool AM_View_Knob::acceptsKeyControl()
-{
-    return AM_View_ModClient::acceptsKeyControl() && menuActive;
-}
-
 void AM_View_Knob::collectLearnablePorts(std::vector<ParamInfo*>& list)
 {
     std::vector<ParamInfo*> all;

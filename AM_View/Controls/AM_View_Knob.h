@@ -54,7 +54,9 @@ public:
     bool buildContextMenu(const AM_Point& point, bool open) override;
     void draw(AM_Context* context) override;
     bool isRound() const override { return true; }
-    bool acceptsKeyControl() override;
+    // While the Menu port reads "none" the knob shows its default and edits
+    // nothing: keys neither focus it nor change its value.
+    bool keysEditFirstPort() const override { return menuActive != 0; }
     // The round hit area when radialExtent is not 0.
     AM_ViewControl* getControlInPoint(const AM_Point& point, bool relative,
                                       AM_ViewControl* best) override;

@@ -310,6 +310,27 @@ TEST_F(Knobs, AMenuPortOnNoneOpensTheValueMenuDrawsTheDefaultAndTakesNoWheel)
     EXPECT_STREQ(caption->getText(), "Square") << "the caption is locked";
 }
 
+// A knob whose Menu port reads "none" is drawn at its default and takes no
+// wheel: nor do typed keys change the value it does not show, though the
+// knob has the key focus (a press on it opened its value menu).
+TEST_F(Knobs, AnInactiveKnobTakesNoTypedKeys)
+{
+    AM_View_Knob& k = knob(cutoff);
+    k.connectParameterPort(1, provider.getParamInfo(mode, false));
+    float none = 0;
+    k.setParameterValue(1, &none);
+    ASSERT_FALSE(k.isMenuActive());
+    set(cutoff, 90);
+    viewMan->setCurrentControl(&k);
+    for (const char key : {'+', '-', '4', '0', '\r'})
+        viewMan->handleKeyEvent(key, 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 90);
+    float saw = 1;
+    k.setParameterValue(1, &saw);
+    viewMan->handleKeyEvent('+', 0);
+    EXPECT_FLOAT_EQ(provider.value(cutoff), 91) << "active again, the keys step it";
+}
+
 TEST_F(Knobs, MenuValuesOutsideTheTableAreClampedToIt)
 {
     AM_View_Knob& k = knob(cutoff);
