@@ -156,8 +156,13 @@ void AM_UnorderedSplineEditor::drawEditor(AM_Context* context)
         context->frameRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f},
                            1.0f);
     }
+    // A handle lies on its segment, which a zoomed view leaves running far
+    // beyond the editor: nothing of it is painted over the controls beside.
+    context->pushClip();
+    context->intersectClipRect(bounds);
     drawCurves(context);
     drawKnots(context);
+    context->popClip();
     if (grab != kGrabBand)
         return;
     AM_Rect band{std::fmin(pressPixel.x, pointerPixel.x), std::fmin(pressPixel.y, pointerPixel.y),

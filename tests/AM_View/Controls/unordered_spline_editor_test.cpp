@@ -466,6 +466,29 @@ TEST_F(UnoSplineEditors, AKnotTheViewLeavesOutIsNotGrabbed)
     EXPECT_FLOAT_EQ(e.getCurve()[1].y, before.y);
 }
 
+// Zoomed in so that the segment after a selected knot runs far beyond the
+// editor: the knot's out-handle, which lies on that segment, is not drawn
+// outside the editor's rectangle, over the controls beside it.
+TEST_F(UnoSplineEditors, NothingIsDrawnOutsideTheEditor)
+{
+    AM_UnorderedSplineEditor& e = editor();
+    viewMan->addColour(new AM_Colour(viewMan.get(), "uno knots", 0xFFFFFFFF));
+    e.setColour(viewMan->findColour("uno knots"), AM_UnorderedSplineEditor::kKnots);
+    choose(e, "edit Handles");
+    select(e.getCurve(), {1});
+    e.getCurve()[1].outX = 0.5f;
+    e.setVisibleRange(0.0f, 0.55f);
+    const AM_Point handle = e.getHandlePoint(1, true, true);
+    ASSERT_GT(handle.x, 230.0f) << "the out-handle lies beyond the editor";
+    AM_AGG_Context context(400, 120);
+    e.draw(&context);
+    for (int x = 221; x < 400; ++x)
+        for (int y = 0; y < 120; ++y)
+            ASSERT_EQ(
+                context.getPixels()[(static_cast<size_t>(y) * context.getStride() + x) * 4 + 3], 0)
+                << "painted at " << x << "," << y;
+}
+
 TEST_F(UnoSplineEditors, TheWheelZoomsAboutThePointerAndKeepsTheRangeSliderInStep)
 {
     AM_UnorderedSplineEditor& e = editor();
