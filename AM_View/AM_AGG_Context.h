@@ -128,6 +128,7 @@ public:
     // by default $XDG_DATA_HOME/fonts, /usr/local/share/fonts and
     // /usr/share/fonts.
     static void setSystemFontFolders(const std::vector<std::string>& folders);
+    static std::vector<std::string> systemFontFolders();
     static const std::string& fontFolder();
 
 private:

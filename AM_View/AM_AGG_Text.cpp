@@ -164,6 +164,11 @@ void AM_AGG_Context::setSystemFontFolders(const std::vector<std::string>& folder
     systemFolders() = folders;
 }
 
+std::vector<std::string> AM_AGG_Context::systemFontFolders()
+{
+    return systemFolders();
+}
+
 const std::string& AM_AGG_Context::fontFolder()
 {
     return fontFolderPath();

@@ -2,6 +2,7 @@
 // and the pen, glyphs drawn as outlines or monochrome bitmaps, and what
 // happens without a font or a glyph.
 #include "AM_View/AM_AGG_ViewGraphic.h"
+#include "AM_View/SystemFontFolders.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -28,16 +29,12 @@ struct FontRig
     {
         std::filesystem::create_directories(fonts);
         std::filesystem::copy_file(QXR_DEJAVU_SANS, fonts + "/Vera.ttf");
-        AM_AGG_Context::setSystemFontFolders({dir.file("system")});
         context.setFontFolder(fonts);
     }
-    ~FontRig()
-    {
-        context.setFontFolder("");
-        AM_AGG_Context::setSystemFontFolders({});
-    }
+    ~FontRig() { context.setFontFolder(""); }
     qxr_test::TempDir dir;
     std::string fonts = dir.file("Fonts");
+    qxr_test::SystemFontFolders systemFonts{{dir.file("system")}};
     AM_AGG_Context context{120, 40};
 };
 
@@ -61,7 +58,7 @@ TEST(Text, TheDefaultFontIsTheSkinsVera)
 TEST(Text, WithoutAnyFontNothingIsMeasuredOrDrawn)
 {
     qxr_test::TempDir empty;
-    AM_AGG_Context::setSystemFontFolders({});
+    const qxr_test::SystemFontFolders noSystemFonts;
     AM_AGG_Context context(50, 20);
     context.setFontFolder(empty.path());
     context.setFontSize(10.0f);

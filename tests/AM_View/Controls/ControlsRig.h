@@ -11,6 +11,7 @@
 #include "AM_View/Controls/AM_View_DefaultSkin.h"
 #include "AM_View/EditorRig.h"
 #include "AM_View/FakeProvider.h"
+#include "AM_View/SystemFontFolders.h"
 #include "AM_View/TestContext.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
@@ -87,11 +88,11 @@ struct FontsFolder
     {
         std::filesystem::create_directories(path);
         std::filesystem::copy_file(QXR_DEJAVU_SANS, path + "/Vera.ttf");
-        AM_AGG_Context::setSystemFontFolders({});
     }
-    ~FontsFolder() { AM_AGG_Context::setSystemFontFolders({}); }
     TempDir dir;
     std::string path = dir.file("Fonts");
+    // None while the folder lives, unless a test sets its own.
+    SystemFontFolders system;
 };
 
 // Records the argument and pointer of every message of one number that

@@ -300,11 +300,11 @@ protected:
 
 // The system's font folders hold DejaVu Sans, as on a user's machine: the
 // panels built as an editor opens measure before its fonts folder is known.
-inline void useSystemFonts()
+// For as long as the fonts folder lives.
+inline void useSystemFonts(FontsFolder& fonts)
 {
     const std::filesystem::path dejaVu = QXR_DEJAVU_SANS; // .../truetype/dejavu/
-    AM_AGG_Context::setSystemFontFolders(
-        {dejaVu.parent_path().parent_path().parent_path().string()});
+    fonts.system.set({dejaVu.parent_path().parent_path().parent_path().string()});
 }
 
 // The default skin over the factory bank, with the system's fonts.
@@ -313,7 +313,7 @@ class FactorySkinRig : public PresetViewsRig
 protected:
     void SetUp() override
     {
-        useSystemFonts();
+        useSystemFonts(fonts);
         PresetViewsRig::SetUp();
         settle();
         viewMan->setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);

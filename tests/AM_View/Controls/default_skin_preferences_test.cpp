@@ -30,7 +30,7 @@ class DefaultSkinPreferences : public qxr_test::PresetViewsRig
 protected:
     void SetUp() override
     {
-        qxr_test::useSystemFonts();
+        qxr_test::useSystemFonts(fonts);
         PresetViewsRig::SetUp();
         settle();
         attach();

@@ -24,7 +24,7 @@ protected:
         const std::string dejavu = system.file("fonts/truetype/dejavu");
         std::filesystem::create_directories(dejavu);
         std::filesystem::copy_file(QXR_DEJAVU_SANS, dejavu + "/DejaVuSans.ttf");
-        AM_AGG_Context::setSystemFontFolders({system.file("fonts")});
+        fonts.system.set({system.file("fonts")});
         viewMan().setUpTopControl({0, 0, 600, 400});
         viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
     }
@@ -53,7 +53,6 @@ TEST_F(ErrorPane, ItsMessagesAndTheSupportLineAreReadableWithTheSystemFont)
     EXPECT_GT(inked(frame, {10, 255, 580, 40}), 100) << "the support line, under the link";
     EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/error_pane.png",
                                    frame.getPixels(), frame.getWidth(), frame.getHeight()));
-    AM_AGG_Context::setSystemFontFolders({});
 }
 
 } // namespace
