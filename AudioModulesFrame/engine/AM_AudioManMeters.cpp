@@ -158,6 +158,10 @@ void AM_AudioMan::silenceMeters()
         storeRelaxed(meters[first], kQuietDb);
         storeRelaxed(meters[first + 1], kQuietDb);
     }
+    // Nothing of the patch renders until the next measured block, so the
+    // CPU readout shows no load rather than the last block's.
+    if (paraMan)
+        paraMan->setCpuLoad(0.0f);
 }
 
 const float* AM_AudioMan::getPeaks(int32_t which) const

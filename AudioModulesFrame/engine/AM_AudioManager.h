@@ -800,8 +800,9 @@ public:
     virtual void updateMeters(int32_t which, int32_t channels, int32_t samples);
     // Thread: audio (a bypassed block), or the user interface while no
     // render runs. Every measured level and peak falls to 0 and the decibel
-    // summaries to silence; channels that are no channel (level -1) and the
-    // resting inputs of a product without any stay as they are.
+    // summaries to silence, and the CPU load to 0; channels that are no
+    // channel (level -1) and the resting inputs of a product without any
+    // stay as they are.
     void silenceMeters();
     // Thread: audio. After every rendered block: mutes the host outputs
     // while the fade gain is 0 (continuing the last output sample with a

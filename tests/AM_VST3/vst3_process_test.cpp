@@ -852,6 +852,40 @@ TEST(Vst3Process, TheOutputMeterFallsToSilenceWhileBypassed)
     EXPECT_GT(reading(), level->minValue);
 }
 
+// The CPU readout while nothing of the patch renders: a bypass and a host
+// that stops processing cost the patch nothing, so the readout shows 0
+// instead of the load of the last rendered block; rendering again measures
+// again.
+TEST(Vst3Process, TheCpuLoadFallsToZeroWhileBypassedOrStopped)
+{
+    Instance instance;
+    instance.setup(48000.0, 256);
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const ParamInfo* cpu = engine.findParameter("PCore", "CPU");
+    ASSERT_NE(cpu, nullptr);
+    const auto reading = [&]()
+    { return engine.getParameterValue(static_cast<int32_t>(cpu->ParamID), false); };
+    const auto run = [&](int32 blocks, bool bypassed)
+    {
+        for (int32 b = 0; b < blocks; ++b)
+        {
+            instance.inChanges.clear();
+            instance.inChanges.set(AM_VST3_Processor::kBypassID, bypassed ? 1.0 : 0.0);
+            ASSERT_EQ(instance.process(256), kResultOk);
+            instance.events.events.clear();
+        }
+    };
+    instance.events.noteOn(0, 57, 1.0f);
+    run(10, false);
+    ASSERT_GT(reading(), 0.0f) << "the rendered blocks show a load";
+    run(1, true);
+    EXPECT_EQ(reading(), 0.0f) << "bypassed";
+    run(10, false);
+    EXPECT_GT(reading(), 0.0f);
+    ASSERT_EQ(instance.component->setActive(false), kResultOk);
+    EXPECT_EQ(reading(), 0.0f) << "the host stopped processing";
+}
+
 TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)
 {
     for (double rate : {44100.0, 48000.0, 96000.0})
