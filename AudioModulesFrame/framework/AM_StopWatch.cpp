@@ -53,10 +53,16 @@ bool AM_StopWatch::isTiming() const
 uint64_t AM_StopWatch::getElapsed() const
 {
     const AM_StopWatch* watch = last();
-    const uint64_t start = watch->startTime.load(std::memory_order_relaxed);
-    if (watch->running.load(std::memory_order_relaxed))
-        return now() - start;
-    return watch->stopTime.load(std::memory_order_relaxed) - start;
+    // A watch never stopped has its stop time before its start, and a start
+    // recorded on the owning thread between these reads pairs one stretch's
+    // start with another's end or running flag: both read as a stretch that
+    // has just begun, never as a difference that wraps round.
+    const uint64_t start = watch->startTime.load(std::memory_order_acquire);
+    const bool timing = watch->running.load(std::memory_order_acquire) != 0;
+    const uint64_t end = timing ? now() : watch->stopTime.load(std::memory_order_acquire);
+    if (end < start || watch->startTime.load(std::memory_order_acquire) != start)
+        return 0;
+    return end - start;
 }
 
 void AM_StopWatch::run(uint32_t action, uint64_t samples, double sampleRate)
@@ -70,7 +76,7 @@ void AM_StopWatch::run(uint32_t action, uint64_t samples, double sampleRate)
             return;
         }
         watch->startTime.store(now(), std::memory_order_relaxed);
-        watch->running.store(1, std::memory_order_relaxed);
+        watch->running.store(1, std::memory_order_release);
         return;
     }
     if (action != kStop)
@@ -82,7 +88,7 @@ void AM_StopWatch::run(uint32_t action, uint64_t samples, double sampleRate)
     }
     const uint64_t stop = now();
     watch->stopTime.store(stop, std::memory_order_relaxed);
-    watch->running.store(0, std::memory_order_relaxed);
+    watch->running.store(0, std::memory_order_release);
 
     // One slot per 64 samples started; the slots taken leave the totals.
     const uint64_t slots = (samples + kSamplesPerSlot - 1) / kSamplesPerSlot;

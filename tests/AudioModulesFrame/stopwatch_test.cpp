@@ -106,6 +106,21 @@ TEST(StopWatch, ElapsedIsTheLastStretchOnceStopped)
     EXPECT_EQ(AM_StopWatch::now() % 1000u, 0u);
 }
 
+// Before its first stop a watch has timed nothing: its elapsed time is 0,
+// not the start time taken from a stop time of 0, which wraps round to
+// centuries (the render watchdog reads this figure from its own thread).
+TEST(StopWatch, AWatchNeverStoppedHasTimedNothing)
+{
+    AM_StopWatch watch(nullptr, "watch: fresh");
+    EXPECT_EQ(watch.getElapsed(), 0u);
+    AM_StopWatch outer(nullptr, "watch: outer");
+    outer.setChainedWatch(&watch);
+    EXPECT_EQ(outer.getElapsed(), 0u);
+    watch.run(AM_StopWatch::kStart, 64, 48000.0);
+    watch.run(AM_StopWatch::kStop, 64, 48000.0);
+    EXPECT_EQ(outer.getElapsed(), watch.getTotalTime());
+}
+
 TEST(StopWatch, AChainedWatchActsOnTheLastWatchOfTheChain)
 {
     AM_StopWatch outer(nullptr, "watch: outer");
