@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <xmmintrin.h>
 
 using namespace vst3test;
 
@@ -884,6 +885,36 @@ TEST(Vst3Process, TheCpuLoadFallsToZeroWhileBypassedOrStopped)
     EXPECT_GT(reading(), 0.0f);
     ASSERT_EQ(instance.component->setActive(false), kResultOk);
     EXPECT_EQ(reading(), 0.0f) << "the host stopped processing";
+}
+
+// The host's floating-point mode (here rounding toward zero, denormals kept,
+// a sticky exception flag raised) is its own again after every block: one
+// that renders notes, one the host bypasses, a parameter flush of no samples
+// and a block of a negative count that returns early.
+TEST(Vst3Process, TheHostsFloatingPointModeIsItsOwnAfterEveryBlock)
+{
+    Instance instance;
+    instance.setup(48000.0, 256);
+    const unsigned saved = _mm_getcsr();
+    const unsigned host = (saved & ~0x8040u & ~0x6000u) | 0x6000u | 0x0020u;
+    const struct
+    {
+        int32 samples;
+        bool bypassed;
+    } blocks[] = {{256, false}, {256, true}, {0, false}, {-1, false}, {256, false}};
+    instance.events.noteOn(0, 57, 1.0f);
+    for (const auto& block : blocks)
+    {
+        instance.inChanges.clear();
+        instance.inChanges.set(AM_VST3_Processor::kBypassID, block.bypassed ? 1.0 : 0.0);
+        _mm_setcsr(host);
+        const tresult result = instance.process(block.samples);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(saved);
+        EXPECT_EQ(result, kResultOk) << block.samples;
+        EXPECT_EQ(after, host) << block.samples << (block.bypassed ? " bypassed" : "");
+        instance.events.events.clear();
+    }
 }
 
 TEST(Vst3Process, NotesRenderSoundWithoutAllocatingAtEveryBlockSizeAndRate)
