@@ -820,20 +820,21 @@ TEST(Vst3Process, NotesLetGoWhileBypassedDoNotHangOnAfterTheBypass)
     }
 }
 
-// A held note, then the host's bypass: the host plays its own signal, and
-// the output meter falls to silence instead of standing at the note's
-// level for as long as the bypass lasts; back from the bypass it measures
-// again.
-TEST(Vst3Process, TheOutputMeterFallsToSilenceWhileBypassed)
+// An instance whose blocks the host bypasses or not, and one readout of
+// the engine's core ("outVU", "CPU").
+struct CoreReadout
 {
-    Instance instance;
-    instance.setup(48000.0, 256);
-    AM_AudioMan& engine = *instance.object->getAudioMan();
-    const ParamInfo* level = engine.findParameter("PCore", "outVU");
-    ASSERT_NE(level, nullptr);
-    const auto reading = [&]()
-    { return engine.getParameterValue(static_cast<int32_t>(level->ParamID), false); };
-    const auto run = [&](int32 blocks, bool bypassed)
+    explicit CoreReadout(const char* name)
+    {
+        instance.setup(48000.0, 256);
+        parameter = engine().findParameter("PCore", name);
+    }
+    AM_AudioMan& engine() { return *instance.object->getAudioMan(); }
+    float reading()
+    {
+        return engine().getParameterValue(static_cast<int32_t>(parameter->ParamID), false);
+    }
+    void run(int32 blocks, bool bypassed)
     {
         for (int32 b = 0; b < blocks; ++b)
         {
@@ -842,15 +843,28 @@ TEST(Vst3Process, TheOutputMeterFallsToSilenceWhileBypassed)
             ASSERT_EQ(instance.process(256), kResultOk);
             instance.events.events.clear();
         }
-    };
-    instance.events.noteOn(0, 57, 1.0f);
-    run(40, false);
-    ASSERT_GT(reading(), level->minValue) << "the note shows";
-    run(1, true);
-    EXPECT_LE(reading(), level->minValue);
-    instance.events.noteOn(0, 60, 1.0f);
-    run(40, false);
-    EXPECT_GT(reading(), level->minValue);
+    }
+    Instance instance;
+    const ParamInfo* parameter = nullptr;
+};
+
+// A held note, then the host's bypass: the host plays its own signal, and
+// the output meter falls to silence instead of standing at the note's
+// level for as long as the bypass lasts; back from the bypass it measures
+// again.
+TEST(Vst3Process, TheOutputMeterFallsToSilenceWhileBypassed)
+{
+    CoreReadout level("outVU");
+    ASSERT_NE(level.parameter, nullptr);
+    const float silence = level.parameter->minValue;
+    level.instance.events.noteOn(0, 57, 1.0f);
+    level.run(40, false);
+    ASSERT_GT(level.reading(), silence) << "the note shows";
+    level.run(1, true);
+    EXPECT_LE(level.reading(), silence);
+    level.instance.events.noteOn(0, 60, 1.0f);
+    level.run(40, false);
+    EXPECT_GT(level.reading(), silence);
 }
 
 // The CPU readout while nothing of the patch renders: a bypass and a host
@@ -859,32 +873,17 @@ TEST(Vst3Process, TheOutputMeterFallsToSilenceWhileBypassed)
 // again.
 TEST(Vst3Process, TheCpuLoadFallsToZeroWhileBypassedOrStopped)
 {
-    Instance instance;
-    instance.setup(48000.0, 256);
-    AM_AudioMan& engine = *instance.object->getAudioMan();
-    const ParamInfo* cpu = engine.findParameter("PCore", "CPU");
-    ASSERT_NE(cpu, nullptr);
-    const auto reading = [&]()
-    { return engine.getParameterValue(static_cast<int32_t>(cpu->ParamID), false); };
-    const auto run = [&](int32 blocks, bool bypassed)
-    {
-        for (int32 b = 0; b < blocks; ++b)
-        {
-            instance.inChanges.clear();
-            instance.inChanges.set(AM_VST3_Processor::kBypassID, bypassed ? 1.0 : 0.0);
-            ASSERT_EQ(instance.process(256), kResultOk);
-            instance.events.events.clear();
-        }
-    };
-    instance.events.noteOn(0, 57, 1.0f);
-    run(10, false);
-    ASSERT_GT(reading(), 0.0f) << "the rendered blocks show a load";
-    run(1, true);
-    EXPECT_EQ(reading(), 0.0f) << "bypassed";
-    run(10, false);
-    EXPECT_GT(reading(), 0.0f);
-    ASSERT_EQ(instance.component->setActive(false), kResultOk);
-    EXPECT_EQ(reading(), 0.0f) << "the host stopped processing";
+    CoreReadout cpu("CPU");
+    ASSERT_NE(cpu.parameter, nullptr);
+    cpu.instance.events.noteOn(0, 57, 1.0f);
+    cpu.run(10, false);
+    ASSERT_GT(cpu.reading(), 0.0f) << "the rendered blocks show a load";
+    cpu.run(1, true);
+    EXPECT_EQ(cpu.reading(), 0.0f) << "bypassed";
+    cpu.run(10, false);
+    EXPECT_GT(cpu.reading(), 0.0f);
+    ASSERT_EQ(cpu.instance.component->setActive(false), kResultOk);
+    EXPECT_EQ(cpu.reading(), 0.0f) << "the host stopped processing";
 }
 
 // The host's floating-point mode (here rounding toward zero, denormals kept,

@@ -261,6 +261,21 @@ protected:
         s.mouseDrag({press.x, press.y + dy}, 0);
         s.mouseUp({press.x, press.y + dy}, 0);
     }
+    // A slidable slider over the host's interval 20 to 40 of 0 to 100,
+    // clicked beside the interval: the slide runs over the next ticks.
+    AM_View_RangeSlider& clickBesideTheInterval()
+    {
+        AM_View_RangeSlider& s = bound(0, 100);
+        s.setOptions(true, false, true);
+        for (int32_t parameter : {low, high})
+            provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
+        hostSets(low, 20);
+        hostSets(high, 40);
+        AM_Point above{20, s.maxHandleRect().y - 30};
+        viewMan->handleMouseDown(above, 0);
+        viewMan->handleMouseUp(above);
+        return s;
+    }
     int32_t low = 0, high = 0;
 };
 
@@ -456,15 +471,7 @@ TEST_F(BoundRangeSliders, TypedKeysEditThePressedEndUpToTheOtherEnd)
 // over the next ticks is one gesture for the host and one undo step.
 TEST_F(BoundRangeSliders, TheSlideAfterAClickIsOneGestureAndOneUndoStep)
 {
-    AM_View_RangeSlider& s = bound(0, 100);
-    s.setOptions(true, false, true);
-    for (int32_t parameter : {low, high})
-        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
-    hostSets(low, 20);
-    hostSets(high, 40);
-    AM_Point above{20, s.maxHandleRect().y - 30};
-    viewMan->handleMouseDown(above, 0);
-    viewMan->handleMouseUp(above);
+    AM_View_RangeSlider& s = clickBesideTheInterval();
     provider.gestures.clear();
     for (int tick = 0; tick < 10; ++tick)
         s.timer();
@@ -486,15 +493,7 @@ TEST_F(BoundRangeSliders, TheSlideAfterAClickIsOneGestureAndOneUndoStep)
 // moved is one undo step.
 TEST_F(BoundRangeSliders, ASlideStillRunningWhenTheEditorClosesEndsItsGesture)
 {
-    AM_View_RangeSlider& s = bound(0, 100);
-    s.setOptions(true, false, true);
-    for (int32_t parameter : {low, high})
-        provider.getParamInfo(parameter, false)->flags |= AM_ParamFlag::kPublished;
-    hostSets(low, 20);
-    hostSets(high, 40);
-    AM_Point above{20, s.maxHandleRect().y - 30};
-    viewMan->handleMouseDown(above, 0);
-    viewMan->handleMouseUp(above);
+    AM_View_RangeSlider& s = clickBesideTheInterval();
     s.timer();
     s.timer();
     const float stoppedAt = provider.value(low);

@@ -50,6 +50,21 @@ protected:
         return static_cast<size_t>(std::count(viewMan.lines.begin(), viewMan.lines.end(), line));
     }
 
+    // Both ways of taking tags off: "Remove Tag" on the one preset of the
+    // "Mono" folder, and the presets dropped onto "[no Tags]".
+    void removeMonoAndUntag(const std::vector<std::string>& untagged)
+    {
+        viewMan.takeLines();
+        PresetFolder& mono = folder("\\Tags\\Features\\Mono");
+        PresetListItems items = mono.listPresets();
+        ASSERT_EQ(items.size(), 1u);
+        std::vector<PresetListItem*> selected{&items.front()};
+        mono.performRemoveAction(selected);
+        qxr_test::Drag untag;
+        untag.presets(untagged);
+        untag.drop(folder("\\Tags\\[no Tags]"));
+    }
+
     std::string warm, bass, plain;
 };
 
@@ -233,15 +248,7 @@ TEST_F(TagFolders, RemovingTagsWhileAnotherProgramWritesKeepsThemAndSaysSo)
 {
     AM_Sqlite::Connection other = AM_Sqlite::openDatabase(impl().path());
     AM_Sqlite::execute(other, "BEGIN IMMEDIATE;");
-    viewMan.takeLines();
-    PresetFolder& mono = folder("\\Tags\\Features\\Mono");
-    PresetListItems items = mono.listPresets();
-    ASSERT_EQ(items.size(), 1u);
-    std::vector<PresetListItem*> selected{&items.front()};
-    mono.performRemoveAction(selected);
-    qxr_test::Drag untag;
-    untag.presets({warm, bass});
-    untag.drop(folder("\\Tags\\[no Tags]"));
+    removeMonoAndUntag({warm, bass});
     AM_Sqlite::execute(other, "COMMIT;");
     EXPECT_EQ(tagsOf(bass), "20001,40000");
     EXPECT_EQ(tagsOf(warm), "50002");
@@ -263,15 +270,7 @@ TEST_F(TagFolders, RemovingTagsOfAFileThatCannotBeRewrittenKeepsThem)
 {
     const std::string before = qxr_test::readFile(bass);
     std::filesystem::create_directories(bass + ".bkp/in the way");
-    viewMan.takeLines();
-    PresetFolder& mono = folder("\\Tags\\Features\\Mono");
-    PresetListItems items = mono.listPresets();
-    ASSERT_EQ(items.size(), 1u);
-    std::vector<PresetListItem*> selected{&items.front()};
-    mono.performRemoveAction(selected);
-    qxr_test::Drag untag;
-    untag.presets({bass, plain});
-    untag.drop(folder("\\Tags\\[no Tags]"));
+    removeMonoAndUntag({bass, plain});
     EXPECT_EQ(tagsOf(bass), "20001,40000");
     EXPECT_EQ(qxr_test::readFile(bass), before);
     EXPECT_EQ(count("box 'Tag not saved' 'The preset file could not be written, so its tags stay "
