@@ -436,7 +436,11 @@ void X11ChildWindow::dispatch(void* raw)
     }
     if (event.type == SelectionClear && event.xselectionclear.selection == x->clipboard)
     {
-        ownClipboard.reset();
+        // The notice may be older than a later take of the clipboard (an
+        // editor that closed handed its text back before this one read its
+        // events): only a clipboard that another client holds now is let go.
+        if (XGetSelectionOwner(x->display, x->clipboard) != x->window)
+            ownClipboard.reset();
         return;
     }
     if (event.type == DestroyNotify && event.xdestroywindow.window != x->window)

@@ -453,6 +453,29 @@ TEST(X11Clipboard, ATextCopiedInOneEditorIsPastedInAnotherOfTheProcess)
     EXPECT_FALSE(later->getText().has_value()) << "the last editor closed and no manager runs";
 }
 
+// An editor whose events were not read while another one copied (a host
+// that reads a hidden editor's connection only now and then) still holds
+// the notice that it lost the clipboard when the other one closes and hands
+// its text back: that old notice does not throw away the text it was handed.
+TEST(X11Clipboard, AnOldLossNoticeKeepsTheTextAClosingEditorHandedOver)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    auto stays = openWindow(server);
+    auto closes = openWindow(server);
+    ASSERT_TRUE(stays && closes);
+    ASSERT_TRUE(stays->setText("Old Bass"));
+    ASSERT_TRUE(closes->setText("Warm Pad \xC3\xA4"));
+    closes.reset();
+    stays->processEvents();
+    EXPECT_EQ(stays->getText(), std::string("Warm Pad \xC3\xA4"));
+    std::future<Answer> asked = std::async(std::launch::async, requestClipboard,
+                                           std::string(server.display()), "UTF8_STRING");
+    while (asked.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        stays->processEvents();
+    EXPECT_EQ(asked.get().bytes, "Warm Pad \xC3\xA4") << "and served to other clients";
+}
+
 // A text copied in the editor stays on the clipboard after the editor's
 // window closed, where a clipboard manager runs: the window hands the text
 // over before it goes.
