@@ -88,6 +88,12 @@ std::vector<char> readWholeFile(const boost::filesystem::path& path)
     return bytes;
 }
 
+// The log line of a file that gives no view.
+void logUnreadable(const boost::filesystem::path& path, const char* why)
+{
+    AM_logFormatted("ERROR: FileMap::Impl::load {} failed - {}.", path, why);
+}
+
 } // namespace
 
 bool FileMap::Impl::load(const boost::filesystem::path& path)
@@ -103,7 +109,7 @@ bool FileMap::Impl::load(const boost::filesystem::path& path)
     catch (const std::exception& e)
     {
         bytes.clear();
-        AM_logFormatted("ERROR: FileMap::Impl::load {} failed - {}.", path, e.what());
+        logUnreadable(path, e.what());
         return false;
     }
     return true;
@@ -148,13 +154,17 @@ bool canReadFile(const boost::filesystem::path& path)
 
 Handle viewOfFile(const boost::filesystem::path& path)
 {
-    if (Handle view = mapFile(path))
-        return view;
-    boost::system::error_code error;
-    if (boost::filesystem::is_regular_file(path, error) &&
-        boost::filesystem::file_size(path, error) == 0 && !error)
-        return std::make_unique<Buffered::Impl>(std::vector<char>());
-    return nullptr;
+    // One read decides: an empty file is a valid (empty) view here, so it
+    // is neither logged as a failure nor looked at a second time.
+    try
+    {
+        return std::make_unique<Buffered::Impl>(readWholeFile(path));
+    }
+    catch (const std::exception& e)
+    {
+        logUnreadable(path, e.what());
+        return nullptr;
+    }
 }
 
 std::FILE* openRegularFile(const boost::filesystem::path& path, bool forWriting, std::string* why)

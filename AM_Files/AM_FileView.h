@@ -78,7 +78,8 @@ bool canReadFile(const boost::filesystem::path& path);
 // The file mapped as a view; null when it could not be mapped.
 Handle mapFile(const boost::filesystem::path& path);
 // The whole file as a view, an empty regular file as an empty buffer (a
-// mapping refuses those); null when the file cannot be read.
+// mapping refuses those) without a log line; null, with the log line of
+// mapFile, when the file cannot be read.
 Handle viewOfFile(const boost::filesystem::path& path);
 
 // The file opened as a stream, without waiting on it: anything but a

@@ -52,6 +52,25 @@ TEST(FileView, UnmappableFilesGiveNullAndALogLine)
     }
 }
 
+// The whole-file view takes an empty file for the empty text it is (an
+// emptied favourites file, a skin script cleared in an editor), without an
+// error in the log; a file it cannot read is still null with its log line.
+TEST(FileView, TheWholeFileViewTakesAnEmptyFileWithoutAnError)
+{
+    TempDir t;
+    ASSERT_TRUE(writeFile(t.file("Favourites.json"), ""));
+    {
+        LogCapture log;
+        const AM_FileView::Handle view = AM_FileView::viewOfFile(t.file("Favourites.json"));
+        ASSERT_TRUE(view);
+        EXPECT_EQ(AM_FileView::size(view), 0u);
+        EXPECT_EQ(log.text(), "");
+    }
+    LogCapture log;
+    EXPECT_FALSE(AM_FileView::viewOfFile(t.file("missing.json")));
+    EXPECT_EQ(log.text().rfind("ERROR: FileMap::Impl::load", 0), 0u) << log.text();
+}
+
 // Another program may cut a file short or write into it while a view of it
 // is held (a sync tool, an editor saving in place): the view keeps the bytes
 // it was taken with, and reading them never faults.
