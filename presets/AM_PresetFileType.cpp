@@ -100,17 +100,9 @@ bool fieldMatches(const std::string& field, std::string_view value)
 // Product and module of a mapped file.
 bool readFileProductAndModule(const std::string& path, std::string* module, std::string* product)
 {
-    AM_FileView::Handle view = AM_FileView::mapFile(boost::filesystem::path(path));
+    const AM_FileView::Handle view = AM_FileView::viewOfFile(boost::filesystem::path(path));
     if (!view)
-    {
-        std::error_code error;
-        if (!(std::filesystem::is_regular_file(path, error) &&
-              std::filesystem::file_size(path, error) == 0 && !error))
-            return false;
-        module->clear();
-        product->clear();
-        return true;
-    }
+        return false;
     readPresetProductAndModule(std::string_view(AM_FileView::data(view), AM_FileView::size(view)),
                                module, product);
     return true;
@@ -389,11 +381,7 @@ uint32_t scanFileTypeOfFile(TypeScanResult& result, const std::string& path,
         }
         return scanFileType(result, path, std::string_view(), listProduct, listModule, false, true);
     }
-    AM_FileView::Handle view = AM_FileView::mapFile(boost::filesystem::path(path));
-    std::error_code error;
-    if (!view && std::filesystem::is_regular_file(path, error) &&
-        std::filesystem::file_size(path, error) == 0 && !error)
-        view = std::make_unique<AM_FileView::Buffered::Impl>(std::vector<char>());
+    const AM_FileView::Handle view = AM_FileView::viewOfFile(boost::filesystem::path(path));
     if (!view)
     {
         result = TypeScanResult{};

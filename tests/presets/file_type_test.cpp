@@ -128,7 +128,11 @@ TEST(FileType, KindsOfFilesOnDisk)
     TypeScanResult fit;
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("p.qxp.bak"), "Quintar", "main"), 0u);
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("missing.qxp"), "Quintar", "main"), 5u);
+    // An empty preset is read as the empty text it is, not as a failed read.
+    qxr_test::LogCapture quiet;
     EXPECT_EQ(AM_Parser::scanFileTypeOfFile(fit, dir.file("empty.qxp"), "Quintar", "main"), 2u);
+    EXPECT_EQ(determinteTypeFromFile(dir.file("empty.qxp"), "Quintar").code, 0u);
+    EXPECT_FALSE(quiet.contains("ERROR")) << quiet.text();
 }
 
 // A named pipe dropped from outside (or named so in a folder) is of no kind,
