@@ -92,9 +92,19 @@ void X11ChildWindow::handOverClipboard()
 {
     // A text copied here outlives the window through a clipboard manager,
     // else through another editor window of the process that stays open.
-    if (!x || !x->display || x->gone || !ownClipboard ||
-        XGetSelectionOwner(x->display, x->clipboard) != x->window)
+    if (!x || !x->display || !ownClipboard)
         return;
+    const Window owner = XGetSelectionOwner(x->display, x->clipboard);
+    if (x->gone || owner != x->window)
+    {
+        // A window the host destroyed first owns nothing any more, and no
+        // manager can be served from it; its text still stays with another
+        // editor, unless another client copied since (its notice waits).
+        XEvent lost;
+        if (owner == 0 && !XCheckTypedWindowEvent(x->display, x->window, SelectionClear, &lost))
+            handClipboardToLocalWindow(x->display, x->window, *ownClipboard);
+        return;
+    }
     const Atom manager = XInternAtom(x->display, "CLIPBOARD_MANAGER", False);
     if (XGetSelectionOwner(x->display, manager) != 0)
         askManagerToSave(manager);

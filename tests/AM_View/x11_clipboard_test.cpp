@@ -476,6 +476,38 @@ TEST(X11Clipboard, AnOldLossNoticeKeepsTheTextAClosingEditorHandedOver)
     EXPECT_EQ(asked.get().bytes, "Warm Pad \xC3\xA4") << "and served to other clients";
 }
 
+// A host that destroys its frame (and with it the editor's window) before
+// it closes the editor leaves the clipboard with no owner: the text copied
+// there still goes to the editor that stays open. A text that another client
+// copied afterwards is not taken back by the closing editor.
+TEST(X11Clipboard, AnEditorWhoseWindowTheHostDestroyedStillHandsItsTextOver)
+{
+    Xvfb server;
+    NEED_XVFB(server);
+    Display* host = XOpenDisplay(server.display());
+    ASSERT_NE(host, nullptr);
+    auto stays = openWindow(server);
+    auto destroyed = openWindow(server);
+    ASSERT_TRUE(stays && destroyed);
+    ASSERT_TRUE(destroyed->setText("Warm Pad \xC3\xA4"));
+    XDestroyWindow(host, destroyed->windowId());
+    XSync(host, False);
+    destroyed->processEvents();
+    destroyed.reset();
+    EXPECT_EQ(stays->getText(), std::string("Warm Pad \xC3\xA4"));
+
+    auto closes = openWindow(server);
+    ASSERT_TRUE(closes);
+    ASSERT_TRUE(closes->setText("Old Bass"));
+    const Window other = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(host, atom(host, "CLIPBOARD"), other, CurrentTime);
+    XDestroyWindow(host, other);
+    XSync(host, False);
+    closes.reset();
+    EXPECT_FALSE(stays->getText().has_value()) << "the newer copy went with its window";
+    XCloseDisplay(host);
+}
+
 // A text copied in the editor stays on the clipboard after the editor's
 // window closed, where a clipboard manager runs: the window hands the text
 // over before it goes.
