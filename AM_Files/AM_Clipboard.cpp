@@ -91,14 +91,29 @@ void getPromisesFolder(fs::path& folder)
 namespace
 {
 
-// The process's promises folder; an empty one left at exit is removed.
+// Whether the path names a folder of this user itself (not a link to one).
+// Sets exists when anything is at the path.
+bool isOwnFolder(const fs::path& path, bool& exists)
+{
+    struct stat status
+    {
+    };
+    exists = ::lstat(path.c_str(), &status) == 0;
+    return exists && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
+}
+
+// The process's promises folder, removed with what it holds when the
+// process ends: files delivered for the drop check of a drag that left
+// without a drop are still in it then. Nothing is logged this late.
 struct PromisesFolder
 {
     fs::path path;
     ~PromisesFolder()
     {
-        if (!path.empty())
-            ::rmdir(path.c_str());
+        bool exists = false;
+        boost::system::error_code error;
+        if (!path.empty() && isOwnFolder(path, exists))
+            fs::remove_all(path, error);
     }
 };
 
@@ -113,17 +128,6 @@ PromisesFolder& promisesFolder()
     AM_logFormatted("ERROR: makePromisesFolder {} '{}'", what, path.string());
     throw fs::filesystem_error(what, path,
                                boost::system::error_code(error, boost::system::system_category()));
-}
-
-// Whether the path names a folder of this user itself (not a link to one).
-// Sets exists when anything is at the path.
-bool isOwnFolder(const fs::path& path, bool& exists)
-{
-    struct stat status
-    {
-    };
-    exists = ::lstat(path.c_str(), &status) == 0;
-    return exists && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
 }
 
 // Makes a new folder of this user alone (mode 0700) from the pattern's

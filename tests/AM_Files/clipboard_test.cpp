@@ -136,6 +136,19 @@ TEST(PromisesFolder, ALinkPlantedAtItsPathIsNeitherFollowedNorRemoved)
     AM_Clipboard::removePromisesFolder();
 }
 
+// A file delivered for the drop check of a drag that then left without a
+// drop stays until the process ends; the folder goes with the process all
+// the same, not only when it is empty.
+TEST(PromisesFolder, GoesWithTheProcessThatMadeItWhateverItHolds)
+{
+    const auto made = qxr_test::runProcess(QXR_TEST_BIN_DIR "/files_probe", {"leave-promise"}, {});
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_FALSE(made.out.empty());
+    const fs::path folder = made.out.substr(0, made.out.size() - 1);
+    EXPECT_EQ(folder.filename().string().rfind("com.vexo.clipboard-promises-", 0), 0u);
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+}
+
 TEST(DropDescription, AnEmptyMessageSetsOnlyTheImage)
 {
     AM_Platform::DragData data;

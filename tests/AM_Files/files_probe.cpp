@@ -8,6 +8,9 @@
 //           data-folder                  the data folder, or "none"
 //           check-write <path>           "1" or "0"
 //           move <source> <target>       "1" or "0"
+//           leave-promise                the promises folder of this process,
+//                                        left holding a delivered file
+#include "AM_Files/AM_Clipboard.h"
 #include "AM_Files/AM_DataPath.h"
 #include "AM_Files/AM_FileLock.h"
 #include "AM_Files/AM_FilesystemSupport.h"
@@ -95,6 +98,17 @@ int main(int argc, char** argv)
     else if (command == "move" && rest == 2)
     {
         print(AM_FilesystemSupport::moveFolder(argv[at], argv[at + 1]) ? "1" : "0");
+    }
+    else if (command == "leave-promise" && rest == 0)
+    {
+        // A promise delivered for a drop check whose drag then left: its
+        // file is still there when the process ends.
+        const boost::filesystem::path folder = AM_Clipboard::makePromiseOperationFolder();
+        std::FILE* file = std::fopen((folder / "Favourites.vexo-fav").c_str(), "w");
+        if (!file)
+            return 1;
+        std::fclose(file);
+        print(folder.parent_path().string());
     }
     else
     {
