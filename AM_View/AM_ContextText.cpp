@@ -132,11 +132,28 @@ struct Line
 // The next line of the text from `start`: broken at carriage returns and
 // line feeds (a pair counts once), at the last space before it grows wider
 // than the box, within a word that alone is too wide, and after 127
-// characters.
+// characters. A line cut at 127 characters is still no wider than the box:
+// a long word there (a file name in a message) breaks as any other.
 template <typename Fits>
 Line nextLine(std::string_view text, size_t start, Fits&& fits)
 {
     size_t lastSpace = std::string_view::npos;
+    // The line up to `at` is too wide: it ends at the last space, or within
+    // its only word after as many characters as fit, at least one.
+    const auto broken = [&](size_t at) -> Line
+    {
+        if (lastSpace != std::string_view::npos)
+            return {start, lastSpace, lastSpace + 1};
+        size_t cut = start;
+        for (size_t probe = start; probe < at;)
+        {
+            probe = std::min(probe + characterLength(text, probe), at);
+            if (cut != start && !fits(text.substr(start, probe - start)))
+                break;
+            cut = probe;
+        }
+        return {start, cut, cut};
+    };
     int characters = 0;
     size_t at = start;
     for (;;)
@@ -146,21 +163,7 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
         if (end || c == ' ' || c == '\n' || c == '\r')
         {
             if (!fits(text.substr(start, at - start)))
-            {
-                if (lastSpace != std::string_view::npos)
-                    return {start, lastSpace, lastSpace + 1};
-                // One word wider than the box: as many characters as fit,
-                // at least one.
-                size_t cut = start;
-                for (size_t probe = start; probe < at;)
-                {
-                    probe = std::min(probe + characterLength(text, probe), at);
-                    if (cut != start && !fits(text.substr(start, probe - start)))
-                        break;
-                    cut = probe;
-                }
-                return {start, cut, cut};
-            }
+                return broken(at);
             if (end)
                 return {start, at, at};
             if (c == '\r' || c == '\n')
@@ -172,7 +175,7 @@ Line nextLine(std::string_view text, size_t start, Fits&& fits)
             lastSpace = at;
         }
         if (characters == kMaxLineCharacters)
-            return {start, at, at};
+            return fits(text.substr(start, at - start)) ? Line{start, at, at} : broken(at);
         at += characterLength(text, at);
         ++characters;
     }

@@ -171,4 +171,30 @@ TEST(TextInRect, RunAwayTextsEndAfterTwoThousandLinesAndLinesAfter127Characters)
     EXPECT_EQ(wide.lines[1].size(), 73u);
 }
 
+// A word that runs past the 127 characters of a line (a long file name in
+// a message) still breaks at the box's width: the line cut at the limit was
+// drawn as it was, far wider than the box, and so shortened in its middle,
+// which left out most of the name.
+TEST(TextInRect, ALineCutAtTheCharacterLimitStillBreaksAtTheBoxWidth)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::string word(130, 'w');
+    const Case cases[] = {
+        {"one " + word, {"one", word.substr(0, 50), word.substr(50, 50), word.substr(100)}},
+        {word, {word.substr(0, 50), word.substr(50, 50), word.substr(100)}},
+        {"a b " + std::string(125, 'x') + " c",
+         {"a b", std::string(50, 'x'), std::string(50, 'x'), std::string(25, 'x') + " c"}},
+    };
+    for (const Case& c : cases)
+    {
+        FixedWidthContext context(600, 600);
+        context.drawTextInRect(c.text.c_str(), {0, 0, 500, 600}, 0, 10);
+        EXPECT_EQ(context.lines, c.expected) << c.text;
+    }
+}
+
 } // namespace
