@@ -10,6 +10,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
@@ -277,11 +278,23 @@ void AM_View_EditMenus::updateText()
             break;
         }
         case k_EditmenuMode_Text:
-            std::snprintf(shownText, kShownTextChars + 1, "%s", boundText ? boundText : "");
+        {
+            const size_t bytes = shownTextBytes();
+            if (bytes > 0)
+                std::memcpy(shownText, boundText, bytes);
+            shownText[bytes] = 0;
             break;
+        }
         default:
             break;
     }
+}
+
+// A text longer than the field shows is cut between letters: a letter cut
+// in its middle would show as a broken character.
+size_t AM_View_EditMenus::shownTextBytes() const
+{
+    return boundText ? AM_STD::utf8PrefixLength(boundText, kShownTextChars) : 0;
 }
 
 int32_t AM_View_EditMenus::shownComponent() const
@@ -311,7 +324,8 @@ void AM_View_EditMenus::timer()
         case k_EditmenuMode_Parameter:
             break;
         case k_EditmenuMode_Text:
-            if (boundText && std::strncmp(boundText, shownText, kShownTextChars) != 0)
+            if (boundText && (std::strlen(shownText) != shownTextBytes() ||
+                              std::strncmp(boundText, shownText, shownTextBytes()) != 0))
             {
                 updateText();
                 invalidate();

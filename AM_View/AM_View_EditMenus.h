@@ -12,6 +12,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -129,6 +130,8 @@ protected:
     bool openParameterMenu(const AM_Point& point);
     // The component as shown: × the scale rounded, hue in whole degrees.
     int32_t shownComponent() const;
+    // The bytes of the bound text the field shows.
+    size_t shownTextBytes() const;
     void commitProperty();
     // The target's propertyChanged, when storage is the bound property's
     // value: the control follows an edit as it follows a script line.

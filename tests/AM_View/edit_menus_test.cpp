@@ -243,6 +243,41 @@ TEST_F(EditMenus, ATextFieldAsksForTextIntoItsBufferAndShowsIt)
     EXPECT_STREQ(text, "longer one");
 }
 
+// A text longer than the field shows (a label's text in the inspector) is
+// cut between letters: cut at its 62nd byte, a letter of two or more bytes
+// there showed as a broken character. The cut text stays as it is from one
+// tick to the next, and a change past the cut still is not redrawn.
+TEST_F(EditMenus, ALongTextIsShownCutBetweenLetters)
+{
+    struct Case
+    {
+        const char* tail; // after 61 letters 'a'
+        const char* shownTail;
+    };
+    const Case cases[] = {{"\xC3\xA9 more", ""},         // é on bytes 62 and 63
+                          {"b\xE2\x82\xAC more", "b"},   // € on bytes 63 to 65
+                          {"\xF0\x9F\x8E\xB9 more", ""}, // a four-byte letter
+                          {"bc more", "b"}};             // one byte a letter
+    for (const Case& c : cases)
+    {
+        char text[256] = {};
+        std::snprintf(text, sizeof text, "%s%s", std::string(61, 'a').c_str(), c.tail);
+        menuField->bindText(&knob("k1"), text, sizeof text, "Text");
+        const std::string expected = std::string(61, 'a') + c.shownTail;
+        EXPECT_EQ(menuField->getShownText(), expected) << c.tail;
+        ASSERT_TRUE(menuField->isVisible(true));
+        viewMan().clearDirtyRegion();
+        menuField->timer();
+        EXPECT_EQ(menuField->getShownText(), expected) << c.tail;
+        for (int32_t slot = 0; slot < AM_ViewMan::kDirtySlots; ++slot)
+            EXPECT_LT(viewMan().getDirtySlot(slot).w * viewMan().getDirtySlot(slot).h, 1.0f)
+                << "nothing changed, nothing to redraw: " << c.tail;
+        text[0] = 'z';
+        menuField->timer();
+        EXPECT_EQ(std::string(menuField->getShownText()).substr(0, 2), "za") << c.tail;
+    }
+}
+
 TEST_F(EditMenus, ALayerFieldMarksTheCurrentLayer)
 {
     auto* pane = new NamedLayerPane(&viewMan(), {0, 0, 100, 100});
