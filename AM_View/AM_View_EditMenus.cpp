@@ -456,6 +456,7 @@ void AM_View_EditMenus::forgetTarget()
     if (menuMode != k_EditmenuMode_ColourComponent)
         referencePointer = nullptr;
     openRecord = nullptr;
+    wheelRecord = nullptr;
     updateText();
     invalidate();
 }
@@ -595,20 +596,61 @@ void AM_View_EditMenus::mouseDrag(const AM_Point& point, uint32_t)
     }
 }
 
+void AM_View_EditMenus::beginWheelGesture()
+{
+    AM_ViewControl::beginWheelGesture();
+    wheelRun = 1;
+}
+
+void AM_View_EditMenus::endWheelGesture()
+{
+    AM_ViewControl::endWheelGesture();
+    wheelRun = 0;
+    // A run turned while the field is dragged belongs to the drag, whose
+    // release closes the record.
+    AM_ViewMan* viewMan = getViewMan();
+    if (wheelRecord && openRecord == wheelRecord && viewMan && !viewMan->isTracking())
+        closeTargetChange();
+    wheelRecord = nullptr;
+}
+
+void AM_View_EditMenus::beginWheelStep()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    const bool joined =
+        wheelRun && viewMan && openRecord && viewMan->getPendingUndo() == openRecord;
+    if (!joined)
+    {
+        recordTargetChange();
+        if (wheelRun)
+            wheelRecord = openRecord;
+    }
+    // The view manager closes a record left open after a notch unless told
+    // to keep it for the run.
+    if (wheelRun && viewMan && openRecord)
+        viewMan->setKeepUndoOpen(true);
+}
+
+void AM_View_EditMenus::endWheelStep()
+{
+    if (!wheelRun)
+        closeTargetChange();
+}
+
 void AM_View_EditMenus::mouseWheel(int32_t delta, uint32_t)
 {
     if (menuMode == k_EditmenuMode_Integer || menuMode == k_EditmenuMode_ColourComponent)
     {
-        recordTargetChange();
+        beginWheelStep();
         value += delta;
         commitValue();
-        closeTargetChange();
+        endWheelStep();
         return;
     }
     if (menuMode != k_EditmenuMode_Property || property.type != AM_PropertyType::kFloat ||
         !property.value)
         return;
-    recordTargetChange();
+    beginWheelStep();
     auto* stored = static_cast<float*>(property.value);
     float next = *stored + static_cast<float>(delta) * property.resolution;
     next = next > property.maximum ? property.maximum : next;
@@ -617,7 +659,7 @@ void AM_View_EditMenus::mouseWheel(int32_t delta, uint32_t)
     if (targetControl)
         targetControl->propertyChanged(property.name);
     commitValue();
-    closeTargetChange();
+    endWheelStep();
 }
 
 void AM_View_EditMenus::mouseDoubleClick(const AM_Point&, uint32_t)

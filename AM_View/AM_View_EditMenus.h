@@ -60,7 +60,11 @@ public:
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
+    // The notches of one run of the wheel (the view manager's gesture) are
+    // one change of the history, which the run's end closes.
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    void beginWheelGesture() override;
+    void endWheelGesture() override;
     // Follows the bound storage while the field is visible.
     void timer() override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
@@ -155,6 +159,11 @@ private:
     const void* slotObject() const;
     // The name of value minimum + index, or null past the end of the names.
     const char* valueName(int32_t index) const;
+    // Opens the record of a notch: within a run of the wheel the run's one
+    // record, kept open for the run's next notches; a notch alone gets its
+    // own, which endWheelStep closes.
+    void beginWheelStep();
+    void endWheelStep();
 
     uint8_t iterate = 0;
     uint32_t menuMode = k_EditmenuMode_Integer;
@@ -179,7 +188,9 @@ private:
     uint8_t hsvComponent = 0;
     uint32_t component = 0;
     char caption[32] = {};
-    AM_UndoObject* openRecord = nullptr; // the record of the change in progress
+    AM_UndoObject* openRecord = nullptr;  // the record of the change in progress
+    uint8_t wheelRun = 0;                 // a run of the wheel is open on the field
+    AM_UndoObject* wheelRecord = nullptr; // the record that run opened
     // The target's name when a text input into the name itself began: the
     // end of the input renames by the rename rules from it.
     char nameBefore[AM_GuiObject::kNameBytes] = {};

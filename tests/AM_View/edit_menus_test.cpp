@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace
@@ -217,6 +218,72 @@ TEST_F(EditMenus, PropertyFieldsByKind)
     menuField->mouseDoubleClick({}, 0);
     EXPECT_STREQ(viewMan().getTextInputBuffer(), k1.caption);
     EXPECT_EQ(viewMan().getTextInputMaxLength(), sizeof k1.caption);
+}
+
+// Notches of one turn of the wheel over a field are one step of the
+// history, as over a knob: each notch was a step of its own, so undo took
+// back one notch at a time and a turn of ten notches pushed every earlier
+// edit of the skin out of the ten steps the history keeps.
+TEST_F(EditMenus, ATurnOfTheWheelIsOneStep)
+{
+    InspectedKnob& k1 = knob("k1");
+    AM_View_Property records[iView_PropertyInterface::kMaxDescriptors];
+    k1.getPropertyDescriptors(records);
+    AM_Colour colour(&viewMan(), "edited");
+    colour.setRGBA8(100, 0, 0, 255);
+    struct Case
+    {
+        const char* kind;
+        std::function<void()> bind;
+        std::function<float()> read;
+        float before;
+        float after;
+    };
+    const Case cases[] = {
+        {"float property", [&] { menuField->bindProperty(&k1, records[0]); },
+         [&] { return k1.depth; }, 0.5f, 0.53f},
+        {"integer property", [&] { menuField->bindProperty(&k1, records[2]); },
+         [&] { return static_cast<float>(k1.mode); }, 0.0f, 2.0f},
+        {"colour component",
+         [&] { menuField->bindColourComponent(&k1, &colour, AM_View_EditMenus::kRed); },
+         [&] { return colour.red * 255.0f; }, 100.0f, 103.0f},
+    };
+    const AM_Rect& r = *menuField->getRect();
+    const AM_Point over{r.x + r.w / 2, r.y + r.h / 2};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        // An edit before the turn, which the turn leaves in the history.
+        menuField->bindProperty(&k1, records[3]);
+        menuField->mouseDown({}, 0);
+        ASSERT_EQ(k1.snap, 1);
+        c.bind();
+        ASSERT_EQ(viewMan().getRootPane()->getControlInPoint(over, false, nullptr), menuField);
+        for (int notch = 0; notch < 3; ++notch)
+            viewMan().handleMouseWheel(over, 0, 1.0f);
+        EXPECT_NEAR(c.read(), c.after, 1e-4f);
+        viewMan().undo();
+        EXPECT_NEAR(c.read(), c.before, 1e-4f) << "one undo takes back the whole turn";
+        EXPECT_EQ(k1.snap, 1);
+        viewMan().redo();
+        EXPECT_NEAR(c.read(), c.after, 1e-4f) << "and redo gives it back whole";
+        viewMan().undo();
+        viewMan().undo();
+        EXPECT_EQ(k1.snap, 0) << "the step before the turn";
+        EXPECT_NEAR(c.read(), c.before, 1e-4f);
+    }
+    // A turn that ends with its run (the ticks after the last notch) is one
+    // step as well, and the next turn one of its own.
+    menuField->bindProperty(&k1, records[0]);
+    for (int notch = 0; notch < 2; ++notch)
+        viewMan().handleMouseWheel(over, 0, 1.0f);
+    viewMan().endOpenWheelGesture();
+    viewMan().handleMouseWheel(over, 0, 1.0f);
+    EXPECT_FLOAT_EQ(k1.depth, 0.53f);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(k1.depth, 0.52f);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(k1.depth, 0.5f);
 }
 
 TEST_F(EditMenus, ATextFieldAsksForTextIntoItsBufferAndShowsIt)
