@@ -130,7 +130,8 @@ void AM_ViewMan::showChangedBlocks()
 }
 
 // A done box goes; then the next queued box is shown once it could build
-// itself, or dropped.
+// itself, or dropped. A box shown covers the editor: the wheel's open run
+// ends with it.
 void AM_ViewMan::tickModalBoxes()
 {
     if (currentModalBox && currentModalBox->isDone())
@@ -143,6 +144,11 @@ void AM_ViewMan::tickModalBoxes()
         return;
     currentModalBox = std::move(next);
     currentModalBox->show();
+    // A run of the wheel still open on a control (its gesture lasts a
+    // moment after each notch) ends here: its next notches would go on to
+    // that control, now behind the box, without asking what lies under the
+    // pointer.
+    endOpenWheelGesture();
 }
 
 // The clients are called by position over the count of the round's start,

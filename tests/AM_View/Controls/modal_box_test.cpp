@@ -183,6 +183,47 @@ TEST_F(ModalBoxes, ReturnAndEscapeAnswerTheBoxAndTheControlsUnderItTakeNoKey)
     EXPECT_EQ(focus->keys, 1) << "with no box, the focus control's again";
 }
 
+// A control that counts the wheel's notches it takes.
+class WheelCounter : public AM_ViewControl
+{
+public:
+    WheelCounter(AM_ViewMan* viewMan, const AM_Rect& rect) : AM_ViewControl(viewMan, rect)
+    {
+        setupColoursAndGraphics(0, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, false);
+        setWheelDriven(true);
+        setEditMode(false);
+    }
+    const char* getTypeName() const override { return "WheelCounter"; }
+    void mouseWheel(int32_t, uint32_t) override { ++notches; }
+    int notches = 0;
+};
+
+// A box that comes while the wheel turns a control (a knob turned as the
+// audio side resets the base latency) ends the wheel's run: the notches
+// after it went on to the control hidden behind the box for as long as
+// the wheel kept turning.
+TEST_F(ModalBoxes, ABoxEndsTheWheelsRunOnTheControlsUnderIt)
+{
+    auto* knob = new WheelCounter(&viewMan(), {200, 150, 40, 40});
+    viewMan().getEditRoot()->addChild(knob, kAllLayers, false);
+    viewMan().getEditRoot()->showForLayer(true, kAllLayers, false);
+    const AM_Point over{220, 170};
+    viewMan().handleMouseWheel(over, 0, 1.0f);
+    ASSERT_EQ(knob->notches, 1);
+    ASSERT_EQ(viewMan().getWheelGestureControl(), knob);
+    viewMan().queueModalBox(new AM_View_SimpleMessageBox(&viewMan(), "Note", "text"));
+    viewMan().timer();
+    ASSERT_NE(viewMan().getCurrentModalBox(), nullptr);
+    EXPECT_EQ(viewMan().getWheelGestureControl(), nullptr);
+    for (int notch = 0; notch < 3; ++notch)
+        viewMan().handleMouseWheel(over, 0, 1.0f);
+    EXPECT_EQ(knob->notches, 1) << "no notch reaches the control under the box";
+    viewMan().performCommand(AM_fourCharCode("mmCC"), nullptr);
+    viewMan().timer();
+    viewMan().handleMouseWheel(over, 0, 1.0f);
+    EXPECT_EQ(knob->notches, 2) << "with the box gone, the control's again";
+}
+
 // A box whose layout has no message label.
 class IncompleteBox : public AM_View_SimpleMessageBox
 {
