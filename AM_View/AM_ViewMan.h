@@ -1032,7 +1032,10 @@ private:
     void paintRect(const AM_Rect& r, AM_AGG_Context& context);
     void paintOutside(const AM_Rect& r, const AM_Rect& excluded, AM_AGG_Context& context);
     void paintBand(const AM_Rect& band, AM_AGG_Context& context);
-    bool answerModalBox(uint32_t code);
+    // A box's button code ("mmCC", "mmAC", "mmDC") answers the box showing;
+    // false for other codes. A press that began before the box showed (the
+    // second click of a double click on the box before) answers nothing.
+    bool answerModalBox(uint32_t code, bool byKey = false);
     bool runPresetCommand(uint32_t code, const char* argument);
     bool runSelectionCommand(uint32_t code);
     void transformSelection();
@@ -1076,6 +1079,7 @@ private:
     const ParamInfo* recentParameters[kRecentParameters] = {};
     uint32_t recentParameterCount = 0;
     uint32_t mouseDownCount = 0;
+    uint32_t modalBoxPressCount = 0; // mouseDownCount when the box showing was shown
     AM_ViewControl* timerChainHead = nullptr;
     AM_ViewControl* wheelGestureControl = nullptr;
     AM_ViewControl* hoverControl = nullptr;

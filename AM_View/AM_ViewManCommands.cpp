@@ -167,7 +167,7 @@ void AM_ViewMan::performCommand(uint32_t code, const char* argument)
         AM_STD::log("not Halvenor");
 }
 
-bool AM_ViewMan::answerModalBox(uint32_t code)
+bool AM_ViewMan::answerModalBox(uint32_t code, bool byKey)
 {
     const bool confirm = code == AM_fourCharCode("mmCC");
     const bool abort = code == AM_fourCharCode("mmAC");
@@ -176,6 +176,14 @@ bool AM_ViewMan::answerModalBox(uint32_t code)
         return false;
     if (!currentModalBox)
         return true;
+    // A double click's second press counts no press of its own: with none
+    // since the box showed, the click began on the box before it, whose
+    // button lay at the same place.
+    if (!byKey && inEvent && mouseDownCount == modalBoxPressCount)
+    {
+        AM_STD::log("a message box shown since the press takes no answer from it");
+        return true;
+    }
     if (confirm)
         currentModalBox->onConfirmButtonClicked();
     else if (abort)

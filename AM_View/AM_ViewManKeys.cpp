@@ -230,10 +230,11 @@ bool AM_ViewMan::answerModalBoxByKey(int32_t key)
     // Return presses the box's confirm button; Escape its abort button, or
     // the only button a box without one has, which just closes it.
     if (key == kKeyReturn)
-        return answerModalBox(AM_fourCharCode("mmCC"));
+        return answerModalBox(AM_fourCharCode("mmCC"), true);
     if (key == kKeyEscape)
         return answerModalBox(currentModalBox->hasAbortButton() ? AM_fourCharCode("mmAC")
-                                                                : AM_fourCharCode("mmCC"));
+                                                                : AM_fourCharCode("mmCC"),
+                              true);
     return false;
 }
 

@@ -144,6 +144,7 @@ void AM_ViewMan::tickModalBoxes()
         return;
     currentModalBox = std::move(next);
     currentModalBox->show();
+    modalBoxPressCount = mouseDownCount;
     // A run of the wheel still open on a control (its gesture lasts a
     // moment after each notch) ends here: its next notches would go on to
     // that control, now behind the box, without asking what lies under the

@@ -2,10 +2,12 @@
 // demand, the box built from its layout with the texts set, centred and
 // shown, answered by its buttons' commands, the pane of an earlier box
 // deleted, and a layout that lacks a control dropping its box.
+#include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_ProgramKeys.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/TickRig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,72 @@ TEST_F(ModalBoxes, ABoxEndsTheWheelsRunOnTheControlsUnderIt)
     viewMan().timer();
     viewMan().handleMouseWheel(over, 0, 1.0f);
     EXPECT_EQ(knob->notches, 2) << "with the box gone, the control's again";
+}
+
+// An editor opened as a format opens it, over a skin of one pane.
+class BoxesOverAnOpenEditor : public qxr_test::EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        AM_View_Controls::install();
+        EditorRig::SetUp();
+        openAs<AM_AGG_ViewMan, qxr_test::RecordingProvider>();
+        editor().setScriptPath(AM_ViewMan::kScriptsFolder, dataFolder + "/Scripts");
+        editor().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        ASSERT_TRUE(qxr_test::writeFile(
+            dataFolder + "/Scripts/QuintarXR.txt",
+            "CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n"));
+        AM_Rect rect{0, 0, 900, 700};
+        editor().initialize(rect);
+    }
+    AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
+    // The middle of the showing box's confirm button, in window pixels.
+    AM_Point confirmButton()
+    {
+        const auto* button = dynamic_cast<AM_ViewControl*>(
+            editor().getRootPane()->findDescendant("ModalMessageConfirmButton"));
+        const AM_Rect r = button ? *button->getRect() : AM_Rect{};
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    qxr_test::FontsFolder fonts;
+};
+
+// Boxes queued together show one after the other with their confirm
+// buttons in one place. A double click on the first one's "OK" answered
+// the next one too with its second click, before it could be read; that
+// click now answers nothing, and a click of its own answers the next box.
+TEST_F(BoxesOverAnOpenEditor, TheSecondClickOfADoubleClickIsNoAnswerToTheNextBox)
+{
+    editor().queueModalBox(new AM_View_SimpleMessageBox(&editor(), "first", "text"));
+    editor().queueModalBox(new AM_View_SimpleMessageBox(&editor(), "second", "text"));
+    editor().timer();
+    ASSERT_EQ(editor().getCurrentModalBox()->getHeadline(), "first");
+    AM_Point at = confirmButton();
+    const AM_Point ok = at;
+    editor().handleMouseDown(at, 0);
+    editor().handleMouseUp(ok);
+    ASSERT_TRUE(editor().getCurrentModalBox()->isDone());
+    editor().timer();
+    ASSERT_EQ(editor().getCurrentModalBox()->getHeadline(), "second");
+    ASSERT_EQ(confirmButton(), ok);
+    at = ok;
+    editor().handleMouseDown(at, 0); // the second click of the double click
+    editor().handleMouseUp(ok);
+    EXPECT_FALSE(editor().getCurrentModalBox()->isDone());
+    EXPECT_TRUE(dynamic_cast<AM_ViewControl*>(
+                    editor().getRootPane()->findDescendant("ModalMessageBlockerPane"))
+                    ->isVisible(true));
+    // Return still answers it, and so does a click of its own.
+    EXPECT_TRUE(editor().handleKeyEvent(AM_ProgramKey::kKeyReturn, 0));
+    EXPECT_TRUE(editor().getCurrentModalBox()->isDone());
+    editor().queueModalBox(new AM_View_SimpleMessageBox(&editor(), "third", "text"));
+    editor().timer();
+    ASSERT_EQ(editor().getCurrentModalBox()->getHeadline(), "third");
+    at = ok;
+    editor().AM_ViewMan::handleMouseDown(at, 0);
+    editor().handleMouseUp(ok);
+    EXPECT_TRUE(editor().getCurrentModalBox()->isDone());
 }
 
 // A box whose layout has no message label.
