@@ -228,8 +228,8 @@ public:
 
     // Thread: audio. A note start (kinds 1 and 3) of a voice, by Restart;
     // with the extended flag clear it only restarts the fade. In the mode
-    // "single" the shared LFO restarts at the first note after silence: one
-    // that message 82 announced, or a start (kind 1) while no voice sounds.
+    // "single" the shared LFO restarts at the first note after silence, the
+    // one that message 82 announced.
     void onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context);
     // Thread: audio. At the first note start (kind 1) after the host started
     // playing: the state of every voice that is not heard (and of the one

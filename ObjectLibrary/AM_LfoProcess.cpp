@@ -689,12 +689,9 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             restartVoice(s, p, voice);
             break;
         case kRestartSingle:
-            // The voice circuit of the product's layout sends no message 82:
-            // a note started while no voice sounds (nor this one, which a
-            // retriggered note would still sound on) is the first one all the
-            // same.
-            if (firstNoteFlag == 0 &&
-                !(kind == AM_GateEvent::kStart && context && !voiceHeardBut(-1, *context)))
+            // The voice circuit's message 82, which comes ahead of the note
+            // start, marks the first note after silence.
+            if (firstNoteFlag == 0)
             {
                 if (lastGateOnBlock - block < 8 && lastGateOnBlock != 0)
                     setGate(true, voice, true);

@@ -153,7 +153,9 @@ void AM_VoiceCircuit::setStandardLayout()
     parameterCount += P::kFullOwnCount - ownCount;
     ownCount = P::kFullOwnCount;
     options.configuration = AM_VoiceCircuitConfig::Full;
-    clearKind(AM_Kind::kGateChain);
+    // The circuit stays in the gate-event chain, ahead of its modules, so
+    // that its activity report (message 82) reaches them, and the audio
+    // manager's swing trigger, before they see the note start itself.
 }
 
 void AM_VoiceCircuit::setGlideScaleTable(const float* table, int32_t count)

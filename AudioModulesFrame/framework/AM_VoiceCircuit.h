@@ -236,8 +236,8 @@ public:
 
     // ------------------------------------------------------ configuration
 
-    // The product's layout: 8 sources, 8 lanes, 34 parameters, and no
-    // membership of the gate-event chain. Before engage.
+    // The product's layout: 8 sources, 8 lanes, 34 parameters; the circuit
+    // stays a member of the gate-event chain. Before engage.
     void setStandardLayout();
     // Voices counted as numbers ("2" ... "8") or words ("few" ... "many").
     void setVoiceCountList(bool byNumber) { options.countVoicesByNumber = byNumber; }

@@ -709,7 +709,8 @@ TEST(VoiceCircuitSetup, SourcesAndTheProductsLayout)
     EXPECT_EQ(product.getSecondIndexCount(), 8);
     EXPECT_EQ(product.getOwnParameterCount(), 34);
     EXPECT_EQ(product.getParameterCount(), 34);
-    EXPECT_FALSE(product.hasKind(AM_Kind::kGateChain));
+    // It hears its own note starts and releases, for its activity report.
+    EXPECT_TRUE(product.hasKind(AM_Kind::kGateChain));
     EXPECT_TRUE(product.hasKind(AM_Kind::kMidiChain));
 }
 

@@ -651,11 +651,9 @@ TEST(Lfo, SingleModeSharesOneLfoThatTheFirstVoiceOfARangeComputes)
     rig.gate(1, AM_GateEvent::kStart);
     rig.run(1, 0, 1);
     EXPECT_NEAR(rig.voiceState(0).phase, 4.0 / 6000.0, 1e-9);
-    // Without the first-note flag a note played while another sounds (here
-    // voice 1's) only re-sends the gate, to all voices, while (last gate-on
-    // block - block), as an unsigned difference, is below 8: in the block of
-    // the last gate-on, not 100 blocks later.
-    rig.owner.context.voiceAudible[1] = 1;
+    // Without the first-note flag a note only re-sends the gate, to all
+    // voices, while (last gate-on block - block), as an unsigned difference,
+    // is below 8: in the block of the last gate-on, not 100 blocks later.
     EXPECT_EQ(rig.module->getLastGateOnBlock(), 4u);
     const size_t sent = rig.log.of(80).size();
     rig.gate(0, AM_GateEvent::kStart);
@@ -665,11 +663,6 @@ TEST(Lfo, SingleModeSharesOneLfoThatTheFirstVoiceOfARangeComputes)
     rig.advance(100);
     rig.gate(0, AM_GateEvent::kStart);
     EXPECT_EQ(rig.log.of(80).size(), sent + 1);
-    // With no other voice sounding a note is the first after silence,
-    // though no message 82 announced it.
-    rig.owner.context.voiceAudible[1] = 0;
-    rig.gate(2, AM_GateEvent::kStart);
-    EXPECT_EQ(rig.module->getPendingRestartVoice(), 2);
 }
 
 // A chord holds the shared LFO of the mode "single" (voices 1 and 2; voice

@@ -1,0 +1,78 @@
+// Who hears, in the whole product, that the voice circuit woke from silence
+// or fell silent again: the audio manager's swing trigger, which starts the
+// swing cycles at the first note after silence, read off the "Swing Light"
+// meter as the editor shows it.
+#include "ProductPatchRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+
+using qxr_test::ProductRig;
+
+// "1/4" with Swing 50 at 120 bpm: a swing cycle of two quarters (48,000
+// samples at 48 kHz) whose swung phase passes one half, and the light comes
+// on, at (sqrt(5) - 1) / 2 of the cycle.
+constexpr size_t kCycle = 48000;
+constexpr double kLightFrom = 0.6180339887;
+
+void swingByQuarters(ProductRig& rig)
+{
+    rig.set("PCore", "SBase", 4.0f);
+    rig.set("PCore", "Swing", 50.0f);
+}
+
+// Plays host blocks of 64 samples (one chunk) until the swing light comes on
+// or `samples` have passed; the samples played until the light was on, or
+// samples when it never came on.
+size_t playUntilTheLightComesOn(ProductRig& rig, size_t samples)
+{
+    for (size_t played = 64; played <= samples; played += 64)
+    {
+        rig.play(64, 64);
+        if (rig.get("PCore", "SLite") > 0.5f)
+            return played;
+    }
+    return samples;
+}
+
+// With the swing trigger on (as in the initial sound) the swing cycles start
+// at the first note after silence, however long the instance ran before it;
+// a note played while another is held leaves them running, and once every
+// key is up the next note starts them again. The swing trigger never fired
+// in the product: the cycles ran from the song's start whatever was played.
+TEST(VoiceActivityInTheProduct, TheSwingTriggerStartsTheSwingCyclesAtTheFirstNote)
+{
+    ProductRig rig;
+    ASSERT_EQ(rig.get("PCore", "STrig"), 1.0f);
+    swingByQuarters(rig);
+    const double lightAt = kLightFrom * static_cast<double>(kCycle);
+    for (const size_t standing : {size_t{17664}, size_t{40960}})
+    {
+        SCOPED_TRACE(standing);
+        rig.play(standing, 64);
+        // The light may be on from the cycles before the note.
+        while (rig.get("PCore", "SLite") > 0.5f)
+            rig.play(64, 64);
+        rig.noteOn(60.0f);
+        const size_t first = playUntilTheLightComesOn(rig, kCycle);
+        // The origin is the start of the chunk that starts the note.
+        EXPECT_NEAR(static_cast<double>(first), lightAt, 128.0);
+        rig.play(kCycle / 2, 64); // into the next cycle, its light off
+        rig.noteOn(64.0f);        // held with the first: no new origin
+        const size_t second = playUntilTheLightComesOn(rig, kCycle);
+        EXPECT_NEAR(static_cast<double>(first + kCycle / 2 + second),
+                    lightAt + static_cast<double>(kCycle), 128.0);
+        rig.noteOff(60.0f);
+        rig.noteOff(64.0f);
+        for (int32_t block = 0; block < 4000 && rig.soundingVoices() != 0; ++block)
+            rig.play(64, 64);
+        ASSERT_EQ(rig.soundingVoices(), 0);
+    }
+}
+
+} // namespace
