@@ -800,6 +800,14 @@ void AM_VoiceCircuit::reset()
         }
         silenceVoice(d, voiceData::kAfterReset);
     }
+    gatedVoices = 0;
+    // No note is held any more: the next one is the first after silence, and
+    // those who heard of the activity hear that it ended.
+    if (activityReported)
+    {
+        activityReported = false;
+        sendMessage(0, AM_Msg::kVoicesSilent, 0, nullptr);
+    }
     std::memset(ring, 0, sizeof ring);
     ringHead = 0;
     eventCounter = 0;

@@ -221,7 +221,8 @@ public:
     const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes) override;
     AM_ProcessFunction getProcessFunction(AM_ProcessContext* context) override;
     // Voices idle and silent (voices fading out keep fading), the ring and
-    // the gated mask cleared, message 31 sent; looks up the "ModWheel" lane.
+    // the gated mask cleared, message 83 sent when 82 was, message 31 sent;
+    // looks up the "ModWheel" lane.
     void reset() override;
     void getModSourceName(int32_t n, AM_ModSourceInfo* entry) override;
     // The circuit's set-up, then the voice records, the tuning table, the

@@ -75,4 +75,36 @@ TEST(VoiceActivityInTheProduct, TheSwingTriggerStartsTheSwingCyclesAtTheFirstNot
     }
 }
 
+// A change of the voices' configuration (Mode, Voices, Voice Stack or Note
+// Priority) cuts the notes held: the next note is the first after silence
+// and starts the swing cycles, in each of the changes. The swing trigger
+// missed it, and fired only at the note after that one's release.
+TEST(VoiceActivityInTheProduct, ANoteAfterAChangeOfTheVoicesCutTheHeldOnesIsTheFirst)
+{
+    const struct
+    {
+        const char* parameter;
+        float value;
+    } changes[] = {{"Mode", 1.0f}, {"Voices", 0.0f}, {"Voicing", 2.0f}, {"Prior", 1.0f}};
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.parameter);
+        ProductRig rig;
+        swingByQuarters(rig);
+        rig.noteOn(60.0f);
+        rig.play(12800, 64);
+        rig.set("VCC", change.parameter, change.value);
+        rig.play(6400, 64);
+        rig.noteOff(60.0f);
+        for (int32_t block = 0; block < 4000 && rig.soundingVoices() != 0; ++block)
+            rig.play(64, 64);
+        ASSERT_EQ(rig.soundingVoices(), 0);
+        while (rig.get("PCore", "SLite") > 0.5f)
+            rig.play(64, 64);
+        rig.noteOn(64.0f);
+        EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
+                    kLightFrom * static_cast<double>(kCycle), 128.0);
+    }
+}
+
 } // namespace
