@@ -659,9 +659,15 @@ void AM_VoiceCircuit::reportVoiceActivity(bool on)
     }
     if (!activityReported || !data())
         return;
+    // A voice whose note waits for its start block holds a note as well: in
+    // the mode "mono" a note the pedal joins to the one before moves to a
+    // voice of its own, which starts after the fast release of the other.
     for (int32_t v = 0; v < kMaxVoices; ++v)
-        if (voice(v).playing >= 1 && voice(v).pendingVelocity > 0)
+    {
+        const voiceData& d = voice(v);
+        if (d.pendingVelocity > 0 && (d.playing >= 1 || d.state == voiceData::startScheduled))
             return;
+    }
     activityReported = false;
     sendMessage(0, AM_Msg::kVoicesSilent, 0, nullptr);
 }

@@ -4,6 +4,8 @@
 // meter as the editor shows it.
 #include "ProductPatchRig.h"
 
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -105,6 +107,26 @@ TEST(VoiceActivityInTheProduct, ANoteAfterAChangeOfTheVoicesCutTheHeldOnesIsTheF
         EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
                     kLightFrom * static_cast<double>(kCycle), 128.0);
     }
+}
+
+// In the mode "mono" with the sustain pedal down, a note played while the
+// pedal holds the one before it moves to a voice of its own, whose start
+// follows the fast release of the held one: the phrase goes on, and the
+// swing cycles run on from its first note. Every such note started them
+// afresh, as if it followed silence.
+TEST(VoiceActivityInTheProduct, ANoteThePedalJoinsToTheOneBeforeInMonoIsNotTheFirst)
+{
+    ProductRig rig;
+    swingByQuarters(rig);
+    rig.set("VCC", "Mode", 1.0f);
+    rig.manager->receiveMidiEvent(AM_MidiEventType::kSustain, 0, 64.0f, 127.0f, 0);
+    rig.noteOn(60.0f);
+    rig.play(3200, 64);
+    rig.noteOff(60.0f); // held by the pedal
+    rig.play(3200, 64);
+    rig.noteOn(62.0f);
+    const size_t light = playUntilTheLightComesOn(rig, kCycle);
+    EXPECT_NEAR(static_cast<double>(6400 + light), kLightFrom * static_cast<double>(kCycle), 128.0);
 }
 
 } // namespace
