@@ -150,6 +150,8 @@ void AM_View_Keyboard::setParameterValue(int32_t i, const void* value)
     {
         float* fields[] = {&keyMeter, &velMeter, &internalKey, &internalVel};
         *fields[i] = *static_cast<const float*>(value);
+        if (i >= kInternalKeyPort)
+            ownNoteSeen = false;
     }
     AM_ViewControl::setParameterValue(i, value);
 }
@@ -190,7 +192,10 @@ void AM_View_Keyboard::timer()
     // The audio side writes the bits meanwhile.
     uint8_t now[kNoteBytes];
     if (block)
+    {
         AM_Relaxed::loadBytes(now, block, kNoteBytes);
+        followOwnNote(now);
+    }
     if (changed)
     {
         // A meter moves marks across the whole keyboard.
@@ -204,6 +209,24 @@ void AM_View_Keyboard::timer()
         std::memcpy(before, pressedNotes, kNoteBytes);
         std::memcpy(pressedNotes, now, kNoteBytes);
         invalidateNotes(before);
+    }
+}
+
+void AM_View_Keyboard::followOwnNote(const uint8_t* sounding)
+{
+    if (internalVel <= 0.5f)
+    {
+        ownNoteSeen = false;
+        return;
+    }
+    if (isInSet(sounding, static_cast<int32_t>(internalKey)))
+        ownNoteSeen = true;
+    else if (ownNoteSeen)
+    {
+        // A note-off sent for it now would end a note the host holds on
+        // that key since.
+        internalVel = 0.0f;
+        ownNoteSeen = false;
     }
 }
 

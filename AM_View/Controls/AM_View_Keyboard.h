@@ -115,6 +115,12 @@ protected:
     void playPress(int32_t note, int32_t velocity);
     // Ends the note this keyboard started, when one is on.
     void endOwnNote();
+    // Follows the keyboard's own note in the engine's set of sounding notes:
+    // once seen there and then gone (the host's All Notes Off, a bypass, a
+    // note-off from the host), the engine ended it, and the keyboard no
+    // longer holds a note to end. Until it is first seen the note may still
+    // be on its way to the engine.
+    void followOwnNote(const uint8_t* sounding);
     void sendNote(float note, float velocity);
     void drawBlackFaces(AM_Context* context);
     void drawEdges(AM_Context* context);
@@ -130,6 +136,8 @@ protected:
     float velMeter = 64.0f;
     float internalKey = 0.0f;
     float internalVel = 0.0f;
+    // The engine was seen sounding the note this keyboard started.
+    bool ownNoteSeen = false;
     uint8_t pressedNotes[kNoteBytes] = {};
     int32_t keyCount = kDefaultKeys;
     int32_t octaveCount = 0;

@@ -4,19 +4,23 @@
 // from its images (and the limit of oversized ones), glissandi and note-off
 // on release, the quantize buttons with their scale menu and scale walks,
 // script lines, drawing to a PNG; and a note played into the product's
-// engine that comes back as sounding.
+// engine that comes back as sounding, and that stops being the keyboard's
+// once the engine ends it.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/Controls/AM_View_KeyboardV2.h"
 #include "AM_View/Controls/MenuRig.h"
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
+#include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -850,6 +854,72 @@ TEST_F(EngineKeyboard, ALatchedKeyEndsWhenAThemeReplacesItsKeyboard)
     ASSERT_NE(viewMan().loadTheme(position("Night")), nullptr);
     ASSERT_NE(viewMan().getRootPane()->findDescendant("NightKeys"), nullptr);
     EXPECT_FALSE(sounding(60)) << "the note ends with the keyboard that held it";
+}
+
+// A key the keyboard latched that the engine ends by itself (the host's All
+// Notes Off, a bypass) is no longer the keyboard's note: when the host then
+// holds that key, a click on another key and the editor's close leave the
+// host's note alone.
+TEST_F(EngineKeyboard, ANoteTheEngineEndedIsNoLongerTheKeyboardsToEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    const std::pair<const char*, std::function<void()>> endings[] = {
+        {"All Notes Off",
+         [&] { engine->queueMidiEvent(AM_MidiEventType::kAllNotesOff, 0, 123, 0, 0); }},
+        {"bypass",
+         [&]
+         {
+             AM_STD::AudioThreadScope audio;
+             engine->getProcessContext()->numSamples = kRenderBlock;
+             engine->renderOrBypass(true);
+             engine->renderOrBypass(false);
+         }},
+    };
+    for (const auto& [name, end] : endings)
+    {
+        SCOPED_TRACE(name);
+        if (editors.empty())
+        {
+            open();
+            pane = &rootPane();
+        }
+        auto& k = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
+        k.setEditMode(false);
+        k.showForLayer(true, kAllLayers, false);
+        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+        const auto click = [&](AM_Point point)
+        {
+            viewMan().handleMouseDown(point, 0);
+            viewMan().handleMouseUp(point);
+        };
+        // A tick before the engine has the note keeps it the keyboard's: the
+        // next key ends it.
+        click({5 + 2 * 140 + 20, 100});
+        k.timer();
+        // Middle C, latched, then ended by the engine.
+        click({5 + 2 * 140, 100});
+        ASSERT_TRUE(sounding(60));
+        ASSERT_FALSE(sounding(62));
+        k.timer();
+        end();
+        ASSERT_FALSE(sounding(60));
+        k.timer();
+        // The host holds middle C; the user plays the E above it.
+        engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 60, 100, 0);
+        ASSERT_TRUE(sounding(60));
+        k.timer();
+        click({5 + 2 * 140 + 40, 100});
+        EXPECT_TRUE(sounding(64)) << "the key played";
+        EXPECT_TRUE(sounding(60)) << "the host's note";
+        editors.front()->close();
+        editors.erase(editors.begin());
+        EXPECT_FALSE(sounding(64)) << "the keyboard's note ends with the editor";
+        EXPECT_TRUE(sounding(60)) << "the host's note goes on";
+        engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 60, 0, 0);
+        ASSERT_FALSE(sounding(60));
+    }
 }
 
 } // namespace
