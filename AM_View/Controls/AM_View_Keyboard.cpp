@@ -156,6 +156,13 @@ void AM_View_Keyboard::setParameterValue(int32_t i, const void* value)
     AM_ViewControl::setParameterValue(i, value);
 }
 
+void AM_View_Keyboard::connectParameterPort(int32_t i, ParamInfo* parameter)
+{
+    AM_ViewControl::connectParameterPort(i, parameter);
+    if (i == kInternalKeyPort || i == kInternalVelPort)
+        ownNoteSeen = internalVel > 0.5f;
+}
+
 const void* AM_View_Keyboard::getPortValuePointer(int32_t i)
 {
     (void)i;

@@ -53,6 +53,11 @@ public:
 
     const char* getTypeName() const override { return "Keyboard"; }
     void setParameterValue(int32_t i, const void* value) override;
+    // A note and velocity found on the parameters at connection were sent
+    // by a keyboard before this one (of another editor, or of this one
+    // before it was closed): the note is this keyboard's to end only while
+    // the engine still sounds it.
+    void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     // Every port answers the address of the key this keyboard sends.
     const void* getPortValuePointer(int32_t i) override;
     // A key played is a performance, not an edit: the undo history keeps
@@ -118,8 +123,8 @@ protected:
     // Follows the keyboard's own note in the engine's set of sounding notes:
     // once seen there and then gone (the host's All Notes Off, a bypass, a
     // note-off from the host), the engine ended it, and the keyboard no
-    // longer holds a note to end. Until it is first seen the note may still
-    // be on its way to the engine.
+    // longer holds a note to end. Until a note just sent is first seen, it
+    // may still be on its way to the engine.
     void followOwnNote(const uint8_t* sounding);
     void sendNote(float note, float velocity);
     void drawBlackFaces(AM_Context* context);
@@ -136,7 +141,9 @@ protected:
     float velMeter = 64.0f;
     float internalKey = 0.0f;
     float internalVel = 0.0f;
-    // The engine was seen sounding the note this keyboard started.
+    // The engine has had the note this keyboard holds (seen sounding, or
+    // found on the parameters at connection): once it no longer sounds, the
+    // engine ended it.
     bool ownNoteSeen = false;
     uint8_t pressedNotes[kNoteBytes] = {};
     int32_t keyCount = kDefaultKeys;

@@ -922,4 +922,77 @@ TEST_F(EngineKeyboard, ANoteTheEngineEndedIsNoLongerTheKeyboardsToEnd)
     }
 }
 
+// A keyboard of an editor opened later takes the velocity parameter's value,
+// the last velocity any keyboard sent: when the engine has ended that note
+// meanwhile, it is not this keyboard's to end (a click on another key and
+// the editor's close leave a note the host holds on that key alone); when
+// it still sounds (latched in another editor), the new keyboard's next key
+// ends it as its own.
+TEST_F(EngineKeyboard, AKeyboardOpenedLaterEndsOnlyANoteThatStillSounds)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    const auto keyboardIn = [&](qxr_test::Editor& editor)
+    {
+        auto* k = new AM_View_Keyboard(editor.viewMan.get(), {0, 0, 720, 108});
+        editor.viewMan->addControl(k, nullptr);
+        k->setEditMode(false);
+        k->showForLayer(true, kAllLayers, false);
+        for (const auto& [port, parameter] :
+             {std::pair{AM_View_Keyboard::kInternalKeyPort, "RNote"},
+              {AM_View_Keyboard::kInternalVelPort, "RVel"},
+              {AM_View_Keyboard::kKeyPressedPort, "KeyP"}})
+            k->connectParameterPort(port,
+                                    editor.provider->getParamInfo(id("VCC", parameter), false));
+        return k;
+    };
+    const auto click = [](qxr_test::Editor& editor, AM_Point point)
+    {
+        editor.viewMan->handleMouseDown(point, 0);
+        editor.viewMan->handleMouseUp(point);
+    };
+    const AM_Point middleC{5 + 2 * 140, 100};
+    const AM_Point e{5 + 2 * 140 + 40, 100};
+
+    // Middle C latched, ended by the host's All Notes Off, and the editor
+    // closed.
+    AM_View_Keyboard* first = keyboardIn(*editors.front());
+    click(*editors.front(), middleC);
+    ASSERT_TRUE(sounding(60));
+    first->timer();
+    engine->queueMidiEvent(AM_MidiEventType::kAllNotesOff, 0, 123, 0, 0);
+    ASSERT_FALSE(sounding(60));
+    first->timer();
+    editors.front()->close();
+    editors.clear();
+    // Opened again; then the host holds middle C.
+    qxr_test::Editor& again = open();
+    AM_View_Keyboard* k = keyboardIn(again);
+    k->timer();
+    engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 60, 100, 0);
+    ASSERT_TRUE(sounding(60));
+    k->timer();
+    click(again, e);
+    EXPECT_TRUE(sounding(64)) << "the key played";
+    EXPECT_TRUE(sounding(60)) << "the host's note";
+    again.close();
+    EXPECT_FALSE(sounding(64)) << "the keyboard's note ends with the editor";
+    EXPECT_TRUE(sounding(60)) << "the host's note goes on";
+    engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 60, 0, 0);
+    ASSERT_FALSE(sounding(60));
+    editors.clear();
+
+    // Middle C latched in one editor, then a second editor opened.
+    qxr_test::Editor& one = open();
+    AM_View_Keyboard* latched = keyboardIn(one);
+    click(one, middleC);
+    ASSERT_TRUE(sounding(60));
+    latched->timer();
+    qxr_test::Editor& two = open();
+    AM_View_Keyboard* later = keyboardIn(two);
+    later->timer();
+    click(two, e);
+    EXPECT_TRUE(sounding(64));
+    EXPECT_FALSE(sounding(60)) << "the second editor's key ends the note that sounds";
+}
+
 } // namespace
