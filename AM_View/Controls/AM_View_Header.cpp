@@ -265,7 +265,11 @@ void AM_View_Header::drawTitle(AM_Context* context)
         displayText.clear();
         displayTextFor = now;
     }
-    if (textTruncation != 0 && displayText.empty())
+    // A title no longer truncated shows whole: the shortening made while it
+    // was goes with the mode.
+    if (textTruncation == 0)
+        displayText.clear();
+    else if (displayText.empty())
         context->abbreviateLeft(displayText, text.c_str(), available);
     const std::string& shown = displayText.empty() ? text : displayText;
     strip.y += fontVOffset;

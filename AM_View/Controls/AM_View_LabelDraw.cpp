@@ -193,7 +193,11 @@ void AM_View_Label::draw(AM_Context* context)
         context->popClip();
         return;
     }
-    if (textTruncation != 0 && abbreviatedText.empty())
+    // A text no longer truncated shows whole: the shortening made while it
+    // was goes with the mode.
+    if (textTruncation == 0)
+        abbreviatedText.clear();
+    else if (abbreviatedText.empty())
         context->abbreviateLeft(abbreviatedText, text, available);
     std::string display = abbreviatedText.empty() ? text : abbreviatedText;
     if (display.size() > kDisplayChars)

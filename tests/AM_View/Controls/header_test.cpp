@@ -264,6 +264,25 @@ TEST_F(Headers, TheAbbreviatedTitleFollowsTheWidthTheSizeAndTheTextMode)
     }
 }
 
+// "text truncation" switched back to "none" (in the inspector, by an undo
+// or a script line) shows the whole title again, not the shortening made
+// while it was "left"; switched on again, it shortens anew.
+TEST_F(Headers, AHeaderSwitchedToNoTruncationShowsItsWholeTitleAgain)
+{
+    AM_View_Header& h = header();
+    h.setText("/presets/Bass/Sub");
+    std::vector<std::string> shown;
+    for (const char* mode : {"left", "none", "left"})
+    {
+        h.setProperty("text truncation", 0, mode);
+        h.propertyChanged("text truncation");
+        qxr_test::MeasuringContext context(500, 100);
+        h.draw(&context);
+        shown.push_back(context.drawn.back());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"...ss/Sub", "/presets/Bass/Sub", "...ss/Sub"}));
+}
+
 TEST_F(Headers, ScriptPropertiesDescriptorsAndTheAlignmentEntries)
 {
     AM_View_Header& h = header();

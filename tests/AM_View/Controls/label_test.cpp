@@ -224,6 +224,25 @@ TEST_F(Labels, AResizedLabelCutsAndWrapsItsTextForItsNewWidth)
     }
 }
 
+// "text truncation" switched back to "none" (in the inspector, by an undo
+// or a script line) shows the whole text again, not the shortening made
+// while it was "left"; switched on again, it shortens anew.
+TEST_F(Labels, ALabelSwitchedToNoTruncationShowsItsWholeTextAgain)
+{
+    AM_View_Label& l = label({0, 0, 100, 12});
+    l.setText("/presets/Bass/Sub");
+    std::vector<std::string> shown;
+    for (const char* mode : {"left", "none", "left"})
+    {
+        l.setProperty("text truncation", 0, mode);
+        l.propertyChanged("text truncation");
+        MeasuringContext context(500, 100);
+        l.draw(&context);
+        shown.push_back(context.drawn.back());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"...ss/Sub", "/presets/Bass/Sub", "...ss/Sub"}));
+}
+
 // Outlines ("Text Antialiasing" on) and monochrome bitmaps measure the same
 // text differently: a label as wide as lies between the two wraps it anew
 // when the window's text mode is switched, as a fresh label does.
