@@ -69,6 +69,30 @@ private:
 };
 constexpr int32_t kHasShadow = 6;
 
+// The edit menu's switch of the metadata display: the flag as a field, and
+// what the label shows made to follow it after each undo and redo.
+class MetaDisplayUndo : public AM_ViewControl_FieldUndo
+{
+public:
+    MetaDisplayUndo(AM_View_Label* changed, uint8_t* flag)
+        : AM_ViewControl_FieldUndo(changed, "metaDisplay", flag, sizeof *flag), label(changed)
+    {
+    }
+    void undo() override
+    {
+        AM_ViewControl_FieldUndo::undo();
+        label->setMetaDisplay(label->isMetaDisplay());
+    }
+    void redo() override
+    {
+        AM_ViewControl_FieldUndo::redo();
+        label->setMetaDisplay(label->isMetaDisplay());
+    }
+
+private:
+    AM_View_Label* label;
+};
+
 // A number of a PROPERTY value; 0 when the text holds none.
 int32_t scannedInt(const char* value)
 {
@@ -398,10 +422,7 @@ void AM_View_Label::setProperty(const char* name, int32_t id, const char* value)
     else if (std::strcmp(name, "metaDisplay") == 0)
     {
         if (yes)
-        {
-            metaDisplay = 1;
-            updateMetaDisplay();
-        }
+            setMetaDisplay(true);
     }
     else
     {
@@ -437,13 +458,31 @@ void AM_View_Label::cloned(AM_ViewControl* copy)
     other->multiLine = multiLine;
     other->lineHeight = lineHeight;
     if (metaDisplay)
-    {
-        other->metaDisplay = 1;
-        other->updateMetaDisplay();
-    }
+        other->setMetaDisplay(true);
 }
 
 // ----------------------------------------------------------- metadata
+
+void AM_View_Label::setMetaDisplay(bool on)
+{
+    metaDisplay = on ? 1 : 0;
+    if (on)
+    {
+        updateMetaDisplay();
+        return;
+    }
+    dropCaches();
+    const ParamInfo* parameter = getParamInfo(kTextPort);
+    textCapacity = parameter ? static_cast<int32_t>(parameter->maxValue) : 0;
+    if (longText)
+        std::memset(longText, 0, static_cast<size_t>(longTextBytes));
+    AM_ViewMan* viewMan = getViewMan();
+    AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (parameter && provider)
+        if (const void* value = provider->getValuePointer(static_cast<int32_t>(parameter->ParamID)))
+            setParameterValue(kTextPort, value);
+    invalidate();
+}
 
 void AM_View_Label::updateMetaDisplay()
 {
@@ -567,8 +606,17 @@ bool AM_View_Label::handleMenuCommand(const AM_Point& point, int32_t menuContext
             parentHasMouse = parentHasMouse ? 0 : 1;
             break;
         case kMetaDisplay:
-            toggleSavedFlag(metaDisplay, "metaDisplay");
+        {
+            // What the label shows follows the switch at once, as it will
+            // when the saved skin is read again.
+            AM_ViewMan* viewMan = getViewMan();
+            if (viewMan)
+                viewMan->beginUndo(new MetaDisplayUndo(this, &metaDisplay));
+            setMetaDisplay(metaDisplay == 0);
+            if (viewMan)
+                viewMan->endUndo();
             break;
+        }
         case kAlignLeft:
         case kAlignCenter:
         case kAlignRight:

@@ -85,6 +85,9 @@ public:
     const char* currentText() const;
     // Builds the metadata text of the current preset.
     void updateMetaDisplay();
+    // On: shows the current preset's metadata. Off: shows the label's own
+    // text again, or the connected text as the engine holds it.
+    void setMetaDisplay(bool on);
     // The word-wrapped lines of a multi-line label for its width, measured
     // with the context's font at the label's size; computed once per text.
     void layoutLines(AM_Context* context);

@@ -578,6 +578,44 @@ TEST_F(MetaLabels, AMetadataLabelFollowsItsTextSixteenAtATickAndCarriesItsParent
     EXPECT_FLOAT_EQ(l.getRect()->h, 75);
 }
 
+// "metaDisplay" switched from the edit menu shows the preset's metadata at
+// once, as the saved skin will when read again; switched off, the label's
+// own text comes back. Undo and redo show what each step left.
+TEST_F(MetaLabels, TheEditMenusSwitchShowsAndHidesTheMetadataWithItsSteps)
+{
+    auto& l = add<AM_View_Label>(*pane, {0, 0, 200, 20});
+    l.setText("Preset info");
+    setMeta("MetaA", "An author");
+    AM_MenuEntry entry;
+    entry.command = AM_menuCommand(2, AM_EditMenuCmd_ControlSpecific);
+    std::vector<std::string> shown;
+    const auto note = [&] { shown.emplace_back(l.currentText()); };
+    ASSERT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
+    note();
+    ASSERT_TRUE(l.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
+    note();
+    viewMan().undo();
+    note();
+    viewMan().undo();
+    note();
+    viewMan().redo();
+    note();
+    EXPECT_EQ(shown, (std::vector<std::string>{"An author", "Preset info", "An author",
+                                               "Preset info", "An author"}));
+    EXPECT_TRUE(l.isMetaDisplay());
+
+    // A label with a connected text shows that text again as the engine
+    // holds it.
+    auto& connected = add<AM_View_Label>(*pane, {0, 30, 200, 20});
+    connected.connectParameterPort(0, descriptor("PCore", "MetaH"));
+    setMeta("MetaH", "Play it low");
+    for (const char* expected : {"Play it low\n\nAn author", "Play it low"})
+    {
+        ASSERT_TRUE(connected.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
+        EXPECT_STREQ(connected.currentText(), expected);
+    }
+}
+
 // Labels under the drawing view manager, with its text dialog.
 class EditedLabels : public qxr_test::FakeEngineRig
 {
