@@ -255,9 +255,16 @@ void AM_View_Label::startTextInput()
     if (!viewMan)
         return;
     if (textCapacity > kShortCapacity && longText)
+    {
         viewMan->beginTextInput(this, static_cast<uint32_t>(textCapacity), longText, nullptr, true);
-    else
-        viewMan->beginTextInput(this, kShortCapacity, text, nullptr, false);
+        return;
+    }
+    // A parameter of fewer bytes takes no longer text (the engine refuses a
+    // text that does not fit with its end), so the field holds no more and
+    // the label never shows a text the sound does not have.
+    const int32_t bytes =
+        textCapacity > 0 ? std::min(textCapacity, kShortCapacity) : kShortCapacity;
+    viewMan->beginTextInput(this, static_cast<uint32_t>(bytes), text, nullptr, false);
 }
 
 void AM_View_Label::mouseDoubleClick(const AM_Point&, uint32_t)

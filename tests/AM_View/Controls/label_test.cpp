@@ -157,10 +157,30 @@ TEST_F(Labels, TypedTextGoesToTheParameterOutsideEditMode)
     l.setEditMode(false);
     l.mouseDoubleClick({}, 0);
     ASSERT_EQ(viewMan->getTextInputTarget(), &l);
-    EXPECT_EQ(viewMan->getTextInputMaxLength(), 32u);
+    EXPECT_EQ(viewMan->getTextInputMaxLength(), 16u) << "the parameter's 16 bytes";
     std::strcpy(viewMan->getTextInputBuffer(), "typed");
     l.receiveMessage(nullptr, AM_ViewMsg::kTextInputDone, 0, nullptr);
     EXPECT_EQ(provider.text(shortText), "typed");
+}
+
+// A text typed into a label whose parameter holds fewer than 32 bytes is
+// no longer than the parameter takes (an engine refuses a longer one): the
+// label shows what the engine holds, not more.
+TEST_F(Labels, ATextTypedForAShortParameterIsWhatTheParameterHolds)
+{
+    AM_View_Label& l = label();
+    l.connectParameterPort(0, provider.getParamInfo(shortText, false));
+    l.setEditMode(false);
+    l.mouseDoubleClick({}, 0);
+    ASSERT_EQ(viewMan->getTextInputTarget(), &l);
+    // The text field takes no more than its buffer holds.
+    std::snprintf(viewMan->getTextInputBuffer(), viewMan->getTextInputMaxLength(), "%s",
+                  "Lead synth with long name");
+    l.receiveMessage(nullptr, AM_ViewMsg::kTextInputDone, 0, nullptr);
+    const std::vector<char>& held = provider.block(shortText);
+    const std::string engine(held.data(), strnlen(held.data(), held.size()));
+    EXPECT_EQ(engine, "Lead synth with");
+    EXPECT_STREQ(l.getText(), engine.c_str());
 }
 
 TEST_F(Labels, LinesBreakAtSpacesAfterPunctuationAndAtRunsOfLineEnds)
