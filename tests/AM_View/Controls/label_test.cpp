@@ -6,6 +6,7 @@
 #include "AM_View/AM_AGG_ViewMan.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -348,6 +349,29 @@ TEST_F(Labels, ScriptPropertiesAreReadAndWritten)
     AM_View_Property descriptors[iView_PropertyInterface::kMaxDescriptors];
     EXPECT_EQ(l.getPropertyDescriptors(descriptors), 7);
     EXPECT_STREQ(descriptors[5].name, "text truncation");
+}
+
+// A caption longer than the label holds, written with accented letters
+// (two bytes each), keeps whole letters: the cut never leaves the first
+// byte of a letter without its second, which would be drawn and saved as
+// a broken character.
+TEST_F(Labels, ALongAccentedTextIsCutBetweenLetters)
+{
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += "\xC3\xA9"; // é
+    AM_View_Label& l = label();
+    for (const std::string& given : {accented, "x" + accented})
+    {
+        SCOPED_TRACE(given.size());
+        l.setProperty("labeltext", 0, given.c_str());
+        const std::string kept = l.getText();
+        EXPECT_LE(kept.size(), 255u);
+        EXPECT_GE(kept.size(), 254u);
+        EXPECT_EQ(AM_STD::utf8PrefixLength(kept.c_str(), kept.size()), kept.size())
+            << "the text ends after a whole letter";
+        EXPECT_EQ(given.compare(0, kept.size(), kept), 0);
+    }
 }
 
 TEST_F(Labels, ACaptionLabelTakesItsParentsTexts)
