@@ -400,9 +400,14 @@ void AM_View_DataGraph::mouseWheel(int32_t delta, uint32_t modifiers)
     const ParamInfo* wheel = getParamInfo(kWheelPort);
     if (!wheel)
         return;
-    float v = getValue(kWheelPort) + (delta >= 1 ? 1.0f : -1.0f);
+    const float was = getValue(kWheelPort);
+    float v = was + (delta >= 1 ? 1.0f : -1.0f);
     v = std::clamp(v, std::min(wheel->minValue, wheel->maxValue),
                    std::max(wheel->minValue, wheel->maxValue));
+    // A notch past the range's end is no edit: sending the value it has would
+    // begin a host gesture that a host in a touch mode records.
+    if (v == was)
+        return;
     changeParameterValue(kWheelPort, &v);
 }
 

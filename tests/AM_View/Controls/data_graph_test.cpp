@@ -574,4 +574,37 @@ TEST_F(DataGraphs, TheWheelStepsPort12ByOneWithinItsRange)
     EXPECT_EQ(provider.value(wheel), 0.0f);
 }
 
+// A notch past either end of the wheel value's range changes nothing: the
+// host hears no gesture or value of it (a host in a touch mode would record
+// one), and the history gets no step; a run that moves the value is one
+// gesture and one step.
+TEST_F(DataGraphs, AWheelNotchPastTheRangesEndIsNoEdit)
+{
+    open();
+    AM_View_DataGraph& g = graph({100, 100, 200, 100});
+    bind(g, AM_View_DataGraph::kWheelPort, wheel);
+    const AM_Point at{150, 150};
+    for (const float end : {10.0f, 0.0f})
+    {
+        set(wheel, end);
+        provider.edits.clear();
+        viewMan->handleMouseWheel(at, 0, end > 0.0f ? 1.0f : -1.0f);
+        viewMan->endOpenWheelGesture();
+        EXPECT_EQ(provider.value(wheel), end);
+        EXPECT_TRUE(provider.edits.empty()) << "at " << end;
+        EXPECT_TRUE(provider.gestures.empty()) << "at " << end;
+        EXPECT_FALSE(viewMan->canUndo()) << "at " << end;
+    }
+    viewMan->handleMouseWheel(at, 0, 1.0f);
+    viewMan->handleMouseWheel(at, 0, 1.0f);
+    viewMan->endOpenWheelGesture();
+    ASSERT_EQ(provider.value(wheel), 2.0f);
+    const std::vector<std::string> gestures = {"begin " + std::to_string(wheel),
+                                               "end " + std::to_string(wheel)};
+    EXPECT_EQ(provider.gestures, gestures);
+    viewMan->undo();
+    EXPECT_EQ(provider.value(wheel), 0.0f);
+    EXPECT_FALSE(viewMan->canUndo());
+}
+
 } // namespace
