@@ -38,6 +38,17 @@ bool visitRows(AM_View_StackElement* first, int32_t depth, Visit& visit)
     return true;
 }
 
+// Whether node is top or lies in its subtree, by pointer alone.
+bool liesIn(const AM_Tree* top, const AM_Tree* node)
+{
+    if (top == node)
+        return true;
+    for (const AM_Tree* c = top->getFirstChild(); c; c = c->getNext())
+        if (liesIn(c, node))
+            return true;
+    return false;
+}
+
 // The fractional part of the drag's position in rows below the header.
 float rowFraction(float dragY, float top, int32_t rowHeight)
 {
@@ -68,10 +79,16 @@ void AM_View_NodeView::setRootNode(AM_View_StackElement* node)
 {
     firstRow = 0;
     rootNode = node;
+    topNode = node;
     actionNode = nullptr;
     renaming = 0;
     paintMode = k_TreeViewPaintMode_Hide;
     invalidate();
+}
+
+AM_View_StackElement* AM_View_NodeView::listedRoot() const
+{
+    return !rootNode || !topNode || liesIn(topNode, rootNode) ? rootNode : topNode;
 }
 
 bool AM_View_NodeView::canDropOn(AM_View_StackElement* target, AM_View_StackElement* dragged)
@@ -99,7 +116,8 @@ AM_View_StackElement* AM_View_NodeView::nthRow(int32_t n, int32_t& depth, int32_
     count = 0;
     depth = 0;
     AM_View_StackElement* found = nullptr;
-    AM_View_StackElement* first = rootNode ? rootNode->firstChildElement() : nullptr;
+    AM_View_StackElement* root = listedRoot();
+    AM_View_StackElement* first = root ? root->firstChildElement() : nullptr;
     auto visit = [&](AM_View_StackElement* e, int32_t d)
     {
         if (count == n)
@@ -125,6 +143,7 @@ int32_t AM_View_NodeView::countRows() const
 AM_View_StackElement* AM_View_NodeView::findNodeAt(float y, int32_t& depth)
 {
     depth = 0;
+    rootNode = listedRoot();
     const int32_t r = shownRowAt(y);
     if (r < 0 || !rootNode)
         return nullptr;
@@ -167,6 +186,7 @@ bool AM_View_NodeView::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
     actionNode = nullptr;
     renaming = 0;
+    rootNode = listedRoot();
     invalidate();
     const AM_Point p{point.x - bounds.x, point.y - bounds.y};
     const auto header = static_cast<float>(headerHeight);
@@ -197,6 +217,8 @@ bool AM_View_NodeView::mouseDown(const AM_Point& point, uint32_t modifiers)
     {
         if (up)
         {
+            if (rootNode == topNode)
+                topNode = up;
             rootNode = up;
             firstRow = 0;
         }

@@ -54,13 +54,19 @@ public:
     // The rows of the list, the root's descendants in depth-first order.
     int32_t countRows() const;
 
-    AM_View_StackElement* getRootNode() const { return rootNode; }
+    // The node whose descendants are listed (listedRoot).
+    AM_View_StackElement* getRootNode() const { return listedRoot(); }
     AM_View_StackElement* getActionNode() const { return actionNode; }
     bool isRenaming() const { return renaming != 0; }
     const char* getRenameText() const { return renameText; }
     int32_t getIndent() const { return indent; }
 
 private:
+    // The root while it lies in the tree setRootNode was given, else that
+    // tree's top: a folder opened as the root that an undo took out of the
+    // stack (and a later step may delete) is left. Only pointers are
+    // compared, so the folder is never read.
+    AM_View_StackElement* listedRoot() const;
     // The row of index n (from 0) and its depth, and the number of rows.
     AM_View_StackElement* nthRow(int32_t n, int32_t& depth, int32_t& count) const;
     void settleFirstRow() override;
@@ -78,6 +84,8 @@ private:
     uint8_t treeMode = 1;
     int32_t indent = 32;
     AM_View_StackElement* rootNode = nullptr;
+    // The node setRootNode was given: the root or a folder above it.
+    AM_View_StackElement* topNode = nullptr;
     AM_View_StackElement* actionNode = nullptr;
     char renameText[kRenameBytes] = {};
     uint8_t renaming = 0;

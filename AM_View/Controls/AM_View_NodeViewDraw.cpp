@@ -69,6 +69,7 @@ void AM_View_NodeView::drawRow(AM_Context* context, AM_View_StackElement* node, 
 
 void AM_View_NodeView::drawHeader(AM_Context* context, AM_Colour* textColour)
 {
+    rootNode = listedRoot();
     if (!rootNode)
         return;
     setPaintOrBlack(context, textColour);

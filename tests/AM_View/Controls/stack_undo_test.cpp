@@ -221,6 +221,40 @@ TEST_F(StackEdits, MovesPropertyDragsAndNewLayersInTheStackEditorAreStepsOfTheHi
     EXPECT_TRUE(viewMan().hasUnsavedEdits());
 }
 
+// A folder opened as the layer list's root and then taken out of the stack
+// by undoing its insertion: the list goes back to the stack's root, and a
+// later step that deletes the folder for good leaves it nothing to read.
+TEST_F(StackEdits, TheLayerListLeavesAnOpenedFolderThatUndoTakesOut)
+{
+    const auto newFolder = [this]
+    {
+        menus().choices.push_back("New Folder");
+        press({800, 400}, kSecondary);
+        release({800, 400});
+    };
+    newFolder();
+    ASSERT_EQ(layers->countRows(), 4);
+    AM_View_StackElement* folder = stack->getRoot()->firstChildElement();
+    ASSERT_TRUE(folder->isFolder());
+    // a (row 2) dropped on the lower half of the new, empty folder (row 0).
+    gesture({kNameX, upperHalf(2)}, {kNameX, upperHalf(0) + 20.0f});
+    ASSERT_NE(folder->firstChildElement(), nullptr) << "a lies in the folder";
+    click({kViewX + 230.0f, upperHalf(0)});
+    ASSERT_EQ(layers->getRootNode(), folder) << "the row's right end opens the folder";
+
+    viewMan().undo();
+    viewMan().undo();
+    ASSERT_EQ(names(), "Lights a b");
+    EXPECT_EQ(layers->getRootNode(), stack->getRoot());
+    EXPECT_EQ(layers->countRows(), 3);
+    newFolder();
+    EXPECT_FALSE(viewMan().canRedo()) << "the first folder is deleted";
+    EXPECT_EQ(layers->getRootNode(), stack->getRoot());
+    EXPECT_EQ(layers->countRows(), 4);
+    click({kEyeX, upperHalf(2)});
+    EXPECT_TRUE(named("a")->isHidden());
+}
+
 // The skin saves the node view a stack editor is attached to: attaching one
 // from the editor's skin-editor menu is one step of the history.
 const char* const kEditorSkin = R"(
