@@ -99,6 +99,17 @@ void AM_View_DataGraph::renderGraph(bool recompute)
     if (!anyPoint)
     {
         dirty = 1;
+        // Data that went empty (curves marked empty, no point in range)
+        // leaves no picture of what it was: the image is emptied once, its
+        // frame kept, and the next ticks ask for data again.
+        bool hadPoints = false;
+        for (const Curve& curve : previous)
+            hadPoints = hadPoints || curve.pointCount > 0;
+        if (image && hadPoints)
+        {
+            image->clear();
+            frameTrace();
+        }
         return;
     }
     dirty = 0;

@@ -1,6 +1,7 @@
 // What the data graph draws: the highlighted stretch of curve 0 in its two
 // colours and widths, the spectrum's level and frequency labels, the curve
-// names above their reference levels, and its image at the editor's scale.
+// names above their reference levels, its image at the editor's scale, and
+// an image emptied with its data.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/DataGraphRig.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -198,6 +200,40 @@ TEST_F(DataGraphDrawing, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
         const std::pair<int, int> rows = paintedRows(image);
         EXPECT_NEAR(rows.first, atOne.first * scale, 1.5) << scale;
         EXPECT_NEAR(rows.second, atOne.second * scale, 1.5) << scale;
+    }
+}
+
+// A module whose data goes empty (its curves marked empty, its points all
+// out of range) leaves an empty graph, not its last trace standing; the
+// graph keeps asking for data at every tick.
+TEST_F(DataGraphDrawing, AGraphWhoseDataGoesEmptyShowsNoOldTrace)
+{
+    struct Case
+    {
+        int32_t port;
+        int32_t parameter;
+        std::function<void(float)> fill;
+    };
+    const Case cases[] = {
+        {AM_View_DataGraph::kValuePort, curve,
+         [this](float v) { curves(1, 100, {std::vector<float>(100, v)}); }},
+        {AM_View_DataGraph::kPointsPort, cloud,
+         [this](float v) { put<float>(cloud, 0, std::vector<float>(200, v * 100.0f)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.port);
+        AM_View_DataGraph& g = graph({0, 0, 200, 100});
+        bind(g, c.port, c.parameter);
+        g.setColour(value, AM_View_DataGraph::kValueColour);
+        c.fill(0.5f);
+        g.renderGraph(true);
+        ASSERT_NE(g.getImage(), nullptr);
+        ASSERT_GE(paintedRows(*g.getImage()).first, 0);
+        c.fill(c.port == AM_View_DataGraph::kValuePort ? AM_View_DataGraph::kEmptyCurve : 1.0f);
+        g.renderGraph(true);
+        EXPECT_EQ(paintedRows(*g.getImage()).first, -1);
+        EXPECT_TRUE(g.isDirty());
     }
 }
 
