@@ -1,5 +1,6 @@
 // The typed property chunks: the msgpack forms written and accepted, the
 // setters and their errors, map parsing and the required-key check.
+#include "presets/NKS_ControllerAssignmentChunk.h"
 #include "presets/NKS_MsgPackChunk.h"
 #include "presets/NKS_MsgPackForms.h"
 #include "presets/NKS_ParameterChunks.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,82 @@ TEST(NksMsgPackChunk, ValuesOfEveryTypeRoundTrip)
     EXPECT_EQ(back.findPair(&TestProperty::gain())->floatValue, -0.25f);
     EXPECT_TRUE(back.findPair(&TestProperty::on())->boolValue);
     EXPECT_EQ(back.getStringValue(&TestProperty::label()), "L");
+}
+
+// Reads body through a buffer of exactly its size, so that a read past its
+// end is caught by the address checker; returns what the chunk then writes.
+template <typename Chunk>
+std::string readExactly(std::string_view body, Chunk chunk = Chunk())
+{
+    const auto buffer = std::make_unique<char[]>(body.size());
+    std::copy(body.begin(), body.end(), buffer.get());
+    const std::string_view exact(buffer.get(), body.size());
+    EXPECT_TRUE(chunk.read(exact, exact.size()));
+    std::string out;
+    chunk.write(out);
+    return out;
+}
+
+// Every cut of a full chunk body holds no complete map: each one fails with
+// the library's type error and none reads past the bytes it is given. The
+// bodies use the forms a chunk writes (fix and 16-bit lengths, each
+// integer width, nested arrays).
+template <typename Chunk>
+void expectEveryCutRefused(const std::string& body, Chunk seed = Chunk())
+{
+    EXPECT_EQ(hex(readExactly<Chunk>(body, seed)), hex(body));
+    for (size_t cut = 0; cut < body.size(); ++cut)
+    {
+        const auto buffer = std::make_unique<char[]>(cut);
+        std::copy(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut), buffer.get());
+        Chunk chunk = seed;
+        EXPECT_THROW(chunk.read(std::string_view(buffer.get(), cut), cut), msgpack::type_error)
+            << "cut at " << cut;
+    }
+}
+
+TEST(NksMsgPackChunk, EveryCutOfAChunkBodyFailsAndTheWholeBodyReadsBack)
+{
+    SoundInfoChunk info;
+    info.setStringValue(&Info::author(), std::string(40, 'a'));
+    info.setStringValue(&Info::name(), "Caf\xc3\xa9 \"Nuit\"");
+    info.setStringValue(&Info::vendor(), "vexo");
+    info.setStringValue(&Info::deviceType(), "INST");
+    info.setStringValue(&Info::comment(), std::string(300, 'c'));
+    info.bankChain = {"QuintarXR", "Pads"};
+    info.types = {{"Synth Pad", "Basic Pad"}, {"Bass"}};
+    info.modes = {"Warm"};
+    std::string infoBody;
+    info.write(infoBody);
+    // A read always gives two type entries, so the body to cut is the one
+    // written after a first read.
+    expectEveryCutRefused<SoundInfoChunk>(readExactly<SoundInfoChunk>(infoBody));
+
+    ControllerAssignmentChunk pages;
+    pages.pages.emplace_back();
+    const int32_t ids[] = {0, 127, 200, 70000, -1, -200, -70000, 2147483647};
+    for (int32_t id : ids)
+    {
+        ParameterAssignmetChunk slot;
+        slot.setIntValue(&Slot::id(), id);
+        slot.setStringValue(&Slot::name(), "K" + std::to_string(id));
+        slot.setStringValue(&Slot::section(), "S" + std::to_string(id));
+        slot.setBoolValue(&Slot::autoname(), false);
+        slot.setBoolValue(&Slot::vflag(), true);
+        pages.pages.back().push_back(slot);
+    }
+    std::string pagesBody;
+    pages.write(pagesBody);
+    expectEveryCutRefused<ControllerAssignmentChunk>(pagesBody);
+
+    // The loaders name the running plug-in before they read.
+    PluginInfoChunk preset;
+    preset.setIntValue(&PluginInfoChunkProperty::vstMagic(), 1);
+    PluginInfoChunk magic;
+    magic.setIntValue(&PluginInfoChunkProperty::vstMagic(), static_cast<int32_t>(0x86515852u));
+    std::string magicBody;
+    magic.write(magicBody);
+    expectEveryCutRefused<PluginInfoChunk>(magicBody, preset);
 }
 
 TEST(NksMsgPackChunk, FormatStringGrowsToAnyLength)
