@@ -46,7 +46,11 @@ void ModulePresetList::broadcastFoldersChanged()
 {
     if (!database)
     {
-        handleFolderCacheRebuilt(true);
+        // No database tells the other lists that show these files (a
+        // module's browser in another instance): each reads its folders
+        // from the disk again, or it keeps showing the folders as they were.
+        for (ModulePresetList* list : listsSharingFiles())
+            list->handleFolderCacheRebuilt(true);
         return;
     }
     // A copy: a listener may leave the list while it is told.

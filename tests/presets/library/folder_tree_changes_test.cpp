@@ -1,0 +1,63 @@
+// How the folder trees of other open browsers follow the folders one
+// browser creates, renames and deletes on disk.
+#include "LibraryRig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace stdfs = std::filesystem;
+
+namespace
+{
+
+// One module's preset browser open in two plug-in instances: two lists
+// without a database over the same folder, each with its own editor.
+class ModuleBrowserInTwoInstances : public qxr_test::LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        touch(local("Bass/Fat.qxp"));
+        stdfs::create_directories(local("Bass/Sub"));
+        first = makeFileSystemList(ModulePresetList::kModeModule, local());
+        second = std::make_unique<ModulePresetList>(secondView, "QuintarXR", "Osc", "Osc",
+                                                    ModulePresetList::kModeModule);
+        second->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+        folderAt(*second, "\\Local\\Bass")->setExpanded(true);
+        second->selectFolder(folderAt(*second, "\\Local\\Bass\\Sub"), false);
+        secondView.takeLines();
+    }
+    PresetFileFolder* firstFolder(const std::string& treePath)
+    {
+        return dynamic_cast<PresetFileFolder*>(folderAt(*first, treePath));
+    }
+
+    qxr_test::RecordingEngine secondEngine;
+    qxr_library::LibraryViewManRecorder secondView{secondEngine};
+    std::unique_ptr<ModulePresetList> first;
+    std::unique_ptr<ModulePresetList> second;
+};
+
+TEST_F(ModuleBrowserInTwoInstances, TheOtherTreeShowsCreatedRenamedAndDeletedFolders)
+{
+    ASSERT_NE(first->createFolder(*firstFolder("\\Local"), "Pads"), nullptr);
+    EXPECT_NE(folderAt(*second, "\\Local\\Pads"), nullptr);
+    EXPECT_TRUE(secondView.saw("msg 72 0 Osc")) << "the other editor's views hear of it";
+
+    ASSERT_TRUE(first->renameFolder(*firstFolder("\\Local\\Bass"), "Low"));
+    EXPECT_EQ(folderAt(*second, "\\Local\\Bass"), nullptr) << "no stale row";
+    ASSERT_NE(folderAt(*second, "\\Local\\Low"), nullptr);
+    EXPECT_TRUE(folderAt(*second, "\\Local\\Low")->isExpanded());
+    ASSERT_NE(second->getSelectedFolder(), nullptr);
+    EXPECT_EQ(second->getSelectedFolder()->getTreePath(), "\\Local\\Low\\Sub");
+
+    second->selectFolder(folderAt(*second, "\\Local\\Pads"), false);
+    ASSERT_TRUE(first->deleteFolder(*firstFolder("\\Local\\Pads"), false));
+    EXPECT_EQ(folderAt(*second, "\\Local\\Pads"), nullptr);
+    ASSERT_NE(second->getSelectedFolder(), nullptr);
+    EXPECT_EQ(second->getSelectedFolder()->getTreePath(), "\\Local");
+}
+
+} // namespace
