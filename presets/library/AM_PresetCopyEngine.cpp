@@ -418,6 +418,20 @@ bool PresetTransfer::moveItems(int32_t answer)
             item.makeUniqueTarget(list);
             moveOne(item, true);
         }
+    // The current preset, the marks and the selection follow what moved,
+    // so that stepping through the presets goes on from where it was. Before
+    // the trees are read again: a moved folder's folders then take their new
+    // directories, so that every list finds its selection and open folders
+    // at their new place instead of falling back to the top.
+    for (const Moved& moved : movedInTree)
+        if (const PresetFolder* toParent =
+                list.getRoot() ? list.getRoot()->findFileFolderByDirectory(moved.to.parent_path())
+                               : nullptr)
+            list.followMovedEntry(moved.from, moved.fromTreePath, moved.to,
+                                  moved.isFolder ? childTreePath(toParent->getTreePath(),
+                                                                 moved.to.filename().string())
+                                                 : toParent->getTreePath(),
+                                  moved.isFolder);
     if (lastMovedFolder)
     {
         if (database)
@@ -425,18 +439,6 @@ bool PresetTransfer::moveItems(int32_t answer)
         // Every list that shares the database shows the folder at its new
         // place, not only this one.
         list.broadcastFoldersChanged();
-    }
-    // The current preset, the marks and the selection follow what moved,
-    // so that stepping through the presets goes on from where it was.
-    for (const Moved& moved : movedInTree)
-        if (const PresetFolder* toFolder =
-                list.getRoot() ? list.getRoot()->findFileFolderByDirectory(
-                                     moved.isFolder ? moved.to : moved.to.parent_path())
-                               : nullptr)
-            list.followMovedEntry(moved.from, moved.fromTreePath, moved.to, toFolder->getTreePath(),
-                                  moved.isFolder);
-    if (lastMovedFolder)
-    {
         if (database && list.getRoot())
             list.selectFolder(list.getRoot()->findFileFolderByDirectory(*lastMovedFolder), true);
     }

@@ -47,10 +47,7 @@ std::string cannotUse(const std::string& name)
 std::string siblingTreePath(const PresetFolder& folder, const std::string& name)
 {
     const PresetFolder* parent = folder.getParent();
-    std::string path = parent ? parent->getTreePath() : std::string();
-    if (!path.empty() && path.back() != '\\' && path.back() != '/')
-        path += '\\';
-    return path + name;
+    return childTreePath(parent ? parent->getTreePath() : std::string(), name);
 }
 
 // The path with the old tree path at its beginning (a whole element)

@@ -494,6 +494,14 @@ std::string lastTreePathElement(std::string_view path)
     return elements.empty() ? std::string() : std::string(elements.back());
 }
 
+std::string childTreePath(std::string_view parentTreePath, std::string_view name)
+{
+    std::string path(parentTreePath);
+    if (!path.empty() && !isSeparator(path.back()))
+        path += '\\';
+    return path.append(name);
+}
+
 std::string fileExtensionOf(const boost::filesystem::path& path)
 {
     const std::string fileName = path.filename().string();

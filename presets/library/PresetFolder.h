@@ -269,6 +269,8 @@ inline constexpr const char* kRootTreePath = "\\";
 bool sameTreePath(std::string_view a, std::string_view b);
 // The last element of a tree path.
 std::string lastTreePathElement(std::string_view path);
+// The tree path of a folder named name below the folder at parentTreePath.
+std::string childTreePath(std::string_view parentTreePath, std::string_view name);
 
 // The extension of the path's file name from its last dot (dot included),
 // empty without a dot.

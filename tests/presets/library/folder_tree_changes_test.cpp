@@ -60,4 +60,22 @@ TEST_F(ModuleBrowserInTwoInstances, TheOtherTreeShowsCreatedRenamedAndDeletedFol
     EXPECT_EQ(second->getSelectedFolder()->getTreePath(), "\\Local");
 }
 
+// A folder dragged into another folder of the tree: both browsers show
+// the folder they had selected, and the folders they had open, at the new
+// place.
+TEST_F(ModuleBrowserInTwoInstances, AMovedFolderKeepsTheSelectionAndOpenFoldersInBothTrees)
+{
+    ASSERT_NE(first->createFolder(*firstFolder("\\Local"), "Pads"), nullptr);
+    folderAt(*first, "\\Local\\Bass")->setExpanded(true);
+    first->selectFolder(folderAt(*first, "\\Local\\Bass\\Sub"), false);
+    ASSERT_TRUE(first->moveItemsTo({local("Bass")}, *firstFolder("\\Local\\Pads")));
+    for (ModulePresetList* list : {first.get(), second.get()})
+    {
+        ASSERT_NE(folderAt(*list, "\\Local\\Pads\\Bass"), nullptr);
+        EXPECT_TRUE(folderAt(*list, "\\Local\\Pads\\Bass")->isExpanded());
+        ASSERT_NE(list->getSelectedFolder(), nullptr);
+        EXPECT_EQ(list->getSelectedFolder()->getTreePath(), "\\Local\\Pads\\Bass\\Sub");
+    }
+}
+
 } // namespace

@@ -912,4 +912,15 @@ TEST_F(InstancesInOneProcess, AFolderTheOtherShowsIsRenamedThere)
     EXPECT_EQ(secondCurrent(), "\\Local\\Strings|P3");
 }
 
+TEST_F(InstancesInOneProcess, AFolderTheOtherShowsIsMovedThere)
+{
+    second->markItem(second->findItemByFullPath(local("Pads/P3.qxp")), 1);
+    ASSERT_TRUE(list->moveItemsTo({local("Pads")}, *fileFolder("\\Local\\Empty")));
+    ASSERT_NE(second->getSelectedFolder(), nullptr);
+    EXPECT_EQ(second->getSelectedFolder()->getTreePath(), "\\Local\\Empty\\Pads");
+    EXPECT_EQ(names(second->getItems()), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_TRUE(second->isItemMarked(second->findItemByFullPath(local("Empty/Pads/P3.qxp"))));
+    EXPECT_EQ(secondCurrent(), "\\Local\\Empty\\Pads|P2");
+}
+
 } // namespace
