@@ -366,7 +366,14 @@ std::string PresetFolder::buildTreePath() const
     std::string path = parent ? parent->buildTreePath() : std::string();
     if (!name.empty())
     {
-        if (!path.empty() && !isSeparator(path.back()) && path.back() != ':')
+        // Only a drive ("C:", a path without separators) takes the next name
+        // straight after its colon. Below the root a colon ends a folder's
+        // own name, which a file name may do, and the name below it is
+        // joined with a backslash as the database joins it: else that
+        // folder would list none of its presets.
+        const bool drive = !path.empty() && path.back() == ':' &&
+                           std::none_of(path.begin(), path.end(), isSeparator);
+        if (!path.empty() && !isSeparator(path.back()) && !drive)
             path += '\\';
         path += name;
     }

@@ -1,5 +1,6 @@
 // How the folder trees of other open browsers follow the folders one
-// browser creates, renames and deletes on disk.
+// browser creates, renames, moves and deletes on disk, and the tree paths
+// of folders named as a file may be named.
 #include "LibraryRig.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,34 @@ TEST_F(ModuleBrowserInTwoInstances, AMovedFolderKeepsTheSelectionAndOpenFoldersI
         ASSERT_NE(list->getSelectedFolder(), nullptr);
         EXPECT_EQ(list->getSelectedFolder()->getTreePath(), "\\Local\\Pads\\Bass\\Sub");
     }
+}
+
+// Folder names are file names: on this system one may end in a colon.
+class FolderNames : public qxr_test::LibraryTest
+{
+};
+
+TEST_F(FolderNames, AFolderNamedWithATrailingColonListsThePresetsBelowIt)
+{
+    touch(local("Mix:/Bass/Fat.qxp"));
+    touch(local("Mix:Bass/Other.qxp"));
+    qxr_test::DbFolder db;
+    const std::shared_ptr<AM_Presets::Database> database = openScannedDatabase(db);
+    ModulePresetList library(viewMan, "QuintarXR", "Presets", "main", 0);
+    library.setDatabase(database);
+    library.createRootFolder()->addChild(std::make_unique<PresetDBFolder>("Local", local()));
+    database->impl().addDelegate(&library);
+
+    PresetFolder* below = folderAt(library, "\\Local\\Mix:\\Bass");
+    ASSERT_NE(below, nullptr);
+    library.selectFolder(below, false);
+    EXPECT_EQ(names(library.getItems()), (std::vector<std::string>{"Fat"}));
+    PresetFolder* sibling = folderAt(library, "\\Local\\Mix:Bass");
+    ASSERT_NE(sibling, nullptr);
+    EXPECT_NE(sibling, below) << "two folders, two tree paths";
+    library.selectFolder(sibling, false);
+    EXPECT_EQ(names(library.getItems()), (std::vector<std::string>{"Other"}));
+    database->impl().removeDelegate(&library);
 }
 
 } // namespace
