@@ -112,7 +112,8 @@ public:
     // The folder at the current folder path (the root for "\").
     PresetFolder* getCurrentFolder() const;
     // Rebuilds "Local" and "User" from the database's folder cache (from the
-    // disk without a database) and opens again the folders that were open.
+    // disk without a database) and opens again the folders that were open;
+    // a current folder that is gone gives way to the nearest one above it.
     void rebuildDomainFolders();
 
     // --------------------------------------------------- current preset
@@ -685,6 +686,9 @@ private:
 
     // The list's own tree path of the folder; empty for null.
     static std::string treePathOf(const PresetFolder* folder);
+    // A current folder path that names no folder moves up to the nearest
+    // file folder that is there (the root at last), also in "DFold".
+    void keepCurrentFolderInTree();
     // The paths that are ".qxp" presets (no "._" names) the database knows,
     // with their IDs, in the paths' order.
     std::vector<std::pair<boost::filesystem::path, int64_t>>

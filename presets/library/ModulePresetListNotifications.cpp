@@ -409,4 +409,26 @@ void ModulePresetList::rebuildDomainFolders()
                 expandedDirectories.count(fileFolder->getDirectory()))
                 folder.setExpanded(true);
         });
+    keepCurrentFolderInTree();
+}
+
+void ModulePresetList::keepCurrentFolderInTree()
+{
+    // The folder tree shows the rows below the current folder: one deleted
+    // on disk (here or by another browser) left it without a single row and
+    // nothing to go up from. The nearest folder above it that is still
+    // there becomes the current folder.
+    if (!root || currentFolderPath.empty() || getCurrentFolder())
+        return;
+    std::string path = currentFolderPath;
+    PresetFolder* folder = nullptr;
+    while (!folder && !path.empty())
+    {
+        const size_t separator = path.find_last_of("\\/");
+        path.resize(separator == std::string::npos ? 0 : separator);
+        folder = folderAtPath(path, true);
+    }
+    currentFolderPath = (folder ? folder : root.get())->getTreePath();
+    sendCurrentFolderToAudioMan();
+    folderRowsState = 1;
 }

@@ -79,6 +79,26 @@ TEST_F(ModuleBrowserInTwoInstances, AMovedFolderKeepsTheSelectionAndOpenFoldersI
     }
 }
 
+// The folder tree shows the rows below the current folder (a double click
+// goes into a folder): when that folder is deleted, the browsers go up to
+// the folder above it instead of showing no rows at all.
+TEST_F(ModuleBrowserInTwoInstances, ADeletedCurrentFolderGivesWayToTheFolderAboveIt)
+{
+    ASSERT_NE(first->createFolder(*firstFolder("\\Local\\Bass"), "Keys"), nullptr);
+    ASSERT_EQ(first->collectFolderRows(false).size(), 4u) << "Local, Bass, Keys and Sub";
+    for (ModulePresetList* list : {first.get(), second.get()})
+    {
+        list->setCurrentFolder(folderAt(*list, "\\Local\\Bass\\Keys"));
+        ASSERT_EQ(list->currentFolderPath, "\\Local\\Bass\\Keys");
+    }
+    ASSERT_TRUE(first->deleteFolder(*firstFolder("\\Local\\Bass\\Keys"), false));
+    for (ModulePresetList* list : {first.get(), second.get()})
+    {
+        EXPECT_EQ(list->currentFolderPath, "\\Local\\Bass");
+        EXPECT_EQ(list->collectFolderRows(false).size(), 1u) << "Sub below Bass";
+    }
+}
+
 // Folder names are file names: on this system one may end in a colon.
 class FolderNames : public qxr_test::LibraryTest
 {
