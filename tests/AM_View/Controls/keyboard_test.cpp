@@ -605,17 +605,24 @@ protected:
             static_cast<const uint8_t*>(engine->getParameterValueComplex(id("VCC", "KeyP")));
         return set && AM_View_Keyboard::isInSet(set, note);
     }
+    // A keyboard for playing over the whole pane, bound to the engine's
+    // note, velocity and set of pressed keys.
+    AM_View_Keyboard& addPlayingKeyboard(AM_ViewControl& parent)
+    {
+        auto& k = add<AM_View_Keyboard>(parent, {0, 0, 720, 108});
+        k.setEditMode(false);
+        k.showForLayer(true, kAllLayers, false);
+        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+        return k;
+    }
 };
 
 TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
 {
     ASSERT_NO_FATAL_FAILURE(prepareRender());
-    auto& k = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
-    k.setEditMode(false);
-    k.showForLayer(true, kAllLayers, false);
-    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
-    k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+    auto& k = addPlayingKeyboard(*pane);
     ASSERT_NE(k.getParamInfo(AM_View_Keyboard::kKeyPressedPort), nullptr);
     auto render = [&]
     {
@@ -883,12 +890,7 @@ TEST_F(EngineKeyboard, ANoteTheEngineEndedIsNoLongerTheKeyboardsToEnd)
             open();
             pane = &rootPane();
         }
-        auto& k = add<AM_View_Keyboard>(*pane, {0, 0, 720, 108});
-        k.setEditMode(false);
-        k.showForLayer(true, kAllLayers, false);
-        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
-        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+        auto& k = addPlayingKeyboard(*pane);
         const auto click = [&](AM_Point point)
         {
             viewMan().handleMouseDown(point, 0);
