@@ -250,7 +250,7 @@ public:
     // resets it, resets the main loop and takes its volume as the last
     // master gain, so the next block does not ramp. Called on another thread
     // while a block runs the patch, it first waits for the block to leave
-    // the patch (logged once), and blocks that begin before it is done
+    // the patch (a log line says so), and blocks that begin before it is done
     // render without the patch, as while a preset loads.
     virtual void reset();
     // Thread: user interface, when the host has stopped calling the render
