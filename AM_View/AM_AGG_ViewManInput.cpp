@@ -293,9 +293,10 @@ bool AM_AGG_ViewMan::clipboardKey(AM_AGG_TextField& field, int32_t key, uint32_t
         case 'x':
         {
             // With nothing selected there is nothing to copy, and the
-            // clipboard keeps what it holds.
+            // clipboard keeps what it holds. Other programs get LF line
+            // breaks; the field's CR-LF pairs stay its own.
             const std::string selected = field.selection();
-            if (!selected.empty() && copyTextToClipboard(selected.c_str()) &&
+            if (!selected.empty() && copyTextToClipboard(withLineFeeds(selected.c_str()).c_str()) &&
                 (key == 'X' || key == 'x'))
                 field.removeSelection();
             return true;

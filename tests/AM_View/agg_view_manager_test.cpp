@@ -605,6 +605,22 @@ TEST_F(AggRig, ControlVPastesTheClipboardIntoTheOpenField)
     EXPECT_STREQ(name, "My Pad");
 }
 
+// Control+C in a multi-line field hands other programs the text with LF
+// line breaks, as X11 programs expect (the field keeps its own CR-LF pairs);
+// a paste back gives the same lines.
+TEST_F(AggRig, ACopyFromAMultiLineFieldGivesTheClipboardLineFeeds)
+{
+    constexpr uint32_t kControl = AM_Platform::Modifier::kControl;
+    char text[32] = "first\nsecond\nthird";
+    editor().beginTextInput(probe, sizeof text, text, text, true);
+    EXPECT_TRUE(editor().windowKey('A', kControl));
+    EXPECT_TRUE(editor().windowKey('C', kControl));
+    EXPECT_EQ(editor().pasteTextFromClipboard(), "first\nsecond\nthird");
+    EXPECT_TRUE(editor().windowKey('V', kControl));
+    editor().dialogCommand(AM_AGG_EditorDialog::kOk);
+    EXPECT_STREQ(text, "first\nsecond\nthird");
+}
+
 // A control whose text is being edited can go while the field or the dialog
 // is open (a panel rebuilt behind it): the commit then writes nowhere, and
 // the editor takes events again.
