@@ -363,8 +363,10 @@ void AM_ViewGraphicControl::outputProperties(std::string* out)
 
 void AM_ViewGraphicControl::boundsChanged()
 {
+    // Also reached when the editor's scale changes: the picture and the
+    // stack's layers take the new scale as well as the new size.
     if (offscreen)
-        offscreen->setSize(static_cast<int>(bounds.w), static_cast<int>(bounds.h));
+        fitOffscreen();
     if (editedStack)
         editedStack->prepareLayers(bounds);
     invalidate();
@@ -409,6 +411,17 @@ void AM_ViewGraphicControl::resizeSelection(float dw, float dh, bool centred)
             e.moveBy(-dw / 2.0f, -dh / 2.0f);
     };
     forEachElement(editedStack->getRoot(), resize);
+}
+
+void AM_ViewGraphicControl::fitOffscreen()
+{
+    // Device pixels at the editor's scale, as the folders' layers are made:
+    // the picture then goes to the editor pixel for pixel, not stretched.
+    const AM_ViewMan* viewMan = getViewMan();
+    const float scale = viewMan ? viewMan->getScale() : 1.0f;
+    offscreen->setScale(scale);
+    offscreen->setSize(std::max(static_cast<int>(bounds.w * scale), 0),
+                       std::max(static_cast<int>(bounds.h * scale), 0));
 }
 
 // ----------------------------------------------------------------- cells
@@ -473,6 +486,7 @@ void AM_ViewGraphicControl::draw(AM_Context* context)
         if (!offscreen)
             return;
         offscreen->setBlendMode(1);
+        fitOffscreen();
     }
     // Cleared every time: a stack with transparent parts would otherwise
     // pile up over the last picture.

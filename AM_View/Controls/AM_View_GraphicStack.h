@@ -145,6 +145,8 @@ private:
     void insertElement(AM_View_StackElement* element);
     void drawCells(AM_Context* context, AM_View_Property* descriptors, int32_t n, bool topRow);
     void forgetElements();
+    // Sizes the picture to the control at the editor's scale.
+    void fitOffscreen();
     // Attaches `made`, when this is a copy without a node view made in the
     // same clone as `made`, a copy of its source's node view.
     void takeCopyOfNodeView(AM_ViewControl& made);

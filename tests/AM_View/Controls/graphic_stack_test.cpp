@@ -564,6 +564,51 @@ TEST_F(GraphicStacks, TheStackIsRenderedUnderTheCellsOfTheSelection)
                                    context.getPixels(), context.getWidth(), context.getHeight()));
 }
 
+// At an editor scale above 100 % the stack is rendered in device pixels, as
+// sharp as the editor paints: its picture is not made at 100 % and then
+// stretched, which smeared every edge over two pixels.
+TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
+{
+    auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
+    viewMan->addColour(background);
+    control->setColourByName(background, "Background");
+    editTwoImages();
+    a->setGraphic(graphic("Red", 0xFF0000FFu), nullptr);
+    // Scale 2 before the first picture, then 1.5 for one already made.
+    for (const float scale : {2.0f, 1.5f, 1.0f})
+    {
+        SCOPED_TRACE(scale);
+        viewMan->setScale(scale);
+        RecordingTextContext context(static_cast<int>(400 * scale), static_cast<int>(300 * scale));
+        context.setFontFolder(fonts.path);
+        context.setScale(scale);
+        context.clear();
+        control->draw(&context);
+        ASSERT_NE(control->getOffscreen(), nullptr);
+        EXPECT_EQ(control->getOffscreen()->getWidth(), static_cast<int>(400 * scale));
+        EXPECT_EQ(control->getOffscreen()->getHeight(), static_cast<int>(300 * scale));
+        // Image a covers x and y from 100 to 150.
+        const int left = static_cast<int>(100 * scale);
+        const int right = static_cast<int>(150 * scale);
+        const int row = static_cast<int>(125 * scale);
+        const uint32_t plain =
+            pixel(context, static_cast<int>(300 * scale), static_cast<int>(200 * scale));
+        EXPECT_EQ(plain & 0xFFFFFF00u, 0x20304000u);
+        EXPECT_EQ(pixel(context, left - 1, row), plain);
+        EXPECT_EQ(pixel(context, left, row), 0xFF0000FFu);
+        EXPECT_EQ(pixel(context, right - 1, row), 0xFF0000FFu);
+        EXPECT_EQ(pixel(context, right, row), plain);
+        EXPECT_EQ(pixel(context, row, left - 1), plain);
+        EXPECT_EQ(pixel(context, row, left), 0xFF0000FFu);
+        if (scale == 2.0f)
+        {
+            EXPECT_TRUE(
+                qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/graphic_stack_scale_2.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
+        }
+    }
+}
+
 // The "Add Graphic" menu lists the skin's stacks too: a stack that shows
 // the edited one, or that stack itself, would paint itself without end.
 TEST_F(GraphicStacks, AStackIsNotAddedToAStackItShows)
