@@ -98,6 +98,8 @@ void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float va
         return;
     }
     auto* folder = dynamic_cast<AM_View_StackFolder*>(root);
+    if (folder && !painting)
+        fitLayers(*folder);
     if (!folder || !folder->getLayer())
     {
         AM_STD::log("ALERT! stack %s has no root folder with a layer to paint", getName());
@@ -111,7 +113,21 @@ void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float va
     painting = true;
     root->render(nullptr, value);
     painting = false;
-    folder->getLayer()->drawContext(context, {0.0f, 0.0f, r.w, r.h}, 0);
+    // The frame fills the rectangle the stack is shown in.
+    folder->getLayer()->drawContext(context, r, 0);
+}
+
+void AM_View_StackGraphic::fitLayers(const AM_View_StackFolder& folder)
+{
+    // Layers are made by the stack editor for its frame; a stack that a
+    // control shows without one (read from a skin) makes them for the frame
+    // it was laid out in, and makes them again at a new editor scale.
+    const AM_AGG_Context* layer = folder.getLayer();
+    const float scale = getOwner() ? getOwner()->getScale() : 1.0f;
+    if (layer && layer->getScale() == scale)
+        return;
+    const bool framed = stackRect.w > 0.0f && stackRect.h > 0.0f;
+    prepareLayers(framed ? stackRect : AM_Rect{0.0f, 0.0f, getWidth(), getHeight()});
 }
 
 bool AM_View_StackGraphic::paints(const AM_Graphic* graphic) const
@@ -150,6 +166,13 @@ bool AM_View_StackGraphic::paints(const AM_Graphic* graphic) const
 void AM_View_StackGraphic::prepareLayers(const AM_Rect& r)
 {
     stackRect = {0.0f, 0.0f, r.w, r.h};
+    // The frame is the graphic's size, which the skin keeps: read again,
+    // the stack lays its elements out in the same frame.
+    if (r.w > 0.0f && r.h > 0.0f)
+    {
+        setWidth(r.w);
+        setHeight(r.h);
+    }
     const AM_ViewMan* viewMan = getOwner();
     if (!viewMan)
     {

@@ -24,8 +24,10 @@ public:
 
     const char* getTypeName() const override { return "stack"; }
     // Renders the root without a target and draws the root folder's layer
-    // at (0, 0, r.w, r.h) in the context's own mode. Without a root, or with
-    // a root that is no prepared folder, it logs and draws nothing.
+    // into r in the context's own mode; layers not made yet, or made at
+    // another editor scale, are made first for the frame (the last one
+    // prepared, else the graphic's size). Without a root, or with a root
+    // that is no folder, it logs and draws nothing.
     void paint(AM_Context* context, const AM_Rect& r, float value, float angle, float alpha,
                AM_Colour* fillOverride, AM_Colour* secondOverride) override;
     // The elements' lines, numbered depth first from 1 (the root).
@@ -35,7 +37,8 @@ public:
     // leaves the tree as it was.
     void readProperty(const char* propertyName, int32_t id, const char* value) override;
 
-    // Stores r at (0, 0) and prepares the layers of every element.
+    // Stores r at (0, 0) as the frame, and as the graphic's size, and
+    // prepares the layers of every element.
     virtual void prepareLayers(const AM_Rect& r);
     // The one selected element, or null when none or several are.
     virtual AM_View_StackElement* getSelectedElement();
@@ -59,6 +62,7 @@ public:
     const AM_Rect& getStackRect() const { return stackRect; }
 
 private:
+    void fitLayers(const AM_View_StackFolder& folder);
     void startElement(const char* kindName, int32_t id, const char* value);
     void readParent(const char* value);
     void readBounds(const char* value);

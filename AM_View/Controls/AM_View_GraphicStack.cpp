@@ -500,7 +500,7 @@ void AM_ViewGraphicControl::draw(AM_Context* context)
     if (AM_Graphic* plate = getGraphic(kBackgroundGraphic))
         plate->paintSimple(offscreen.get(), whole, 1.0f);
     if (editedStack)
-        editedStack->paint(offscreen.get(), bounds, renderValue * 0.01f, 0.0f, 1.0f, nullptr,
+        editedStack->paint(offscreen.get(), whole, renderValue * 0.01f, 0.0f, 1.0f, nullptr,
                            nullptr);
     offscreen->drawContext(context, bounds, 0);
     buildSelectionProperties();

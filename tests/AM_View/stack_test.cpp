@@ -127,6 +127,46 @@ TEST(Stacks, OpacityFadesImagesAndFolders)
     EXPECT_EQ(at(target, 11, 1), (Pixel{126, 0, 0, 126}));
 }
 
+// A stack is a graphic of the skin that any control may show: it paints in
+// the control's rectangle (not at the top left of the pane), its layers
+// made for the frame it was laid out in when no stack editor made them, as
+// after the skin is read again.
+TEST(Stacks, AStackShownByAControlPaintsItsFrameInTheControlsRectangle)
+{
+    StackFixture f;
+    AM_View_StackFolder* root = f.rootFolder();
+    root->addChild(f.image(f.red, {10, 10, 20, 20}));
+    // Laid out in a frame of 100 × 80.
+    f.stack->prepareLayers({30, 30, 100, 80});
+    std::string skin;
+    f.viewMan.writeGraphics(skin);
+    AM_ViewMan again;
+    again.addGraphic(new SolidGraphic(&again, "Red", 0xFF0000FFu));
+    qxr_test::readGraphicLines(again, skin);
+    auto* read = dynamic_cast<AM_View_StackGraphic*>(again.findGraphic(f.stack->getName()));
+    ASSERT_NE(read, nullptr);
+    for (AM_View_StackGraphic* stack : {f.stack, read})
+    {
+        SCOPED_TRACE(stack == read ? "read again" : "laid out");
+        TestContext target(300, 200);
+        // A control at (50, 40) of the frame's size, then of twice its size.
+        stack->paint(&target, {50, 40, 100, 80}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+        EXPECT_EQ(at(target, 60, 50), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(at(target, 79, 69), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(at(target, 59, 49), (Pixel{0, 0, 0, 0}));
+        EXPECT_EQ(at(target, 80, 70), (Pixel{0, 0, 0, 0}));
+        EXPECT_EQ(at(target, 15, 15), (Pixel{0, 0, 0, 0})) << "nothing at the pane's corner";
+        target.clear();
+        stack->paint(&target, {50, 40, 200, 160}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+        EXPECT_EQ(at(target, 71, 61), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(at(target, 108, 98), (Pixel{0, 0, 255, 255}));
+        EXPECT_EQ(at(target, 68, 58), (Pixel{0, 0, 0, 0}));
+        EXPECT_EQ(at(target, 112, 102), (Pixel{0, 0, 0, 0}));
+    }
+    EXPECT_FLOAT_EQ(read->getWidth(), 100.0f);
+    EXPECT_FLOAT_EQ(read->getHeight(), 80.0f);
+}
+
 TEST(Stacks, AFilterLayerWorksOnWhatComesAfterIt)
 {
     StackFixture f;

@@ -572,6 +572,9 @@ TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
     auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
     viewMan->addColour(background);
     control->setColourByName(background, "Background");
+    // Away from the editor's corner: the stack is shown in the control.
+    control->setRectDirect({40, 20, 400, 300});
+    control->boundsChanged();
     editTwoImages();
     a->setGraphic(graphic("Red", 0xFF0000FFu), nullptr);
     // Scale 2 before the first picture, then 1.5 for one already made.
@@ -579,7 +582,7 @@ TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
     {
         SCOPED_TRACE(scale);
         viewMan->setScale(scale);
-        RecordingTextContext context(static_cast<int>(400 * scale), static_cast<int>(300 * scale));
+        RecordingTextContext context(static_cast<int>(440 * scale), static_cast<int>(320 * scale));
         context.setFontFolder(fonts.path);
         context.setScale(scale);
         context.clear();
@@ -587,19 +590,20 @@ TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
         ASSERT_NE(control->getOffscreen(), nullptr);
         EXPECT_EQ(control->getOffscreen()->getWidth(), static_cast<int>(400 * scale));
         EXPECT_EQ(control->getOffscreen()->getHeight(), static_cast<int>(300 * scale));
-        // Image a covers x and y from 100 to 150.
-        const int left = static_cast<int>(100 * scale);
-        const int right = static_cast<int>(150 * scale);
-        const int row = static_cast<int>(125 * scale);
-        const uint32_t plain =
-            pixel(context, static_cast<int>(300 * scale), static_cast<int>(200 * scale));
+        // Image a covers x and y from 100 to 150 of the control.
+        const auto device = [scale](float v) { return static_cast<int>(v * scale); };
+        const int left = device(140);
+        const int right = device(190);
+        const int top = device(120);
+        const int row = device(145);
+        const uint32_t plain = pixel(context, device(340), device(220));
         EXPECT_EQ(plain & 0xFFFFFF00u, 0x20304000u);
         EXPECT_EQ(pixel(context, left - 1, row), plain);
         EXPECT_EQ(pixel(context, left, row), 0xFF0000FFu);
         EXPECT_EQ(pixel(context, right - 1, row), 0xFF0000FFu);
         EXPECT_EQ(pixel(context, right, row), plain);
-        EXPECT_EQ(pixel(context, row, left - 1), plain);
-        EXPECT_EQ(pixel(context, row, left), 0xFF0000FFu);
+        EXPECT_EQ(pixel(context, left + 4, top - 1), plain);
+        EXPECT_EQ(pixel(context, left + 4, top), 0xFF0000FFu);
         if (scale == 2.0f)
         {
             EXPECT_TRUE(
