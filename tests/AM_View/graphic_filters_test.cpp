@@ -384,6 +384,71 @@ TEST_F(FilterRig, AHardDropShadowFallsDownAndRightOfTheSquare)
     EXPECT_TRUE(log.contains("done painting Shadow 64 64"));
 }
 
+// A pane's buffer holds device pixels at the editor's scale: the shadow's
+// distance and softness and the reach of its shade are lengths of the
+// skin, so that the picture at 150 or 200 % is the one at 100 %, larger
+// (the shadow no longer hugs the square at half its distance, half as soft).
+TEST_F(FilterRig, TheShadowKeepsItsDistanceAndSoftnessAtEveryEditorScale)
+{
+    struct Case
+    {
+        float blur;
+        float distance;
+        float depth; // above 0: the shade alone, measured in the blue byte
+    };
+    for (const Case c : {Case{0.0f, 4.0f, 0.0f}, Case{0.6f, 2.0f, 0.0f}, Case{0.3f, 0.0f, 0.0f},
+                         Case{0.0f, 0.0f, 0.6f}})
+    {
+        const int byte = c.depth > 0.0f ? 0 : 3;
+        // The byte along the row through the square's middle, per unit of
+        // the skin: the mean of the device pixels whose centres lie in it.
+        std::vector<std::vector<int>> rows;
+        for (const float scale : {1.0f, 1.5f, 2.0f})
+        {
+            viewMan().setScale(scale);
+            AM_View_Pane& scene = pane({0, 0, 64, 64});
+            square(scene, {10, 10, 20, 20}, 0xFFFFFFFFu);
+            auto& shadow = filter<AM_View_Shadow>(scene, "Shadow");
+            shadow.angle = 90.0f; // to the left of the light: the shadow falls right
+            shadow.blur = c.blur;
+            shadow.distance = c.distance;
+            shadow.alpha = c.depth > 0.0f ? 0.0f : 1.0f;
+            shadow.shade = c.depth > 0.0f ? 1.0f : 0.0f;
+            shadow.depth = c.depth;
+            shadow.softness = 0.5f;
+            const int side = static_cast<int>(64 * scale);
+            AM_AGG_Context target(side, side);
+            target.setScale(scale);
+            paint(scene, target);
+            if (scale == 2.0f && c.blur > 0.5f)
+            {
+                EXPECT_TRUE(saveShot(target, "shadow_square_200"));
+            }
+            std::vector<int> sums(64, 0);
+            std::vector<int> counts(64, 0);
+            for (int d = 0; d < side; ++d)
+            {
+                const auto x = static_cast<size_t>((static_cast<float>(d) + 0.5f) / scale);
+                sums[x] += pixel(target, d, static_cast<int>(20 * scale))[byte];
+                ++counts[x];
+            }
+            std::vector<int> row;
+            for (size_t x = 0; x < 64; ++x)
+                row.push_back(sums[x] / counts[x]);
+            rows.push_back(row);
+        }
+        for (size_t i = 1; i < rows.size(); ++i)
+        {
+            for (int x = 0; x < 64; ++x)
+            {
+                EXPECT_NEAR(rows[i][x], rows[0][x], c.blur > 0.0f || c.depth > 0.0f ? 24 : 0)
+                    << "blur " << c.blur << " distance " << c.distance << " depth " << c.depth
+                    << " scale " << i << " x " << x;
+            }
+        }
+    }
+}
+
 TEST_F(FilterRig, TheDropShadowOffsetFollowsTheAngleAndDistance)
 {
     struct Case
