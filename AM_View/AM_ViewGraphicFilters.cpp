@@ -205,8 +205,9 @@ void AM_View_StandardFilter::filterWork(AM_Context* target)
         target->brightnessContrast(brightness, contrast);
     if (gamma != 1.0f)
         target->applyGamma(gamma);
+    // The radius is a length of the skin: in device pixels at the scale.
     if (gauss > 1.0f)
-        target->gaussianBlur(gauss);
+        target->gaussianBlur(gauss * AM_ViewGraphicFilters::pixelsPerUnit(*target));
     if (noise > 0.0f)
         target->addNoise(noise, bounds.y * 1000.0f + bounds.x);
     // The context shifts hue, saturation and value by what it is given: the
@@ -302,6 +303,20 @@ void AM_View_BumpFilter::applyBump(AM_Context* context)
 
 namespace AM_ViewGraphicFilters
 {
+
+float pixelsPerUnit(const AM_Context& context)
+{
+    const float scale = context.getScale();
+    return scale > 0.0f && std::isfinite(scale) ? scale : 1.0f;
+}
+
+float perDevicePixel(float coefficient, float scale)
+{
+    const float rest = 1.0f - coefficient;
+    if (scale == 1.0f || !(rest > 0.0f))
+        return coefficient;
+    return 1.0f - std::pow(rest, 1.0f / scale);
+}
 
 void registerTypes(AM_View_ControlsRegistrar& registrar)
 {

@@ -214,4 +214,16 @@ namespace AM_ViewGraphicFilters
 {
 // The four filter types take their rows of the registry over.
 void registerTypes(AM_View_ControlsRegistrar& registrar);
+
+// Filters work on buffers of device pixels (a pane's holds them at the
+// editor's scale), while their lengths are the skin's: these turn one into
+// the other.
+// The context's pixels per unit of the skin, 1 when its scale makes no
+// sense.
+float pixelsPerUnit(const AM_Context& context);
+// A one-pole coefficient per unit of the skin as one per device pixel, so
+// that the walk fades over the same length of the skin at every scale:
+// the rest it leaves (1 − k) is spread over `scale` pixels. At scale 1 (or
+// for a coefficient of 1 or more) it is the coefficient itself.
+float perDevicePixel(float coefficient, float scale);
 } // namespace AM_ViewGraphicFilters

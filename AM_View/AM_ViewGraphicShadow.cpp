@@ -56,25 +56,6 @@ uint8_t* pixelOf(AM_Context* context, int x, int y)
     return context->getPixels() + (static_cast<size_t>(y) * context->getStride() + x) * 4;
 }
 
-// The context's pixels per unit of the skin (the editor's scale in a pane's
-// buffer), 1 when it has none that makes sense.
-float pixelsPerUnit(const AM_Context& context)
-{
-    const float scale = context.getScale();
-    return scale > 0.0f && std::isfinite(scale) ? scale : 1.0f;
-}
-
-// A one-pole coefficient per unit of the skin as one per device pixel: the
-// walk then fades over the same length of the skin at every scale, the rest
-// it leaves (1 − k) being spread over `scale` pixels.
-float perDevicePixel(float coefficient, float scale)
-{
-    const float rest = 1.0f - coefficient;
-    if (scale == 1.0f || !(rest > 0.0f))
-        return coefficient;
-    return 1.0f - std::pow(rest, 1.0f / scale);
-}
-
 // How strongly an edge effect covers a pixel of alpha A under mask m.
 int edgeAmount(int alpha, int m, int factor)
 {
@@ -148,13 +129,13 @@ void AM_View_Shadow::smearMask(AM_Context* context, float turns)
     const float h = static_cast<float>(2.0 * std::sin(a));
     const float v = static_cast<float>(2.0 * std::cos(a));
     AM_STD::log("h/v %f %f", static_cast<double>(h), static_cast<double>(v));
-    const float scale = pixelsPerUnit(*context);
+    const float scale = AM_ViewGraphicFilters::pixelsPerUnit(*context);
     const auto coefficients = [this, scale](float part, float& rise, float& fall)
     {
         const float s = std::min(1.0f, std::fabs(part));
         rise = 1.0f - s * depth;
-        fall = perDevicePixel(rise * softness, scale);
-        rise = perDevicePixel(rise, scale);
+        fall = AM_ViewGraphicFilters::perDevicePixel(rise * softness, scale);
+        rise = AM_ViewGraphicFilters::perDevicePixel(rise, scale);
     };
     float rise = 0.0f;
     float fall = 0.0f;
@@ -275,7 +256,7 @@ void AM_View_Shadow::paintShade(AM_Context* context)
 void AM_View_Shadow::paintDropShadow(AM_Context* context)
 {
     // The distance is a length of the skin: in device pixels at the scale.
-    const float scale = pixelsPerUnit(*context);
+    const float scale = AM_ViewGraphicFilters::pixelsPerUnit(*context);
     const double a = kTwoPi * angle / 360.0;
     const double reach = static_cast<double>(-distance) * scale;
     const int dx = static_cast<int>(std::sin(a) * reach);
@@ -289,7 +270,7 @@ void AM_View_Shadow::paintDropShadow(AM_Context* context)
             const bool inside = sx >= 0 && sy >= 0 && sx < maskWidth && sy < maskHeight;
             mask[static_cast<size_t>(y) * maskWidth + x] = inside ? pixelOf(context, sx, sy)[3] : 0;
         }
-    blurMask(perDevicePixel(1.0f - blur, scale), alpha);
+    blurMask(AM_ViewGraphicFilters::perDevicePixel(1.0f - blur, scale), alpha);
     for (int y = 0; y < maskHeight; ++y)
         for (int x = 0; x < maskWidth; ++x)
         {

@@ -3,6 +3,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_GraphicProperties.h"
+#include "AM_View/AM_ViewGraphicFilters.h"
 
 const AM_PropertyName stackFilterKinds[11] = {"blur", "hsv",        "gamma",    "noise",
                                               "b+c",  "turbulence", "gradient", "mask",
@@ -21,7 +22,12 @@ void AM_View_StackBlur::paint(AM_Context* context, const AM_Rect&, float, float,
 {
     if (!context)
         return;
-    const float strength = blurPercent * 0.01f;
+    // The strength is that of one unit of the skin: a layer holds device
+    // pixels at the editor's scale, each taking its share of it, so that
+    // the smear reaches as far at every scale.
+    float strength = blurPercent * 0.01f;
+    if (const float scale = AM_ViewGraphicFilters::pixelsPerUnit(*context); scale != 1.0f)
+        strength = 1.0f - AM_ViewGraphicFilters::perDevicePixel(1.0f - strength, scale);
     context->blur(strength, strength, strength, strength);
 }
 

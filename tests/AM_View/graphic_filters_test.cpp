@@ -140,6 +140,24 @@ protected:
         const uint8_t* p = c.getPixels() + (static_cast<size_t>(y) * c.getStride() + x) * 4;
         return {p[0], p[1], p[2], p[3]};
     }
+    // One byte along a row of a context at the scale, per unit of the skin:
+    // the mean of the device pixels whose centres lie in each unit.
+    static std::vector<int> unitRow(const AM_Context& c, float scale, float y, int byte)
+    {
+        const auto units = static_cast<size_t>(static_cast<float>(c.getWidth()) / scale);
+        std::vector<int> sums(units + 1, 0);
+        std::vector<int> counts(units + 1, 0);
+        for (int d = 0; d < c.getWidth(); ++d)
+        {
+            const auto x = static_cast<size_t>((static_cast<float>(d) + 0.5f) / scale);
+            sums[x] += pixel(c, d, static_cast<int>(y * scale))[static_cast<size_t>(byte)];
+            ++counts[x];
+        }
+        std::vector<int> row;
+        for (size_t x = 0; x < units; ++x)
+            row.push_back(counts[x] ? sums[x] / counts[x] : 0);
+        return row;
+    }
     static void paint(AM_ViewControl& container, AM_Context& target)
     {
         container.paintTree(&target, *container.getRect(), true, true, false);
@@ -293,6 +311,28 @@ TEST_F(FilterRig, TheStandardFiltersHsvShiftsKeepWhatTheyDoNotMove)
     }
 }
 
+// The Gaussian radius is a length of the skin: at 150 and 200 % the blur of
+// a pane's buffer (device pixels) spreads as far as at 100 %.
+TEST_F(FilterRig, TheStandardFiltersBlurSpreadsAsFarAtEveryEditorScale)
+{
+    std::vector<std::vector<int>> rows;
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+    {
+        viewMan().setScale(scale);
+        AM_View_Pane& scene = pane({0, 0, 64, 16});
+        square(scene, {20, 0, 24, 16}, 0xFFFFFFFFu);
+        filter<AM_View_StandardFilter>(scene, "StandardFilter").gauss = 5.0f;
+        AM_AGG_Context target(static_cast<int>(64 * scale), static_cast<int>(16 * scale));
+        target.setScale(scale);
+        paint(scene, target);
+        rows.push_back(unitRow(target, scale, 8, 3));
+    }
+    ASSERT_GT(rows[0][18], 0) << "the blur reaches past the edge";
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t x = 0; x < rows[0].size(); ++x)
+            EXPECT_NEAR(rows[i][x], rows[0][x], 12) << "scale " << i << " x " << x;
+}
+
 TEST_F(FilterRig, ABlendModeOfSelectedKeepsTheContextsModeForTheOverlay)
 {
     FilterRecorder buffer(20, 20);
@@ -400,8 +440,7 @@ TEST_F(FilterRig, TheShadowKeepsItsDistanceAndSoftnessAtEveryEditorScale)
                          Case{0.0f, 0.0f, 0.6f}})
     {
         const int byte = c.depth > 0.0f ? 0 : 3;
-        // The byte along the row through the square's middle, per unit of
-        // the skin: the mean of the device pixels whose centres lie in it.
+        // The byte along the row through the square's middle.
         std::vector<std::vector<int>> rows;
         for (const float scale : {1.0f, 1.5f, 2.0f})
         {
@@ -424,18 +463,7 @@ TEST_F(FilterRig, TheShadowKeepsItsDistanceAndSoftnessAtEveryEditorScale)
             {
                 EXPECT_TRUE(saveShot(target, "shadow_square_200"));
             }
-            std::vector<int> sums(64, 0);
-            std::vector<int> counts(64, 0);
-            for (int d = 0; d < side; ++d)
-            {
-                const auto x = static_cast<size_t>((static_cast<float>(d) + 0.5f) / scale);
-                sums[x] += pixel(target, d, static_cast<int>(20 * scale))[byte];
-                ++counts[x];
-            }
-            std::vector<int> row;
-            for (size_t x = 0; x < 64; ++x)
-                row.push_back(sums[x] / counts[x]);
-            rows.push_back(row);
+            rows.push_back(unitRow(target, scale, 20, byte));
         }
         for (size_t i = 1; i < rows.size(); ++i)
         {

@@ -194,6 +194,45 @@ TEST(Stacks, AFilterLayerWorksOnWhatComesAfterIt)
     delete hsv;
 }
 
+// A layer holds device pixels at the editor's scale: a blur layer smears
+// as far over the skin at 150 and 200 % as at 100 %.
+TEST(Stacks, ABlurLayerSmearsAsFarAtEveryEditorScale)
+{
+    std::vector<std::vector<int>> rows;
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+    {
+        StackFixture f;
+        f.viewMan.setScale(scale);
+        auto* blur = new AM_View_StackBlur(&f.viewMan, 0);
+        blur->blurPercent = 70.0f;
+        f.viewMan.addGraphic(blur);
+        AM_View_StackFolder* root = f.rootFolder();
+        root->addChild(f.image(blur, {0, 0, 1, 1}));
+        root->addChild(f.image(f.red, {10, 0, 10, 16}));
+        f.stack->prepareLayers({0, 0, 48, 16});
+        TestContext target(static_cast<int>(48 * scale), static_cast<int>(16 * scale));
+        target.setScale(scale);
+        f.stack->paint(&target, {0, 0, 48, 16}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+        // The alpha per unit of the skin along the middle row: the mean of
+        // the device pixels whose centres lie in each unit.
+        std::vector<int> row(48, 0);
+        std::vector<int> count(48, 0);
+        for (int d = 0; d < target.getWidth(); ++d)
+        {
+            const auto x = static_cast<size_t>((static_cast<float>(d) + 0.5f) / scale);
+            row[x] += at(target, d, static_cast<int>(8 * scale))[3];
+            ++count[x];
+        }
+        for (size_t x = 0; x < row.size(); ++x)
+            row[x] /= count[x];
+        rows.push_back(row);
+    }
+    ASSERT_GT(rows[0][24], 0) << "the smear reaches past the image";
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t x = 0; x < rows[0].size(); ++x)
+            EXPECT_NEAR(rows[i][x], rows[0][x], 16) << "scale " << i << " x " << x;
+}
+
 TEST(Stacks, SelectingAnElementDeselectsItsFolder)
 {
     StackFixture f;
