@@ -89,8 +89,8 @@ AM_View_StackGraphic::~AM_View_StackGraphic()
     delete root;
 }
 
-void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float value, float, float,
-                                 AM_Colour*, AM_Colour*)
+void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float value, float,
+                                 float alpha, AM_Colour*, AM_Colour*)
 {
     if (!root)
     {
@@ -113,6 +113,11 @@ void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float va
     painting = true;
     root->render(nullptr, value);
     painting = false;
+    // The layer is made anew at every paint: faded here by the alpha it is
+    // shown at (a control's, or an opacity of the stack layer showing it),
+    // as a folder is by its own opacity.
+    if (alpha < 1.0f)
+        folder->getLayer()->fade(alpha);
     // The frame fills the rectangle the stack is shown in.
     folder->getLayer()->drawContext(context, r, 0);
 }

@@ -23,8 +23,9 @@ public:
     ~AM_View_StackGraphic() override;
 
     const char* getTypeName() const override { return "stack"; }
-    // Renders the root without a target and draws the root folder's layer
-    // into r in the context's own mode; layers not made yet, or made at
+    // Renders the root without a target and draws the root folder's layer,
+    // faded by an alpha below 1, into r in the context's own mode (angle and
+    // the override colours are not used); layers not made yet, or made at
     // another editor scale, are made first for the frame (the last one
     // prepared, else the graphic's size). Without a root, or with a root
     // that is no folder, it logs and draws nothing.

@@ -167,6 +167,39 @@ TEST(Stacks, AStackShownByAControlPaintsItsFrameInTheControlsRectangle)
     EXPECT_FLOAT_EQ(read->getHeight(), 80.0f);
 }
 
+// A stack painted at an alpha below 1 (a control fading its graphic, or a
+// layer of another stack at an opacity below 100) is faded by it, as its
+// folders are by theirs; it no longer paints at full strength.
+TEST(Stacks, AStackPaintedAtAnAlphaIsFadedByIt)
+{
+    StackFixture f;
+    f.rootFolder()->addChild(f.image(f.red, {0, 0, 10, 10}));
+    f.stack->prepareLayers({0, 0, 10, 10});
+    auto* outer = new AM_View_StackGraphic(&f.viewMan, 0);
+    f.viewMan.addGraphic(outer);
+    auto* outerRoot = new AM_View_StackFolder();
+    outer->insertElement(outerRoot);
+    AM_View_StackImage* inner = f.image(f.stack, {0, 0, 10, 10});
+    inner->setOpacity(50.0f);
+    outerRoot->addChild(inner);
+    outer->prepareLayers({0, 0, 10, 10});
+    struct Case
+    {
+        AM_View_StackGraphic* stack;
+        float alpha;
+        Pixel red;
+    };
+    // A fade by 0.5 scales by 127/256: 255 becomes 126.
+    for (const Case& c :
+         {Case{f.stack, 1.0f, {0, 0, 255, 255}}, Case{f.stack, 0.5f, {0, 0, 126, 126}},
+          Case{f.stack, 0.0f, {0, 0, 0, 0}}, Case{outer, 1.0f, {0, 0, 126, 126}}})
+    {
+        TestContext target(10, 10);
+        c.stack->paint(&target, {0, 0, 10, 10}, 0.0f, 0.0f, c.alpha, nullptr, nullptr);
+        EXPECT_EQ(at(target, 5, 5), c.red) << c.stack->getName() << " at " << c.alpha;
+    }
+}
+
 TEST(Stacks, AFilterLayerWorksOnWhatComesAfterIt)
 {
     StackFixture f;
