@@ -662,10 +662,16 @@ void AM_VoiceCircuit::reportVoiceActivity(bool on)
     // A voice whose note waits for its start block holds a note as well: in
     // the mode "mono" a note the pedal joins to the one before moves to a
     // voice of its own, which starts after the fast release of the other.
+    // A voice fading out quickly has lost its note (to the next note of a
+    // mono phrase, or to the polyphony limit), although its velocity stays:
+    // it holds none, or the silence after it would never be reported.
     for (int32_t v = 0; v < kMaxVoices; ++v)
     {
         const voiceData& d = voice(v);
-        if (d.pendingVelocity > 0 && (d.playing >= 1 || d.state == voiceData::startScheduled))
+        const bool fading =
+            d.state == voiceData::scheduleFastRelease || d.state == voiceData::fastReleasing;
+        if (d.pendingVelocity > 0 &&
+            ((d.playing >= 1 && !fading) || d.state == voiceData::startScheduled))
             return;
     }
     activityReported = false;

@@ -586,6 +586,42 @@ TEST(VoiceCircuitMessages, ActivityIsReportedOnceUnlessAnotherCircuitIsActive)
     recorder.setHost(nullptr);
 }
 
+// The last keys let go while a voice that lost its note fades out quickly
+// (to the next note in mono, to the polyphony limit in poly): the silence is
+// reported, and the next note reports activity again.
+TEST(VoiceCircuitMessages, SilenceIsReportedWhileAVoiceThatLostItsNoteFades)
+{
+    const struct
+    {
+        float mode;
+        std::vector<float> keys;
+    } cases[] = {{1.0f, {60.0f, 64.0f}}, {0.0f, {60.0f, 62.0f, 64.0f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        VoiceRig rig;
+        MessageRecorder recorder;
+        recorder.setHost(rig.manager->getHost());
+        rig.set(kMode, c.mode);
+        rig.set(kVoices, 0.0f); // two voices: the third key takes one
+        for (const float key : c.keys)
+        {
+            rig.noteOn(key);
+            rig.render();
+        }
+        for (const float key : c.keys)
+            rig.noteOff(key);
+        rig.render();
+        EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 1);
+        rig.renderSamples(4096);
+        ASSERT_EQ(rig.sounding(), 0);
+        rig.noteOn(72.0f);
+        rig.render();
+        EXPECT_EQ(recorder.count(AM_Msg::kVoicesActive), 2);
+        recorder.setHost(nullptr);
+    }
+}
+
 TEST(VoiceCircuitMessages, OldPresetsGetTheirFineTuneDoubledAndEnoughVoices)
 {
     qxr_test::ParamTestOwner owner;

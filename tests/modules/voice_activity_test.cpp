@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -127,6 +128,45 @@ TEST(VoiceActivityInTheProduct, ANoteThePedalJoinsToTheOneBeforeInMonoIsNotTheFi
     rig.noteOn(62.0f);
     const size_t light = playUntilTheLightComesOn(rig, kCycle);
     EXPECT_NEAR(static_cast<double>(6400 + light), kLightFrom * static_cast<double>(kCycle), 128.0);
+}
+
+// Every key let go while a voice that lost its note still fades out: in
+// "mono" a quick second note before the first fades, in "poly" a note that
+// took the place of a held one. Once that fade is over nothing sounds, and
+// the next note is the first after silence and starts the swing cycles. The
+// fading voice passed for one still holding its note, so the circuit never
+// reported the silence and the next note left the cycles running.
+TEST(VoiceActivityInTheProduct, ANoteAfterKeysLetGoWhileAVoiceFadedIsTheFirst)
+{
+    const struct
+    {
+        float mode;
+        std::vector<float> keys;
+    } cases[] = {{1.0f, {60.0f, 64.0f}}, {0.0f, {60.0f, 62.0f, 64.0f, 65.0f, 67.0f}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        ProductRig rig;
+        swingByQuarters(rig);
+        rig.set("VCC", "Mode", c.mode);
+        rig.set("VCC", "Voices", 2.0f); // four voices: the fifth key takes one
+        for (const float key : c.keys)
+        {
+            rig.noteOn(key);
+            rig.play(64, 64);
+        }
+        for (const float key : c.keys)
+            rig.noteOff(key);
+        rig.play(64, 64);
+        for (int32_t block = 0; block < 4000 && rig.soundingVoices() != 0; ++block)
+            rig.play(64, 64);
+        ASSERT_EQ(rig.soundingVoices(), 0);
+        while (rig.get("PCore", "SLite") > 0.5f)
+            rig.play(64, 64);
+        rig.noteOn(72.0f);
+        EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
+                    kLightFrom * static_cast<double>(kCycle), 128.0);
+    }
 }
 
 } // namespace
