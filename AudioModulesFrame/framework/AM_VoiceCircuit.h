@@ -374,7 +374,7 @@ private:
     void fadeChannel(int32_t channel);
     // Ends every voice of the channel at once, fading ones too, so that the
     // next chunk has nothing of them (kAllSoundCut); their next start is a
-    // full one.
+    // full one. The silence is reported when no voice holds a note then.
     void cutChannel(int32_t channel);
     // Makes the voice idle and silent at once, without a fade; why marks
     // its chunksTillNextEvent.

@@ -152,7 +152,11 @@ void AM_VoiceCircuit::cutChannel(int32_t channel)
         d.releasePending = 0;
         d.pendingVelocity = 0;
         silenceVoice(d, voiceData::kIdle);
+        gatedVoices &= ~(1u << v);
     }
+    // The cut voices send no gate event that would report the silence: the
+    // next note would not be taken for the first after it.
+    reportVoiceActivity(false);
 }
 
 void AM_VoiceCircuit::silenceVoice(voiceData& d, int32_t why)

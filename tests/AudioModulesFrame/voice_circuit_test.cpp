@@ -533,6 +533,33 @@ TEST(VoiceCircuitEvents, AllSoundOffFadesTheChannelsVoicesAtOnce)
     EXPECT_EQ(rig.voice(2).state, voiceData::held);
 }
 
+// The cut of a host's resume or of a bypass's end (all notes off with
+// kAllSoundCut, channel by channel) ends the voices without a gate event:
+// the silence is reported once no channel's voice holds a note.
+TEST(VoiceCircuitEvents, AllSoundCutReportsTheSilenceOnceNoChannelHoldsANote)
+{
+    VoiceRig rig;
+    MessageRecorder recorder;
+    recorder.setHost(rig.manager->getHost());
+    rig.noteOn(60);
+    rig.noteOn(67, 100.0f, 0, 1);
+    rig.render();
+    rig.event(AM_MidiEventType::kAllNotesOff, 0, AM_MidiEventType::kAllSoundCut, 0.0f);
+    rig.render();
+    EXPECT_EQ(rig.voice(0).playing, 0);
+    EXPECT_EQ(rig.voice(1).state, voiceData::held);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 0);
+    rig.event(AM_MidiEventType::kAllNotesOff, 1, AM_MidiEventType::kAllSoundCut, 0.0f);
+    rig.render();
+    EXPECT_EQ(rig.sounding(), 0);
+    EXPECT_EQ(rig.circuit->getGatedVoices(), 0u);
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesSilent), 1);
+    rig.noteOn(64);
+    rig.render();
+    EXPECT_EQ(recorder.count(AM_Msg::kVoicesActive), 2);
+    recorder.setHost(nullptr);
+}
+
 TEST(VoiceCircuitInternal, InternalVelocityPlaysTheInternalNoteThroughTheQueue)
 {
     VoiceRig rig;

@@ -169,4 +169,36 @@ TEST(VoiceActivityInTheProduct, ANoteAfterKeysLetGoWhileAVoiceFadedIsTheFirst)
     }
 }
 
+// A host's bypass ended while a note held before it sounded on: its
+// note-off went with the bypassed blocks, and the end of the bypass cuts it
+// at once. Nothing sounds after that, so the next note is the first after
+// silence and starts the swing cycles. The cut voices were never reported
+// silent, and the next note left the cycles running.
+TEST(VoiceActivityInTheProduct, ANoteAfterTheEndOfABypassCutTheHeldOnesIsTheFirst)
+{
+    ProductRig rig;
+    swingByQuarters(rig);
+    rig.manager->createInputDelays(512);
+    const auto blocks = [&rig](int32_t count, bool bypass)
+    {
+        for (int32_t k = 0; k < count; ++k)
+        {
+            rig.context->numSamples = 64;
+            rig.manager->renderOrBypass(bypass);
+        }
+    };
+    rig.noteOn(60.0f);
+    blocks(200, false);
+    blocks(50, true);
+    rig.noteOff(60.0f); // dropped by the bypass
+    blocks(50, true);
+    blocks(100, false);
+    ASSERT_EQ(rig.soundingVoices(), 0);
+    while (rig.get("PCore", "SLite") > 0.5f)
+        blocks(1, false);
+    rig.noteOn(64.0f);
+    EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
+                kLightFrom * static_cast<double>(kCycle), 128.0);
+}
+
 } // namespace
