@@ -86,11 +86,12 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
             break;
         case AM_MidiEventType::kPitchBend:
             ch.controllers[1] = clampTo(value, -1.0f, 1.0f);
-            s.pitchWheelMeter = ch.controllers[1] * 100.0f;
+            // The editor's wheels read the meters on their own thread.
+            AM_Relaxed::storeFloat(&s.pitchWheelMeter, ch.controllers[1] * 100.0f);
             break;
         case AM_MidiEventType::kModWheel:
             ch.controllers[0] = clampTo(value, 0.0f, 1.0f);
-            s.modWheelMeter = ch.controllers[0] * 100.0f;
+            AM_Relaxed::storeFloat(&s.modWheelMeter, ch.controllers[0] * 100.0f);
             break;
         case AM_MidiEventType::kControlA:
             ch.controllers[2] = clampTo(value, 0.0f, 1.0f);
