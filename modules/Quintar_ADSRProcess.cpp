@@ -275,10 +275,13 @@ void clearValues(float* out, uint32_t from, uint32_t to)
     {
         if (s->stage != computedFor)
         {
+            // A release that ended in the block before leaves the level at
+            // 0, which the voice keeps: a later start (a retrigger of the
+            // trigger source, a stolen voice) carries on from the record.
             if (s->stage >= kIdle)
             {
                 clearValues(out, 4 * b, 4 * end);
-                return;
+                break;
             }
             phase = targetsOf(s->stage, p);
             computedFor = s->stage;

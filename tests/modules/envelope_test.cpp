@@ -1,8 +1,9 @@
 // The envelope: its table and label, the phase chosen at a gate-on, the
 // times and targets of the phases over a whole note, fall-rise, loop mode,
 // the soft start of a stolen voice, rate and level modulation, the trigger
-// selection and the gate messages of the trigger source, whole chunks
-// against one block per call, and rendering without allocating.
+// selection and the gate messages of the trigger source, a start after a
+// release that ended inside a call, whole chunks against one block per
+// call, and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -609,6 +610,74 @@ TEST(Envelope, GateMessagesOfTheLfoStartTheEnvelopeOnlyWhileTheKeyIsHeld)
     rig.gate(1, AM_GateEvent::kContinue);
     EXPECT_TRUE(
         capture.contains("ALERT: we don't handle continuous stealing with external triggers"));
+}
+
+// A release that ends inside a call leaves the voice at silence: the next
+// start carries on from there, as a start always does from where the level
+// stands. Kept at the level the call began with, a retrigger of the trigger
+// source skipped its attack and a stolen voice's start jumped to it.
+TEST(Envelope, AStartAfterAReleaseEndedInACallRisesFromSilence)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t trigger;
+        float release;
+    };
+    const Case cases[] = {
+        {"LFO gate, no release time", 2, 0.0f},
+        {"LFO gate, a short release", 2, 6.0f},
+        {"stolen voice, no release time", 0, 0.0f},
+        {"stolen voice, a short release", 0, 6.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EnvelopeRig rig;
+        rig.trigger(c.trigger);
+        Quintar_ADSRParams& p = rig.params();
+        p.Attack = 40.0f;
+        p.Release = c.release;
+        p.Velocity = 100.0f;
+        const bool external = c.trigger == 2;
+        rig.gate(0, AM_GateEvent::kStart, 1.0f);
+        if (external)
+            rig.lfo->send(80, 0);
+        for (int32_t chunk = 0;
+             chunk < 2000 && rig.voiceState(0).stage != Quintar_ADSR::kSustainStage; ++chunk)
+        {
+            rig.run(0, 0, 4);
+            rig.advance(4);
+        }
+        ASSERT_EQ(rig.voiceState(0).stage, Quintar_ADSR::kSustainStage);
+        if (external)
+            rig.lfo->send(81, 0);
+        else
+            rig.gate(0, AM_GateEvent::kRelease);
+        // Both releases end before the last block of their call.
+        for (int32_t chunk = 0; chunk < 100 && rig.voiceState(0).stage != Quintar_ADSR::kIdle;
+             ++chunk)
+        {
+            rig.run(0, 0, 4);
+            rig.advance(4);
+        }
+        ASSERT_EQ(rig.voiceState(0).stage, Quintar_ADSR::kIdle);
+        EXPECT_EQ(rig.out(12), 0.0f);
+        EXPECT_EQ(rig.out(15), 0.0f);
+        EXPECT_EQ(rig.voiceState(0).level, 0.0f);
+        EXPECT_EQ(rig.voiceState(0).output, 0.0f);
+
+        if (external)
+            rig.lfo->send(80, 0);
+        else
+            rig.gate(0, AM_GateEvent::kContinue, 0.5f);
+        rig.run(0, 0, 4);
+        EXPECT_EQ(rig.voiceState(0).stage, Quintar_ADSR::kAttackStage);
+        // Attack 40 (1.28 s to 1 % of its distance) rises by well under a
+        // hundredth in a chunk.
+        EXPECT_GT(rig.out(15), 0.0f);
+        EXPECT_LT(rig.out(15), 0.01f);
+    }
 }
 
 TEST(Envelope, SequencerGatesAskForTheVelocity)
