@@ -869,6 +869,20 @@ void runDoubledRate(Dorvik_DelayState* s, const DelayCall& call, StereoPointers 
     AM_Polyphase::decimate2x(out.left, out.right, s->work, call.samples, &s->decimator);
 }
 
+// Whether a value that is not finite (an infinity or a NaN) lies in the
+// state a call hands on: the resampling filters' and the feedback path's.
+// The line holds no other: its values come from the feedback path.
+bool holdsNotFinite(const Dorvik_DelayState* s)
+{
+    const auto notFinite = [](float x) { return !std::isfinite(x); };
+    const float* up = &s->upsampler.lanes[0][0];
+    const float* down = &s->decimator.lanes[0][0];
+    return notFinite(s->lowPassState) || notFinite(s->highPassInput) ||
+           notFinite(s->highPassOutput) ||
+           std::any_of(up, up + sizeof s->upsampler / sizeof(float), notFinite) ||
+           std::any_of(down, down + sizeof s->decimator / sizeof(float), notFinite);
+}
+
 // Step 9 from silence at rest: the line, the filters and the output stay
 // +0 (writing +0 into a line of +0 changes nothing); the taps glide and the
 // write position moves as in runLine.
@@ -963,4 +977,9 @@ void Dorvik_Delay::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
     runDoubledRate(s, call, {inLeft, inLeft + kWorkChannelSamples},
                    {outLeft, outLeft + kWorkChannelSamples},
                    s_linePasses.load(std::memory_order_relaxed));
+    // A sample that is not finite, or a sum too large for a float, would
+    // stay in the filters and the line for good, and the engine silences
+    // such values: the next call starts again from silence instead.
+    if (holdsNotFinite(s))
+        s->resetFlag = Dorvik_Delay::kResetAll;
 }

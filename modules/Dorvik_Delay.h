@@ -166,6 +166,9 @@ public:
     // into a delay at rest (every value of the line and of the filters +0)
     // gives silence and leaves it at rest; that case moves only the taps,
     // the wow and the write position on, as the full computation would.
+    // A call that leaves a value that is not finite in its filters (an
+    // infinite or NaN input, a sum beyond a float's range) makes the next
+    // call start again from silence, as after a reset.
     void process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                  AM_ProcessContext* context) override;
 

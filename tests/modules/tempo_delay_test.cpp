@@ -1,8 +1,8 @@
 // The tempo delay: its table and counter, tap times from the host tempo (and
 // from unusable tempos), the wow, the echo positions of the three taps, the
-// filtered feedback (finite at its top), the dry path, the reset, a play
-// start, chunking, the shortcut for silence at rest, the line in passes, and
-// rendering without allocating.
+// filtered feedback (finite at its top), a sample that is not finite, the
+// dry path, the reset, a play start, chunking, the shortcut for silence at
+// rest, the line in passes, and rendering without allocating.
 #include "../ObjectLibrary/ModulatorRig.h"
 
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
@@ -491,6 +491,43 @@ TEST(TempoDelay, FullFeedbackUnderFullScaleInputStaysFinite)
         EXPECT_LT(largest, 100.0f);
         for (const float z : {rig.state().lowPassState, rig.state().highPassOutput})
             EXPECT_TRUE(std::isfinite(z));
+    }
+}
+
+// A sample that is no number or infinite (a voice's filter that broke
+// down for a moment) entered every state of the delay and stayed there: the
+// resampling filters and the feedback path gave NaN for good, which the
+// engine silences, so the instance fell silent until the host reset it. The
+// delay now starts again from silence at its next call.
+TEST(TempoDelay, ASampleThatIsNotFiniteSilencesOnlyItsOwnCall)
+{
+    const AM_STD::FlushDenormalsScope flush;
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e38f})
+    {
+        SCOPED_TRACE(bad);
+        DelayRig rig;
+        rig.params().FeedB = 60.0f;
+        rig.params().CVol = 50.0f;
+        rig.params().LDel = 1.0f;
+        std::vector<float> input = noise(3 * 48000, 21);
+        const size_t at = 24000 + 5; // inside the chunk from 24000
+        input[at] = bad;
+        const auto [left, right] = rig.render(input, input, input.size());
+        const size_t next = (at / kChunk + 1) * kChunk;
+        size_t broken = 0;
+        for (size_t s = next; s < left.size(); ++s)
+            broken += std::isfinite(left[s]) && std::isfinite(right[s]) ? 0 : 1;
+        EXPECT_EQ(broken, 0u) << "samples not finite after the bad sample's call";
+        // The dry signal and the echoes come back: a second after the bad
+        // sample the output is as loud as the same input's without it.
+        DelayRig clean;
+        clean.params() = rig.params();
+        input[at] = 0.0f;
+        const std::vector<float> cleanLeft = clean.render(input, input, input.size()).first;
+        const size_t from = at + 48000;
+        EXPECT_NEAR(energy(left, from, left.size()) / energy(cleanLeft, from, cleanLeft.size()),
+                    1.0, 0.1);
     }
 }
 
