@@ -221,6 +221,19 @@ void blockValues(Segment& g, const PhaseTargets& phase, float coefficient, float
     }
 }
 
+// The targets a block's segment moves to. A segment of no time (coefficient
+// 0) jumps to its target at once; the decay aims below the sustain level
+// only so that a decay of some time reaches it, and a decay of no time lands
+// on it: at the point aimed at it would sound a block of 16 samples below
+// the sustain (silence with ConstantRate) before the sustain drew it back.
+PhaseTargets segmentTargets(const PhaseTargets& phase, int32_t stage, float coefficient)
+{
+    PhaseTargets segment = phase;
+    if (coefficient == 0.0f && stage == Quintar_ADSR::kDecayStage)
+        segment.target = std::max(phase.target, phase.lower);
+    return segment;
+}
+
 void clearValues(float* out, uint32_t from, uint32_t to)
 {
     if (out)
@@ -294,7 +307,7 @@ void clearValues(float* out, uint32_t from, uint32_t to)
             ((levelDepth * levelSource + velocityGain - levelDepth) * 0.01f - g.gain) / 4.0f;
         const int32_t stage = s->stage;
         const bool capped = !isDecayOrRelease(stage);
-        blockValues(g, phase, coefficient, step, capped,
+        blockValues(g, segmentTargets(phase, stage, coefficient), coefficient, step, capped,
                     out ? out + 4 * static_cast<size_t>(b) : nullptr);
         if (g.level <= phase.lower || (g.level >= phase.upper && capped))
         {

@@ -336,6 +336,46 @@ TEST(Envelope, AttackRisesToFullLevelAndConstantRateAimsBelowZero)
     EXPECT_LT(blocksConstant, blocksNormal / 3);
 }
 
+// A decay of no time goes from full level straight to the sustain level.
+// It jumped to the point it aims at below the sustain, held there for a
+// block of 16 samples and only then came back: with ConstantRate a gap of
+// silence between the attack and the sustain, with Attract a dip as deep.
+TEST(Envelope, ADecayOfNoTimeLandsOnTheSustainLevel)
+{
+    struct Case
+    {
+        int32_t constantRate;
+        float attract;
+        float sustain;
+    };
+    const Case cases[] = {
+        {0, 0.0f, 80.0f}, {0, 50.0f, 80.0f}, {1, 0.0f, 80.0f}, {1, 50.0f, 30.0f}, {1, 0.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ConstantRate " << c.constantRate << ", Attract "
+                                        << c.attract << ", Sustain " << c.sustain);
+        EnvelopeRig rig;
+        Quintar_ADSRParams& p = rig.params();
+        p.Attack = 5.0f; // full level within the first chunk
+        p.Decay = 0.0f;
+        p.Sustain = c.sustain;
+        p.ConstantRate = c.constantRate;
+        p.Attract = c.attract;
+        rig.gate(0, AM_GateEvent::kStart);
+        const std::vector<float> values = rig.render(0, 16);
+        size_t full = 0;
+        while (full < values.size() && values[full] < 1.0f)
+            ++full;
+        ASSERT_LT(full, 16u);
+        size_t below = 0;
+        for (size_t t = full; t < values.size(); ++t)
+            below += values[t] < c.sustain * 0.01f ? 1 : 0;
+        EXPECT_EQ(below, 0u) << "values below the sustain after the attack";
+        EXPECT_FLOAT_EQ(values.back(), c.sustain * 0.01f);
+        EXPECT_EQ(rig.voiceState(0).stage, Quintar_ADSR::kSustainStage);
+    }
+}
+
 TEST(Envelope, FallRiseExtremesJumpToTheirTargetAtOnce)
 {
     const struct
