@@ -248,10 +248,13 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
     // from another scale is drawn anew.
     const float scale = target->getScale();
     const bool rescaled = offscreen->getScale() != scale;
-    const bool wasValid = offscreenValid != 0 && !textSwitched && !rescaled;
     const AM_Rect shown = shownPart();
     const int w = static_cast<int>(shown.w * scale);
     const int h = static_cast<int>(shown.h * scale);
+    // A buffer made to a new size (a pane resized, or placed by a layout)
+    // starts empty: its cache no longer holds the rendering.
+    const bool resized = rescaled || offscreen->getWidth() != w || offscreen->getHeight() != h;
+    const bool wasValid = offscreenValid != 0 && !textSwitched && !resized;
     // The origin is whole device pixels, the one the composite's
     // nearest-pixel copy starts at, so buffer and target pixels coincide.
     const float originX = -std::ceil(shown.x * scale - 0.5f);
@@ -259,7 +262,7 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
     const AM_Rect placed{shown.x, shown.y, static_cast<float>(w) / scale,
                          static_cast<float>(h) / scale};
     offscreen->setScale(scale);
-    if (rescaled || offscreen->getWidth() != w || offscreen->getHeight() != h)
+    if (resized)
         offscreen->setSize(w, h);
     offscreen->setOrigin(originX, originY);
     offscreen->clearLights();
@@ -398,8 +401,12 @@ void AM_View_Pane::boundsChanged()
     }
     const int w = static_cast<int>(bounds.w);
     const int h = static_cast<int>(bounds.h);
+    // A buffer made to a new size is empty: the next paint renders anew.
     if (offscreen->getWidth() != w || offscreen->getHeight() != h)
+    {
         offscreen->setSize(w, h);
+        offscreenValid = 0;
+    }
     offscreen->setOrigin(-bounds.x, -bounds.y);
 }
 

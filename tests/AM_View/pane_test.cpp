@@ -537,6 +537,76 @@ TEST_F(PaneCompositing, ABufferedPaneShowsAtEveryScaleWhatItsChildrenPaintDirect
         }
 }
 
+// A cached pane that is dragged, resized or placed anew by a layout shows
+// its children as a pane without a buffer does, at every scale: a buffer
+// made to the new size is empty, and its cache no longer holds the
+// rendering (the pane vanished after a drag at 150 %).
+TEST_F(PaneCompositing, ACachedPaneDraggedOrResizedShowsItsChildrenAgain)
+{
+    struct Change
+    {
+        const char* name;
+        std::function<void(AM_View_Pane&)> apply;
+    };
+    const Change changes[] = {
+        {"dragged",
+         [](AM_View_Pane& p)
+         {
+             p.setProperty("movable", 0, "YES");
+             p.mouseDown({30, 30}, 0);
+             p.mouseDrag({41, 37}, 0);
+         }},
+        {"resized", [](AM_View_Pane& p) { p.growBy(0, 0, 14, 9, false); }},
+        {"placed by a layout",
+         [](AM_View_Pane& p) {
+             p.setRectDirect({24, 31, 70, 66});
+         }},
+    };
+    const auto build = [this](bool buffered) -> AM_View_Pane&
+    {
+        AM_View_Pane& p = pane({20, 20, 60, 60});
+        if (buffered)
+            p.setProperty("useOffscreen", 0, "YES");
+        p.addChild(new Painter(&viewMan(), *p.getRect(),
+                               [&p](AM_Context* k)
+                               {
+                                   const AM_Rect& r = *p.getRect();
+                                   k->setColour(0x3050FFFFu);
+                                   k->fillRect({r.x + 4, r.y + 4, r.w - 8, r.h - 8});
+                               }),
+                   0x1, false);
+        p.showForLayer(true, kAllLayers, false);
+        return p;
+    };
+    constexpr int kSide = 240;
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+        for (const Change& change : changes)
+        {
+            SCOPED_TRACE(testing::Message() << change.name << " at scale " << scale);
+            const auto render = [&](AM_View_Pane& p)
+            {
+                AM_AGG_Context onto(kSide, kSide);
+                onto.setScale(scale, kSide, kSide);
+                p.paintTree(&onto, *p.getRect(), true, true, false);
+                const auto* bytes = reinterpret_cast<const uint32_t*>(onto.getPixels());
+                return std::vector<uint32_t>(bytes, bytes + static_cast<size_t>(kSide) * kSide);
+            };
+            AM_View_Pane& direct = build(false);
+            change.apply(direct);
+            const std::vector<uint32_t> expected = render(direct);
+            direct.showForLayer(false, kAllLayers, false);
+            AM_View_Pane& buffered = build(true);
+            render(buffered);
+            change.apply(buffered);
+            const std::vector<uint32_t> got = render(buffered);
+            int differing = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                differing += got[i] != expected[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+            buffered.showForLayer(false, kAllLayers, false);
+        }
+}
+
 TEST_F(PaneRig, IntegerizeChildrenIsOneStepThatUndoGivesBack)
 {
     AM_View_Pane& outer = pane({0, 0, 400, 300});
