@@ -183,6 +183,12 @@ void AM_View_Pane::paintTree(AM_Context* target, const AM_Rect& clip, bool drawC
 {
     AM_ViewMan* viewMan = getViewMan();
     const uint32_t z = getZLayer();
+    // A pane that leaves the overlays is painted again as part of the tree.
+    // One that joins them while shown is painted again by the overlay pass:
+    // the paint that notices the change paints the tree without it, and its
+    // own overlay pass may have passed already or not run at all (an empty
+    // overlay list). A pane its owner listed already (a box's blocker) is
+    // painted by that pass.
     if (z != lastZLayer && viewMan)
     {
         if (z < 1)
@@ -192,7 +198,10 @@ void AM_View_Pane::paintTree(AM_Context* target, const AM_Rect& clip, bool drawC
         }
         else
         {
+            const bool listed = viewMan->getOverlayIndex(this) >= 0;
             viewMan->addToOverlayList(this, true);
+            if (!listed && visible)
+                viewMan->invalidateRect(&bounds);
         }
         lastZLayer = static_cast<uint8_t>(z);
     }

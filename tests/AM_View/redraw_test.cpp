@@ -1,6 +1,7 @@
 // The dirty region (merging, clipping, dropped rectangles), painting it into
 // the drawing context at a scale with device alignment and presentation,
 // overlays, the excluded rectangle and the editor scale.
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/TickRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -342,6 +345,109 @@ TEST_F(Redraw, AControlThatGoesLeavesTheOverlayList)
     EXPECT_EQ(viewMan().getOverlayIndex(&stays), 0);
     viewMan().redrawAll();
     EXPECT_FALSE(stays.overlayClips.empty());
+}
+
+// What the window shows after the tick's paint of the dirty region is what a
+// full redraw shows, at every offered scale, while panes switch layers, hide
+// and show, take a change made while hidden, rise above the tree as
+// overlays (a raised pane was missing until something else repainted its
+// place: the paint that noticed it rise had painted the tree without it),
+// move there and sink back.
+TEST_F(Redraw, AfterEachChangeTheWindowShowsWhatAFullRedrawShows)
+{
+    PaintProbe& top = root({0, 0, 161, 111});
+    const auto pane = [&](const AM_Rect& r, const char* colour) -> AM_View_Pane&
+    {
+        auto* made = static_cast<AM_View_Pane*>(viewMan().createControl("Pane", &r));
+        made->setEditMode(false);
+        made->setColour(viewMan().findColour(colour), 0);
+        top.addChild(made, kAllLayers, false);
+        return *made;
+    };
+    const auto child = [&](AM_View_Pane& parent, const AM_Rect& r, uint32_t colour,
+                           uint32_t layers) -> PaintProbe&
+    {
+        auto* made = new PaintProbe(&viewMan(), r, colour);
+        parent.addChild(made, layers, false);
+        made->setEditMode(false);
+        parent.showForLayer(true, kAllLayers, false);
+        return *made;
+    };
+    AM_View_Pane& paged = pane({5.5f, 5.5f, 70, 60}, "red");
+    paged.setPaneLayerCount(2);
+    PaintProbe& first = child(paged, {10.3f, 10.3f, 20, 20}, 0x00FF00FF, 0x1);
+    PaintProbe& second = child(paged, {40.3f, 30.3f, 20, 20}, 0x0000FFFF, 0x2);
+    first.round = true;
+    AM_View_Pane& raised = pane({60.25f, 40.25f, 50, 45}, "blue");
+    PaintProbe& inRaised = child(raised, {65, 45, 15, 15}, 0xFFFF00FF, 0x1);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"other layer", [&] { paged.selectLayer(1); }},
+        {"first layer", [&] { paged.selectLayer(0); }},
+        {"hidden", [&] { paged.showForLayer(false, kAllLayers, false); }},
+        {"changed while hidden",
+         [&]
+         {
+             first.colour ^= 0x80808000u;
+             first.invalidate();
+         }},
+        {"shown", [&] { paged.showForLayer(true, kAllLayers, false); }},
+        {"raised",
+         [&]
+         {
+             raised.setZLayer(2);
+             raised.invalidate();
+         }},
+        {"changed under the raised pane",
+         [&]
+         {
+             second.colour ^= 0x80808000u;
+             paged.selectLayer(1);
+         }},
+        {"raised pane moved", [&] { raised.moveBy(-30.5f, -20.5f, false, false); }},
+        {"child of the raised pane changed",
+         [&]
+         {
+             inRaised.colour ^= 0x80808000u;
+             inRaised.invalidate();
+         }},
+        {"raised pane hidden", [&] { raised.showForLayer(false, kAllLayers, false); }},
+        {"raised pane shown", [&] { raised.showForLayer(true, kAllLayers, false); }},
+        {"lowered",
+         [&]
+         {
+             raised.setZLayer(0);
+             raised.invalidate();
+         }},
+        {"moved back", [&] { raised.moveBy(30.5f, 20.5f, false, false); }},
+    };
+    const int side = 2 * 161;
+    viewManager().useContext(side, side);
+    const auto shown = [&]
+    {
+        const uint8_t* screen = viewManager().window->pixel(0, 0);
+        return std::vector<uint8_t>(screen, screen + static_cast<size_t>(side) * side * 4);
+    };
+    for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
+    {
+        const float scale = AM_ViewMan::getGuiScaleFactor(k);
+        viewMan().setScale(scale);
+        for (const auto& [name, step] : steps)
+        {
+            SCOPED_TRACE(testing::Message() << name << " at scale " << scale);
+            step();
+            viewMan().draw(nullptr);
+            const std::vector<uint8_t> painted = shown();
+            viewMan().redrawAll();
+            const std::vector<uint8_t> whole = shown();
+            int differing = 0;
+            for (size_t i = 0; i < whole.size(); i += 4)
+                differing += std::memcmp(&painted[i], &whole[i], 3) != 0 ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+        }
+        // Back as it started for the next scale.
+        paged.selectLayer(0);
+    }
 }
 
 } // namespace
