@@ -68,11 +68,17 @@ struct Composite
         pending = nullptr;
         if (!closing || !closing->getOffscreenContext())
             return;
-        AM_Context* onto = base ? base : target;
-        const int saved = onto->getBlendMode();
-        onto->setBlendMode(closing->getSurfaceBlendMode());
-        drawOnto(closing->getOffscreenContext(), onto);
-        onto->setBlendMode(saved);
+        // Without a base the pane's cached rendering is reused, and it holds
+        // the surface's buffer already: drawn onto the target as well, the
+        // buffer would show twice, under the pane's (its soft edges and text
+        // darker than in a fresh rendering).
+        if (base)
+        {
+            const int saved = base->getBlendMode();
+            base->setBlendMode(closing->getSurfaceBlendMode());
+            drawOnto(closing->getOffscreenContext(), base);
+            base->setBlendMode(saved);
+        }
         if (closing->keepsCache())
             closing->setOffscreenValid(true);
     }

@@ -464,8 +464,9 @@ TEST_F(PaneCompositing, ACachedPaneAwayFromTheCornerShowsItsImagesLinesAndTextWh
 // At every editor scale a buffered pane, its surface's buffer and its
 // cache show exactly the pixels its children paint straight onto the
 // editor (at 150 % from a position of half pixels too): the buffers hold
-// device pixels, not an image stretched from scale 1, and one kept from
-// another scale is drawn anew.
+// device pixels, not an image stretched from scale 1, one kept from
+// another scale is drawn anew, and a cache reused over a surface does not
+// draw the surface's buffer a second time.
 TEST_F(PaneCompositing, ABufferedPaneShowsAtEveryScaleWhatItsChildrenPaintDirectly)
 {
     const auto build = [this](bool buffered, bool throughSurface) -> AM_View_Pane&
@@ -515,17 +516,12 @@ TEST_F(PaneCompositing, ABufferedPaneShowsAtEveryScaleWhatItsChildrenPaintDirect
             direct.showForLayer(false, kAllLayers, false);
             AM_View_Pane& buffered = build(true, throughSurface);
             // The buffer first drawn at scale 1 and kept: the paint at the
-            // scale must not show it. (A cached pane draws a surface's kept
-            // buffer again over its own, so a surface is seen fresh only.)
-            if (!throughSurface)
-            {
-                AM_AGG_Context first(220, 220);
-                buffered.paintTree(&first, *buffered.getRect(), true, true, false);
-            }
+            // scale must not show it. A cached pane shows its surface's
+            // buffer once, inside its own, as the fresh rendering does.
+            AM_AGG_Context first(220, 220);
+            buffered.paintTree(&first, *buffered.getRect(), true, true, false);
             for (const char* round : {"painted", "from the cache"})
             {
-                if (throughSurface && round[0] == 'f')
-                    break;
                 AM_AGG_Context onto(side, side);
                 const std::vector<uint32_t> got = render(buffered, onto);
                 int differing = 0;
