@@ -171,10 +171,13 @@ void AM_View_Pane::paintOverlay(AM_Context* context, const AM_Rect& clip)
 
 bool AM_View_Pane::coversRect(const AM_Rect& r)
 {
-    if (getZLayer() == 0 || !isVisible(true))
+    // Only where the background is painted: a collapsed pane paints
+    // nothing, and the band of the inset shows what lies below.
+    if (getZLayer() == 0 || !isVisible(true) || collapsed)
         return false;
-    if (r.x < bounds.x || r.y < bounds.y || r.x + r.w > bounds.x + bounds.w ||
-        r.y + r.h > bounds.y + bounds.h)
+    const float margin = inset > 0.0f ? inset : 0.0f;
+    if (r.x < bounds.x + margin || r.y < bounds.y + margin ||
+        r.x + r.w > bounds.x + bounds.w - margin || r.y + r.h > bounds.y + bounds.h - margin)
         return false;
     AM_Graphic* graphic =
         layerGraphics[currentLayer] ? layerGraphics[currentLayer] : layerGraphics[0];

@@ -450,4 +450,45 @@ TEST_F(Redraw, AfterEachChangeTheWindowShowsWhatAFullRedrawShows)
     }
 }
 
+// An opaque raised pane hides the tree only where it paints: its inset
+// band and a collapsed pane paint nothing, so a control changed there
+// shows its change (it kept its old colour, its change thrown away as
+// hidden).
+TEST_F(Redraw, ARaisedPaneHidesTheTreeOnlyWhereItPaints)
+{
+    struct Case
+    {
+        const char* name;
+        const char* property;
+        const char* value;
+    };
+    for (const Case& c : {Case{"inset band", "Inset", "5"}, Case{"collapsed", "layer", "-"}})
+    {
+        SCOPED_TRACE(c.name);
+        PaintProbe& top = root({0, 0, 200, 120});
+        PaintProbe& under = probe(top, {31, 31, 3, 3}, 0xFF0000FF);
+        const AM_Rect place{30, 30, 60, 40};
+        auto* raised = static_cast<AM_View_Pane*>(viewMan().createControl("CollPane", &place));
+        raised->setEditMode(false);
+        raised->setColour(viewMan().findColour("blue"), 0);
+        raised->setProperty(c.property, 0, c.value);
+        raised->setZLayer(2);
+        top.addChild(raised, kAllLayers, false);
+        raised->showForLayer(true, kAllLayers, false);
+        viewManager().useContext(200, 120);
+        viewMan().redrawAll();
+        viewMan().draw(nullptr);
+        ASSERT_GE(viewMan().getOverlayIndex(raised), 0);
+
+        under.colour = 0x00FF00FF;
+        under.invalidate();
+        viewMan().draw(nullptr);
+        const uint8_t* shown = viewManager().window->pixel(32, 32);
+        EXPECT_EQ(shown[1], 0xFF) << "green";
+        EXPECT_EQ(shown[2], 0x00);
+        top.unlink();
+        delete &top;
+    }
+}
+
 } // namespace
