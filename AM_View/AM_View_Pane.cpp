@@ -181,6 +181,9 @@ void AM_View_Pane::selectLayer(int32_t index)
 {
     if (index < 0 || index >= getLayerCount())
         index = 0;
+    // A cached rendering shows the layer it was made of.
+    if (index != currentLayer)
+        offscreenValid = 0;
     if (collapsible)
         applyCollapse(layerNames[index]);
     AM_ViewControl* child = getFirstChildControl();
@@ -410,6 +413,8 @@ void AM_View_Pane::followHint(uint32_t argument, const char* hint)
     bool matched = false;
     if (getColour(kBackHighlight))
     {
+        // A cached rendering holds the frame as it was.
+        const uint32_t framed = highlight;
         for (int32_t i = 0; hint && i < getLayerCount(); ++i)
         {
             if (std::strcmp(layerNames[i], hint) != 0)
@@ -426,6 +431,8 @@ void AM_View_Pane::followHint(uint32_t argument, const char* hint)
                     setCurrentLayer(i);
             }
         }
+        if (highlight != framed)
+            offscreenValid = 0;
         if (visible)
             invalidate();
     }

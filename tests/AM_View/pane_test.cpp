@@ -603,6 +603,34 @@ TEST_F(PaneCompositing, ACachedPaneDraggedOrResizedShowsItsChildrenAgain)
         }
 }
 
+// A cached pane switched to another layer (a page chosen by its selector)
+// shows that layer's children, and the highlight frame a hint turns on or
+// off: its cache held the old page and the old frame.
+TEST_F(PaneCompositing, ACachedPaneShowsTheLayerAndTheFrameItSwitchesTo)
+{
+    AM_View_Pane& paged = pane({0, 0, 100, 100}, 2);
+    paged.setProperty("useOffscreen", 0, "YES");
+    paged.setProperty("layer", 0, "Osc");
+    paged.setProperty("layer", 1, "Filter");
+    paged.setProperty("Radius", 0, "0");
+    paged.setColour(viewMan().findColour("red"), 2);
+    sheet(paged, {10, 10, 50, 50}, 0x1, 0x00FF00FF);
+    sheet(paged, {10, 10, 50, 50}, 0x2, 0x0000FFFF);
+    paged.selectLayer(0);
+    paint(paged);
+    ASSERT_EQ(pixel(20, 20), 0x00FF00FFu);
+    paged.selectLayer(1);
+    paint(paged);
+    EXPECT_EQ(pixel(20, 20), 0x0000FFFFu) << "the second layer's child";
+    char filter[] = "Filter";
+    paged.receiveMessage(nullptr, AM_ViewMsg::kHintText, 1, filter);
+    paint(paged);
+    EXPECT_EQ(pixel(5, 5), 0xFF0000FFu) << "the highlight fills the pane";
+    paged.receiveMessage(nullptr, AM_ViewMsg::kHintText, 0, filter);
+    paint(paged);
+    EXPECT_NE(pixel(5, 5), 0xFF0000FFu) << "and goes";
+}
+
 TEST_F(PaneRig, IntegerizeChildrenIsOneStepThatUndoGivesBack)
 {
     AM_View_Pane& outer = pane({0, 0, 400, 300});
