@@ -184,6 +184,15 @@ public:
     const char* getTypeName() const override { return "Radio/Buttongroup"; }
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
+    // A press changes the parameter of its row alone: the host hears the
+    // gesture of that one (mouseDown holds it), not of every port.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
+    // The port of the row under the point; -1 below the last row.
+    int32_t portAtPoint(const AM_Point& point) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     bool buildContextMenu(const AM_Point& point, bool open) override;
@@ -199,6 +208,9 @@ public:
 
 private:
     int32_t maximumOf(int32_t port) const;
+    // The port of the row and the row's index among that port's rows;
+    // false for no row.
+    bool portOfRow(int32_t row, int32_t& port, int32_t& rowInPort) const;
 
     int32_t textAlign = 1;
     int32_t textVAlign = 1;

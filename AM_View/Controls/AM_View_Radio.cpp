@@ -97,20 +97,40 @@ bool AM_View_Radio::mouseDown(const AM_Point& point, uint32_t modifiers)
     }
     // A maximum whose bits are not the lowest ones: the row names the n-th
     // set bit of the maximum, which is the bit the press flips.
+    int32_t port = 0;
+    if (!portOfRow(row, port, row))
+        return false;
+    const auto current = static_cast<int32_t>(getValue(port));
+    const auto v = static_cast<float>(flipBitForMaxValue(current, maximumOf(port), row));
+    portGesture(port, true);
+    changeParameterValue(port, &v);
+    portGesture(port, false);
+    return false;
+}
+
+bool AM_View_Radio::portOfRow(int32_t row, int32_t& port, int32_t& rowInPort) const
+{
+    if (row < 0)
+        return false;
     for (int32_t p = 0; p < kPorts; ++p)
     {
         const int32_t rows = popcount(maximumOf(p));
-        if (row >= rows)
+        if (row < rows)
         {
-            row -= rows;
-            continue;
+            port = p;
+            rowInPort = row;
+            return true;
         }
-        const auto current = static_cast<int32_t>(getValue(p));
-        const auto v = static_cast<float>(flipBitForMaxValue(current, maximumOf(p), row));
-        changeParameterValue(p, &v);
-        break;
+        row -= rows;
     }
     return false;
+}
+
+int32_t AM_View_Radio::portAtPoint(const AM_Point& point)
+{
+    int32_t port = -1;
+    int32_t row = 0;
+    return portOfRow(rowAt(point), port, row) ? port : -1;
 }
 
 void AM_View_Radio::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)

@@ -309,6 +309,38 @@ TEST_F(Buttons, RadioRowsShareTheHeightWithHalfARowToSpare)
     EXPECT_FLOAT_EQ(provider.value(onOff), 1);
 }
 
+// A press on a row touches only the parameter of that row: the host hears
+// the gesture of that one, names it to its automation click, and a press
+// below the last row touches none.
+TEST_F(Buttons, ARadioPressTouchesOnlyTheParameterOfItsRow)
+{
+    auto& radio = bound<AM_View_Radio>(bits, {200, 0, 30, 100});
+    radio.connectParameterPort(1, provider.getParamInfo(onOff, false));
+    publish(bits);
+    publish(onOff);
+    struct Case
+    {
+        float y;
+        std::vector<int32_t> clicked;
+        std::vector<std::string> gestures;
+    };
+    const Case cases[] = {{70, {onOff}, {gesture(true, onOff), gesture(false, onOff)}},
+                          {10, {bits}, {gesture(true, bits), gesture(false, bits)}},
+                          {95, {}, {}}};
+    for (const Case& c : cases)
+    {
+        provider.gestures.clear();
+        provider.hostClicks.clear();
+        AM_Point at{210, c.y};
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+        EXPECT_EQ(provider.hostClicks, c.clicked) << c.y;
+        EXPECT_EQ(provider.gestures, c.gestures) << c.y;
+    }
+    EXPECT_FLOAT_EQ(provider.value(onOff), 1);
+    EXPECT_FLOAT_EQ(provider.value(bits), 1);
+}
+
 // --------------------------------------------------------- button actions
 
 // Three sixteen-bit masks make 48 rows, more than a word of state holds:
