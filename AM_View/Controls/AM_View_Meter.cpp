@@ -176,7 +176,10 @@ void AM_View_Meter::pollValue()
     const float* current = engineFloat(kValuePort);
     if (!current)
         return;
-    const float v = *current;
+    // A reading that is not a number (a patch whose level blew up) shows as
+    // the bottom of the range; compared as itself, it would differ from the
+    // last one on every tick and repaint or resend the module each time.
+    const float v = std::isnan(*current) ? minValue : *current;
     if (runningLight)
     {
         if (v == value)
@@ -458,7 +461,10 @@ void AM_View_Meter::draw(AM_Context* context)
 {
     if (!context)
         return;
-    value = value < minValue ? minValue : (value > maxValue ? maxValue : value);
+    // A value set on the port that is not a number shows as the bottom
+    // too, as the poll takes it.
+    value =
+        std::isnan(value) || value < minValue ? minValue : (value > maxValue ? maxValue : value);
     // An empty range shows nothing rather than dividing by zero.
     const float range = maxValue - minValue;
     float t = range > 0.0f ? (value - minValue) / range : 0.0f;

@@ -270,6 +270,51 @@ TEST_F(Meters, ABarFromTheMinimumGrowsWithADecibelLevel)
     }
 }
 
+// A reading that is not a number (a patch whose level blew up) shows as the
+// bottom of the range, the bar and the handle where silence puts them, and
+// while it stays the meter asks for no redraw and a module-update meter
+// sends its module's parameters no more.
+TEST_F(Meters, AReadingThatIsNotANumberShowsTheBottomAndRests)
+{
+    AM_View_Meter& m = meter(level, 0, {10, 10, 102, 42});
+    m.setColour(colour(0xFFFFFFFF), 2);
+    auto* handle = new PlacedGraphic(viewMan.get());
+    handle->setWidth(10);
+    handle->setHeight(42);
+    viewMan->addGraphic(handle);
+    m.setGraphic(handle, 2);
+    provider.setValue(level, 0.5f);
+    ASSERT_TRUE(tick(m));
+    provider.setValue(level, NAN);
+    EXPECT_TRUE(tick(m)) << "the level went";
+    EXPECT_FALSE(tick(m));
+    EXPECT_FALSE(tick(m));
+    FillContext context(200, 100);
+    m.draw(&context);
+    ASSERT_EQ(context.rects.size(), 1u);
+    EXPECT_FLOAT_EQ(context.rects[0].x, 11.0f) << "an empty bar";
+    EXPECT_FLOAT_EQ(context.rects[0].w, 0.0f);
+    ASSERT_EQ(handle->places.size(), 1u);
+    EXPECT_FLOAT_EQ(handle->places[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(handle->values[0], 0.0f);
+    provider.setValue(level, 0.5f);
+    EXPECT_TRUE(tick(m)) << "and came back";
+
+    AM_View_Meter& update = meter(steps);
+    update.setProperty("ModuleUpdate", 0, "Yes");
+    auto& shown = add<qxr_test::TestKnob>({200, 10, 20, 20});
+    shown.connectParameterPort(0, provider.getParamInfo(gain, false));
+    provider.setValue(steps, 3.0f);
+    update.timer();
+    provider.setValue(steps, NAN);
+    provider.setValue(gain, 0.8f);
+    update.timer();
+    ASSERT_FLOAT_EQ(shown.getValue(0), 0.8f) << "the change to no number is one change";
+    provider.setValue(gain, 0.2f);
+    update.timer();
+    EXPECT_FLOAT_EQ(shown.getValue(0), 0.8f) << "the module is not sent again";
+}
+
 TEST_F(Meters, AnEmptyRangeDrawsNoBarAndIsLogged)
 {
     qxr_test::LogCapture log;
