@@ -56,6 +56,20 @@ constexpr uint32_t kNotRefreshed =
     AM_ParamFlag::kInternal | AM_ParamFlag::kNotStored | AM_ParamFlag::kHidden;
 constexpr float kFallbackScale = 1.0f / 254.0f;
 
+// A running light's window edge as its script value: in two places where
+// they give the value back (the form skins have), else in five, so that a
+// chaser of eighths reads back without gaps or overlaps between its lights.
+void appendWindowLine(std::string& out, const char* control, const char* name, float v)
+{
+    char text[48];
+    AM_STD::sprintv(text, "%.2f", static_cast<double>(v));
+    float back = 0.0f;
+    if (SScanf(text, "%f", &back) != 1 || back != v)
+        AM_STD::sprintv(text, "%.5f", static_cast<double>(v));
+    AM_ScriptText::append(out, "\nPROPERTY control='%s' name='%s' id='0' value='%s'", control, name,
+                          text);
+}
+
 // The frame a filmstrip of n frames shows for v.
 int32_t frameOf(int32_t n, float v)
 {
@@ -311,10 +325,8 @@ void AM_View_Meter::outputControl(std::string* out)
         return;
     AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='RunningLight' id='0' value='Yes'",
                           n);
-    AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='runningStep' id='0' value='%.2f'", n,
-                          static_cast<double>(runningStep));
-    AM_ScriptText::append(*out, "\nPROPERTY control='%s' name='runningRange' id='0' value='%.2f'",
-                          n, static_cast<double>(runningRange));
+    appendWindowLine(*out, n, "runningStep", runningStep);
+    appendWindowLine(*out, n, "runningRange", runningRange);
 }
 
 void AM_View_Meter::setProperty(const char* name, int32_t id, const char* text)

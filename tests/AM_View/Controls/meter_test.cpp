@@ -7,6 +7,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_Meter.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/PropertyLines.h"
 #include "support/AllocationGuard.h"
 #include "support/LogCapture.h"
 
@@ -440,6 +441,30 @@ TEST_F(Meters, ScriptLinesRoundTripAndTheMenuTogglesTheFlags)
     entry.command = AM_menuCommand(1, AM_EditMenuCmd_ControlSpecific);
     EXPECT_TRUE(m.handleMenuCommand({}, AM_MenuType_EditMenu, 1, &entry));
     EXPECT_FALSE(m.isVertical());
+}
+
+// A chaser of eight lights over 0 to 1, made by copying its first light:
+// saved and read back, every light keeps its window, so that no level
+// between two windows lights none and none lights two.
+TEST_F(Meters, ARunningLightsWindowComesBackFromTheSkinAsSaved)
+{
+    AM_View_Meter& first = meter(level);
+    first.setProperty("RunningLight", 0, "Yes");
+    first.setProperty("runningStep", 0, "0");
+    first.setProperty("runningRange", 0, "0.125");
+    AM_View_Meter* light = &first;
+    for (int i = 1; i < 8; ++i)
+    {
+        AM_View_Meter& copy = meter(level);
+        light->cloned(&copy);
+        light = &copy;
+        std::string out;
+        copy.outputControl(&out);
+        AM_View_Meter& read = meter(level);
+        qxr_test::readPropertyLines(read, out);
+        EXPECT_FLOAT_EQ(read.getRunningStep(), 0.125f * static_cast<float>(i)) << "light " << i;
+        EXPECT_FLOAT_EQ(read.getRunningRange(), 0.125f) << "light " << i;
+    }
 }
 
 // The product's engine renders blocks under the audio-thread guard while
