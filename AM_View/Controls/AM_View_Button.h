@@ -183,6 +183,9 @@ public:
 
     const char* getTypeName() const override { return "Radio/Buttongroup"; }
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // The second click of a double click is one more press of its row,
+    // with the undo step every press has.
+    bool doubleClickIsPress() const override { return true; }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     // A press changes the parameter of its row alone: the host hears the
     // gesture of that one (mouseDown holds it), not of every port.

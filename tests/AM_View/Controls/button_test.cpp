@@ -309,6 +309,30 @@ TEST_F(Buttons, RadioRowsShareTheHeightWithHalfARowToSpare)
     EXPECT_FLOAT_EQ(provider.value(onOff), 1);
 }
 
+// The second click of a double click on a row flips its bit back as one
+// more press: a step of the history of its own, as the first click is.
+TEST_F(Buttons, EachClickOfADoubleClickOnARadioRowIsAStep)
+{
+    bound<AM_View_Radio>(bits, {200, 0, 30, 100});
+    publish(bits);
+    AM_Point at{210, 10};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    viewMan->handleDoubleClick(at, 0);
+    viewMan->handleMouseUp(at);
+    ASSERT_FLOAT_EQ(provider.value(bits), 0);
+    EXPECT_EQ(provider.gestures,
+              (std::vector<std::string>{gesture(true, bits), gesture(false, bits),
+                                        gesture(true, bits), gesture(false, bits)}));
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(bits), 1) << "the second click taken back";
+    viewMan->undo();
+    EXPECT_FLOAT_EQ(provider.value(bits), 0) << "then the first";
+    viewMan->redo();
+    viewMan->redo();
+    EXPECT_FLOAT_EQ(provider.value(bits), 0) << "and both redone";
+}
+
 // A press on a row touches only the parameter of that row: the host hears
 // the gesture of that one, names it to its automation click, and a press
 // below the last row touches none.
