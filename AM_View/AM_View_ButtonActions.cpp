@@ -5,6 +5,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,11 +134,21 @@ void View_ButtonActionClient::setButtonActionProperty(const char* name, int32_t,
             text.c_str());
         return;
     }
-    const std::string providerName = text.substr(0, std::min(at, kNameChars));
+    std::string providerName = text.substr(0, std::min(at, kNameChars));
     const std::string actionName = text.substr(at + 2).substr(0, kNameChars);
     AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
-    auto* control =
-        root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(providerName.c_str())) : nullptr;
+    const auto find = [root](const std::string& wanted) {
+        return root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(wanted.c_str())) : nullptr;
+    };
+    AM_ViewControl* control = find(providerName);
+    // A control's name may be one character longer than the cut one (the
+    // writer writes it whole): without a control of the cut name, the
+    // name as written finds it.
+    if (!control && at > kNameChars && at < static_cast<size_t>(AM_GuiObject::kNameBytes))
+    {
+        providerName = text.substr(0, at);
+        control = find(providerName);
+    }
     if (!control)
     {
         AM_STD::log("Okay.. provider control with name %s totally not found..",
@@ -177,12 +188,14 @@ void writeButtonActions(View_ButtonActionClient* client, std::string* out)
             AM_STD::log("provider: %s", actionName.c_str());
             continue;
         }
+        // The names as the skin's other lines write them (the provider's
+        // own line among them), so that the reader finds the same names.
         *out += "\nPROPERTY control='";
-        *out += client->getClientName();
+        *out += AM_STD::quotableText(client->getClientName());
         *out += "' name='buttonAction' id='0' value='";
-        *out += providerName;
+        *out += AM_STD::quotableText(providerName);
         *out += kDelimiter;
-        *out += actionName;
+        *out += AM_STD::quotableText(actionName.c_str());
         *out += "'";
     }
 }

@@ -141,6 +141,38 @@ TEST_F(ButtonSkinEdits, ADoubleClickInTheSkinEditorChangesNoParameter)
     EXPECT_EQ(viewMan().getUndoHistory(), nullptr);
 }
 
+// A button's action binding names its provider as the saved skin names it:
+// a provider renamed to the longest name a control takes, or to one with a
+// "//" (which the skin writes as "/"), is found again when the saved skin
+// is read back.
+TEST_F(ButtonSkinEdits, AnActionBindingComesBackFromTheSavedSkin)
+{
+    struct Case
+    {
+        const char* name;
+        const char* saved;
+    };
+    std::string previous = "Status";
+    for (const Case& c :
+         {Case{"Status line of the whole plugin", "Status line of the whole plugin"},
+          Case{"Status//Main", "Status/Main"}})
+    {
+        SCOPED_TRACE(c.name);
+        control(previous.c_str()).renameTo(c.name, previous.c_str());
+        ASSERT_STREQ(control(c.name).getName(), c.name);
+        previous = c.name;
+        const std::string saved = written();
+        AM_ViewMan& reader = *open().viewMan;
+        reader.setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
+        reader.setUpTopControl({0, 0, 1200, 600});
+        reader.parseSetup(saved.c_str(), static_cast<int32_t>(saved.size()), true);
+        auto* press = dynamic_cast<AM_View_Button*>(reader.getEditRoot()->findDescendant("Press"));
+        ASSERT_NE(press, nullptr);
+        ASSERT_EQ(press->getBoundActions().size(), 1u) << saved;
+        EXPECT_STREQ(press->getBoundActions()[0]->getProvider()->getProviderName(), c.saved);
+    }
+}
+
 // A deleted control lives on in the history until its step falls out of
 // it; then it goes for good. A button that showed it as its pane, followed
 // it as its master or ran its actions lets go of it, and is still drawn,
