@@ -111,12 +111,28 @@ void AM_View_Button::setParameterValue(int32_t i, const void* newValue)
 
 void AM_View_Button::updateValueString(int32_t i, const void* shown)
 {
-    // A formatter without value texts writes the text as for every control.
-    const Port* port = getPort(kValuePort);
-    if (i == kValuePort && shown && !(port && port->formatter && !valueTexts))
+    // A formatter that writes the value writes the text as for every control.
+    if (i == kValuePort && shown && !formatterWritesValue())
         postValueInfoOf(*static_cast<const float*>(shown));
     else
         AM_ViewControl::updateValueString(i, shown);
+}
+
+bool AM_View_Button::formatterWritesValue()
+{
+    const Port* port = getPort(kValuePort);
+    if (!port || !port->formatter)
+        return false;
+    // A formatter chosen for the port (in the edit menu after the port was
+    // connected, too) writes the value, as it does when the saved skin is
+    // read back: the value texts are those of "generic".
+    if (std::strcmp(port->formatter->getName(), "generic") != 0)
+        return true;
+    // "generic" chosen again: the texts come back as connecting builds them.
+    if (!valueTexts)
+        if (const ParamInfo* parameter = getParamInfo(kValuePort))
+            valueTexts = AM_View_ControlMenus::buildValueTexts(this, *parameter, valueTextCount);
+    return !valueTexts;
 }
 
 void AM_View_Button::sendValue(int32_t port, float v)
@@ -139,11 +155,9 @@ void AM_View_Button::postValueInfo()
 
 void AM_View_Button::postValueInfoOf(float shown)
 {
-    const Port* port = getPort(kValuePort);
     const ParamInfo* parameter = getParamInfo(kValuePort);
     AM_ViewMan* viewMan = getViewMan();
-    if ((port && port->formatter && !valueTexts) || !parameter || !viewMan ||
-        !viewMan->getValueHint(0))
+    if (formatterWritesValue() || !parameter || !viewMan || !viewMan->getValueHint(0))
         return;
     const char* text = nullptr;
     const auto index = static_cast<int32_t>(shown - parameter->minValue);

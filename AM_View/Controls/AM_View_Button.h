@@ -137,6 +137,9 @@ public:
     void setPressHandler(AM_View_MouseDelegate* handler) { pressHandler = handler; }
 
 private:
+    // Whether port 0's formatter writes the value hint's text rather than
+    // the value texts; brings the value texts back for "generic".
+    bool formatterWritesValue();
     void copySettingsTo(AM_View_Button& copy);
     // Takes the copy the clone made of the pane or of an action provider
     // this copy's original names, when it was copied together with this

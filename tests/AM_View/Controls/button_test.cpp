@@ -279,6 +279,47 @@ TEST_F(Buttons, TheWebCommandOpensTheWebMenuWhoseEntriesOpenOnlyTheirAddresses)
     EXPECT_EQ(opened.size(), 2u);
 }
 
+// A press shows its value as the formatter chosen in the edit menu writes
+// it, as it does once the saved skin is read back, not in the parameter's
+// value names; undoing the choice, or choosing "generic" on a button read
+// with another formatter, gives the names back.
+TEST_F(Buttons, APressShowsItsValueAsTheFormatterChosenInTheMenuWritesIt)
+{
+    provider.setValueNames(onOff, {"Down", "Up"});
+    AM_View_Button& b = button(onOff);
+    const auto pressed = [&]
+    {
+        AM_Point at{12, 12};
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+        return std::string(viewMan->getValueHint(0)->valueText);
+    };
+    ASSERT_EQ(pressed(), "Up");
+    ASSERT_EQ(pressed(), "Down");
+    b.buildContextMenu({}, true);
+    const AM_MenuEntry* chosen = menus().entry("bipolarUnipolar");
+    ASSERT_NE(chosen, nullptr);
+    choose(b, AM_MenuType_EditMenu, chosen);
+    EXPECT_EQ(pressed(), "Unipolar");
+    viewMan->undo();
+    viewMan->undo();
+    EXPECT_EQ(pressed(), "Up") << "the choice undone";
+
+    // Read from a skin with that formatter, "generic" chosen gives the
+    // names as a skin saved with it does.
+    AM_View_Button& read = add<AM_View_Button>({60, 10, 26, 12});
+    read.setEditMode(false);
+    read.getPort(0)->formatter = viewMan->findValueToStringObject("bipolarUnipolar");
+    read.connectParameterPort(0, provider.getParamInfo(onOff, false));
+    read.buildContextMenu({}, true);
+    choose(read, AM_MenuType_EditMenu, menus().entry("generic"));
+    AM_Point at{62, 12};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    EXPECT_FLOAT_EQ(provider.value(onOff), 0);
+    EXPECT_EQ(std::string(viewMan->getValueHint(0)->valueText), "Down");
+}
+
 // ------------------------------------------------------------ radio group
 
 TEST_F(Buttons, RadioRowsFlipTheBitsOfTheMaximum)
