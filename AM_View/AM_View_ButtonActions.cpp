@@ -91,11 +91,17 @@ bool View_ButtonActionClient::isBound(const View_ButtonAction* action) const
 
 void View_ButtonActionClient::toggleAction(View_ButtonAction* action)
 {
-    const auto found = std::find(boundActions.begin(), boundActions.end(), action);
-    if (found != boundActions.end())
-        unbind(found);
-    else if (action)
+    // An action bound more than once (two lines of a skin) is shown ticked
+    // once: unbinding it takes every binding, or it would stay ticked.
+    if (!isBound(action))
+    {
         addAction(action);
+        return;
+    }
+    for (auto found = std::find(boundActions.begin(), boundActions.end(), action);
+         found != boundActions.end();
+         found = std::find(boundActions.begin(), boundActions.end(), action))
+        unbind(found);
 }
 
 void View_ButtonActionClient::bindActions(const std::vector<View_ButtonAction*>& actions)

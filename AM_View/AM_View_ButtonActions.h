@@ -83,7 +83,8 @@ public:
     virtual ~View_ButtonActionClient();
     virtual const char* getClientName() const = 0;
     virtual void addAction(View_ButtonAction* action);
-    // Binds a bound action off, an unbound one on at the end of the list.
+    // Binds a bound action off (every binding of it), an unbound one on at
+    // the end of the list.
     void toggleAction(View_ButtonAction* action);
     bool isBound(const View_ButtonAction* action) const;
     // Binds exactly these actions, in this order (the skin editor's undo).

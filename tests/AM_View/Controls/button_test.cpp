@@ -533,4 +533,26 @@ TEST_F(Buttons, TheActionsMenuListsEveryProviderAndTogglesTheBinding)
     EXPECT_EQ(b.getBoundActions(), std::vector<View_ButtonAction*>{next});
 }
 
+// A button bound twice to an action (two lines of its skin) shows it ticked:
+// choosing the ticked item unbinds it, so that it is no longer ticked and
+// no longer runs; undo binds it twice again.
+TEST_F(Buttons, ChoosingATickedActionUnbindsEveryBindingOfIt)
+{
+    auto& table = add<ActionPane>({300, 0, 50, 50});
+    table.setName("T1");
+    CountingAction* next = table.publish("next Page");
+    AM_View_Button& b = button(onOff);
+    b.setProperty("buttonAction", 0, "T1->next Page");
+    b.setProperty("buttonAction", 0, "T1->next Page");
+    b.buildContextMenu({}, true);
+    choose(b, AM_MenuType_EditMenu, menus().entry("T1:next Page"));
+    EXPECT_TRUE(b.getBoundActions().empty());
+    b.buildContextMenu({}, true);
+    EXPECT_EQ(menus().entry("T1:next Page")->flags & 0x60000u, 0u) << "not ticked";
+    press(b);
+    EXPECT_EQ(next->count, 0);
+    viewMan->undo();
+    EXPECT_EQ(b.getBoundActions(), (std::vector<View_ButtonAction*>{next, next}));
+}
+
 } // namespace
