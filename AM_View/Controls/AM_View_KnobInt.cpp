@@ -68,12 +68,21 @@ void AM_View_KnobInt::receiveMessage(AM_Object* sender, uint32_t message, uint32
 
 void AM_View_KnobInt::connectParameterPort(int32_t i, ParamInfo* parameter)
 {
-    if (i == kValuePort && parameter && parameter->type == AM_ParamType::kInteger)
+    const PortDefinition* definition = getPortDefinition(i);
+    if (i == kValuePort && parameter && definition && definition->accepts(parameter->type))
     {
+        // A meta parameter turns in whole steps over its own range as an
+        // integer one does: without its range the switch would stop at 0
+        // (half a macro's range) and reset it to 50. Only an integer
+        // parameter names its values; a meta one bound in place of one
+        // keeps none of its names.
         minimum = static_cast<int32_t>(parameter->minValue);
         maximum = static_cast<int32_t>(parameter->maxValue);
         defaultValue = static_cast<int32_t>(parameter->defaultValue);
-        valueTexts = AM_View_ControlMenus::buildValueTexts(this, *parameter, valueTextCount);
+        valueTextCount = 0;
+        valueTexts = parameter->type == AM_ParamType::kInteger
+                         ? AM_View_ControlMenus::buildValueTexts(this, *parameter, valueTextCount)
+                         : nullptr;
     }
     AM_ViewControl::connectParameterPort(i, parameter);
 }

@@ -1,7 +1,7 @@
 // The rotary switch over a fake engine: travel per step, the whole range in
 // one travel, the wheel, the value menu with hidden texts and its limit, the
 // graphic's part of the turn, the value label that follows every change,
-// and the script lines.
+// the range of a meta parameter and the script lines.
 #include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/MenuRig.h"
@@ -27,6 +27,7 @@ protected:
         wave = id(provider.addParameter(module, "Wave", AM_ParamType::kInteger, 0, 4, 0));
         slots38 = id(provider.addParameter(module, "Slot", AM_ParamType::kInteger, 0, 39, 0));
         slots40 = id(provider.addParameter(module, "Bank", AM_ParamType::kInteger, 0, 40, 0));
+        macro = id(provider.addParameter(module, "Macro", AM_ParamType::kMeta, -100, 100, 0));
         provider.setValueNames(wave, {"Saw", "#hidden", "Square", "Sine", "Noise"});
         openMenus();
     }
@@ -53,6 +54,7 @@ protected:
     int32_t wave = 0;
     int32_t slots38 = 0;
     int32_t slots40 = 0;
+    int32_t macro = 0;
 };
 
 TEST_F(RotarySwitches, EachStepTakesItsTravel)
@@ -87,6 +89,33 @@ TEST_F(RotarySwitches, WithoutConstantStepsTheWholeRangeTakesOneTravel)
     EXPECT_FLOAT_EQ(provider.value(wave), 4) << "clamped";
     k.mouseWheel(-1, 0);
     EXPECT_FLOAT_EQ(provider.value(wave), 3);
+}
+
+// A meta parameter (a macro of -100 to 100, default 0) turns over its own
+// range: below 0 too, and a double click resets it to its default. Bound
+// in place of a named integer parameter, it shows numbers, not the names.
+TEST_F(RotarySwitches, AMetaParameterTurnsOverItsOwnRangeAndResetsToItsDefault)
+{
+    AM_View_KnobInt& k = knob(macro);
+    k.setSteps(1, 20);
+    set(macro, -50);
+    EXPECT_EQ(k.getSwitchValue(), -50);
+    EXPECT_FLOAT_EQ(k.graphicValue(), 0.25f);
+    dragUp(k, -40);
+    EXPECT_FLOAT_EQ(provider.value(macro), -52.0f) << "two steps down from -50";
+    set(macro, 100);
+    k.mouseWheel(-1, 0);
+    viewMan->endUndo();
+    EXPECT_FLOAT_EQ(provider.value(macro), 99.0f);
+    viewMan->handleDoubleClick({114, 114}, 0);
+    viewMan->handleMouseUp({114, 114});
+    EXPECT_FLOAT_EQ(provider.value(macro), 0.0f) << "the default";
+
+    AM_View_KnobInt& rebound = bound<AM_View_KnobInt>(wave, {200, 100, 28, 28});
+    rebound.connectParameterPort(AM_View_KnobInt::kValuePort, provider.getParamInfo(macro, false));
+    set(macro, 2);
+    rebound.mouseEnter({}, {214, 114});
+    EXPECT_STREQ(viewMan->getValueHint(0)->valueText, "2") << "not the name of Wave's 2";
 }
 
 TEST_F(RotarySwitches, TheMenuListsValuesBelowFortyButNotHiddenOnes)
