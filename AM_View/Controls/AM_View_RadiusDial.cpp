@@ -171,7 +171,12 @@ void AM_View_RadiusDial::mouseDrag(const AM_Point& point, uint32_t modifiers)
         float r =
             reach > 0.0f ? radiusMaximum * std::sqrt(dx * dx + dy * dy) / reach : radiusMaximum;
         r = r > radiusMaximum ? radiusMaximum : r;
-        const float a = wrapAngle(-angleMaximum * (std::atan2(dx, dy) / kTwoPi - 0.125f));
+        // At the dial's centre the ball points nowhere: the angle stays as
+        // it is (the direction of no distance would turn it to an eighth of
+        // its range, so a click on a centred ball changed the angle).
+        const float a = dx == 0.0f && dy == 0.0f
+                            ? angle
+                            : wrapAngle(-angleMaximum * (std::atan2(dx, dy) / kTwoPi - 0.125f));
         changeParameterValue(kAnglePort, &a);
         changeParameterValue(kRadiusPort, &r);
         return;

@@ -1,7 +1,7 @@
 // The record knob and the radius dial over a fake engine: the record
 // knob's wheel steps, Alt-recording into step parameters with wrapping
 // counters and the checked targets, its script line; the dial's wheel
-// steps, wrapping angle drags, ball drags past the edge, meter thresholds
+// steps, wrapping angle drags, ball drags past the edge and to the centre, meter thresholds
 // and its indifference to the wheel.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_RadiusDial.h"
@@ -275,6 +275,28 @@ TEST_F(RadiusDials, DraggingTheBallPastTheEdgeKeepsTheRadiusAtItsMaximum)
     const AM_Rect at = d.placed(135.0f, 100.0f, 8, 8);
     EXPECT_NEAR(at.x, 56.0f, 1e-4);
     EXPECT_NEAR(at.y, 28.0f, 1e-4);
+}
+
+// A ball at the centre has no direction: a click on it, or a drag that
+// brings it back there, keeps the angle it had.
+TEST_F(RadiusDials, ABallAtTheCentreKeepsItsAngle)
+{
+    provider.setValue(angle, 90);
+    provider.setValue(radius, 0);
+    AM_View_RadiusDial& d = dial();
+    auto* ball = new SizedGraphic(viewMan.get(), 8);
+    viewMan->addGraphic(ball);
+    d.setGraphic(ball, 1);
+    ASSERT_TRUE(d.mouseDown({32, 32}, 0));
+    d.mouseUp({32, 32}, 0);
+    EXPECT_FLOAT_EQ(provider.value(angle), 90.0f) << "a click";
+    EXPECT_FLOAT_EQ(provider.value(radius), 0.0f);
+    ASSERT_TRUE(d.mouseDown({32, 32}, 0));
+    d.mouseDrag({32, 60}, 0); // straight down
+    EXPECT_NEAR(provider.value(angle), 225.0f, 0.01f);
+    d.mouseUp({32, 32}, 0); // back to the centre
+    EXPECT_NEAR(provider.value(angle), 225.0f, 0.01f);
+    EXPECT_FLOAT_EQ(provider.value(radius), 0.0f);
 }
 
 TEST_F(RadiusDials, TheMeterMovesOnlyBeyondItsThresholds)
