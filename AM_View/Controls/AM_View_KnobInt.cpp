@@ -192,7 +192,8 @@ bool AM_View_KnobInt::mouseDown(const AM_Point& point, uint32_t modifiers)
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan)
         return false;
-    if ((modifiers & kSecondary) != 0)
+    menuPress = (modifiers & kSecondary) != 0 ? 1 : 0;
+    if (menuPress)
     {
         viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
         if (getParamInfo(kValuePort) && maximum - minimum < kMenuRange)
@@ -219,6 +220,8 @@ bool AM_View_KnobInt::mouseDown(const AM_Point& point, uint32_t modifiers)
 
 void AM_View_KnobInt::mouseDrag(const AM_Point& point, uint32_t)
 {
+    if (menuPress)
+        return;
     lastPoint = point;
     send(dragValue(point.y));
 }
@@ -226,6 +229,7 @@ void AM_View_KnobInt::mouseDrag(const AM_Point& point, uint32_t)
 void AM_View_KnobInt::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     AM_ViewControl::mouseUp(point, modifiers);
+    menuPress = 0;
     gestures.release(*this);
 }
 
@@ -235,7 +239,7 @@ void AM_View_KnobInt::mouseWheel(int32_t delta, uint32_t)
     const ParamInfo* parameter = getParamInfo(kValuePort);
     recordParameterUndo(parameter, true);
     const int32_t d = delta > 0 ? 1 : -1;
-    if (!dragging)
+    if (!dragging || menuPress)
     {
         // Past an end the switch stays: nothing goes to the engine or the
         // host.

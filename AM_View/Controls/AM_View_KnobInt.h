@@ -106,5 +106,9 @@ private:
     int32_t stepSize = 40;
     float angleValue1 = 0.0f;
     float angleValueN = 100.0f;
+    // The press opened the menu: the drag and wheel events until its
+    // release (or the release a later press sends for it, when the popup
+    // took the pointer) turn nothing from the last press's point.
+    uint8_t menuPress = 0;
     AM_PortGestures gestures;
 };
