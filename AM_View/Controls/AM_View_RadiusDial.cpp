@@ -170,7 +170,10 @@ void AM_View_RadiusDial::mouseDrag(const AM_Point& point, uint32_t modifiers)
         const float reach = (bounds.w - ball->getWidth()) * 0.5f;
         float r =
             reach > 0.0f ? radiusMaximum * std::sqrt(dx * dx + dy * dy) / reach : radiusMaximum;
-        r = r > radiusMaximum ? radiusMaximum : r;
+        // Nearer the centre than the radius's minimum the engine keeps the
+        // minimum: the ball stops on that ring rather than show a radius
+        // the engine does not play.
+        r = r > radiusMaximum ? radiusMaximum : (r < radiusMinimum ? radiusMinimum : r);
         // At the dial's centre the ball points nowhere: the angle stays as
         // it is (the direction of no distance would turn it to an eighth of
         // its range, so a click on a centred ball changed the angle).

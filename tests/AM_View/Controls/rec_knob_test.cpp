@@ -299,6 +299,26 @@ TEST_F(RadiusDials, ABallAtTheCentreKeepsItsAngle)
     EXPECT_FLOAT_EQ(provider.value(radius), 0.0f);
 }
 
+// A radius whose minimum lies above 0 stops the ball on the minimum's ring:
+// the dial shows the radius the engine keeps.
+TEST_F(RadiusDials, ABallDraggedInsideTheRadiusMinimumStopsAtTheMinimum)
+{
+    ParamInfo* narrow = provider.getParamInfo(radius, false);
+    narrow->minValue = 20;
+    provider.setValue(radius, 50);
+    AM_View_RadiusDial& d = dial();
+    auto* ball = new SizedGraphic(viewMan.get(), 8);
+    viewMan->addGraphic(ball);
+    d.setGraphic(ball, 1);
+    const AM_Rect at = d.placed(0, 50, 8, 8); // up and to the left
+    AM_Point press{at.x + 4, at.y + 4};
+    viewMan->handleMouseDown(press, 0);
+    viewMan->handleMouseDrag({32, 32}); // the centre
+    viewMan->handleMouseUp({32, 32});
+    EXPECT_FLOAT_EQ(provider.value(radius), 20.0f);
+    EXPECT_FLOAT_EQ(d.getRadius(), 20.0f) << "the ball shows the engine's radius";
+}
+
 TEST_F(RadiusDials, TheMeterMovesOnlyBeyondItsThresholds)
 {
     AM_View_RadiusDial& d = dial();
