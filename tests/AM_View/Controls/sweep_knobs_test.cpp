@@ -31,7 +31,7 @@ namespace
 
 const char* const kTypes[] = {"Knob",          "Rotary Switch",     "Rec_Knob",    "ControlLink",
                               "Slider",        "RangeSlider",       "StateButton", "Hotspot",
-                              "Button On-Off", "Radio/Buttongroup", "FaderBox16"};
+                              "Button On-Off", "Radio/Buttongroup", "FaderBox16",  "RadiusDial"};
 using qxr_test::kDegenerateBounds;
 using qxr_test::ownLines;
 
@@ -198,12 +198,13 @@ TEST_F(SweepKnobs, ADragFramesItsParameterAloneAndUndoAndTheHostReachIt)
         AM_Point to;
     };
     // Points in a 60 x 60 control at (100, 100): the knob family turns by
-    // an upward drag, the sliders and the fader box follow the pointer.
+    // an upward drag, the sliders and the fader box follow the pointer, the
+    // radius dial (without a ball) turns its angle.
     const Row rows[] = {
         {"Knob", {130, 130}, {130, 90}},           {"Rotary Switch", {130, 130}, {130, 60}},
         {"Rec_Knob", {130, 130}, {130, 90}},       {"Slider", {130, 150}, {130, 110}},
         {"Button On-Off", {130, 130}, {130, 130}}, {"Radio/Buttongroup", {130, 110}, {130, 110}},
-        {"FaderBox16", {103, 150}, {103, 110}}};
+        {"FaderBox16", {103, 150}, {103, 110}},    {"RadiusDial", {105, 150}, {105, 110}}};
     for (const float scale : {1.0f, 0.7f, 2.0f})
         for (const Row& row : rows)
         {
