@@ -85,6 +85,11 @@ void AM_View_KnobInt::connectParameterPort(int32_t i, ParamInfo* parameter)
                          : nullptr;
     }
     AM_ViewControl::connectParameterPort(i, parameter);
+    // The base names the parameter on the caption, which for a switch is
+    // its value label: a port bound anew (another module's parameter, an
+    // undo of that) shows its value there again, not the parameter's name.
+    if (i == kValuePort && parameter && getParamInfo(kValuePort) == parameter)
+        showValueText();
 }
 
 void AM_View_KnobInt::setParameterValue(int32_t i, const void* newValue)

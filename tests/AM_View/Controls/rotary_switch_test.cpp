@@ -28,6 +28,10 @@ protected:
         slots38 = id(provider.addParameter(module, "Slot", AM_ParamType::kInteger, 0, 39, 0));
         slots40 = id(provider.addParameter(module, "Bank", AM_ParamType::kInteger, 0, 40, 0));
         macro = id(provider.addParameter(module, "Macro", AM_ParamType::kMeta, -100, 100, 0));
+        secondModule = provider.addModule("Osc2");
+        otherWave =
+            id(provider.addParameter(secondModule, "Wave", AM_ParamType::kInteger, 0, 4, 0));
+        provider.setValueNames(otherWave, {"Sine", "Saw", "Noise", "Square", "Pulse"});
         provider.setValueNames(wave, {"Saw", "#hidden", "Square", "Sine", "Noise"});
         openMenus();
     }
@@ -55,6 +59,8 @@ protected:
     int32_t slots38 = 0;
     int32_t slots40 = 0;
     int32_t macro = 0;
+    int32_t secondModule = 0;
+    int32_t otherWave = 0;
 };
 
 TEST_F(RotarySwitches, EachStepTakesItsTravel)
@@ -160,6 +166,24 @@ TEST_F(RotarySwitches, ItsLabelShowsTheValueAfterEveryChangeFromTheEditorOrTheHo
     EXPECT_STREQ(label->getText(), "Noise") << "a change from the host";
     k.mouseWheel(-1, 0);
     EXPECT_STREQ(label->getText(), "Sine") << "the wheel";
+}
+
+// Bound to another module's parameter (the skin editor's reassignment of a
+// panel's controls), the switch's value label shows that parameter's value,
+// not its name.
+TEST_F(RotarySwitches, ItsLabelShowsTheValueOfAParameterItIsBoundTo)
+{
+    AM_View_KnobInt& k = knob(wave);
+    auto* label = new AM_View_Label(viewMan.get(), {0, 30, 48, 12});
+    k.addChild(label, kAllLayers, true);
+    set(wave, 2);
+    set(otherWave, 2);
+    ASSERT_STREQ(label->getText(), "Square");
+    k.reconnectPorts(static_cast<uint32_t>(secondModule), false);
+    ASSERT_EQ(k.getParamInfo(AM_View_KnobInt::kValuePort), provider.getParamInfo(otherWave, false));
+    EXPECT_STREQ(label->getText(), "Noise");
+    k.connectParameterPort(AM_View_KnobInt::kValuePort, provider.getParamInfo(wave, false));
+    EXPECT_STREQ(label->getText(), "Square");
 }
 
 // The header names the value the switch shows after the host changes it, as
