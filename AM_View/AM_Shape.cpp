@@ -44,7 +44,7 @@ int32_t descriptorsOf(AM_Graphic& shape, Descriptors& list)
 int roundRectPoints(AM_Point* out, const AM_Rect& r, float radius)
 {
     const float x = r.x, y = r.y, w = r.w, h = r.h;
-    if (!(radius >= 2.0f))
+    if (!(radius >= AM_ShapeKind::kMinRoundedRadius))
     {
         out[0] = {x, y};
         out[1] = {x, y + h};

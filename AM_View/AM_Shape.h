@@ -20,6 +20,8 @@ constexpr int kColourSlots = 16;
 // The value-display record the own-parameter kinds report their changes
 // in, for the status line.
 constexpr int kStatusRecord = 1;
+// The smallest corner radius roundRectPoints rounds.
+constexpr float kMinRoundedRadius = 2.0f;
 } // namespace AM_ShapeKind
 
 // The outline of a rectangle with rounded corners, clockwise from the top

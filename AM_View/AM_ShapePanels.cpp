@@ -176,7 +176,11 @@ void AM_CaptionRect::paint(AM_Context* context, const AM_Rect& r, float, float, 
     const AM_PanelMetrics m = AM_panelMetrics(border, radius, r.w, r.h);
     AM_Colour* body = fillOverride ? fillOverride : colours[0];
     AM_Colour* band = secondOverride ? secondOverride : colours[1];
-    if (AM_math::saturatedInt(m.cornerRadius) >= 1)
+    // The band, the body and the two-tone border follow the clockwise
+    // rounded outline, which an inset corner radius below 2 does not have
+    // (its outline is the four corners): such a panel is drawn square.
+    const float inset = m.cornerRadius - m.borderWidth / 2.0f;
+    if (AM_math::saturatedInt(m.cornerRadius) >= 1 && inset >= AM_ShapeKind::kMinRoundedRadius)
         paintRounded(context, r, m, body, band);
     else
         paintSquare(context, r, m, body, band);

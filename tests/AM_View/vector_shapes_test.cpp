@@ -502,3 +502,40 @@ TEST(PanelShapes, TheCaptionBandEndsBelowTheTopCorners)
 }
 
 } // namespace
+
+// A captioned rect paints its band at the top and its body below it, both
+// within its rectangle, at every corner radius: also where the inset corner
+// radius is too small for rounded corners (they are then drawn square).
+TEST(PanelShapes, TheCaptionBandAndBodyStayInTheirPlaces)
+{
+    struct Case
+    {
+        const char* what;
+        float radius, border;
+        int bandY, bodyY; // a row of the band and one of the body, at x = 50
+    };
+    const Case cases[] = {
+        {"inset corner radius 0.75", 0.02f, 0.1f, 8, 30},
+        {"inset corner radius 1", 0.01f, 0.0f, 8, 30},
+    };
+    AM_ViewMan viewMan;
+    auto* body = new AM_Colour(&viewMan, "Body", 0x303030FFu);
+    auto* band = new AM_Colour(&viewMan, "Band", 0x8080C0FFu);
+    viewMan.addColour(body);
+    viewMan.addColour(band);
+    const std::vector<int> bodyBytes{0x30, 0x30, 0x30, 0xFF};
+    const std::vector<int> bandBytes{0xC0, 0x80, 0x80, 0xFF};
+    for (const Case& c : cases)
+    {
+        AM_CaptionRect caption(&viewMan, 0);
+        caption.setColour(0, body);
+        caption.setColour(1, band);
+        caption.radius = c.radius;
+        caption.border = c.border;
+        ShapeRecorder context(110, 60);
+        caption.paint(&context, {0, 0, 100, 50}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+        EXPECT_EQ(context.at(50, c.bandY), bandBytes) << c.what;
+        EXPECT_EQ(context.at(50, c.bodyY), bodyBytes) << c.what;
+        EXPECT_TRUE(context.zeroOutside([](int x, int y) { return x < 100 && y < 50; })) << c.what;
+    }
+}
