@@ -192,8 +192,11 @@ void AM_CaptionRect::paintRounded(AM_Context* context, const AM_Rect& r, const A
     const float R = m.borderWidth;
     const float inner = m.cornerRadius - R / 2.0f;
     const AM_Rect panel = insetBy(r, R / 2.0f);
-    // The band's depth below the end of the top corners.
-    const float C = std::max(1.0f, std::min(r.h - inner, caption - inner));
+    // The band's depth below the end of the top corners; a caption deeper
+    // than the panel ends where the bottom corners begin, so that band and
+    // body stay within the panel.
+    const float C = std::min(std::max(1.0f, std::min(r.h - inner, caption - inner)),
+                             std::max(0.0f, panel.h - 2.0f * inner));
     AM_Point o[kOutlinePoints];
     const int n = roundRectPoints(o, panel, inner);
     const int half = n / 2;

@@ -505,18 +505,22 @@ TEST(PanelShapes, TheCaptionBandEndsBelowTheTopCorners)
 
 // A captioned rect paints its band at the top and its body below it, both
 // within its rectangle, at every corner radius: also where the inset corner
-// radius is too small for rounded corners (they are then drawn square).
+// radius is too small for rounded corners (they are then drawn square), and
+// with a caption deeper than the panel (the band then ends where the bottom
+// corners begin).
 TEST(PanelShapes, TheCaptionBandAndBodyStayInTheirPlaces)
 {
     struct Case
     {
         const char* what;
-        float radius, border;
+        float radius, border, caption;
         int bandY, bodyY; // a row of the band and one of the body, at x = 50
     };
     const Case cases[] = {
-        {"inset corner radius 0.75", 0.02f, 0.1f, 8, 30},
-        {"inset corner radius 1", 0.01f, 0.0f, 8, 30},
+        {"inset corner radius 0.75", 0.02f, 0.1f, 12.0f, 8, 30},
+        {"inset corner radius 1", 0.01f, 0.0f, 12.0f, 8, 30},
+        // R = 25 and B = 25: the panel (12.5, 12.5, 75, 25) is all corners.
+        {"caption deeper than the panel", 1.0f, 1.0f, 100.0f, 18, 32},
     };
     AM_ViewMan viewMan;
     auto* body = new AM_Colour(&viewMan, "Body", 0x303030FFu);
@@ -525,6 +529,14 @@ TEST(PanelShapes, TheCaptionBandAndBodyStayInTheirPlaces)
     viewMan.addColour(band);
     const std::vector<int> bodyBytes{0x30, 0x30, 0x30, 0xFF};
     const std::vector<int> bandBytes{0xC0, 0x80, 0x80, 0xFF};
+    // Within the rounding of the fill's coverage sums.
+    const auto near = [](const std::vector<int>& a, const std::vector<int>& b)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            if (std::abs(a[i] - b[i]) > 1)
+                return false;
+        return true;
+    };
     for (const Case& c : cases)
     {
         AM_CaptionRect caption(&viewMan, 0);
@@ -532,10 +544,11 @@ TEST(PanelShapes, TheCaptionBandAndBodyStayInTheirPlaces)
         caption.setColour(1, band);
         caption.radius = c.radius;
         caption.border = c.border;
+        caption.caption = c.caption;
         ShapeRecorder context(110, 60);
         caption.paint(&context, {0, 0, 100, 50}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
-        EXPECT_EQ(context.at(50, c.bandY), bandBytes) << c.what;
-        EXPECT_EQ(context.at(50, c.bodyY), bodyBytes) << c.what;
+        EXPECT_TRUE(near(context.at(50, c.bandY), bandBytes)) << c.what;
+        EXPECT_TRUE(near(context.at(50, c.bodyY), bodyBytes)) << c.what;
         EXPECT_TRUE(context.zeroOutside([](int x, int y) { return x < 100 && y < 50; })) << c.what;
     }
 }
