@@ -264,6 +264,46 @@ int AM_Shape::buildOutline(AM_Point*, const AM_Rect&, float, float, int)
     return 0;
 }
 
+std::vector<float*> AM_Shape::parameterFields()
+{
+    std::vector<float*> fields;
+    const std::vector<Parameter> own = ownParameters();
+    if (!own.empty())
+    {
+        for (const Parameter& p : own)
+            fields.push_back(p.field);
+        return fields;
+    }
+    Descriptors list;
+    const int32_t count = descriptorsOf(*this, list);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const AM_View_Property& d = list[static_cast<size_t>(i)];
+        if (d.type == AM_PropertyType::kFloat && d.value)
+            fields.push_back(static_cast<float*>(d.value));
+    }
+    return fields;
+}
+
+AM_Shape::State AM_Shape::getState()
+{
+    State state;
+    for (const float* field : parameterFields())
+        state.parameters.push_back(*field);
+    std::copy(std::begin(colours), std::end(colours), state.colours.begin());
+    return state;
+}
+
+void AM_Shape::setState(const State& state)
+{
+    const std::vector<float*> fields = parameterFields();
+    if (fields.size() == state.parameters.size())
+        for (size_t i = 0; i < fields.size(); ++i)
+            *fields[i] = state.parameters[i];
+    std::copy(state.colours.begin(), state.colours.end(), std::begin(colours));
+    askRedraw();
+}
+
 AM_ShapePaints::AM_ShapePaints(AM_Context* target, float opacity) : context(target), alpha(opacity)
 {
 }

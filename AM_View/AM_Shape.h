@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_Graphic.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,16 @@ int roundRectPoints(AM_Point* out, const AM_Rect& r, float radius);
 class AM_Shape : public AM_Graphic
 {
 public:
+    // The numbers and colours the shape is drawn from: the fields of its
+    // parameters in parameter order and its colour slots. An undo step of a
+    // shape edit keeps the state from before and the one from after.
+    struct State
+    {
+        std::vector<float> parameters;
+        std::array<AM_Colour*, AM_ShapeKind::kColourSlots> colours{};
+        bool operator==(const State&) const = default;
+    };
+
     // "Shape %d", 256 × 256, kind code 2, all colour slots empty.
     AM_Shape(AM_ViewMan* owner, int32_t scriptId);
 
@@ -65,6 +76,11 @@ public:
     // the number of points, 0 without an outline.
     virtual int buildOutline(AM_Point* out, const AM_Rect& r, float value, float angle,
                              int maxPoints);
+
+    State getState();
+    // Takes the state's numbers (none when it has another count of them)
+    // and colours, and asks the controls to redraw.
+    void setState(const State& state);
 
 protected:
     // A parameter of an own-parameter kind: the field changes by delta ×
@@ -99,6 +115,8 @@ protected:
     AM_Colour* colours[AM_ShapeKind::kColourSlots] = {};
 
 private:
+    // The fields of the parameters, in parameter order.
+    std::vector<float*> parameterFields();
     void adjustOwnParameter(std::vector<Parameter>& parameters, int index, float delta);
 
     char parameterName[32] = {};

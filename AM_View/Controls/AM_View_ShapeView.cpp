@@ -9,6 +9,7 @@
 #include "AM_View/AM_ShapeDials.h"
 #include "AM_View/AM_ShapePanels.h"
 #include "AM_View/AM_ShapeStar.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_ColourView.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -78,6 +79,31 @@ AM_Rect inset(const AM_Rect& r, float by)
     return {r.x + by, r.y + by, r.w - 2.0f * by, r.h - 2.0f * by};
 }
 
+// An edit of a shape in the lab (a dragged number, a colour given to a
+// slot), for the skin editor's history: undo gives the shape its numbers
+// and colours from before, redo those from after. The shape outlives the
+// record: the view manager keeps its graphics until it goes.
+class ShapeEditUndo : public AM_UndoObject
+{
+public:
+    ShapeEditUndo(AM_Shape& edited, const char* name, const AM_Shape::State& before)
+        : AM_UndoObject(name, edited.getOwner()), shape(edited), before(before)
+    {
+    }
+    bool end() override
+    {
+        after = shape.getState();
+        return !(after == before);
+    }
+    void undo() override { shape.setState(before); }
+    void redo() override { shape.setState(after); }
+
+private:
+    AM_Shape& shape;
+    AM_Shape::State before;
+    AM_Shape::State after;
+};
+
 } // namespace
 
 const AM_View_ShapeView::NewShapeItem* AM_View_ShapeView::newShapeItems()
@@ -130,6 +156,7 @@ AM_ViewControl* AM_View_ShapeView::create(AM_ViewMan* viewMan, const AM_Rect& re
 void AM_View_ShapeView::showShape(AM_Shape* shown)
 {
     shape = shown;
+    coloursShown = false;
     propertyCount = shape ? std::max(0, shape->numParams()) : 0;
     selectedProperty = -1;
     setParentLabelText(shape ? shape->getName() : "shape lab");
@@ -143,7 +170,22 @@ void AM_View_ShapeView::receiveMessage(AM_Object* sender, uint32_t message, uint
 {
     AM_ViewMan* viewMan = getViewMan();
     if (message == AM_ViewMsg::kGraphicChanged && pointer && pointer == shape)
+    {
         invalidate();
+        // A change that did not come from here (an undo of an edit of the
+        // lab) may have changed the colours the colour views show.
+        if (coloursShown && !settingColour && !dragging)
+        {
+            const AM_Shape::State now = shape->getState();
+            for (int32_t i = 0; i < kColourViews; ++i)
+                if (shownColours[static_cast<size_t>(i)] !=
+                    (i < shape->numColours() ? now.colours[static_cast<size_t>(i)] : nullptr))
+                {
+                    updateColourViews();
+                    break;
+                }
+        }
+    }
     else if (message == AM_ColourViewMsg::kGraphicAnswer && argument == AM_Msg::kAnswerBack &&
              viewMan && selectMenu >= 0)
     {
@@ -169,11 +211,7 @@ void AM_View_ShapeView::receiveMessage(AM_Object* sender, uint32_t message, uint
     {
         const auto index = static_cast<int32_t>(argument);
         if (index >= 0 && index < shape->numColours())
-        {
-            shape->setColour(index, static_cast<AM_Colour*>(pointer));
-            markSkinChanged();
-            invalidate();
-        }
+            setShapeColour(index, static_cast<AM_Colour*>(pointer));
         return;
     }
     AM_ViewControl::receiveMessage(sender, message, argument, pointer);
@@ -217,6 +255,8 @@ bool AM_View_ShapeView::mouseDown(const AM_Point& point, uint32_t)
     {
         lastPoint = point;
         selectedProperty = propertyIndexAt(s, point.x, propertyCount);
+        dragging = true;
+        dragStart = shape->getState();
         if (selectedProperty >= 0)
             shape->adjustParam(selectedProperty, 0.0f);
         return true;
@@ -243,6 +283,10 @@ void AM_View_ShapeView::mouseDrag(const AM_Point& point, uint32_t)
 void AM_View_ShapeView::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
+    // The whole drag is one step of the history.
+    if (dragging && shape)
+        recordEdit("shape parameter", dragStart);
+    dragging = false;
 }
 
 // ------------------------------------------------------------------ menus
@@ -311,6 +355,30 @@ void AM_View_ShapeView::markSkinChanged()
         viewMan->setUnsavedEdits(true);
 }
 
+void AM_View_ShapeView::recordEdit(const char* stepName, const AM_Shape::State& before)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan || !shape)
+        return;
+    viewMan->beginUndo(new ShapeEditUndo(*shape, stepName, before));
+    viewMan->endUndo();
+}
+
+void AM_View_ShapeView::setShapeColour(int32_t index, AM_Colour* colour)
+{
+    const AM_Shape::State before = shape->getState();
+    settingColour = true;
+    shape->setColour(index, colour);
+    settingColour = false;
+    // A colour view that chose the colour shows it already; the menu's
+    // choice is told to the colour views next.
+    if (index < kColourViews)
+        shownColours[static_cast<size_t>(index)] = colour;
+    recordEdit("shape colour", before);
+    markSkinChanged();
+    invalidate();
+}
+
 bool AM_View_ShapeView::handleMenuCommand(const AM_Point& point, int32_t menuContext,
                                           int32_t entryIndex, const AM_MenuEntry* entry)
 {
@@ -339,12 +407,8 @@ bool AM_View_ShapeView::handleMenuCommand(const AM_Point& point, int32_t menuCon
     if (kind == kColourItem)
     {
         if (shape && index < shape->numColours())
-        {
-            shape->setColour(index,
-                             reinterpret_cast<AM_Colour*>(static_cast<uintptr_t>(entry->data)));
-            markSkinChanged();
-            invalidate();
-        }
+            setShapeColour(index,
+                           reinterpret_cast<AM_Colour*>(static_cast<uintptr_t>(entry->data)));
         updateColourViews();
         return true;
     }
@@ -355,22 +419,21 @@ void AM_View_ShapeView::updateColourViews()
 {
     AM_ViewMan* viewMan = getViewMan();
     AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    coloursShown = true;
     for (int32_t i = 0; i < kColourViews; ++i)
     {
         char name[AM_GuiObject::kNameBytes];
         AM_STD::sprintv(name, "*i*Col_Co%d", i + 1);
         auto* view = root ? dynamic_cast<AM_ViewControl*>(root->findDescendant(name)) : nullptr;
+        AM_Colour* colour = shape && i < shape->numColours() ? shape->getColour(i) : nullptr;
+        shownColours[static_cast<size_t>(i)] = colour;
         if (!view)
         {
             AM_STD::log("no colour view %s", name);
             continue;
         }
-        AM_Colour* colour = nullptr;
         if (shape && i < shape->numColours())
-        {
-            colour = shape->getColour(i);
             AM_STD::log("setting colour for shape c #%d", i);
-        }
         view->receiveMessage(this, AM_ViewMsg::kInspectorShowColour, static_cast<uint32_t>(i),
                              colour);
     }

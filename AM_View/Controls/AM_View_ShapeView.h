@@ -7,12 +7,12 @@
 // Thread: user interface, everything.
 #pragma once
 
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControl.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
-
-class AM_Shape;
 
 class AM_View_ShapeView : public AM_ViewControl
 {
@@ -62,8 +62,9 @@ public:
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& rect);
     const char* getTypeName() const override { return "ShapeEditView"; }
 
-    // 54 for the shown shape redraws; 57 and 58 answers fill the open menu;
-    // 108 sets a colour slot of the shown shape.
+    // 54 for the shown shape redraws (and tells the colour views when its
+    // colours changed, as by an undo); 57 and 58 answers fill the open
+    // menu; 108 sets a colour slot of the shown shape.
     void receiveMessage(AM_Object* sender, uint32_t message, uint32_t argument,
                         void* pointer) override;
     void listenerValueChanged(int32_t k, const void* value) override;
@@ -92,6 +93,12 @@ private:
     // A shape is skin data: a change of one is an unsaved edit of the skin,
     // which the skin editor then offers to save.
     void markSkinChanged();
+    // Puts the change of the shown shape since before into the skin
+    // editor's history as one step (none when nothing changed).
+    void recordEdit(const char* stepName, const AM_Shape::State& before);
+    // Gives colour slot index of the shown shape the colour, as one step of
+    // the history.
+    void setShapeColour(int32_t index, AM_Colour* colour);
     // Draws into the area: the bounds, or the off-screen picture's own.
     void drawContent(AM_Context* context, const AM_Rect& area);
     void drawShape(AM_Context* context, const Layout& layout);
@@ -100,6 +107,15 @@ private:
     int32_t propertyCount = 0;
     int32_t selectedProperty = -1;
     AM_Point lastPoint;
+    // The drag in the strip: whether one is on, and the shape before it.
+    bool dragging = false;
+    AM_Shape::State dragStart;
+    // The colours the colour views were last told about the shown shape
+    // (when coloursShown), and whether the view is setting a colour itself
+    // (it then tells them when it is done).
+    std::array<AM_Colour*, kColourViews> shownColours{};
+    bool coloursShown = false;
+    bool settingColour = false;
     uint8_t preferNative = 0;
     float previewState = 0.0f;
     float previewWidth = 1.0f;

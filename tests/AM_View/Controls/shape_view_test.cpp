@@ -4,6 +4,7 @@
 // back), the preview size, and its drawing.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ShapeDials.h"
 #include "AM_View/AM_ShapePanels.h"
 #include "AM_View/Controls/AM_View_ColourView.h"
 #include "AM_View/Controls/AM_View_Controls.h"
@@ -220,6 +221,66 @@ TEST_F(ShapeViewTest, ShapeEditsAreOfferedForSaving)
     colourView().mouseDown({410, 20}, 2);
     ASSERT_EQ(shape.getColour(0), viewMan().findColour("Sun"));
     EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "a colour from a colour view";
+}
+
+// Each edit of the lab is one step of the skin editor's history: a whole
+// drag in the strip, a colour from the menu, a colour from a colour view.
+// Undo gives the shape its numbers and colours back, and the colour views
+// show the colours given back; redo makes the edit again.
+TEST_F(ShapeViewTest, UndoTakesBackEachEditOfTheShape)
+{
+    viewMan().setEditMode(true);
+    AM_RoundRect& shape = newRoundedRect();
+    AM_Colour* sky = viewMan().findColour("Sky");
+    AM_Colour* sun = viewMan().findColour("Sun");
+    const float before = shape.radius;
+    view().mouseDown({250, 100}, 0);
+    view().mouseDrag({250, 90}, 0);
+    view().mouseDrag({250, 80}, 0);
+    view().mouseUp({250, 80}, 0);
+    const float dragged = shape.radius;
+    ASSERT_NEAR(dragged, before + 0.2f, 1e-5);
+    menu("Sky");
+    ASSERT_EQ(shape.getColour(0), sky);
+    menus().choices.emplace_back("Sun");
+    colourView().mouseDown({410, 20}, 2);
+    ASSERT_EQ(shape.getColour(0), sun);
+
+    viewMan().undo();
+    EXPECT_EQ(shape.getColour(0), sky) << "the colour view's choice";
+    EXPECT_EQ(colourView().getEditColour(), sky);
+    EXPECT_NEAR(shape.radius, dragged, 1e-6);
+    viewMan().undo();
+    EXPECT_EQ(shape.getColour(0), nullptr) << "the menu's choice";
+    EXPECT_NEAR(shape.radius, dragged, 1e-6);
+    viewMan().setUnsavedEdits(false);
+    viewMan().undo();
+    EXPECT_EQ(shape.radius, before) << "the whole drag at once";
+    EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "the skin differs from its file";
+
+    viewMan().redo();
+    EXPECT_NEAR(shape.radius, dragged, 1e-6);
+    viewMan().redo();
+    viewMan().redo();
+    EXPECT_EQ(shape.getColour(0), sun);
+    EXPECT_EQ(colourView().getEditColour(), sun);
+
+    // A press without a drag adds no step: undo takes back the colour.
+    view().mouseDown({250, 100}, 0);
+    view().mouseUp({250, 100}, 0);
+    viewMan().undo();
+    EXPECT_EQ(shape.getColour(0), sky);
+    EXPECT_NEAR(shape.radius, dragged, 1e-6);
+
+    // A kind described by its properties: numTicks is cell 2 of 10.
+    menu("Ticks");
+    auto* ring = dynamic_cast<AM_ShapeTickRing*>(view().getShape());
+    ASSERT_NE(ring, nullptr);
+    view().mouseDown({85, 100}, 0);
+    view().mouseUp({85, 90}, 0);
+    ASSERT_EQ(ring->numTicks, 15.0f);
+    viewMan().undo();
+    EXPECT_EQ(ring->numTicks, 5.0f);
 }
 
 TEST_F(ShapeViewTest, PreviewListenersSizeTheShape)
