@@ -451,12 +451,22 @@ void AM_View_ShapeView::draw(AM_Context* context)
     AM_ViewMan* viewMan = getViewMan();
     if (!preferNative && viewMan)
     {
-        const int w = static_cast<int>(bounds.w);
-        const int h = static_cast<int>(bounds.h);
+        // The picture has the pixels of the window it goes to, at the
+        // editor's scale, so that it is composited one to one rather than
+        // blown up from 100 %.
+        const float scale = context->getScale() > 0.0f ? context->getScale() : 1.0f;
+        const int w = static_cast<int>(bounds.w * scale);
+        const int h = static_cast<int>(bounds.h * scale);
         if (!offscreen)
-            offscreen.reset(viewMan->createOffscreenContext({0, 0, bounds.w, bounds.h}));
-        else if (offscreen->getWidth() != w || offscreen->getHeight() != h)
+            offscreen.reset(viewMan->createOffscreenContext(
+                {0, 0, static_cast<float>(w), static_cast<float>(h)}));
+        if (offscreen && (offscreen->getScale() != scale || offscreen->getWidth() != w ||
+                          offscreen->getHeight() != h))
+        {
+            // The scale first: the size sets the clip in the scale's units.
+            offscreen->setScale(scale);
             offscreen->setSize(w, h);
+        }
         if (offscreen && offscreen->getPixels())
         {
             // The picture is drawn at the context's own origin: the control's
