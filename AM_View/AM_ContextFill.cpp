@@ -161,7 +161,9 @@ struct Band
             add(c, here - previous);
             previous = here;
         }
-        if (cr + 1 < cellEnd)
+        // cr saturates for an edge reaching far past the buffer: compared
+        // without adding, it cannot wrap round to a cell before the row.
+        if (cr < cellEnd - 1)
             add(cr + 1, h - previous);
     }
 

@@ -221,6 +221,20 @@ TEST(PolygonFill, MissingBufferOrPaintAndBrokenEdges)
         EXPECT_TRUE(log.contains(line)) << line;
 }
 
+// An edge that crosses more pixels within one row than an int counts (a
+// point far outside the buffer, as a data graph of huge values gives) is
+// still summed within the row's cells: the polygon covers what lies inside.
+TEST(PolygonFill, AnEdgeReachingFarPastTheBufferCoversOnlyTheBuffersCells)
+{
+    TestContext context(16, 10);
+    context.setColour(0xFFFFFFFFu);
+    fill(context, {{2, 2}, {5, 2}, {3e10f, 8}, {2, 8}});
+    EXPECT_EQ(context.alphaAt(1, 5), 0);
+    EXPECT_EQ(context.alphaAt(2, 5), 255);
+    EXPECT_EQ(context.alphaAt(15, 5), 255);
+    EXPECT_EQ(context.alphaAt(8, 8), 0);
+}
+
 // A polygon of many short edges that is much taller than wide.
 std::vector<AM_Point> tallZigzag(int teeth)
 {
