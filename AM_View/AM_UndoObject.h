@@ -91,13 +91,14 @@ public:
     // preset or the host set them.
     void undo() override;
     void redo() override;
-    // Whether the record is the one of that parameter made by that control.
+    // Whether the record is the one of that parameter made by that control
+    // (by any control when by is null).
     bool records(const ParamInfo* what, const AM_ViewControl* by) const
     {
-        return parameter == what && control == by;
+        return parameter == what && (!by || control == by);
     }
     // Whether record, or a record inside it, is a parameter record of what
-    // made by by.
+    // made by by (by any control when by is null).
     static bool heldIn(const AM_UndoObject* record, const ParamInfo* what,
                        const AM_ViewControl* by);
 

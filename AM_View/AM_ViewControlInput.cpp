@@ -124,7 +124,13 @@ void AM_ViewControl::beginWheelGesture()
         port.wheelGestureBegun = 0;
         if (!port.parameter || !wheelMovesPort(static_cast<int32_t>(i)))
             continue;
-        if (isRecorded(*port.parameter))
+        // A run turned while a press is held joins the press's step, which
+        // may hold the parameter already: from the press (another control of
+        // it) or from an earlier run. Its value at the step's start is that
+        // record's; a second record, undone after it, would give back the
+        // value at this run's start, and tell the host of a second edit.
+        if (isRecorded(*port.parameter) &&
+            !AM_ViewControl_ParameterUndo::heldIn(owner->getPendingUndo(), port.parameter, nullptr))
             owner->beginUndo(
                 new AM_ViewControl_ParameterUndo(owner, "Wheel Parameter", port.parameter, this));
     }

@@ -434,4 +434,40 @@ TEST_F(UndoOfPresses, AWheelTurnDuringADragLeavesThePressOneStep)
     EXPECT_FLOAT_EQ(value("ENV1", "Atk"), wheeled);
 }
 
+// The wheel turned during a drag in runs with pauses between them, over a
+// knob of another parameter or over one of the dragged parameter: the press
+// is one step that gives every parameter back the value it had at the press,
+// with one edit for the host per parameter.
+TEST_F(UndoOfPresses, WheelRunsDuringADragGiveBackTheValuesAtThePress)
+{
+    auto* twin = new FollowingKnob(&viewMan(), {210, 60, 40, 40});
+    viewMan().getRootPane()->addChild(twin, kAllLayers, false);
+    twin->showForLayer(true, kAllLayers, false);
+    twin->setEditMode(false);
+    twin->connectParameterPort(0, descriptor("VCC", "Porta"));
+    const float portaBefore = value("VCC", "Porta");
+    const float attackBefore = value("ENV1", "Atk");
+    turn(130, 80);
+    for (const AM_Point over : {AM_Point{180, 70}, AM_Point{180, 70}, AM_Point{230, 70}})
+    {
+        viewMan().handleMouseWheel(over, 0, 1.0f);
+        viewMan().endOpenWheelGesture(); // a pause: the wheel's run ends
+    }
+    ASSERT_NE(value("ENV1", "Atk"), attackBefore);
+    viewMan().handleMouseUp({130, 80});
+    const float porta = value("VCC", "Porta");
+    const float attack = value("ENV1", "Atk");
+
+    host.calls.clear();
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), portaBefore);
+    EXPECT_FLOAT_EQ(value("ENV1", "Atk"), attackBefore);
+    EXPECT_EQ(host.count("beginEdit"), 2u) << "one edit of each parameter";
+    EXPECT_EQ(host.count("performEdit"), 2u);
+    EXPECT_FALSE(viewMan().canUndo());
+    viewMan().redo();
+    EXPECT_FLOAT_EQ(value("VCC", "Porta"), porta);
+    EXPECT_FLOAT_EQ(value("ENV1", "Atk"), attack);
+}
+
 } // namespace
