@@ -110,6 +110,16 @@ void AM_UndoObject::walk(bool redoing, bool onlyThis)
     done = redoing ? 1 : 0;
 }
 
+void AM_UndoObject::controlGoesWalk(const AM_ViewControl* going)
+{
+    for (AM_UndoObject* record = this; record; record = record->getNextRecord())
+    {
+        record->controlGoes(going);
+        if (AM_UndoObject* child = record->getFirstChildRecord())
+            child->controlGoesWalk(going);
+    }
+}
+
 AM_UndoObject* AM_UndoObject::lastDone()
 {
     AM_UndoObject* last = nullptr;
@@ -736,6 +746,14 @@ void AM_ViewControl_SkinUndo::restore(const Snapshot& snapshot)
         text && text->getFont() != snapshot.font)
         text->setFont(snapshot.font);
     control->invalidate();
+}
+
+void AM_ViewControl_SkinUndo::controlGoes(const AM_ViewControl* going)
+{
+    for (Snapshot* snapshot : {&before, &after})
+        for (void*& link : snapshot->listeners)
+            if (link && static_cast<const AM_ViewControl::Port*>(link)->owner == going)
+                link = nullptr;
 }
 
 void AM_ViewControl_SkinUndo::begin()

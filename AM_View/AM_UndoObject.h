@@ -37,6 +37,10 @@ public:
     virtual bool end() { return false; }
     virtual void undo() {}
     virtual void redo() {}
+    // Called while a control is destroyed (its deletion left the history):
+    // a record that keeps a link into that control, made after the control
+    // was deleted, lets the link go.
+    virtual void controlGoes(const AM_ViewControl* going) { (void)going; }
 
     bool isDone() const { return done != 0; }
     void setDone(bool on) { done = on ? 1 : 0; }
@@ -54,6 +58,9 @@ public:
     // siblings, clearing (setting) each done flag after what follows it.
     void undoWalk(bool onlyThis) { walk(false, onlyThis); }
     void redoWalk(bool onlyThis) { walk(true, onlyThis); }
+    // controlGoes over the record, its children tree and its later
+    // siblings.
+    void controlGoesWalk(const AM_ViewControl* going);
     // The last record of the run of done records that starts here; null
     // when this one is not done.
     AM_UndoObject* lastDone();
@@ -340,6 +347,9 @@ public:
     bool end() override;
     void undo() override;
     void redo() override;
+    // A listener link to a port of the control that goes is kept as no
+    // link: undo and redo cannot link the control to a port no longer there.
+    void controlGoes(const AM_ViewControl* going) override;
 
 private:
     struct Snapshot

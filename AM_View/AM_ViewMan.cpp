@@ -8,6 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewArchives.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewGraphicFilters.h"
@@ -331,6 +332,10 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
         textInputTarget = nullptr;
         textInputBuffer = nullptr;
     }
+    // Steps made after its deletion may keep links into it.
+    for (AM_UndoObject* records : {pendingUndo, undoHistory})
+        if (records)
+            records->controlGoesWalk(control);
 }
 
 void AM_ViewMan::updateTimerChain()

@@ -267,6 +267,40 @@ TEST_F(Undo, ADroppedDeletionRecordDeletesItsControlOnlyWhileApplied)
     EXPECT_EQ(control("kept")->getStateFlags() & AM_ControlState::kDeleted, 0u);
 }
 
+// A control deleted while another listens to it, then an edit of the
+// listener (its name): once the deletion leaves the history the deleted
+// control goes, and undoing the listener's edit links it to nothing rather
+// than to the port of the control gone.
+TEST_F(Undo, AListenersStepOutlivesTheControlItListenedTo)
+{
+    parse("CONTROL type='PropertyKnob' name='src' bounds='20 10 40 40' parent='root'\n"
+          "CONTROL type='PropertyKnob' name='dst' bounds='80 10 40 40' parent='root'\n"
+          "LISTENER control='dst' port='follow' listento='src' extport='value'\n");
+    AM_ViewControl* dst = control("dst");
+    ASSERT_EQ(dst->getListenerLink(0), control("src")->getPort(0));
+    control("src")->deleteControl();
+    viewMan().endUndo();
+    viewMan().beginUndo(new AM_ViewControl_SkinUndo(dst, "rename"));
+    dst->setName("heard");
+    viewMan().endUndo();
+    for (int i = 0; i < 9; ++i)
+    {
+        dst->recordUndo("move", 1, false, false);
+        dst->moveBy(1, 0, false, false);
+        viewMan().endUndo();
+    }
+    ASSERT_EQ(records(), 10) << "the deletion left the history";
+    EXPECT_EQ(dst->getListenerLink(0), nullptr);
+    for (int i = 0; i < 10; ++i)
+        viewMan().undo();
+    EXPECT_STREQ(dst->getName(), "dst");
+    EXPECT_EQ(dst->getListenerLink(0), nullptr);
+    viewMan().redo();
+    EXPECT_STREQ(dst->getName(), "heard");
+    EXPECT_EQ(dst->getListenerLink(0), nullptr);
+    EXPECT_EQ(written().find("listento='src'"), std::string::npos);
+}
+
 TEST_F(Undo, ResettingTheTreeDropsAPendingRecordThatHoldsOneOfItsControls)
 {
     parse("CONTROL type='Knob' name='k' parent='root'\n");
