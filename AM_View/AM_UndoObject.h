@@ -41,6 +41,10 @@ public:
     // a record that keeps a link into that control, made after the control
     // was deleted, lets the link go.
     virtual void controlGoes(const AM_ViewControl* going) { (void)going; }
+    // Whether the step changes only what a sound does not hold (the
+    // product's controller assignments): a sound brought from outside
+    // leaves it in the history, as it leaves the skin editor's steps.
+    virtual bool outlivesSound() const { return false; }
 
     bool isDone() const { return done != 0; }
     void setDone(bool on) { done = on ? 1 : 0; }

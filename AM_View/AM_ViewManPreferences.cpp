@@ -500,6 +500,9 @@ public:
     {
     }
     bool end() override { return !lost.empty(); }
+    // The assignments are the product's: a sound from outside keeps the
+    // step.
+    bool outlivesSound() const override { return true; }
     // The lines go as one run of additions, which the audio side saves in
     // one write of the file (a clearing may give back a thousand). The
     // audio side rewrites the file, which moves its version, only when it

@@ -25,6 +25,19 @@ bool holdsSound(const AM_UndoObject* record)
     return false;
 }
 
+// Whether the record and every record of its group change only what a
+// sound does not hold.
+bool outlivesSound(const AM_UndoObject* record)
+{
+    if (!record->outlivesSound())
+        return false;
+    for (const AM_UndoObject* child = record->getFirstChildRecord(); child;
+         child = child->getNextRecord())
+        if (!outlivesSound(child))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void AM_ViewMan::beginUndo(AM_UndoObject* record)
@@ -218,7 +231,8 @@ void AM_ViewMan::forgetHistoryOfReplacedSound()
 }
 
 // The steps of the skin editor stay: the skin is the same over the new
-// sound, and those steps hold none of the old sound's values.
+// sound, and those steps hold none of the old sound's values. So do the
+// steps of what no sound holds (a clearing of the controller assignments).
 void AM_ViewMan::dropClosedRecordsOfReplacedSound()
 {
     if (!undoHistory && !discardPendingUndo)
@@ -227,7 +241,7 @@ void AM_ViewMan::dropClosedRecordsOfReplacedSound()
     for (AM_UndoObject *record = undoHistory, *next = nullptr; record; record = next)
     {
         next = record->getNextRecord();
-        if (record->changesSkin() && !holdsSound(record))
+        if ((record->changesSkin() || outlivesSound(record)) && !holdsSound(record))
             continue;
         if (record == undoHistory)
             undoHistory = next;

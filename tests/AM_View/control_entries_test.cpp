@@ -1,12 +1,14 @@
 // The control base's normal popup entries (MIDI learn, lock, wheel raster,
 // "assign to") and the skin editor's rename, clone and command menu, over
 // the product's engine and skin scripts.
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlMenuCommands.h"
 #include "AM_View/AM_View_IModalMessageBox.h"
 #include "AM_View/SkinEditorRig.h"
 #include "AudioModulesFrame/framework/AM_InterComSubjects.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "ObjectLibrary/MidiAssignMap.h"
+#include "presets/AM_PresetLoading.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
@@ -345,6 +347,45 @@ TEST_F(ControlEntries, UndoingAClearingOfAThousandAssignsWritesTheFileOnce)
     viewMan().undo();
     EXPECT_EQ(MidiAssignMap::getChangeCounter(), writes + 1);
     EXPECT_EQ(assignFileLines(viewMan()), learnt);
+}
+
+// The controller assignments are the product's, not a sound's: a sound the
+// host brings after a clearing (its state, a MIDI program) drops the step of
+// the sound before, and leaves the clearing a step that gives every
+// assignment back.
+TEST_F(ControlEntries, AClearingOfAllAssignsOutlivesASoundTheHostBrings)
+{
+    AM_Presets::installPresetLoading(*engine);
+    for (const char* line : {"1:9=Filt1:Cutoff, fine, 0, Continuous7bit, No",
+                             "0:7=Filt1:FMDpt, normal, 0, Encoder64, No"})
+        provider().sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                       AM_InterComSubject::kMidiAssignAdded, line);
+    const std::vector<std::string> learnt = assignFileLines(viewMan());
+    ASSERT_EQ(learnt.size(), 2u);
+    const int32_t glide = engine->findParameterID("VCC", "Porta");
+    viewMan().beginUndo(new AM_ViewControl_ParameterUndo(
+        &viewMan(), "Change Parameter", provider().getParamInfo(glide, false), nullptr));
+    const float turned = 0.25f;
+    provider().view_setParameter(glide, &turned);
+    viewMan().endUndo();
+    viewMan().performCommand(AM_fourCharCode("rmaM"), nullptr);
+    ASSERT_TRUE(assignFileLines(viewMan()).empty());
+
+    int32_t size = 0;
+    const char* text = engine->getStateInfo(&size, 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string state(text, static_cast<size_t>(size));
+    const float other = 0.75f;
+    provider().view_setParameter(glide, &other);
+    ASSERT_TRUE(engine->setHostState(state.c_str(), size, 0));
+    viewMan().timer();
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(assignFileLines(viewMan()), learnt);
+    EXPECT_FALSE(viewMan().canUndo()) << "the step of the sound before went";
+    EXPECT_FLOAT_EQ(engine->getParameterValue(glide, false), turned);
+    viewMan().redo();
+    EXPECT_TRUE(assignFileLines(viewMan()).empty());
 }
 
 TEST_F(ControlEntries, MetaAssignmentsOfAPortOutsideOrEmptyAreRefused)
