@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -30,7 +31,21 @@ void changeSavedField(AM_ViewControl& control, const char* name, Field& field, C
         fieldBytes = sizeof(Field);
     AM_ViewMan* viewMan = control.getViewMan();
     if (viewMan)
-        viewMan->beginUndo(new AM_ViewControl_FieldUndo(&control, name, &field, fieldBytes));
+    {
+        auto* record = new AM_ViewControl_FieldUndo(&control, name, &field, fieldBytes);
+        // A field that names a control (a pane to show, a linked control)
+        // lets it go with that control: a step made after the control's
+        // deletion outlives it once the deletion leaves the history.
+        if constexpr (std::is_convertible_v<Field, const AM_ViewControl*>)
+            record->setNamedControl(
+                [](const uint8_t* bytes) -> const AM_ViewControl*
+                {
+                    Field named;
+                    std::memcpy(&named, bytes, sizeof named);
+                    return named;
+                });
+        viewMan->beginUndo(record);
+    }
     change();
     if (viewMan)
         viewMan->endUndo();

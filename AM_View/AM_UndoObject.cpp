@@ -637,6 +637,15 @@ bool AM_ViewControl_FieldUndo::end()
     return after != before;
 }
 
+void AM_ViewControl_FieldUndo::controlGoes(const AM_ViewControl* going)
+{
+    if (!namedControl)
+        return;
+    for (std::vector<uint8_t>* bytes : {&before, &after})
+        if (!bytes->empty() && namedControl(bytes->data()) == going)
+            std::fill(bytes->begin(), bytes->end(), uint8_t{0});
+}
+
 void AM_ViewControl_FieldUndo::restore(const std::vector<uint8_t>& bytes)
 {
     if (!field || !control)

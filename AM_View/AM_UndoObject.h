@@ -323,17 +323,25 @@ class AM_ViewControl_FieldUndo : public AM_UndoObject
 {
 public:
     AM_ViewControl_FieldUndo(AM_ViewControl* control, const char* name, void* field, size_t size);
+    // The control a field's bytes point at, for a field that names one.
+    using NamedControl = const AM_ViewControl* (*)(const uint8_t* bytes);
+    // The field names another control (a pane to show, a linked control).
+    void setNamedControl(NamedControl read) { namedControl = read; }
     void begin() override;
     // True when the field's bytes differ from the opening.
     bool end() override;
     void undo() override;
     void redo() override;
+    // A field that names the control that goes is kept as naming none: undo
+    // and redo cannot give the field a control no longer there.
+    void controlGoes(const AM_ViewControl* going) override;
 
 private:
     void restore(const std::vector<uint8_t>& bytes);
 
     AM_ViewControl* control;
     uint8_t* field;
+    NamedControl namedControl = nullptr;
     std::vector<uint8_t> before;
     std::vector<uint8_t> after;
 };
