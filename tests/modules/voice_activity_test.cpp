@@ -43,6 +43,21 @@ size_t playUntilTheLightComesOn(ProductRig& rig, size_t samples)
     return samples;
 }
 
+// Plays until no voice sounds and the swing light is off, then `key`: the
+// first note after silence, at which the swing cycles start, so that the
+// light comes on at its share of a cycle.
+void expectTheNextNoteStartsTheCycles(ProductRig& rig, float key)
+{
+    for (int32_t block = 0; block < 4000 && rig.soundingVoices() != 0; ++block)
+        rig.play(64, 64);
+    ASSERT_EQ(rig.soundingVoices(), 0);
+    while (rig.get("PCore", "SLite") > 0.5f)
+        rig.play(64, 64);
+    rig.noteOn(key);
+    EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
+                kLightFrom * static_cast<double>(kCycle), 128.0);
+}
+
 // With the swing trigger on (as in the initial sound) the swing cycles start
 // at the first note after silence, however long the instance ran before it;
 // a note played while another is held leaves them running, and once every
@@ -99,14 +114,7 @@ TEST(VoiceActivityInTheProduct, ANoteAfterAChangeOfTheVoicesCutTheHeldOnesIsTheF
         rig.set("VCC", change.parameter, change.value);
         rig.play(6400, 64);
         rig.noteOff(60.0f);
-        for (int32_t block = 0; block < 4000 && rig.soundingVoices() != 0; ++block)
-            rig.play(64, 64);
-        ASSERT_EQ(rig.soundingVoices(), 0);
-        while (rig.get("PCore", "SLite") > 0.5f)
-            rig.play(64, 64);
-        rig.noteOn(64.0f);
-        EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
-                    kLightFrom * static_cast<double>(kCycle), 128.0);
+        expectTheNextNoteStartsTheCycles(rig, 64.0f);
     }
 }
 
@@ -158,14 +166,7 @@ TEST(VoiceActivityInTheProduct, ANoteAfterKeysLetGoWhileAVoiceFadedIsTheFirst)
         for (const float key : c.keys)
             rig.noteOff(key);
         rig.play(64, 64);
-        for (int32_t block = 0; block < 4000 && rig.soundingVoices() != 0; ++block)
-            rig.play(64, 64);
-        ASSERT_EQ(rig.soundingVoices(), 0);
-        while (rig.get("PCore", "SLite") > 0.5f)
-            rig.play(64, 64);
-        rig.noteOn(72.0f);
-        EXPECT_NEAR(static_cast<double>(playUntilTheLightComesOn(rig, kCycle)),
-                    kLightFrom * static_cast<double>(kCycle), 128.0);
+        expectTheNextNoteStartsTheCycles(rig, 72.0f);
     }
 }
 
