@@ -62,6 +62,17 @@ struct StackFixture
         *element->getBounds() = bounds;
         return element;
     }
+    // A blur layer of the given strength, first in a new root folder: it
+    // works on the layers added after it.
+    AM_View_StackFolder* rootBelowABlur(float percent)
+    {
+        auto* blur = new AM_View_StackBlur(&viewMan, 0);
+        blur->blurPercent = percent;
+        viewMan.addGraphic(blur);
+        AM_View_StackFolder* root = rootFolder();
+        root->addChild(image(blur, {0, 0, 1, 1}));
+        return root;
+    }
     AM_View_StackFolder* rootFolder()
     {
         auto* root = new AM_View_StackFolder();
@@ -203,11 +214,7 @@ TEST(Stacks, AStackPaintedAtAnAlphaIsFadedByIt)
 TEST(Stacks, AFilterLayerWorksOnWhatComesAfterIt)
 {
     StackFixture f;
-    auto* blur = new AM_View_StackBlur(&f.viewMan, 0);
-    blur->blurPercent = 60.0f;
-    f.viewMan.addGraphic(blur);
-    AM_View_StackFolder* root = f.rootFolder();
-    root->addChild(f.image(blur, {0, 0, 1, 1}));
+    AM_View_StackFolder* root = f.rootBelowABlur(60.0f);
     root->addChild(f.image(f.red, {2, 2, 2, 2}));
     root->addChild(f.image(f.blue, {10, 2, 2, 2}));
     f.stack->prepareLayers({0, 0, 16, 8});
@@ -236,11 +243,7 @@ TEST(Stacks, ABlurLayerSmearsAsFarAtEveryEditorScale)
     {
         StackFixture f;
         f.viewMan.setScale(scale);
-        auto* blur = new AM_View_StackBlur(&f.viewMan, 0);
-        blur->blurPercent = 70.0f;
-        f.viewMan.addGraphic(blur);
-        AM_View_StackFolder* root = f.rootFolder();
-        root->addChild(f.image(blur, {0, 0, 1, 1}));
+        AM_View_StackFolder* root = f.rootBelowABlur(70.0f);
         root->addChild(f.image(f.red, {10, 0, 10, 16}));
         f.stack->prepareLayers({0, 0, 48, 16});
         TestContext target(static_cast<int>(48 * scale), static_cast<int>(16 * scale));

@@ -52,6 +52,15 @@ protected:
         c.mouseDown({r.x + 1, r.y + 1}, modifiers);
     }
     void release(AM_ViewControl& c) { c.mouseUp({c.getRect()->x + 1, c.getRect()->y + 1}, 0); }
+    // A double click as the editor delivers it: a click, then the second
+    // press as a double click, and its release.
+    void doubleClick(AM_Point at)
+    {
+        viewMan->handleMouseDown(at, 0);
+        viewMan->handleMouseUp(at);
+        viewMan->handleDoubleClick(at, 0);
+        viewMan->handleMouseUp(at);
+    }
 
     int32_t onOff = 0;
     int32_t wave = 0;
@@ -132,10 +141,7 @@ TEST_F(Buttons, ADoubleClicksSecondToggleAndAMembersPressAreUndone)
     AM_View_Button& b = button(onOff, {10, 10, 26, 12});
     b.connectParameterPort(AM_View_Button::kMirrorPort, provider.getParamInfo(odd, false));
     AM_Point at{12, 12};
-    viewMan->handleMouseDown(at, 0);
-    viewMan->handleMouseUp(at);
-    viewMan->handleDoubleClick(at, 0);
-    viewMan->handleMouseUp(at);
+    doubleClick(at);
     ASSERT_FLOAT_EQ(provider.value(onOff), 0);
     viewMan->undo();
     EXPECT_FLOAT_EQ(provider.value(onOff), 1) << "the double click's toggle is taken back";
@@ -357,10 +363,7 @@ TEST_F(Buttons, EachClickOfADoubleClickOnARadioRowIsAStep)
     bound<AM_View_Radio>(bits, {200, 0, 30, 100});
     publish(bits);
     AM_Point at{210, 10};
-    viewMan->handleMouseDown(at, 0);
-    viewMan->handleMouseUp(at);
-    viewMan->handleDoubleClick(at, 0);
-    viewMan->handleMouseUp(at);
+    doubleClick(at);
     ASSERT_FLOAT_EQ(provider.value(bits), 0);
     EXPECT_EQ(provider.gestures,
               (std::vector<std::string>{gesture(true, bits), gesture(false, bits),
