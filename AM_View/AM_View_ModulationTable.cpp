@@ -359,6 +359,14 @@ void AM_View_ModulationTable::parseParameterList(std::vector<ModulationTableRow>
         // would set the amplifier to the gate.
         if ((selector->flags & AM_ParamFlag::kReducedSources) != 0)
             continue;
+        // A hidden selector is the patch's own wiring (the oscillator's key
+        // and vibrato sources, the selectors pinned to one source): presets
+        // do not store it and no other control shows it, so a routing made
+        // on it was gone after the next save and reload, and deleting one
+        // cut that wiring until the plug-in was opened anew. It is no
+        // routing of the table; its values still name the sources.
+        if (!target && (selector->flags & AM_ParamFlag::kHidden) != 0)
+            continue;
         const AM_ModuleInfo* module = p->getModuleInfo(selector->moduleIndex);
         char depthName[ParamInfo::kLongNameBytes - ParamInfo::kPairedNameOffset + 1] = {};
         std::memcpy(depthName, selector->longName + ParamInfo::kPairedNameOffset,

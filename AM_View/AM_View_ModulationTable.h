@@ -1,8 +1,8 @@
 // The modulation table (skin type "ModulationTable"): the routings of one
 // modulation source, the watched source. A routing is a selector parameter
-// (flag kModSource) whose value is that source, with the depth parameter the
-// selector's descriptor names. The table lists one row per such selector,
-// assigns the source to free selectors, drags and resets depths and
+// (flag kModSource, not hidden) whose value is that source, with the depth
+// parameter the selector's descriptor names. The table lists one row per such
+// selector, assigns the source to free selectors, drags and resets depths and
 // deletes routings, all as ordinary parameter changes with undo records. It
 // follows edits made elsewhere by polling the selectors from its timer.
 //
@@ -59,7 +59,8 @@ public:
 
     // Rebuilds the candidates (into the table's own list when target is
     // null): every selector of the source list that can take the watched
-    // source; the table's own list stays empty while it watches none.
+    // source, hidden ones left out; the table's own list stays empty while
+    // it watches none. A target list takes the hidden selectors too.
     void parseParameterList(std::vector<ModulationTableRow>* target = nullptr);
     // Follows the patch: drops rows whose selector left the watched source,
     // adds candidates that reached it.
