@@ -118,6 +118,13 @@ public:
     bool onMouseDown(const AM_Point&, uint32_t flags, int32_t r) override
     {
         const ParamInfo* depth = depthOf(r);
+        // A row whose selector left the source since the last poll: its
+        // depth is now that of another source's routing.
+        if (depth && !owner()->routesWatchedSource(*rowOf(r)))
+        {
+            owner()->updateRows();
+            depth = nullptr;
+        }
         if (!depth)
         {
             beginDrag(flags, r);
@@ -406,7 +413,7 @@ void AM_View_ModulationTable::updateRows()
                 changed = true;
             }
         }
-        if (truncated(currentValue(it->selector)) != watchedModSource)
+        if (!routesWatchedSource(*it))
         {
             AM_STD::log("removing %s %s", moduleName(it->module), it->selector->longName);
             it = rows.erase(it);
@@ -417,7 +424,7 @@ void AM_View_ModulationTable::updateRows()
     }
     for (const ModulationTableRow& candidate : candidateSource())
     {
-        if (truncated(currentValue(candidate.selector)) != watchedModSource)
+        if (!routesWatchedSource(candidate))
             continue;
         const bool shown =
             std::any_of(rows.begin(), rows.end(),
@@ -455,6 +462,11 @@ int32_t AM_View_ModulationTable::findRow(uint32_t selectorID) const
         std::find_if(rows.begin(), rows.end(),
                      [selectorID](const auto& row) { return row.selector->ParamID == selectorID; });
     return found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
+}
+
+bool AM_View_ModulationTable::routesWatchedSource(const ModulationTableRow& row) const
+{
+    return truncated(currentValue(row.selector)) == watchedModSource;
 }
 
 ModulationTableRow* AM_View_ModulationTable::rowAt(int32_t dataRow)
@@ -540,6 +552,14 @@ void AM_View_ModulationTable::deleteRow(int32_t dataRow)
     AM_View_Interface* p = provider();
     if (!row || !p)
         return;
+    // The rows are as old as the last poll: a selector that a preset, the
+    // host or another control has set to another source since then routes
+    // that source, which this table does not show; its row only goes.
+    if (!routesWatchedSource(*row))
+    {
+        updateRows();
+        return;
+    }
     const int32_t pages = getPageCount();
     recordParameterUndo(row->selector);
     const float none = 0.0f;

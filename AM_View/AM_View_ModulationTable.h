@@ -67,6 +67,9 @@ public:
     void updateRows();
     // The displayed row, or null outside them.
     ModulationTableRow* rowAt(int32_t dataRow);
+    // Whether the row's selector holds the watched source now, not only at
+    // the last poll.
+    bool routesWatchedSource(const ModulationTableRow& row) const;
     // The data row of the selector's routing, or -1 when none is shown.
     int32_t findRow(uint32_t selectorID) const;
     // The new row's parameter menu at the point.

@@ -1,9 +1,9 @@
 // The modulation table over a fake engine: source names from the widest
 // selector, the watched source and its candidates, polling, assigning from
 // the parameter menu (free and used selectors), depth drags and resets, a
-// drag while the rows change, deleting, the "Mod Source" menu, the script
-// line, a clone, a chain of three, the host's gesture of a depth drag and a
-// picture.
+// drag while the rows change, a press on a row older than the patch,
+// deleting, the "Mod Source" menu, the script line, a clone, a chain of
+// three, the host's gesture of a depth drag and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -328,6 +328,34 @@ TEST_F(ModulationTables, DeletingARowClearsItsSelectorAndTheChainKeepsItsLastPag
     EXPECT_FLOAT_EQ(provider.value(cutoff), 0.0f);
     EXPECT_EQ(slave.getRowCount(), 2);
     EXPECT_EQ(top.getPage(), 0) << "the chain shows its new last page";
+}
+
+// Between two polls the rows may be older than the patch: a preset, the
+// host or another control has moved a listed selector to another source.
+// A press on that row must not edit the other source's routing.
+TEST_F(ModulationTables, APressOnARowThatLeftTheSourceSincePollingEditsNothing)
+{
+    for (size_t column : {1u, 3u})
+    {
+        SCOPED_TRACE(column == 1 ? "depth" : "delete");
+        provider.setValue(pitch, 1);
+        provider.setValue(cutoff, 1);
+        provider.setValue(depth, 0.25f);
+        AM_View_ModulationTable& t = modTable();
+        t.setProperty("watchedModSource", 1, "LFO");
+        ASSERT_EQ(t.getRowCount(), 2);
+        viewMan->flushUndoHistory();
+
+        provider.setValue(pitch, 2); // now routes Env, not yet polled
+        const AM_Point at = cell(t, column, 0);
+        drag(t, at, {at.x + 100, at.y});
+        EXPECT_FLOAT_EQ(provider.value(pitch), 2.0f) << "the Env routing stays";
+        EXPECT_FLOAT_EQ(provider.value(depth), 0.25f) << "and keeps its depth";
+        EXPECT_EQ(viewMan->getUndoHistory(), nullptr);
+        ASSERT_EQ(t.getRowCount(), 1) << "the row that left goes at once";
+        EXPECT_EQ(t.rowAt(0)->selector->ParamID, static_cast<uint32_t>(cutoff));
+        EXPECT_FLOAT_EQ(provider.value(cutoff), 1.0f);
+    }
 }
 
 TEST_F(ModulationTables, TheSelectionStaysWithItsRoutingWhenRowsGo)
