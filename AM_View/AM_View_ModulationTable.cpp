@@ -346,6 +346,8 @@ void AM_View_ModulationTable::parseParameterList(std::vector<ModulationTableRow>
 {
     std::vector<ModulationTableRow>& list = target ? *target : candidates;
     list.clear();
+    if (!target)
+        candidatesSource = watchedModSource;
     AM_View_Interface* p = provider();
     // Watching nothing (before a source is chosen, or after its choice is
     // undone), the table offers no selector: assigning one would set it to
@@ -393,6 +395,10 @@ const std::vector<ModulationTableRow>& AM_View_ModulationTable::candidateSource(
 {
     if (AM_View_ModulationTable* top = modTable(getTopTable()); top && masterTable)
         return top->candidates;
+    // A table that followed a master took its source, not its candidates;
+    // once it stands first (its master deleted), it builds its own.
+    if (candidatesSource != watchedModSource)
+        parseParameterList();
     return candidates;
 }
 

@@ -106,6 +106,8 @@ private:
 
     int32_t watchedModSource = -1;
     std::vector<ModulationTableRow> candidates;
+    // The source the candidates were built for.
+    int32_t candidatesSource = -1;
     std::vector<ModulationTableRow> rows;
     std::vector<AM_String32> sourceNames;
     int32_t sourceMinimum = 0;

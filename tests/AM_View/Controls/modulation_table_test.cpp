@@ -3,7 +3,8 @@
 // the parameter menu (free and used selectors), depth drags and resets, a
 // drag while the rows change, a press on a row older than the patch,
 // deleting, the "Mod Source" menu, the script line, a clone, a chain of
-// three, the host's gesture of a depth drag and a picture.
+// three, a table whose master was deleted, the host's gesture of a depth
+// drag and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -431,6 +432,38 @@ TEST_F(ModulationTables, AChangedSourceReachesEveryTableOfTheChain)
         ASSERT_EQ(t->getRowCount(), 1) << t->getName();
         EXPECT_EQ(t->rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch)) << t->getName();
     }
+}
+
+// A table of a chain takes its master's source but reads the master's
+// candidates. The master deleted in the skin editor (and gone with its
+// undo record ten edits later), the table stands first and watches that
+// source on its own: it follows the patch and offers its free selectors,
+// as it does once the saved skin is read back.
+TEST_F(ModulationTables, ATableWhoseMasterWasDeletedGoesOnWatchingItsSource)
+{
+    provider.setValue(pitch, 1);
+    AM_View_ModulationTable& top = modTable("Top");
+    AM_View_ModulationTable& slave = modTable("Slave");
+    slave.setProperty("masterTable", 1, "Top");
+    top.setProperty("watchedModSource", 1, "LFO");
+    ASSERT_EQ(slave.getRowCount(), 1);
+    top.deleteControl();
+    viewMan->endUndo();
+    viewMan->flushUndoHistory();
+    ASSERT_EQ(slave.getMasterTable(), nullptr);
+    ASSERT_EQ(slave.getWatchedModSource(), 1);
+
+    provider.setValue(cutoff, 1); // routed elsewhere
+    tick(slave, 16);
+    ASSERT_EQ(slave.getRowCount(), 2);
+    EXPECT_EQ(slave.rowAt(1)->selector->ParamID, static_cast<uint32_t>(cutoff));
+    pressAdd(slave);
+    slave.mouseDown(cell(slave, 0, 2), 0);
+    const AM_MenuEntry* free = menus().entry("Shape Source");
+    ASSERT_NE(free, nullptr) << "the new row offers the free selectors";
+    slave.handleMenuCommand({}, AM_MenuType_ControlMenu, 0, free);
+    EXPECT_FLOAT_EQ(provider.value(shape), 1.0f);
+    EXPECT_EQ(slave.getRowCount(), 3);
 }
 
 // The host hears one gesture for a whole drag of a depth, from the press to
