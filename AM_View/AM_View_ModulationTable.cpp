@@ -656,6 +656,22 @@ void AM_View_ModulationTable::setWatchedModSource(int32_t value)
     updateRows();
     if (slaveTable)
         setSlaveTable(slaveTable);
+    if (masterTable)
+        return;
+    // A copy of a chained table made alone in the skin editor continues the
+    // same master without being the slave of any table: it reads this
+    // table's candidates, so it takes the source too.
+    forEachControlOfEditor(
+        [this](AM_ViewControl* control)
+        {
+            auto* follower = dynamic_cast<AM_View_ModulationTable*>(control);
+            if (follower && follower != this && follower->masterTable &&
+                follower->getTopTable() == this && follower->watchedModSource != watchedModSource)
+            {
+                follower->watchedModSource = watchedModSource;
+                follower->updateRows();
+            }
+        });
 }
 
 void AM_View_ModulationTable::outputProperties(std::string* out)

@@ -3,8 +3,8 @@
 // the parameter menu (free and used selectors), depth drags and resets, a
 // drag while the rows change, a press on a row older than the patch,
 // deleting, the "Mod Source" menu, the script line, a clone, a chain of
-// three, a table whose master was deleted, the host's gesture of a depth
-// drag and a picture.
+// three, a copy of a chained table, a table whose master was deleted, the
+// host's gesture of a depth drag and a picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_View_ModulationTable.h"
 #include "AM_View/Controls/TableRig.h"
@@ -431,6 +431,33 @@ TEST_F(ModulationTables, AChangedSourceReachesEveryTableOfTheChain)
         EXPECT_EQ(t->getWatchedModSource(), 2) << t->getName();
         ASSERT_EQ(t->getRowCount(), 1) << t->getName();
         EXPECT_EQ(t->rowAt(0)->selector->ParamID, static_cast<uint32_t>(pitch)) << t->getName();
+    }
+}
+
+// A copy of the second table of a chain, made alone in the skin editor,
+// continues the same master as the original does. Another source chosen for
+// the top table reached the original only: the copy went on listing the
+// old source's routings and its Add menu assigned the old source.
+TEST_F(ModulationTables, ACopyOfAChainedTableTakesTheTopTablesNewSource)
+{
+    provider.setValue(pitch, 1);
+    provider.setValue(cutoff, 2);
+    AM_View_ModulationTable& top = modTable("Top");
+    top.setProperty("maxDisplayedRows", 1, "1");
+    AM_View_ModulationTable& slave = modTable("Slave");
+    slave.setProperty("masterTable", 1, "Top");
+    top.setProperty("watchedModSource", 1, "LFO");
+    auto* copy = dynamic_cast<AM_View_ModulationTable*>(slave.clone(false, nullptr, 0, 200));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->getMasterTable(), &top);
+    ASSERT_EQ(copy->getWatchedModSource(), 1);
+
+    top.setProperty("watchedModSource", 1, "Env");
+    for (AM_View_ModulationTable* t : {&slave, copy})
+    {
+        EXPECT_EQ(t->getWatchedModSource(), 2) << t->getName();
+        ASSERT_EQ(t->getRowCount(), 1) << t->getName();
+        EXPECT_EQ(t->rowAt(0)->selector->ParamID, static_cast<uint32_t>(cutoff)) << t->getName();
     }
 }
 
