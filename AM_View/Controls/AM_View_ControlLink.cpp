@@ -56,13 +56,19 @@ AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* viewMan, const AM_Rect& 
 
 // --------------------------------------------------------------- gestures
 
+AM_ViewControl* AM_View_ControlLink::liveLink(int32_t k) const
+{
+    AM_ViewControl* link = k == 0 ? linked1 : linked2;
+    return link && (link->getStateFlags() & AM_ControlState::kDeleted) == 0 ? link : nullptr;
+}
+
 void AM_View_ControlLink::spotTest(const AM_Point& point)
 {
     skip1 = 0;
     skip2 = 0;
-    if (isSpotHit(linked1, point))
+    if (isSpotHit(liveLink(0), point))
         skip2 = 1;
-    else if (isSpotHit(linked2, point))
+    else if (isSpotHit(liveLink(1), point))
         skip1 = 1;
 }
 
@@ -76,6 +82,8 @@ bool AM_View_ControlLink::mouseDown(const AM_Point& point, uint32_t modifiers)
     if ((modifiers & kAlt) != 0)
         mirror ^= 1;
     AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* first = liveLink(0);
+    AM_ViewControl* second = liveLink(1);
     if ((modifiers & kSecondary) == 0)
     {
         rightClickGesture = 0;
@@ -84,10 +92,10 @@ bool AM_View_ControlLink::mouseDown(const AM_Point& point, uint32_t modifiers)
         // would: the host hears one gesture per parameter for the whole
         // drag, and the drag is one undo step for both.
         bool taken = false;
-        if (linked1 && !skip1)
-            taken = linked1->beginDrag(point, modifiers) || taken;
-        if (linked2 && !skip2)
-            taken = linked2->beginDrag(point, modifiers) || taken;
+        if (first && !skip1)
+            taken = first->beginDrag(point, modifiers) || taken;
+        if (second && !skip2)
+            taken = second->beginDrag(point, modifiers) || taken;
         invalidate();
         if (!taken)
             skip1 = skip2 = 0;
@@ -97,7 +105,7 @@ bool AM_View_ControlLink::mouseDown(const AM_Point& point, uint32_t modifiers)
     pressed = 0;
     if (!forwardRightClick)
     {
-        if ((linked1 || linked2) && viewMan)
+        if ((first || second) && viewMan)
         {
             viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
             collectPortParams(0);
@@ -108,7 +116,7 @@ bool AM_View_ControlLink::mouseDown(const AM_Point& point, uint32_t modifiers)
         skip1 = skip2 = 0;
         return false;
     }
-    for (AM_ViewControl* link : {linked1, linked2})
+    for (AM_ViewControl* link : {first, second})
     {
         AM_Rect r;
         if (!link)
@@ -133,10 +141,10 @@ void AM_View_ControlLink::mouseDrag(const AM_Point& point, uint32_t modifiers)
     lastPoint = point;
     const AM_Point mirrored{pressPoint.x - (point.x - pressPoint.x),
                             pressPoint.y - (point.y - pressPoint.y)};
-    if (linked1 && !skip1)
-        linked1->mouseDrag(mirror ? mirrored : point, modifiers);
-    if (linked2 && !skip2)
-        linked2->mouseDrag(point, modifiers);
+    if (AM_ViewControl* first = liveLink(0); first && !skip1)
+        first->mouseDrag(mirror ? mirrored : point, modifiers);
+    if (AM_ViewControl* second = liveLink(1); second && !skip2)
+        second->mouseDrag(point, modifiers);
     invalidate();
 }
 
@@ -150,10 +158,10 @@ void AM_View_ControlLink::mouseUp(const AM_Point& point, uint32_t modifiers)
     {
         const AM_Point mirrored{pressPoint.x - (point.x - pressPoint.x),
                                 pressPoint.y - (point.y - pressPoint.y)};
-        if (linked1 && !skip1)
-            linked1->endDrag(mirror ? mirrored : point, modifiers);
-        if (linked2 && !skip2)
-            linked2->endDrag(point, modifiers);
+        if (AM_ViewControl* first = liveLink(0); first && !skip1)
+            first->endDrag(mirror ? mirrored : point, modifiers);
+        if (AM_ViewControl* second = liveLink(1); second && !skip2)
+            second->endDrag(point, modifiers);
     }
     skip1 = skip2 = 0;
     invalidate();
@@ -162,10 +170,10 @@ void AM_View_ControlLink::mouseUp(const AM_Point& point, uint32_t modifiers)
 void AM_View_ControlLink::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     spotTest(point);
-    if (linked1 && !skip1)
-        linked1->mouseDoubleClick(point, modifiers);
-    if (linked2 && !skip2)
-        linked2->mouseDoubleClick(point, modifiers);
+    if (AM_ViewControl* first = liveLink(0); first && !skip1)
+        first->mouseDoubleClick(point, modifiers);
+    if (AM_ViewControl* second = liveLink(1); second && !skip2)
+        second->mouseDoubleClick(point, modifiers);
     invalidate();
 }
 
@@ -174,10 +182,10 @@ void AM_View_ControlLink::mouseWheel(int32_t delta, uint32_t modifiers)
     activeTicks = kActiveTicks;
     AM_ViewMan* viewMan = getViewMan();
     spotTest(viewMan ? viewMan->getLastMousePoint() : AM_Point{});
-    if (linked1 && !skip1)
-        linked1->mouseWheel(switchProportionalCtrl ? -delta : delta, modifiers);
-    if (linked2 && !skip2)
-        linked2->mouseWheel(delta, modifiers);
+    if (AM_ViewControl* first = liveLink(0); first && !skip1)
+        first->mouseWheel(switchProportionalCtrl ? -delta : delta, modifiers);
+    if (AM_ViewControl* second = liveLink(1); second && !skip2)
+        second->mouseWheel(delta, modifiers);
     skip1 = skip2 = 0;
     invalidate();
 }
@@ -187,28 +195,30 @@ void AM_View_ControlLink::beginWheelGesture()
     AM_ViewControl::beginWheelGesture();
     AM_ViewMan* viewMan = getViewMan();
     spotTest(viewMan ? viewMan->getLastMousePoint() : AM_Point{});
-    if (linked1 && !skip1)
-        linked1->beginWheelGesture();
-    if (linked2 && !skip2)
-        linked2->beginWheelGesture();
+    if (AM_ViewControl* first = liveLink(0); first && !skip1)
+        first->beginWheelGesture();
+    if (AM_ViewControl* second = liveLink(1); second && !skip2)
+        second->beginWheelGesture();
 }
 
 void AM_View_ControlLink::endWheelGesture()
 {
     AM_ViewControl::endWheelGesture();
-    for (AM_ViewControl* link : {linked1, linked2})
+    for (AM_ViewControl* link : {liveLink(0), liveLink(1)})
         if (link)
             link->endWheelGesture();
 }
 
 bool AM_View_ControlLink::wheelChangedValue() const
 {
-    return (linked1 && linked1->wheelChangedValue()) || (linked2 && linked2->wheelChangedValue());
+    const AM_ViewControl* first = liveLink(0);
+    const AM_ViewControl* second = liveLink(1);
+    return (first && first->wheelChangedValue()) || (second && second->wheelChangedValue());
 }
 
 bool AM_View_ControlLink::mouseEnter(const AM_Point& previous, const AM_Point& point)
 {
-    for (AM_ViewControl* link : {linked1, linked2})
+    for (AM_ViewControl* link : {liveLink(0), liveLink(1)})
         if (link)
             link->mouseEnter(previous, point);
     return true;
@@ -271,7 +281,7 @@ void AM_View_ControlLink::paintMidiLearnState(AM_Context* context)
 {
     if (!midiLearnable)
         return;
-    if (AM_ViewControl* first = linked1 ? linked1 : linked2)
+    if (AM_ViewControl* first = liveLink(0) ? liveLink(0) : liveLink(1))
         first->paintMidiLearnState(context);
     else
         AM_ViewControl::paintMidiLearnState(context);
@@ -279,7 +289,7 @@ void AM_View_ControlLink::paintMidiLearnState(AM_Context* context)
 
 void AM_View_ControlLink::collectLearnablePorts(std::vector<ParamInfo*>& list)
 {
-    for (AM_ViewControl* link : {linked1, linked2})
+    for (AM_ViewControl* link : {liveLink(0), liveLink(1)})
         if (link)
             link->collectLearnablePorts(list);
 }

@@ -78,6 +78,12 @@ public:
     int32_t getActiveTicks() const { return activeTicks; }
 
 private:
+    // Linked control k (0 or 1) as gestures, menus and the script reach it:
+    // none while it is deleted in the skin editor. Undo may bring it back,
+    // so the link keeps it, but until then it is no part of the skin: a
+    // gesture passed to it would move the parameter of a control not
+    // shown, and the saved skin would name a control it does not hold.
+    AM_ViewControl* liveLink(int32_t k) const;
     void spotTest(const AM_Point& point);
     // The port-0 parameters of the linked knobs, sliders and rotary
     // switches, at most two.

@@ -35,7 +35,7 @@ bool offersItsParameter(const AM_ViewControl* control)
 std::vector<ParamInfo*> AM_View_ControlLink::linkedParameters() const
 {
     std::vector<ParamInfo*> list;
-    for (AM_ViewControl* link : {linked1, linked2})
+    for (AM_ViewControl* link : {liveLink(0), liveLink(1)})
         if (offersItsParameter(link) && link->getParamInfo(0))
             list.push_back(link->getParamInfo(0));
     if (list.size() == 2 && std::strcmp(list[0]->longName, list[1]->longName) > 0)
@@ -84,7 +84,7 @@ bool AM_View_ControlLink::handleMenuCommand(const AM_Point& point, int32_t menuC
             viewMan ? new AM_ViewControl_LockUndo(this, lock ? "Lock" : "Unlock") : nullptr;
         if (record)
             viewMan->beginUndo(record);
-        for (AM_ViewControl* link : {linked1, linked2})
+        for (AM_ViewControl* link : {liveLink(0), liveLink(1)})
         {
             ParamInfo* parameter = offersItsParameter(link) ? link->getParamInfo(0) : nullptr;
             if (!isLockableParameter(parameter) || !provider)
@@ -136,14 +136,14 @@ void AM_View_ControlLink::outputProperties(std::string* out)
     if (!out)
         return;
     const std::string name = AM_STD::quotableText(getName());
-    if (linked1)
+    if (const AM_ViewControl* first = liveLink(0))
         AM_ScriptText::append(*out,
                               "\nPROPERTY control='%s' name='linkedControl1' id='1' value='%s'",
-                              name.c_str(), AM_STD::quotableText(linked1->getName()).c_str());
-    if (linked2)
+                              name.c_str(), AM_STD::quotableText(first->getName()).c_str());
+    if (const AM_ViewControl* second = liveLink(1))
         AM_ScriptText::append(*out,
                               "\nPROPERTY control='%s' name='linkedControl2' id='1' value='%s'",
-                              name.c_str(), AM_STD::quotableText(linked2->getName()).c_str());
+                              name.c_str(), AM_STD::quotableText(second->getName()).c_str());
     if (!midiLearnable)
         AM_ScriptText::append(
             *out, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", name.c_str());

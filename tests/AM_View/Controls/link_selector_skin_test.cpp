@@ -1,0 +1,101 @@
+// The control link and the layer selector in the skin editor over the
+// product's engine, as a skin designer leaves them for a musician: a knob
+// the link turns, or a pane the selector switches, deleted or detached in
+// the skin editor, then the skin saved and the editor played.
+#include "AM_View/Controls/SkinEditRig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+const char* const kSkin = R"(
+CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root'
+CONTROL type='Knob' name='Volume' bounds='10 10 28 28' parent='Main'
+PARAMETER control='Volume' port='Knob Value' module='Osc1' parameter='Vol'
+CONTROL type='Knob' name='Cutoff' bounds='60 10 28 28' parent='Main'
+PARAMETER control='Cutoff' port='Knob Value' module='Filt1' parameter='Cutoff'
+CONTROL type='ControlLink' name='Link' bounds='300 10 28 28' parent='Main'
+PROPERTY control='Link' name='linkedControl1' id='1' value='Volume'
+PROPERTY control='Link' name='linkedControl2' id='1' value='Cutoff'
+CONTROL type='Pane' name='Front' bounds='10 100 190 80' parent='Main'
+PROPERTY control='Front' name='layer' id='0' value='A'
+PROPERTY control='Front' name='layer' id='1' value='B'
+PROPERTY control='Front' name='layer' id='2' value='C'
+CONTROL type='Pane' name='Back' bounds='200 100 190 80' parent='Main'
+PROPERTY control='Back' name='layer' id='0' value='A'
+PROPERTY control='Back' name='layer' id='1' value='B'
+PROPERTY control='Back' name='layer' id='2' value='C'
+CONTROL type='LayerSelector' name='Pages' bounds='10 60 200 16' parent='Main'
+PROPERTY control='Pages' name='clientpane' id='0' value='Front'
+PROPERTY control='Pages' name='clientpane' id='1' value='Back'
+)";
+
+class LinkSelectorSkin : public qxr_test::SkinEditRig
+{
+protected:
+    LinkSelectorSkin() : SkinEditRig(kSkin) {}
+
+    float value(const char* module, const char* name)
+    {
+        return provider().getParameterValue(id(module, name), false);
+    }
+    // A drag of the link 20 pixels down, as a musician makes it.
+    void dragLink()
+    {
+        AM_Point at{314, 14};
+        viewMan().handleMouseDown(at, 0);
+        viewMan().handleMouseDrag({314, 24});
+        viewMan().handleMouseDrag({314, 34});
+        viewMan().handleMouseUp({314, 34});
+    }
+    // The host calls ("beginEdit 65", "performEdit 65 0.5") naming the
+    // parameter's published index.
+    size_t hostCallsFor(const char* module, const char* name)
+    {
+        const std::string index = std::to_string(engine->getPublishedIndex(id(module, name)));
+        size_t n = 0;
+        for (const std::string& call : host.calls)
+        {
+            const size_t from = call.find(' ') + 1;
+            n += call.substr(from, call.find(' ', from) - from) == index ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// A knob deleted in the skin editor stays in the history, and the link
+// keeps it for an undo; until then the link turns only the knob left, its
+// saved skin names only that one, and an undo of the deletion links both
+// again.
+TEST_F(LinkSelectorSkin, ALinkedKnobDeletedInTheSkinEditorIsLeftOutUntilUndoBringsItBack)
+{
+    const float cutoff = value("Filt1", "Cutoff");
+    control("Cutoff").deleteControl();
+    viewMan().endUndo();
+    std::string saved = written();
+    EXPECT_NE(saved.find("name='linkedControl1' id='1' value='Volume'"), std::string::npos);
+    EXPECT_EQ(saved.find("linkedControl2"), std::string::npos) << "the deleted knob is not named";
+
+    viewMan().setEditMode(false);
+    host.calls.clear();
+    dragLink();
+    EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 40.0f) << "the knob left follows the drag";
+    EXPECT_FLOAT_EQ(value("Filt1", "Cutoff"), cutoff) << "the deleted knob's parameter stays";
+    EXPECT_EQ(hostCallsFor("Filt1", "Cutoff"), 0u) << "the host hears no edit of it";
+    EXPECT_EQ(hostCallsFor("Osc1", "Vol"), 5u) << "begin, three values, end";
+
+    viewMan().undo(); // the drag
+    viewMan().undo(); // the deletion
+    viewMan().setEditMode(true);
+    saved = written();
+    EXPECT_NE(saved.find("name='linkedControl2' id='1' value='Cutoff'"), std::string::npos);
+    viewMan().setEditMode(false);
+    dragLink();
+    EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 40.0f);
+    EXPECT_LT(value("Filt1", "Cutoff"), cutoff) << "both knobs follow the link again";
+}
+
+} // namespace
