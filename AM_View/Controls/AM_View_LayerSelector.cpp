@@ -58,6 +58,17 @@ const char* AM_View_LayerSelector::getValueName(int32_t k) const
                                                       : "";
 }
 
+bool AM_View_LayerSelector::isShownPane(const AM_ViewControl* pane)
+{
+    return pane && (pane->getStateFlags() & AM_ControlState::kDeleted) == 0;
+}
+
+AM_ViewControl* AM_View_LayerSelector::leadingPane() const
+{
+    const auto found = std::find_if(clientPanes.begin(), clientPanes.end(), isShownPane);
+    return found != clientPanes.end() ? *found : nullptr;
+}
+
 bool AM_View_LayerSelector::boundWithoutDefault()
 {
     return getParamInfo(kValuePort) && !hasDefaultEntry;
@@ -137,7 +148,7 @@ void AM_View_LayerSelector::setParameterValue(int32_t i, const void* newValue)
         return;
     AM_STD::log("%s sets pane to layer %d\n", getName(), index);
     for (AM_ViewControl* pane : clientPanes)
-        if (pane)
+        if (isShownPane(pane))
             pane->setCurrentLayer(index);
 }
 
@@ -223,7 +234,7 @@ void AM_View_LayerSelector::switchPanes(int32_t layer)
     const bool bound = getParamInfo(kValuePort) != nullptr;
     for (AM_ViewControl* pane : clientPanes)
     {
-        if (!pane)
+        if (!isShownPane(pane))
             continue;
         pane->setCurrentLayer(layer);
         if (bound)
@@ -429,7 +440,7 @@ void AM_View_LayerSelector::outputProperties(std::string* out)
         return;
     const std::string name = AM_STD::quotableText(getName());
     for (int32_t i = 0; i < kPanes; ++i)
-        if (const AM_ViewControl* pane = clientPanes[static_cast<size_t>(i)])
+        if (const AM_ViewControl* pane = clientPanes[static_cast<size_t>(i)]; isShownPane(pane))
             AM_ScriptText::append(*out,
                                   "\nPROPERTY control='%s' name='clientpane' id='%d' value='%s'",
                                   name.c_str(), i, AM_STD::quotableText(pane->getName()).c_str());

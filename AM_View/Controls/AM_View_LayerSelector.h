@@ -97,7 +97,14 @@ private:
     // copy's original names when made is its copy made together with this
     // copy (takeCopyFor).
     void takeCopiesOfPanes(AM_ViewControl& made);
-    AM_ViewControl* leadingPane() const { return clientPanes[0]; }
+    // The pane whose layers the selector shows and switches first: the first
+    // attached pane that is part of the skin. One detached (its entry
+    // cleared) or deleted in the skin editor (kept while undo may bring it
+    // back) leaves the lead to the next, as the saved skin, which names
+    // only the panes it holds, gives it on reading.
+    AM_ViewControl* leadingPane() const;
+    // A pane attached and not deleted in the skin editor.
+    static bool isShownPane(const AM_ViewControl* pane);
     // A parameter on port 0 that keeps no default entry: the default view
     // belongs to the parameter then, not to the preferences.
     bool boundWithoutDefault();

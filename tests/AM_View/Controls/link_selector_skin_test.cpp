@@ -2,6 +2,7 @@
 // product's engine, as a skin designer leaves them for a musician: a knob
 // the link turns, or a pane the selector switches, deleted or detached in
 // the skin editor, then the skin saved and the editor played.
+#include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/SkinEditRig.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,47 @@ TEST_F(LinkSelectorSkin, ALinkedKnobDeletedInTheSkinEditorIsLeftOutUntilUndoBrin
     dragLink();
     EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 40.0f);
     EXPECT_LT(value("Filt1", "Cutoff"), cutoff) << "both knobs follow the link again";
+}
+
+// The first of two attached panes detached ("Attach Pane" chosen again) or
+// deleted: the selector shows and switches the other pane, which the saved
+// skin, naming only that one, makes the leading pane when it is read.
+TEST_F(LinkSelectorSkin, ThePaneLeftAttachedLeadsWhenTheFirstIsDetachedOrDeleted)
+{
+    for (const bool deleteIt : {false, true})
+    {
+        SCOPED_TRACE(deleteIt ? "deleted" : "detached");
+        auto& pages = control<AM_View_LayerSelector>("Pages");
+        AM_ViewControl& front = control("Front");
+        AM_ViewControl& back = control("Back");
+        if (deleteIt)
+        {
+            front.deleteControl();
+            viewMan().endUndo();
+        }
+        else
+        {
+            ASSERT_TRUE(rightClick("Pages", "Front").has("Front"));
+        }
+        const std::string saved = written();
+        EXPECT_EQ(saved.find("value='Front'"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("name='clientpane' id='1' value='Back'"), std::string::npos);
+
+        viewMan().setEditMode(false);
+        AM_Point third{190, 68};
+        viewMan().handleMouseDown(third, 0);
+        viewMan().handleMouseUp(third);
+        EXPECT_EQ(back.getCurrentLayer(), 2) << "a press switches the pane left";
+        EXPECT_EQ(front.getCurrentLayer(), 0);
+        pages.scrolling = 1;
+        viewMan().handleMouseWheel(third, 0, 1.0f);
+        EXPECT_EQ(back.getCurrentLayer(), 0) << "the wheel wraps over its layers";
+        viewMan().setEditMode(true);
+
+        viewMan().undo(); // the deletion or the detach
+        EXPECT_EQ(pages.getClientPane(0), &front);
+        EXPECT_NE(written().find("name='clientpane' id='0' value='Front'"), std::string::npos);
+    }
 }
 
 } // namespace
