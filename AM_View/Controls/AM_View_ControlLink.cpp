@@ -56,10 +56,17 @@ AM_ViewControl* AM_View_ControlLink::create(AM_ViewMan* viewMan, const AM_Rect& 
 
 // --------------------------------------------------------------- gestures
 
+bool AM_View_ControlLink::isInSkin(const AM_ViewControl* control)
+{
+    return control && (control->getStateFlags() & AM_ControlState::kDeleted) == 0;
+}
+
 AM_ViewControl* AM_View_ControlLink::liveLink(int32_t k) const
 {
     AM_ViewControl* link = k == 0 ? linked1 : linked2;
-    return link && (link->getStateFlags() & AM_ControlState::kDeleted) == 0 ? link : nullptr;
+    if (!isInSkin(link) || (k == 1 && link == linked1))
+        return nullptr;
+    return link;
 }
 
 void AM_View_ControlLink::spotTest(const AM_Point& point)

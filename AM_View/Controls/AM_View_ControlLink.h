@@ -78,11 +78,17 @@ public:
     int32_t getActiveTicks() const { return activeTicks; }
 
 private:
-    // Linked control k (0 or 1) as gestures, menus and the script reach it:
-    // none while it is deleted in the skin editor. Undo may bring it back,
-    // so the link keeps it, but until then it is no part of the skin: a
-    // gesture passed to it would move the parameter of a control not
-    // shown, and the saved skin would name a control it does not hold.
+    // Whether the linked control is part of the skin: not deleted in the
+    // skin editor. Undo may bring a deleted one back, so the link keeps it,
+    // but until then a gesture passed to it would move the parameter of a
+    // control not shown, and the saved skin would name a control it does
+    // not hold.
+    static bool isInSkin(const AM_ViewControl* control);
+    // Linked control k (0 or 1) as gestures and menus reach it: none when
+    // it is not in the skin, and for k = 1 none when both ends name one
+    // control, which then takes each gesture once (twice, a wheel notch
+    // would turn it two steps and each press would begin its host gesture
+    // twice).
     AM_ViewControl* liveLink(int32_t k) const;
     void spotTest(const AM_Point& point);
     // The port-0 parameters of the linked knobs, sliders and rotary

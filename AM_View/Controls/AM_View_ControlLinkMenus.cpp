@@ -136,14 +136,14 @@ void AM_View_ControlLink::outputProperties(std::string* out)
     if (!out)
         return;
     const std::string name = AM_STD::quotableText(getName());
-    if (const AM_ViewControl* first = liveLink(0))
+    if (isInSkin(linked1))
         AM_ScriptText::append(*out,
                               "\nPROPERTY control='%s' name='linkedControl1' id='1' value='%s'",
-                              name.c_str(), AM_STD::quotableText(first->getName()).c_str());
-    if (const AM_ViewControl* second = liveLink(1))
+                              name.c_str(), AM_STD::quotableText(linked1->getName()).c_str());
+    if (isInSkin(linked2))
         AM_ScriptText::append(*out,
                               "\nPROPERTY control='%s' name='linkedControl2' id='1' value='%s'",
-                              name.c_str(), AM_STD::quotableText(second->getName()).c_str());
+                              name.c_str(), AM_STD::quotableText(linked2->getName()).c_str());
     if (!midiLearnable)
         AM_ScriptText::append(
             *out, "\nPROPERTY control='%s' name='isMidiLearnable' id='1' value='no'", name.c_str());

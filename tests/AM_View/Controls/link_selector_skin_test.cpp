@@ -1,7 +1,9 @@
 // The control link and the layer selector in the skin editor over the
 // product's engine, as a skin designer leaves them for a musician: a knob
 // the link turns, or a pane the selector switches, deleted or detached in
-// the skin editor, then the skin saved and the editor played.
+// the skin editor, a link naming one knob at both ends, then the skin saved
+// and the editor played.
+#include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/SkinEditRig.h"
 
@@ -97,6 +99,35 @@ TEST_F(LinkSelectorSkin, ALinkedKnobDeletedInTheSkinEditorIsLeftOutUntilUndoBrin
     dragLink();
     EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 40.0f);
     EXPECT_LT(value("Filt1", "Cutoff"), cutoff) << "both knobs follow the link again";
+}
+
+// A link whose two ends name one knob (a skin designer's slip in the two
+// Linked Control menus) turns it as a link to it alone would: one step a
+// wheel notch, one host gesture a drag, and its saved skin keeps both
+// lines.
+TEST_F(LinkSelectorSkin, ALinkWhoseEndsNameOneKnobPassesEachGestureOnce)
+{
+    control<AM_View_ControlLink>("Link").setProperty("linkedControl2", 1, "Volume");
+    const std::string saved = written();
+    for (const char* end : {"linkedControl1", "linkedControl2"})
+        EXPECT_NE(saved.find(std::string("name='") + end + "' id='1' value='Volume'"),
+                  std::string::npos)
+            << end;
+    viewMan().setEditMode(false);
+    host.calls.clear();
+    AM_Point at{314, 24};
+    viewMan().handleMouseWheel(at, 0, 1.0f);
+    viewMan().endOpenWheelGesture();
+    EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 51.0f) << "one notch, one step";
+    EXPECT_EQ(hostCallsFor("Osc1", "Vol"), 3u) << "begin, the value, end";
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 50.0f);
+
+    host.calls.clear();
+    dragLink();
+    EXPECT_FLOAT_EQ(value("Osc1", "Vol"), 40.0f);
+    EXPECT_EQ(host.count("beginEdit"), 1u) << "one gesture for the drag";
+    EXPECT_EQ(host.count("endEdit"), 1u);
 }
 
 // The first of two attached panes detached ("Attach Pane" chosen again) or
