@@ -230,15 +230,15 @@ int32_t AM_View_LayerSelector::hitCell(const AM_Point& point, int32_t entries) c
 
 void AM_View_LayerSelector::switchPanes(int32_t layer)
 {
-    const float v = valueOfEntry(layer);
-    const bool bound = getParamInfo(kValuePort) != nullptr;
     for (AM_ViewControl* pane : clientPanes)
+        if (isShownPane(pane))
+            pane->setCurrentLayer(layer);
+    // The choice goes to the parameter once, however many panes follow it:
+    // sent for each pane, a wheel notch was one host gesture per pane.
+    if (getParamInfo(kValuePort))
     {
-        if (!isShownPane(pane))
-            continue;
-        pane->setCurrentLayer(layer);
-        if (bound)
-            changeParameterValue(kValuePort, &v);
+        const float v = valueOfEntry(layer);
+        changeParameterValue(kValuePort, &v);
     }
 }
 

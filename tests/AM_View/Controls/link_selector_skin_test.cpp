@@ -1,8 +1,8 @@
 // The control link and the layer selector in the skin editor over the
 // product's engine, as a skin designer leaves them for a musician: a knob
 // the link turns, or a pane the selector switches, deleted or detached in
-// the skin editor, a link naming one knob at both ends, then the skin saved
-// and the editor played.
+// the skin editor, a link naming one knob at both ends, a selector bound to
+// a parameter, then the skin saved and the editor played.
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/SkinEditRig.h"
@@ -34,6 +34,11 @@ PROPERTY control='Back' name='layer' id='2' value='C'
 CONTROL type='LayerSelector' name='Pages' bounds='10 60 200 16' parent='Main'
 PROPERTY control='Pages' name='clientpane' id='0' value='Front'
 PROPERTY control='Pages' name='clientpane' id='1' value='Back'
+CONTROL type='LayerSelector' name='Views' bounds='10 80 200 16' parent='Main'
+PARAMETER control='Views' port='integer' module='VCC' parameter='Mode'
+PROPERTY control='Views' name='clientpane' id='0' value='Front'
+PROPERTY control='Views' name='clientpane' id='1' value='Back'
+PROPERTY control='Views' name='scrolling' id='1' value='yes'
 )";
 
 class LinkSelectorSkin : public qxr_test::SkinEditRig
@@ -151,8 +156,13 @@ TEST_F(LinkSelectorSkin, ThePaneLeftAttachedLeadsWhenTheFirstIsDetachedOrDeleted
             ASSERT_TRUE(rightClick("Pages", "Front").has("Front"));
         }
         const std::string saved = written();
-        EXPECT_EQ(saved.find("value='Front'"), std::string::npos) << saved;
-        EXPECT_NE(saved.find("name='clientpane' id='1' value='Back'"), std::string::npos);
+        EXPECT_EQ(saved.find("control='Pages' name='clientpane' id='0'"), std::string::npos);
+        EXPECT_EQ(saved.find("control='Views' name='clientpane' id='0' value='Front'") ==
+                      std::string::npos,
+                  deleteIt)
+            << "a pane detached from one selector stays with the other";
+        EXPECT_NE(saved.find("control='Pages' name='clientpane' id='1' value='Back'"),
+                  std::string::npos);
 
         viewMan().setEditMode(false);
         AM_Point third{190, 68};
@@ -167,8 +177,50 @@ TEST_F(LinkSelectorSkin, ThePaneLeftAttachedLeadsWhenTheFirstIsDetachedOrDeleted
 
         viewMan().undo(); // the deletion or the detach
         EXPECT_EQ(pages.getClientPane(0), &front);
-        EXPECT_NE(written().find("name='clientpane' id='0' value='Front'"), std::string::npos);
+        EXPECT_NE(written().find("control='Pages' name='clientpane' id='0' value='Front'"),
+                  std::string::npos);
     }
+}
+
+// A selector bound to a parameter and driving two panes: a wheel notch or a
+// press reaches the host as one edit of the parameter, however many panes
+// follow, and one undo takes it back.
+TEST_F(LinkSelectorSkin, ABoundSelectorSendsItsChoiceOnceForAllItsPanes)
+{
+    viewMan().setEditMode(false);
+    AM_ViewControl& front = control("Front");
+    AM_ViewControl& back = control("Back");
+    AM_Point at{190, 88};
+    struct Row
+    {
+        bool wheel;
+        int32_t layer;
+    };
+    for (const Row& row : {Row{true, 1}, Row{false, 2}})
+    {
+        SCOPED_TRACE(row.wheel ? "wheel" : "press");
+        host.calls.clear();
+        if (row.wheel)
+        {
+            viewMan().handleMouseWheel(at, 0, 1.0f);
+        }
+        else
+        {
+            viewMan().handleMouseDown(at, 0);
+            viewMan().handleMouseUp(at);
+        }
+        EXPECT_EQ(front.getCurrentLayer(), row.layer);
+        EXPECT_EQ(back.getCurrentLayer(), row.layer);
+        EXPECT_FLOAT_EQ(value("VCC", "Mode"), static_cast<float>(row.layer));
+        EXPECT_EQ(hostCallsFor("VCC", "Mode"), 3u) << "begin, the value, end";
+        EXPECT_EQ(host.count("beginEdit"), 1u);
+    }
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("VCC", "Mode"), 1.0f) << "one undo takes the press back";
+    EXPECT_EQ(back.getCurrentLayer(), 1);
+    viewMan().undo();
+    EXPECT_FLOAT_EQ(value("VCC", "Mode"), 0.0f) << "and one the notch";
+    EXPECT_EQ(front.getCurrentLayer(), 0);
 }
 
 } // namespace
