@@ -231,6 +231,13 @@ bool AM_View_ControlLink::mouseEnter(const AM_Point& previous, const AM_Point& p
     return true;
 }
 
+void AM_View_ControlLink::mouseLeave(const AM_Point& previous, const AM_Point& point)
+{
+    for (AM_ViewControl* link : {liveLink(0), liveLink(1)})
+        if (link)
+            link->mouseLeave(previous, point);
+}
+
 void AM_View_ControlLink::timer()
 {
     if (activeTicks > 0 && --activeTicks == 0)

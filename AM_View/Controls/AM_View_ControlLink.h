@@ -41,7 +41,11 @@ public:
     void beginWheelGesture() override;
     void endWheelGesture() override;
     bool wheelChangedValue() const override;
+    // The pointer's arrival and departure reach the linked controls, so
+    // that a control the link's hover lit (a step row's step, a readout)
+    // goes dark again when the pointer leaves the link.
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
+    void mouseLeave(const AM_Point& previous, const AM_Point& point) override;
     void timer() override;
     // A linked control that goes is forgotten, so that no gesture reaches
     // it afterwards.

@@ -2,10 +2,12 @@
 // product's engine, as a skin designer leaves them for a musician: a knob
 // the link turns, or a pane the selector switches, deleted or detached in
 // the skin editor, a link naming one knob at both ends, a selector bound to
-// a parameter, then the skin saved and the editor played.
+// a parameter, then the skin saved and the editor played; and the hover a
+// link passes to a step row it names.
 #include "AM_View/Controls/AM_View_ControlLink.h"
 #include "AM_View/Controls/AM_View_LayerSelector.h"
 #include "AM_View/Controls/SkinEditRig.h"
+#include "AM_View/Controls/StepRig.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,27 @@ TEST_F(LinkSelectorSkin, ABoundSelectorSendsItsChoiceOnceForAllItsPanes)
     viewMan().undo();
     EXPECT_FLOAT_EQ(value("VCC", "Mode"), 0.0f) << "and one the notch";
     EXPECT_EQ(front.getCurrentLayer(), 0);
+}
+
+// A step row a skin's link names: the pointer over the link hovers the row
+// (its readout and highlighted step), and leaving the link leaves the row.
+class LinkedStepRow : public qxr_test::StepRig
+{
+};
+
+TEST_F(LinkedStepRow, LeavingTheLinkLeavesTheControlItHovered)
+{
+    AM_View_GenericStep& row = editor();
+    auto& link = add<AM_View_ControlLink>({300, 10, 28, 28});
+    link.setEditMode(false);
+    link.setLinked(&row, nullptr);
+    viewMan->handleMouseHover({314, 24});
+    ASSERT_GE(row.getHoverStep(), 0) << "the link passes its hover on";
+    viewMan->handleMouseHover({200, 200});
+    EXPECT_EQ(row.getHoverStep(), -1) << "and the leave";
+    viewMan->handleMouseHover({314, 24});
+    viewMan->handleMouseLeft({-5, -5});
+    EXPECT_EQ(row.getHoverStep(), -1) << "the pointer out of the editor";
 }
 
 } // namespace
