@@ -208,23 +208,30 @@ void AM_View_LayerSelector::setClientPane(AM_ViewControl* pane, int32_t index)
 
 // ------------------------------------------------------------------ input
 
+int32_t AM_View_LayerSelector::selectedEntry() const
+{
+    AM_ViewControl* lead = leadingPane();
+    return lead ? lead->getCurrentLayer() : static_cast<int32_t>(value - minValue);
+}
+
+bool AM_View_LayerSelector::skipsEntry(int32_t entries) const
+{
+    const int32_t selected = selectedEntry();
+    return skipSelected && entries >= 2 && selected >= 0 && selected < entries;
+}
+
 int32_t AM_View_LayerSelector::hitCell(const AM_Point& point, int32_t entries) const
 {
     const float start = (vertical ? bounds.y : bounds.x) + 1.0f;
     const float length = (vertical ? bounds.h : bounds.w) - 2.0f;
-    const int32_t cells = skipSelected && entries >= 2 ? entries - 1 : entries;
+    const bool skipping = skipsEntry(entries);
+    const int32_t cells = skipping ? entries - 1 : entries;
     if (cells < 1 || !(length > 0.0f))
         return -1;
     const float p = vertical ? point.y : point.x;
     auto c = static_cast<int32_t>((p - start) * static_cast<float>(cells) / length);
-    if (skipSelected && entries >= 2)
-    {
-        AM_ViewControl* lead = leadingPane();
-        const int32_t selected =
-            lead ? lead->getCurrentLayer() : static_cast<int32_t>(value - minValue);
-        if (c >= selected)
-            ++c;
-    }
+    if (skipping && c >= selectedEntry())
+        ++c;
     return c;
 }
 
@@ -495,9 +502,8 @@ void AM_View_LayerSelector::drawCells(AM_Context* context, const AM_Rect& frame)
 {
     AM_ViewControl* lead = leadingPane();
     const int32_t entries = lead ? lead->getLayerCount() : valueNameCount;
-    const int32_t selected =
-        lead ? lead->getCurrentLayer() : static_cast<int32_t>(value - minValue);
-    const int32_t cells = skipSelected && entries >= 2 ? entries - 1 : entries;
+    const int32_t selected = selectedEntry();
+    const int32_t cells = skipsEntry(entries) ? entries - 1 : entries;
     if (cells < 1)
         return;
     AM_Colour* border = getColour(1);

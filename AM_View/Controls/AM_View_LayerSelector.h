@@ -93,6 +93,13 @@ public:
     uint8_t alwaysSyncToPrefs = 0;
 
 private:
+    // The entry shown as selected: the leading pane's layer, or without one
+    // the parameter's value, which may be none of the entries (the default
+    // entry -1 of a parameter that has one).
+    int32_t selectedEntry() const;
+    // Whether skip selected leaves an entry out of the strip: only one of
+    // the entries is selected; with none, every entry keeps its cell.
+    bool skipsEntry(int32_t entries) const;
     // Takes made, a control the clone has just made, for each pane this
     // copy's original names when made is its copy made together with this
     // copy (takeCopyFor).

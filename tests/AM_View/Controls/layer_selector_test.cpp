@@ -277,6 +277,31 @@ TEST_F(LayerSelectors, WithoutAPaneItSelectsTheNamedValuesOfItsParameter)
     EXPECT_FLOAT_EQ(context.places[1].y, 1.5f - 2.0f);
 }
 
+// Without a pane, at its parameter's default entry (-1, none of the values
+// listed) nothing is selected: with skip selected every value keeps a cell
+// inside the strip, and a press sends the value of the cell pressed.
+TEST_F(LayerSelectors, SkipSelectedWithNothingSelectedLeavesNoValueOut)
+{
+    AM_View_LayerSelector& s = selector();
+    s.connectParameterPort(0, provider.getParamInfo(view, false));
+    ASSERT_EQ(s.getValueNameCount(), 3);
+    s.skipSelected = 1;
+    const float none = -1.0f;
+    s.setParameterValue(0, &none);
+    auto* border = new AM_Colour(viewMan.get(), nullptr, 0x808080FFu);
+    auto* text = new AM_Colour(viewMan.get(), nullptr, 0x000000FFu);
+    viewMan->addColour(border);
+    viewMan->addColour(text);
+    s.setColour(border, 1);
+    s.setColour(text, 2);
+    qxr_test::MeasuringContext context(200, 16);
+    s.draw(&context);
+    ASSERT_EQ(context.places.size(), 3u);
+    EXPECT_FLOAT_EQ(context.places[2].x, 1.5f + 2.0f * 197.0f / 3.0f) << "the last cell fits";
+    EXPECT_FALSE(s.mouseDown({10, 8}, 0));
+    EXPECT_FLOAT_EQ(provider.value(view), 0.0f) << "the first cell sends the first value";
+}
+
 TEST_F(LayerSelectors, AParameterNotStartingAtZeroKeepsItsOffsetThroughPresses)
 {
     AM_View_Pane& pages = layeredPane(3, "Pages");
