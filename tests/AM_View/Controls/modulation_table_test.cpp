@@ -435,9 +435,9 @@ TEST_F(ModulationTables, AChangedSourceReachesEveryTableOfTheChain)
 }
 
 // A copy of the second table of a chain, made alone in the skin editor,
-// continues the same master as the original does. Another source chosen for
-// the top table reached the original only: the copy went on listing the
-// old source's routings and its Add menu assigned the old source.
+// continues the same master as the table it was copied from. Another source
+// chosen for the top table reached the copied table only: the copy went on
+// listing the old source's routings and its Add menu assigned the old one.
 TEST_F(ModulationTables, ACopyOfAChainedTableTakesTheTopTablesNewSource)
 {
     provider.setValue(pitch, 1);

@@ -247,6 +247,45 @@ TEST_F(Multipoint, AltContextClicksInsertAndRemoveAtOnce)
     }
 }
 
+// A point inserted in the shown wave takes in every other wave the level of
+// that wave's curve there; where a smooth curve swings past the top or the
+// bottom, the level is held at the range's end, so that the module gets a
+// level it can play and the editor shows the level the module holds.
+TEST_F(Multipoint, AnInsertionKeepsTheOtherWavesLevelsInRange)
+{
+    MultipointWaveset smooth = MultipointWaveset::makeDefault();
+    // Two points at the bottom between two at the top: the smooth curve
+    // bulges below the bottom between them.
+    const float levels[] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        smooth.y[3][i] = levels[i];
+        smooth.inShape[3][i] = smooth.outShape[3][i] = AM_Multipoint::kSmooth;
+    }
+    const float x = 0.3f;
+    const float swing =
+        AM_Multipoint::levelOnSegment(smooth, 3, 1, x, AM_Multipoint::Closing::kCyclic);
+    ASSERT_GT(std::fabs(swing), 1.0f) << "wave 4's curve leaves the range at the new point";
+    MP& e = editor();
+    for (const char* entry : {static_cast<const char*>(nullptr), "insert point"})
+    {
+        SCOPED_TRACE(entry ? entry : "Alt right click");
+        provider.view_setParameter(curve, &smooth);
+        ASSERT_EQ(e.getWaveset().pointCount, 4);
+        if (entry)
+            menus().choices.emplace_back(entry);
+        AM_Point point = at(x, 0.2f);
+        viewMan->handleMouseDown(point, entry ? kContext : kContext | kAlt);
+        viewMan->handleMouseUp(point);
+        const MultipointWaveset engine = sentCurve();
+        ASSERT_EQ(engine.pointCount, 5);
+        EXPECT_FLOAT_EQ(engine.x[3][2], x);
+        EXPECT_FLOAT_EQ(engine.y[3][2], std::clamp(swing, -1.0f, 1.0f)) << "the module's level";
+        EXPECT_EQ(e.getWaveset().y[3][2], engine.y[3][2]) << "the editor shows the module's level";
+        EXPECT_FLOAT_EQ(engine.y[0][2], 0.2f) << "the shown wave takes the pointer's level";
+    }
+}
+
 // A removal keeps the selection on the handles it was on, the end handle's
 // included, which moves down one slot with the count.
 TEST_F(Multipoint, ARemovalKeepsTheEndHandleSelected)
