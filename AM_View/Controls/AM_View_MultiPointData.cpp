@@ -244,8 +244,13 @@ int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float
     for (int32_t w = 0; w < kWaves; ++w)
     {
         const int32_t k = segmentHolding(set, w, n, x);
-        kept[w] =
-            x < set.x[w][0] ? y : segmentLevel(set, w, n, k, segmentT(set, w, n, k, x), closing);
+        // A smooth curve can bulge past the top or the bottom between its
+        // points; the new point's level stays within -1..1 as every stored
+        // level does (a block received is held to that range).
+        kept[w] = x < set.x[w][0]
+                      ? y
+                      : std::clamp(segmentLevel(set, w, n, k, segmentT(set, w, n, k, x), closing),
+                                   -1.0f, 1.0f);
     }
     set.pointCount = n + 1;
     int32_t placed = -1;

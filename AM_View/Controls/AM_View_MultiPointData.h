@@ -84,7 +84,8 @@ int32_t bound(MultipointWaveValues& values);
 void swapPoints(MultipointWaveset& set, int32_t w, int32_t i, int32_t j, int32_t* flags);
 // A point at (x, y) in every wave (precondition: fewer than 32 points; x is
 // kept to 0.001..0.999); the other waves than the selected one keep their
-// curve at x. Answers the new point's slot in the selected wave, -1 when the
+// curve at x, held within the levels -1..1 where the curve swings past
+// them. Answers the new point's slot in the selected wave, -1 when the
 // set is full.
 int32_t insertPoint(MultipointWaveset& set, int32_t selectedWave, float x, float y, Closing closing,
                     int32_t* flags);
