@@ -86,6 +86,21 @@ Ratchet ratchetOf(float r)
     return x;
 }
 
+// Keeps each value of a row within low..high, one that is not a number at
+// missing; counts the values changed.
+int32_t limitRow(float* row, float low, float high, float missing)
+{
+    int32_t changed = 0;
+    for (int32_t i = 0; i < SegmentEnvelopeBlock::kSlots; ++i)
+    {
+        const float kept = std::isnan(row[i]) ? missing : std::clamp(row[i], low, high);
+        if (!(kept == row[i]))
+            ++changed;
+        row[i] = kept;
+    }
+    return changed;
+}
+
 } // namespace
 
 SegmentEnvelopeBlock SegmentEnvelopeBlock::makeDefault()
@@ -131,6 +146,13 @@ int32_t ownerOfCell(const SegmentEnvelopeBlock& block, int32_t cell)
         if (isActive(block, s))
             return s;
     return -1;
+}
+
+int32_t bound(SegmentEnvelopeBlock& block)
+{
+    return limitRow(block.headLevel, 0.0f, 1.0f, 0.0f) +
+           limitRow(block.tailLevel, 0.0f, 1.0f, 0.0f) + limitRow(block.curve, -1.0f, 1.0f, 0.0f) +
+           limitRow(block.ratchet, 1.0f, 4.0f, 1.0f);
 }
 
 int32_t buildShape(int32_t type, float head, float tail, float curve, float ratchet,

@@ -50,6 +50,12 @@ int32_t extent(const SegmentEnvelopeBlock& block, int32_t slot);
 // its group (a block whose group starts inactive) or outside 0..31.
 int32_t ownerOfCell(const SegmentEnvelopeBlock& block, int32_t cell);
 
+// Keeps a received block's values within their ranges: levels 0..1, curves
+// -1..1, ratchets 1..4, a value that is not a number at the low end of its
+// range (0 for a curve). Shapes, active slots and the reserved bytes stay as
+// they came. Answers the number of values changed.
+int32_t bound(SegmentEnvelopeBlock& block);
+
 // The shape of a segment in the unit square (x 0..1 across, y the level),
 // ratchet repeats included: fills out (room for kMaxPieces) and returns the
 // number of pieces. Types other than 1 and 2 draw as saw; the ratchet is

@@ -113,7 +113,15 @@ void AM_View_SegmentEnvelope::connectParameterPort(int32_t i, ParamInfo* paramet
 void AM_View_SegmentEnvelope::setParameterValue(int32_t i, const void* value)
 {
     if (i == kEnvelopePort && value && value != shown)
+    {
         std::memcpy(shown, value, sizeof(SegmentEnvelopeBlock));
+        // A value out of its range (a preset's, a module's) would put a
+        // handle where no press reaches it, and a drag or a wheel step
+        // starting from a value that is not a number keeps it one.
+        if (const int32_t fixed = AM_SegmentShape::bound(*shown))
+            AM_STD::log("AM_View_SegmentEnvelope: %d values of the block kept within their ranges",
+                        fixed);
+    }
     AM_ViewControl::setParameterValue(i, value);
     followActiveSegments();
     // A magnifier shows the same block, so it redraws with its source.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -194,6 +195,55 @@ TEST_F(SegmentEnvelope, ToolDragsStepTheShapeAndSetCurveAndRatchet)
     EXPECT_FLOAT_EQ(sent().ratchet[0], 4.0f);
     drag(e, {11.5f, 50}, {11.5f, 400});
     EXPECT_FLOAT_EQ(sent().ratchet[0], 1.0f);
+}
+
+// A block from a preset or a module with values outside their ranges (not
+// numbers among them) is shown kept within them, so that every handle is
+// drawn where it can be grabbed and every drag starts from a level, a curve
+// or a ratchet it can change; shapes, active slots and the reserved bytes
+// stay as they came.
+TEST_F(SegmentEnvelope, ABlockOutOfItsRangesIsShownWithinThemAndStaysEditable)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SegmentEnvelopeBlock b = SegmentEnvelopeBlock::makeDefault();
+    b.headLevel[0] = nan;
+    b.tailLevel[4] = 7.0f;
+    b.headLevel[8] = -std::numeric_limits<float>::infinity();
+    b.curve[12] = nan;
+    b.curve[16] = -3.0f;
+    b.ratchet[20] = nan;
+    b.ratchet[24] = 40.0f;
+    b.segmentType[28] = 9;
+    b.reserved0[3] = 0xA5;
+    b.reserved1[100] = 0x5A;
+    AM_View_SegmentEnvelope& e = editor();
+    LogCapture log;
+    provider.view_setParameter(envelope, &b);
+    EXPECT_TRUE(log.contains("kept within their ranges"));
+    const SegmentEnvelopeBlock& shown = e.getBlock();
+    struct Row
+    {
+        const char* field;
+        float value, want;
+    };
+    for (const Row& r :
+         {Row{"head 0", shown.headLevel[0], 0.0f}, Row{"tail 4", shown.tailLevel[4], 1.0f},
+          Row{"head 8", shown.headLevel[8], 0.0f}, Row{"curve 12", shown.curve[12], 0.0f},
+          Row{"curve 16", shown.curve[16], -1.0f}, Row{"ratchet 20", shown.ratchet[20], 1.0f},
+          Row{"ratchet 24", shown.ratchet[24], 4.0f}})
+        EXPECT_EQ(r.value, r.want) << r.field;
+    EXPECT_EQ(shown.segmentType[28], 9) << "an unknown shape draws as saw";
+    EXPECT_EQ(shown.reserved0[3], 0xA5);
+    EXPECT_EQ(shown.reserved1[100], 0x5A);
+    for (int32_t slot = 0; slot < SegmentEnvelopeBlock::kSlots; ++slot)
+        EXPECT_EQ(shown.segmentActive[slot], slot % 4 == 0 ? 1 : 0);
+
+    // The head handle of slot 0 now sits at the bottom, and the ratchet
+    // tool of slot 20 starts from 1.
+    drag(e, {5, 58}, {5, 26});
+    EXPECT_FLOAT_EQ(sent().headLevel[0], 0.5f);
+    drag(e, {160 + 11.5f, 50}, {160 + 11.5f, -14});
+    EXPECT_FLOAT_EQ(sent().ratchet[20], 2.0f);
 }
 
 TEST_F(SegmentEnvelope, LevelDragsCarryTheLevelAcrossSegmentsInLevelSelect)
