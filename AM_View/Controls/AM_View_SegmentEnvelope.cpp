@@ -79,6 +79,9 @@ AM_View_SegmentEnvelope::AM_View_SegmentEnvelope(AM_ViewMan* viewMan, const AM_R
 
 AM_View_SegmentEnvelope::~AM_View_SegmentEnvelope()
 {
+    releaseGesture();
+    if (magnifier && magnifier->gestureHolder == this)
+        magnifier->releaseGesture();
     if (magnifier && magnifier->source == this)
     {
         magnifier->source = nullptr;
@@ -153,16 +156,39 @@ const ParamInfo* AM_View_SegmentEnvelope::editedParameter()
     return source ? source->getParamInfo(kEnvelopePort) : nullptr;
 }
 
-void AM_View_SegmentEnvelope::send()
+AM_ViewControl* AM_View_SegmentEnvelope::sendingControl()
 {
     // A magnifier without a parameter of its own edits its source's block,
     // which goes out through the source.
-    AM_ViewControl* sender = this;
-    if (!getParamInfo(kEnvelopePort) && source && source->getParamInfo(kEnvelopePort))
-        sender = source;
-    if (sender->getParamInfo(kEnvelopePort))
+    if (getParamInfo(kEnvelopePort))
+        return this;
+    return source && source->getParamInfo(kEnvelopePort) ? source : nullptr;
+}
+
+void AM_View_SegmentEnvelope::send()
+{
+    if (AM_ViewControl* sender = sendingControl())
         sender->changeParameterValue(kEnvelopePort, reinterpret_cast<const float*>(shown));
     redrawLinked();
+}
+
+void AM_View_SegmentEnvelope::holdGesture()
+{
+    releaseGesture();
+    if (AM_ViewControl* holder = sendingControl())
+    {
+        gestureHolder = holder;
+        gestures.hold(*holder, {kEnvelopePort});
+    }
+}
+
+void AM_View_SegmentEnvelope::releaseGesture()
+{
+    wheelHoldsGesture = false;
+    if (!gestureHolder)
+        return;
+    gestures.release(*gestureHolder);
+    gestureHolder = nullptr;
 }
 
 void AM_View_SegmentEnvelope::redrawLinked()

@@ -9,6 +9,7 @@
 // Thread: user interface, every entry point.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_SegmentEnvelope.h"
 
@@ -61,10 +62,23 @@ public:
     void listenerValueChanged(int32_t k, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     bool beginDrag(const AM_Point& point, uint32_t modifiers) override;
+    // The base would hold the host's gesture of this control's own port for
+    // every press; a press that drags a handle or a tool holds it itself
+    // (mouseDown to mouseUp) on the parameter the drag edits, which for a
+    // magnifier is its source's, and on none for a press that edits nothing
+    // (choosing the magnified segment, a context drag off the segments).
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    // Ends, besides the base's, the gesture a magnifier's wheel run holds on
+    // its source's parameter.
+    void endWheelGesture() override;
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     void mouseMove(const AM_Point& previous, const AM_Point& point) override;
     void mouseLeave(const AM_Point& previous, const AM_Point& point) override;
@@ -118,7 +132,14 @@ private:
         switches = switchesOf(profile);
         setWheelDriven(switches.wheelShape || switches.wheelRatchet);
     }
+    // The control whose port carries the edits: this one with a parameter
+    // of its own, else a magnifier's source with one, else none.
+    AM_ViewControl* sendingControl();
     void send();
+    // Begins the host's gesture of the edited parameter for a drag, and
+    // ends the one held.
+    void holdGesture();
+    void releaseGesture();
     // A block may merge the selected or the magnified slot into the segment
     // before it (the slot no longer starts one): both move to the segment
     // that covers the slot's cell, so the magnifier still shows a segment.
@@ -158,6 +179,11 @@ private:
     bool followsPointer = false;
     bool upsideDown = false;
     bool feedback = false;
+    AM_PortGestures gestures;
+    // The control on whose port the gesture is held (this or the source),
+    // and whether a wheel run (not a press) holds it.
+    AM_ViewControl* gestureHolder = nullptr;
+    bool wheelHoldsGesture = false;
 
     int32_t profile = kHoverTools;
     Switches switches = switchesOf(kHoverTools);

@@ -56,6 +56,8 @@ bool AM_View_SegmentEnvelope::beginDrag(const AM_Point& point, uint32_t modifier
 
 bool AM_View_SegmentEnvelope::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A press that came while another was held ends that one's gesture.
+    releaseGesture();
     hoveredSegment = -1;
     pressPosition = point;
     dragPart = kNoPart;
@@ -111,6 +113,8 @@ bool AM_View_SegmentEnvelope::mouseDown(const AM_Point& point, uint32_t modifier
                 break;
         }
     }
+    if (slot >= 0 && dragPart >= kHead && dragPart <= kRatchetTool)
+        holdGesture();
     if (dragPart == kNoPart)
     {
         if (!magnifier)
@@ -174,6 +178,7 @@ void AM_View_SegmentEnvelope::mouseDrag(const AM_Point& point, uint32_t)
 void AM_View_SegmentEnvelope::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     mouseDrag(point, modifiers);
+    releaseGesture();
 }
 
 void AM_View_SegmentEnvelope::mouseDoubleClick(const AM_Point& point, uint32_t)
@@ -211,6 +216,14 @@ void AM_View_SegmentEnvelope::mouseWheel(int32_t delta, uint32_t modifiers)
     const int32_t slot = viewMan ? segmentAt(viewMan->getLastMousePoint()) : -1;
     if (slot < 0)
         return;
+    // The base begins the gesture of the control's own port with the run's
+    // first value; a magnifier's values go out on its source's port, whose
+    // gesture the run holds here until it ends (endWheelGesture).
+    if (!gestureHolder && sendingControl() != this)
+    {
+        holdGesture();
+        wheelHoldsGesture = true;
+    }
     SegmentEnvelopeBlock& b = block();
     const int32_t direction = delta > 0 ? 1 : -1;
     if (switches.wheelShape)
@@ -224,4 +237,11 @@ void AM_View_SegmentEnvelope::mouseWheel(int32_t delta, uint32_t modifiers)
     b.ratchet[slot] =
         std::clamp(b.ratchet[slot] + static_cast<float>(direction) * step, 1.0f, 4.0f);
     send();
+}
+
+void AM_View_SegmentEnvelope::endWheelGesture()
+{
+    AM_ViewControl::endWheelGesture();
+    if (wheelHoldsGesture)
+        releaseGesture();
 }

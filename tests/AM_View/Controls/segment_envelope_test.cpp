@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -313,6 +314,71 @@ TEST_F(SegmentEnvelope, ARunOfWheelNotchesIsOneUndoStep)
     EXPECT_FLOAT_EQ(sent().ratchet[0], 1.0f) << "the first run is one step";
     viewMan->redo();
     EXPECT_FLOAT_EQ(sent().ratchet[0], 1.3f);
+}
+
+// Every press that drags a handle or a tool, and every wheel run, holds the
+// host's gesture of the envelope's parameter around the values it sends,
+// in a magnifier (whose edits go out through its source) and for a context
+// drag of the ratchet too; a press that only chooses the magnified segment
+// holds none.
+TEST_F(SegmentEnvelope, EditsHoldTheGestureOfTheParameterTheyEdit)
+{
+    using S = AM_View_SegmentEnvelope;
+    S& e = editor();
+    publish(envelope);
+    auto& magnifier = add<S>({0, 100, 256, 64});
+    magnifier.setEditMode(false);
+    e.setProperty("magnifier", 0, magnifier.getName());
+    // The magnifier shows group 0 in cells 44 wide from x 40.
+    magnifier.setMagnifyStep(&e, 0);
+    struct Row
+    {
+        const char* name;
+        S* control;
+        int32_t profile;
+        std::vector<AM_Point> path; // one point: a run of two wheel notches
+        uint32_t modifiers;
+        bool edits;
+    };
+    const Row rows[] = {
+        {"a head handle", &e, S::kHoverTools, {{5, 5}, {5, 30}}, 0, true},
+        {"a head handle in the magnifier",
+         &magnifier,
+         S::kHoverTools,
+         {{45, 105}, {45, 125}},
+         0,
+         true},
+        {"a context drag of the ratchet", &e, S::kMouseAll, {{40, 30}, {40, 10}}, kContext, true},
+        {"a wheel run in the magnifier", &magnifier, S::kMouseMenu, {{60, 130}}, 0, true},
+        {"choosing the magnified segment", &e, S::kSelectOnly, {{40, 30}, {70, 30}}, 0, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const SegmentEnvelopeBlock defaults = SegmentEnvelopeBlock::makeDefault();
+        provider.view_setParameter(envelope, &defaults);
+        row.control->setProperty("usage profile", 0, std::to_string(row.profile).c_str());
+        row.control->mouseEnter({}, {-10, -10});
+        provider.gestures.clear();
+        const size_t before = provider.edits.size();
+        AM_Point point = row.path.front();
+        if (row.path.size() == 1)
+        {
+            viewMan->handleMouseWheel(point, 0, 1.0f);
+            viewMan->handleMouseWheel(point, 0, 1.0f);
+            for (int tick = 0; tick < 30; ++tick)
+                viewMan->timer();
+        }
+        else
+        {
+            viewMan->handleMouseDown(point, row.modifiers);
+            viewMan->handleMouseDrag(row.path.back());
+            viewMan->handleMouseUp(row.path.back());
+        }
+        EXPECT_EQ(provider.edits.size() > before, row.edits);
+        const std::vector<std::string> held = {gesture(true, envelope), gesture(false, envelope)};
+        EXPECT_EQ(provider.gestures, row.edits ? held : std::vector<std::string>{});
+    }
 }
 
 TEST_F(SegmentEnvelope, TheShapeMenuAndButtonsFollowTheSelectedSegment)
