@@ -9,6 +9,7 @@
 // Thread: user interface, every entry point.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_MSEGEnvelope.h"
 
@@ -62,6 +63,16 @@ public:
     void connectParameterPort(int32_t i, ParamInfo* parameter) override;
     void setParameterValue(int32_t i, const void* value) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // The base would hold a gesture with the host on all sixteen ports for
+    // the press, the envelopes not shown and the play positions among them;
+    // a press edits the current envelope only and holds the gesture of its
+    // port itself (mouseDown to mouseUp), so that a host writing the
+    // automation of touched parameters leaves the other envelopes alone.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -168,6 +179,8 @@ private:
     float accumulatedS = 0.0f;
     float accumulatedBend = 0.0f;
     bool curveChanged = false;
+    // The gesture of the envelope port a press edits.
+    AM_PortGestures gestures;
 
     float lineWidth = 1.0f;
     float dotSize = 5.0f;

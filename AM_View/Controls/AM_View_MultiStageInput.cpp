@@ -180,6 +180,8 @@ void AM_View_MultiStage::pressSegment(int32_t k, uint32_t modifiers)
 
 bool AM_View_MultiStage::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A press that came while another was held ends that one's gesture.
+    gestures.release(*this);
     lastPosition = point;
     lastDragPosition = point;
     curveChanged = false;
@@ -196,6 +198,8 @@ bool AM_View_MultiStage::mouseDown(const AM_Point& point, uint32_t modifiers)
             openEnvelopeMenu(point);
         return true;
     }
+    // Every other press ends by sending the current envelope.
+    gestures.hold(*this, {envelopePort(currentEnvelope)});
     if (pressIcon(point) || pressLoopHandle(point))
         return true;
     const int32_t k = pointAt(point);
@@ -436,6 +440,7 @@ void AM_View_MultiStage::mouseUp(const AM_Point&, uint32_t)
         straighten(ctrlAtPress);
     selectedSegment = -1;
     sendEnvelope();
+    gestures.release(*this);
     gesture = kIdle;
     invalidate();
 }

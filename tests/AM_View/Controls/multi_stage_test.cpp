@@ -607,6 +607,45 @@ TEST_F(MultiStage, DragModeIconsAndCtrlChooseBetweenMovingAndPainting)
     EXPECT_FLOAT_EQ(sent(0).points[5].time, 5.5f);
 }
 
+// A press holds the host's gesture of the envelope it edits, the current
+// one, and of no other envelope and no play position.
+TEST_F(MultiStage, APressHoldsTheGestureOfTheCurrentEnvelopeOnly)
+{
+    AM_View_MultiStage& m = editor({0, 1, 2});
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        publish(blocks[k]);
+        publish(phases[k]);
+    }
+    const float loopEnd = at(12, 0).x + 3.0f;
+    struct Row
+    {
+        const char* name;
+        uint32_t layer;
+        int32_t current;
+        AM_Point from, to;
+    };
+    const Row rows[] = {{"drag a point", 1u << 0, 0, at(5, 0), at(6, 0.3f)},
+                        {"drag the loop end", 1u << 1, 1, {loopEnd, 5}, {at(14.5f, 0).x, 5}},
+                        {"zoom", 1u << 2, 2, {100, 60}, {100, 20}}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        m.showForLayer(true, row.layer, false);
+        ASSERT_EQ(m.getCurrentEnvelope(), row.current);
+        provider.gestures.clear();
+        AM_Point point = row.from;
+        viewMan->handleMouseDown(point, 0);
+        viewMan->handleMouseDrag(row.to);
+        EXPECT_EQ(provider.gestures,
+                  (std::vector<std::string>{gesture(true, blocks[row.current])}));
+        viewMan->handleMouseUp(row.to);
+        EXPECT_EQ(provider.gestures,
+                  (std::vector<std::string>{gesture(true, blocks[row.current]),
+                                            gesture(false, blocks[row.current])}));
+    }
+}
+
 TEST_F(MultiStage, ThePlayPositionIsPolledAtTheChosenResolution)
 {
     AM_View_MultiStage& m = editor();
