@@ -88,7 +88,10 @@ bool sanitise(MSEGEnvelope& envelope)
     for (int32_t i = 0; i <= envelope.numSegments; ++i)
     {
         MSEGPoint& p = envelope.points[i];
-        p.time = kept(p.time, previous, MSEGEnvelope::kMaxTime);
+        // The first point is the envelope's start: the editor never moves
+        // it from 0, and a point inserted before a later start would come
+        // before it.
+        p.time = i == 0 ? 0.0f : kept(p.time, previous, MSEGEnvelope::kMaxTime);
         p.level = kept(p.level, 0.0f, 1.0f);
         p.curveS = std::isnan(p.curveS) ? 0.0f : std::clamp(p.curveS, -1.0f, 1.0f);
         p.curveBend = std::isnan(p.curveBend) ? 0.0f : std::clamp(p.curveBend, -1.0f, 1.0f);

@@ -59,9 +59,10 @@ uint32_t buildFlags(const MSEGSettings& settings);
 
 // Makes a received block safe to walk and draw: numSegments into 1..32,
 // the loop indexes into 0..numSegments with loopStart <= loopEnd, and the
-// used points within their ranges (times from the previous point's to 128,
-// levels 0..1, curve amounts -1..1, a value that is not a number at the
-// low end or 0). The reserved fields and the spare slots stay as they came.
+// used points within their ranges (point 0 at time 0, the other times from
+// the previous point's to 128, levels 0..1, curve amounts -1..1, a value
+// that is not a number at the low end or 0). The reserved fields and the
+// spare slots stay as they came.
 // True when something changed.
 bool sanitise(MSEGEnvelope& envelope);
 

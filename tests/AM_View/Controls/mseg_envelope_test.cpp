@@ -107,6 +107,11 @@ TEST(MSEGEnvelopeBlock, AReceivedBlocksPointsAreKeptInTheirRanges)
     EXPECT_FLOAT_EQ(e.points[5].curveS, 0.0f);
     EXPECT_FLOAT_EQ(e.points[5].curveBend, 1.0f);
     EXPECT_TRUE(std::isnan(e.points[20].time)) << "spare slots pass through";
+    MSEGEnvelope late = MSEGEnvelope::makeDefault();
+    late.points[0].time = 0.75f;
+    ASSERT_TRUE(AM_MSEG::sanitise(late));
+    EXPECT_EQ(late.points[0].time, 0.0f) << "the first point starts the envelope";
+    EXPECT_EQ(late.points[1].time, 1.0f);
     MSEGEnvelope fine = MSEGEnvelope::makeDefault();
     EXPECT_FALSE(AM_MSEG::sanitise(fine));
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,29 @@ TEST_F(MultiStage, BadBlocksAreLoggedOrKeptWithinTheirPoints)
     EXPECT_EQ(m.getEnvelope(1).numSegments, 1);
     EXPECT_EQ(m.getEnvelope(1).loopStart, 0);
     EXPECT_EQ(m.getEnvelope(1).loopEnd, 0);
+}
+
+// A block whose first point lies after time 0 is shown with it at 0, where
+// the editor keeps it: a point inserted before the old time of the first
+// point then still follows it, and the module gets times in order.
+TEST_F(MultiStage, AFirstPointAfterTimeZeroIsShownAtZero)
+{
+    AM_View_MultiStage& m = editor();
+    MSEGEnvelope late = MSEGEnvelope::makeDefault();
+    late.points[0].time = 0.75f;
+    provider.view_setParameter(blocks[0], &late);
+    EXPECT_EQ(m.getEnvelope(0).points[0].time, 0.0f);
+    AM_Point point = at(0.25f, 0.5f);
+    viewMan->handleMouseDown(point, kAlt);
+    viewMan->handleMouseUp(point);
+    const MSEGEnvelope e = sent(0);
+    ASSERT_EQ(e.numSegments, 17) << "the Alt press inserted a point";
+    EXPECT_EQ(e.points[0].time, 0.0f);
+    EXPECT_NEAR(e.points[1].time, 0.25f, 1.0f / 13.0f) << "at the pointer's whole pixel";
+    for (int32_t i = 1; i <= e.numSegments; ++i)
+        EXPECT_LE(e.points[i - 1].time, e.points[i].time) << "point " << i;
+    EXPECT_EQ(std::memcmp(&e, &m.getEnvelope(0), sizeof e), 0)
+        << "the editor shows what the module holds";
 }
 
 TEST_F(MultiStage, ABlockForAnotherEnvelopeLeavesTheCurrentSettings)
