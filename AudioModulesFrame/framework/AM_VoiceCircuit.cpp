@@ -67,7 +67,10 @@ constexpr SourceRow kSourceRows[AM_VoiceCircuit::kVoiceSources] = {
     {"KeyFollow", AM_ModSourceFlag::category(2) | AM_ModSourceFlag::kInContextMask},
     {"KeyFollow2", AM_ModSourceFlag::kInContextMask},
     {"Alternate", AM_ModSourceFlag::kInContextMask},
-    {"Random", AM_ModSourceFlag::category(10) | AM_ModSourceFlag::kMaskable},
+    // The note's random value runs from -1 to 1: counted as bipolar, so that
+    // the modulation mapper spreads the whole range over its steps.
+    {"Random", AM_ModSourceFlag::category(10) | AM_ModSourceFlag::kInContextMask |
+                   AM_ModSourceFlag::kMaskable},
     {"StackVoice", AM_ModSourceFlag::kInContextMask},
 };
 

@@ -750,7 +750,7 @@ TEST(VoiceCircuitSetup, SourcesAndTheProductsLayout)
     } rows[] = {
         {0, "Gate", 0x410002},     {1, "Velocity", 0x30000}, {2, "Pressure", 0x40002},
         {3, "KeyFollow", 0x20001}, {4, "KeyFollow2", 0x1},   {5, "Alternate", 0x1},
-        {6, "Random", 0xa0002},    {7, "StackVoice", 0x1},   {8, "VoiceCircuit 8", 0xa0000},
+        {6, "Random", 0xa0003},    {7, "StackVoice", 0x1},   {8, "VoiceCircuit 8", 0xa0000},
     };
     AM_VoiceCircuit circuit(nullptr, 2);
     EXPECT_EQ(circuit.getModulationOutputs(), 9);

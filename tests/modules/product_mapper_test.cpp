@@ -1,11 +1,13 @@
 // The modulation mapper in the product's patch, played through the render
 // entry: the step it picks for the wheels and the other sources it offers.
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_ModMapper.h"
 #include "ProductPatchRig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -86,6 +88,34 @@ TEST(ProductMapper, BipolarSourcesSpanTheStepsFromTheirBottomToTheirTop)
         EXPECT_NEAR(mappedAfter(rig, c.bytes), c.expected, 1e-3);
         EXPECT_EQ(mapperOf(rig)->getRunMeter(), static_cast<float>(c.meter));
     }
+}
+
+// "Random" gives each note a value from -1 to 1. In "Map Quantise" over 4
+// steps the note plays the step of that value's quarter of the whole range,
+// so the notes fall on every step, not half of them on the first.
+TEST(ProductMapper, ARandomSourcePicksTheStepOverItsWholeRange)
+{
+    ProductRig rig;
+    playMapper(rig, 2.0f, "Random");
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(
+        rig.manager->getModuleObject(rig.manager->findModule("VCC")));
+    ASSERT_NE(circuit, nullptr);
+    AM_ModMapper* mapper = mapperOf(rig);
+    int32_t notesOnStep[4] = {};
+    for (int32_t note = 0; note < 40; ++note)
+    {
+        const auto key = static_cast<float>(48 + note % 24);
+        rig.noteOn(key);
+        rig.play(1024);
+        const float random = circuit->getVoice(mapper->getMeterOwner()).random;
+        const auto expected = std::clamp(static_cast<int32_t>((random + 1.0f) * 2.0f), 0, 3);
+        EXPECT_EQ(mapper->getRunMeter(), static_cast<float>(expected)) << "random " << random;
+        ++notesOnStep[expected];
+        rig.noteOff(key);
+        rig.play(2048);
+    }
+    for (const int32_t notes : notesOnStep)
+        EXPECT_GE(notes, 4);
 }
 
 // "Increment" with the host standing: the steps a note counter takes. After
