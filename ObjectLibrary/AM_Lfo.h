@@ -244,6 +244,10 @@ public:
     // half-cycle flag restarted, then the gate forced to (Symmetry > Phase).
     void restartVoice(AM_LfoVoiceState* voiceState, const AM_LfoParams* params, int32_t voice);
 
+    // Flags the output lanes in the context's bipolar words by the polarity:
+    // "bipolar" (-1 .. 1) sets them, "positive" (0 .. 1) clears them.
+    // Thread: audio, at the start of each process call.
+    void markPolarity(const AM_LfoParams* params, AM_ProcessContext* context) const;
     // The four-output process function (getProcessFunction gives a
     // forwarder to it; a single-output object hands the call on to its own).
     // Thread: audio. Writes 4 x blocks control values into each of the four

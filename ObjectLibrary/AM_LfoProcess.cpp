@@ -240,6 +240,16 @@ float AM_Lfo::advanceFade(float& fadeLevel, uint32_t blocksSinceStart, const Lev
     return 1.0f;
 }
 
+void AM_Lfo::markPolarity(const AM_LfoParams* p, AM_ProcessContext* context) const
+{
+    // The modulation mapper reads these bits: it spreads a bipolar lane's
+    // -1 .. 1 over its steps, a positive one's 0 .. 1.
+    const bool bipolar = p->Polarity != 1;
+    const int32_t outputs = fourOutputs ? kOutputs : 1;
+    for (int32_t k = 0; k < outputs; ++k)
+        AM_ModulatorMath::markBipolar(context, p->FirstLane + k, bipolar);
+}
+
 void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord* record,
                      AM_ProcessContext* context)
 {
@@ -251,6 +261,7 @@ void AM_Lfo::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunRecord*
     const auto* p = reinterpret_cast<const AM_LfoParams*>(record->parameters);
     if (!p || !context || !record->state)
         return;
+    markPolarity(p, context);
     FourCall call{};
     call.params = p;
     openSpan(chunkOffset, chunkLength, record, context, call);

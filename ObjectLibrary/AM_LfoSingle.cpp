@@ -140,6 +140,7 @@ bool AM_Lfo::openSingle(const char* freeRunText, uint32_t* chunkOffset, uint32_t
     c.params = p;
     openSpan(chunkOffset, chunkLength, record, context, c);
     c.lane = AM_ModulatorMath::laneValues(context, p->FirstLane);
+    markPolarity(p, context);
     c.single = p->Extended && p->Restart == kRestartSingle;
     c.restarted = false;
     if (c.single)

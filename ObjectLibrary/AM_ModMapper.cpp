@@ -398,11 +398,10 @@ AM_ModMapperVoiceState* AM_ModMapper::getVoiceState(int32_t voice) const
 bool AM_ModMapper::laneIsBipolar(const AM_ProcessContext* context, int32_t lane) const
 {
     const uint32_t* words = bipolarLanes ? bipolarLanes : context->bipolarLanes;
-    if (lane < 0)
-        return false;
-    if (lane < 23)
-        return (words[0] >> lane) & 1u;
-    return lane - 23 < 32 && ((words[1] >> (lane - 23)) & 1u);
+    int32_t word = 0;
+    uint32_t mask = 0;
+    AM_ModulatorMath::bipolarBit(lane, &word, &mask);
+    return (words[word] & mask) != 0;
 }
 
 namespace

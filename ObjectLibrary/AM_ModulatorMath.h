@@ -1,7 +1,7 @@
 // Scalar arithmetic shared by the per-voice modulators (envelopes, LFO): the
 // cubic 2^x with exponent arithmetic, reading a lane of the modulation bus,
-// the usage-bit test of a lane, and the LFO's sine and triangle (which the
-// editor draws too).
+// the usage-bit test of a lane, the bipolar flag of a lane, and the LFO's sine and triangle (which
+// the editor draws too).
 //
 // Thread: any. Pure functions; nothing here allocates. Results depend on the
 // order of the single-precision operations, so callers are built without
@@ -94,6 +94,37 @@ inline void usageBit(int32_t lane, int32_t* word, uint32_t* mask)
         *word = 1;
         *mask = 1u << (lane - 24);
     }
+}
+
+// The bipolar word (0 or 1) and bit of a lane in the context's bipolarLanes:
+// lanes 0 to 22 use bit lane of the first word, lanes 23 to 54 bit lane - 23
+// of the second. Negative lanes and lanes past 54 have no bit (mask 0).
+inline void bipolarBit(int32_t lane, int32_t* word, uint32_t* mask)
+{
+    *word = 0;
+    *mask = 0;
+    if (lane >= 0 && lane < 23)
+        *mask = 1u << lane;
+    else if (lane >= 23 && lane - 23 < 32)
+    {
+        *word = 1;
+        *mask = 1u << (lane - 23);
+    }
+}
+
+// Flags a lane in the context's bipolarLanes as running from -1 to 1, or
+// clears it (a source whose range follows a setting, as the LFO's polarity).
+inline void markBipolar(AM_ProcessContext* context, int32_t lane, bool bipolar)
+{
+    int32_t word = 0;
+    uint32_t mask = 0;
+    bipolarBit(lane, &word, &mask);
+    if (!context || mask == 0)
+        return;
+    if (bipolar)
+        context->bipolarLanes[word] |= mask;
+    else
+        context->bipolarLanes[word] &= ~mask;
 }
 
 // Whether the context's usage words flag the lane (the words are floats

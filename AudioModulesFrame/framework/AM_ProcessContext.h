@@ -197,7 +197,8 @@ struct AM_ProcessContext
     // The lanes whose sources give values from -1 to 1 (source flag bit 0,
     // AM_ModSourceFlag::kInContextMask): lane g < 23 is bit g of the first
     // word, others bit g - 23 of the second. The parameter manager sets them
-    // with the source list; 0 until then.
+    // with the source list; 0 until then. A source whose range follows a
+    // setting (the LFO's polarity) sets or clears its bits where it runs.
     uint32_t bipolarLanes[2] = {0, 0};
 
     // The modulation bus: kModValuesPerChunk values per lane (modValues), the

@@ -310,6 +310,12 @@ TEST(LfoSingle, PhaseShiftsAndPositivePolarityMapsIntoZeroToOne)
             EXPECT_GE(*low, 0.0f) << variant << " " << wave;
             EXPECT_LE(*high, 1.0f) << variant << " " << wave;
             EXPECT_GT(*high - *low, 0.2f) << variant << " " << wave;
+            // Its lane is not flagged as bipolar then, and is once bipolar.
+            const uint32_t& bipolar = positive.owner.context.bipolarLanes[0];
+            EXPECT_EQ((bipolar >> kLane) & 1u, 0u) << variant << " " << wave;
+            positive.params().Polarity = 0;
+            positive.render(0, 16);
+            EXPECT_EQ((bipolar >> kLane) & 1u, 1u) << variant << " " << wave;
         }
 }
 

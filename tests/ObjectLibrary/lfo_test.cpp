@@ -359,6 +359,16 @@ TEST(Lfo, SineFollowsTheSineAndPositivePolarityLiesInZeroToOne)
         EXPECT_LE(high, 1.0f) << output;
         EXPECT_GT(high - low, output == AM_Lfo::kRnd ? 0.0f : 0.99f) << output;
     }
+    // The lanes are flagged by the range they now give (the mapper spreads
+    // that range over its steps), and flagged again once bipolar.
+    auto flagged = [&](int32_t output)
+    { return ((rig.owner.context.bipolarLanes[0] >> (kFirstLane + output)) & 1u) != 0; };
+    for (int32_t output = 0; output < 4; ++output)
+        EXPECT_FALSE(flagged(output)) << output;
+    rig.params().Polarity = 0;
+    rig.render(1, 4, 0);
+    for (int32_t output = 0; output < 4; ++output)
+        EXPECT_TRUE(flagged(output)) << output;
 }
 
 TEST(Lfo, RandomOutputGlidesOverTheRisingPartAndHoldsOverTheFallingPart)

@@ -118,6 +118,39 @@ TEST(ProductMapper, ARandomSourcePicksTheStepOverItsWholeRange)
         EXPECT_GE(notes, 4);
 }
 
+// The LFO runs from -1 to 1, or from 0 to 1 with its polarity "positive":
+// in "Map Quantise" over 4 steps the mapper spreads either range over all
+// the steps, each value on the step of its quarter of the range.
+TEST(ProductMapper, AnLfoSpansTheStepsInEitherPolarity)
+{
+    for (const float polarity : {0.0f, 1.0f, 0.0f})
+    {
+        SCOPED_TRACE(testing::Message() << "polarity " << polarity);
+        ProductRig rig;
+        rig.set("LFO1", "Sync", -3.0f); // free running
+        playMapper(rig, 2.0f, "LFO1 Tri");
+        // A preset may change the polarity while the notes sound.
+        rig.set("LFO1", "Polar", polarity);
+        rig.play(512);
+        AM_ModMapper* mapper = mapperOf(rig);
+        const int32_t lane = mapper->getMapperParams()->MSrc;
+        int32_t lowest = 3;
+        int32_t highest = 0;
+        for (int32_t block = 0; block < 400; ++block)
+        {
+            rig.play(256);
+            const float lfo = rig.context->modCurrentValues[lane];
+            const float position = polarity != 0.0f ? 4.0f * lfo : 2.0f * lfo + 2.0f;
+            const auto expected = std::clamp(static_cast<int32_t>(position), 0, 3);
+            ASSERT_EQ(mapper->getRunMeter(), static_cast<float>(expected)) << "LFO " << lfo;
+            lowest = std::min(lowest, expected);
+            highest = std::max(highest, expected);
+        }
+        EXPECT_EQ(lowest, 0);
+        EXPECT_EQ(highest, 3);
+    }
+}
+
 // "Increment" with the host standing: the steps a note counter takes. After
 // a preset (or the editor) changed the step count, before any note, the
 // first note still plays the first step; once notes have played, a new
