@@ -234,7 +234,9 @@ void AM_ModMapper::setParameter(int32_t localIndex, float, float)
         {
             const float value = clampStep(p->Steps[i]);
             AM_Relaxed::storeFloat(&p->Steps[i], value);
-            if (value != stepCopies[i])
+            // By the bits, as the maps are keyed: -0 where 0 was is a change
+            // too, or the maps built for it would wait for ever.
+            if (std::bit_cast<uint32_t>(value) != std::bit_cast<uint32_t>(stepCopies[i]))
                 changed = true;
             stepCopies[i] = value;
         }

@@ -141,9 +141,9 @@ public:
     // outside the table and, for block fields, while no block is assigned.
     void* getParameterPointer(int32_t localIndex) override;
     // "Stps": clamps every step to -1 .. 1 in place and counts a change when
-    // any differs from its copy; "Num": counts a change when the index
-    // differs from the last one. Thread: wherever the parameter manager
-    // applies a set.
+    // any differs from its copy (bit for bit, as the maps are keyed); "Num":
+    // counts a change when the index differs from the last one. Thread:
+    // wherever the parameter manager applies a set.
     void setParameter(int32_t localIndex, float value, float sampleRate) override;
     // "Stps": defaultSteps (512 bytes); null for the other rows.
     const void* getParameterComplexDefault(int32_t localIndex, uint32_t* bytes) override;

@@ -478,6 +478,26 @@ TEST(ModMapper, BuildsWhereTheChangeIsMadeAndTheNextChunkTakesTheMaps)
     EXPECT_EQ(rig.module->getBuiltCounter(), rig.module->getChangeCounter());
 }
 
+// A step of 0 set to -0 (a preset's "-0", a stroke through the centre line)
+// and back: the maps made for it are taken by the next chunk, and the mapper
+// keeps no work waiting for another thread (which kept the voice circuit
+// from putting off the chunks in which every voice rests).
+TEST(ModMapper, AStepTurnedToMinusZeroLeavesNoWorkWaiting)
+{
+    MapperRig rig;
+    ASSERT_EQ(std::bit_cast<uint32_t>(rig.params().Steps[0]), 0u);
+    for (const float zero : {-0.0f, 0.0f})
+    {
+        SCOPED_TRACE(zero);
+        rig.params().Steps[0] = zero;
+        rig.module->setParameter(AM_ModMapper::kStps, 0.0f, 48000.0f);
+        rig.advance(4);
+        rig.run(0, 0, 1);
+        EXPECT_FALSE(rig.module->hasWorkWithOtherThreads());
+        EXPECT_EQ(std::bit_cast<uint32_t>(rig.liveMap(0)[0]), std::bit_cast<uint32_t>(zero));
+    }
+}
+
 TEST(ModMapper, AChangeOnTheAudioThreadIsBuiltByTheTimer)
 {
     MapperRig rig(6); // N = 8
