@@ -1,7 +1,7 @@
 // Scalar arithmetic shared by the per-voice modulators (envelopes, LFO): the
 // cubic 2^x with exponent arithmetic, reading a lane of the modulation bus,
-// the usage-bit test of a lane, the bipolar flag of a lane, and the LFO's sine and triangle (which
-// the editor draws too).
+// the usage-bit test of a lane, the bipolar flag of a lane, and the LFO's
+// sine and triangle (which the editor draws too).
 //
 // Thread: any. Pure functions; nothing here allocates. Results depend on the
 // order of the single-precision operations, so callers are built without
