@@ -123,6 +123,15 @@ Vec3 unitAxis(int a, float sign)
     return {a == 0 ? sign : 0.0f, a == 1 ? sign : 0.0f, a == 2 ? sign : 0.0f};
 }
 
+// The scene units of one device pixel of the context: the editor's scale
+// makes a buffer hold that many device pixels per unit (scale 1 when none
+// is set).
+float unitsPerPixel(const AM_Context& context)
+{
+    const float scale = context.getScale();
+    return scale > 0.0f ? 1.0f / scale : 1.0f;
+}
+
 // The segment p0 to p1 against the box: the entry point and the entered
 // face's normal (none when p0 lies inside).
 bool segmentHitsBox(const Vec3& p0, const Vec3& p1, const Vec3& lo, const Vec3& hi, Vec3& hit,
@@ -472,7 +481,9 @@ void AM_ViewPrimitive::renderPrimitive(AM_Context* context)
     // primitive was not registered with (a pane without its own buffer)
     // never prepared it, and one that was gives the same state again.
     prepare();
+    // Device pixel x shows scene x (x - origin.x) / scale.
     const AM_Point origin = context->getOrigin();
+    const float unit = unitsPerPixel(*context);
     const int w = context->getWidth();
     const int h = context->getHeight();
     const int stride = context->getStride();
@@ -480,8 +491,8 @@ void AM_ViewPrimitive::renderPrimitive(AM_Context* context)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const Vec3 o{static_cast<float>(x) - origin.x, static_cast<float>(y) - origin.y,
-                         kCastHeight};
+            const Vec3 o{(static_cast<float>(x) - origin.x) * unit,
+                         (static_cast<float>(y) - origin.y) * unit, kCastHeight};
             Vec3 normal{0, 0, 1};
             Vec3 hit;
             float distance = 0.0f;
@@ -531,19 +542,23 @@ void AM_ViewPrimitive::paintLitSphere(AM_Context* context, float cx, float cy, f
     const Rgba ap = AM_Scene::rgbaOf(getColour(2), dp);
     const float exponent = (0.4f * specular) * (0.4f * specular);
     const AM_Point origin = context->getOrigin();
+    const float unit = unitsPerPixel(*context);
     const int w = context->getWidth();
     const int h = context->getHeight();
     const int stride = context->getStride();
-    // Context pixel x shows scene x - origin.x.
-    const int x0 = std::max(0, static_cast<int>(std::floor(cx - r - 1 + origin.x)));
-    const int x1 = std::min(w - 1, static_cast<int>(std::ceil(cx + r + 1 + origin.x)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(cy - r - 1 + origin.y)));
-    const int y1 = std::min(h - 1, static_cast<int>(std::ceil(cy + r + 1 + origin.y)));
+    // Device pixel x shows scene x (x - origin.x) / scale; its four samples
+    // lie half a pixel apart.
+    const auto device = [unit](float v, float o) { return v / unit + o; };
+    const int x0 = std::max(0, static_cast<int>(std::floor(device(cx - r - 1, origin.x))));
+    const int x1 = std::min(w - 1, static_cast<int>(std::ceil(device(cx + r + 1, origin.x))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(device(cy - r - 1, origin.y))));
+    const int y1 = std::min(h - 1, static_cast<int>(std::ceil(device(cy + r + 1, origin.y))));
+    const float half = 0.5f * unit;
     for (int py = y0; py <= y1; ++py)
         for (int px = x0; px <= x1; ++px)
         {
-            const float sx0 = static_cast<float>(px) - origin.x;
-            const float sy0 = static_cast<float>(py) - origin.y;
+            const float sx0 = (static_cast<float>(px) - origin.x) * unit;
+            const float sy0 = (static_cast<float>(py) - origin.y) * unit;
             if (std::hypot(sx0 - cx, sy0 - cy) > r + 1)
                 continue;
             int count = 0;
@@ -552,8 +567,8 @@ void AM_ViewPrimitive::paintLitSphere(AM_Context* context, float cx, float cy, f
             for (int i = 0; i < 2; ++i)
                 for (int j = 0; j < 2; ++j)
                 {
-                    const float sx = sx0 + 0.5f * static_cast<float>(i);
-                    const float sy = sy0 + 0.5f * static_cast<float>(j);
+                    const float sx = sx0 + half * static_cast<float>(i);
+                    const float sy = sy0 + half * static_cast<float>(j);
                     const float dist = std::hypot(sx - cx, sy - cy);
                     if (dist > r)
                         continue;

@@ -1,9 +1,9 @@
 // The shaded primitives and their lights, rendered by a cached pane into
-// small scenes and measured: a ball lit from one side, a slab's size and
-// bevel, a disc, shadows one primitive casts on another, a scene without
-// light; the ray tests and cap normals; the light's position, hard, soft and
-// sampled tests; and the skin round trip of values that equal a descriptor
-// default but not the initial value.
+// small scenes and measured (at the editor's scales too): a ball lit from
+// one side, a slab's size and bevel, a disc, shadows one primitive casts on
+// another, a scene without light; the ray tests and cap normals; the
+// light's position, hard, soft and sampled tests; and the skin round trip
+// of values that equal a descriptor default but not the initial value.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewRecords.h"
@@ -209,6 +209,48 @@ TEST_F(Scene, InAPaneWithoutItsOwnBufferPrimitivesStandAtTheirPlaces)
     EXPECT_EQ(pixel(moved, 115, 34)[3], 0);
 }
 
+// The editor zoomed to 150 or 200 % paints into device pixels at that
+// scale: the ball and the slab cover the device pixels of their places and
+// sizes, in a pane with its own buffer and in one without.
+TEST_F(Scene, AtAnEditorScalePrimitivesCoverTheirPlacesInDevicePixels)
+{
+    for (const bool buffered : {true, false})
+        for (const float scale : {1.0f, 1.5f, 2.0f})
+        {
+            SCOPED_TRACE(std::string(buffered ? "buffered" : "direct") + " at " +
+                         std::to_string(scale));
+            AM_View_Pane& made = scene({0, 0, 96, 64});
+            if (!buffered)
+                made.setProperty("useOffscreen", 0, "NO");
+            AM_ViewLight& lamp = light(made, {0, 0, 96, 64});
+            lamp.z = 10.0f;
+            primitive(made, {8, 16, 32, 32}, 0).radius = 0.5f; // a ball of radius 16
+            primitive(made, {56, 8, 32, 48}, 2);               // a slab 32 by 38.4
+            const auto device = [scale](float v) { return static_cast<int>(v * scale); };
+            AM_AGG_Context target(device(96), device(64));
+            target.setScale(scale);
+            paint(made, target);
+            EXPECT_TRUE(saveShot(target, std::string("primitive_scaled_") +
+                                             (buffered ? "buffered_" : "direct_") +
+                                             std::to_string(device(100))));
+            EXPECT_NEAR(opaqueCount(target), (3.14159 * 16 * 16 + 32 * 38.4) * scale * scale,
+                        (60 + 2 * (32 + 38.4)) * scale * 2);
+            for (const auto& [x, y] : {std::pair{24.0f, 32.0f},
+                                       {24.0f, 18.0f},
+                                       {72.0f, 32.0f},
+                                       {58.0f, 14.0f},
+                                       {86.0f, 50.0f}})
+                EXPECT_EQ(pixel(target, device(x), device(y))[3], 255) << x << "," << y;
+            for (const auto& [x, y] : {std::pair{24.0f, 12.0f},
+                                       {44.0f, 32.0f},
+                                       {4.0f, 32.0f},
+                                       {72.0f, 4.0f},
+                                       {72.0f, 60.0f},
+                                       {92.0f, 32.0f}})
+                EXPECT_EQ(pixel(target, device(x), device(y))[3], 0) << x << "," << y;
+        }
+}
+
 TEST_F(Scene, WithoutALightAHitShowsTheAmbientPaintOpaque)
 {
     AM_View_Pane& pane = scene({0, 0, 32, 32});
@@ -329,6 +371,14 @@ TEST_F(Scene, TheLitBallIsPaintedAntiAliasedAndLitOnOneSide)
         for (int y = 0; y < 32; ++y)
             partial += pixel(target, x, y)[3] > 0 && pixel(target, x, y)[3] < 255 ? 1 : 0;
     EXPECT_GT(partial, 8) << "the rim is covered in part";
+    // At 200 % the same ball covers twice the device pixels each way.
+    AM_AGG_Context zoomed(64, 64);
+    zoomed.setScale(2.0f);
+    zoomed.addLight(&lamp);
+    ball.paintLitSphere(&zoomed, 16, 16, 10);
+    EXPECT_NEAR(opaqueCount(zoomed), 3.14159 * 20 * 20, 130);
+    EXPECT_EQ(pixel(zoomed, 32, 14)[3], 255);
+    EXPECT_EQ(pixel(zoomed, 32, 10)[3], 0);
 }
 
 // ------------------------------------------------------------ ray tests
