@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
@@ -48,6 +49,58 @@ void adjustmentsChanged(AM_ViewControl* from, AM_Graphic* graphic)
     graphic->reload(false);
     from->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kGraphicChanged, 0, graphic);
 }
+
+// A step of the skin editor's history for a menu command that writes all
+// six of a graphic's own adjustments (paste, reset): their values when the
+// record opens and when it closes. Undo and redo give them back, rebuild the
+// graphic and show them on the view's sliders while it edits that graphic.
+// Graphics live as long as the view manager, which drops its records first;
+// the view outlives every record naming it.
+class AdjustmentsUndo : public AM_UndoObject
+{
+public:
+    using Values = std::array<float, AM_Graphic::kAdjustments>;
+    AdjustmentsUndo(AM_CompositeView& shownIn, AM_Graphic& edited, const char* name)
+        : AM_UndoObject(name, shownIn.getViewMan()), view(shownIn), graphic(edited),
+          before(capture())
+    {
+    }
+    bool end() override
+    {
+        after = capture();
+        return after != before;
+    }
+    void undo() override { restore(before); }
+    void redo() override { restore(after); }
+
+private:
+    Values capture() const
+    {
+        Values own{};
+        // The own values, which the commands write: the sum less the
+        // parents' share (exact for a top-level graphic, within a rounding
+        // step for a frame under an adjusted parent).
+        const auto* parent = dynamic_cast<const AM_Graphic*>(graphic.getParent());
+        for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
+            own[static_cast<size_t>(n)] =
+                graphic.getAdjustment(n) - (parent ? parent->getAdjustment(n) : 0.0f);
+        return own;
+    }
+    void restore(const Values& values)
+    {
+        for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
+            graphic.setAdjustment(n, values[static_cast<size_t>(n)]);
+        adjustmentsChanged(&view, &graphic);
+        if (view.getEditGraphic() == &graphic)
+            view.syncAdjustmentSliders();
+        view.invalidate();
+    }
+
+    AM_CompositeView& view;
+    AM_Graphic& graphic;
+    Values before;
+    Values after{};
+};
 
 float readFloat(const void* value)
 {
@@ -180,6 +233,9 @@ void AM_CompositeView::listenerValueChanged(int32_t k, const void* value)
         // The graphic's own value; the parents' share stays where it is.
         editGraphic->setAdjustment(k - kFirstAdjustmentPort, v);
         adjustmentsChanged(this, editGraphic);
+        // The skin differs from its file: the editor offers to save it.
+        if (AM_ViewMan* viewMan = getViewMan())
+            viewMan->setUnsavedEdits(true);
     }
     invalidate();
 }
@@ -238,11 +294,20 @@ void AM_CompositeView::showMenu(const AM_Point& point)
     viewMan->showMenu(this, AM_MenuType_ControlMenu);
 }
 
-void AM_CompositeView::writeAdjustments(const float (&values)[AM_Graphic::kAdjustments])
+void AM_CompositeView::writeAdjustments(const float (&values)[AM_Graphic::kAdjustments],
+                                        const char* stepName)
 {
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan)
+        viewMan->beginUndo(new AdjustmentsUndo(*this, *editGraphic, stepName));
     for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
         editGraphic->setAdjustment(n, values[n]);
     adjustmentsChanged(this, editGraphic);
+    if (viewMan)
+    {
+        viewMan->endUndo();
+        viewMan->setUnsavedEdits(true);
+    }
     syncAdjustmentSliders();
     invalidate();
 }
@@ -283,7 +348,7 @@ bool AM_CompositeView::handleMenuCommand(const AM_Point& point, int32_t menuCont
             float values[AM_Graphic::kAdjustments] = {};
             for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
                 values[n] = g_copied.values[static_cast<size_t>(n)];
-            writeAdjustments(values);
+            writeAdjustments(values, "paste adjustments");
             return true;
         }
         case kResetAdjustments:
@@ -291,7 +356,7 @@ bool AM_CompositeView::handleMenuCommand(const AM_Point& point, int32_t menuCont
             if (!editGraphic)
                 return true;
             const float zeros[AM_Graphic::kAdjustments] = {};
-            writeAdjustments(zeros);
+            writeAdjustments(zeros, "reset adjustments");
             return true;
         }
         case kCopyGraphic:

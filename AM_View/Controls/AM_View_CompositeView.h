@@ -84,7 +84,8 @@ public:
 
 private:
     void showMenu(const AM_Point& point);
-    void writeAdjustments(const float (&values)[AM_Graphic::kAdjustments]);
+    // The graphic's six own adjustments, as one step of the history.
+    void writeAdjustments(const float (&values)[AM_Graphic::kAdjustments], const char* stepName);
 
     AM_Graphic* editGraphic = nullptr;
     float background = 0.0f;

@@ -1,7 +1,8 @@
 // The composite view read from a skin script with its adjustment sliders
 // bound by LISTENER lines: the sliders' travel, stepping with wrap, the
-// summed adjustments against the graphic's own, copy, paste and reset, the
-// menu's enabled entries, the fit of the drawn graphic and its picture.
+// summed adjustments against the graphic's own, copy, paste and reset with
+// their undo steps, the menu's enabled entries, the fit of the drawn
+// graphic and its picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_CompositeView.h"
@@ -211,6 +212,52 @@ TEST_F(CompositeViewTest, MenuEntriesAreEnabledOnlyWhenTheyCanAct)
     view().setEditGraphic(graphics[0]);
     menu("Edit Copied");
     EXPECT_EQ(view().getEditGraphic(), graphics[2]);
+}
+
+// Paste and reset write a graphic's six adjustments of the skin: each is
+// one step that undo takes back and redo brings again, with the sliders
+// showing what is given back; those and the sliders' edits are unsaved
+// changes of the skin.
+TEST_F(CompositeViewTest, PasteAndResetAreUndoStepsAndAdjustmentsAreUnsavedEdits)
+{
+    auto* parent = graphics[0];
+    auto* frame = new SizedGraphic(&viewMan(), "frame", 50, 50);
+    parent->add(frame);
+    parent->setAdjustment(3, 40.0f);
+    for (AM_Graphic* edited :
+         {static_cast<AM_Graphic*>(graphics[1]), static_cast<AM_Graphic*>(frame)})
+    {
+        SCOPED_TRACE(edited->getName());
+        view().setEditGraphic(edited);
+        viewMan().setUnsavedEdits(false);
+        move("s3", 90.0f);
+        EXPECT_TRUE(viewMan().hasUnsavedEdits()) << "a slider's edit";
+        const float shown = edited->getAdjustment(3);
+        graphics[2]->setAdjustment(0, 1.5f);
+        view().setEditGraphic(graphics[2]);
+        menu("Copy Adjustments");
+        view().setEditGraphic(edited);
+
+        viewMan().setUnsavedEdits(false);
+        menu("Reset Adjustments");
+        EXPECT_TRUE(viewMan().hasUnsavedEdits());
+        EXPECT_FLOAT_EQ(edited->getAdjustment(3), edited == frame ? 40.0f : 0.0f);
+        viewMan().undo();
+        EXPECT_FLOAT_EQ(edited->getAdjustment(3), shown) << "undo gives the reset values back";
+        EXPECT_FLOAT_EQ(slider("s3").getSliderValue(), shown);
+        viewMan().redo();
+        EXPECT_FLOAT_EQ(edited->getAdjustment(3), edited == frame ? 40.0f : 0.0f);
+        EXPECT_FLOAT_EQ(slider("s3").getSliderValue(), edited->getAdjustment(3));
+        viewMan().undo();
+
+        menu("Paste Adjustments");
+        EXPECT_FLOAT_EQ(edited->getAdjustment(0), 1.5f);
+        viewMan().undo();
+        EXPECT_FLOAT_EQ(edited->getAdjustment(0), 0.0f) << "undo takes the paste back";
+        EXPECT_FLOAT_EQ(edited->getAdjustment(3), shown);
+        EXPECT_FLOAT_EQ(slider("s0").getSliderValue(), 0.0f);
+        graphics[2]->setAdjustment(0, 0.0f);
+    }
 }
 
 TEST_F(CompositeViewTest, WithoutAGraphicAdjustmentsAndCommandsChangeNothing)
