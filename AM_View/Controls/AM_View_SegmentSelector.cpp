@@ -297,6 +297,17 @@ void AM_View_SegmentSelector::draw(AM_Context* context)
 {
     if (!context)
         return;
+    // Handle sizes, offsets and pinches may place handles (and the hover
+    // frame) past the cells and the bounds; the control's redraw covers
+    // only its bounds, so nothing is drawn outside them.
+    context->pushClip();
+    context->intersectClipRect(bounds);
+    drawClipped(context);
+    context->popClip();
+}
+
+void AM_View_SegmentSelector::drawClipped(AM_Context* context)
+{
     if (AM_Colour* background = getColour(kBackgroundColour))
     {
         context->setPaint(background);

@@ -77,6 +77,8 @@ public:
 
 private:
     void hover(const AM_Point& previous, const AM_Point& point);
+    // The drawing, within the clip to the bounds.
+    void drawClipped(AM_Context* context);
     void fade();
 
     int32_t steps[kRows][kSteps] = {};

@@ -2,7 +2,7 @@
 // the two cell layouts, clicks and strokes with and without a selected row
 // (a stroke over two rows one step of the history),
 // the playing step and the soft fade, the row buttons kept in step, and
-// the drawing.
+// the drawing (kept within the bounds at the ends of the handle ranges).
 #include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/Controls/AM_View_SegmentSelector.h"
 #include "AM_View/Controls/PadRig.h"
@@ -286,6 +286,70 @@ TEST_F(SegmentSelector, HandlesAreDrawnInTheirRowColoursAtTheirBrightness)
     const AM_Point offC = centre(s, 2, 0);
     EXPECT_NEAR(context.at(static_cast<int>(offC.x), static_cast<int>(offC.y))[2],
                 0x10 + (0xFF - 0x10) * 0.1, 3);
+}
+
+// Handle sizes, offsets and pinches at the ends of their ranges place
+// handles past the cells (and the outer ones past the control), and the
+// hover frame grows beyond the handle: what is drawn stays inside the
+// control's bounds at every editor scale, where its redraw covers it.
+TEST_F(SegmentSelector, HandlesAtTheEndsOfTheirRangesDrawNothingOutsideTheBounds)
+{
+    const AM_Rect at{20, 16, 128, 32};
+    Selector& s = add<Selector>(at);
+    s.setEditMode(false);
+    const float all = 255.0f;
+    for (int32_t r = 0; r < 4; ++r)
+        s.setParameterValue(r, &all);
+    s.setProperty("soft fade", 0, "0");
+    s.setColour(colour(0x40FF40FF), 3);
+    s.setColour(colour(0xFFFFFFFF), 2); // the hover frame
+    const struct
+    {
+        const char* layout;
+        const char* shape;
+        const char* pinchX;
+        const char* pinchY;
+        const char* xOff;
+        const char* yOff;
+        AM_Point hover;
+    } cases[] = {
+        {"2x2", "square", "-50", "-50", "50", "50", {146, 46}},
+        {"rows", "circle", "-50", "-50", "-50", "-50", {21, 17}},
+        {"2x2", "circle", "50", "-50", "50", "-50", {146, 17}},
+    };
+    for (const auto& c : cases)
+        for (const float scale : {1.0f, 1.5f, 2.0f})
+        {
+            SCOPED_TRACE(std::string(c.layout) + " " + c.shape + " " + c.pinchX + " " + c.pinchY +
+                         " " + c.xOff + " " + c.yOff + " at " + std::to_string(scale));
+            s.setProperty("layout", 0, c.layout);
+            s.setProperty("handle shape", 0, c.shape);
+            s.setProperty("handle width", 0, "100");
+            s.setProperty("handle height", 0, "100");
+            s.setProperty("pinch X", 0, c.pinchX);
+            s.setProperty("pinch Y", 0, c.pinchY);
+            s.setProperty("handle x off", 0, c.xOff);
+            s.setProperty("handle y off", 0, c.yOff);
+            s.mouseMove({}, c.hover);
+            ASSERT_GE(s.getHoverStep(), 0);
+            const auto device = [scale](float v) { return static_cast<int>(v * scale); };
+            qxr_test::TestContext context(device(168), device(64));
+            context.setScale(scale);
+            s.draw(&context);
+            EXPECT_TRUE(context.zeroOutside(
+                [&](int x, int y)
+                {
+                    return x >= device(at.x) && x < device(at.x + at.w) && y >= device(at.y) &&
+                           y < device(at.y + at.h);
+                }));
+            if (&c == &cases[0] && scale == 2.0f)
+            {
+                EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) +
+                                                   "/segment_selector_ends.png",
+                                               context.getPixels(), device(168), device(64)));
+            }
+            EXPECT_FALSE(context.zeroOutside([](int, int) { return false; })) << "handles drawn";
+        }
 }
 
 } // namespace
