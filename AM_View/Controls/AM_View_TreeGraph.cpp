@@ -265,7 +265,14 @@ void AM_View_TreeGraph::mouseUp(const AM_Point& point, uint32_t)
     float rowY = 0.0f;
     const Place place = placeOf(point, rowY);
     if (place == Place::Outside)
+    {
+        // Let go past the list's side: nothing moves, and the drag ends, so
+        // that its drop mark goes and no control stays dragged.
+        paintMode = k_TreeViewPaintMode_Hide;
+        draggedControl = nullptr;
+        invalidate();
         return;
+    }
     const auto header = static_cast<float>(headerHeight);
     int32_t depth = 0;
     AM_ViewControl* target = place == Place::Rows ? findControlAt(rowY, depth) : nullptr;

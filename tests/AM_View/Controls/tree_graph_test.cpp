@@ -1,8 +1,8 @@
 // The tree graph in a skin-editor session over the product skin: its rows
 // of the edit root's (or a chosen control's) visible children, the eye,
-// selecting through the skin editor, the drag that reorders siblings, the
-// header and row ends that change the root, labels, the thumbnail's scale,
-// a root that goes, and its picture.
+// selecting through the skin editor, the drag that reorders siblings (or,
+// let go past the side, nothing), the header and row ends that change the
+// root, labels, the thumbnail's scale, a root that goes, and its picture.
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
@@ -167,6 +167,28 @@ TEST_F(TreeGraphs, DroppingOnALowerHalfPutsTheControlAfterAndAnUpperHalfBefore)
         EXPECT_EQ(siblings(mainPane), c.order) << c.log;
         EXPECT_EQ(tree->getDraggedControl(), nullptr);
     }
+}
+
+// A row dragged out past the list's side and let go there moves nothing,
+// and the drag ends: no drop mark stays drawn and no control stays dragged
+// for the next press.
+TEST_F(TreeGraphs, ARowLetGoPastTheSideMovesNothingAndEndsTheDrag)
+{
+    tree->setRootControl(mainPane);
+    const std::string before = siblings(mainPane);
+    for (const float x : {kLeft - 30.0f, kLeft + 300.0f})
+    {
+        SCOPED_TRACE(x);
+        ASSERT_TRUE(tree->mouseDown({kNameX, upperHalf(0)}, 0));
+        tree->mouseDrag({kNameX, lowerHalf(1)}, 0);
+        ASSERT_EQ(tree->getPaintMode(), k_TreeViewPaintMode_Move);
+        tree->mouseDrag({x, lowerHalf(1)}, 0);
+        tree->mouseUp({x, lowerHalf(1)}, 0);
+        EXPECT_EQ(siblings(mainPane), before);
+        EXPECT_EQ(tree->getDraggedControl(), nullptr);
+        EXPECT_NE(tree->getPaintMode(), k_TreeViewPaintMode_Move) << "the drop mark is gone";
+    }
+    EXPECT_EQ(viewMan().getPendingUndo(), nullptr);
 }
 
 TEST_F(TreeGraphs, AReorderByDragIsOneUndoStep)
