@@ -217,7 +217,10 @@ bool AM_View_Scale4::mouseDown(const AM_Point& point, uint32_t)
     if (selected < 0)
         return false;
     pointPosition(selected, anchor.x, anchor.y);
+    pressAnchor = anchor;
     note(selected);
+    pressInput = notedInput;
+    pressOutput = notedOutput;
     sendBlock();
     return true;
 }
@@ -237,11 +240,19 @@ void AM_View_Scale4::mouseDrag(const AM_Point& point, uint32_t)
     // drawn with, so that a press without a move keeps its value.
     const float f = std::clamp((anchor.x - plot.x) / plot.w, 0.0f, 1.0f);
     const float g = std::clamp((anchor.y - plot.y) / plot.h, 0.0f, 1.0f);
+    // An axis the anchor has not left since the press keeps the value the
+    // breakpoint had: a key beyond those a drag reaches (a preset's key 0
+    // or 127, drawn at the plot's edge) stays put at a click or a drag up
+    // or down.
     const int32_t input =
-        showVelocity
+        anchor.x == pressAnchor.x ? pressInput
+        : showVelocity
             ? std::clamp(static_cast<int32_t>(std::lround(127.0f * f)), 0, 127)
             : std::clamp(kFirstKey + static_cast<int32_t>(std::lround(kKeySpan * f)), 21, 109);
-    const int32_t output = std::clamp(127 - static_cast<int32_t>(std::lround(127.0f * g)), 0, 127);
+    const int32_t output =
+        anchor.y == pressAnchor.y
+            ? pressOutput
+            : std::clamp(127 - static_cast<int32_t>(std::lround(127.0f * g)), 0, 127);
     uint32_t inputs = showVelocity ? block.velocityInputs : block.keyInputs;
     uint32_t outputs = showVelocity ? block.velocityOutputs : block.keyOutputs;
     int32_t k = selected;
@@ -256,12 +267,13 @@ void AM_View_Scale4::mouseDrag(const AM_Point& point, uint32_t)
         KeyVelocityScaleBlock::set(inputs, b, ia);
         KeyVelocityScaleBlock::set(outputs, b, oa);
     };
-    if (dx > 0.0f)
-        for (; k < 3 && KeyVelocityScaleBlock::get(inputs, k + 1) < input; ++k)
-            swap(k, k + 1);
-    else if (dx < 0.0f)
-        for (; k > 0 && KeyVelocityScaleBlock::get(inputs, k - 1) > input; --k)
-            swap(k, k - 1);
+    // The breakpoint passes the neighbours it went beyond, on either side:
+    // one brought in from beyond the reachable keys lands on the far side
+    // of the pointer's movement (key 0 dragged left lands at key 21).
+    for (; k < 3 && KeyVelocityScaleBlock::get(inputs, k + 1) < input; ++k)
+        swap(k, k + 1);
+    for (; k > 0 && KeyVelocityScaleBlock::get(inputs, k - 1) > input; --k)
+        swap(k, k - 1);
     selected = k;
     (showVelocity ? block.velocityInputs : block.keyInputs) = inputs;
     (showVelocity ? block.velocityOutputs : block.keyOutputs) = outputs;

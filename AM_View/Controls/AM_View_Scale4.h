@@ -95,6 +95,10 @@ private:
     AM_Point pressPosition;
     AM_Point lastPosition;
     AM_Point anchor;
+    // Where the selected breakpoint was drawn at the press, and its values.
+    AM_Point pressAnchor;
+    int32_t pressInput = 0;
+    int32_t pressOutput = 0;
     int32_t notedInput = 0;
     int32_t notedOutput = 0;
     float lineWidth = 1.0f;

@@ -277,6 +277,47 @@ TEST_F(Scale4, HoveringNamesTheBreakpointUnderThePointer)
     EXPECT_EQ(s.getHovered(), -1);
 }
 
+// A preset may hold key breakpoints beyond the keys 21 .. 109 a drag
+// reaches (drawn at the plot's edges). A click on one leaves it where it
+// is, a drag up or down changes only its output, and a drag that brings it
+// into the reachable keys keeps the breakpoints in order, the selection on
+// the dragged one.
+TEST_F(Scale4, BreakpointsBeyondTheReachableKeysMoveOnlyAsDraggedAndStayInOrder)
+{
+    AM_View_Scale4& s = editor();
+    const uint32_t outputs = 0x10203040;
+    struct Row
+    {
+        const char* what;
+        int32_t k;
+        float dx, dy;
+        uint32_t keys;    // the key inputs after the release
+        uint32_t outputs; // and the outputs
+        int32_t selected; // the dragged breakpoint after the last move
+    };
+    for (const Row& r : {Row{"a click on key 0", 0, 0, 0, 0x00055A7F, outputs, 0},
+                         Row{"a click on key 127", 3, 0, 0, 0x00055A7F, outputs, 3},
+                         Row{"key 127 dragged up", 3, 0, -20, 0x00055A7F, 0x10203054, 3},
+                         Row{"key 0 dragged down", 0, 0, 8, 0x00055A7F, 0x08203040, 0},
+                         Row{"key 0 dragged left", 0, -3, 0, 0x05155A7F, 0x20103040, 1},
+                         Row{"key 127 dragged right", 3, 4, 0, 0x00055A6D, outputs, 3}})
+    {
+        SCOPED_TRACE(r.what);
+        const uint32_t words[4] = {0x00055A7F, outputs, 0x30405060, 0x7F7F7F7F};
+        s.setParameterValue(0, words);
+        float x = 0, y = 0;
+        s.keyPointPosition(words[0], words[1], r.k, x, y);
+        const AM_Point from{x, y};
+        const AM_Point to = moved(from, r.dx, r.dy);
+        ASSERT_TRUE(s.mouseDown(from, 0));
+        s.mouseDrag(to, 0);
+        EXPECT_EQ(s.getSelected(), r.selected);
+        s.mouseUp(to, 0);
+        EXPECT_EQ(sent().keyInputs, r.keys) << std::hex << sent().keyInputs;
+        EXPECT_EQ(sent().keyOutputs, r.outputs) << std::hex << sent().keyOutputs;
+    }
+}
+
 TEST_F(Scale4, APictureOfTheKeyScale)
 {
     AM_View_Scale4& s = editor();
