@@ -75,7 +75,7 @@ public:
     void layout();
     int32_t contentHeight() const;
     void clampScroll();
-    // What a row shows.
+    // What a row shows: the list's display name of the key, else the key.
     const char* shownName(const AM_PrefRec& record) const;
     std::string valueText(const AM_PrefRec& record) const;
     // Opens the popup of a row's options at the point (editor coordinates).
@@ -111,6 +111,8 @@ private:
         std::string key, value, text;
     };
     void addToGroup(const char* value);
+    // The first display name the list has for the key; null without one.
+    const char* ownDisplayName(const char* key) const;
     void readListProperty(const char* name, const char* value);
     void drawHeader(AM_Context* context, PreferencesMenuGroup& group, float x, float y, float w);
     void drawRow(AM_Context* context, AM_PrefRec& record, float y, bool advice);

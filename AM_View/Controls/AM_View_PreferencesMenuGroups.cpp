@@ -212,11 +212,10 @@ void AM_View_PreferencesMenu::buildGroups()
                         record->key.c_str(), record->section.c_str());
             continue;
         }
-        const auto named = std::find_if(displayNames.begin(), displayNames.end(),
-                                        [record](const DisplayName& entry)
-                                        { return entry.key == record->key.c_str(); });
-        if (named != displayNames.end())
-            record->ui.displayName = named->name.c_str();
+        // The record carries the name this list gives it, none where the
+        // list has none: a name another skin's list gave it is not this one's.
+        const char* named = ownDisplayName(record->key.c_str());
+        record->ui.displayName = named ? named : "";
         bool taken = false;
         for (auto& group : groups)
             for (const std::string& member : group->members)
@@ -240,9 +239,20 @@ void AM_View_PreferencesMenu::buildGroups()
                          { return std::strcmp(shownName(*a), shownName(*b)) < 0; });
 }
 
+const char* AM_View_PreferencesMenu::ownDisplayName(const char* key) const
+{
+    const auto named =
+        std::find_if(displayNames.begin(), displayNames.end(),
+                     [key](const DisplayName& entry) { return key && entry.key == key; });
+    return named == displayNames.end() ? nullptr : named->name.c_str();
+}
+
 const char* AM_View_PreferencesMenu::shownName(const AM_PrefRec& record) const
 {
-    return record.ui.displayName.empty() ? record.key.c_str() : record.ui.displayName.c_str();
+    // The list's own name, not the record's: two lists over the same
+    // preferences (of two skins, or two in one) each show their own.
+    const char* named = ownDisplayName(record.key.c_str());
+    return named ? named : record.key.c_str();
 }
 
 std::string AM_View_PreferencesMenu::valueText(const AM_PrefRec& record) const

@@ -291,6 +291,31 @@ TEST_F(PreferencesMenus, GroupsGatherTheirSectionsFirstAndRowsSortByShownName)
     EXPECT_EQ(std::count(audioRows.begin(), audioRows.end(), "Control A Default"), 1);
 }
 
+// The names a skin gives its rows are that skin's: the list of a skin
+// chosen next (a list of its own over the same preferences) names and
+// sorts its rows by its own names, or by their keys where it has none, and
+// the first list, shown again, by its own.
+TEST_F(PreferencesMenus, RowsAreNamedByTheListShowingThem)
+{
+    AM_View_PreferencesMenu& first =
+        list({{"PreferenceDisplayName", "SmoothMidiCtrls->A Smoothing"}});
+    ASSERT_NE(group(first, "AudioPrefs"), nullptr);
+    ASSERT_EQ(rowNames(first, *group(first, "AudioPrefs")).front(), "A Smoothing");
+
+    AM_View_PreferencesMenu& next =
+        list({{"PreferenceDisplayName", "BaseLatencyBuffer16->Base Latency"}});
+    const auto* audio = group(next, "AudioPrefs");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(rowNames(next, *audio),
+              (std::vector<std::string>{"Base Latency", "Control A Default", "Control B Default",
+                                        "SmoothMidiCtrls"}));
+
+    first.showForLayer(true, kAllLayers, false);
+    EXPECT_EQ(rowNames(first, *group(first, "AudioPrefs")),
+              (std::vector<std::string>{"A Smoothing", "BaseLatencyBuffer16", "Control A Default",
+                                        "Control B Default"}));
+}
+
 TEST_F(PreferencesMenus, ValueTextsAndThePopupFollowTheOptions)
 {
     AM_View_PreferencesMenu& m = list({{"ValueDisplayName", "All:YES->On"}});
