@@ -460,6 +460,11 @@ bool AM_View_PreferencesMenu::mouseDown(const AM_Point& point, uint32_t modifier
         }
     if (p.x < scrollbarOffsetX + headerWidth + 2.0f * static_cast<float>(padding))
     {
+        // Only buttons that are drawn fold their groups: a group keeps the
+        // rectangle of a button drawn before they were turned off, and one
+        // never drawn is empty at the window's corner.
+        if (showExpandButtons == 0)
+            return true;
         for (auto& group : groups)
             if (inside(group->expandButton, point))
             {

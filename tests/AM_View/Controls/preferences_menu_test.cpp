@@ -502,6 +502,28 @@ TEST_F(PreferencesMenus, ExpandButtonsFoldTheirGroups)
     EXPECT_EQ(m.getGroups().front()->expanded, 1) << "showing again expands every group";
 }
 
+// Without expand buttons drawn no click folds a group: not one at the
+// window's corner (where a group that never had a button records its
+// empty button), nor one where a button stood before the skin editor
+// turned the buttons off.
+TEST_F(PreferencesMenus, WithoutExpandButtonsNoClickFoldsAGroup)
+{
+    AM_View_PreferencesMenu& m = list({{"showExpandButtons", "1"}}, {0, 0, 50, 2000});
+    paint(m);
+    const AM_Rect button = m.getGroups().front()->expandButton;
+    ASSERT_GT(button.w, 0.0f);
+    m.setProperty("showExpandButtons", 0, "0");
+    paint(m);
+    m.mouseDown({button.x + 2, button.y + 2}, 0);
+    EXPECT_EQ(m.getGroups().front()->expanded, 1) << "where the button was";
+
+    AM_View_PreferencesMenu& plain = list({}, {0, 0, 50, 2000});
+    paint(plain);
+    plain.mouseDown({0, 0}, 0);
+    for (const auto& g : plain.getGroups())
+        EXPECT_EQ(g->expanded, 1) << g->name;
+}
+
 TEST_F(PreferencesMenus, APictureOfTheList)
 {
     for (const auto& [name, rgba] : std::vector<std::pair<const char*, uint32_t>>{
