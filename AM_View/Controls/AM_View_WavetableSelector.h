@@ -70,6 +70,9 @@ public:
     void listenerValueChanged(int32_t k, const void* value) override;
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
+    // The second press of a double click opens the menu as a press does,
+    // inside the press's undo step, so that its choice can be undone.
+    bool doubleClickIsPress() const override { return true; }
     bool mouseEnter(const AM_Point& previous, const AM_Point& point) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;

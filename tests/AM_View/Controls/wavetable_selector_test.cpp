@@ -589,3 +589,27 @@ TEST_F(WavetableSelector, AMenuChoiceThroughAPressIsOneUndoStep)
     EXPECT_EQ(viewMan->getUndoHistory(), top);
     EXPECT_EQ(viewMan->getPendingUndo(), nullptr);
 }
+
+// A double click opens the same menu as a press, and its choice is one undo
+// step as well: undo gives back the file chosen before, not the edit before
+// that.
+TEST_F(WavetableSelector, AMenuChoiceThroughADoubleClickIsOneUndoStep)
+{
+    abcd();
+    AM_View_WavetableSelector& s = selector();
+    AM_Point at{5.0f, 2.0f};
+    menus().choices.push_back("x.vxm");
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    menus().choices.push_back("z.wav");
+    viewMan->handleDoubleClick(at, 0);
+    viewMan->handleMouseUp(at);
+    EXPECT_EQ(std::string(sent().text), "B/z.wav");
+    EXPECT_EQ(viewMan->getPendingUndo(), nullptr);
+    viewMan->undo();
+    EXPECT_EQ(std::string(sent().text), "A/x.vxm");
+    s.updateDisplayTexts();
+    EXPECT_STREQ(s.getFileLine(), "x.vxm");
+    viewMan->redo();
+    EXPECT_EQ(std::string(sent().text), "B/z.wav");
+}
