@@ -49,6 +49,9 @@ constexpr int32_t kOwnCommand = AM_EditMenuCmd_ControlSpecific;
 constexpr int32_t kListCommand = AM_EditMenuCmd_Object;
 constexpr uint32_t kCodeMask = 0xFFFF;
 constexpr const char* kInitialFormula = "sin(pi*2*phase)";
+// The entries the menu adds after the tree's: a separator, "Refresh
+// Wavetables", "Show in Explorer" and "Unload Current".
+constexpr int32_t kCommandEntries = 4;
 // Resolved paths shorter than this are no file: the wavetable folder is
 // looked up to tell "Factory" apart.
 constexpr size_t kShortPath = 5;
@@ -388,7 +391,8 @@ void AM_View_WavetableSelector::openMenu(const AM_Point& point)
             folder = at->parentNode();
         if (!folder)
             folder = start;
-        WaveTableTree::addFileMenuList(folder->firstChildNode(), viewMan, 0, this, at);
+        WaveTableTree::addFileMenuList(folder->firstChildNode(), viewMan, 0, this, at,
+                                       kCommandEntries);
     }
     viewMan->addMenuItem(0, 0, "-", this, AM_MenuEntry::kSeparator, 0);
     viewMan->addMenuItem(0, AM_menuCommand(kRefresh, kOwnCommand), "Refresh Wavetables", this, 0,

@@ -300,13 +300,37 @@ void WaveTableTree::addFolderMenuList(const WaveTableTree* first, AM_ViewMan* vi
 }
 
 void WaveTableTree::addFileMenuList(const WaveTableTree* first, AM_ViewMan* viewMan, int32_t menu,
-                                    AM_ViewControl* target, const WaveTableTree* current)
+                                    AM_ViewControl* target, const WaveTableTree* current,
+                                    int32_t keepFree)
 {
     if (!viewMan)
         return;
+    std::vector<const WaveTableTree*> files;
+    size_t at = 0;
     for (const WaveTableTree* node = first; node; node = node->nextNode())
-        if (!node->isFolder())
-            addNodeEntry(node, viewMan, menu, target, node == current);
+    {
+        if (node->isFolder())
+            continue;
+        if (node == current)
+            at = files.size();
+        files.push_back(node);
+    }
+    // Entries past the view manager's table overwrite its last one: the
+    // files after it, and the caller's own entries, would not be offered.
+    const int32_t entriesLeft =
+        AM_ViewMan::kMenuEntries - 1 - viewMan->getLastMenuEntry() - keepFree;
+    const size_t room = entriesLeft > 0 ? static_cast<size_t>(entriesLeft) : 0;
+    size_t begin = 0;
+    size_t end = files.size();
+    if (files.size() > room)
+    {
+        begin = std::min(at > room / 2 ? at - room / 2 : 0, files.size() - room);
+        end = begin + room;
+        AM_STD::log("WaveTableTree: the menu lists %d of the %d files of its folder",
+                    static_cast<int32_t>(room), static_cast<int32_t>(files.size()));
+    }
+    for (size_t i = begin; i < end; ++i)
+        addNodeEntry(files[i], viewMan, menu, target, files[i] == current);
 }
 
 // ------------------------------------------------------------ shared tree

@@ -81,9 +81,13 @@ public:
     // holds the current node.
     static void addFolderMenuList(const WaveTableTree* first, AM_ViewMan* viewMan, int32_t menu,
                                   AM_ViewControl* target, const WaveTableTree* current);
-    // Every file among the node and its following siblings.
+    // Every file among the node and its following siblings, leaving
+    // keepFree entries of the menu for the caller's own. When the menu holds
+    // fewer files than there are, it lists as many as it holds around the
+    // current node (from the first file when current is none of them).
     static void addFileMenuList(const WaveTableTree* first, AM_ViewMan* viewMan, int32_t menu,
-                                AM_ViewControl* target, const WaveTableTree* current);
+                                AM_ViewControl* target, const WaveTableTree* current,
+                                int32_t keepFree = 0);
 
     // Builds the shared tree when there is none, or always with force (the
     // old tree deleted first): a root scanned from the wavetable folder, or

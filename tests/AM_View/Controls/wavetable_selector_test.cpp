@@ -613,3 +613,35 @@ TEST_F(WavetableSelector, AMenuChoiceThroughADoubleClickIsOneUndoStep)
     viewMan->redo();
     EXPECT_EQ(std::string(sent().text), "B/z.wav");
 }
+
+// A large tree's lower half lists one folder's files; a folder of more files
+// than a menu holds is listed as far as the menu goes, around the current
+// file, and the menu keeps its own entries after the list.
+TEST_F(WavetableSelector, AFolderOfMoreFilesThanAMenuHoldsKeepsTheCurrentFileAndTheCommands)
+{
+    const std::string big = folder + "/Big";
+    std::filesystem::create_directories(big);
+    const int32_t count = AM_ViewMan::kMenuEntries + 100;
+    for (int32_t i = 0; i < count; ++i)
+        std::ofstream(big + "/t" + std::to_string(10000 + i) + ".wav");
+    make({"Small/s.wav"});
+    AM_View_WavetableSelector& s = selector({0, 0, 120, 24});
+    const std::string last = "t" + std::to_string(10000 + count - 1) + ".wav";
+    hand(s, blockWith("Big/" + last, 2, 0));
+    ASSERT_TRUE(WaveTableTree::isLargeTree());
+
+    LogCapture log;
+    press(s, 20.0f);
+    const MenuViewMan::Shown& lower = menus().lastMenu();
+    EXPECT_FALSE(log.contains("more than max MenuItems"));
+    EXPECT_NE(lower.flagsOf(last) & AM_Menu::Flag::kChecked, 0u);
+    EXPECT_TRUE(lower.has("Refresh Wavetables"));
+    EXPECT_TRUE(lower.has("Show in Explorer"));
+    EXPECT_TRUE(lower.has("Unload Current"));
+    const std::string tail = last + "*;-;Refresh Wavetables;Show in Explorer;Unload Current";
+    const std::string shown = dump(lower);
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), tail.size())), tail);
+    // Files before the current one fill the rest of the menu.
+    EXPECT_TRUE(lower.has("t" + std::to_string(10000 + count - 2) + ".wav"));
+    EXPECT_FALSE(lower.has("t10000.wav"));
+}
