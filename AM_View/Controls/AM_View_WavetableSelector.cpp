@@ -137,7 +137,14 @@ void AM_View_WavetableSelector::setParameterValue(int32_t i, const void* value)
     size_t bytes = WavetableReference::kBytes;
     if (const ParamInfo* info = getParamInfo(kFilePort); info && info->maxValue >= 0.0f)
         bytes = std::min(bytes, static_cast<size_t>(std::min(info->maxValue, 1.0e6f)));
+    const WavetableReference previous = current;
     current = WavetableReference::fromBytes(value, bytes);
+    // Another table (a step, a preset, an undo) ends the browsing of a
+    // folder: the upper line and the lower half's list then follow the table
+    // the module holds. The same one again (a finished load) keeps it.
+    if (current.contentKind != previous.contentKind ||
+        current.textString() != previous.textString())
+        browsing = 0;
     WaveTableTree::buildShared(false);
     resolvedPath.clear();
     refusedPath = false;

@@ -63,7 +63,8 @@ public:
     const char* getTypeName() const override { return "WavetableSelector On-Off"; }
 
     // Port 0 only: the block (at most 624 bytes, its text ended within its
-    // field) becomes the current block and the resolved path is worked out.
+    // field) becomes the current block and the resolved path is worked out;
+    // a block naming another table ends folder browsing.
     void setParameterValue(int32_t i, const void* value) override;
     void timer() override;
     void showForLayer(bool show, uint32_t layerBits, bool siblings) override;

@@ -645,3 +645,54 @@ TEST_F(WavetableSelector, AFolderOfMoreFilesThanAMenuHoldsKeepsTheCurrentFileAnd
     EXPECT_TRUE(lower.has("t" + std::to_string(10000 + count - 2) + ".wav"));
     EXPECT_FALSE(lower.has("t10000.wav"));
 }
+
+// A folder chosen in a large tree shows its name in the upper line until a
+// table is chosen. A step to another table, or another table arriving from a
+// preset, ends that too: the upper line then names the folder of the table
+// the module holds, and the lower half lists that folder. The same table
+// given again (a finished load) keeps the folder chosen.
+TEST_F(WavetableSelector, FolderBrowsingEndsWhenTheTableChangesByAStepOrAPreset)
+{
+    for (int32_t f = 0; f < 121; ++f)
+        make({"F" + std::to_string(100 + f) + "/w.wav"});
+    make({"F101/v.wav"});
+    AM_View_WavetableSelector& s = selector({0, 0, 400, 24});
+    qxr_test::MeasuringContext context(400, 100);
+    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
+    viewMan->addColour(text);
+    s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    hand(s, blockWith("F101/v.wav", 2, 0));
+    ASSERT_TRUE(WaveTableTree::isLargeTree());
+    const auto browse = [&]
+    {
+        menus().choices.push_back("F105");
+        press(s, 2.0f);
+        ASSERT_TRUE(s.isBrowsingFolder());
+    };
+    const auto upperLine = [&]
+    {
+        context.drawn.clear();
+        s.draw(&context);
+        return context.drawn.empty() ? std::string() : context.drawn[0];
+    };
+
+    browse();
+    EXPECT_EQ(upperLine(), "F105");
+    hand(s, blockWith("F101/v.wav", 2, 0));
+    EXPECT_TRUE(s.isBrowsingFolder());
+    EXPECT_EQ(upperLine(), "F105");
+
+    listener(s, AM_View_WavetableSelector::kNextTable, 1.0f);
+    EXPECT_EQ(std::string(sent().text), "F101/w.wav");
+    hand(s, sent());
+    EXPECT_FALSE(s.isBrowsingFolder());
+    EXPECT_EQ(upperLine(), "F101");
+    press(s, 20.0f);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "v.wav;w.wav*;-;Refresh Wavetables;Show in Explorer;Unload Current");
+
+    browse();
+    hand(s, blockWith("F110/w.wav", 3, 0));
+    EXPECT_FALSE(s.isBrowsingFolder());
+    EXPECT_EQ(upperLine(), "Preset Diretcory");
+}
