@@ -446,8 +446,10 @@ bool AM_View_WavetableSelector::handleMenuCommand(const AM_Point& point, int32_t
             {
                 browsing = 1;
                 browsedPath = WaveTableTree::getFullPath(node);
-                setLine(browsedName, node->getNodeName());
-                setLine(locationLine, node->getNodeName());
+                // The name its menu entry showed: the wavetable folder's own
+                // is its whole path on the disk.
+                setLine(browsedName, node->getName());
+                setLine(locationLine, node->getName());
                 invalidate();
                 return true;
             }

@@ -696,3 +696,31 @@ TEST_F(WavetableSelector, FolderBrowsingEndsWhenTheTableChangesByAStepOrAPreset)
     EXPECT_FALSE(s.isBrowsingFolder());
     EXPECT_EQ(upperLine(), "Preset Diretcory");
 }
+
+// The wavetable folder itself heads a large tree's folder list as
+// "Wavetables"; chosen there, the upper line names it so, not by the path it
+// has on the disk, and the lower half lists the files at its top.
+TEST_F(WavetableSelector, TheWavetableFolderChosenInALargeTreeIsNamedAsInTheMenu)
+{
+    for (int32_t f = 0; f < 121; ++f)
+        make({"F" + std::to_string(100 + f) + "/w.wav"});
+    make({"top.wav"});
+    AM_View_WavetableSelector& s = selector({0, 0, 400, 24});
+    qxr_test::MeasuringContext context(400, 100);
+    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
+    viewMan->addColour(text);
+    s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    hand(s, blockWith("F101/w.wav", 2, 0));
+    ASSERT_TRUE(WaveTableTree::isLargeTree());
+
+    menus().choices.push_back("Wavetables");
+    press(s, 2.0f);
+    ASSERT_TRUE(s.isBrowsingFolder());
+    EXPECT_STREQ(s.getBrowsedFolderName(), "Wavetables");
+    s.draw(&context);
+    ASSERT_EQ(context.drawn.size(), 2u);
+    EXPECT_EQ(context.drawn[0], "Wavetables");
+    press(s, 20.0f);
+    EXPECT_EQ(dump(menus().lastMenu()),
+              "top.wav;-;Refresh Wavetables;Show in Explorer;Unload Current");
+}
