@@ -225,6 +225,9 @@ void AM_View_MetaXY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    // In the skin editor presses edit the skin: no reset to the defaults.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     // Every connected value is recorded, so that the view manager's close
     // of the double click makes the reset one undo step.
     for (int32_t i = 0; i < kPorts; ++i)

@@ -356,6 +356,9 @@ void AM_View_MultiXY::mouseUp(const AM_Point& point, uint32_t modifiers)
 void AM_View_MultiXY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    // In the skin editor presses edit the skin: no reset, no new focus.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     const int32_t h = hitTest(point);
     if (h < 0 || handleState(h) == kDisabled)
         return;

@@ -92,6 +92,9 @@ void AM_View_XY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    // In the skin editor presses edit the skin: no reset to the defaults.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     // Both values are recorded, so that the view manager's close of the
     // double click makes the reset one undo step.
     recordParameterUndo(getParamInfo(kXPort));

@@ -24,6 +24,8 @@ protected:
         PadRig::SetUp();
         addCore();
         addFilterCut(cut);
+        // A multi pad's focus, in the core module (the first one).
+        engine.addParameter(0, "Focus", AM_ParamType::kInteger, 0, 3, 0);
         AM_View_MetaRange::resetCycle();
         openPads("QuintarXR");
     }
@@ -112,6 +114,38 @@ TEST_F(PadUndo, ADoubleClickResetOnEachPadIsOneUndoStep)
         for (size_t i = 0; i < row.names.size(); ++i)
             EXPECT_FLOAT_EQ(value("PCore", row.names[i]), row.reset[i]) << row.names[i];
     }
+}
+
+// In the skin editor a press selects and moves controls: a double click on
+// a pad resets none of its parameters (nor moves a multi pad's focus), tells
+// the engine nothing and leaves no step in the history.
+TEST_F(PadUndo, ADoubleClickInTheSkinEditorResetsNoPad)
+{
+    auto& xy = shown<AM_View_XY>("PCore", "X_2", {0, 0, 100, 100});
+    connect(xy, AM_View_XY::kYPort, "Y_2");
+    auto& meta = shown<AM_View_MetaXY>("PCore", "X_1", {100, 0, 40, 40});
+    connect(meta, 4, "Y_1");
+    // Handle 1 of the multi pad stands in its middle (ML12 and MR12 at 0),
+    // the focus on handle 3.
+    auto& multi = shown<AM_View_MultiXY>("PCore", "Focus", {150, 0, 100, 100});
+    connect(multi, AM_View_MultiXY::xPort(0), "ML12");
+    connect(multi, AM_View_MultiXY::yPort(0), "MR12");
+    const std::vector<std::pair<const char*, float>> values = {
+        {"X_2", 25}, {"Y_2", -60}, {"X_1", 40}, {"Y_1", -30},
+        {"ML12", 0}, {"MR12", 0},  {"Focus", 2}};
+    for (const auto& [name, v] : values)
+        engine.setValue("PCore", name, v);
+    for (AM_ViewControl* control :
+         {static_cast<AM_ViewControl*>(&xy), static_cast<AM_ViewControl*>(&meta),
+          static_cast<AM_ViewControl*>(&multi)})
+        control->setEditMode(true);
+    engine.edits.clear();
+    for (const AM_Point point : {AM_Point{50, 50}, AM_Point{120, 20}, AM_Point{200, 50}})
+        viewMan->handleDoubleClick(point, 0);
+    for (const auto& [name, v] : values)
+        EXPECT_FLOAT_EQ(value("PCore", name), v) << name;
+    EXPECT_TRUE(engine.edits.empty());
+    EXPECT_FALSE(viewMan->canUndo());
 }
 
 TEST_F(PadUndo, DraggingTheMetaRangeScaleIsUndone)
