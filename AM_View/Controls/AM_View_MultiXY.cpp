@@ -137,11 +137,13 @@ int32_t AM_View_MultiXY::focusedHandle()
 void AM_View_MultiXY::focus(int32_t h)
 {
     focused = static_cast<uint32_t>(h);
-    if (getParamInfo(kFocusPort))
-    {
-        const auto v = static_cast<float>(h);
+    // A focus the port holds already is not sent again: the host would take
+    // the write for an edit of the focus and, in a touch mode, write its
+    // automation though nothing changed.
+    float present = 0.0f;
+    const auto v = static_cast<float>(h);
+    if (getParamInfo(kFocusPort) && !(readPort(kFocusPort, present) && roundAway(present) == v))
         changeParameterValue(kFocusPort, &v);
-    }
 }
 
 void AM_View_MultiXY::focusSingleHandle()

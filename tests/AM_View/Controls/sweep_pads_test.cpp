@@ -437,3 +437,81 @@ TEST_F(SweepPads, AWheelNotchThatMovesTheMultiPadsFocusIsAGestureThatUndoTakesBa
 }
 
 } // namespace
+
+// A press that grabs a handle other than the focused one, or that focuses
+// the only handle from beside it, moves the focus and the host hears it in a
+// gesture; a press that leaves the focus where it was tells the host nothing
+// of it, so that a host in a touch mode writes no automation of the focus.
+TEST_F(SweepPads, APressTellsTheHostOfTheMultiPadsFocusOnlyWhenItMoves)
+{
+    AM_ViewControl* c = placeShown("MultiXY", "10 10 120 80");
+    ASSERT_NE(c, nullptr);
+    auto& pad = *dynamic_cast<AM_View_MultiXY*>(c);
+    bind(pad);
+    for (int32_t h = 0; h < AM_View_MultiXY::kHandles; ++h)
+        pad.connectParameterPort(AM_View_MultiXY::statePort(h), nullptr);
+    AM_View_Interface* face = viewMan().getViewInterface();
+    ParamInfo* focus = nullptr;
+    for (int32_t i = 0; !focus && face->getParamInfo(i, false); ++i)
+    {
+        ParamInfo* q = face->getParamInfo(i, false);
+        if (q->type == AM_ParamType::kInteger && (q->flags & AM_ParamFlag::kPublished) &&
+            q->minValue == 0.0f && q->maxValue >= 3.0f &&
+            pad.getPortDefinition(AM_View_MultiXY::kFocusPort)->accepts(q->type))
+            focus = q;
+    }
+    ASSERT_NE(focus, nullptr);
+    pad.connectParameterPort(AM_View_MultiXY::kFocusPort, focus);
+    const auto focusId = static_cast<int32_t>(focus->ParamID);
+    const std::string focusIndex = std::to_string(engine->getPublishedIndex(focusId));
+    // The handles side by side across the middle, 23 pixels apart.
+    std::set<std::string> bound{focusIndex};
+    for (int32_t h = 0; h < AM_View_MultiXY::kHandles; ++h)
+    {
+        for (const int32_t port : {AM_View_MultiXY::xPort(h), AM_View_MultiXY::yPort(h)})
+        {
+            const ParamInfo* p = pad.getParamInfo(port);
+            ASSERT_NE(p, nullptr);
+            const float share = port == AM_View_MultiXY::xPort(h) ? 0.15f + 0.23f * h : 0.5f;
+            const auto id = static_cast<int32_t>(p->ParamID);
+            engine->setParameterValue(id, p->minValue + share * (p->maxValue - p->minValue), false);
+            if (h == 2)
+                bound.insert(std::to_string(engine->getPublishedIndex(id)));
+        }
+    }
+    engine->setParameterValue(focusId, 0.0f, false);
+    const AM_Point centre = pad.handlePosition(2);
+    const AM_Point grab{10 + centre.x, 10 + centre.y};
+    const auto focusCalls = [&]
+    {
+        size_t n = 0;
+        for (const std::string& call : host.calls)
+            n += call.rfind("performEdit " + focusIndex + " ", 0) == 0;
+        return n;
+    };
+    for (const bool moves : {true, false})
+    {
+        SCOPED_TRACE(moves ? "focus moves" : "focus stays");
+        host.calls.clear();
+        press(grab);
+        dragTo({grab.x + 1, grab.y + 1});
+        release({grab.x + 1, grab.y + 1});
+        EXPECT_EQ(engine->getParameterValue(focusId, false), 2.0f);
+        expectGesturesOf(bound);
+        EXPECT_EQ(focusCalls(), moves ? 1u : 0u);
+    }
+    // Handle 3 alone: a press beside it focuses it, once.
+    for (const int32_t h : {0, 1, 3})
+        pad.connectParameterPort(AM_View_MultiXY::xPort(h), nullptr);
+    engine->setParameterValue(focusId, 0.0f, false);
+    for (const bool moves : {true, false})
+    {
+        SCOPED_TRACE(moves ? "beside, focus moves" : "beside, focus stays");
+        host.calls.clear();
+        press({15, 15});
+        release({15, 15});
+        EXPECT_EQ(engine->getParameterValue(focusId, false), 2.0f);
+        expectGesturesOf({focusIndex});
+        EXPECT_EQ(focusCalls(), moves ? 1u : 0u);
+    }
+}
