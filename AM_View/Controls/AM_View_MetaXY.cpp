@@ -81,9 +81,21 @@ void AM_View_MetaXY::connectParameterPort(int32_t i, ParamInfo* parameter)
         pressValue[i] = 0.0f;
         minimum[i] = parameter->minValue;
         maximum[i] = parameter->maxValue;
-        (i < kPairs ? xStep : yStep) = stepForRange(maximum[i] - minimum[i], i >= kPairs);
     }
     AM_ViewControl::connectParameterPort(i, parameter);
+    if (i < 0 || i >= kPorts)
+        return;
+    // The axis's step follows the range of its bound port numbered highest,
+    // the one a skin's read binds last: the order the ports were bound in,
+    // or a port unbound, must not give the pad another speed than the skin
+    // read back gives it.
+    const int32_t first = i < kPairs ? 0 : kPairs;
+    for (int32_t k = first + kPairs - 1; k >= first; --k)
+        if (getParamInfo(k))
+        {
+            (first == 0 ? xStep : yStep) = stepForRange(maximum[k] - minimum[k], first != 0);
+            break;
+        }
 }
 
 void AM_View_MetaXY::setParameterValue(int32_t i, const void* value)

@@ -9,6 +9,7 @@
 // menus is a step that undo takes back and redo gives again.
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
+#include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/ControlSweepRig.h"
@@ -514,4 +515,53 @@ TEST_F(SweepPads, APressTellsTheHostOfTheMultiPadsFocusOnlyWhenItMoves)
         expectGesturesOf({focusIndex});
         EXPECT_EQ(focusCalls(), moves ? 1u : 0u);
     }
+}
+
+// The meta XY pad's step per pixel follows the range of an axis's parameter:
+// the same one whichever order the skin designer bound them in, after a save
+// and a read, and after one of them is unbound.
+TEST_F(SweepPads, TheMetaPadsStepsFollowTheSameParameterAfterASaveAndARead)
+{
+    AM_ViewControl* c = placeShown("MetaXY", "10 10 120 80");
+    ASSERT_NE(c, nullptr);
+    auto& pad = *dynamic_cast<AM_View_MetaXY*>(c);
+    // A parameter of a range below 8 (step 0.04) and one above 190 (4 and
+    // more), for each axis.
+    AM_View_Interface* face = viewMan().getViewInterface();
+    std::vector<ParamInfo*> narrow;
+    std::vector<ParamInfo*> wide;
+    for (int32_t i = 0; face->getParamInfo(i, false); ++i)
+    {
+        ParamInfo* q = face->getParamInfo(i, false);
+        if (!pad.getPortDefinition(0)->accepts(q->type))
+            continue;
+        const float range = q->maxValue - q->minValue;
+        if (range > 0.0f && range < 8.0f && narrow.size() < 2)
+            narrow.push_back(q);
+        else if (range > 190.0f && range < 2000.0f && wide.size() < 2)
+            wide.push_back(q);
+    }
+    ASSERT_EQ(narrow.size(), 2u);
+    ASSERT_EQ(wide.size(), 2u);
+    // The wide one on the later port, bound first.
+    pad.connectParameterPort(1, wide[0]);
+    pad.connectParameterPort(0, narrow[0]);
+    pad.connectParameterPort(5, wide[1]);
+    pad.connectParameterPort(4, narrow[1]);
+    const float xStep = pad.getXStep();
+    const float yStep = pad.getYStep();
+    EXPECT_GE(xStep, 4.0f);
+    EXPECT_GE(yStep, 4.0f);
+    auto* read = dynamic_cast<AM_View_MetaXY*>(
+        readInto(written()).viewMan->getEditRoot()->findDescendant(pad.getName()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FLOAT_EQ(read->getXStep(), xStep);
+    EXPECT_FLOAT_EQ(read->getYStep(), yStep);
+    // Unbound, the wide ones steer the steps no more.
+    pad.connectParameterPort(1, wide[0]);
+    pad.connectParameterPort(5, wide[1]);
+    pad.connectParameterPort(1, nullptr);
+    pad.connectParameterPort(5, nullptr);
+    EXPECT_FLOAT_EQ(pad.getXStep(), 0.04f);
+    EXPECT_FLOAT_EQ(pad.getYStep(), 0.04f);
 }
