@@ -204,7 +204,10 @@ AM_Point AM_View_MultiXY::handlePosition(int32_t h)
     const float o = handleRadius + borderOffset;
     const float xn = x1 != x0 ? (x - x0) / (x1 - x0) : 0.0f;
     const float yn = y1 != y0 ? (y - y0) / (y1 - y0) : 0.0f;
-    return {xn * (bounds.w - 2.0f * o) + o, (1.0f - yn) * (bounds.h - 2.0f * o) + o};
+    // A pad narrower than its handles leaves them no travel, not one
+    // against the values.
+    return {xn * std::max(0.0f, bounds.w - 2.0f * o) + o,
+            (1.0f - yn) * std::max(0.0f, bounds.h - 2.0f * o) + o};
 }
 
 int32_t AM_View_MultiXY::hitTest(const AM_Point& point)
@@ -340,10 +343,16 @@ void AM_View_MultiXY::mouseDrag(const AM_Point& point, uint32_t modifiers)
         const float o = handleRadius + borderOffset;
         const float w = bounds.w - 2.0f * o;
         const float hgt = bounds.h - 2.0f * o;
-        const float u = w != 0.0f ? (point.x - (pressPoint.x - positionAtPress.x) - o) / w : 0.0f;
-        const float v =
-            hgt != 0.0f ? (point.y - (pressPoint.y - positionAtPress.y) - o) / hgt : 0.0f;
-        setHandle(dragHandle, x0 + u * (x1 - x0), y0 + (1.0f - v) * (y1 - y0));
+        // An axis the handles have no room to travel (a pad no wider or
+        // taller than they are) keeps its value: the division would send
+        // the maximum, or a value that moves against the pointer.
+        float x = xAtPress;
+        float y = yAtPress;
+        if (w > 0.0f)
+            x = x0 + (point.x - (pressPoint.x - positionAtPress.x) - o) / w * (x1 - x0);
+        if (hgt > 0.0f)
+            y = y0 + (1.0f - (point.y - (pressPoint.y - positionAtPress.y) - o) / hgt) * (y1 - y0);
+        setHandle(dragHandle, x, y);
     }
     invalidate();
 }

@@ -156,6 +156,57 @@ TEST_F(MultiXY, DragsWriteWholeOrFineValuesAndPublishTheHint)
     EXPECT_STREQ(text, "+05.0/-12.0");
 }
 
+// A pad no wider (or taller) than its handles leaves them no travel across
+// that axis: a drag keeps that axis's value, where it sent the maximum (or,
+// on a narrower pad, moved the value against the pointer); the other axis
+// still follows the pointer.
+TEST_F(MultiXY, AnAxisWithoutRoomToTravelKeepsItsValueInADrag)
+{
+    struct Row
+    {
+        AM_Rect rect;
+        bool xMoves;
+        bool yMoves;
+    };
+    for (const Row& row : {Row{{0, 0, 128, 20}, true, false}, Row{{0, 0, 12, 128}, false, true},
+                           Row{{0, 0, 16, 16}, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(row.rect.w) + " by " + std::to_string(row.rect.h));
+        Pad& p = add<Pad>(row.rect);
+        p.setEditMode(false);
+        p.connectParameterPort(Pad::xPort(0), engine.findParameter("Pad", "X1"));
+        p.connectParameterPort(Pad::yPort(0), engine.findParameter("Pad", "Y1"));
+        place(0, 30, -40);
+        const AM_Point grab = at(p, 0);
+        ASSERT_TRUE(p.mouseDown(grab, 0));
+        ASSERT_EQ(p.hitTest(grab), 0);
+        for (const float d : {25.0f, -25.0f, 6.0f})
+            p.mouseDrag({grab.x + d, grab.y + d}, 0);
+        p.mouseUp({grab.x + 6, grab.y + 6}, 0);
+        if (row.xMoves)
+            EXPECT_GT(x(0), 30.0f);
+        else
+            EXPECT_EQ(x(0), 30.0f);
+        if (row.yMoves)
+            EXPECT_LT(y(0), -40.0f);
+        else
+            EXPECT_EQ(y(0), -40.0f);
+        // The handle is drawn where it is grabbed, inside the pad's rectangle.
+        const AM_Point c = at(p, 0);
+        EXPECT_TRUE(c.x >= 0 && c.x <= row.rect.w && c.y >= 0 && c.y <= row.rect.h);
+        const auto w = static_cast<int>(row.rect.w);
+        const auto h = static_cast<int>(row.rect.h);
+        qxr_test::TestContext context(w, h);
+        p.draw(&context);
+        EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/multi_xy_" +
+                                           std::to_string(w) + "x" + std::to_string(h) + ".png",
+                                       context.getPixels(), w, h));
+        const std::vector<int> centre = context.at(static_cast<int>(c.x), static_cast<int>(c.y));
+        EXPECT_GT(centre[2], 240); // the fallback's red
+        EXPECT_LT(centre[1], 140);
+    }
+}
+
 // Through the editor, a drag of a handle is one gesture of the host on that
 // handle's X and Y alone: a host in a touch mode writes automation of what
 // is in a gesture, so the other handles' parameters, and a press beside
