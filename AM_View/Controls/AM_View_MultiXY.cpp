@@ -373,8 +373,10 @@ void AM_View_MultiXY::mouseDoubleClick(const AM_Point& point, uint32_t modifiers
     const int32_t h = hitTest(point);
     if (h < 0 || handleState(h) == kDisabled)
         return;
-    // The handle's values are recorded, so that the view manager's close of
-    // the double click makes the reset one undo step.
+    // The focus and the handle's values are recorded, so that the view
+    // manager's close of the double click makes the reset one undo step
+    // that gives back the focus too.
+    recordParameterUndo(getParamInfo(kFocusPort));
     recordParameterUndo(getParamInfo(xPort(h)));
     recordParameterUndo(getParamInfo(yPort(h)));
     focus(h);

@@ -284,6 +284,28 @@ TEST_F(MultiXY, TheHeaderOfAHandleFollowsTheHostsAutomationOfIt)
     EXPECT_STREQ(hint->valueText, "440 Hz");
 }
 
+// A double click on a handle focuses it and resets its X and Y: one step of
+// the history that undo takes back whole, the focus with the values.
+TEST_F(MultiXY, UndoOfADoubleClickGivesBackTheFocusWithTheValues)
+{
+    Pad& p = pad({0, 1});
+    p.showForLayer(true, kAllLayers, false);
+    place(0, -50, -50);
+    place(1, 50, 40);
+    engine.setValue(focusId, 0);
+    viewMan->handleDoubleClick(at(p, 1), 0);
+    ASSERT_EQ(focus(), 1.0f);
+    ASSERT_EQ(x(1), 0.0f);
+    ASSERT_EQ(y(1), 0.0f);
+    viewMan->undo();
+    EXPECT_EQ(x(1), 50.0f);
+    EXPECT_EQ(y(1), 40.0f);
+    EXPECT_EQ(focus(), 0.0f);
+    viewMan->redo();
+    EXPECT_EQ(focus(), 1.0f);
+    EXPECT_EQ(x(1), 0.0f);
+}
+
 TEST_F(MultiXY, TheWheelWalksTheFocusOverNormalHandles)
 {
     Pad& p = pad({0, 1, 3});
