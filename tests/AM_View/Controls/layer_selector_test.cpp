@@ -52,6 +52,17 @@ protected:
             s.setClientPane(client, -1);
         return s;
     }
+    // Gives the selector a grey border and black text, so that it draws
+    // its cells and their names.
+    void colour(AM_View_LayerSelector& s)
+    {
+        auto* border = new AM_Colour(viewMan.get(), nullptr, 0x808080FFu);
+        auto* text = new AM_Colour(viewMan.get(), nullptr, 0x000000FFu);
+        viewMan->addColour(border);
+        viewMan->addColour(text);
+        s.setColour(border, 1);
+        s.setColour(text, 2);
+    }
     std::string storedDefault(const AM_View_LayerSelector& s)
     {
         const char* text = viewMan->getPreference(s.getName(), "default", 0);
@@ -263,12 +274,7 @@ TEST_F(LayerSelectors, WithoutAPaneItSelectsTheNamedValuesOfItsParameter)
     EXPECT_FALSE(s.mouseDown({120, 8}, 0));
     EXPECT_FLOAT_EQ(provider.value(mode), 2.0f);
 
-    auto* border = new AM_Colour(viewMan.get(), nullptr, 0x808080FFu);
-    auto* text = new AM_Colour(viewMan.get(), nullptr, 0x000000FFu);
-    viewMan->addColour(border);
-    viewMan->addColour(text);
-    s.setColour(border, 1);
-    s.setColour(text, 2);
+    colour(s);
     qxr_test::MeasuringContext context(200, 16);
     s.draw(&context);
     EXPECT_EQ(context.drawn, (std::vector<std::string>{"Off", "Low", "Mid", "High"}));
@@ -288,12 +294,7 @@ TEST_F(LayerSelectors, SkipSelectedWithNothingSelectedLeavesNoValueOut)
     s.skipSelected = 1;
     const float none = -1.0f;
     s.setParameterValue(0, &none);
-    auto* border = new AM_Colour(viewMan.get(), nullptr, 0x808080FFu);
-    auto* text = new AM_Colour(viewMan.get(), nullptr, 0x000000FFu);
-    viewMan->addColour(border);
-    viewMan->addColour(text);
-    s.setColour(border, 1);
-    s.setColour(text, 2);
+    colour(s);
     qxr_test::MeasuringContext context(200, 16);
     s.draw(&context);
     ASSERT_EQ(context.places.size(), 3u);

@@ -99,6 +99,26 @@ protected:
         c.setProperty("watchedModSource", 1, "LFO1 Sine");
         c.setProperty("clientPane", 0, "Main");
     }
+    // A multi pad with no handle disabled and its focus on a published
+    // number of four values or more; the focus parameter, or null.
+    ParamInfo* bindPublishedFocus(AM_ViewControl& pad)
+    {
+        for (int32_t h = 0; h < AM_View_MultiXY::kHandles; ++h)
+            pad.connectParameterPort(AM_View_MultiXY::statePort(h), nullptr);
+        AM_View_Interface* face = viewMan().getViewInterface();
+        ParamInfo* focus = nullptr;
+        for (int32_t i = 0; !focus && face->getParamInfo(i, false); ++i)
+        {
+            ParamInfo* q = face->getParamInfo(i, false);
+            if (q->type == AM_ParamType::kInteger && (q->flags & AM_ParamFlag::kPublished) &&
+                q->minValue == 0.0f && q->maxValue >= 3.0f &&
+                pad.getPortDefinition(AM_View_MultiXY::kFocusPort)->accepts(q->type))
+                focus = q;
+        }
+        if (focus)
+            pad.connectParameterPort(AM_View_MultiXY::kFocusPort, focus);
+        return focus;
+    }
     int32_t next = 0;
 };
 
@@ -408,22 +428,8 @@ TEST_F(SweepPads, AWheelNotchThatMovesTheMultiPadsFocusIsAGestureThatUndoTakesBa
     AM_ViewControl* c = placeShown("MultiXY", "10 10 120 80");
     ASSERT_NE(c, nullptr);
     bind(*c);
-    // No handle disabled; the focus on a published number of four values
-    // or more.
-    for (int32_t h = 0; h < AM_View_MultiXY::kHandles; ++h)
-        c->connectParameterPort(AM_View_MultiXY::statePort(h), nullptr);
-    AM_View_Interface* face = viewMan().getViewInterface();
-    ParamInfo* focus = nullptr;
-    for (int32_t i = 0; !focus && face->getParamInfo(i, false); ++i)
-    {
-        ParamInfo* q = face->getParamInfo(i, false);
-        if (q->type == AM_ParamType::kInteger && (q->flags & AM_ParamFlag::kPublished) &&
-            q->minValue == 0.0f && q->maxValue >= 3.0f &&
-            c->getPortDefinition(AM_View_MultiXY::kFocusPort)->accepts(q->type))
-            focus = q;
-    }
+    ParamInfo* focus = bindPublishedFocus(*c);
     ASSERT_NE(focus, nullptr);
-    c->connectParameterPort(AM_View_MultiXY::kFocusPort, focus);
     const auto id = static_cast<int32_t>(focus->ParamID);
     const float before = engine->getParameterValue(id, false);
     std::set<std::string> bound{std::to_string(engine->getPublishedIndex(id))};
@@ -449,20 +455,8 @@ TEST_F(SweepPads, APressTellsTheHostOfTheMultiPadsFocusOnlyWhenItMoves)
     ASSERT_NE(c, nullptr);
     auto& pad = *dynamic_cast<AM_View_MultiXY*>(c);
     bind(pad);
-    for (int32_t h = 0; h < AM_View_MultiXY::kHandles; ++h)
-        pad.connectParameterPort(AM_View_MultiXY::statePort(h), nullptr);
-    AM_View_Interface* face = viewMan().getViewInterface();
-    ParamInfo* focus = nullptr;
-    for (int32_t i = 0; !focus && face->getParamInfo(i, false); ++i)
-    {
-        ParamInfo* q = face->getParamInfo(i, false);
-        if (q->type == AM_ParamType::kInteger && (q->flags & AM_ParamFlag::kPublished) &&
-            q->minValue == 0.0f && q->maxValue >= 3.0f &&
-            pad.getPortDefinition(AM_View_MultiXY::kFocusPort)->accepts(q->type))
-            focus = q;
-    }
+    ParamInfo* focus = bindPublishedFocus(pad);
     ASSERT_NE(focus, nullptr);
-    pad.connectParameterPort(AM_View_MultiXY::kFocusPort, focus);
     const auto focusId = static_cast<int32_t>(focus->ParamID);
     const std::string focusIndex = std::to_string(engine->getPublishedIndex(focusId));
     // The handles side by side across the middle, 23 pixels apart.
