@@ -17,6 +17,7 @@
 #include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_math.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
 #include <algorithm>
@@ -420,8 +421,10 @@ void AM_ViewGraphicControl::fitOffscreen()
     const AM_ViewMan* viewMan = getViewMan();
     const float scale = viewMan ? viewMan->getScale() : 1.0f;
     offscreen->setScale(scale);
-    offscreen->setSize(std::max(static_cast<int>(bounds.w * scale), 0),
-                       std::max(static_cast<int>(bounds.h * scale), 0));
+    // Saturated: a size from a hand-written skin can pass an int, and the
+    // context then refuses it.
+    offscreen->setSize(std::max(AM_math::saturatedInt(bounds.w * scale), 0),
+                       std::max(AM_math::saturatedInt(bounds.h * scale), 0));
 }
 
 // ----------------------------------------------------------------- cells
