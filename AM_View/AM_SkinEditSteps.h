@@ -40,8 +40,9 @@ void changeSavedField(AM_ViewControl& control, const char* name, Field& field, C
             record->setNamedControl(
                 [](const uint8_t* bytes) -> const AM_ViewControl*
                 {
+                    static_assert(std::is_pointer_v<Field>, "a named control is a pointer");
                     Field named;
-                    std::memcpy(&named, bytes, sizeof named);
+                    std::memcpy(&named, bytes, sizeof(void*));
                     return named;
                 });
         viewMan->beginUndo(record);
