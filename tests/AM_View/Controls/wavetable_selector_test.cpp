@@ -63,6 +63,20 @@ protected:
     {
         s.setParameterValue(0, &block);
     }
+    // Folders F100 to F220 with a w.wav each: a tree large enough that the
+    // menu lists folders above and one folder's files below.
+    void largeTree()
+    {
+        for (int32_t f = 0; f < 121; ++f)
+            make({"F" + std::to_string(100 + f) + "/w.wav"});
+    }
+    // A white text colour, so that the selector draws its lines.
+    void whiteText(AM_View_WavetableSelector& s)
+    {
+        auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
+        viewMan->addColour(text);
+        s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    }
 };
 
 TEST_F(WavetableSelector, TheTypeIsRegisteredWithItsPortsAndSlots)
@@ -355,8 +369,7 @@ TEST_F(WavetableSelector, ARootWithOneFolderOpensAtItsFiles)
 
 TEST_F(WavetableSelector, LargeTreesListFoldersAboveAndOneFoldersFilesBelow)
 {
-    for (int32_t f = 0; f < 121; ++f)
-        make({"F" + std::to_string(100 + f) + "/w.wav"});
+    largeTree();
     make({"F105/v.wav"});
     AM_View_WavetableSelector& s = selector({0, 0, 120, 24});
     hand(s, blockWith("F101/w.wav", 2, 0));
@@ -537,9 +550,7 @@ TEST_F(WavetableSelector, TheLinesAreShortenedByWholeCharacters)
 
     make({"Folder/a-long-file-name.wav"});
     AM_View_WavetableSelector& s = selector({0, 0, 80, 24});
-    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
-    viewMan->addColour(text);
-    s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    whiteText(s);
     hand(s, blockWith("Folder/a-long-file-name.wav", 2, 0));
     s.draw(&context);
     ASSERT_EQ(context.drawn.size(), 2u);
@@ -653,14 +664,11 @@ TEST_F(WavetableSelector, AFolderOfMoreFilesThanAMenuHoldsKeepsTheCurrentFileAnd
 // given again (a finished load) keeps the folder chosen.
 TEST_F(WavetableSelector, FolderBrowsingEndsWhenTheTableChangesByAStepOrAPreset)
 {
-    for (int32_t f = 0; f < 121; ++f)
-        make({"F" + std::to_string(100 + f) + "/w.wav"});
+    largeTree();
     make({"F101/v.wav"});
     AM_View_WavetableSelector& s = selector({0, 0, 400, 24});
     qxr_test::MeasuringContext context(400, 100);
-    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
-    viewMan->addColour(text);
-    s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    whiteText(s);
     hand(s, blockWith("F101/v.wav", 2, 0));
     ASSERT_TRUE(WaveTableTree::isLargeTree());
     const auto browse = [&]
@@ -702,14 +710,11 @@ TEST_F(WavetableSelector, FolderBrowsingEndsWhenTheTableChangesByAStepOrAPreset)
 // has on the disk, and the lower half lists the files at its top.
 TEST_F(WavetableSelector, TheWavetableFolderChosenInALargeTreeIsNamedAsInTheMenu)
 {
-    for (int32_t f = 0; f < 121; ++f)
-        make({"F" + std::to_string(100 + f) + "/w.wav"});
+    largeTree();
     make({"top.wav"});
     AM_View_WavetableSelector& s = selector({0, 0, 400, 24});
     qxr_test::MeasuringContext context(400, 100);
-    auto* text = new AM_Colour(viewMan.get(), "text", 0xFFFFFFFF);
-    viewMan->addColour(text);
-    s.setColour(text, AM_View_WavetableSelector::kTextColour);
+    whiteText(s);
     hand(s, blockWith("F101/w.wav", 2, 0));
     ASSERT_TRUE(WaveTableTree::isLargeTree());
 
