@@ -317,8 +317,11 @@ bool X11ChildWindow::grabInput(bool on)
     {
         XUngrabPointer(x->display, CurrentTime);
         XUngrabKeyboard(x->display, CurrentTime);
+        // A round trip: every event the server sent under the grab is in
+        // the queue afterwards, so that the window's last read takes input
+        // that followed the one that closed it (a release after the press).
+        XSync(x->display, False);
     }
-    XFlush(x->display);
     return held;
 }
 

@@ -140,7 +140,8 @@ public:
     // Takes (or gives back) the pointer and the keyboard, as a popup does.
     // False when either is held by another client now (the editor's own
     // window holds the pointer while the button that opened the popup is
-    // down): try again later.
+    // down): try again later. Giving them back waits for the server, so
+    // that what it sent under the grab can still be read.
     bool grabInput(bool on);
     // Waits at most that long for events; true when some arrived.
     bool waitForEvents(int timeoutMs);

@@ -226,7 +226,9 @@ TEST_F(X11PopupMenuTest, InputAfterTheEventThatClosesASubmenuReachesItsParent)
                                    const Window inner = nextPopup(d);
                                    const AM_Platform::ScreenRect outer = placeOf(d, w);
                                    const AM_Platform::ScreenRect sub = placeOf(d, inner);
-                                   // All in one flush: the submenu reads them together.
+                                   // All under one grab of the server: it delivers
+                                   // them before anything the menus ask of it.
+                                   XGrabServer(d);
                                    for (const Sent& sent : c.sent)
                                    {
                                        XEvent event{};
@@ -241,6 +243,7 @@ TEST_F(X11PopupMenuTest, InputAfterTheEventThatClosesASubmenuReachesItsParent)
                                            event.xbutton.button = Button1;
                                        XSendEvent(d, inner, False, 0, &event);
                                    }
+                                   XUngrabServer(d);
                                    XFlush(d);
                                    outerClosed = closes(d, w);
                                    if (!outerClosed)
