@@ -83,6 +83,45 @@ private:
     AM_ViewMan* owner = nullptr;
 };
 
+// A step that keeps one value of what it edits (a shape's numbers, a
+// graphic's adjustments, a list): the value when the record opens and when
+// it closes, read by take; undo and redo hand one back to give. An equal
+// value at the close is no step. What take and give reach outlives the
+// record.
+template <typename Value>
+class AM_ValueUndo : public AM_UndoObject
+{
+public:
+    using Take = std::function<Value()>;
+    using Give = std::function<void(const Value&)>;
+
+    // The value before is the one take reads now.
+    AM_ValueUndo(const char* name, AM_ViewMan* viewMan, Take take, Give give)
+        : AM_ValueUndo(name, viewMan, take(), take, std::move(give))
+    {
+    }
+    // The value before is given: the edit was applied before its record
+    // could be made.
+    AM_ValueUndo(const char* name, AM_ViewMan* viewMan, Value before, Take take, Give give)
+        : AM_UndoObject(name, viewMan), take(std::move(take)), give(std::move(give)),
+          before(std::move(before))
+    {
+    }
+    bool end() override
+    {
+        after = take();
+        return !(after == before);
+    }
+    void undo() override { give(before); }
+    void redo() override { give(after); }
+
+private:
+    Take take;
+    Give give;
+    Value before;
+    Value after{};
+};
+
 // A parameter turned: the old and the new value, or for a data block copies
 // of its bytes.
 class AM_ViewControl_ParameterUndo : public AM_UndoObject

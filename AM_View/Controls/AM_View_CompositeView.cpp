@@ -50,57 +50,32 @@ void adjustmentsChanged(AM_ViewControl* from, AM_Graphic* graphic)
     from->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kGraphicChanged, 0, graphic);
 }
 
-// A step of the skin editor's history for a menu command that writes all
-// six of a graphic's own adjustments (paste, reset): their values when the
-// record opens and when it closes. Undo and redo give them back, rebuild the
-// graphic and show them on the view's sliders while it edits that graphic.
-// Graphics live as long as the view manager, which drops its records first;
-// the view outlives every record naming it.
-class AdjustmentsUndo : public AM_UndoObject
+// A graphic's own adjustments, which the menu commands (paste, reset)
+// write: the sum less the parents' share (exact for a top-level graphic,
+// within a rounding step for a frame under an adjusted parent).
+using Adjustments = std::array<float, AM_Graphic::kAdjustments>;
+
+Adjustments ownAdjustments(const AM_Graphic& graphic)
 {
-public:
-    using Values = std::array<float, AM_Graphic::kAdjustments>;
-    AdjustmentsUndo(AM_CompositeView& shownIn, AM_Graphic& edited, const char* name)
-        : AM_UndoObject(name, shownIn.getViewMan()), view(shownIn), graphic(edited),
-          before(capture())
-    {
-    }
-    bool end() override
-    {
-        after = capture();
-        return after != before;
-    }
-    void undo() override { restore(before); }
-    void redo() override { restore(after); }
+    Adjustments own{};
+    const auto* parent = dynamic_cast<const AM_Graphic*>(graphic.getParent());
+    for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
+        own[static_cast<size_t>(n)] =
+            graphic.getAdjustment(n) - (parent ? parent->getAdjustment(n) : 0.0f);
+    return own;
+}
 
-private:
-    Values capture() const
-    {
-        Values own{};
-        // The own values, which the commands write: the sum less the
-        // parents' share (exact for a top-level graphic, within a rounding
-        // step for a frame under an adjusted parent).
-        const auto* parent = dynamic_cast<const AM_Graphic*>(graphic.getParent());
-        for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
-            own[static_cast<size_t>(n)] =
-                graphic.getAdjustment(n) - (parent ? parent->getAdjustment(n) : 0.0f);
-        return own;
-    }
-    void restore(const Values& values)
-    {
-        for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
-            graphic.setAdjustment(n, values[static_cast<size_t>(n)]);
-        adjustmentsChanged(&view, &graphic);
-        if (view.getEditGraphic() == &graphic)
-            view.syncAdjustmentSliders();
-        view.invalidate();
-    }
-
-    AM_CompositeView& view;
-    AM_Graphic& graphic;
-    Values before;
-    Values after{};
-};
+// Gives a graphic its own adjustments back, rebuilds it and shows them on
+// the view's sliders while it edits that graphic.
+void giveAdjustments(AM_CompositeView& view, AM_Graphic& graphic, const Adjustments& values)
+{
+    for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
+        graphic.setAdjustment(n, values[static_cast<size_t>(n)]);
+    adjustmentsChanged(&view, &graphic);
+    if (view.getEditGraphic() == &graphic)
+        view.syncAdjustmentSliders();
+    view.invalidate();
+}
 
 float readFloat(const void* value)
 {
@@ -299,7 +274,16 @@ void AM_CompositeView::writeAdjustments(const float (&values)[AM_Graphic::kAdjus
 {
     AM_ViewMan* viewMan = getViewMan();
     if (viewMan)
-        viewMan->beginUndo(new AdjustmentsUndo(*this, *editGraphic, stepName));
+    {
+        // One step of the skin editor's history for all six. Graphics live
+        // as long as the view manager, which drops its records first; the
+        // view outlives every record naming it.
+        AM_Graphic& edited = *editGraphic;
+        viewMan->beginUndo(new AM_ValueUndo<Adjustments>(
+            stepName, viewMan, [&edited] { return ownAdjustments(edited); },
+            [this, &edited](const Adjustments& values)
+            { giveAdjustments(*this, edited, values); }));
+    }
     for (int32_t n = 0; n < AM_Graphic::kAdjustments; ++n)
         editGraphic->setAdjustment(n, values[n]);
     adjustmentsChanged(this, editGraphic);

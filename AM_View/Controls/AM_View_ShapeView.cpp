@@ -79,31 +79,6 @@ AM_Rect inset(const AM_Rect& r, float by)
     return {r.x + by, r.y + by, r.w - 2.0f * by, r.h - 2.0f * by};
 }
 
-// An edit of a shape in the lab (a dragged number, a colour given to a
-// slot), for the skin editor's history: undo gives the shape its numbers
-// and colours from before, redo those from after. The shape outlives the
-// record: the view manager keeps its graphics until it goes.
-class ShapeEditUndo : public AM_UndoObject
-{
-public:
-    ShapeEditUndo(AM_Shape& edited, const char* name, const AM_Shape::State& before)
-        : AM_UndoObject(name, edited.getOwner()), shape(edited), before(before)
-    {
-    }
-    bool end() override
-    {
-        after = shape.getState();
-        return !(after == before);
-    }
-    void undo() override { shape.setState(before); }
-    void redo() override { shape.setState(after); }
-
-private:
-    AM_Shape& shape;
-    AM_Shape::State before;
-    AM_Shape::State after;
-};
-
 } // namespace
 
 const AM_View_ShapeView::NewShapeItem* AM_View_ShapeView::newShapeItems()
@@ -360,7 +335,13 @@ void AM_View_ShapeView::recordEdit(const char* stepName, const AM_Shape::State& 
     AM_ViewMan* viewMan = getViewMan();
     if (!viewMan || !shape)
         return;
-    viewMan->beginUndo(new ShapeEditUndo(*shape, stepName, before));
+    // Undo gives the shape its numbers and colours from before, redo those
+    // from after. The view manager keeps its graphics, the shape among
+    // them, until it goes.
+    AM_Shape& edited = *shape;
+    viewMan->beginUndo(new AM_ValueUndo<AM_Shape::State>(
+        stepName, edited.getOwner(), before, [&edited] { return edited.getState(); },
+        [&edited](const AM_Shape::State& state) { edited.setState(state); }));
     viewMan->endUndo();
 }
 

@@ -30,33 +30,6 @@ int32_t command(int32_t value)
     return AM_menuCommand(value, AM_EditMenuCmd_ControlSpecific);
 }
 
-// A change of the dial's list of snapshot parameters as one step of the
-// skin editor's history: undone and redone, the list is put back through
-// the dial, so that the controls move with it as they did with the change.
-// The dial outlives the record (a deleted control is kept while its
-// deletion can be undone).
-class ParameterListUndo : public AM_UndoObject
-{
-public:
-    explicit ParameterListUndo(AM_View_SnapshotDial& changed)
-        : AM_UndoObject("SnapShotParam", changed.getViewMan()), dial(changed)
-    {
-    }
-    void begin() override { before = dial.getParameterList(); }
-    bool end() override
-    {
-        after = dial.getParameterList();
-        return !(after == before);
-    }
-    void undo() override { dial.applyParameterList(before); }
-    void redo() override { dial.applyParameterList(after); }
-
-private:
-    AM_View_SnapshotDial& dial;
-    AM_View_SnapshotDial::ParameterList before;
-    AM_View_SnapshotDial::ParameterList after;
-};
-
 } // namespace
 
 // ------------------------------------------------------------ scrap book
@@ -240,7 +213,16 @@ bool AM_View_SnapshotDial::handleMenuCommand(const AM_Point& point, int32_t menu
         // the parameters and their aliases together.
         AM_ViewMan* viewMan = getViewMan();
         if (viewMan)
-            viewMan->beginUndo(new ParameterListUndo(*this));
+        {
+            // Undone and redone, the list is put back through the dial, so
+            // that the controls move with it as they did with the change.
+            // The dial outlives the record (a deleted control is kept while
+            // its deletion can be undone).
+            using List = AM_View_SnapshotDial::ParameterList;
+            viewMan->beginUndo(new AM_ValueUndo<List>(
+                "SnapShotParam", viewMan, [this] { return getParameterList(); },
+                [this](const List& list) { applyParameterList(list); }));
+        }
         changeParameterList(h, static_cast<int32_t>(chosen->ParamID));
         if (viewMan)
             viewMan->endUndo();
