@@ -136,6 +136,11 @@ float* AM_parseTuningFile(float* table, const char* text)
 
 bool AM_readTuningTable(float* table, const char* bytes, size_t length)
 {
+    if (length > kTuningMaxFileBytes)
+    {
+        AM_parseTuningFile(table, nullptr);
+        return false;
+    }
     const std::string text(bytes ? bytes : "", bytes ? length : 0);
     AM_parseTuningFile(table, text.c_str());
     const bool hasSection = findHeader(text.c_str(), "[Tuning]") >= 0 ||

@@ -391,6 +391,12 @@ bool ModulePresetList::loadTuningFile(const fs::path& path)
     return readMapped(*this, path, "Error while loading '%s': %s", FailureLine::pathAndError,
                       [this, &path](const char* bytes, size_t size)
                       {
+                          if (size > kTuningMaxFileBytes)
+                          {
+                              reportRefusedFile(path, "it is larger than a tuning file can be "
+                                                      "(16 MB)");
+                              return false;
+                          }
                           float table[kTuningNotes];
                           if (!AM_readTuningTable(table, bytes, size))
                           {

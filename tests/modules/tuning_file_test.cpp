@@ -124,6 +124,20 @@ TEST(TuningFile, AFileWithItsHeadersOnlyInCommentsHoldsNoTuning)
     EXPECT_EQ(table[69], 69.5f);
 }
 
+// A text longer than any tuning (past which the reader's offsets would run
+// out of an int's range, at 2 GiB) is not read: equal temperament, no tuning.
+TEST(TuningFile, ATextLongerThanAnyTuningIsNotRead)
+{
+    std::vector<float> table(kTuningNotes, -1.0f);
+    std::string text = "[Tuning]\nnote 69=6950\n";
+    text.resize(kTuningMaxFileBytes, ';');
+    EXPECT_TRUE(AM_readTuningTable(table.data(), text.data(), text.size()));
+    EXPECT_EQ(table[69], 69.5f);
+    text.push_back(';');
+    EXPECT_FALSE(AM_readTuningTable(table.data(), text.data(), text.size()));
+    EXPECT_EQ(table[69], 69.0f);
+}
+
 // A file's table through the engine: the notes it names play their cents,
 // the ones it leaves out stay in equal temperament, and the pitch wheel
 // bends on top of the tuned pitch.

@@ -5,6 +5,7 @@
 #include "LibraryRig.h"
 
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "modules/AM_TuningFile.h"
 #include "presets/AM_PresetFileType.h"
 #include "presets/AM_PresetStateCheck.h"
 #include "presets/CodecProduct.h"
@@ -706,6 +707,9 @@ TEST_F(EngineLoading, ATuningFileWithoutATuningSectionIsRefusedAndTheTuningStays
         {"Scale.tun", "! scale.scl\n!\nQuarter sharp A\n 1\n!\n 2/1\n", why},
         {"Wide.tun", "\xFF\xFE" + wide, why},
         {"Words.tun", "note 69=6900\n", why},
+        // Far longer than any tuning's text: not read at all.
+        {"Huge.tun", "[Tuning]\nnote 69=6900\n" + std::string(kTuningMaxFileBytes, ';'),
+         "it is larger than a tuning file can be (16 MB)"},
     };
     expectRefused(*tuning, files, swing, product.getParameterValue(swing, false));
     EXPECT_FLOAT_EQ(table[69], 69.5f) << "the tuning chosen before still sounds";
