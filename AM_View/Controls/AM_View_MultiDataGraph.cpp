@@ -179,6 +179,9 @@ void AM_View_MultiDataGraph::boundsChanged()
             backgroundImage->setSize(std::max(static_cast<int>(graphic->getWidth() * scale), 0),
                                      std::max(static_cast<int>(graphic->getHeight() * scale), 0));
         }
+    // A new size empties the image: the series are drawn into it again even
+    // when the block's change counter held still.
+    drawnOnce = 0;
     renderMultiGraph();
     invalidate();
 }

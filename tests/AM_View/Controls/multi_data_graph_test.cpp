@@ -142,6 +142,23 @@ protected:
         return out;
     }
 
+    // The lit columns and rows of the graph's image: first and last of each.
+    static std::vector<int> litExtent(const AM_AGG_Context& image)
+    {
+        int left = image.getWidth(), right = -1, top = image.getHeight(), bottom = -1;
+        const uint8_t* p = image.getPixels();
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (p[4 * (static_cast<size_t>(y) * image.getStride() + x) + 3] != 0)
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return std::vector<int>{left, right, top, bottom};
+    }
+
     int32_t module = 0, data = 0, config = 0, update = 0, blur = 0;
     AM_Colour* colours[10] = {};
     AM_Colour* background = nullptr;
@@ -405,23 +422,7 @@ TEST_F(MultiDataGraph, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
     // After the view menu rescales the open editor the series spans the
     // rescaled graph, not the part the old scale covered.
     AM_View_MultiDataGraph& g = graph();
-    // The lit columns and rows: first and last of each.
-    auto extent = [&]
-    {
-        AM_AGG_Context* image = g.getImage();
-        int left = image->getWidth(), right = -1, top = image->getHeight(), bottom = -1;
-        const uint8_t* p = image->getPixels();
-        for (int y = 0; y < image->getHeight(); ++y)
-            for (int x = 0; x < image->getWidth(); ++x)
-                if (p[4 * (static_cast<size_t>(y) * image->getStride() + x) + 3] != 0)
-                {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        return std::vector<int>{left, right, top, bottom};
-    };
+    const auto extent = [&] { return litExtent(*g.getImage()); };
     load(Block(kBlockBytes).header(1).counter(1).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
     g.renderMultiGraph();
     ASSERT_NE(g.getImage(), nullptr);
@@ -442,6 +443,29 @@ TEST_F(MultiDataGraph, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
         for (size_t k = 0; k < now.size(); ++k)
             EXPECT_NEAR(now[k], atOne[k] * scale, 2.0) << "scale " << scale << " edge " << k;
     }
+}
+
+// A module that raises its change counter only when its data changes: the
+// graph drawn at one scale or size is drawn again at the next, though the
+// counter held still.
+TEST_F(MultiDataGraph, AHeldCounterIsDrawnAgainAtTheEditorsNewScaleAndSize)
+{
+    AM_View_MultiDataGraph& g = graph();
+    load(Block(kBlockBytes).header(1).counter(7).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+    g.renderMultiGraph();
+    const std::vector<int> atOne = litExtent(*g.getImage());
+    ASSERT_GE(atOne[1], atOne[0]);
+    for (const float scale : {1.5f, 2.0f, 1.0f})
+    {
+        viewMan->setScale(scale);
+        const std::vector<int> now = litExtent(*g.getImage());
+        for (size_t k = 0; k < now.size(); ++k)
+            EXPECT_NEAR(now[k], atOne[k] * scale, 2.0) << "scale " << scale << " edge " << k;
+    }
+    g.growBy(0, 0, 104, 54, false);
+    const std::vector<int> doubled = litExtent(*g.getImage());
+    ASSERT_GE(doubled[1], doubled[0]) << "nothing drawn after the graph was made larger";
+    EXPECT_NEAR(doubled[1], 2 * atOne[1], 4.0);
 }
 
 // A mask graphic of another size than the graph is painted into the mask
