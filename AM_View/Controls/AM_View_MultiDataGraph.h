@@ -118,6 +118,8 @@ private:
     void tintPixels(int32_t mode);
     void applyAlphaMask();
     void drawOneSeries(AM_Context* target, const AM_MultiGraphSeries& series);
+    // Whether the block carries the change counter drawn last.
+    bool counterHeld(const AM_MultiGraphReader& reader) const;
     void openModeMenu(const AM_Point& point);
     AM_AGG_Context* makeImage(float w, float h);
 

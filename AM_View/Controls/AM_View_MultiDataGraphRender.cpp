@@ -136,6 +136,13 @@ void AM_View_MultiDataGraph::renderMultiGraph()
     ++renders;
     image->setClipRect({0, 0, bounds.w, bounds.h});
     readGraphModePreference();
+    // Without trails the picture of a block whose counter held still is
+    // the one already drawn (its mask applied): clearing it would leave the
+    // graph blank, as no series are drawn again.
+    const int32_t mode = getGraphMode();
+    if ((mode == AM_View_DataGraph::kEco || mode == AM_View_DataGraph::kFast) &&
+        counterHeld(reader))
+        return;
     treatPreviousFrame();
     image->setOrigin(0, 0);
     drawSeries(image.get());
@@ -219,17 +226,21 @@ void AM_View_MultiDataGraph::applyAlphaMask()
     image->compositeFrom(maskImage.get(), 1.0f, false);
 }
 
+bool AM_View_MultiDataGraph::counterHeld(const AM_MultiGraphReader& reader) const
+{
+    return reader.counterPresent() && drawnOnce && lastCounterPresent &&
+           reader.counter() == lastCounter;
+}
+
 bool AM_View_MultiDataGraph::drawSeries(AM_Context* target)
 {
     if (!target || !isConnected(kRenderDataPort) || !block)
         return false;
     const AM_MultiGraphReader reader(block, blockBytes);
-    const bool present = reader.counterPresent();
-    const uint32_t counter = reader.counter();
-    if (present && drawnOnce && lastCounterPresent && counter == lastCounter)
+    if (counterHeld(reader))
         return false;
-    lastCounter = counter;
-    lastCounterPresent = present ? 1 : 0;
+    lastCounter = reader.counter();
+    lastCounterPresent = reader.counterPresent() ? 1 : 0;
     drawnOnce = 1;
     target->clear();
     for (uint32_t i = 0; i < reader.seriesCount(); ++i)

@@ -468,6 +468,55 @@ TEST_F(MultiDataGraph, AHeldCounterIsDrawnAgainAtTheEditorsNewScaleAndSize)
     EXPECT_NEAR(doubled[1], 2 * atOne[1], 4.0);
 }
 
+// Without trails (eco, fast) a render whose change counter held still
+// keeps the picture drawn for it, its alpha mask applied once.
+TEST_F(MultiDataGraph, WithoutTrailsAHeldCounterKeepsThePicture)
+{
+    struct HalfMask : AM_Graphic
+    {
+        explicit HalfMask(AM_ViewMan* owner) : AM_Graphic(owner, 0)
+        {
+            setWidth(104);
+            setHeight(54);
+        }
+        void paint(AM_Context* context, const AM_Rect& r, float, float, float, AM_Colour*,
+                   AM_Colour*) override
+        {
+            context->setColour(1.0f, 1.0f, 1.0f, 0.5f);
+            context->fillRect(r);
+        }
+    };
+    AM_View_MultiDataGraph& g = graph();
+    auto* mask = new HalfMask(viewMan.get());
+    viewMan->addGraphic(mask);
+    uint32_t counter = 0;
+    for (const int32_t mode : {AM_View_DataGraph::kEco, AM_View_DataGraph::kFast})
+        for (AM_Graphic* withMask :
+             {static_cast<AM_Graphic*>(nullptr), static_cast<AM_Graphic*>(mask)})
+        {
+            SCOPED_TRACE(std::string(AM_View_DataGraph::getModeNames()[mode].c_str()) +
+                         (withMask ? " with a mask" : ""));
+            viewMan->setUserPreference("MultiDataGraph", "Graph Mode",
+                                       AM_View_DataGraph::getModeNames()[mode].c_str(), 0, 1);
+            g.setGraphic(withMask, AM_View_MultiDataGraph::kAlphaMaskGraphic);
+            load(Block(kBlockBytes)
+                     .header(1)
+                     .counter(++counter)
+                     .series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+            g.renderMultiGraph();
+            const AM_AGG_Context& image = *g.getImage();
+            const size_t bytes = 4u * static_cast<size_t>(image.getStride() * image.getHeight());
+            const std::vector<uint8_t> drawn(image.getPixels(), image.getPixels() + bytes);
+            ASSERT_GT(litExtent(image)[1], -1);
+            const uint32_t renders = g.getRenderCount();
+            for (int32_t tick = 0; tick < 6; ++tick)
+                g.timer();
+            ASSERT_GT(g.getRenderCount(), renders);
+            EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), image.getPixels()));
+        }
+    g.setGraphic(nullptr, AM_View_MultiDataGraph::kAlphaMaskGraphic);
+}
+
 // A mask graphic of another size than the graph is painted into the mask
 // once, not at every render, and again when the editor's scale changes the
 // graph's image.
