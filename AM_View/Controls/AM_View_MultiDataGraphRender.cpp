@@ -4,6 +4,7 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewGraphicFilters.h"
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_GraphPorts.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
@@ -315,8 +316,10 @@ void AM_View_MultiDataGraph::composeBackground(AM_Context* target)
         backgroundImage->clear();
         graphic->paintSimple(backgroundImage.get(),
                              {0, 0, graphic->getWidth(), graphic->getHeight()}, 1.0f);
+        // The amount is a length of the skin: in device pixels at the scale.
         if (amount > 0.0f)
-            backgroundImage->gaussianBlur(amount);
+            backgroundImage->gaussianBlur(amount *
+                                          AM_ViewGraphicFilters::pixelsPerUnit(*backgroundImage));
         backgroundImage->drawContext(backgroundLayer.get(), {0, 0, bounds.w, bounds.h}, 1);
     }
     backgroundLayer->drawContext(target, bounds, 0);

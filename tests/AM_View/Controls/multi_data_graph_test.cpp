@@ -517,6 +517,56 @@ TEST_F(MultiDataGraph, WithoutTrailsAHeldCounterKeepsThePicture)
     g.setGraphic(nullptr, AM_View_MultiDataGraph::kAlphaMaskGraphic);
 }
 
+// The "Blur" port softens the background graphic over the same length of
+// the skin at every editor scale: its smear across a sharp edge spans
+// twice the device pixels at 200 % as at 100 %.
+TEST_F(MultiDataGraph, TheBackgroundBlurReachesAsFarAtEveryScale)
+{
+    // Opaque white on the left half, nothing on the right.
+    struct HalfFilled : AM_Graphic
+    {
+        explicit HalfFilled(AM_ViewMan* owner) : AM_Graphic(owner, 0)
+        {
+            setWidth(60);
+            setHeight(20);
+        }
+        void paint(AM_Context* context, const AM_Rect& r, float, float, float, AM_Colour*,
+                   AM_Colour*) override
+        {
+            context->setColour(1.0f, 1.0f, 1.0f, 1.0f);
+            context->fillRect({r.x, r.y, r.w / 2.0f, r.h});
+        }
+    };
+    AM_View_MultiDataGraph& g = graph({0, 0, 60, 20});
+    auto* picture = new HalfFilled(viewMan.get());
+    viewMan->addGraphic(picture);
+    g.setGraphic(picture, AM_View_MultiDataGraph::kBackgroundGraphic);
+    provider.setValue(blur, 40.0f); // a radius of 4 units
+    g.connectParameterPort(AM_View_MultiDataGraph::kBlurPort, provider.getParamInfo(blur, false));
+    // The device pixels of the middle row that are neither clear nor opaque.
+    const auto smear = [&](float scale)
+    {
+        viewMan->setScale(scale);
+        const int w = static_cast<int>(60 * scale);
+        const int h = static_cast<int>(20 * scale);
+        AM_AGG_Context window(w, h);
+        window.setScale(scale);
+        window.clear();
+        g.draw(&window);
+        int soft = 0;
+        for (int x = 0; x < w; ++x)
+        {
+            const uint8_t a = window.getPixels()[4 * (static_cast<size_t>(h / 2) * w + x) + 3];
+            soft += a > 8 && a < 247 ? 1 : 0;
+        }
+        return soft;
+    };
+    const int atOne = smear(1.0f);
+    ASSERT_GT(atOne, 2);
+    for (const float scale : {1.5f, 2.0f})
+        EXPECT_NEAR(smear(scale), atOne * scale, 2.0 * scale) << "scale " << scale;
+}
+
 // A mask graphic of another size than the graph is painted into the mask
 // once, not at every render, and again when the editor's scale changes the
 // graph's image.
