@@ -174,16 +174,23 @@ void AM_View_MultiDataGraph::boundsChanged()
         }
     if (backgroundImage)
         if (AM_Graphic* graphic = getGraphic(kBackgroundGraphic))
-        {
-            backgroundImage->setScale(scale);
-            backgroundImage->setSize(std::max(static_cast<int>(graphic->getWidth() * scale), 0),
-                                     std::max(static_cast<int>(graphic->getHeight() * scale), 0));
-        }
+            fitBackgroundImage(*graphic, scale);
     // A new size empties the image: the series are drawn into it again even
     // when the block's change counter held still.
     drawnOnce = 0;
     renderMultiGraph();
     invalidate();
+}
+
+void AM_View_MultiDataGraph::fitBackgroundImage(AM_Graphic& graphic, float scale)
+{
+    const int w = std::max(static_cast<int>(graphic.getWidth() * scale), 0);
+    const int h = std::max(static_cast<int>(graphic.getHeight() * scale), 0);
+    if (backgroundImage->getScale() == scale && backgroundImage->getWidth() == w &&
+        backgroundImage->getHeight() == h)
+        return;
+    backgroundImage->setScale(scale);
+    backgroundImage->setSize(w, h);
 }
 
 // ------------------------------------------------------------ mode menu

@@ -122,6 +122,9 @@ private:
     bool counterHeld(const AM_MultiGraphReader& reader) const;
     void openModeMenu(const AM_Point& point);
     AM_AGG_Context* makeImage(float w, float h);
+    // The background graphic's image at the graphic's own size times the
+    // scale; left as it is when it has that size already.
+    void fitBackgroundImage(AM_Graphic& graphic, float scale);
 
     float normalLineWidth = 1.0f;
     float thickLineWidth = 1.0f;

@@ -313,6 +313,8 @@ void AM_View_MultiDataGraph::composeBackground(AM_Context* target)
         const float amount = isConnected(kBlurPort) ? readValue(kBlurPort) * kBlurPerUnit : 0.0f;
         if (!backgroundImage)
             backgroundImage.reset(makeImage(graphic->getWidth(), graphic->getHeight()));
+        // The skin editor may have set a graphic of another size since.
+        fitBackgroundImage(*graphic, getViewMan() ? getViewMan()->getScale() : 1.0f);
         backgroundImage->clear();
         graphic->paintSimple(backgroundImage.get(),
                              {0, 0, graphic->getWidth(), graphic->getHeight()}, 1.0f);

@@ -75,6 +75,23 @@ struct Block
     std::vector<uint8_t> bytes;
 };
 
+// A background graphic of its own size: opaque white on its left half,
+// nothing on the right.
+struct HalfFilled : AM_Graphic
+{
+    HalfFilled(AM_ViewMan* owner, float w, float h) : AM_Graphic(owner, 0)
+    {
+        setWidth(w);
+        setHeight(h);
+    }
+    void paint(AM_Context* context, const AM_Rect& r, float, float, float, AM_Colour*,
+               AM_Colour*) override
+    {
+        context->setColour(1.0f, 1.0f, 1.0f, 1.0f);
+        context->fillRect({r.x, r.y, r.w / 2.0f, r.h});
+    }
+};
+
 class MultiDataGraph : public qxr_test::FakeEngineRig
 {
 protected:
@@ -522,23 +539,8 @@ TEST_F(MultiDataGraph, WithoutTrailsAHeldCounterKeepsThePicture)
 // twice the device pixels at 200 % as at 100 %.
 TEST_F(MultiDataGraph, TheBackgroundBlurReachesAsFarAtEveryScale)
 {
-    // Opaque white on the left half, nothing on the right.
-    struct HalfFilled : AM_Graphic
-    {
-        explicit HalfFilled(AM_ViewMan* owner) : AM_Graphic(owner, 0)
-        {
-            setWidth(60);
-            setHeight(20);
-        }
-        void paint(AM_Context* context, const AM_Rect& r, float, float, float, AM_Colour*,
-                   AM_Colour*) override
-        {
-            context->setColour(1.0f, 1.0f, 1.0f, 1.0f);
-            context->fillRect({r.x, r.y, r.w / 2.0f, r.h});
-        }
-    };
     AM_View_MultiDataGraph& g = graph({0, 0, 60, 20});
-    auto* picture = new HalfFilled(viewMan.get());
+    auto* picture = new HalfFilled(viewMan.get(), 60, 20);
     viewMan->addGraphic(picture);
     g.setGraphic(picture, AM_View_MultiDataGraph::kBackgroundGraphic);
     provider.setValue(blur, 40.0f); // a radius of 4 units
@@ -565,6 +567,43 @@ TEST_F(MultiDataGraph, TheBackgroundBlurReachesAsFarAtEveryScale)
     ASSERT_GT(atOne, 2);
     for (const float scale : {1.5f, 2.0f})
         EXPECT_NEAR(smear(scale), atOne * scale, 2.0 * scale) << "scale " << scale;
+}
+
+// Another background graphic chosen in the skin editor, of another size
+// than the one before, is drawn whole over the graph at every scale.
+TEST_F(MultiDataGraph, AnotherBackgroundGraphicIsDrawnWholeOverTheGraph)
+{
+    AM_View_MultiDataGraph& g = graph({0, 0, 60, 20});
+    auto* small = new HalfFilled(viewMan.get(), 12, 4);
+    auto* large = new HalfFilled(viewMan.get(), 120, 40);
+    viewMan->addGraphic(small);
+    viewMan->addGraphic(large);
+    for (const float scale : {1.0f, 2.0f})
+        for (AM_Graphic* picture :
+             {static_cast<AM_Graphic*>(small), static_cast<AM_Graphic*>(large),
+              static_cast<AM_Graphic*>(small)})
+        {
+            viewMan->setScale(scale);
+            g.setGraphic(picture, AM_View_MultiDataGraph::kBackgroundGraphic);
+            const int w = static_cast<int>(60 * scale);
+            const int h = static_cast<int>(20 * scale);
+            AM_AGG_Context window(w, h);
+            window.setScale(scale);
+            window.clear();
+            g.draw(&window);
+            const auto alpha = [&](float x, float y)
+            {
+                return window.getPixels()[4 * (static_cast<size_t>(y * scale) * w +
+                                               static_cast<size_t>(x * scale)) +
+                                          3];
+            };
+            const std::string trace = "scale " + std::to_string(scale) + ", graphic " +
+                                      std::to_string(picture->getWidth());
+            EXPECT_GE(alpha(10, 10), 250) << trace;
+            EXPECT_GE(alpha(20, 3), 250) << trace;
+            EXPECT_LE(alpha(40, 10), 5) << trace;
+            EXPECT_LE(alpha(55, 17), 5) << trace;
+        }
 }
 
 // A mask graphic of another size than the graph is painted into the mask
