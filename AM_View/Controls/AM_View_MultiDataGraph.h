@@ -133,8 +133,8 @@ private:
     int32_t redrawDivider = 0;
     uint32_t lastCounter = 0;
     uint8_t lastCounterPresent = 0;
-    // Nothing drawn into the image at its size yet: the next block draws,
-    // whatever its change counter.
+    // Nothing drawn into the image at its size, or from this block, yet:
+    // the next render draws, whatever the block's change counter.
     uint8_t drawnOnce = 0;
     std::unique_ptr<AM_AGG_Context> image;
     std::unique_ptr<AM_AGG_Context> backgroundLayer;

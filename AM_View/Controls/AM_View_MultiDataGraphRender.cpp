@@ -122,7 +122,12 @@ void AM_View_MultiDataGraph::renderMultiGraph()
 {
     if (!isConnected(kRenderDataPort))
         return;
+    const uint8_t* previous = block;
     block = readBlock(kRenderDataPort, blockBytes);
+    // Another block (another parameter bound in the skin editor) is drawn
+    // whatever its change counter: it is not the one drawn last.
+    if (block != previous)
+        drawnOnce = 0;
     if (!image)
         image.reset(makeImage(bounds.w, bounds.h));
     const AM_MultiGraphReader reader(block, blockBytes);

@@ -109,6 +109,7 @@ protected:
         config = param("Config", AM_ParamType::kDataBlock, 0, 24);
         update = param("upd", AM_ParamType::kMeter, 0, 1);
         blur = param("Blur", AM_ParamType::kFloat, 0, 10);
+        otherData = param("Other", AM_ParamType::kDataBlock, 0, kBlockBytes);
         open<MenuViewMan>();
         nameProduct();
         for (int32_t c = 0; c < 10; ++c)
@@ -176,7 +177,7 @@ protected:
         return std::vector<int>{left, right, top, bottom};
     }
 
-    int32_t module = 0, data = 0, config = 0, update = 0, blur = 0;
+    int32_t module = 0, data = 0, config = 0, update = 0, blur = 0, otherData = 0;
     AM_Colour* colours[10] = {};
     AM_Colour* background = nullptr;
 };
@@ -604,6 +605,31 @@ TEST_F(MultiDataGraph, AnotherBackgroundGraphicIsDrawnWholeOverTheGraph)
             EXPECT_LE(alpha(40, 10), 5) << trace;
             EXPECT_LE(alpha(55, 17), 5) << trace;
         }
+}
+
+// "RenderData" bound to another module's block in the skin editor: its
+// series are drawn, though its change counter is the one drawn last.
+TEST_F(MultiDataGraph, ABlockBoundInPlaceOfAnotherIsDrawnWhateverItsCounter)
+{
+    AM_View_MultiDataGraph& g = graph();
+    load(Block(kBlockBytes).header(1).counter(5).series(0, {0.0f, 0.5f, 0.2f, 0.5f}, 600));
+    const Block right =
+        Block(kBlockBytes).header(1).counter(5).series(0, {0.8f, 0.5f, 1.0f, 0.5f}, 600);
+    std::memcpy(provider.block(otherData).data(), right.bytes.data(), right.bytes.size());
+    for (const char* mode : {"fast", "glow"})
+    {
+        viewMan->setUserPreference("MultiDataGraph", "Graph Mode", mode, 0, 1);
+        g.connectParameterPort(AM_View_MultiDataGraph::kRenderDataPort,
+                               provider.getParamInfo(data, false));
+        g.renderMultiGraph();
+        ASSERT_LT(litExtent(*g.getImage())[1], 40) << mode;
+        g.connectParameterPort(AM_View_MultiDataGraph::kRenderDataPort,
+                               provider.getParamInfo(otherData, false));
+        g.renderMultiGraph();
+        const std::vector<int> now = litExtent(*g.getImage());
+        EXPECT_GT(now[0], 60) << mode;
+        EXPECT_GT(now[1], 90) << mode;
+    }
 }
 
 // A mask graphic of another size than the graph is painted into the mask
