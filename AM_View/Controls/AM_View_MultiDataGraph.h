@@ -118,7 +118,18 @@ private:
     void tintPixels(int32_t mode);
     void applyAlphaMask();
     void drawOneSeries(AM_Context* target, const AM_MultiGraphSeries& series);
-    // Whether the block carries the change counter drawn last.
+    // What the series are drawn with: the colours of the slots a series
+    // may name, the line width and the alpha mask.
+    struct Look
+    {
+        std::array<uint32_t, kBackgroundColour + 1> colours{};
+        float lineWidth = 0.0f;
+        const AM_Graphic* mask = nullptr;
+        bool operator==(const Look&) const = default;
+    };
+    Look currentLook() const;
+    // Whether the block carries the change counter drawn last and the graph
+    // has the look it was drawn with.
     bool counterHeld(const AM_MultiGraphReader& reader) const;
     void openModeMenu(const AM_Point& point);
     AM_AGG_Context* makeImage(float w, float h);
@@ -136,6 +147,7 @@ private:
     // Nothing drawn into the image at its size, or from this block, yet:
     // the next render draws, whatever the block's change counter.
     uint8_t drawnOnce = 0;
+    Look drawnLook;
     std::unique_ptr<AM_AGG_Context> image;
     std::unique_ptr<AM_AGG_Context> backgroundLayer;
     std::unique_ptr<AM_AGG_Context> backgroundImage;

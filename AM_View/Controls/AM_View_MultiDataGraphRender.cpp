@@ -232,10 +232,23 @@ void AM_View_MultiDataGraph::applyAlphaMask()
     image->compositeFrom(maskImage.get(), 1.0f, false);
 }
 
+AM_View_MultiDataGraph::Look AM_View_MultiDataGraph::currentLook() const
+{
+    Look look;
+    for (size_t i = 0; i < look.colours.size(); ++i)
+        if (const AM_Colour* colour = getColour(static_cast<int32_t>(i)))
+            look.colours[i] = colour->getRGBA();
+    look.lineWidth = normalLineWidth;
+    look.mask = getGraphic(kAlphaMaskGraphic);
+    return look;
+}
+
 bool AM_View_MultiDataGraph::counterHeld(const AM_MultiGraphReader& reader) const
 {
+    // A look edited in the skin editor (or given back by its undo) is drawn
+    // though the module's data did not change.
     return reader.counterPresent() && drawnOnce && lastCounterPresent &&
-           reader.counter() == lastCounter;
+           reader.counter() == lastCounter && currentLook() == drawnLook;
 }
 
 bool AM_View_MultiDataGraph::drawSeries(AM_Context* target)
@@ -247,6 +260,7 @@ bool AM_View_MultiDataGraph::drawSeries(AM_Context* target)
         return false;
     lastCounter = reader.counter();
     lastCounterPresent = reader.counterPresent() ? 1 : 0;
+    drawnLook = currentLook();
     drawnOnce = 1;
     target->clear();
     for (uint32_t i = 0; i < reader.seriesCount(); ++i)

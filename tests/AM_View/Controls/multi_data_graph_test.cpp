@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -629,6 +630,66 @@ TEST_F(MultiDataGraph, ABlockBoundInPlaceOfAnotherIsDrawnWhateverItsCounter)
         const std::vector<int> now = litExtent(*g.getImage());
         EXPECT_GT(now[0], 60) << mode;
         EXPECT_GT(now[1], 90) << mode;
+    }
+}
+
+// The look of the graph edited in the skin editor (a series' colour slot,
+// the colour itself, the line width, the alpha mask) shows at the next
+// render, though the module's change counter held still.
+TEST_F(MultiDataGraph, AnEditedLookIsDrawnThoughTheCounterHeld)
+{
+    AM_View_MultiDataGraph& g = graph();
+    load(Block(kBlockBytes).header(1).counter(3).series(0, {0.0f, 0.49f, 1.0f, 0.49f}, 600));
+    // The colour (blue, green, red, alpha) and the lit rows of column 80.
+    const auto column = [&]
+    {
+        g.renderMultiGraph();
+        const AM_AGG_Context& image = *g.getImage();
+        std::vector<int> seen;
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const uint8_t* p =
+                image.getPixels() + 4 * (static_cast<size_t>(y) * image.getStride() + 80);
+            if (p[3] > 200)
+            {
+                ++rows;
+                seen.assign(p, p + 4);
+            }
+        }
+        seen.push_back(rows);
+        return seen;
+    };
+    const std::vector<int> first = column();
+    ASSERT_EQ(first.size(), 5u);
+    struct Edit
+    {
+        const char* what;
+        std::function<void()> make;
+    };
+    auto* mask = new HalfFilled(viewMan.get(), 104, 54);
+    viewMan->addGraphic(mask);
+    const Edit edits[] = {
+        {"another colour slot", [&] { g.setColour(colours[2], 0); }},
+        {"the colour changed", [&] { colours[2]->setRGBA(0x2040C0FF); }},
+        {"a thicker line", [&] { g.setProperty("Line Width Normal", 0, "4"); }},
+        {"an alpha mask", [&] { g.setGraphic(mask, AM_View_MultiDataGraph::kAlphaMaskGraphic); }},
+    };
+    for (const char* mode : {"fast", "eco"})
+    {
+        viewMan->setUserPreference("MultiDataGraph", "Graph Mode", mode, 0, 1);
+        g.setColour(colours[0], 0);
+        colours[2]->setRGBA(kPalette[2]);
+        g.setProperty("Line Width Normal", 0, "1");
+        g.setGraphic(nullptr, AM_View_MultiDataGraph::kAlphaMaskGraphic);
+        std::vector<int> before = column();
+        for (const Edit& edit : edits)
+        {
+            edit.make();
+            const std::vector<int> now = column();
+            EXPECT_NE(now, before) << mode << ": " << edit.what;
+            before = now;
+        }
     }
 }
 
