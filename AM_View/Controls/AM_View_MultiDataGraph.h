@@ -91,7 +91,8 @@ public:
     virtual void composeBackground(AM_Context* target);
     virtual void reserved() {}
     // Draws the enabled series onto the target; false when nothing was
-    // redrawn (no block, or its change counter did not change).
+    // redrawn (no block, or neither its change counter nor the graph's look
+    // changed).
     virtual bool drawSeries(AM_Context* target);
 
     // One pixel of the glow, fire and wind trails: each colour channel
@@ -118,19 +119,20 @@ private:
     void tintPixels(int32_t mode);
     void applyAlphaMask();
     void drawOneSeries(AM_Context* target, const AM_MultiGraphSeries& series);
-    // What the series are drawn with: the colours of the slots a series
-    // may name, the line width and the alpha mask.
+    // What the series are drawn with: the axes, the colours of the slots a
+    // series may name, the line width and the alpha mask.
     struct Look
     {
+        AM_MultiGraphAxes axes;
         std::array<uint32_t, kBackgroundColour + 1> colours{};
         float lineWidth = 0.0f;
         const AM_Graphic* mask = nullptr;
         bool operator==(const Look&) const = default;
     };
-    Look currentLook() const;
+    Look currentLook();
     // Whether the block carries the change counter drawn last and the graph
     // has the look it was drawn with.
-    bool counterHeld(const AM_MultiGraphReader& reader) const;
+    bool counterHeld(const AM_MultiGraphReader& reader);
     void openModeMenu(const AM_Point& point);
     AM_AGG_Context* makeImage(float w, float h);
     // The background graphic's image at the graphic's own size times the

@@ -49,6 +49,7 @@ struct AM_MultiGraphAxes
 
     // The 24-byte configuration block; false (nothing changed) when smaller.
     bool readConfig(const uint8_t* bytes, size_t size);
+    bool operator==(const AM_MultiGraphAxes&) const = default;
 };
 
 // One series as found in the block; points is null when the record's point

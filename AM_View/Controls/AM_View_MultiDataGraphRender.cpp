@@ -232,9 +232,10 @@ void AM_View_MultiDataGraph::applyAlphaMask()
     image->compositeFrom(maskImage.get(), 1.0f, false);
 }
 
-AM_View_MultiDataGraph::Look AM_View_MultiDataGraph::currentLook() const
+AM_View_MultiDataGraph::Look AM_View_MultiDataGraph::currentLook()
 {
     Look look;
+    look.axes = currentAxes();
     for (size_t i = 0; i < look.colours.size(); ++i)
         if (const AM_Colour* colour = getColour(static_cast<int32_t>(i)))
             look.colours[i] = colour->getRGBA();
@@ -243,10 +244,11 @@ AM_View_MultiDataGraph::Look AM_View_MultiDataGraph::currentLook() const
     return look;
 }
 
-bool AM_View_MultiDataGraph::counterHeld(const AM_MultiGraphReader& reader) const
+bool AM_View_MultiDataGraph::counterHeld(const AM_MultiGraphReader& reader)
 {
-    // A look edited in the skin editor (or given back by its undo) is drawn
-    // though the module's data did not change.
+    // Axes zoomed through the configuration block, or a look edited in the
+    // skin editor (or given back by its undo), are drawn though the
+    // module's data did not change.
     return reader.counterPresent() && drawnOnce && lastCounterPresent &&
            reader.counter() == lastCounter && currentLook() == drawnLook;
 }

@@ -693,6 +693,41 @@ TEST_F(MultiDataGraph, AnEditedLookIsDrawnThoughTheCounterHeld)
     }
 }
 
+// The axes zoomed through the "RenderConfig" block while the module's data
+// and its change counter hold still: the series are drawn on the new axes.
+TEST_F(MultiDataGraph, AZoomOfTheAxesIsDrawnThoughTheCounterHeld)
+{
+    AM_View_MultiDataGraph& g = graph();
+    load(Block(kBlockBytes).header(1).counter(9).series(0, {0.1f, 0.1f, 0.9f, 0.9f}, 600));
+    const auto zoom = [&](float top, uint32_t yLog)
+    {
+        const float ranges[4] = {0.01f, top, 0.0f, top};
+        std::memcpy(provider.block(config).data(), ranges, sizeof ranges);
+        std::memcpy(provider.block(config).data() + 16, &yLog, sizeof yLog);
+        std::memcpy(provider.block(config).data() + 20, &yLog, sizeof yLog);
+    };
+    zoom(1.0f, 0);
+    g.connectParameterPort(AM_View_MultiDataGraph::kRenderConfigPort,
+                           provider.getParamInfo(config, false));
+    for (const char* mode : {"fast", "glow"})
+    {
+        viewMan->setUserPreference("MultiDataGraph", "Graph Mode", mode, 0, 1);
+        zoom(1.0f, 0);
+        g.renderMultiGraph();
+        std::vector<int> before = litExtent(*g.getImage());
+        ASSERT_GT(before[1], 80) << mode;
+        for (const auto& [top, yLog] : {std::pair{2.0f, 0u}, std::pair{2.0f, 1u}})
+        {
+            zoom(top, yLog);
+            g.renderMultiGraph();
+            const std::vector<int> now = litExtent(*g.getImage());
+            EXPECT_GE(now[1], 0) << mode << " " << top << " " << yLog;
+            EXPECT_NE(now, before) << mode << " " << top << " " << yLog;
+            before = now;
+        }
+    }
+}
+
 // A mask graphic of another size than the graph is painted into the mask
 // once, not at every render, and again when the editor's scale changes the
 // graph's image.
