@@ -178,6 +178,7 @@ void AM_View_MultiDataGraph::boundsChanged()
     // A new size empties the image: the series are drawn into it again even
     // when the block's change counter held still.
     drawnOnce = 0;
+    borderFramed = 0;
     renderMultiGraph();
     invalidate();
 }
@@ -301,13 +302,18 @@ void AM_View_MultiDataGraph::draw(AM_Context* context)
                 graphic->paintSimple(context, bounds, 1.0f);
         }
     }
-    if (AM_Colour* border = getColour(kBorderColour))
+    // Framed into the image once per picture: framed again at every paint,
+    // its half-covered pixels (at 150 %) and a translucent border would
+    // thicken until the next render.
+    AM_Colour* border = getColour(kBorderColour);
+    if (border && !(image && borderFramed))
     {
         AM_Context* target = image ? static_cast<AM_Context*>(image.get()) : context;
         const float x = image ? 0.0f : bounds.x;
         const float y = image ? 0.0f : bounds.y;
         target->setPaint(border);
         target->frameRect({x + 0.5f, y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f}, 1.0f);
+        borderFramed = image ? 1 : 0;
     }
     if (image)
         image->drawContext(context, bounds, 0);

@@ -119,12 +119,12 @@ private:
     void tintPixels(int32_t mode);
     void applyAlphaMask();
     void drawOneSeries(AM_Context* target, const AM_MultiGraphSeries& series);
-    // What the series are drawn with: the axes, the colours of the slots a
-    // series may name, the line width and the alpha mask.
+    // What the picture is drawn with: the axes, the colours of the slots a
+    // series may name and of the border, the line width and the alpha mask.
     struct Look
     {
         AM_MultiGraphAxes axes;
-        std::array<uint32_t, kBackgroundColour + 1> colours{};
+        std::array<uint32_t, kBorderColour + 1> colours{};
         float lineWidth = 0.0f;
         const AM_Graphic* mask = nullptr;
         bool operator==(const Look&) const = default;
@@ -150,6 +150,8 @@ private:
     // the next render draws, whatever the block's change counter.
     uint8_t drawnOnce = 0;
     Look drawnLook;
+    // The "Border" is in the image: framed since the image last changed.
+    uint8_t borderFramed = 0;
     std::unique_ptr<AM_AGG_Context> image;
     std::unique_ptr<AM_AGG_Context> backgroundLayer;
     std::unique_ptr<AM_AGG_Context> backgroundImage;

@@ -137,6 +137,7 @@ void AM_View_MultiDataGraph::renderMultiGraph()
     if (!anyEnabled)
     {
         image->clear();
+        borderFramed = 0;
         return;
     }
     ++renders;
@@ -149,6 +150,7 @@ void AM_View_MultiDataGraph::renderMultiGraph()
     if ((mode == AM_View_DataGraph::kEco || mode == AM_View_DataGraph::kFast) &&
         counterHeld(reader))
         return;
+    borderFramed = 0;
     treatPreviousFrame();
     image->setOrigin(0, 0);
     drawSeries(image.get());

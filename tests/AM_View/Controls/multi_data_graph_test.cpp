@@ -728,6 +728,60 @@ TEST_F(MultiDataGraph, AZoomOfTheAxesIsDrawnThoughTheCounterHeld)
     }
 }
 
+// The "Border" is framed into the graph's image once per picture: painted
+// again and again between renders (a translucent border at 100 %, an
+// opaque one at 150 %, where its inner edge covers half a pixel), the
+// window shows the same frame each time.
+TEST_F(MultiDataGraph, RepaintsDoNotThickenTheBorder)
+{
+    AM_View_MultiDataGraph& g = graph({0, 0, 60, 40});
+    load(Block(kBlockBytes).header(1).counter(1).series(0, {0.5f, 0.5f, 0.6f, 0.6f}, 600));
+    auto* opaque = new AM_Colour(viewMan.get(), "opaque border", 0xFFFFFFFF);
+    auto* translucent = new AM_Colour(viewMan.get(), "translucent border", 0xFFFFFF60);
+    viewMan->addColour(opaque);
+    viewMan->addColour(translucent);
+    struct Row
+    {
+        float scale;
+        AM_Colour* border;
+    };
+    for (const Row& row : {Row{1.0f, translucent}, Row{1.5f, opaque}, Row{2.0f, translucent}})
+    {
+        SCOPED_TRACE(row.scale);
+        viewMan->setScale(row.scale);
+        g.setColour(row.border, AM_View_MultiDataGraph::kBorderColour);
+        const int w = static_cast<int>(60 * row.scale);
+        const int h = static_cast<int>(40 * row.scale);
+        const auto paint = [&]
+        {
+            AM_AGG_Context window(w, h);
+            window.setScale(row.scale);
+            window.clear();
+            g.draw(&window);
+            return std::vector<uint8_t>(window.getPixels(),
+                                        window.getPixels() + 4 * static_cast<size_t>(w * h));
+        };
+        const std::vector<uint8_t> first = paint();
+        for (int32_t again = 0; again < 3; ++again)
+            EXPECT_TRUE(paint() == first) << "paint " << again + 2;
+        g.renderMultiGraph();
+        EXPECT_TRUE(paint() == first) << "after a render";
+    }
+    // Another border colour shows from the next render on, the module's
+    // counter still the same.
+    auto* red = new AM_Colour(viewMan.get(), "red border", 0xFF0000FF);
+    viewMan->addColour(red);
+    g.setColour(red, AM_View_MultiDataGraph::kBorderColour);
+    g.renderMultiGraph();
+    AM_AGG_Context window(120, 80);
+    window.setScale(2.0f);
+    window.clear();
+    g.draw(&window);
+    const uint8_t* edge = window.getPixels() + 4 * (40 * 120);
+    EXPECT_EQ((std::vector<int>{edge[0], edge[1], edge[2], edge[3]}),
+              (std::vector<int>{0, 0, 255, 255}));
+}
+
 // A mask graphic of another size than the graph is painted into the mask
 // once, not at every render, and again when the editor's scale changes the
 // graph's image.
