@@ -146,6 +146,19 @@ void finishCall(Call& call)
             call.v->batchStamp = 0;
         }
     }
+    // The decimators' sections feed back, so a value out of the float range
+    // that reached them would stay in them; they start again from rest too.
+    for (AM_PolyphaseStageState& stage : call.v->decimator)
+    {
+        __m128i stageBroken = _mm_setzero_si128();
+        for (const auto& section : stage.lanes)
+            stageBroken = _mm_or_si128(stageBroken, notFinite(section));
+        if (_mm_movemask_epi8(stageBroken) != 0)
+        {
+            stage = AM_PolyphaseStageState{};
+            call.v->batchStamp = 0;
+        }
+    }
     Quintar_OscFilterTrace& trace = Quintar_Osc::filterTrace();
     Quintar_OscFilterTrace::put(trace.cutoff, lane(call.lastCutoff, 0));
     Quintar_OscFilterTrace::put(trace.coefficient, lane(call.lastG, 0));

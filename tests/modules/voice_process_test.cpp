@@ -208,6 +208,29 @@ TEST_P(DCBlocker, RemovesAConstantWithItsTimeConstant)
 
 INSTANTIATE_TEST_SUITE_P(Quality, DCBlocker, ::testing::Values(0, 1));
 
+// An output source that is not finite for one chunk (an LFO bus routed
+// straight to the left output): once the source is finite again the output
+// comes back within a few chunks rather than staying NaN to the note's end.
+TEST_P(DCBlocker, TheOutputSoundsAgainAfterAChunkThatWasNotFinite)
+{
+    for (const float bad : {std::nanf(""), HUGE_VALF})
+    {
+        VoiceProcessRig rig(1);
+        rig.params().Quality = GetParam();
+        rig.params().OutputSource1 = S::kLFO1Sqr;
+        rig.setLane(VoiceProcessRig::kLfoLane + 1, 0.5f);
+        rig.run(0);
+        rig.setLane(VoiceProcessRig::kLfoLane + 1, bad);
+        rig.run(0);
+        rig.setLane(VoiceProcessRig::kLfoLane + 1, 0.5f);
+        std::vector<float> left;
+        rig.render(0, 64 * 8, &left);
+        EXPECT_TRUE(std::all_of(left.end() - 64, left.end(),
+                                [](float x) { return std::isfinite(x) && std::fabs(x) < 1.0f; }))
+            << "after " << bad << ": " << left.back();
+    }
+}
+
 TEST(VoiceProcess, SelectorsNamingSourcesTheVoiceLacksAreStoredBackAsZero)
 {
     const std::vector<int32_t> allowed = {
