@@ -7,11 +7,13 @@
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscCall.h"
 #include "modules/Quintar_OscMath.h"
+#include "modules/Quintar_OscSourceList.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
+#include <utility>
 
 namespace Quintar_OscVoice
 {
@@ -19,6 +21,7 @@ namespace
 {
 
 using namespace Quintar_OscMath;
+namespace S = Quintar_OscSourceList;
 
 float* writableLane(const AM_ProcessContext& context, int32_t lane)
 {
@@ -144,6 +147,22 @@ void finishCall(Call& call)
             lanes.dcInput[side] = 0.0f;
             lanes.dcOutput[side] = 0.0f;
             call.v->batchStamp = 0;
+        }
+    }
+    // The bus-fed sources move by a share of their distance to the bus value,
+    // which from a NaN or an infinity is NaN for good; such a source starts
+    // again from 0 and moves to the bus value as usual.
+    float* sources = call.v->sourceTable;
+    for (const auto& [first, last] :
+         {std::pair{S::kADSR1, S::kXPress}, std::pair{S::kRamp1, S::kKey2}})
+    {
+        for (int32_t source = first; source <= last; ++source)
+        {
+            if (!std::isfinite(sources[source]))
+            {
+                sources[source] = 0.0f;
+                call.v->batchStamp = 0;
+            }
         }
     }
     // The decimators' sections feed back, so a value out of the float range

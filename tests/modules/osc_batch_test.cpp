@@ -740,6 +740,55 @@ TEST(OscBatchRows, WholeChunksOfRandomPatchesSoundAsInTheVoicesOwnLoop)
         }
 }
 
+// Voices played by the batch whose mod wheel bus and LFO bus (both routed
+// to the outputs) carried NaN and an infinity for a chunk each: the rows
+// take back the voices' restarted state, so every voice sounds the buses'
+// 0.5 again afterwards, at either quality.
+TEST(OscBatchRows, ABusThatWasNotFiniteForAChunkLeavesTheVoicesSoundingAfterIt)
+{
+    if (Quintar_OscBatch::batchWidth() == 0)
+        GTEST_SKIP() << "no batch loop on this processor";
+    for (const int32_t quality : {0, 1})
+    {
+        VoiceProcessRig rig(kVoices);
+        Quintar_OscParams& p = rig.params();
+        quietPatch(p, false);
+        p.Quality = quality;
+        p.OutputSource1 = S::kModWheel;
+        p.OutputSource2 = S::kLFO1Sqr;
+        rig.rig.osc->reset();
+        rig.chooseProcess();
+        AM_VoiceBatch& batch = *rig.rig.osc->getVoiceBatch();
+        for (int32_t chunk = 0; chunk < 12; ++chunk)
+        {
+            rig.setLane(VoiceProcessRig::kModWheelLane, chunk == 3 ? std::nanf("") : 0.5f);
+            rig.setLane(VoiceProcessRig::kLfoLane + 1, chunk == 5 ? HUGE_VALF : 0.5f);
+            batch.beginChunk();
+            std::vector<AM_RunRecord> records;
+            for (int32_t v = 0; v < kVoices; ++v)
+                records.push_back(recordFor(rig, v));
+            for (AM_RunRecord& record : records)
+            {
+                uint32_t first = 0;
+                uint32_t blocks = 4;
+                ASSERT_TRUE(batch.canDefer(record, rig.context()));
+                batch.deferVoice(&first, &blocks, &record, &rig.context());
+            }
+            batch.runBatch();
+            for (int32_t v = 0; v < kVoices; ++v)
+                batch.finishVoice(v);
+            batch.clearBatch();
+            rig.context().runningBlockCounter += 4;
+        }
+        for (int32_t v = 0; v < kVoices; ++v)
+            EXPECT_NEAR(rig.source(v, S::kModWheel), 0.5f, 1e-4f) << "voice " << v;
+        const float* left = rig.work.data();
+        const float* right = left + kWorkChannelSamples;
+        EXPECT_TRUE(std::isfinite(left[63]) && std::fabs(left[63]) < 1.0f) << left[63];
+        EXPECT_TRUE(std::isfinite(right[63]) && std::fabs(right[63]) < 1.0f) << right[63];
+    }
+}
+
 std::vector<Case> cases()
 {
     std::vector<Case> list;

@@ -320,6 +320,44 @@ TEST_P(BusFed, SourcesMoveBy1Over64OfTheDistancePerOversampledSample)
 
 INSTANTIATE_TEST_SUITE_P(Quality, BusFed, ::testing::Values(0, 1));
 
+// A bus that carried a value that is not a number (or an infinity) for one
+// chunk: once it carries 0.5 again, the source it feeds comes back to 0.5
+// within a few chunks instead of staying NaN for the rest of the note.
+TEST_P(BusFed, SourcesComeBackAfterABusValueThatIsNotFinite)
+{
+    struct Case
+    {
+        int32_t lane;
+        int32_t source;
+    };
+    const Case cases[] = {{VoiceProcessRig::kEnvelopeLane, S::kADSR1},
+                          {VoiceProcessRig::kModWheelLane, S::kModWheel},
+                          {VoiceProcessRig::kPitchWheelLane, S::kPitchWheel},
+                          {VoiceProcessRig::kVelocityLane, S::kVelocity},
+                          {VoiceProcessRig::kGateLane, S::kGate},
+                          {VoiceProcessRig::kRamp1Lane, S::kRamp1}};
+    for (const Case& c : cases)
+    {
+        for (const float bad : {std::nanf(""), HUGE_VALF, -HUGE_VALF})
+        {
+            VoiceProcessRig rig(1);
+            rig.params().Quality = GetParam();
+            rig.params().OutputSource1 = c.source;
+            rig.run(0);
+            rig.setLane(c.lane, bad);
+            rig.run(0);
+            rig.setLane(c.lane, 0.5f);
+            std::vector<float> left;
+            rig.render(0, 64 * 8, &left);
+            EXPECT_NEAR(rig.source(0, c.source), 0.5f, 1e-4f)
+                << "source " << c.source << " after " << bad;
+            EXPECT_TRUE(
+                std::all_of(left.end() - 64, left.end(), [](float x) { return std::isfinite(x); }))
+                << "source " << c.source << " after " << bad;
+        }
+    }
+}
+
 // A jump of the volume between two calls is spread over the next call: the
 // output of a still lane (0 Hz, raw -1) follows a ramp, not a step.
 TEST(VoiceProcess, ControlsRampOverTheCallInsteadOfJumping)
