@@ -313,8 +313,7 @@ void AM_Lfo::reset()
         s->barCounter = 0;
         // Nothing latched: the zero-filled layout would otherwise leave a
         // latched symmetry of 0 (a first cycle that only falls).
-        s->latchedSymmetry = -1.0f;
-        s->latchedSwingSplit = -1.0;
+        releaseLatches(s);
     }
 }
 

@@ -431,6 +431,10 @@ private:
     bool voiceHeardBut(int32_t except, const AM_ProcessContext& context) const;
     // What restartVoice restarts of the state, without the gate.
     void restartState(AM_LfoVoiceState* voiceState);
+    // A restarted voice starts a new pair of cycles: neither the symmetry of
+    // its earlier falling part nor the swing split of its earlier pair holds
+    // it, so a note plays the settings made before it.
+    static void releaseLatches(AM_LfoVoiceState* voiceState);
     // A restarted four-output voice is in a cycle of its own, which its
     // first tick continues: after r0 and r1 it draws r2 for the next cycle,
     // and the cycle position left from its earlier sound no longer shifts

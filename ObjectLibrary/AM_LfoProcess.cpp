@@ -340,6 +340,9 @@ bool AM_Lfo::openSharedFour(FourCall& call)
         // first tick, and the next cycle would glide to a value of the
         // LFO's earlier sound (0 after a start afresh).
         s->previousCyclePosition = -1.0;
+        // The restart starts a new pair of cycles: the symmetry and swing
+        // split latched by the shared LFO's earlier sound are released.
+        releaseLatches(s);
         s->fadeLevel = 0.0f;
         s->blocksSinceStart = 0;
         s->gateFlag = 0;
@@ -669,7 +672,7 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             if (fourOutputs)
                 startCycleAfresh(s);
             s->halfCycleFlag = 0;
-            s->latchedSymmetry = -1.0f;
+            releaseLatches(s);
             // The gate of the place the resync takes (the cycle position
             // under the Phase offset and the swing split): that of the
             // note's own block, which may lie in another part of the cycle
@@ -749,8 +752,7 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
         *s = AM_LfoVoiceState{};
         s->random[0] = drawBipolar();
         s->random[1] = drawBipolar();
-        s->latchedSymmetry = -1.0f;
-        s->latchedSwingSplit = -1.0;
+        releaseLatches(s);
     }
     if (!anyHeard)
     {
@@ -785,10 +787,16 @@ bool AM_Lfo::risesAt(const AM_LfoParams* p, double phase)
     return p->Symmetry * 0.01f > q;
 }
 
+void AM_Lfo::releaseLatches(AM_LfoVoiceState* s)
+{
+    s->latchedSymmetry = -1.0f;
+    s->latchedSwingSplit = -1.0;
+}
+
 void AM_Lfo::restartState(AM_LfoVoiceState* s)
 {
     s->phase = 0.0;
-    s->latchedSymmetry = -1.0f;
+    releaseLatches(s);
     s->random[0] = drawBipolar();
     s->random[1] = drawBipolar();
     if (fourOutputs)

@@ -452,6 +452,54 @@ TEST(Lfo, SwingMakesTheFirstCycleOfEachPairThreeTimesTheSecond)
     }
 }
 
+// A pair of cycles keeps the swing split it started its second cycle with,
+// and a falling part the symmetry it fell with; a note starts a new pair at
+// the settings the user made before it. Swing 100 and Symmetry 50 held into
+// the falling part of a pair's second cycle, then Swing 0 and Symmetry 20:
+// the note's cycles last 12000 ticks (1 Hz) and rise for 2400 of them. In
+// the mode "single" the notes play voice 1, so the LFO they share (voice 0's
+// state) restarts apart from the note's own.
+TEST(Lfo, ANoteStartsItsCyclesWithTheSwingAndSymmetrySetBeforeIt)
+{
+    for (int32_t restart : {AM_Lfo::kRestartGate, AM_Lfo::kRestartSync, AM_Lfo::kRestartSingle})
+    {
+        LfoRig rig;
+        AM_LfoParams& p = rig.params();
+        p.Restart = restart;
+        p.Sync = -2;
+        p.Swing = 100.0f;
+        const int32_t voice = restart == AM_Lfo::kRestartSingle ? 1 : 0;
+        const auto note = [&]
+        {
+            rig.module->receiveMessage(nullptr, 82, 0, nullptr);
+            rig.gate(voice, AM_GateEvent::kStart);
+        };
+        note();
+        rig.render(voice, 22000, AM_Lfo::kSqr); // 18000 + 4000 of the 6000 of the second cycle
+        ASSERT_GT(rig.voiceState(0).latchedSwingSplit, 1.0) << restart;
+        ASSERT_GE(rig.voiceState(0).latchedSymmetry, 0.0f) << restart;
+        p.Swing = 0.0f;
+        p.Symmetry = 20.0f;
+        note();
+        // The square is -1 while the cycle rises, +1 while it falls.
+        const std::vector<float> sqr = rig.render(voice, 30000, AM_Lfo::kSqr);
+        std::vector<size_t> falls;
+        std::vector<size_t> starts;
+        for (size_t t = 1; t < sqr.size(); ++t)
+        {
+            if (sqr[t - 1] < 0.0f && sqr[t] > 0.0f)
+                falls.push_back(t);
+            if (sqr[t - 1] > 0.0f && sqr[t] < 0.0f)
+                starts.push_back(t);
+        }
+        ASSERT_GE(falls.size(), 2u) << restart;
+        ASSERT_GE(starts.size(), 2u) << restart;
+        EXPECT_NEAR(static_cast<double>(falls[0]), 2400.0, 2.0) << restart;
+        EXPECT_NEAR(static_cast<double>(starts[0]), 12000.0, 2.0) << restart;
+        EXPECT_NEAR(static_cast<double>(starts[1]), 24000.0, 2.0) << restart;
+    }
+}
+
 // Each tick added the step of the call's whole length: at host blocks of 16
 // samples the fade lasted four times as long as at 64 and more.
 TEST(Lfo, FadeInOverTheDelayTimeAtEveryCallLength)
