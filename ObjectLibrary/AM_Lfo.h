@@ -426,6 +426,12 @@ private:
                         float level, float* const* lanes);
     // The meter, the shared values of the mode "single" and its end block.
     void closeFour(const FourCall& call);
+    // Whether a gate-on without force was stamped in the window of blocks
+    // from block on ((last gate-on block - block) below window as an
+    // unsigned difference). A last gate-on block of 0 is the LFO's initial
+    // value, stamped by no gate-on: a fresh LFO's first note in block 0
+    // keeps the gate of its own place.
+    bool gateOnStampedNear(uint64_t block, uint64_t window) const;
     // Whether a voice other than except may be heard now (except -1: any
     // voice).
     bool voiceHeardBut(int32_t except, const AM_ProcessContext& context) const;

@@ -695,7 +695,7 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
                     x = songPhase(rateIncrement(p, p->Rate, context), p->Phase * 0.01, context);
                 on = p->Symmetry * 0.01 > x;
             }
-            on = on || lastGateOnBlock - block < 60;
+            on = on || gateOnStampedNear(block, 60);
             setGate(on, voice, true);
             break;
         }
@@ -707,7 +707,7 @@ void AM_Lfo::onGateEvent(int32_t voice, int32_t kind, AM_ProcessContext* context
             // start, marks the first note after silence.
             if (firstNoteFlag == 0)
             {
-                if (lastGateOnBlock - block < 8 && lastGateOnBlock != 0)
+                if (gateOnStampedNear(block, 8))
                     setGate(true, voice, true);
                 return;
             }
@@ -759,6 +759,11 @@ void AM_Lfo::startRunAfresh(int32_t voice, const AM_ProcessContext& context)
         pendingRestartVoice = -1;
         sharedEndBlock = 0;
     }
+}
+
+bool AM_Lfo::gateOnStampedNear(uint64_t block, uint64_t window) const
+{
+    return lastGateOnBlock != 0 && lastGateOnBlock - block < window;
 }
 
 bool AM_Lfo::voiceHeardBut(int32_t except, const AM_ProcessContext& context) const

@@ -600,6 +600,22 @@ TEST(Lfo, SyncRestartKeepsTheGateOnOnlyInTheBlockOfTheLastGateOn)
     EXPECT_EQ(rig.log.received[1].number, 81u);
 }
 
+// A fresh LFO has sent no gate-on yet, not one in block 0: the first note
+// it ever meets, in block 0 of a render, starts in the falling part with the
+// gate off (an envelope the LFO triggers stays silent until the cycle
+// starts again).
+TEST(Lfo, ASyncedFirstNoteInTheFallingPartOfBlockZeroStartsWithTheGateOff)
+{
+    LfoRig rig;
+    rig.params().Restart = AM_Lfo::kRestartSync;
+    rig.params().Symmetry = 20.0f;
+    rig.owner.context.currentQuarter = 3.5; // position 0.5: in the falling part
+    ASSERT_EQ(rig.owner.context.runningBlockCounter, 0);
+    rig.gate(0, AM_GateEvent::kStart);
+    EXPECT_TRUE(rig.log.of(80).empty());
+    EXPECT_EQ(rig.log.of(81).size(), 1u);
+}
+
 // The gate a synced note starts with is that of the place it takes in the
 // pair of cycles: under Swing 100 (1/4: a long cycle of 1.5 quarters from
 // every even quarter, then a short one of 0.5) and Symmetry 50.
