@@ -148,11 +148,14 @@ wavesOfFour(const double* q, const float* sym, const float* r0, const float* r1,
 {
     return offsetPhase > 2.0 ? offsetPhase - 2.0 : offsetPhase;
 }
-// The place of such a phase within its cycle, 0 .. 1: the pair's first
-// cycle spans 0 .. split, its second split .. 2.
+// The place of such a phase within its cycle, in [0, 1): the pair's first
+// cycle spans 0 .. split, its second split .. 2. A position of exactly one
+// cycle (a phase of 2 at the end of the pair) is the start of the next, and
+// one that is no number is taken as a start too.
 [[gnu::always_inline]] inline double cyclePosition(double cycle, double split)
 {
-    return split > cycle ? cycle / split : (cycle - split) / (2.0 - split);
+    const double q = split > cycle ? cycle / split : (cycle - split) / (2.0 - split);
+    return q < 1.0 ? q : 0.0;
 }
 
 } // namespace
@@ -579,12 +582,9 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
         s->random[3] = drawBipolar();
     }
     const double cycle = wrappedCycle(ticks.phaseOffset + phase);
-    double q = cyclePosition(cycle, ticks.split);
+    const double q = cyclePosition(cycle, ticks.split);
     if (!(ticks.split > cycle) && !(s->latchedSwingSplit > 0.0))
         s->latchedSwingSplit = ticks.split;
-    // A position of exactly one cycle is the start of the next.
-    if (!(q < 1.0))
-        q = 0.0;
     if (s->previousCyclePosition >= q)
     {
         s->random[0] = s->random[1];

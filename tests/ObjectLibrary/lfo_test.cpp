@@ -618,32 +618,42 @@ TEST(Lfo, ASyncedFirstNoteInTheFallingPartOfBlockZeroStartsWithTheGateOff)
 
 // The gate a synced note starts with is that of the place it takes in the
 // pair of cycles: under Swing 100 (1/4: a long cycle of 1.5 quarters from
-// every even quarter, then a short one of 0.5) and Symmetry 50.
+// every even quarter, then a short one of 0.5) and Symmetry 50, and where a
+// Phase offset moves the cycle's start off the beat.
 TEST(Lfo, SyncRestartGatesByThePlaceInTheSwungPair)
 {
     const struct
     {
         float swing;
+        float phase;
         double quarter;
         uint32_t message; // 80 gate on, 81 gate off
     } cases[] = {
-        {100.0f, 2.5, 80u}, // a third into the long cycle
-        {100.0f, 3.0, 81u}, // two thirds into it
-        {100.0f, 3.6, 80u}, // a fifth into the short cycle
-        {0.0f, 3.3, 80u},   {0.0f, 3.6, 81u},
+        {100.0f, 0.0f, 2.5, 80u}, // a third into the long cycle
+        {100.0f, 0.0f, 3.0, 81u}, // two thirds into it
+        {100.0f, 0.0f, 3.6, 80u}, // a fifth into the short cycle
+        {0.0f, 0.0f, 3.3, 80u},
+        {0.0f, 0.0f, 3.6, 81u},
+        // Notes on the start of a cycle the Phase offset moved off the beat
+        // (the offset and the song's place make exactly a pair of cycles).
+        {0.0f, 50.0f, 1.5, 80u},
+        {0.0f, 25.0f, 3.75, 80u},
+        {0.0f, 100.0f, 1.0, 80u},
+        {100.0f, 50.0f, 1.5, 80u},
     };
     for (const auto& c : cases)
     {
         LfoRig rig;
         rig.params().Restart = AM_Lfo::kRestartSync;
         rig.params().Swing = c.swing;
+        rig.params().Phase = c.phase;
         rig.owner.context.currentQuarter = c.quarter;
         rig.advance(500); // far from the last gate-on
         rig.log.received.clear();
         rig.gate(0, AM_GateEvent::kStart);
         ASSERT_EQ(rig.log.received.size(), 1u);
         EXPECT_EQ(rig.log.received[0].number, c.message)
-            << "swing " << c.swing << ", quarter " << c.quarter;
+            << "swing " << c.swing << ", phase " << c.phase << ", quarter " << c.quarter;
     }
 }
 
