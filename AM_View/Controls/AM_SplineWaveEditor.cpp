@@ -166,6 +166,9 @@ bool AM_SplineWaveEditor::mouseDown(const AM_Point& point, uint32_t modifiers)
     AM_ViewMan* viewMan = getViewMan();
     if ((modifiers & kContextClick) != 0)
     {
+        // The menu's press drags nothing: a move while it is held must not
+        // put back the curve of the press before, undoing the menu's edit.
+        dragMode = kNoDrag;
         if (!viewMan)
             return false;
         viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);

@@ -296,6 +296,31 @@ TEST_F(SplineWaves, TheMenuDeletesTheSelectedPoints)
     EXPECT_EQ(e.getCurves().segment(0).selection, SplineSegment::kEndSelected);
 }
 
+// The context press that opens the menu starts no drag: a move with the
+// button still held after "delete selected" leaves the points deleted, not
+// the curve as the press before the menu found it.
+TEST_F(SplineWaves, AMoveAfterTheMenuKeepsTheDeletedPoints)
+{
+    AM_SplineWaveEditor& e = editor();
+    AM_Point point2 = e.toScreen({2, 0}, 0);
+    ASSERT_TRUE(viewMan->handleMouseDown(point2, 0));
+    viewMan->handleMouseDrag({point2.x, point2.y - 5});
+    viewMan->handleMouseUp({point2.x, point2.y - 5});
+    ASSERT_GT(e.getCurves().segment(1).y3, 0.0f);
+    // The choice is made while the press that opened the menu is held, as
+    // the modal popup makes it.
+    AM_Point menuAt{128, 30};
+    viewMan->handleMouseDown(menuAt, 2);
+    const AM_MenuEntry* entry = menus().entry("delete selected");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(e.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, entry));
+    ASSERT_EQ(e.getCurves().getNumSegments(0), 3);
+    viewMan->handleMouseDrag({130, 32});
+    viewMan->handleMouseUp({130, 32});
+    EXPECT_EQ(e.getCurves().getNumSegments(0), 3) << "the deleted point stays deleted";
+    expectJoined(e.getCurves());
+}
+
 // However far its end is dragged to the left, the curve keeps a length:
 // one without any would show every point at the left edge, and no drag
 // could pull them apart again.
