@@ -156,9 +156,12 @@ void AM_View_ColourView::receiveMessage(AM_Object* sender, uint32_t message, uin
     switch (message)
     {
         case AM_ViewMsg::kColourChanged:
-            // An undo step may have given the colour its name back.
+            // An undo step may have given the colour its name back, or taken
+            // the colour out of the skin.
             if (pointer && pointer == editColour)
             {
+                if (!inSkin(editColour))
+                    forgetColour();
                 showName();
                 invalidate();
             }
@@ -214,6 +217,23 @@ void AM_View_ColourView::receiveSelect(AM_Object* sender, int32_t value, AM_Colo
     showName();
     validateColourChange();
     invalidate();
+}
+
+bool AM_View_ColourView::inSkin(const AM_Colour* colour) const
+{
+    AM_ViewMan* viewMan = getViewMan();
+    return colour && viewMan && viewMan->findColour(colour->getName()) == colour;
+}
+
+void AM_View_ColourView::forgetColour()
+{
+    editColour = nullptr;
+    // The grid's fields would go on editing the colour's components.
+    AM_ViewMan* viewMan = getViewMan();
+    AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
+    if (mainEditor && root)
+        for (int32_t row = 0; row < kSliderRows; ++row)
+            unbindRow(root, row);
 }
 
 void AM_View_ColourView::markSkinChanged()

@@ -117,6 +117,10 @@ private:
     // The colours are skin data: a colour made, renamed or edited here is an
     // unsaved edit of the skin, which the skin editor then offers to save.
     void markSkinChanged();
+    // Whether the colour is one of the skin's (an undo may have taken it
+    // out); a colour taken out is edited no more.
+    bool inSkin(const AM_Colour* colour) const;
+    void forgetColour();
     // The step of the history that takes back the making of a colour (a
     // gradient's element when parent is given) and gives it again; before
     // is the colour the view edited until then.

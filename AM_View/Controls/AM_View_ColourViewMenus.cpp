@@ -52,6 +52,8 @@ public:
         if (AM_ViewMan* viewMan = getOwnerViewMan())
             viewMan->retireColour(made);
         view.editAgain(before);
+        // The views that took the colour from this one let it go.
+        view.sendMessage(0, AM_ViewMsg::kColourChanged, 0, made);
     }
     void redo() override
     {
@@ -224,6 +226,9 @@ void AM_View_ColourView::editAgain(AM_Colour* colour)
     updateHsv();
     validateColourChange();
     invalidate();
+    // The main editor follows, as it followed this view's choice.
+    if (!listensToRed() && !mainEditor)
+        sendSelect(editColour);
 }
 
 bool AM_View_ColourView::handleCommand(int32_t index)

@@ -207,6 +207,39 @@ TEST_F(ColourViewTest, ColoursMadeInTheViewAreTakenOutByUndoAndGivenBackByRedo)
     EXPECT_EQ(written(), full);
 }
 
+// A colour made in a swatch view goes to the main editor; undo takes it out
+// of the skin, and no view goes on editing it (its fields would change a
+// colour the skin no longer saves, and the skin would name it): the main
+// editor follows the swatch back to its colour, or edits none.
+TEST_F(ColourViewTest, AColourTakenOutByUndoIsEditedByNoView)
+{
+    load(kEditorSkin);
+    parse("CONTROL type='ColourView' name='swatch' bounds='300 300 40 40' parent='Main'\n");
+    for (const char* before : {"Sun", ""})
+    {
+        SCOPED_TRACE(before);
+        if (*before)
+            menu(before, "swatch");
+        else
+            menu("Sky");
+        AM_Colour* was = view().getEditColour();
+        menu("create new Colour", "swatch");
+        AM_Colour* made = view("swatch").getEditColour();
+        ASSERT_EQ(view().getEditColour(), made);
+        const std::string madeName = made->getName();
+        viewMan().undo();
+        AM_Colour* shown = *before ? was : nullptr;
+        EXPECT_EQ(view("swatch").getEditColour(), *before ? was : nullptr);
+        EXPECT_EQ(view().getEditColour(), shown);
+        EXPECT_EQ(field(1, 1)->getBoundColour(), shown) << "the grid's fields";
+        EXPECT_EQ(written().find("value='" + madeName + "'"), std::string::npos);
+        viewMan().redo();
+        EXPECT_EQ(view().getEditColour(), made) << "redo gives it to the main editor again";
+        viewMan().undo();
+        view("swatch").receiveMessage(nullptr, AM_ColourViewMsg::kSelectColour, 1, nullptr);
+    }
+}
+
 TEST_F(ColourViewTest, ANewGradientInTheMainEditorBindsOneRowOfTheGrid)
 {
     load(kEditorSkin);
