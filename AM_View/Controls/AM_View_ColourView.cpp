@@ -97,11 +97,10 @@ void AM_View_ColourView::answerRequester(AM_Colour* colour)
                                   static_cast<uint32_t>(requesterValue), colour);
 }
 
-void AM_View_ColourView::validateColourChange()
+void AM_View_ColourView::tellListened()
 {
     if (!editColour)
         return;
-    AM_STD::log("validateColourChange()");
     syncing = true;
     for (int32_t k = 0; k < kListenerPorts; ++k)
     {
@@ -111,6 +110,14 @@ void AM_View_ColourView::validateColourChange()
             link->owner->setParameterValue(static_cast<int32_t>(link->definition->index), field);
     }
     syncing = false;
+}
+
+void AM_View_ColourView::validateColourChange()
+{
+    if (!editColour)
+        return;
+    AM_STD::log("validateColourChange()");
+    tellListened();
     publishInfo();
     sendMessage(0, AM_ViewMsg::kColourChanged, 0, editColour);
     if (mainEditor)
@@ -135,12 +142,31 @@ void AM_View_ColourView::listenerValueChanged(int32_t k, const void* value)
 {
     if (syncing || !editColour || !value || k < 0 || k >= kListenerPorts)
         return;
+    // A step of the history, as an edit of the grid's fields is: the values
+    // of one drag of the listened control join one step, which the release
+    // closes. A listened port bound to a parameter has the parameter's own
+    // steps, whose undo brings the channel back through this link.
+    AM_ViewMan* viewMan = getViewMan();
+    const Port* link = getListenerLink(k);
+    AM_UndoObject* record = nullptr;
+    if (viewMan && !(link && link->parameter) &&
+        !(viewMan->isTracking() && listenedRecord && viewMan->getPendingUndo() == listenedRecord))
+    {
+        record = new AM_Colour_Undo(editColour, viewMan, "edit colour");
+        viewMan->beginUndo(record);
+        listenedRecord = viewMan->getPendingUndo();
+    }
     if (float* field = channel(*editColour, k))
         *field = *static_cast<const float*>(value);
     // The hue, saturation and value fields rebuild red, green and blue from
     // the working fields: those follow, or their next step undoes this one.
     if (k < 3)
         editColour->rgbToHsv();
+    if (record && !viewMan->isTracking() && viewMan->getPendingUndo() == record)
+    {
+        viewMan->endUndo();
+        listenedRecord = nullptr;
+    }
     markSkinChanged();
     AM_STD::log("changing ColourProperty of %s", editColour->getName());
     sendMessage(0, AM_ViewMsg::kColourChanged, 0, editColour);
@@ -162,6 +188,10 @@ void AM_View_ColourView::receiveMessage(AM_Object* sender, uint32_t message, uin
             {
                 if (!inSkin(editColour))
                     forgetColour();
+                // A change no colour view made (an undo step): the listened
+                // controls show the channels it left. A view tells its own.
+                else if (!dynamic_cast<AM_View_ColourView*>(sender))
+                    tellListened();
                 showName();
                 invalidate();
             }

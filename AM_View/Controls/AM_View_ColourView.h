@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class AM_Colour;
+class AM_UndoObject;
 
 // The messages of the colour editors.
 namespace AM_ColourViewMsg
@@ -101,6 +102,8 @@ public:
 private:
     bool listensToRed() const { return getListenerLink(0) != nullptr; }
     void showName();
+    // The listened controls get the edited colour's channels.
+    void tellListened();
     void publishInfo();
     void selectColour(AM_Colour* colour);
     void sendSelect(AM_Colour* colour);
@@ -139,6 +142,9 @@ private:
     // Set while the listened controls are told the channels, so that their
     // echo does not count as an edit.
     bool syncing = false;
+    // The open step of the history that a drag of a listened control
+    // changes the colour in.
+    AM_UndoObject* listenedRecord = nullptr;
     // The name typed by a rename, for the colour it was asked for.
     char renameBuffer[kNameBytes] = {};
     AM_Colour* renameTarget = nullptr;

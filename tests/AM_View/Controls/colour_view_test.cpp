@@ -466,6 +466,57 @@ TEST_F(ColourViewTest, ListenedControlsFollowAndEditTheChannels)
     EXPECT_FALSE(view().isHsv());
 }
 
+// A drag of a listened slider is one step of the history, as a drag of the
+// grid's fields is: undo gives the colour back its channel, redo the new one.
+TEST_F(ColourViewTest, ADragOfAListenedSliderIsOneStepOfTheHistory)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "CONTROL type='Slider' name='red' bounds='100 0 24 100' parent='root'\n"
+         "LISTENER control='cv' port='Red' listento='red' extport='Slider Value'\n");
+    menu("Sun");
+    AM_Colour* sun = viewMan().findColour("Sun");
+    const uint32_t before = sun->getRGBA();
+    control("red")->setEditMode(false);
+    AM_Point at{112, 50};
+    ASSERT_TRUE(viewMan().handleMouseDown(at, 0));
+    for (const float y : {40.0f, 30.0f, 20.0f})
+        viewMan().handleMouseDrag({112, y});
+    viewMan().handleMouseUp({112, 20});
+    const uint32_t dragged = sun->getRGBA();
+    ASSERT_NE(dragged, before) << "the drag changes red";
+    ASSERT_TRUE(viewMan().canUndo());
+    viewMan().undo();
+    EXPECT_EQ(sun->getRGBA(), before);
+    EXPECT_FALSE(viewMan().canUndo()) << "the whole drag is one step";
+    EXPECT_NEAR(dynamic_cast<AM_View_Slider*>(control("red"))->getSliderValue(), sun->getRed(),
+                0.001f)
+        << "the slider shows the red given back";
+    viewMan().redo();
+    EXPECT_EQ(sun->getRGBA(), dragged);
+    // A value set without a press is a step of its own.
+    const float v = 0.25f;
+    dynamic_cast<AM_View_Slider*>(control("red"))->changeParameterValue(0, &v);
+    viewMan().undo();
+    EXPECT_EQ(sun->getRGBA(), dragged);
+
+    // A slider bound to a parameter: the parameter's steps hold the change,
+    // and the host's automation of it, which the colour follows, is no step.
+    control("red")->connectParameterPort(0, descriptor("Filt1", "Res"));
+    const uint32_t bound = sun->getRGBA();
+    ASSERT_TRUE(viewMan().handleMouseDown(at, 0));
+    viewMan().handleMouseDrag({112, 30});
+    viewMan().handleMouseUp({112, 30});
+    ASSERT_NE(sun->getRGBA(), bound);
+    viewMan().undo();
+    EXPECT_EQ(sun->getRGBA(), bound);
+    float automated = 0.5f;
+    engine->setParameterValue(id("Filt1", "Res"), automated, false);
+    provider().extern_setParameter(id("Filt1", "Res"), &automated, false);
+    EXPECT_NE(sun->getRGBA(), bound) << "the colour follows the automation";
+    EXPECT_TRUE(viewMan().canRedo()) << "and makes no step of the history";
+    EXPECT_EQ(viewMan().getPendingUndo(), nullptr);
+}
+
 // What the view makes or changes is skin data, offered for saving ("save
 // changes" in the skin editor's root menu); picking a colour to look at is
 // not.
