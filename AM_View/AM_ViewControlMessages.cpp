@@ -161,8 +161,14 @@ void AM_ViewControl::receiveMessage(AM_Object* sender, uint32_t message, uint32_
             // slot set now would be no step of the history.
             if (deleted)
                 return;
-            setColour(static_cast<AM_Colour*>(pointer), static_cast<int32_t>(argument));
-            fillInspector();
+            {
+                // The slot's colour chosen in a colour view: a step of the
+                // history, as the choice in the slot's own menu is.
+                AM_MenuEntry choice;
+                choice.command = AM_menuCommand(static_cast<int32_t>(argument), kColourCommand);
+                choice.data = reinterpret_cast<uintptr_t>(pointer);
+                AM_ViewControl::handleMenuCommand({}, AM_MenuType_EditMenu, 1, &choice);
+            }
             return;
         default:
             AM_GuiObject::receiveMessage(sender, message, argument, pointer);

@@ -128,6 +128,10 @@ private:
     // gradient's element when parent is given) and gives it again; before
     // is the colour the view edited until then.
     void recordMade(const char* stepName, AM_Colour* made, AM_Colour* parent, AM_Colour* before);
+    // The same step opened, so that what follows from the making (an asker
+    // given the colour) joins it, and closed.
+    void beginMade(const char* stepName, AM_Colour* made, AM_Colour* parent, AM_Colour* before);
+    void endMade();
     AM_Colour* stepColour(AM_Colour* from, int32_t delta) const;
     // The grid of component fields (main editor).
     void layoutSliders();
@@ -145,6 +149,8 @@ private:
     // The open step of the history that a drag of a listened control
     // changes the colour in.
     AM_UndoObject* listenedRecord = nullptr;
+    // The step of a colour's making while it is open.
+    AM_UndoObject* madeRecord = nullptr;
     // The name typed by a rename, for the colour it was asked for.
     char renameBuffer[kNameBytes] = {};
     AM_Colour* renameTarget = nullptr;

@@ -204,19 +204,38 @@ void AM_View_ColourView::selectColour(AM_Colour* colour)
     invalidate();
     if (!listensToRed() && !mainEditor)
         sendSelect(editColour);
+    // The making and the asker's slot taking the colour are one step.
+    if (made)
+        beginMade("new colour", made, nullptr, before);
     answerRequester(editColour);
     if (made)
-        recordMade("new colour", made, nullptr, before);
+        endMade();
+}
+
+void AM_View_ColourView::beginMade(const char* stepName, AM_Colour* made, AM_Colour* parent,
+                                   AM_Colour* before)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan || !made)
+        return;
+    madeRecord = new ColourMadeUndo(*this, stepName, made, parent, before);
+    viewMan->beginUndo(madeRecord);
+}
+
+void AM_View_ColourView::endMade()
+{
+    // The asker's own step may have closed it with its own.
+    AM_ViewMan* viewMan = getViewMan();
+    if (viewMan && madeRecord && viewMan->getPendingUndo() == madeRecord)
+        viewMan->endUndo();
+    madeRecord = nullptr;
 }
 
 void AM_View_ColourView::recordMade(const char* stepName, AM_Colour* made, AM_Colour* parent,
                                     AM_Colour* before)
 {
-    AM_ViewMan* viewMan = getViewMan();
-    if (!viewMan || !made)
-        return;
-    viewMan->beginUndo(new ColourMadeUndo(*this, stepName, made, parent, before));
-    viewMan->endUndo();
+    beginMade(stepName, made, parent, before);
+    endMade();
 }
 
 void AM_View_ColourView::editAgain(AM_Colour* colour)
@@ -305,8 +324,9 @@ void AM_View_ColourView::duplicate()
     updateHsv();
     validateColourChange();
     invalidate();
+    beginMade("duplicate colour", copy, nullptr, before);
     answerRequester(copy);
-    recordMade("duplicate colour", copy, nullptr, before);
+    endMade();
 }
 
 // ------------------------------------------------------------------ wheel

@@ -517,6 +517,40 @@ TEST_F(ColourViewTest, ADragOfAListenedSliderIsOneStepOfTheHistory)
     EXPECT_EQ(viewMan().getPendingUndo(), nullptr);
 }
 
+// A control's slot asks the view for its colour, as the inspector's rows do:
+// the colour picked for it, or made for it, is one step of the history,
+// which undo takes back as a whole (the slot names no colour the skin no
+// longer has) and redo gives again.
+TEST_F(ColourViewTest, AColourPickedOrMadeForASlotIsOneStepOfTheHistory)
+{
+    load("CONTROL type='ColourView' name='cv' bounds='0 0 40 40' parent='root'\n"
+         "CONTROL type='Slider' name='sl' bounds='100 0 24 100' parent='root'\n");
+    AM_ViewControl* slider = control("sl");
+    AM_Colour* sky = viewMan().findColour("Sky");
+    AM_Colour* sun = viewMan().findColour("Sun");
+    slider->setColour(sky, 2);
+    view().receiveMessage(slider, AM_ColourViewMsg::kSelectColour, 2, sky);
+    ASSERT_EQ(view().getRequester(), slider);
+    menu("Sun");
+    ASSERT_EQ(slider->getColour(2), sun);
+    viewMan().undo();
+    EXPECT_EQ(slider->getColour(2), sky) << "the pick is undone";
+    viewMan().redo();
+    EXPECT_EQ(slider->getColour(2), sun);
+
+    menu("create new Colour");
+    AM_Colour* made = view().getEditColour();
+    ASSERT_EQ(slider->getColour(2), made);
+    const std::string madeName = made->getName();
+    viewMan().undo();
+    EXPECT_EQ(slider->getColour(2), sun) << "one undo takes back the slot and the colour";
+    EXPECT_EQ(viewMan().findColour(madeName.c_str()), nullptr);
+    EXPECT_EQ(written().find(madeName), std::string::npos);
+    viewMan().redo();
+    EXPECT_EQ(slider->getColour(2), made);
+    EXPECT_EQ(viewMan().findColour(madeName.c_str()), made);
+}
+
 // What the view makes or changes is skin data, offered for saving ("save
 // changes" in the skin editor's root menu); picking a colour to look at is
 // not.
