@@ -318,7 +318,12 @@ void AM_View_ColourView::finishColourRename(uint32_t aborted)
     if (viewMan)
         viewMan->endUndo();
     if (target == editColour)
+    {
         showName();
+        publishInfo();
+    }
+    // The other views of the colour show the new name too.
+    sendMessage(0, AM_ViewMsg::kColourChanged, 0, target);
     invalidate();
 }
 

@@ -849,6 +849,23 @@ TEST_F(ColourViewRename, TheNameTakesAtMost31BytesCutAtACharacterBoundaryAndIsFr
     EXPECT_EQ(editor().findColour(std::string(30, 'a').c_str()), view->getEditColour());
 }
 
+// Another view of the renamed colour shows the new name in its caption at
+// once, as it shows a name an undo gives back; so does the info record.
+TEST_F(ColourViewRename, AnotherViewOfTheColourShowsTheNewName)
+{
+    auto* other = dynamic_cast<AM_View_ColourView*>(editor().createControl("ColourView", nullptr));
+    editor().getRootView()->addChild(other, kAllLayers, false);
+    AM_ViewControl* caption = editor().createControl("Label", nullptr);
+    other->addChild(caption, kAllLayers, false);
+    other->setProperty("editColour", 0, "Sky");
+    ASSERT_STREQ(other->getLabelText(), "Sky");
+    rename("Evening", AM_AGG_EditorDialog::kOk);
+    EXPECT_STREQ(other->getLabelText(), "Evening");
+    EXPECT_STREQ(editor().getValueHint(1)->longName, "Evening") << "the info record";
+    editor().undo();
+    EXPECT_STREQ(other->getLabelText(), "Sky");
+}
+
 TEST_F(ColourViewRename, ARenameIsUndoneAndRedone)
 {
     AM_Colour* sky = view->getEditColour();
