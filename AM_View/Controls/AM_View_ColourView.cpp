@@ -192,6 +192,10 @@ void AM_View_ColourView::receiveMessage(AM_Object* sender, uint32_t message, uin
                 // controls show the channels it left. A view tells its own.
                 else if (!dynamic_cast<AM_View_ColourView*>(sender))
                     tellListened();
+                // Another view or a step may have added or taken out an
+                // element: the grid has a row for each one there is.
+                if (editColour && mainEditor && sender != this)
+                    layoutSliders();
                 showName();
                 invalidate();
             }

@@ -240,6 +240,25 @@ TEST_F(ColourViewTest, AColourTakenOutByUndoIsEditedByNoView)
     }
 }
 
+// An element added to the gradient from a swatch view gets its row in the
+// main editor's grid at once, and loses it again with the undo.
+TEST_F(ColourViewTest, AnElementAddedInASwatchViewGetsItsRowInTheMainEditor)
+{
+    load(kEditorSkin);
+    parse("CONTROL type='ColourView' name='swatch' bounds='300 300 40 40' parent='Main'\n");
+    menu("Ramp", "swatch");
+    AM_Colour* ramp = viewMan().findColour("Ramp");
+    ASSERT_EQ(view().getEditColour(), ramp);
+    menu("add Gradient Element", "swatch");
+    ASSERT_EQ(ramp->numChildren(), 2);
+    ASSERT_NE(field(2, 1), nullptr);
+    EXPECT_EQ(field(2, 1)->getBoundColour(), ramp->getElement(2));
+    EXPECT_EQ(field(2, 1)->getLayerMask(), 1u);
+    viewMan().undo();
+    EXPECT_EQ(field(2, 1)->getTargetControl(), nullptr);
+    EXPECT_EQ(field(2, 1)->getLayerMask(), 4u);
+}
+
 TEST_F(ColourViewTest, ANewGradientInTheMainEditorBindsOneRowOfTheGrid)
 {
     load(kEditorSkin);
