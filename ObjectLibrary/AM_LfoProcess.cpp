@@ -4,6 +4,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
@@ -638,7 +639,8 @@ bool AM_Lfo::runFourTicks(const FourCall& call, FourTicks& ticks, const Level& s
 void AM_Lfo::closeFour(const FourCall& call)
 {
     AM_LfoVoiceState* s = call.state;
-    meterValue = s->outputs[kTri];
+    // The editor's meters read it on their own thread.
+    AM_Relaxed::storeFloat(&meterValue, s->outputs[kTri]);
     if (call.single)
         for (int32_t k = 0; k < kOutputs; ++k)
             if (call.lanes[k])

@@ -4,6 +4,7 @@
 // four-at-a-time and smoothed process functions.
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "ObjectLibrary/AM_Lfo.h"
 #include "ObjectLibrary/AM_ModulatorMath.h"
 
@@ -305,7 +306,7 @@ void AM_Lfo::closeTicks(const SingleCall& c, const TickOpening& o, const AM_Proc
 void AM_Lfo::closeSingle(const SingleCall& c, float lastValue)
 {
     if (c.end > c.begin)
-        meterValue = lastValue;
+        AM_Relaxed::storeFloat(&meterValue, lastValue);
     if (c.single && c.lane)
         std::memcpy(c.state->sharedOutputs[0] + c.begin, c.lane + c.begin,
                     sizeof(float) * (c.end - c.begin));

@@ -560,7 +560,7 @@ void AM_ModMapper::process(uint32_t* chunkOffset, uint32_t* chunkLength, AM_RunR
             out[t] = mapped ? modeValue(p, s, n, scale * source[t] + offset, &shown) : held;
     }
     if (writeMeter && end > begin)
-        runMeter = static_cast<float>(shown);
+        AM_Relaxed::storeFloat(&runMeter, static_cast<float>(shown));
     s->retrigger = 0;
     s->smootherReset = 0;
 }

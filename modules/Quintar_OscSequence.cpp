@@ -2,6 +2,7 @@
 #include "modules/Quintar_OscSequence.h"
 
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "modules/Quintar_Osc.h"
 #include "modules/Quintar_OscSourceList.h"
 
@@ -284,7 +285,8 @@ void showDisplay(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voic
     for (int32_t j = 0; j < kSteps; ++j)
     {
         const float value = morphedStep(values, m, j);
-        meters[j] = value;
+        // The editor's meters and lights read them on their own thread.
+        AM_Relaxed::storeFloat(&meters[j], value);
         voice.stepDisplay[j] = value;
         float light = 0.0f;
         if (cursor < plan.count &&
@@ -293,9 +295,9 @@ void showDisplay(const Plan& plan, Quintar_Osc& osc, Quintar_OscVoiceState& voic
             light = 1.0f;
             ++cursor;
         }
-        lights[j] = light;
+        AM_Relaxed::storeFloat(&lights[j], light);
     }
-    *osc.getSnapshotMeter() = static_cast<float>(m.a) + m.f;
+    AM_Relaxed::storeFloat(osc.getSnapshotMeter(), static_cast<float>(m.a) + m.f);
 }
 
 } // namespace Quintar_OscSequence

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "modules/Quintar_Osc.h"
 
 #include <array>
@@ -266,7 +267,8 @@ void Quintar_Sequencer::process(uint32_t* chunkOffset, uint32_t*, AM_RunRecord* 
     {
         const float vs = values[s * kSteps + k];
         const float vt = values[t * kSteps + k];
-        meters[k] = ((vt - vs) * f + vs) * 0.01f;
+        AM_Relaxed::storeFloat(&meters[k], ((vt - vs) * f + vs) * 0.01f);
     }
-    *osc->getSnapshotMeter() = static_cast<float>(s) + f;
+    // The editor's meters read them on their own thread.
+    AM_Relaxed::storeFloat(osc->getSnapshotMeter(), static_cast<float>(s) + f);
 }
