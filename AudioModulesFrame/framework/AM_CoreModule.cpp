@@ -509,10 +509,11 @@ void* AM_ParaMan::levelBytes()
 {
     const float* first = manager ? manager->getLevels(0) : nullptr;
     const float* second = manager ? manager->getLevels(1) : nullptr;
+    // The audio side writes the levels as it renders.
     for (int32_t c = 0; c < 16; ++c)
     {
-        const uint8_t high = first ? AM_Core::levelCode(first[c]) : 0;
-        const uint8_t low = second ? AM_Core::levelCode(second[c]) : 0;
+        const uint8_t high = first ? AM_Core::levelCode(AM_Relaxed::loadFloat(&first[c])) : 0;
+        const uint8_t low = second ? AM_Core::levelCode(AM_Relaxed::loadFloat(&second[c])) : 0;
         levels[c] = static_cast<uint8_t>((high << 4) | low);
     }
     if (manager)

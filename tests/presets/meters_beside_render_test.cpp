@@ -49,6 +49,10 @@ TEST(MetersBesideTheRender, EveryMeterIsReadWhileNotesRender)
         player.manager->setParameterValue(id, setting.value, false);
     }
 
+    // The output levels, a block of bytes the editor's level meters read.
+    const int32_t levels = player.id("PCore", "Levels");
+    ASSERT_GE(levels, 0);
+
     std::atomic<bool> done{false};
     std::thread audio(
         [&]
@@ -78,6 +82,7 @@ TEST(MetersBesideTheRender, EveryMeterIsReadWhileNotesRender)
         for (const int32_t id : meters)
             if (std::isnan(player.manager->getParameterValue(id, false)))
                 ADD_FAILURE() << "meter " << id << " read NaN";
+        EXPECT_NE(player.manager->getParameterValueComplex(levels), nullptr);
         ++reads;
         std::this_thread::yield();
     }
