@@ -237,10 +237,16 @@ int32_t AM_AudioMan::settleFadeAtUnity(int32_t stage)
 void AM_AudioMan::rampPresetFade(float gain, int32_t stage, int32_t n, uint32_t samples)
 {
     float step = 0.0f;
+    // A block whose step is the rest of the way ends at unity: the sum of
+    // its steps falls short of 1 by the rounding of a gain just below it
+    // (at 375, 500 or 3000 samples), and the next block's steps would be too
+    // small to move it, so the fade would never end.
+    bool endsAtUnity = false;
     if (stage == kFadeIn)
     {
         const float toUnity = samples > 0 ? (1.0f - gain) / static_cast<float>(samples) : 0.0f;
-        step = toUnity < kFadeStep ? toUnity : kFadeStep;
+        endsAtUnity = samples > 0 && toUnity <= kFadeStep;
+        step = endsAtUnity ? toUnity : kFadeStep;
         presetFadeHold = false;
     }
     float reached = gain;
@@ -266,7 +272,7 @@ void AM_AudioMan::rampPresetFade(float gain, int32_t stage, int32_t n, uint32_t 
     }
     if (!anyOutput)
         reached = gain + step * static_cast<float>(samples);
-    if (reached > 0.99999f)
+    if (reached > 0.99999f || endsAtUnity)
         reached = 1.0f;
     float expectedGain = gain;
     presetFadeGain.compare_exchange_strong(expectedGain, reached, std::memory_order_relaxed);

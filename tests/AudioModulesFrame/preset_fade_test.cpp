@@ -89,6 +89,28 @@ TEST(PresetFade, ALongBlockFadesInWithinItself)
     EXPECT_EQ(rig.outL[10], 0.5f);
 }
 
+// The fade in ends at unity whatever the host's block: at blocks such as 375,
+// 500 or 3000 samples the last faded block's small steps were lost in the
+// rounding of a gain just below 1, which then stood at 0.99998 for good.
+TEST(PresetFade, TheFadeInReachesUnityAtEveryBlockLength)
+{
+    for (const uint32_t n : {1u, 16u, 17u, 64u, 375u, 500u, 3000u, 4096u})
+    {
+        SCOPED_TRACE(n);
+        FadeRig rig;
+        rig.manager->setStateInfo("", 0, 0);
+        for (int32_t block = 0; block < 3; ++block)
+            rig.render(n);
+        ASSERT_EQ(rig.manager->getPresetFadeStage(), 4);
+        // 2000 samples of ramp, the last block's rest included.
+        for (uint32_t rendered = 0; rendered < 2000 + n; rendered += n)
+            rig.render(n);
+        EXPECT_EQ(rig.manager->getPresetFadeGain(), 1.0f);
+        rig.render(n);
+        EXPECT_EQ(rig.outL[n - 1], 0.5f);
+    }
+}
+
 TEST(PresetFade, TheMuteContinuesTheLastSampleWithADecayingTail)
 {
     FadeRig rig;
