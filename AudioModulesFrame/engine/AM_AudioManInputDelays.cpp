@@ -119,6 +119,10 @@ void AM_AudioMan::renderOrBypass(bool bypass)
         // The bypassed block's events are dropped, as a bypassed render
         // drops them: they would pile up until the bypass ends.
         dropBypassedEvents();
+        // A preset chosen meanwhile mutes from the bypass's sound, which the
+        // crossfade at its end takes out, not from the patch's last sample
+        // before the bypass.
+        forgetPresetFadeOutput();
         bypassSwitch.fadeLeft = 0;
         if (inputDelays[0])
             readInputDelays();

@@ -176,6 +176,11 @@ void AM_AudioMan::restPresetFade()
     presetFadeGain.store(1.0f, std::memory_order_relaxed);
     presetFadeStage.store(kFadeIn, std::memory_order_relaxed);
     presetFadeHold = false;
+    forgetPresetFadeOutput();
+}
+
+void AM_AudioMan::forgetPresetFadeOutput()
+{
     std::memset(declick, 0, sizeof declick);
     std::memset(lastOutput, 0, sizeof lastOutput);
 }
@@ -229,8 +234,7 @@ int32_t AM_AudioMan::settleFadeAtUnity(int32_t stage)
     if (presetFadeStage.compare_exchange_strong(stage, kFadeIn, std::memory_order_relaxed))
         stage = kFadeIn;
     presetFadeHold = false;
-    std::memset(declick, 0, sizeof declick);
-    std::memset(lastOutput, 0, sizeof lastOutput);
+    forgetPresetFadeOutput();
     return stage;
 }
 

@@ -975,6 +975,10 @@ protected:
     void removeDuplicateNotes();
     // Thread: audio. Rests the preset fade: gain 1.0, stage 4, nothing held.
     void restPresetFade();
+    // Thread: audio. A block the host's bypass took: the patch was not
+    // heard, so the fade's mute has no output of it to continue (its tail
+    // and last samples go).
+    void forgetPresetFadeOutput();
     // Thread: a loader's (the product's program and bank loaders). Writes
     // the preset fade's gain and stage as the loaders do around a preset:
     // gain and stage 0 before it is applied, stage 1 afterwards.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <thread>
 #include <vector>
@@ -180,6 +181,43 @@ TEST(BypassEnd, ALoadMeetingTheEndOfABypassStillEndsTheNotesHeldBeforeIt)
     EXPECT_EQ(std::count_if(played, events.end(), cut), 0);
     EXPECT_EQ(voices->keysDown(0, 60), 0) << "the note held before the bypass ended";
     EXPECT_EQ(voices->keysDown(0, 64), 1) << "the note played after it sounds";
+}
+
+// A preset chosen while the host bypasses the instrument: the bypass ends in
+// the preset's silent blocks, which must fade out of the bypass's own sound
+// and not bring back the last sample the patch played before the bypass.
+TEST(BypassEnd, APresetLoadedWhileBypassedBringsNoSoundFromBeforeTheBypass)
+{
+    BlockRig rig;
+    rig.probe()->onProcess = [](uint32_t first, uint32_t blocks, AM_ProcessContext* context)
+    {
+        for (uint32_t j = first * 16; j < (first + blocks) * 16; ++j)
+            context->workBuffer[j] = context->workBuffer[64 + j] = 0.5f;
+    };
+    rig.manager->createInputDelays(64);
+    rig.manager->descriptor.latency = 16;
+    const auto block = [&rig](bool bypass)
+    {
+        rig.probe()->blockStart = rig.probe()->rendered;
+        rig.context->numSamples = 64;
+        rig.manager->renderOrBypass(bypass);
+    };
+    for (int32_t k = 0; k < 3; ++k)
+        block(false);
+    ASSERT_EQ(rig.outL[63], 0.5f);
+    // The bypass passes the silent input on; its step from 0.5 dies away.
+    for (int32_t k = 0; k < 16; ++k)
+        block(true);
+    ASSERT_LT(std::fabs(rig.outL[63]), 1e-4f);
+    rig.manager->setStateInfo("", 0, 0);
+    float loudest = 0.0f;
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        block(false);
+        for (uint32_t j = 0; j < 64; ++j)
+            loudest = std::max({loudest, std::fabs(rig.outL[j]), std::fabs(rig.outR[j])});
+    }
+    EXPECT_LT(loudest, 1e-4f) << "the preset's silent blocks after the bypass";
 }
 
 } // namespace
