@@ -229,6 +229,9 @@ void AM_View_Grid::clearDrag()
 void AM_View_Grid::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
+    // In the skin editor presses edit the skin: no module is switched.
+    if ((getStateFlags() & AM_ControlState::kEditMode) != 0)
+        return;
     int32_t c = 0;
     int32_t r = 0;
     cellAt(point, c, r);

@@ -324,6 +324,27 @@ TEST_F(Grids, EachEditOfTheGridIsOneUndoStep)
     EXPECT_TRUE(same(sent(), swapped));
 }
 
+// In the skin editor presses select and move controls: a double click on a
+// box switches no module, tells the engine nothing and leaves no step in
+// the history.
+TEST_F(Grids, ADoubleClickInTheSkinEditorSwitchesNoModule)
+{
+    AM_View_Grid& g = grid();
+    AM_GridStructure value = makeGrid(2, 2);
+    put(value, 0, 0, "Flt1", kActive | kInputColumn);
+    put(value, 1, 1, "Dist", kActive | kFixed | kInputColumn << 1);
+    std::memcpy(const_cast<void*>(provider.getValuePointer(structure)), &value, sizeof value);
+    provider.extern_setParameter(structure, &value, false);
+    g.setEditMode(true);
+    for (const AM_Point point : {centre(value, 0, 0), centre(value, 1, 1)})
+        viewMan->handleDoubleClick(point, 0);
+    EXPECT_EQ(std::memcmp(&g.getGrid(), &value, sizeof value), 0);
+    const AM_GridStructure held = sent();
+    EXPECT_EQ(std::memcmp(&held, &value, sizeof value), 0);
+    EXPECT_TRUE(provider.isModuleActive("Flt1"));
+    EXPECT_FALSE(viewMan->canUndo());
+}
+
 TEST_F(Grids, APressSelectsWithMessage78AndModifiersSwitchOrStopTheDrag)
 {
     qxr_test::MessageProbe<AM_ViewMsg::kHintText>& probe =
