@@ -92,8 +92,8 @@ void AM_View_Grid::setParameterValue(int32_t i, const void* value)
     grid = taken;
     columns = grid.columns;
     rows = grid.rows;
-    dragColumn = -1;
-    dragRow = -1;
+    // A drag under way ends, its target slot with it.
+    clearDrag();
     AM_ViewMan* viewMan = getViewMan();
     AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
     for (int32_t r = 0; r < AM_GridStructure::kMaxRows; ++r)
@@ -253,6 +253,9 @@ bool AM_View_Grid::mouseDown(const AM_Point& point, uint32_t modifiers)
                           bounds.y + (static_cast<float>(r) + 0.5f) * ch};
     grabOffset = {centre.x - point.x, centre.y - point.y};
     dragPoint = centre;
+    // The target slot is the one the pointer reaches from this press on.
+    targetColumn = -1;
+    targetRow = -1;
     const AM_GridCell& cell = grid.at(c, r);
     if (!AM_GridModel::hasName(cell) || (cell.flags & AM_GridFlag::kUnplaced) != 0)
     {

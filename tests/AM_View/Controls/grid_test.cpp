@@ -285,6 +285,37 @@ TEST_F(Grids, DraggingInsertsInOneColumnAndExchangesInSeveral)
     EXPECT_EQ(std::memcmp(&swapped.at(1, 1), &two.at(0, 0), 12), 0);
 }
 
+// A structure that arrives while a box is dragged (the host's automation, a
+// preset) ends the drag: the next press, before it moves, shows no target
+// slot and slides no box in a one-column grid.
+TEST_F(Grids, AStructureArrivingDuringADragLeavesNoTargetForTheNextPress)
+{
+    AM_View_Grid& g = grid();
+    viewMan->addColour(new AM_Colour(viewMan.get(), "gridShade", 0xFFC040FF));
+    g.setColour(viewMan->findColour("gridShade"), AM_View_Grid::kModuleShade);
+    AM_GridStructure one = makeGrid(1, 4);
+    const char* names[] = {"Flt1", "Dist", "Echo", "Comp"};
+    for (int r = 0; r < 4; ++r)
+        put(one, 0, r, names[r], kActive);
+    give(g, one);
+    ASSERT_TRUE(g.mouseDown(centre(one, 0, 0), 0));
+    g.mouseDrag(centre(one, 0, 2), 0);
+    ASSERT_EQ(g.getTargetRow(), 2);
+    give(g, one);
+    EXPECT_EQ(g.getTargetRow(), -1);
+    g.mouseUp(centre(one, 0, 2), 0);
+    ASSERT_TRUE(g.mouseDown(centre(one, 0, 3), 0));
+    EXPECT_EQ(g.getTargetColumn(), -1);
+    EXPECT_EQ(g.getTargetRow(), -1);
+    qxr_test::TestContext context(200, 160);
+    g.draw(&context);
+    int shaded = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x)
+            shaded += context.at(x, y) == std::vector<int>{0x40, 0xC0, 0xFF, 0xFF};
+    EXPECT_EQ(shaded, 0);
+}
+
 // Through the view manager as the editor drives it: a drag that exchanges
 // two boxes, an Alt press that switches a module off and a double click
 // that switches it back are each one step of the history.
