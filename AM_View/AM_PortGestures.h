@@ -15,9 +15,11 @@ class AM_ViewControl;
 class AM_PortGestures
 {
 public:
-    // The most ports one press holds (a stroke over the four rows of a
-    // segment selector).
-    static constexpr int32_t kMostPorts = 4;
+    // The most ports one press holds (a line drawn over the 128 steps of a
+    // step editor).
+    static constexpr int32_t kMostPorts = 128;
+
+    AM_PortGestures() { held.fill(-1); }
 
     // Ends the gestures held, then begins those of ports (negative entries
     // are none).
@@ -30,5 +32,5 @@ public:
     bool holds(int32_t port) const;
 
 private:
-    std::array<int32_t, kMostPorts> held{-1, -1, -1, -1};
+    std::array<int32_t, kMostPorts> held;
 };

@@ -235,7 +235,14 @@ int32_t AM_View_GenericStep::readoutStep()
 
 void AM_View_GenericStep::sendSteps()
 {
+    holdGesture(kStepsPort);
     changeParameterValue(kStepsPort, row.values);
+}
+
+void AM_View_GenericStep::holdGesture(int32_t port)
+{
+    if (pressHeld)
+        gestures.add(*this, port);
 }
 
 // --------------------------------------------------------------- geometry
@@ -341,10 +348,14 @@ void AM_View_GenericStep::pressedStep(const AM_Point& point, int32_t& step, floa
 
 bool AM_View_GenericStep::mouseDown(const AM_Point& point, uint32_t modifiers)
 {
+    // A press whose release never came ends its gestures first.
+    gestures.release(*this);
+    pressHeld = false;
     if (!inStepDisplay())
         return false;
     if ((modifiers & kContextClick) != 0)
         return showStepMenu(point);
+    pressHeld = true;
     lockedStep = -1;
     pendingClear = false;
     int32_t step = 0;
@@ -534,6 +545,8 @@ void AM_View_GenericStep::mouseUp(const AM_Point& point, uint32_t modifiers)
             row.selectionActive = false;
     }
     pendingClear = false;
+    gestures.release(*this);
+    pressHeld = false;
     invalidate();
 }
 

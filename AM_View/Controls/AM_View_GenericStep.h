@@ -7,6 +7,7 @@
 // Thread: user interface, everything.
 #pragma once
 
+#include "AM_View/AM_PortGestures.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_StepRow.h"
 
@@ -71,6 +72,15 @@ public:
     void setParameterValue(int32_t i, const void* value) override;
     // "Steps": hands the block to the provider and shows the readout.
     void sendParameterValue(int32_t i, const void* value) override;
+    // The editor begins the host's gestures itself, of the ports its press
+    // and drag send (the steps it moves): the base would begin them for
+    // every bound parameter, and a host in a touch mode would write
+    // automation of steps, counts and meters nobody moved.
+    bool pressEditsParameters(const AM_Point& point) const override
+    {
+        (void)point;
+        return false;
+    }
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
@@ -125,6 +135,9 @@ protected:
     virtual const ParamInfo* stepsParameter();
     virtual void sendSteps();
     virtual void recordStepsUndo();
+    // Begins the host's gesture of the port while a press is held, once
+    // per press; a send outside a press (a menu command) begins none.
+    void holdGesture(int32_t port);
     // The step and value a press at the point takes (neither clamped).
     void pressedStep(const AM_Point& point, int32_t& step, float& value);
     // The readout of a step, and of the step the gesture last edited.
@@ -155,6 +168,10 @@ private:
     void dragDraw(const AM_Point& point);
 
     AM_StepRow row;
+    // The gestures of the ports the held press sent, ended at its release
+    // (or at a press that interrupts one whose release never came).
+    AM_PortGestures gestures;
+    bool pressHeld = false;
     bool pendingClear = true;
     bool numStepsUsesTable = false;
     float meterValue = 0.0f;

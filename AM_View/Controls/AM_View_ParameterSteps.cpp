@@ -189,7 +189,10 @@ void AM_View_ParameterSteps::sendSteps()
         // The port holds its last value as the engine rounds it.
         const float value = toParameter(*info, row.values[k]);
         if (convertValue(port, 0, value) != bound->value)
+        {
+            holdGesture(port);
             changeParameterValue(port, &value);
+        }
     }
     sendingSteps = false;
     showEditedStepReadout();

@@ -3,14 +3,16 @@
 // them: inspector values away from their defaults survive a save, a read
 // and a copy; degenerate bounds draw and take presses without sending
 // the host a value outside 0 to 1; over the product's engine a drag of a pad
-// is one gesture per bound parameter that an undo takes back, as is the
-// multi pad's enable entry, and a press reaches the same place at every
-// editor scale; every entry of the step menu and of the pads' skin-editor
-// menus is a step that undo takes back and redo gives again.
+// is one gesture per bound parameter that an undo takes back (a step
+// editor's press one per step it moves), as is the multi pad's enable
+// entry, and a press reaches the same place at every editor scale; every
+// entry of the step menu and of the pads' skin-editor menus is a step that
+// undo takes back and redo gives again.
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_GenericStep.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
 #include "AM_View/Controls/AM_View_MultiXY.h"
+#include "AM_View/Controls/AM_View_ParameterSteps.h"
 #include "AM_View/Controls/AM_View_XY.h"
 #include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/TestContext.h"
@@ -349,6 +351,74 @@ TEST_F(SweepPads, AnEntryOfTheSkinEditorsMenuIsAStepThatUndoTakesBackAndRedoGive
         EXPECT_EQ(written(), after);
         viewMan().setEditMode(false);
     }
+}
+
+// A step editor begins the host's gestures of the steps its press and drag
+// move, not of every bound parameter: a host in a touch mode would write
+// automation of the steps (or of the meter) nobody moved.
+TEST_F(SweepPads, AStepEditorTellsTheHostOnlyOfTheStepsItMoves)
+{
+    AM_ViewControl* c = placeShown("ParameterSteps", "10 10 170 80");
+    ASSERT_NE(c, nullptr);
+    AM_View_Interface* face = viewMan().getViewInterface();
+    std::vector<std::string> published;
+    const auto publishedIndex = [&](const ParamInfo& q)
+    { return std::to_string(engine->getPublishedIndex(static_cast<int32_t>(q.ParamID))); };
+    for (int32_t i = 0; published.size() < 9 && face->getParamInfo(i, false); ++i)
+    {
+        ParamInfo* q = face->getParamInfo(i, false);
+        if (q->type == AM_ParamType::kFloat && (q->flags & AM_ParamFlag::kPublished) != 0)
+        {
+            // Eight steps, then the meter of a block editor.
+            published.push_back(publishedIndex(*q));
+            if (published.size() <= 8)
+                c->connectParameterPort(AM_View_ParameterSteps::kFirstStepPort +
+                                            static_cast<int32_t>(published.size()) - 1,
+                                        q);
+        }
+    }
+    ASSERT_EQ(published.size(), 9u);
+    // The plot is (15, 15, 160, 70): steps 20 pixels wide, one value unit
+    // 35 pixels from the centre line at y 50.
+    const auto at = [](int32_t step, float value) {
+        return AM_Point{25.0f + 20.0f * static_cast<float>(step), 50.0f - 35.0f * value};
+    };
+    const auto begun = [&]
+    {
+        std::set<std::string> indices;
+        for (const std::string& call : host.calls)
+            if (call.rfind("beginEdit ", 0) == 0)
+                indices.insert(call.substr(10));
+        return indices;
+    };
+    host.calls.clear();
+    press(at(2, 0.9f));
+    dragTo(at(3, 0.8f));
+    dragTo(at(4, 0.7f));
+    release(at(4, 0.7f));
+    expectGesturesOf({published.begin(), published.begin() + 8});
+    EXPECT_EQ(begun(), (std::set<std::string>{published[2], published[3], published[4]}));
+    EXPECT_EQ(host.count("performEdit"), 3u);
+    // A press that moves no step tells the host nothing.
+    host.calls.clear();
+    press(at(4, 0.7f));
+    release(at(4, 0.7f));
+    EXPECT_TRUE(host.calls.empty()) << host.calls.front();
+
+    // A block editor's meter only shows the running step.
+    AM_ViewControl* block = placeShown("GenericStep", "200 10 170 80");
+    ASSERT_NE(block, nullptr);
+    block->connectParameterPort(AM_View_GenericStep::kStepsPort, descriptor("MMap1", "Stps"));
+    for (int32_t i = 0; face->getParamInfo(i, false); ++i)
+        if (publishedIndex(*face->getParamInfo(i, false)) == published[8])
+            block->connectParameterPort(AM_View_GenericStep::kMeterPort,
+                                        face->getParamInfo(i, false));
+    ASSERT_NE(block->getParamInfo(AM_View_GenericStep::kMeterPort), nullptr);
+    host.calls.clear();
+    press({230, 30});
+    dragTo({260, 60});
+    release({260, 60});
+    EXPECT_TRUE(host.calls.empty()) << host.calls.front();
 }
 
 TEST_F(SweepPads, EveryEntryOfTheStepMenuIsAStepThatUndoTakesBack)
