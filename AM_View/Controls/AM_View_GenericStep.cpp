@@ -102,6 +102,8 @@ bool AM_View_GenericStep::inStepDisplay()
 
 void AM_View_GenericStep::connectParameterPort(int32_t i, ParamInfo* parameter)
 {
+    const auto blockSteps = [](const ParamInfo& block)
+    { return std::clamp(static_cast<int32_t>(block.maxValue) / 4, 1, Row::kMaxSteps); };
     if (parameter && i == kStepsPort)
     {
         const auto bytes = static_cast<int32_t>(parameter->maxValue);
@@ -109,10 +111,19 @@ void AM_View_GenericStep::connectParameterPort(int32_t i, ParamInfo* parameter)
             AM_STD::log("%s: a Steps block of %d bytes; %d to %d bytes are used", getName(), bytes,
                         4, kMaxBlockBytes);
         if (!numStepsUsesTable)
-            row.stepCount = std::clamp(bytes / 4, 1, Row::kMaxSteps);
+            row.stepCount = blockSteps(*parameter);
     }
     if (parameter && i == kNumStepsPort)
         numStepsUsesTable = parameter->maxValue > 16.0f && parameter->maxValue < 32.0f;
+    else if (i == kNumStepsPort && getParamInfo(kNumStepsPort))
+    {
+        // Unbound (in the skin editor, or its binding undone): the block
+        // gives the count again, as the skin read again gives it.
+        numStepsUsesTable = false;
+        if (const ParamInfo* block = getParamInfo(kStepsPort))
+            row.stepCount = blockSteps(*block);
+        invalidate();
+    }
     AM_ViewControl::connectParameterPort(i, parameter);
 }
 

@@ -95,7 +95,8 @@ void AM_View_ParameterSteps::recountSteps()
 void AM_View_ParameterSteps::connectParameterPort(int32_t i, ParamInfo* parameter)
 {
     AM_View_GenericStep::connectParameterPort(i, parameter);
-    if (isStepPort(i))
+    // The steps bound count again also when "NumSteps" goes.
+    if (isStepPort(i) || (i == kNumStepsPort && !parameter))
         recountSteps();
 }
 

@@ -106,6 +106,25 @@ TEST_F(GenericStep, LearnsTheStepCountFromTheBlockOrFromNumSteps)
     }
 }
 
+// "NumSteps" unbound in the skin editor (or its binding undone) leaves the
+// count to the block, as the skin read again gives it, and the table's
+// entries go from the menu.
+TEST_F(GenericStep, UnbindingNumStepsGivesTheStepCountBackToTheBlock)
+{
+    Step& control = editor();
+    set(num, 11);
+    ASSERT_EQ(control.getStepCount(), 16);
+    control.connectParameterPort(Step::kNumStepsPort, nullptr);
+    EXPECT_FALSE(control.usesStepTable());
+    EXPECT_EQ(control.getStepCount(), 128);
+    // A count parameter bound later counts plainly.
+    info(num)->maxValue = 128;
+    connect(control, Step::kNumStepsPort, num);
+    set(num, 24);
+    EXPECT_FALSE(control.usesStepTable());
+    EXPECT_EQ(control.getStepCount(), 24);
+}
+
 TEST_F(GenericStep, RefusesStepCountsOutsideTheTableAndTheArrays)
 {
     qxr_test::LogCapture log;
