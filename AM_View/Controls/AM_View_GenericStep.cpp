@@ -124,6 +124,12 @@ void AM_View_GenericStep::connectParameterPort(int32_t i, ParamInfo* parameter)
             row.stepCount = blockSteps(*block);
         invalidate();
     }
+    // Without a meter no step is the meter step (none lit, none to lock on).
+    if (i == kMeterPort && !parameter && meterStep != -1)
+    {
+        meterStep = -1;
+        invalidate();
+    }
     AM_ViewControl::connectParameterPort(i, parameter);
 }
 

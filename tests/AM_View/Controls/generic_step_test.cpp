@@ -374,6 +374,26 @@ TEST_F(GenericStep, IgnoresAMeterStepOutsideTheShownSteps)
     EXPECT_FLOAT_EQ(block()[14], 0.2f);
 }
 
+// "Meter" unbound in the skin editor (or its binding undone): no step is
+// the meter step any more, so none is lit and a bars press locks onto none.
+TEST_F(GenericStep, UnbindingTheMeterLeavesNoMeterStep)
+{
+    Step& control = editor({0, 0, 74, 50});
+    set(num, 11);
+    setBlock({});
+    connect(control, Step::kMeterPort, run);
+    set(run, 5.0f);
+    control.timer();
+    ASSERT_EQ(control.getMeterStep(), 5);
+    control.connectParameterPort(Step::kMeterPort, nullptr);
+    control.timer();
+    EXPECT_EQ(control.getMeterStep(), -1);
+    // Step width 4: a press two steps from the old meter step edits its own.
+    gesture(control, {at(3, 0.2f, 4.0f)});
+    EXPECT_FLOAT_EQ(block()[3], 0.2f);
+    EXPECT_FLOAT_EQ(block()[5], 0.0f);
+}
+
 TEST_F(GenericStep, AMeterAboveItsMaximumShowsTheMinimumStep)
 {
     Step& control = editor();
