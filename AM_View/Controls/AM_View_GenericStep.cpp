@@ -130,6 +130,12 @@ void AM_View_GenericStep::connectParameterPort(int32_t i, ParamInfo* parameter)
         meterStep = -1;
         invalidate();
     }
+    // Without a step mode the steps are bars, as a skin read again has them.
+    if (i == kStepModePort && !parameter && stepMode != kBarsMode)
+    {
+        stepMode = kBarsMode;
+        invalidate();
+    }
     AM_ViewControl::connectParameterPort(i, parameter);
 }
 

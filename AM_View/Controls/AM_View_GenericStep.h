@@ -21,6 +21,8 @@ public:
     static constexpr int32_t kMaxBlockBytes = kMaxSteps * 4;
     // The plot lies this far inside the bounds on every side.
     static constexpr float kPlotInset = 5.0f;
+    // The step mode without a "StepMode" parameter: bars.
+    static constexpr int32_t kBarsMode = 2;
 
     enum PortIndex : int32_t
     {
@@ -176,7 +178,7 @@ private:
     bool numStepsUsesTable = false;
     float meterValue = 0.0f;
     int32_t meterStep = -1; // none until "Meter" was read
-    int32_t stepMode = 2;
+    int32_t stepMode = kBarsMode;
     int32_t waveMode = 1;
     float lastMeterValue = 0.0f;
     float waveValue = 0.0f;

@@ -394,6 +394,24 @@ TEST_F(GenericStep, UnbindingTheMeterLeavesNoMeterStep)
     EXPECT_FLOAT_EQ(block()[5], 0.0f);
 }
 
+// "StepMode" unbound: the steps show as bars again, as the skin read again
+// shows them, and a press takes its step as bars do.
+TEST_F(GenericStep, UnbindingTheStepModeShowsBarsAgain)
+{
+    Step& control = editor();
+    set(num, 11);
+    setBlock({});
+    connect(control, Step::kStepModePort, stepMode);
+    set(stepMode, 1);
+    ASSERT_EQ(control.getStepMode(), 1);
+    control.connectParameterPort(Step::kStepModePort, nullptr);
+    EXPECT_EQ(control.getStepMode(), 2);
+    // The right half of step 3's cell is step 3, not the next line point.
+    gesture(control, {{5.0f + 3 * 6.0f + 5.0f, 15.0f}});
+    EXPECT_FLOAT_EQ(block()[3], 0.5f);
+    EXPECT_FLOAT_EQ(block()[4], 0.0f);
+}
+
 TEST_F(GenericStep, AMeterAboveItsMaximumShowsTheMinimumStep)
 {
     Step& control = editor();
