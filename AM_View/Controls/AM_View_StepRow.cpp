@@ -145,13 +145,18 @@ void quantise(AM_StepRow& row, int32_t levels)
         v = std::floor((v + 1.0f) * q + 0.5f) / q - 1.0f;
 }
 
-// Brings a value into -1 .. 1 by whole turns of 2.
+// Brings a value into -1 .. 1 by as few whole turns of 2 as it takes: a
+// value above 1 comes down to at most 1, one below -1 up to at least -1
+// (so the top lifted a turn stays at the top).
 float wrapUnit(float v)
 {
     if (!std::isfinite(v))
         return 0.0f;
-    v = std::remainder(v, 2.0f); // now in -1 .. 1
-    return v;
+    if (v > 1.0f)
+        v -= 2.0f * std::ceil((v - 1.0f) / 2.0f);
+    else if (v < -1.0f)
+        v += 2.0f * std::ceil((-1.0f - v) / 2.0f);
+    return std::clamp(v, -1.0f, 1.0f);
 }
 
 void shiftDraw(AM_StepRowOwner& owner, int32_t p, int32_t c, float lift)

@@ -218,6 +218,24 @@ TEST_F(AltDraw, ShiftRotatesByTheHorizontalDistanceAndWraps)
     EXPECT_FLOAT_EQ(owner.row.values[7], -0.8f); // 0.7 + 0.5 wraps by 2
 }
 
+// A Shift alt-drag up or down by whole turns (two value units, the plot's
+// whole height) gives every step back where it stood; a step at the top
+// lifted a turn stays at the top, one at the bottom lowered a turn stays at
+// the bottom.
+TEST_F(AltDraw, ShiftByWholeTurnsGivesTheRowBack)
+{
+    owner.row.values[0] = owner.row.pressCopy[0] = 1.0f;
+    owner.row.values[7] = owner.row.pressCopy[7] = -1.0f;
+    for (const float lift : {2.0f, 4.0f, -2.0f, -6.0f})
+    {
+        SCOPED_TRACE(lift);
+        drag(2, 3, 0.0f, 3, lift);
+        for (int32_t i = 1; i < 7; ++i)
+            EXPECT_NEAR(owner.row.values[i], owner.row.pressCopy[i], 1e-6f) << i;
+        EXPECT_FLOAT_EQ(owner.row.values[lift > 0.0f ? 0 : 7], lift > 0.0f ? 1.0f : -1.0f);
+    }
+}
+
 TEST_F(AltDraw, WarpKeepsTheEndsAndMovesThePressPoint)
 {
     qxr_test::LogCapture log;
