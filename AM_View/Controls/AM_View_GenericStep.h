@@ -160,7 +160,8 @@ private:
     void runCommand(int32_t command);
     void runSelectionCommand(int32_t command);
     void sendStepCount(int32_t index);
-    // Drawing parts.
+    // Drawing parts; the drawing within the clip to the bounds.
+    void drawClipped(AM_Context* context);
     void setStepColour(AM_Context* context, int32_t step, int32_t ownSlot);
     void drawNeedle(AM_Context* context);
     bool lockOntoMeter(int32_t pressStep, float pressValue);

@@ -15,6 +15,17 @@ void AM_View_GenericStep::draw(AM_Context* context)
 {
     if (!context)
         return;
+    // A needle whose meter or height runs past its range, and dots and lines
+    // a skin made large, reach past the bounds; the control's redraw covers
+    // only its bounds, so nothing is drawn outside them.
+    context->pushClip();
+    context->intersectClipRect(bounds);
+    drawClipped(context);
+    context->popClip();
+}
+
+void AM_View_GenericStep::drawClipped(AM_Context* context)
+{
     refreshGeometry();
     if (AM_Colour* background = getColour(kBackground))
     {

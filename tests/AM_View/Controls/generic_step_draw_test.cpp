@@ -260,6 +260,53 @@ TEST_F(StepDrawing, TheNeedleFadesItsTrailOfEight)
     picture(control, "generic_step_needle.png");
 }
 
+// What the editor draws stays inside its bounds, where its redraw covers
+// it, at every editor scale: a needle whose meter or height runs past its
+// range, and dots and lines a hand-written skin made larger than the
+// inspector offers.
+TEST_F(StepDrawing, NothingIsDrawnOutsideTheBounds)
+{
+    const AM_Rect at{20, 16, 128, 40};
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+        for (const bool needle : {true, false})
+        {
+            SCOPED_TRACE(std::string(needle ? "needle" : "steps") + " at " + std::to_string(scale));
+            Step& control = painted(at);
+            control.setColour(nullptr, Step::kBackground);
+            control.setColour(nullptr, Step::kBorder);
+            set(num, 11);
+            setBlock({1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                      0.0f, 0.0f, 0.0f, -1.0f});
+            if (needle)
+            {
+                connect(control, Step::kWaveModePort, waveMode);
+                connect(control, Step::kMeterPort, run);
+                connect(control, Step::kWaveValPort, waveVal);
+                set(waveMode, 0);
+                set(run, 1.5f); // half a width past the right edge
+                set(waveVal, 4.0f);
+                control.timer();
+            }
+            else
+            {
+                set(stepMode, 0);
+                control.setProperty("dot size", 0, "40");
+                control.setProperty("line width", 0, "30");
+            }
+            const auto device = [scale](float v) { return static_cast<int>(v * scale); };
+            qxr_test::TestContext context(device(240), device(72));
+            context.setScale(scale);
+            for (int k = 0; k < 2; ++k) // the needle's trail
+                control.draw(&context);
+            EXPECT_TRUE(context.zeroOutside(
+                [&](int x, int y)
+                {
+                    return x >= device(at.x) && x < device(at.x + at.w) && y >= device(at.y) &&
+                           y < device(at.y + at.h);
+                }));
+        }
+}
+
 // Each mode at twice the default size over a sine with a selection and a
 // meter step, for the eye.
 TEST_F(StepDrawing, RendersEveryModeForTheEye)
