@@ -124,10 +124,18 @@ void AM_View_GenericStep::connectParameterPort(int32_t i, ParamInfo* parameter)
             row.stepCount = blockSteps(*block);
         invalidate();
     }
-    // Without a meter no step is the meter step (none lit, none to lock on).
-    if (i == kMeterPort && !parameter && meterStep != -1)
+    // Without a meter no step is the meter step (none lit, none to lock on)
+    // and the needle stands at the left; without a wave value it lies at
+    // the zero level.
+    if (i == kMeterPort && !parameter)
     {
         meterStep = -1;
+        lastMeterValue = 0.0f;
+        invalidate();
+    }
+    if (i == kWaveValPort && !parameter)
+    {
+        waveValue = 0.0f;
         invalidate();
     }
     // Without a step mode the steps are bars, as a skin read again has them.

@@ -260,6 +260,30 @@ TEST_F(StepDrawing, TheNeedleFadesItsTrailOfEight)
     picture(control, "generic_step_needle.png");
 }
 
+// "Meter" and "WaveVal" unbound in the skin editor (or their bindings
+// undone): the needle stands at the left at the zero level, as the skin
+// read again shows it, not where the last values put it.
+TEST_F(StepDrawing, UnbindingTheNeedlesValuesPutsItBackAtTheStart)
+{
+    Step& control = painted({0, 0, 110, 50});
+    connect(control, Step::kWaveModePort, waveMode);
+    connect(control, Step::kMeterPort, run);
+    connect(control, Step::kWaveValPort, waveVal);
+    info(run)->maxValue = 1.0f;
+    set(waveMode, 0);
+    set(waveVal, 0.5f);
+    set(run, 0.6f);
+    control.timer();
+    control.connectParameterPort(Step::kMeterPort, nullptr);
+    control.connectParameterPort(Step::kWaveValPort, nullptr);
+    control.timer();
+    StepContext context(120, 60);
+    control.draw(&context);
+    const auto& current = context.lines.back();
+    EXPECT_FLOAT_EQ(current.a.x, 2.5f);
+    EXPECT_FLOAT_EQ(current.b.y, current.a.y);
+}
+
 // What the editor draws stays inside its bounds, where its redraw covers
 // it, at every editor scale: a needle whose meter or height runs past its
 // range, and dots and lines a hand-written skin made larger than the
