@@ -178,7 +178,7 @@ const ParamInfo* AM_View_ParameterSteps::stepsParameter()
 void AM_View_ParameterSteps::sendSteps()
 {
     // Only the steps that moved: a drag over one step sends one value.
-    const AM_StepRow& row = stepRow();
+    AM_StepRow& row = stepRow();
     sendingSteps = true;
     for (int32_t k = 0; k < row.stepCount && k < kStepPortCount; ++k)
     {
@@ -194,6 +194,9 @@ void AM_View_ParameterSteps::sendSteps()
             holdGesture(port);
             changeParameterValue(port, &value);
         }
+        // The step stands at the value the parameter holds (a whole number,
+        // hundredths), not at the pointer's height between two of them.
+        row.values[k] = toStep(*info, bound->value);
     }
     sendingSteps = false;
     showEditedStepReadout();

@@ -1,6 +1,7 @@
 // The step editor's ports and bad values, its geometry, presses and drags
 // (draw, line, select, the bars-mode lock), the hover readout and the
 // timer; and one editor on the product's sequencer module.
+#include "AM_View/Controls/AM_View_ParameterSteps.h"
 #include "AM_View/Controls/StepRig.h"
 #include "support/LogCapture.h"
 
@@ -473,6 +474,25 @@ TEST_F(GenericStep, APressMakesOneUndoRecordThatUndoes)
     EXPECT_EQ(undoCount(), 1);
     viewMan->undo();
     EXPECT_EQ(block(), std::vector<float>(128, 0.0f));
+}
+
+// A step bound to a whole-number parameter stands where the parameter's
+// value puts it after a drawing, not at the pointer's height between two
+// numbers, as the engine holds it and the editor opened again shows it.
+TEST_F(GenericStep, AStepOfAWholeNumberParameterShowsTheNumberItTook)
+{
+    auto& control = add<AM_View_ParameterSteps>({0, 0, 110, 50});
+    control.setEditMode(false);
+    connect(control, AM_View_ParameterSteps::kFirstStepPort, num);          // 0 .. 17
+    connect(control, AM_View_ParameterSteps::kFirstStepPort + 1, stepMode); // 0 .. 2
+    ASSERT_EQ(control.getStepCount(), 2);
+    // Steps 50 pixels wide; 0.3 is 11.05 of 0 .. 17 and 1.3 of 0 .. 2.
+    gesture(control, {{15.0f, 19.0f}});
+    gesture(control, {{65.0f, 19.0f}});
+    EXPECT_EQ(provider.value(num), 11.0f);
+    EXPECT_EQ(provider.value(stepMode), 1.0f);
+    EXPECT_FLOAT_EQ(control.getRow().values[0], 2.0f * 11.0f / 17.0f - 1.0f);
+    EXPECT_FLOAT_EQ(control.getRow().values[1], 0.0f);
 }
 
 // The editor on the product's sequencer module, through the product's
