@@ -357,6 +357,8 @@ int32_t AM_View_MidiAssignMenu::getRowCount()
 
 MidiAssign* AM_View_MidiAssignMenu::record(int32_t dataRow)
 {
+    if (dragTarget && dataRow == dragRow)
+        return dragTarget;
     const int32_t count = getRowCount();
     if (dataRow == count)
         return &newAssign;

@@ -60,6 +60,8 @@ public:
     bool mouseDown(const AM_Point& point, uint32_t modifiers) override;
     void mouseDrag(const AM_Point& point, uint32_t modifiers) override;
     void mouseUp(const AM_Point& point, uint32_t modifiers) override;
+    // A double click runs a press that no release follows: it holds no drag.
+    void mouseDoubleClick(const AM_Point& point, uint32_t modifiers) override;
     void timer() override;
     void receiveCom(const char* subject, const char* body) override;
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
@@ -70,7 +72,8 @@ public:
     void cloned(AM_ViewControl* copy) override { copyLinksTo(copy); }
 
     // The record of a data row: the working copy's, or newAssign for the
-    // row after the last; null for any other row.
+    // row after the last; null for any other row. The row a held drag was
+    // pressed on gives the record the drag edits.
     MidiAssign* record(int32_t dataRow);
     bool isNewRow(int32_t dataRow) { return dataRow == getRowCount(); }
     // The modes the Mode menu offers: 1 to 5 for an instrument, else 1 to 3.
@@ -125,8 +128,13 @@ private:
     void applyParameter(const AM_MenuEntry& entry);
     // The number the audio side's map gives the assignment that a data row
     // held at the press: the row itself while the map is unchanged since,
-    // else its place in the reloaded working copy, or -1 when gone.
+    // else its place in the reloaded working copy, or -1 when gone. After a
+    // reload the reloaded rows stand for the press.
     int32_t indexAtAudioSide(int32_t dataRow);
+    // The record the open menu's choice goes to: newAssign when the menu
+    // was opened on the new row, else the assignment whose cell opened it,
+    // found again when the map changed since (null when it is gone).
+    MidiAssign* menuRecord();
 
     MidiAssign newAssign = {};
     std::vector<ParamInfo*> learnableParams;
@@ -135,8 +143,16 @@ private:
     int32_t mapVersionSeen = -1;
     uint32_t pollCounter = 0;
     bool dragChanged = false;
-    // The data row whose cell opened the menu that is open.
+    // While a drag on a row's cell is held, the record it edits: a copy of
+    // the pressed assignment, or newAssign for the new row. A reload of the
+    // working copy under the drag (a learn, another editor) leaves it.
+    int32_t dragRow = -1;
+    MidiAssign* dragTarget = nullptr;
+    MidiAssign dragRecord = {};
+    // The data row whose cell opened the menu that is open, and whether it
+    // was the new row.
     int32_t menuRow = -1;
+    bool menuOnNewRow = false;
     // The working copy's rows and version as the last press found them.
     std::vector<MidiAssign> rowsAtPress;
     int32_t versionAtPress = -1;

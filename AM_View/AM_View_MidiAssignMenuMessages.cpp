@@ -67,6 +67,7 @@ void AM_View_MidiAssignMenu::openParameterMenu(const AM_Point& point, int32_t da
     if (!viewMan || !assign)
         return;
     menuRow = dataRow;
+    menuOnNewRow = isNewRow(dataRow);
     const bool existing = !isNewRow(dataRow);
     const bool picksControl =
         assign->mode == MidiAssignMode::kSelected || assign->mode == MidiAssignMode::kFineSelected;
@@ -104,6 +105,7 @@ void AM_View_MidiAssignMenu::openModeMenu(const AM_Point& point, int32_t dataRow
     if (!viewMan || !assign)
         return;
     menuRow = dataRow;
+    menuOnNewRow = isNewRow(dataRow);
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     const AM_String32* modes = MidiAssignModeNames().data();
     if (assign->mode == MidiAssignMode::kSelected || assign->mode == MidiAssignMode::kFineSelected)
@@ -122,6 +124,7 @@ void AM_View_MidiAssignMenu::openTypeMenu(const AM_Point& point, int32_t dataRow
     if (!viewMan || !assign)
         return;
     menuRow = dataRow;
+    menuOnNewRow = isNewRow(dataRow);
     viewMan->beginMenu(this, point, AM_MenuType_ControlMenu);
     appendValueMenuItems(kTypeMenu, 0, 3, assign->controllerType, MidiControllerTypeNames().data());
     viewMan->showMenu(this, AM_MenuType_ControlMenu);
@@ -147,12 +150,22 @@ bool AM_View_MidiAssignMenu::handleMenuCommand(const AM_Point& point, int32_t me
     return true;
 }
 
+MidiAssign* AM_View_MidiAssignMenu::menuRecord()
+{
+    if (menuOnNewRow)
+        return &newAssign;
+    if (menuRow < 0)
+        return nullptr;
+    menuRow = indexAtAudioSide(menuRow);
+    return menuRow >= 0 && menuRow < getRowCount() ? map()->getAssigns() + menuRow : nullptr;
+}
+
 void AM_View_MidiAssignMenu::applyChoice(int32_t code, const AM_MenuEntry& entry)
 {
-    MidiAssign* assign = record(menuRow);
+    MidiAssign* assign = menuRecord();
     if (!assign)
         return;
-    const bool existing = !isNewRow(menuRow);
+    const bool existing = !menuOnNewRow;
     const AM_String32* modes = MidiAssignModeNames().data();
     if (code == kModeMenu || code == kTypeMenu)
     {
@@ -194,10 +207,10 @@ void AM_View_MidiAssignMenu::applyParameter(const AM_MenuEntry& entry)
     const auto chosen = std::find_if(learnableParams.begin(), learnableParams.end(),
                                      [&](const ParamInfo* p)
                                      { return reinterpret_cast<uintptr_t>(p) == entry.data; });
-    MidiAssign* assign = record(menuRow);
-    if (chosen == learnableParams.end() || !assign)
+    MidiAssign* assign = chosen == learnableParams.end() ? nullptr : menuRecord();
+    if (!assign)
         return;
-    if (isNewRow(menuRow))
+    if (menuOnNewRow)
     {
         newAssign.paramID = static_cast<int32_t>((*chosen)->ParamID);
         sendAddAssign();
@@ -309,6 +322,11 @@ int32_t AM_View_MidiAssignMenu::indexAtAudioSide(int32_t dataRow)
     reloadMap();
     mapVersionSeen = version;
     const MidiAssignMap* working = map();
+    rowsAtPress.clear();
+    if (working)
+        rowsAtPress.assign(working->getAssigns(),
+                           working->getAssigns() + working->getNumberOfMIDIassigns());
+    versionAtPress = version;
     for (uint32_t i = 0; working && i < working->getNumberOfMIDIassigns(); ++i)
         if (lineOf(working->getAssigns()[i]) == pressed)
             return static_cast<int32_t>(i);
@@ -416,21 +434,56 @@ bool AM_View_MidiAssignMenu::mouseDown(const AM_Point& point, uint32_t modifiers
         rowsAtPress.assign(working->getAssigns(),
                            working->getAssigns() + working->getNumberOfMIDIassigns());
     versionAtPress = mapVersionSeen;
-    return AM_View_AbstractTableControl::mouseDown(point, modifiers);
+    dragTarget = nullptr;
+    dragRow = -1;
+    dragChanged = false;
+    const bool keepsDrag = AM_View_AbstractTableControl::mouseDown(point, modifiers);
+    if (keepsDrag && !handleDragging && currentAbsoluteRow >= 0)
+    {
+        dragRow = currentAbsoluteRow;
+        if (isNewRow(dragRow))
+            dragTarget = &newAssign;
+        else if (static_cast<size_t>(dragRow) < rowsAtPress.size())
+        {
+            dragRecord = rowsAtPress[static_cast<size_t>(dragRow)];
+            dragTarget = &dragRecord;
+        }
+    }
+    return keepsDrag;
 }
 
 void AM_View_MidiAssignMenu::mouseDrag(const AM_Point& point, uint32_t modifiers)
 {
     (void)modifiers;
-    if (handleDrag(&point) && currentAbsoluteRow != getRowCount())
+    if (handleDrag(&point) && dragTarget == &dragRecord)
         dragChanged = true;
 }
 
 void AM_View_MidiAssignMenu::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     AM_View_AbstractTableControl::mouseUp(point, modifiers);
-    if (dragChanged && currentRow != -1)
-        sendAssignChanged(currentAbsoluteRow);
+    const MidiAssign dragged = dragRecord;
+    const int32_t row = dragRow;
+    const bool changed = dragChanged && dragTarget == &dragRecord;
+    dragTarget = nullptr;
+    dragRow = -1;
+    dragChanged = false;
+    if (!changed)
+        return;
+    // The assignment pressed, found again when the map changed under the
+    // drag, takes the dragged record.
+    const int32_t number = indexAtAudioSide(row);
+    if (number < 0 || number >= getRowCount())
+        return;
+    map()->getAssigns()[number] = dragged;
+    sendAssignChanged(number);
+}
+
+void AM_View_MidiAssignMenu::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
+{
+    AM_View_AbstractTableControl::mouseDoubleClick(point, modifiers);
+    dragTarget = nullptr;
+    dragRow = -1;
     dragChanged = false;
 }
 

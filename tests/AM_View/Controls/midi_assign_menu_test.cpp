@@ -295,7 +295,11 @@ TEST_P(MidiTableModes, ModeMenusOfferThreeModesOrFiveForAnInstrument)
     const bool instrument = GetParam();
     build();
     open(instrument);
-    setRows({assign(1, 7, cutoff, 2, 2), assign(1, 8, cutoff, 6, 2)});
+    for (const char* line : {"1:7=Osc10:Cutoff, integer, 0, Continuous7bit, No",
+                             "1:8=Osc10:Cutoff, selected, 0, Continuous7bit, No"})
+        receiver->receiveCom("ADD_MIDI_ASSIGN", line, nullptr, &provider);
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 2);
     table->mouseDown(cell(3, 0), 0);
     std::vector<std::string> offered;
     for (const AM_MenuEntry* e : menus().entries())
@@ -419,6 +423,68 @@ TEST_F(MidiTables, EditsAfterTheMapChangedElsewhereTakeTheAssignmentPressed)
     table->mouseDown(cell(5, 0), 0);
     EXPECT_TRUE(provider.sent.empty()) << "a row already gone sends nothing";
     EXPECT_EQ(table->getRowCount(), 0);
+}
+
+// A learn, an unlearn or another editor may change the map while a row's
+// menu is open, and the table reloads it then: the choice still goes to
+// the assignment whose cell opened the menu, and the new row's menu still
+// adds a row.
+TEST_F(MidiTables, AChoiceAfterTheMapReloadedUnderTheMenuTakesTheAssignmentPressed)
+{
+    build();
+    open();
+    addThroughTable({cutoff, level, gain});
+    ASSERT_EQ(table->getRowCount(), 3);
+
+    table->mouseDown(cell(4, 1), 0);
+    table->mouseUp(cell(4, 1), 0);
+    receiver->receiveCom("SINGLE_MIDI_ASSIGN_DELETED", "0", nullptr, &provider);
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 2);
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Encoder64"));
+    EXPECT_NE(assignFile().find("Osc9:Level, normal, 0, Encoder64"), std::string::npos)
+        << assignFile();
+    EXPECT_NE(assignFile().find("Amp:Gain, normal, 0, Continuous7bit"), std::string::npos)
+        << assignFile();
+
+    table->setNewRowVisible(true);
+    table->mouseDown(cell(0, 2), 0);
+    table->mouseUp(cell(0, 2), 0);
+    receiver->receiveCom("ADD_MIDI_ASSIGN", "5:20=Osc10:Cutoff, normal, 0, Continuous7bit, No",
+                         nullptr, &provider);
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 3);
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Drive"));
+    EXPECT_NE(assignFile().find("5:20=Osc10:Cutoff"), std::string::npos) << assignFile();
+    EXPECT_NE(assignFile().find("1:1=Osc10:Drive"), std::string::npos) << assignFile();
+    EXPECT_FALSE(table->isNewRowVisible());
+    reloadFromEngine();
+    EXPECT_EQ(table->getRowCount(), 4);
+}
+
+// A drag holds the row it was pressed on: a new map version that arrives
+// while the mouse is held is read after the release.
+TEST_F(MidiTables, ADragKeepsItsRowWhenTheMapChangesWhileTheMouseIsHeld)
+{
+    build();
+    open();
+    addThroughTable({cutoff, level, gain});
+    const AM_Point channel = cell(1, 1);
+    table->mouseDown(channel, 0);
+    table->mouseDrag({channel.x, channel.y - 9}, 0);
+    receiver->receiveCom("SINGLE_MIDI_ASSIGN_DELETED", "0", nullptr, &provider);
+    reloadFromEngine();
+    for (int i = 0; i < 25; ++i)
+        table->timer();
+    table->mouseDrag({channel.x, channel.y - 18}, 0);
+    table->mouseUp({channel.x, channel.y - 18}, 0);
+    EXPECT_NE(assignFile().find("\n3:1=Osc9:Level"), std::string::npos) << assignFile();
+    EXPECT_NE(assignFile().find("\n1:1=Amp:Gain"), std::string::npos) << assignFile();
+    for (int i = 0; i < 25; ++i)
+        table->timer();
+    ASSERT_EQ(table->getRowCount(), 2);
+    EXPECT_EQ(cellText(1, 0), "3");
+    EXPECT_EQ(cellText(1, 1), "1");
 }
 
 // The audio side saves every edit; an edit it could not save (here its
