@@ -164,7 +164,12 @@ bool AM_View_MidiLearnPane::mouseDown(const AM_Point& point, uint32_t modifiers)
     AM_ViewControl* control = controlUnder(point);
     if (control && !isLearnable(control) && passesClicksThrough(control))
     {
-        const bool accepted = control->mouseDown(point, modifiers);
+        // Taken as a press of the control's own, so that the layer it
+        // switches to is a step of the history and its host's gestures
+        // open, as without the overlay.
+        const bool editing = (control->getStateFlags() & AM_ControlState::kEditMode) != 0;
+        const bool accepted =
+            editing ? control->mouseDown(point, modifiers) : control->beginDrag(point, modifiers);
         refreshTicks = kRefreshAfterInput;
         if (accepted)
             clickThroughTarget = control;
@@ -206,7 +211,7 @@ void AM_View_MidiLearnPane::mouseDrag(const AM_Point& point, uint32_t modifiers)
 {
     if (!clickThroughTarget)
         return;
-    clickThroughTarget->mouseDrag(point, modifiers);
+    clickThroughTarget->dragTo(point, modifiers);
     invalidate();
     refreshTicks = kRefreshAfterInput;
 }
@@ -215,6 +220,9 @@ void AM_View_MidiLearnPane::mouseUp(const AM_Point& point, uint32_t modifiers)
 {
     (void)point;
     (void)modifiers;
+    // The target gets no release; the host's gestures its press opened end.
+    if (clickThroughTarget)
+        clickThroughTarget->endDragGesture();
     clickThroughTarget = nullptr;
 }
 

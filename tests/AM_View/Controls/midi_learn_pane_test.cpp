@@ -12,6 +12,7 @@
 #include "AM_View/Controls/AM_View_MidiLearnPane.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
+#include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 
@@ -257,6 +258,30 @@ TEST_F(MidiLearnPanes, PressesPassToRacksAndToLayerSelectorsThatAllowIt)
     EXPECT_EQ(rack.presses, 1);
     EXPECT_EQ(rack.drags, 1);
     EXPECT_EQ(o.getClickThroughTarget(), nullptr);
+}
+
+// A layer chosen on a selector through the overlay is one step of the
+// history inside the host's gesture, as it is without the overlay: undo
+// gives back the layer before.
+TEST_F(MidiLearnPanes, ALayerChosenThroughTheOverlayIsUndone)
+{
+    auto& selector = control<AM_View_LayerSelector>({10, 10, 160, 20});
+    ParamInfo* info = provider.getParamInfo(layer, false);
+    info->flags |= AM_ParamFlag::kPublished;
+    selector.connectParameterPort(0, info);
+    selector.setProperty("throughMidiLearn", 0, "yes");
+    AM_View_MidiLearnPane& o = overlay();
+    AM_Point at{165, 20};
+    viewMan->handleMouseDown(at, 0);
+    viewMan->handleMouseUp(at);
+    ASSERT_EQ(provider.value(layer), 3.0f);
+    EXPECT_EQ(provider.gestures, (std::vector<std::string>{"begin " + std::to_string(layer),
+                                                           "end " + std::to_string(layer)}));
+    EXPECT_EQ(o.getClickThroughTarget(), nullptr);
+    viewMan->undo();
+    EXPECT_EQ(provider.value(layer), 0.0f);
+    viewMan->redo();
+    EXPECT_EQ(provider.value(layer), 3.0f);
 }
 
 TEST_F(MidiLearnPanes, TheWheelScrollsTheRackUnderTheOverlaysCentre)
