@@ -209,6 +209,15 @@ public:
     virtual void unlearnMidiController(int32_t parameter);
     virtual void stopMidiLearn();
     virtual void clearAllMidiAssigns();
+    // Runs forget, an edit by which the audio side removes MIDI assignments
+    // and saves their file, and, when the file lost lines by it, makes it a
+    // step of the history named stepName: undo gives the audio side the lost
+    // lines back, redo runs forgetAgain (forget itself when none is given).
+    void recordMidiAssignsForgotten(const char* stepName, const std::function<void()>& forget,
+                                    std::function<void()> forgetAgain = {});
+    // Has the audio side delete the first assignment of the assignment file
+    // whose line is line; false when the file holds none.
+    bool deleteMidiAssignLine(const std::string& line);
     virtual void clearMidiLearnSelection();
     virtual void setMidiLearnSelection(int32_t parameter);
     virtual bool isInMidiLearnSelection(int32_t parameter) const;

@@ -538,29 +538,53 @@ private:
     std::function<void()> forget;
 };
 
-// Runs forget (an unlearn or a clearing of all assignments, which the audio
-// side makes and saves) and, when the assignment file lost lines by it,
-// makes it a step of the history named stepName whose undo gives the audio
-// side those lines back.
+std::optional<boost::filesystem::path> assignFilePath(const AM_ViewMan& viewMan)
+{
+    const ProcessDescription& product = viewMan.getProductDescriptor();
+    return MidiAssignMap::getMidiAssignFilePath(product.makerName, product.productName,
+                                                product.name);
+}
+
+// An unlearn or a clearing of all assignments, which the audio side makes
+// and saves.
 void forgetMidiAssigns(AM_ViewMan& viewMan, const char* stepName,
                        const std::function<void()>& forget)
 {
-    const ProcessDescription& product = viewMan.getProductDescriptor();
-    AM_View_Interface* provider = viewMan.getViewInterface();
-    const auto path =
-        MidiAssignMap::getMidiAssignFilePath(product.makerName, product.productName, product.name);
+    viewMan.recordMidiAssignsForgotten(stepName, forget);
+}
+
+} // namespace
+
+void AM_ViewMan::recordMidiAssignsForgotten(const char* stepName,
+                                            const std::function<void()>& forget,
+                                            std::function<void()> forgetAgain)
+{
+    AM_View_Interface* provider = getViewInterface();
+    const auto path = assignFilePath(*this);
     const std::vector<std::string> before = assignLines(path, provider);
     forget();
     std::vector<std::string> lost = lostLines(before, assignLines(path, provider));
     if (lost.empty())
         return;
-    const bool ownStep = viewMan.getPendingUndo() == nullptr;
-    viewMan.beginUndo(new MidiForgetUndo(stepName, &viewMan, std::move(lost), forget));
+    const bool ownStep = getPendingUndo() == nullptr;
+    beginUndo(new MidiForgetUndo(stepName, this, std::move(lost),
+                                 forgetAgain ? std::move(forgetAgain) : forget));
     if (ownStep)
-        viewMan.endUndo();
+        endUndo();
 }
 
-} // namespace
+bool AM_ViewMan::deleteMidiAssignLine(const std::string& line)
+{
+    AM_View_Interface* provider = getViewInterface();
+    const std::vector<std::string> lines = assignLines(assignFilePath(*this), provider);
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    if (!provider || at == lines.end())
+        return false;
+    const std::string number = std::to_string(at - lines.begin());
+    provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                  AM_InterComSubject::kMidiAssignDeleted, number.c_str());
+    return true;
+}
 
 void AM_ViewMan::unlearnMidiController(int32_t parameter)
 {

@@ -293,7 +293,16 @@ void AM_View_MidiAssignMenu::deleteRow(int32_t dataRow)
         char body[16];
         AM_STD::sprintv(body, "%d", number);
         const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
-        send(AM_InterComSubject::kMidiAssignDeleted, body);
+        const auto deleteNow = [&] { send(AM_InterComSubject::kMidiAssignDeleted, body); };
+        // A step of the history, as an unlearn is: undo gives the assignment
+        // back, redo deletes it again wherever it then stands.
+        if (AM_ViewMan* viewMan = getViewMan())
+            viewMan->recordMidiAssignsForgotten(
+                "Delete MIDI Assign", deleteNow,
+                [viewMan, line = lineOf(map()->getAssigns()[number])]
+                { viewMan->deleteMidiAssignLine(line); });
+        else
+            deleteNow();
         if (MidiAssignMap::getChangeCounter() == versionBefore)
         {
             AM_STD::log("AM_View_MidiAssignMenu: the deletion of MIDI assign %d was not taken",

@@ -387,6 +387,32 @@ TEST_F(MidiTables, ChangesAndDeletesReachTheFileAndTheRowsFollowAtOnce)
     EXPECT_EQ(working().getAssigns()[0].paramID, drive);
 }
 
+// A row deleted with its Delete cell is a step of the history, as an
+// unlearn is: undo gives the assignment back (after the others, as the audio
+// side adds), redo deletes it again wherever it then stands.
+TEST_F(MidiTables, ADeletedRowComesBackByUndoAndGoesAgainByRedo)
+{
+    build();
+    open();
+    addThroughTable({cutoff, level, gain});
+    ASSERT_FALSE(viewMan->canUndo());
+    table->mouseDown(cell(5, 1), 0);
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 2);
+    ASSERT_TRUE(viewMan->canUndo());
+    viewMan->undo();
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 3);
+    EXPECT_EQ(cellText(0, 2), "Osc9:Level");
+    EXPECT_NE(assignFile().find("Osc9:Level"), std::string::npos) << assignFile();
+    viewMan->redo();
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 2);
+    EXPECT_EQ(cellText(0, 0), "Osc10:Cutoff");
+    EXPECT_EQ(cellText(0, 1), "Amp:Gain");
+    EXPECT_EQ(assignFile().find("Osc9:Level"), std::string::npos) << assignFile();
+}
+
 // Rows that another editor, a learn or an unlearn moved after the table
 // last read the map: a press still acts on the assignment the user saw.
 TEST_F(MidiTables, EditsAfterTheMapChangedElsewhereTakeTheAssignmentPressed)
@@ -511,6 +537,7 @@ TEST_F(MidiTables, AnEditTheAudioSideDidNotTakeIsNotShown)
 
     table->mouseDown(cell(5, 0), 0);
     EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (3)"));
+    EXPECT_FALSE(viewMan->canUndo()) << "nothing deleted, no step";
     ASSERT_EQ(table->getRowCount(), 2) << "the row the audio side kept stays";
     EXPECT_EQ(cellText(0, 0), "Osc10:Cutoff");
     EXPECT_EQ(cellText(0, 1), "Osc9:Level");
