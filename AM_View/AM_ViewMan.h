@@ -215,6 +215,9 @@ public:
     // lines back, redo runs forgetAgain (forget itself when none is given).
     void recordMidiAssignsForgotten(const char* stepName, const std::function<void()>& forget,
                                     std::function<void()> forgetAgain = {});
+    // The number of the first assignment of the assignment file whose line
+    // (MidiAssignMap::formatAssignLine) is line, or -1.
+    int32_t findMidiAssignLine(const std::string& line);
     // Has the audio side delete the first assignment of the assignment file
     // whose line is line; false when the file holds none.
     bool deleteMidiAssignLine(const std::string& line);

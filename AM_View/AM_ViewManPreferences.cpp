@@ -573,14 +573,20 @@ void AM_ViewMan::recordMidiAssignsForgotten(const char* stepName,
         endUndo();
 }
 
+int32_t AM_ViewMan::findMidiAssignLine(const std::string& line)
+{
+    const std::vector<std::string> lines = assignLines(assignFilePath(*this), getViewInterface());
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? -1 : static_cast<int32_t>(at - lines.begin());
+}
+
 bool AM_ViewMan::deleteMidiAssignLine(const std::string& line)
 {
     AM_View_Interface* provider = getViewInterface();
-    const std::vector<std::string> lines = assignLines(assignFilePath(*this), provider);
-    const auto at = std::find(lines.begin(), lines.end(), line);
-    if (!provider || at == lines.end())
+    const int32_t at = findMidiAssignLine(line);
+    if (!provider || at < 0)
         return false;
-    const std::string number = std::to_string(at - lines.begin());
+    const std::string number = std::to_string(at);
     provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
                                   AM_InterComSubject::kMidiAssignDeleted, number.c_str());
     return true;

@@ -126,6 +126,9 @@ private:
     std::string lineOf(const MidiAssign& assign);
     void applyChoice(int32_t code, const AM_MenuEntry& entry);
     void applyParameter(const AM_MenuEntry& entry);
+    // A step of the history for an addition (before empty) or a change the
+    // audio side took, given as the assignment lines before and after.
+    void recordEdit(const char* stepName, const std::string& before, const std::string& after);
     // The number the audio side's map gives the assignment that a data row
     // held at the press: the row itself while the map is unchanged since,
     // else its place in the reloaded working copy, or -1 when gone. After a

@@ -2,6 +2,7 @@
 // audio preferences, the reload of the working copy and the timer.
 #include "AM_View/AM_View_MidiAssignMenu.h"
 
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
@@ -47,6 +48,75 @@ bool readVersion(const char* text, int32_t& version)
     const auto [stop, error] = std::from_chars(text, end, version);
     return error == std::errc() && stop != text;
 }
+
+// An assignment the table added or changed, for the history: undo has the
+// audio side delete the added one or change the changed one back, redo add
+// it again or change it again, each found by its line in the assignment
+// file wherever it then stands. Nothing of the table is kept: the step
+// outlives it.
+class MidiAssignEditUndo : public AM_UndoObject
+{
+public:
+    // An empty before is an addition.
+    MidiAssignEditUndo(const char* name, AM_ViewMan* viewMan, std::string lineBefore,
+                       std::string lineAfter)
+        : AM_UndoObject(name, viewMan), before(std::move(lineBefore)), after(std::move(lineAfter))
+    {
+    }
+    bool end() override { return true; }
+    // The assignments are the product's: a sound from outside keeps the
+    // step.
+    bool outlivesSound() const override { return true; }
+    void undo() override
+    {
+        if (before.empty())
+        {
+            if (AM_ViewMan* viewMan = getOwnerViewMan())
+                viewMan->deleteMidiAssignLine(after);
+            return;
+        }
+        change(after, before);
+    }
+    void redo() override
+    {
+        if (!before.empty())
+        {
+            change(before, after);
+            return;
+        }
+        AM_ViewMan* viewMan = getOwnerViewMan();
+        AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+        if (!provider)
+            return;
+        const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
+        provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                      AM_InterComSubject::kMidiAssignAdded, after.c_str());
+        // As when it was first added: a full map or a file not writable
+        // takes nothing, and a message box says so.
+        if (MidiAssignMap::getChangeCounter() != versionBefore)
+            return;
+        AM_STD::log("AM_View_MidiAssignMenu: the MIDI assign given again was not taken");
+        viewMan->queueModalBox(
+            new AM_View_SimpleMessageBox(viewMan, AM_View_MidiAssignMenu::kNotAddedHeadline,
+                                         AM_View_MidiAssignMenu::kNotAddedMessage));
+    }
+
+private:
+    void change(const std::string& from, const std::string& to)
+    {
+        AM_ViewMan* viewMan = getOwnerViewMan();
+        AM_View_Interface* provider = viewMan ? viewMan->getViewInterface() : nullptr;
+        const int32_t at = viewMan ? viewMan->findMidiAssignLine(from) : -1;
+        if (!provider || at < 0)
+            return;
+        const std::string body = std::to_string(at) + "->" + to;
+        provider->sendInterComMessage(AM_InterComAddressee::kPreferences,
+                                      AM_InterComSubject::kMidiAssignChanged, body.c_str());
+    }
+
+    std::string before;
+    std::string after;
+};
 
 } // namespace
 
@@ -257,7 +327,12 @@ void AM_View_MidiAssignMenu::sendAssignChanged(int32_t dataRow)
     // The audio side rewrites the file, which moves the version, only when
     // it took the change.
     if (MidiAssignMap::getChangeCounter() != versionBefore)
+    {
+        if (static_cast<size_t>(dataRow) < rowsAtPress.size())
+            recordEdit("Change MIDI Assign", lineOf(rowsAtPress[static_cast<size_t>(dataRow)]),
+                       lineOf(row));
         return;
+    }
     AM_STD::log("AM_View_MidiAssignMenu: the change of MIDI assign %d was not taken", number);
     if (static_cast<size_t>(dataRow) < rowsAtPress.size())
         row = rowsAtPress[static_cast<size_t>(dataRow)];
@@ -267,16 +342,32 @@ void AM_View_MidiAssignMenu::sendAssignChanged(int32_t dataRow)
 void AM_View_MidiAssignMenu::sendAddAssign()
 {
     const uint32_t versionBefore = MidiAssignMap::getChangeCounter();
-    send(AM_InterComSubject::kMidiAssignAdded, lineOf(newAssign).c_str());
+    const std::string line = lineOf(newAssign);
+    send(AM_InterComSubject::kMidiAssignAdded, line.c_str());
     // The audio side rewrites the file, which moves the version, only when
     // it took the assignment: its map may be full with assignments this
     // copy has not read yet, or the file not writable.
     if (MidiAssignMap::getChangeCounter() != versionBefore)
+    {
+        recordEdit("Add MIDI Assign", "", line);
         return;
+    }
     AM_STD::log("AM_View_MidiAssignMenu: the new MIDI assign was not taken");
     if (AM_ViewMan* viewMan = getViewMan())
         viewMan->queueModalBox(
             new AM_View_SimpleMessageBox(viewMan, kNotAddedHeadline, kNotAddedMessage));
+}
+
+void AM_View_MidiAssignMenu::recordEdit(const char* stepName, const std::string& before,
+                                        const std::string& after)
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!viewMan || before == after)
+        return;
+    const bool ownStep = viewMan->getPendingUndo() == nullptr;
+    viewMan->beginUndo(new MidiAssignEditUndo(stepName, viewMan, before, after));
+    if (ownStep)
+        viewMan->endUndo();
 }
 
 void AM_View_MidiAssignMenu::deleteRow(int32_t dataRow)

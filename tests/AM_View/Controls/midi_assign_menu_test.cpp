@@ -395,7 +395,7 @@ TEST_F(MidiTables, ADeletedRowComesBackByUndoAndGoesAgainByRedo)
     build();
     open();
     addThroughTable({cutoff, level, gain});
-    ASSERT_FALSE(viewMan->canUndo());
+    viewMan->flushUndoHistory();
     table->mouseDown(cell(5, 1), 0);
     reloadFromEngine();
     ASSERT_EQ(table->getRowCount(), 2);
@@ -411,6 +411,52 @@ TEST_F(MidiTables, ADeletedRowComesBackByUndoAndGoesAgainByRedo)
     EXPECT_EQ(cellText(0, 0), "Osc10:Cutoff");
     EXPECT_EQ(cellText(0, 1), "Amp:Gain");
     EXPECT_EQ(assignFile().find("Osc9:Level"), std::string::npos) << assignFile();
+}
+
+// Each addition and each change made in the table (a menu choice, a drag)
+// is a step of the history: undo takes it back, redo makes it again, on the
+// assignment wherever it then stands.
+TEST_F(MidiTables, AdditionsAndChangesAreUndoneAndRedone)
+{
+    build();
+    open();
+    addThroughTable({cutoff, level});
+    table->mouseDown(cell(4, 1), 0);
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Encoder64"));
+    reloadFromEngine();
+    const AM_Point channel = cell(1, 0);
+    table->mouseDown(channel, 0);
+    table->mouseDrag({channel.x, channel.y - 18}, 0);
+    table->mouseUp({channel.x, channel.y - 18}, 0);
+    reloadFromEngine();
+    ASSERT_EQ(cellText(1, 0), "3");
+    ASSERT_EQ(cellText(4, 1), "Encoder64");
+
+    viewMan->undo();
+    reloadFromEngine();
+    EXPECT_EQ(cellText(1, 0), "1") << "the drag taken back";
+    viewMan->undo();
+    reloadFromEngine();
+    EXPECT_EQ(cellText(4, 1), "Continuous7bit") << "the choice taken back";
+    viewMan->undo();
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 1) << "the second addition taken back";
+    EXPECT_EQ(cellText(0, 0), "Osc10:Cutoff");
+    for (int i = 0; i < 3; ++i)
+        viewMan->redo();
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 2);
+    EXPECT_EQ(cellText(0, 1), "Osc9:Level");
+    EXPECT_EQ(cellText(4, 1), "Encoder64");
+    EXPECT_EQ(cellText(1, 0), "3");
+
+    // An addition given again that the audio side cannot save is reported.
+    for (int i = 0; i < 3; ++i)
+        viewMan->undo();
+    std::filesystem::remove(support("com.vexo.QuintarXR.midiassign.txt"));
+    std::filesystem::create_directories(support("com.vexo.QuintarXR.midiassign.txt/x"));
+    viewMan->redo();
+    EXPECT_EQ(viewMan->getQueuedModalBoxCount(), 1u);
 }
 
 // Rows that another editor, a learn or an unlearn moved after the table
@@ -520,6 +566,7 @@ TEST_F(MidiTables, AnEditTheAudioSideDidNotTakeIsNotShown)
     build();
     open();
     addThroughTable({cutoff, level});
+    viewMan->flushUndoHistory();
     std::filesystem::remove(support("com.vexo.QuintarXR.midiassign.txt"));
     std::filesystem::create_directories(support("com.vexo.QuintarXR.midiassign.txt/x"));
     LogCapture log;
@@ -537,7 +584,7 @@ TEST_F(MidiTables, AnEditTheAudioSideDidNotTakeIsNotShown)
 
     table->mouseDown(cell(5, 0), 0);
     EXPECT_TRUE(log.contains("ERROR: Can't write MIDI Assign file. (3)"));
-    EXPECT_FALSE(viewMan->canUndo()) << "nothing deleted, no step";
+    EXPECT_FALSE(viewMan->canUndo()) << "nothing changed or deleted, no step";
     ASSERT_EQ(table->getRowCount(), 2) << "the row the audio side kept stays";
     EXPECT_EQ(cellText(0, 0), "Osc10:Cutoff");
     EXPECT_EQ(cellText(0, 1), "Osc9:Level");
