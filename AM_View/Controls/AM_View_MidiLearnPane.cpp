@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -97,6 +98,21 @@ int32_t AM_View_MidiLearnPane::getPropertyDescriptors(AM_View_Property* descript
                       0.2f,
                       0.1f};
     return n + 1;
+}
+
+void AM_View_MidiLearnPane::outputProperties(std::string* out)
+{
+    AM_View_Pane::outputProperties(out);
+    if (!out)
+        return;
+    // The overlay starts at another value than the property's default: the
+    // default set in the inspector is written too, or the skin read again
+    // would give the starting value.
+    static constexpr AM_InitialValue kInitialValues[] = {
+        {"clickThroughAlpha", kInitialClickThroughAlpha}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }
 
 // ------------------------------------------------------- looking through

@@ -64,6 +64,9 @@ public:
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    // The pane's lines, and clickThroughAlpha whenever it is not the value
+    // the overlay starts at (its property's default included).
+    void outputProperties(std::string* out) override;
 
     // ------------------------------------------------ the interface
     void setClickThrough(bool on) override { clickThrough = on ? 1 : 0; }
@@ -105,7 +108,8 @@ private:
     uint32_t pollCounter = 0;
     int32_t refreshTicks = 0;
     AM_ViewControl* clickThroughTarget = nullptr;
-    float clickThroughAlpha = 0.5f;
+    static constexpr float kInitialClickThroughAlpha = 0.5f;
+    float clickThroughAlpha = kInitialClickThroughAlpha;
     AM_Context* maskContext = nullptr;  // owned
     AM_Context* layerContext = nullptr; // owned
     int32_t cachedArea = 0;

@@ -443,6 +443,31 @@ TEST_F(MidiLearnPanes, IndicatorsAreDrawnWithoutABackgroundAndClippedToTheirRack
     EXPECT_EQ(context.getClipRect(), (AM_Rect{0, 0, 400, 300}));
 }
 
+// The overlay starts at a clickThroughAlpha of 0.5: any other value a skin
+// sets, the property's default of 0.2 among them, is written with the skin
+// and read back.
+TEST_F(MidiLearnPanes, TheClickThroughAlphaSetIsWrittenAndReadBack)
+{
+    for (const char* alpha : {"0.2", "0.7", "0.5"})
+    {
+        SCOPED_TRACE(alpha);
+        AM_View_MidiLearnPane& o = overlay();
+        o.setProperty("clickThroughAlpha", 0, alpha);
+        std::string script;
+        o.outputProperties(&script);
+        AM_View_MidiLearnPane& read = overlay();
+        const std::string line = "name='clickThroughAlpha' id='0' value='";
+        const size_t at = script.find(line);
+        if (at != std::string::npos)
+            read.setProperty("clickThroughAlpha", 0,
+                             script
+                                 .substr(at + line.size(),
+                                         script.find('\'', at + line.size()) - at - line.size())
+                                 .c_str());
+        EXPECT_FLOAT_EQ(read.getClickThroughAlpha(), o.getClickThroughAlpha()) << script;
+    }
+}
+
 TEST_F(MidiLearnPanes, TheTypeIsRegisteredWithItsDefaultSize)
 {
     AM_ViewControl* made = viewMan->createControl("MidiLearnPane", nullptr);
