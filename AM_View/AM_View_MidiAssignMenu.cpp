@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -286,11 +287,25 @@ AM_View_MidiAssignMenu::AM_View_MidiAssignMenu(AM_ViewMan* viewMan, const AM_Rec
     newAssign.paramID = 0;
     newAssign.mode = MidiAssignMode::kNormal;
     newAssign.controllerType = MidiControllerType::kContinuous7bit;
-    gapYRow = 5.0f;
+    gapYRow = kInitialRowGap;
     gapXColumn = 10.0f;
     displayTextSize = 9.0f;
     collectParameters();
     updateLayout();
+}
+
+void AM_View_MidiAssignMenu::outputProperties(std::string* out)
+{
+    AM_View_AbstractTableControl::outputProperties(out);
+    if (!out)
+        return;
+    // The table starts with another gap than the property's default: the
+    // default set in the inspector is written too, or the skin read again
+    // would give the starting gap.
+    static constexpr AM_InitialValue kInitialValues[] = {{"gapYRow", kInitialRowGap}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
 }
 
 void AM_View_MidiAssignMenu::collectParameters()

@@ -38,6 +38,8 @@ public:
     static const char* const kNotAddedMessage;
     // Timer calls between two checks of the file version.
     static constexpr uint32_t kPollCalls = 25;
+    // The row gap the table starts with, in place of the framework's.
+    static constexpr float kInitialRowGap = 5.0f;
     // Column numbers, which are also the columns' ids.
     enum Column : int32_t
     {
@@ -70,6 +72,9 @@ public:
     // A copy made in the skin editor keeps its own font settings; it takes
     // the table's links (copyLinksTo).
     void cloned(AM_ViewControl* copy) override { copyLinksTo(copy); }
+    // The table's lines, and gapYRow whenever it is not the gap the table
+    // starts with (its property's default included).
+    void outputProperties(std::string* out) override;
 
     // The record of a data row: the working copy's, or newAssign for the
     // row after the last; null for any other row. The row a held drag was

@@ -212,6 +212,34 @@ TEST_F(MidiTables, ADefaultTableHasTheChangedGapsAndItsSize)
     EXPECT_FLOAT_EQ(table->getToolbarButtons()[1]->getOffsetX(), 50.0f);
 }
 
+// The table starts with rows 5 apart: a gap a skin sets, the property's
+// default of 10 among them, is written with the skin and read back.
+TEST_F(MidiTables, TheRowGapSetIsWrittenAndReadBack)
+{
+    build();
+    open();
+    for (const char* gap : {"10", "7", "5"})
+    {
+        SCOPED_TRACE(gap);
+        table->setProperty("gapYRow", 1, gap);
+        std::string script;
+        table->outputProperties(&script);
+        auto* read = static_cast<AM_View_MidiAssignMenu*>(
+            AM_View_MidiAssignMenu::create(viewMan.get(), {0, 0, 10, 10}));
+        pane->addChild(read, kAllLayers, false);
+        const std::string line = "name='gapYRow' id='0' value='";
+        const size_t at = script.find(line);
+        if (at != std::string::npos)
+            read->setProperty("gapYRow", 0,
+                              script
+                                  .substr(at + line.size(),
+                                          script.find('\'', at + line.size()) - at - line.size())
+                                  .c_str());
+        EXPECT_FLOAT_EQ(read->getRowPitch(), table->getRowPitch()) << script;
+        EXPECT_FLOAT_EQ(read->getRect()->h, table->getRect()->h);
+    }
+}
+
 TEST_F(MidiTables, LearnableParametersAreSortedAndModulesKeepNumberedStemsInOrder)
 {
     build();
