@@ -112,6 +112,8 @@ public:
     virtual void setPage(int32_t newPage);
     virtual int32_t getPage();
     virtual bool isNewRowVisible() const { return newRowVisible; }
+    // Whether a table of this table's chain shows the new row.
+    bool isNewRowShownInChain();
     virtual void drawRows(AM_Context* context);
     virtual void drawRow(AM_Context* context, int32_t dataRow, int32_t state, float y);
     // The data rows, the new row not counted.

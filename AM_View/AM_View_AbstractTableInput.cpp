@@ -207,6 +207,13 @@ void AM_View_AbstractTableControl::setNewRowVisible(bool visible)
 {
     if (slaveTable && getRowCount() - getChainRowOffset() >= maxDisplayedRows)
     {
+        // The row after the last is the slave's to show: a new row this
+        // table showed before rows filled it goes with it.
+        if (newRowVisible)
+        {
+            newRowVisible = false;
+            invalidate();
+        }
         slaveTable->setNewRowVisible(visible);
         return;
     }
@@ -219,6 +226,16 @@ void AM_View_AbstractTableControl::setNewRowVisible(bool visible)
         clampFirstVisibleRow();
     }
     invalidate();
+}
+
+bool AM_View_AbstractTableControl::isNewRowShownInChain()
+{
+    int32_t steps = 0;
+    for (AM_View_AbstractTableControl* t = getTopTable(); t && steps < kMaxChain;
+         t = t->slaveTable, ++steps)
+        if (t->isNewRowVisible())
+            return true;
+    return false;
 }
 
 // ------------------------------------------------------------------- mouse

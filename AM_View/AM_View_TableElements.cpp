@@ -397,7 +397,7 @@ void TableToolbarButton::draw(AM_Context* context, int32_t state)
 
 void TableToolbarAddRowButton::draw(AM_Context* context, int32_t state)
 {
-    TableToolbarButton::draw(context, table && table->isNewRowVisible() ? 1 : state);
+    TableToolbarButton::draw(context, table && table->isNewRowShownInChain() ? 1 : state);
 }
 
 void TableToolbarDeleteAllButton::draw(AM_Context* context, int32_t state)

@@ -366,7 +366,7 @@ protected:
     AM_View_AbstractTableControl* table = nullptr;
 };
 
-// Inactive while the table's new row is shown.
+// Inactive while a table of the chain shows the new row.
 class TableToolbarAddRowButton : public TableToolbarButton
 {
 public:

@@ -587,6 +587,68 @@ TEST_F(MidiTables, ADragKeepsItsRowWhenTheMapChangesWhileTheMouseIsHeld)
     EXPECT_EQ(cellText(1, 1), "1");
 }
 
+// Two chained tables show one new row between them: it goes from the first
+// to the second once the first is full, also when the first filled up while
+// the row was shown, and the first table's "Add" button looks inactive
+// while either shows it.
+TEST_F(MidiTables, ChainedTablesShowOneNewRowAndTheAddButtonFollowsIt)
+{
+    build();
+    open();
+    table->setProperty("maxDisplayedRows", 1, "2");
+    auto* slave = static_cast<AM_View_MidiAssignMenu*>(
+        AM_View_MidiAssignMenu::create(viewMan.get(), {0, 300, 10, 10}));
+    pane->addChild(slave, kAllLayers, false);
+    slave->setEditMode(false);
+    slave->setProperty("maxDisplayedRows", 1, "2");
+    slave->setProperty("masterTable", 1, "MidiAssignMenu");
+    for (const auto& [slot, rgba] : {std::pair{AM_View_AbstractTableControl::kBorder, 0x0000FFFFu},
+                                     {AM_View_AbstractTableControl::kBorderInactive, 0xFF0000FFu}})
+    {
+        auto* c = new AM_Colour(viewMan.get(), nullptr, rgba);
+        viewMan->addColour(c);
+        table->setColour(c, slot);
+    }
+    // The red pixels of the "Add" button's frame.
+    const auto addButtonRed = [&]
+    {
+        const AM_Rect r = *table->getRect();
+        AM_AGG_Context context(static_cast<int>(r.w), static_cast<int>(r.h));
+        table->draw(&context);
+        const TableToolbarButton& b = *table->getToolbarButtons()[0];
+        const auto top = static_cast<int>(table->getHeaderOffsetY() + b.getY());
+        const auto left = static_cast<int>(b.getX());
+        return qxr_test::pixelsAbove(context, left, top, left + static_cast<int>(b.getWidth()),
+                                     top + static_cast<int>(b.getHeight()), 0, 0x80) +
+               qxr_test::pixelsAbove(context, left, top, left + static_cast<int>(b.getWidth()),
+                                     top + static_cast<int>(b.getHeight()), 2, 0x80) *
+                   1000;
+    };
+    addThroughTable({cutoff});
+    const int active = addButtonRed();
+    pressButton(0);
+    ASSERT_TRUE(table->isNewRowVisible());
+    const int inactive = addButtonRed();
+    ASSERT_NE(active, inactive);
+
+    // A learn fills the first table while its new row's menu is open.
+    table->mouseDown(cell(0, 1), 0);
+    receiver->receiveCom("ADD_MIDI_ASSIGN", "5:20=Osc10:Drive, normal, 0, Continuous7bit, No",
+                         nullptr, &provider);
+    reloadFromEngine();
+    table->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, menus().entry("Gain"));
+    reloadFromEngine();
+    ASSERT_EQ(table->getRowCount(), 3);
+    EXPECT_FALSE(table->isNewRowVisible());
+    EXPECT_FALSE(slave->isNewRowVisible());
+    EXPECT_EQ(addButtonRed(), active);
+
+    pressButton(0);
+    EXPECT_FALSE(table->isNewRowVisible());
+    EXPECT_TRUE(slave->isNewRowVisible()) << "the second table shows it";
+    EXPECT_EQ(addButtonRed(), inactive);
+}
+
 // The audio side saves every edit; an edit it could not save (here its
 // file's place is taken by a folder) is not shown as made.
 TEST_F(MidiTables, AnEditTheAudioSideDidNotTakeIsNotShown)
