@@ -355,6 +355,22 @@ int32_t AM_View_WireIn::sourceIndex(const char* jackName) const
     return -1;
 }
 
+bool AM_View_WireIn::leaveStackFor(int32_t newValue)
+{
+    if (!via || via->value == newValue || newValue == value)
+        return false;
+    invalidateWire();
+    via = nullptr;
+    return true;
+}
+
+bool AM_View_WireIn::plugNewCable(const char* jackName, int32_t colour)
+{
+    if (const int32_t k = sourceIndex(jackName); k >= 0)
+        leaveStackFor(minValue + k);
+    return plugDropped(jackName, colour);
+}
+
 bool AM_View_WireIn::plugDropped(const char* jackName, int32_t colour)
 {
     const bool takes = sourceIndex(jackName) >= 0;

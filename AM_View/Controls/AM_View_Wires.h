@@ -159,6 +159,10 @@ public:
     // jack's, refused with value info that says so (the socket keeps its
     // cable and colour). True when plugged.
     bool plugDropped(const char* jackName, int32_t colour);
+    // A new cable dragged out of the jack named and dropped on the socket:
+    // as plugDropped, and a socket stacked on a cable of another source
+    // leaves that stack (it now carries a cable of its own).
+    bool plugNewCable(const char* jackName, int32_t colour);
 
     // Appends the source entries to the open menu and answers the ticked
     // entry's index (0 when none).
@@ -272,6 +276,10 @@ private:
     // from it; else there is none to show.
     void findJackAgain();
     void unplug(bool withUndo);
+    // The user gives the socket the source of newValue: stacked on a cable
+    // of another source, it leaves the stack, so that the chains it was in
+    // no longer move or unplug its cable. True when it left one.
+    bool leaveStackFor(int32_t newValue);
     void setPortValue(float v);
     void setColourIndex(int32_t index);
     AM_View_WireOut* findJack(int32_t forValue) const;

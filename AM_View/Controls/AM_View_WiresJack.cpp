@@ -189,7 +189,7 @@ void AM_View_WireOut::mouseUp(const AM_Point& point, uint32_t modifiers)
     {
         updateDragWire(true);
         if (auto* socket = dynamic_cast<AM_View_WireIn*>(under))
-            socket->plugDropped(getName(), colourIndex);
+            socket->plugNewCable(getName(), colourIndex);
     }
     wireDragState().cableDrag = false;
     if (getViewMan())

@@ -157,7 +157,11 @@ bool AM_View_WireIn::handleMenuCommand(const AM_Point& point, int32_t menuContex
         if (chosen == value)
             return true;
         recordParameterUndo(selector);
+        const bool leftStack = leaveStackFor(chosen);
         setPortValue(static_cast<float>(chosen));
+        // The chain text no longer holds the stack the socket left.
+        if (leftStack && boss)
+            boss->publish();
         return true;
     }
     return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);

@@ -486,6 +486,52 @@ TEST_F(Wires, UnpluggingAnAnchorUnplugsTheSocketsChainedThroughIt)
     EXPECT_EQ(undoRecords(), 3); // a's plug, b's plug, b's unplug
 }
 
+// A socket stacked on another that the user gives another source (a new
+// cable from a jack, a menu choice) is stacked no more: the chain text
+// drops it, and unplugging the cable it was stacked on leaves its new cable
+// alone. Undo gives the stacked cable back.
+class WireRestack : public Wires
+{
+protected:
+    void giveBAnotherSource(bool byMenu)
+    {
+        ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+        viewMan->endUndo();
+        if (byMenu)
+        {
+            AM_MenuEntry entry;
+            entry.command = (2 << 16) | 23; // "Env"
+            b->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, &entry);
+        }
+        else
+            plug(*env, *b);
+        viewMan->endUndo();
+        ASSERT_EQ(engineValue("SrcB"), 2.0f);
+        EXPECT_EQ(b->getVia(), nullptr);
+        EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+        a->mouseDoubleClick(centre(*a), 0);
+        viewMan->endUndo();
+        EXPECT_EQ(engineValue("SrcA"), 0.0f);
+        EXPECT_EQ(engineValue("SrcB"), 2.0f) << "b keeps its Env cable";
+        EXPECT_EQ(b->getSource(), env);
+        viewMan->undo(); // the anchor's double click
+        viewMan->undo(); // b's new source
+        a->timer();
+        EXPECT_EQ(engineValue("SrcB"), 1.0f);
+        EXPECT_EQ(b->getVia(), a);
+    }
+};
+
+TEST_F(WireRestack, ANewCableFromAJackEndsTheStack)
+{
+    giveBAnotherSource(false);
+}
+
+TEST_F(WireRestack, AMenuChoiceEndsTheStack)
+{
+    giveBAnotherSource(true);
+}
+
 TEST_F(Wires, BossOwnPublicationsDoNotResequenceEveryTick)
 {
     connectBoss();
