@@ -232,7 +232,13 @@ void AM_View_WireIn::wireChanged(AM_View_WireIn* changed)
     for (const WireTableEntry& entry : table)
         if (AM_View_WireIn* c = entry.key[0] ? entry.socket : nullptr;
             c && c != changed && c->via == changed)
+        {
             c->receiveMessage(changed, AM_WireMsg::kWireMoved, 0, changed);
+            // Unplugged with it, c takes the cables stacked on it along, as
+            // a re-plugged c does through its "WireUp!".
+            if (c->value == 0 || !c->source)
+                wireChanged(c);
+        }
     changing.pop_back();
     if (changing.empty())
         publish();

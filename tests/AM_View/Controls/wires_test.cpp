@@ -1001,6 +1001,33 @@ TEST_F(WireOrphans, ReplugingAnAnchorIsFollowedToTheEndOfItsChain)
     EXPECT_EQ(c->getVia(), b);
 }
 
+// A stack of three cables (b on a, c on b): a double click on the one at
+// the bottom takes the whole stack off, as a drag off does, in one undo
+// step that gives all three back.
+TEST_F(WireOrphans, DoubleClickUnderAStackOfThreeUnplugsTheWholeStack)
+{
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    ASSERT_TRUE(c->mouseDown(centre(*c), 0));
+    c->mouseUp(centre(*b), 0);
+    ASSERT_EQ(c->getVia(), b);
+    viewMan->endUndo();
+    const std::string chains = provider.text(provider.id("Osc", "WSeq"));
+    a->mouseDoubleClick(centre(*a), 0);
+    viewMan->endUndo();
+    for (const char* name : {"SrcA", "SrcB", "SrcC"})
+        EXPECT_EQ(engineValue(name), 0.0f) << name;
+    EXPECT_EQ(c->getSource(), nullptr);
+    EXPECT_EQ(c->getVia(), nullptr);
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+    viewMan->undo();
+    a->timer();
+    for (const char* name : {"SrcA", "SrcB", "SrcC"})
+        EXPECT_EQ(engineValue(name), 1.0f) << name;
+    EXPECT_EQ(b->getVia(), a);
+    EXPECT_EQ(c->getVia(), b);
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), chains);
+}
+
 TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
 {
     nameProduct();
