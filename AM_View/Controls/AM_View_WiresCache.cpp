@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <exception>
 #include <list>
@@ -108,6 +109,19 @@ void unpackRuns(const AM_ViewCompressedImageData& store, AM_Context& context)
             out[3] = in[3];
         }
     }
+}
+
+// The device pixels an image of the box covers at the scale: whole pixels,
+// from the one the box's corner falls in to the one its far corner falls
+// in. At 150 % a box on an odd control unit starts in the middle of a
+// pixel; the image is rendered and drawn on this grid alike, so that it
+// lands where a cable painted straight onto the editor lands.
+AM_Rect devicePixels(const AM_Rect& box, float scale)
+{
+    const float left = std::floor(box.x * scale);
+    const float top = std::floor(box.y * scale);
+    return {left, top, std::ceil((box.x + box.w) * scale) - left,
+            std::ceil((box.y + box.h) * scale) - top};
 }
 
 } // namespace
@@ -219,8 +233,7 @@ void renderWireCacheJob(const PaintWireJob& job)
     // The image in device pixels at the job's scale; at scale 1 the box
     // itself.
     const float scale = job.scale > 0.0f ? job.scale : 1.0f;
-    const AM_Rect pixels{job.bounds.x * scale, job.bounds.y * scale, job.bounds.w * scale,
-                         job.bounds.h * scale};
+    const AM_Rect pixels = devicePixels(job.bounds, scale);
     std::unique_ptr<AM_Context> context;
     try
     {
@@ -312,7 +325,7 @@ bool drawCachedWire(WireCacheTarget& socket, AM_ViewMan* viewMan, AM_Context* ta
         return false;
     // The blit holds the image's device pixels, as the rendering sized them.
     const float scale = target->getScale();
-    const AM_Rect pixels{box.x * scale, box.y * scale, box.w * scale, box.h * scale};
+    const AM_Rect pixels = devicePixels(box, scale);
     std::unique_ptr<AM_Context>& blit = blitContext();
     const int w = static_cast<int>(pixels.w);
     const int h = static_cast<int>(pixels.h);
@@ -331,7 +344,9 @@ bool drawCachedWire(WireCacheTarget& socket, AM_ViewMan* viewMan, AM_Context* ta
         unpackRuns(store, *blit);
         store.drawn = true;
     }
-    blit->drawContext(target, box, 0);
+    // On the device pixels themselves: the box's own corner may lie
+    // between two of them.
+    blit->drawContextPixels(target, pixels, 0);
     return true;
 }
 

@@ -234,57 +234,60 @@ TEST(WireCacheThreads, FinishedStoreIsDrawnThroughTheBlitContext)
 // At 150 % and 200 % a cable's image holds the editor's device pixels and
 // shows exactly what painting the cable straight onto the editor shows, not
 // an image of scale 1 stretched; an image of another scale is not drawn, so
-// that the caller paints the cable and asks for one at the new scale.
+// that the caller paints the cable and asks for one at the new scale. A box
+// that starts between two device pixels (an odd control unit at 150 %) is
+// no exception: the image is not moved by half a pixel.
 TEST(WireCacheThreads, ImageIsDrawnAtTheEditorsScaleAndNotAtAnother)
 {
     AM_ViewMan viewMan;
     for (const float scale : {1.0f, 1.5f, 2.0f})
-    {
-        SCOPED_TRACE(testing::Message() << "scale " << scale);
-        WireCacheTarget target;
-        PaintWireJob job = jobFor(target, &viewMan);
-        // The box on whole device pixels at every scale (even control units).
-        const auto even = [](float v, bool up)
-        { return 2.0f * (up ? std::ceil(v / 2.0f) : std::floor(v / 2.0f)); };
-        const float left = even(job.bounds.x, false);
-        const float top = even(job.bounds.y, false);
-        job.bounds = {left, top, even(job.bounds.x + job.bounds.w, true) - left,
-                      even(job.bounds.y + job.bounds.h, true) - top};
-        job.scale = scale;
-        const int w = static_cast<int>(400 * scale);
-        const int h = static_cast<int>(200 * scale);
-        const auto screenAt = [&](float s)
+        for (const float odd : {0.0f, 1.0f})
         {
-            auto screen = std::make_unique<AM_AGG_Context>(w, h);
-            screen->setScale(s, static_cast<float>(w), static_cast<float>(h));
-            screen->clear();
-            return screen;
-        };
-        const auto expected = screenAt(scale);
-        paintWireUsingFillPath(expected.get(), job.points, static_cast<int>(job.pointCount),
-                               job.rgba, true, job.width, job.look);
-        target.setCacheBusy(true);
-        queuePaintWireJob(job);
-        drainQueue();
-        const auto other = screenAt(scale == 1.0f ? 2.0f : 1.0f);
-        EXPECT_FALSE(drawCachedWire(target, &viewMan, other.get(), job.bounds));
-        const auto got = screenAt(scale);
-        ASSERT_TRUE(drawCachedWire(target, &viewMan, got.get(), job.bounds));
-        // Alike within the rounding of a fill moved by whole pixels.
-        int differing = 0;
-        int inked = 0;
-        for (size_t i = 0; i < static_cast<size_t>(w) * h * 4; i += 4)
-        {
-            int worst = 0;
-            for (size_t k = 0; k < 4; ++k)
-                worst = std::max(worst,
-                                 std::abs(got->getPixels()[i + k] - expected->getPixels()[i + k]));
-            differing += worst > 2 ? 1 : 0;
-            inked += expected->getPixels()[i + 3] != 0;
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " odd " << odd);
+            WireCacheTarget target;
+            PaintWireJob job = jobFor(target, &viewMan);
+            // The box on even control units, or moved by one onto odd ones.
+            const auto even = [](float v, bool up)
+            { return 2.0f * (up ? std::ceil(v / 2.0f) : std::floor(v / 2.0f)); };
+            const float left = even(job.bounds.x, false) + odd;
+            const float top = even(job.bounds.y, false) + odd;
+            job.bounds = {left, top, even(job.bounds.x + job.bounds.w, true) - left,
+                          even(job.bounds.y + job.bounds.h, true) - top};
+            job.scale = scale;
+            const int w = static_cast<int>(400 * scale);
+            const int h = static_cast<int>(200 * scale);
+            const auto screenAt = [&](float s)
+            {
+                auto screen = std::make_unique<AM_AGG_Context>(w, h);
+                screen->setScale(s, static_cast<float>(w), static_cast<float>(h));
+                screen->clear();
+                return screen;
+            };
+            const auto expected = screenAt(scale);
+            paintWireUsingFillPath(expected.get(), job.points, static_cast<int>(job.pointCount),
+                                   job.rgba, true, job.width, job.look);
+            target.setCacheBusy(true);
+            queuePaintWireJob(job);
+            drainQueue();
+            const auto other = screenAt(scale == 1.0f ? 2.0f : 1.0f);
+            EXPECT_FALSE(drawCachedWire(target, &viewMan, other.get(), job.bounds));
+            const auto got = screenAt(scale);
+            ASSERT_TRUE(drawCachedWire(target, &viewMan, got.get(), job.bounds));
+            // Alike within the rounding of a fill moved by whole pixels.
+            int differing = 0;
+            int inked = 0;
+            for (size_t i = 0; i < static_cast<size_t>(w) * h * 4; i += 4)
+            {
+                int worst = 0;
+                for (size_t k = 0; k < 4; ++k)
+                    worst = std::max(
+                        worst, std::abs(got->getPixels()[i + k] - expected->getPixels()[i + k]));
+                differing += worst > 2 ? 1 : 0;
+                inked += expected->getPixels()[i + 3] != 0;
+            }
+            EXPECT_GT(inked, 100);
+            EXPECT_EQ(differing, 0);
         }
-        EXPECT_GT(inked, 100);
-        EXPECT_EQ(differing, 0);
-    }
     releaseWireBlitContext();
 }
 
