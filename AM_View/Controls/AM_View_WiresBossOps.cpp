@@ -393,11 +393,16 @@ void AM_View_WireIn::takeSequenceText(const void* block)
     if (sequenceText.empty())
         return;
     const std::string before(sequenceText.data());
+    // The boss's own publication comes back from its own buffer; a text
+    // from the engine (a preset the host loads during a drag) is no cable
+    // edit, and the chains of the patch it replaces orphan none of its
+    // cables.
+    const bool own = block == sequenceText.data();
     copyBlockText(sequenceText.data(), bufferSize, static_cast<const char*>(block),
                   static_cast<size_t>(bufferSize));
     if (!sequenceText[0])
         AM_STD::log("empty wire sequence set");
-    if (wireDragIn(getViewMan()).cableDrag)
+    if (own && wireDragIn(getViewMan()).cableDrag)
         removeOrphans();
     // The boss's own publication comes back here: applying an unchanged
     // text again would re-publish the colours, which come back too, and so

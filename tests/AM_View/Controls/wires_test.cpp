@@ -1028,6 +1028,42 @@ TEST_F(WireOrphans, DoubleClickUnderAStackOfThreeUnplugsTheWholeStack)
     EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), chains);
 }
 
+// A preset the host loads while a new cable is held is no cable edit: a
+// cable of the preset that the chains of the old patch would leave without
+// a root stays plugged.
+TEST_F(WireOrphans, APresetLoadedDuringADragUnplugsNoneOfItsCables)
+{
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    ASSERT_TRUE(c->mouseDown(centre(*c), 0));
+    c->mouseUp(centre(*b), 0);
+    ASSERT_EQ(c->getVia(), b);
+    viewMan->endUndo();
+    env->mouseDown(centre(*env), 0);
+    env->mouseDrag({150, 150}, 0);
+    // The preset: a and c from the LFO, b without a cable, no chains.
+    for (const auto& [name, v] : {std::pair{"SrcA", 1.0f}, {"SrcB", 0.0f}, {"SrcC", 1.0f}})
+    {
+        const int32_t id = provider.id("Osc", name);
+        provider.setValue(id, v);
+        provider.extern_setParameter(id, &v, false);
+    }
+    for (const char* name : {"WSeq", "Cmap"})
+    {
+        const int32_t id = provider.id("Osc", name);
+        std::vector<char>& block = provider.block(id);
+        std::fill(block.begin(), block.end(), 0);
+        provider.extern_setParameter(id, block.data(), false);
+    }
+    EXPECT_EQ(engineValue("SrcC"), 1.0f);
+    EXPECT_EQ(c->getSource(), lfo);
+    env->mouseUp({200, 290}, 0);
+    viewMan->endUndo();
+    a->timer();
+    EXPECT_EQ(engineValue("SrcC"), 1.0f) << "the preset's cable";
+    EXPECT_EQ(c->getSource(), lfo);
+    EXPECT_EQ(c->getVia(), nullptr);
+}
+
 TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
 {
     nameProduct();
