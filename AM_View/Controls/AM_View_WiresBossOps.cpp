@@ -338,6 +338,11 @@ void AM_View_WireIn::storeWireColour(AM_View_WireIn* w)
         {
             colourMap->set(c->key, index);
             c->setColourIndex(w->colourIndex);
+            // The stacked cable shows it: painted again, and a natural
+            // cable's image rendered anew in the colour.
+            if (c->naturalAndReady())
+                c->startWireCacheUpdater();
+            c->invalidateWire();
         }
     colourMap->set(w->key, index);
     publishColourMap();

@@ -1212,6 +1212,51 @@ TEST_F(WireCacheEditor, TheTickAsksNoRedrawForTheImageOfADeletedSocket)
     releaseWireBlitContext();
 }
 
+// A click that recolours the cable under a stack recolours the stacked cable
+// too, and it shows: its place is painted again and, in the natural style,
+// its image is rendered anew in the new colour.
+TEST_F(WireCacheEditor, TheCableStackedOnARecolouredOneShowsItsNewColour)
+{
+    const auto sum = [](AM_View_WireIn& socket)
+    {
+        std::lock_guard<std::mutex> lock(socket.getCacheLock());
+        uint64_t total = 0;
+        for (const AM_ViewPixelRun* run : socket.getStore().runs)
+            for (int i = 0; run && i < run->length * 4; ++i)
+                total = total * 31u + run->pixels[i];
+        return total;
+    };
+    const auto dirtyAt = [this](const AM_Point& p)
+    {
+        for (int32_t slot = 0; slot < AM_ViewMan::kDirtySlots; ++slot)
+            if (viewMan->getDirtySlot(slot).contains(p))
+                return true;
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    viewMan->endUndo();
+    wireStyle().weight = kNatural;
+    b->relayCable();
+    a->timer();
+    drainCableQueue();
+    const uint64_t before = sum(*b);
+    const int32_t colour = b->getColourIndex();
+    const AM_Point* path = nullptr;
+    int n = 0;
+    b->getPath(path, n);
+    ASSERT_GE(n, 2);
+    const AM_Point mid{(path[0].x + path[n - 1].x) / 2, (path[0].y + path[n - 1].y) / 2};
+    viewMan->clearDirtyRegion();
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0)); // a short click on the cable below
+    a->mouseUp(centre(*a), 0);
+    viewMan->endUndo();
+    ASSERT_NE(b->getColourIndex(), colour);
+    EXPECT_TRUE(dirtyAt(mid)) << "the stacked cable is painted again";
+    drainCableQueue();
+    EXPECT_NE(sum(*b), before) << "its image in the new colour";
+    releaseWireBlitContext();
+}
+
 } // namespace
 
 namespace
