@@ -24,6 +24,15 @@ namespace
 
 auto viaOf = [](AM_View_WireIn* s) { return s->getVia(); };
 
+// A text buffer's size. Each buffer has the size of the block of its own
+// port's parameter (a hand-written skin may give the two ports blocks of
+// different sizes), so a text is copied within, and read from a block of,
+// that size.
+int32_t sizeOf(const std::vector<char>& buffer)
+{
+    return static_cast<int32_t>(buffer.size());
+}
+
 // The colours the cables show before and after an edit. The boss is a
 // control of the tree, which the history's records do not outlive.
 class CableColoursUndo : public AM_UndoObject
@@ -259,7 +268,7 @@ void AM_View_WireIn::publish()
         if (colourMap)
             colourMap->set(c->key, std::to_string(c->colourIndex));
     }
-    writeSequenceText(links, sequenceText.data(), bufferSize);
+    writeSequenceText(links, sequenceText.data(), sizeOf(sequenceText));
     AM_STD::log("%s", sequenceText.data());
     if (colourMap)
         publishColourMap();
@@ -276,7 +285,8 @@ void AM_View_WireIn::publishColourMap()
     // (or none at all) that leave no room: those go, in key order, until the
     // colours of these cables fit whole, rather than the end of the text
     // being cut off whatever it names.
-    if (text.size() > static_cast<size_t>(bufferSize) - 1)
+    const size_t room = colourMapText.size() - 1;
+    if (text.size() > room)
     {
         int32_t dropped = 0;
         for (const std::string& other : colourMap->keys())
@@ -286,12 +296,12 @@ void AM_View_WireIn::publishColourMap()
             colourMap->erase(other);
             ++dropped;
             text = colourMap->toString();
-            if (text.size() <= static_cast<size_t>(bufferSize) - 1)
+            if (text.size() <= room)
                 break;
         }
         AM_STD::log("cable colours: %d entries naming no input here dropped to make room", dropped);
     }
-    copyBlockText(colourMapText.data(), bufferSize, text.c_str(), text.size());
+    copyBlockText(colourMapText.data(), sizeOf(colourMapText), text.c_str(), text.size());
     sendText(*this, 2, colourMapText, before);
 }
 
@@ -403,8 +413,8 @@ void AM_View_WireIn::takeSequenceText(const void* block)
     // edit, and the chains of the patch it replaces orphan none of its
     // cables.
     const bool own = block == sequenceText.data();
-    copyBlockText(sequenceText.data(), bufferSize, static_cast<const char*>(block),
-                  static_cast<size_t>(bufferSize));
+    copyBlockText(sequenceText.data(), sizeOf(sequenceText), static_cast<const char*>(block),
+                  sequenceText.size());
     if (!sequenceText[0])
         AM_STD::log("empty wire sequence set");
     if (own && wireDragIn(getViewMan()).cableDrag)
@@ -423,8 +433,8 @@ void AM_View_WireIn::takeColourMapText(const void* block)
     if (colourMapText.empty())
         return;
     const std::string before(colourMapText.data());
-    copyBlockText(colourMapText.data(), bufferSize, static_cast<const char*>(block),
-                  static_cast<size_t>(bufferSize));
+    copyBlockText(colourMapText.data(), sizeOf(colourMapText), static_cast<const char*>(block),
+                  colourMapText.size());
     // The boss's own text coming back changes nothing.
     if (before == colourMapText.data())
         return;

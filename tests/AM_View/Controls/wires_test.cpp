@@ -532,6 +532,43 @@ TEST_F(WireRestack, AMenuChoiceEndsTheStack)
     giveBAnotherSource(true);
 }
 
+// A hand-written skin may give the boss's two text ports blocks of
+// different sizes, in either order: each text stays within its own buffer
+// and reads no more of a block than the block holds.
+TEST_F(Wires, TextPortsOfDifferentSizesStayInTheirOwnBuffers)
+{
+    const int32_t tiny = static_cast<int32_t>(
+        provider.addParameter(osc, "Tiny", AM_ParamType::kTextBlock, 0, 16, 0, "Tiny").ParamID);
+    for (const int32_t smallPort : {2, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "the small block on port " << smallPort);
+        AM_View_WireIn& boss = add<AM_View_WireIn>({200, 250, 24, 24});
+        boss.connectParameterPort(0, selector("SrcC"));
+        const int32_t largePort = 3 - smallPort;
+        boss.connectParameterPort(smallPort, provider.getParamInfo(tiny, false));
+        boss.connectParameterPort(largePort, selector(largePort == 1 ? "WSeq" : "Cmap"));
+        viewReady();
+        // Long texts arrive on both ports; then the boss publishes its own.
+        const std::string longText(600, 'k');
+        for (const int32_t port : {1, 2})
+        {
+            const int32_t id =
+                port == smallPort ? tiny : provider.id("Osc", port == 1 ? "WSeq" : "Cmap");
+            std::vector<char>& block = provider.block(id);
+            std::fill(block.begin(), block.end(), 'x');
+            std::memcpy(block.data(), longText.data(), std::min(longText.size(), block.size()));
+            boss.setParameterValue(port, block.data());
+        }
+        boss.timer();
+        plug(*lfo, boss);
+        ASSERT_NE(smallPort == 1 ? boss.getSequenceText() : boss.getColourMapText(), nullptr);
+        EXPECT_LT(std::strlen(smallPort == 1 ? boss.getSequenceText() : boss.getColourMapText()),
+                  16u);
+        boss.connectParameterPort(1, nullptr);
+        boss.connectParameterPort(2, nullptr);
+    }
+}
+
 TEST_F(Wires, BossOwnPublicationsDoNotResequenceEveryTick)
 {
     connectBoss();
