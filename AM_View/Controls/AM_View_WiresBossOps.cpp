@@ -497,7 +497,9 @@ void AM_View_WireIn::reSequenceWires()
     {
         AM_View_WireIn* a = findWireByKey(aKey.c_str());
         AM_View_WireIn* b = findWireByKey(bKey.c_str());
-        if (!a || !b || a->value != b->value)
+        // Two sockets without a cable stack nothing: chained, a cable
+        // plugged into b later would plug a as well.
+        if (!a || !b || a->value != b->value || a->value == 0)
             continue;
         // A link that would close a cycle is refused: following it would
         // never end.

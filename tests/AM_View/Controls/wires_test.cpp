@@ -424,6 +424,25 @@ TEST_F(Wires, ChainsAreAppliedFromTheSequenceTextWhenBothCarryTheSameValue)
     EXPECT_EQ(path[0], centre(*a)); // drawn from a's position
 }
 
+// A chain text from outside (a hand edit, a preset of another skin) that
+// stacks one empty socket on another chains neither: a cable plugged into
+// the one below later plugs nothing else.
+TEST_F(Wires, AChainOfTwoEmptySocketsIsIgnored)
+{
+    connectBoss();
+    viewReady();
+    const std::string text = std::string(a->getKey()) + ">" + b->getKey() + ":";
+    std::vector<char> block(2048, 0);
+    std::memcpy(block.data(), text.data(), text.size());
+    a->setParameterValue(1, block.data());
+    a->timer();
+    EXPECT_EQ(a->getVia(), nullptr);
+    plug(*lfo, *b);
+    EXPECT_EQ(engineValue("SrcB"), 1.0f);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f) << "no cable comes with b's";
+    EXPECT_EQ(a->getSource(), nullptr);
+}
+
 TEST_F(Wires, CyclicSequenceTextIsRefusedAndUnpluggingTerminates)
 {
     connectBoss();
