@@ -974,6 +974,10 @@ void AM_View_WireIn::moveAllFrom(AM_View_WireOut* jack, const char* jackName)
         return;
     }
     unplug(true);
+    // As a cable dragged off: the chains lose it, and those stacked on it
+    // come off too.
+    if (boss)
+        boss->wireChanged(this);
 }
 
 void AM_View_WireIn::followMovedWire(AM_View_WireIn* sender, AM_View_WireIn* target, int32_t depth)

@@ -381,6 +381,26 @@ TEST_F(Wires, MoveAllDragMovesEveryCableOfTheJackToAnother)
     EXPECT_EQ(engineValue("SrcB"), 0.0f);
 }
 
+// A move-all drag released on nothing unplugs a stack with the rest: the
+// chain text no longer holds it, so a preset saved after the same inputs
+// got their sources back another way (their menus) does not stack them.
+TEST_F(Wires, MoveAllDragReleasedOnNothingTakesTheChainsOutOfTheText)
+{
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    viewMan->endUndo();
+    ASSERT_NE(provider.text(provider.id("Osc", "WSeq")), "");
+    lfo->mouseDown(centre(*lfo), 2);
+    lfo->mouseUp({200, 290}, 2);
+    viewMan->endUndo();
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f);
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+    viewMan->undo();
+    a->timer();
+    EXPECT_EQ(engineValue("SrcB"), 1.0f);
+    EXPECT_EQ(b->getVia(), a) << "undo gives the stack back";
+}
+
 // ------------------------------------------------------------------- boss
 
 TEST_F(Wires, BossRegistersEverySocketUnderAStableKey)
