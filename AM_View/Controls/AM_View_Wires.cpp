@@ -5,6 +5,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_PathGeometry.h"
+#include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_ControlMenus.h"
 #include "AM_View/Controls/AM_View_Label.h"
@@ -364,8 +365,25 @@ bool AM_View_WireIn::leaveStackFor(int32_t newValue)
     return true;
 }
 
+void AM_View_WireIn::recordBossTexts()
+{
+    AM_ViewMan* viewMan = getViewMan();
+    if (!boss || !viewMan)
+        return;
+    // A text the edit records already (the press of a cable that is then
+    // dropped here) keeps the value it had before the edit: a second record
+    // would give back a later one.
+    for (const int32_t port : {kSequencePort, kColourMapPort})
+        if (const ParamInfo* text = boss->getParamInfo(port);
+            !AM_ViewControl_ParameterUndo::heldIn(viewMan->getPendingUndo(), text, nullptr))
+            recordParameterUndo(text);
+}
+
 bool AM_View_WireIn::plugNewCable(const char* jackName, int32_t colour)
 {
+    // A drop on a socket plugged into the jack already changes no value,
+    // only the colour: the texts make the undo step then.
+    recordBossTexts();
     if (const int32_t k = sourceIndex(jackName); k >= 0)
         leaveStackFor(minValue + k);
     return plugDropped(jackName, colour);
@@ -719,9 +737,7 @@ bool AM_View_WireIn::mouseDown(const AM_Point& point, uint32_t modifiers)
     // gives it another colour): they are part of this edit's undo step. The
     // press records only port 0 (it leaves text blocks out), so the boss's
     // own press records its two text ports here as well.
-    if (boss)
-        for (const int32_t port : {kSequencePort, kColourMapPort})
-            recordParameterUndo(boss->getParamInfo(port));
+    recordBossTexts();
     if (source && (modifiers & 1u))
     {
         AM_STD::log("cloning Wire form source");
@@ -883,9 +899,7 @@ void AM_View_WireIn::mouseDoubleClick(const AM_Point& point, uint32_t modifiers)
     // selector, and the chains and colours the boss keeps with the cable.
     // The view manager closes the record after the double click.
     recordParameterUndo(getParamInfo(0));
-    if (boss)
-        for (const int32_t port : {kSequencePort, kColourMapPort})
-            recordParameterUndo(boss->getParamInfo(port));
+    recordBossTexts();
     invalidateWire();
     if (getViewMan())
         getViewMan()->removeFromOverlayList(this);

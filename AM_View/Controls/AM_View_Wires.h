@@ -280,6 +280,8 @@ private:
     // of another source, it leaves the stack, so that the chains it was in
     // no longer move or unplug its cable. True when it left one.
     bool leaveStackFor(int32_t newValue);
+    // The boss's chain and colour texts join the edit being recorded.
+    void recordBossTexts();
     void setPortValue(float v);
     void setColourIndex(int32_t index);
     AM_View_WireOut* findJack(int32_t forValue) const;

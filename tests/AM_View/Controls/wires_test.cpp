@@ -140,6 +140,65 @@ TEST_F(Wires, DragFromAJackToASocketPlugsItWithAnUndoRecordAndTheJacksColour)
     EXPECT_NEAR(path[n - 1].x, centre(*a).x, 1e-3f);
 }
 
+// A new cable from the jack a socket is plugged into already gives its
+// cable the new cable's colour: an edit that undo takes back and redo gives
+// again, with the colour text.
+TEST_F(Wires, ANewCableFromTheSameJackRecoloursTheCableAsOneUndoStep)
+{
+    connectBoss();
+    viewReady();
+    plug(*lfo, *b);
+    viewMan->endUndo();
+    a->timer();
+    const int32_t colour = b->getColourIndex();
+    const std::string colours = provider.text(provider.id("Osc", "Cmap"));
+    const int32_t records = undoRecords();
+    continueColoursFrom(colour); // the jack's next cable has the next colour
+    plug(*lfo, *b);
+    viewMan->endUndo();
+    a->timer();
+    ASSERT_NE(b->getColourIndex(), colour);
+    const std::string recoloured = provider.text(provider.id("Osc", "Cmap"));
+    EXPECT_EQ(undoRecords(), records + 1);
+    viewMan->undo();
+    a->timer();
+    EXPECT_EQ(b->getColourIndex(), colour);
+    EXPECT_EQ(provider.text(provider.id("Osc", "Cmap")), colours);
+    EXPECT_EQ(engineValue("SrcB"), 1.0f) << "the cable stays";
+    viewMan->redo();
+    a->timer();
+    EXPECT_EQ(provider.text(provider.id("Osc", "Cmap")), recoloured);
+}
+
+// A Shift drag from a plugged socket onto one plugged into another jack,
+// pressed and released through the control's own press handling: one undo
+// step gives the dropped-on socket its cable back and the copied cable its
+// colour.
+TEST_F(Wires, UndoOfACopiedCableGivesBackBothCablesAndTheirColours)
+{
+    for (AM_ViewControl* control : std::initializer_list<AM_ViewControl*>{a, b, c, lfo, env})
+        control->setEditMode(false);
+    connectBoss();
+    viewReady();
+    plug(*env, *b);
+    plug(*lfo, *c);
+    viewMan->endUndo();
+    a->timer();
+    const int32_t colour = c->getColourIndex();
+    const std::string colours = provider.text(provider.id("Osc", "Cmap"));
+    c->beginDrag(centre(*c), 1);
+    c->dragTo({150, 150}, 1);
+    c->endDrag(centre(*b), 1);
+    a->timer();
+    ASSERT_EQ(engineValue("SrcB"), 1.0f);
+    ASSERT_NE(c->getColourIndex(), colour);
+    viewMan->undo();
+    a->timer();
+    EXPECT_EQ(engineValue("SrcB"), 2.0f);
+    EXPECT_EQ(c->getColourIndex(), colour);
+    EXPECT_EQ(provider.text(provider.id("Osc", "Cmap")), colours);
+}
+
 TEST_F(Wires, JackDragsAdvanceTheColourCounter)
 {
     lfo->mouseDown(centre(*lfo), 0);
