@@ -979,6 +979,9 @@ void AM_View_WireIn::moveAllFrom(AM_View_WireOut* jack, const char* jackName)
 {
     if (!jack || jack != source)
         return;
+    // Released on its own jack, the drag moves nothing.
+    if (jackName && std::strcmp(jackName, jack->getName()) == 0)
+        return;
     if (jackName)
     {
         // As a single cable dropped on the socket: a source it cannot take

@@ -440,6 +440,24 @@ TEST_F(Wires, MoveAllDragMovesEveryCableOfTheJackToAnother)
     EXPECT_EQ(engineValue("SrcB"), 0.0f);
 }
 
+// A context drag released on the jack it started from moves no cable: the
+// host hears of no edit and there is no undo step.
+TEST_F(Wires, MoveAllDragReleasedOnItsOwnJackChangesNothing)
+{
+    connectBoss();
+    viewReady();
+    setValue(*a, 1.0f);
+    a->timer();
+    const int32_t records = undoRecords();
+    provider.edits.clear();
+    lfo->mouseDown(centre(*lfo), 2);
+    lfo->mouseUp(centre(*lfo), 2);
+    viewMan->endUndo();
+    EXPECT_EQ(provider.edits, std::vector<std::string>{});
+    EXPECT_EQ(undoRecords(), records);
+    EXPECT_EQ(a->getSource(), lfo);
+}
+
 // A move-all drag released on nothing unplugs a stack with the rest: the
 // chain text no longer holds it, so a preset saved after the same inputs
 // got their sources back another way (their menus) does not stack them.
