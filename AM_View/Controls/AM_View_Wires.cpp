@@ -1002,7 +1002,10 @@ void AM_View_WireIn::followMovedWire(AM_View_WireIn* sender, AM_View_WireIn* tar
     (void)depth;
     if (!sender)
         return;
-    if (sender == via)
+    // A cable moved onto this socket itself, though this socket was stacked
+    // on the moved one (their sources differed), is taken over below: the
+    // socket is stacked on nothing rather than on itself.
+    if (sender == via && target != this)
     {
         if (target)
         {

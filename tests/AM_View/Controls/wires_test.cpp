@@ -380,6 +380,30 @@ TEST_F(Wires, PluggedEndDroppedOnAnotherSocketMovesTheCableThere)
     EXPECT_EQ(engineValue("SrcA"), 0.0f);
 }
 
+// b was stacked on a, and a was given another source (its menu), so b's
+// cable is drawn from its own jack. Dragging a's cable onto b moves it
+// there: b takes the cable, stacked on nothing, and a is unplugged.
+TEST_F(Wires, ACableDraggedOntoASocketOnceStackedOnItMovesThere)
+{
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    viewMan->endUndo();
+    AM_MenuEntry entry;
+    entry.command = (2 << 16) | 23; // "Env"
+    a->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, &entry);
+    viewMan->endUndo();
+    ASSERT_EQ(a->getSource(), env);
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseDrag({150, 150}, 0);
+    a->mouseUp(centre(*b), 0);
+    viewMan->endUndo();
+    a->timer();
+    EXPECT_EQ(engineValue("SrcB"), 2.0f) << "b carries the moved cable";
+    EXPECT_EQ(b->getSource(), env);
+    EXPECT_EQ(b->getVia(), nullptr);
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+}
+
 TEST_F(Wires, DropOnASocketFedByTheSameJackIsCircularAndUnplugs)
 {
     setValue(*a, 1.0f);
