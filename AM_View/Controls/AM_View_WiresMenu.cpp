@@ -159,8 +159,12 @@ bool AM_View_WireIn::handleMenuCommand(const AM_Point& point, int32_t menuContex
         recordParameterUndo(selector);
         const bool leftStack = leaveStackFor(chosen);
         setPortValue(static_cast<float>(chosen));
-        // The chain text no longer holds the stack the socket left.
-        if (leftStack && boss)
+        // Unplugged, the socket takes the cables stacked on it along, as a
+        // double click does; else the chain text no longer holds the stack
+        // the socket left.
+        if (boss && chosen == 0)
+            boss->wireChanged(this);
+        else if (boss && leftStack)
             boss->publish();
         return true;
     }

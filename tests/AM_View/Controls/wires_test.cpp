@@ -1241,6 +1241,33 @@ TEST_F(WireOrphans, APresetLoadedDuringADragUnplugsNoneOfItsCables)
     EXPECT_EQ(c->getVia(), nullptr);
 }
 
+// "none" chosen in the menu of the cable under a stack unplugs the stack
+// with it, as a double click does, in the same undo step; the stacked cable
+// is not left for an unrelated drag to remove later as an orphan.
+TEST_F(WireOrphans, NoneChosenInTheMenuUnderAStackTakesTheStackOff)
+{
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    viewMan->endUndo();
+    const std::string chains = provider.text(provider.id("Osc", "WSeq"));
+    AM_MenuEntry entry;
+    entry.command = (0 << 16) | 23; // "none"
+    a->handleMenuCommand({}, AM_MenuType_ControlMenu, 0, &entry);
+    viewMan->endUndo();
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f) << "the stacked cable comes off";
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
+    // A later drag elsewhere removes nothing.
+    plug(*env, *c);
+    viewMan->endUndo();
+    viewMan->undo();
+    viewMan->undo();
+    a->timer();
+    EXPECT_EQ(engineValue("SrcA"), 1.0f);
+    EXPECT_EQ(engineValue("SrcB"), 1.0f);
+    EXPECT_EQ(b->getVia(), a);
+    EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), chains);
+}
+
 TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
 {
     nameProduct();
