@@ -526,9 +526,12 @@ void AM_View_WireIn::removeOrphans()
         AM_View_WireIn* r = entry.key[0] ? entry.socket : nullptr;
         if (!r)
             continue;
+        // A root is plugged straight into a jack: its input has a source,
+        // also while the jack is out of the editor (deleted in the skin
+        // editor, or missing).
         if (r->via)
             links.set(r->key, r->via->key);
-        else if (r->source)
+        else if (r->value != 0)
             roots.emplace_back(r->key);
     }
     const std::vector<std::string> orphans = findOrphanKeys(links, roots);

@@ -1268,6 +1268,38 @@ TEST_F(WireOrphans, NoneChosenInTheMenuUnderAStackTakesTheStackOff)
     EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), chains);
 }
 
+// The jack of a cable deleted in the skin editor (undo may bring it back):
+// the input keeps its source, and the cable stacked on it is no orphan that
+// a later drag elsewhere unplugs.
+TEST_F(WireOrphans, ACableStackedOnOneWhoseJackWasDeletedIsNoOrphan)
+{
+    // d, the input of a fourth selector, is stacked on c later.
+    ParamInfo& srcD =
+        provider.addParameter(osc, "SrcD", AM_ParamType::kInteger, 0, 3, 0, "SrcD Source");
+    provider.setValueNames(static_cast<int32_t>(srcD.ParamID), {"none", "LFO", "Env", "Velo"});
+    AM_View_WireIn& d = add<AM_View_WireIn>({200, 250, 24, 24});
+    d.connectParameterPort(0, &srcD);
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    plug(*env, *c);
+    viewMan->endUndo();
+    lfo->deleteControl();
+    viewMan->endUndo();
+    ASSERT_EQ(a->getSource(), nullptr);
+    ASSERT_TRUE(d.mouseDown(centre(d), 0));
+    d.mouseDrag({150, 150}, 0);
+    d.mouseUp(centre(*c), 0);
+    viewMan->endUndo();
+    ASSERT_EQ(d.getVia(), c);
+    EXPECT_EQ(engineValue("SrcA"), 1.0f);
+    EXPECT_EQ(engineValue("SrcB"), 1.0f) << "the stacked cable stays";
+    viewMan->undo(); // d's cable
+    viewMan->undo(); // the jack
+    a->timer();
+    EXPECT_EQ(a->getSource(), lfo);
+    EXPECT_EQ(b->getSource(), lfo);
+    EXPECT_EQ(b->getVia(), a);
+}
+
 TEST_F(WireOrphans, StyleMessageRereadsThePreferences)
 {
     nameProduct();
