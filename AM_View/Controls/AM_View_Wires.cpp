@@ -825,9 +825,13 @@ bool AM_View_WireIn::dropPluggedEnd(const AM_Point& point, uint32_t modifiers, b
         invalidateWire();
         return false;
     }
-    sendMessage(0, AM_WireMsg::kWireMoved, 0, circular ? nullptr : target);
-    if (target && !circular)
-        target->setColourProperty(colourIndex);
+    // The target carries the cable now unless it was circular or the
+    // target cannot take the source (the value info said so): then the
+    // cable is gone, and those stacked on it come off.
+    AM_View_WireIn* carrier = target && !circular && target->source == source ? target : nullptr;
+    sendMessage(0, AM_WireMsg::kWireMoved, 0, carrier);
+    if (carrier)
+        carrier->setColourProperty(colourIndex);
     source = nullptr;
     via = nullptr;
     setPortValue(0.0f);

@@ -404,6 +404,38 @@ TEST_F(Wires, ACableDraggedOntoASocketOnceStackedOnItMovesThere)
     EXPECT_EQ(provider.text(provider.id("Osc", "WSeq")), "");
 }
 
+// A plugged end moved onto an input that cannot take its source leaves that
+// input's own cable as it was (its source, its colour, its stack); the
+// moved cable is gone, and the cable stacked on it comes off.
+TEST_F(Wires, APluggedEndMovedOntoAnInputThatCannotTakeItLeavesThatInputAlone)
+{
+    ParamInfo& onlyEnv =
+        provider.addParameter(osc, "SrcD", AM_ParamType::kInteger, 0, 1, 0, "SrcD Source");
+    provider.setValueNames(static_cast<int32_t>(onlyEnv.ParamID), {"none", "Env"});
+    AM_View_WireIn& d = add<AM_View_WireIn>({200, 250, 24, 24});
+    d.connectParameterPort(0, &onlyEnv);
+    ASSERT_NO_FATAL_FAILURE(chainBThroughA());
+    plug(*env, d);
+    viewMan->endUndo();
+    a->timer();
+    ASSERT_EQ(d.getSource(), env);
+    const int32_t colour = d.getColourIndex();
+    ASSERT_NE(a->getColourIndex(), colour);
+    ASSERT_TRUE(a->mouseDown(centre(*a), 0));
+    a->mouseDrag({150, 150}, 0);
+    a->mouseUp(centre(d), 0);
+    viewMan->endUndo();
+    EXPECT_EQ(d.getSource(), env);
+    EXPECT_EQ(d.getColourIndex(), colour) << "d keeps its colour";
+    EXPECT_EQ(d.getVia(), nullptr);
+    WireColourMap stored(128);
+    stored.parse(provider.text(provider.id("Osc", "Cmap")));
+    EXPECT_EQ(stored.get(d.getKey()), std::optional<std::string>(std::to_string(colour)));
+    EXPECT_EQ(engineValue("SrcA"), 0.0f);
+    EXPECT_EQ(engineValue("SrcB"), 0.0f) << "the stacked cable goes with the moved one";
+    EXPECT_EQ(b->getSource(), nullptr);
+}
+
 TEST_F(Wires, DropOnASocketFedByTheSameJackIsCircularAndUnplugs)
 {
     setValue(*a, 1.0f);
