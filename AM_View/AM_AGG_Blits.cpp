@@ -102,30 +102,29 @@ void AM_AGG_Context::copyOrBlend(const AM_PixelMap& image, const AM_Rect& r, boo
         return;
     const double s = scale;
     const Cuts cut = clipCuts(r);
+    // Image pixel k of a row lands on buffer column trunc(r.x × s) + k,
+    // however the clip cuts the rectangle: at a scale like 1.5 a redraw of
+    // part of the image then puts the same pixels where the whole drawing
+    // put them, and its edges are the truncated edges of the cut rectangle
+    // (no column or row between two redrawn parts is left out).
+    const int left = whole(r.x * s);
+    const int top = whole(r.y * s);
     int x0 = whole((r.x + cut.left) * s);
     int y0 = whole((r.y + cut.top) * s);
-    int w = whole((r.w - cut.left - cut.right) * s);
-    int h = whole((r.h - cut.top - cut.bottom) * s);
+    int x1 = whole((r.x + r.w - cut.right) * s);
+    int y1 = whole((r.y + r.h - cut.bottom) * s);
     if (cut.right != 0.0f && cut.bottom != 0.0f)
     {
-        ++w;
-        ++h;
+        ++x1;
+        ++y1;
     }
-    int sx = whole(s * cut.left);
-    int sy = whole(s * cut.top);
     // A clip reaching left of or above the buffer moves the start inside.
-    if (x0 < 0)
-    {
-        sx -= x0;
-        w += x0;
-        x0 = 0;
-    }
-    if (y0 < 0)
-    {
-        sy -= y0;
-        h += y0;
-        y0 = 0;
-    }
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    const int sx = x0 - left;
+    const int sy = y0 - top;
+    int w = x1 - x0;
+    int h = y1 - y0;
     w = std::min({w, width - x0, image.width - sx});
     h = std::min({h, height - y0, image.height - sy});
     if (h < 1 || w < 1 || sx < 0 || sy < 0)

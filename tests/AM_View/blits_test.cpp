@@ -115,6 +115,49 @@ TEST(Blits, TheClipCutsTheCopy)
     small.drawGraphicTransformed(image.graphic.get(), {0, 0, -5, 3}, 10, 1);
 }
 
+TEST(Blits, AtFractionalScalesAClippedRedrawMatchesTheWholeDrawing)
+{
+    // A 30 × 18 image in a 20 × 12 rectangle at 150 % (or 60 × 36 in 24 ×
+    // 14.4 at 250 %) is copied one to one; a control redrawn over part of it
+    // repaints that part under a clip, which must show the very pixels the
+    // whole drawing showed there, with no column or row left out.
+    struct Case
+    {
+        float scale;
+        int w, h;
+        AM_Rect r;
+    };
+    const Case cases[] = {{1.5f, 30, 18, {3, 2, 20, 12}},
+                          {1.5f, 30, 18, {-5, -3, 20, 12}},
+                          {1.5f, 30, 18, {4, 4, 20, 12}},
+                          {2.5f, 60, 36, {3, 2, 24, 14.4f}}};
+    const AM_Rect clips[] = {{5, 5, 6, 4}, {0, 0, 7, 7}, {10, 6, 9, 11}, {1, 9, 30, 3}};
+    for (const Case& c : cases)
+        for (uint8_t alpha : {255, 100})
+        {
+            Bitmap image(c.w, c.h, alpha);
+            AM_AGG_Context whole(80, 60);
+            whole.setScale(c.scale);
+            whole.setClipRect({0, 0, 80 / c.scale, 60 / c.scale});
+            image.graphic->paintSimple(&whole, c.r, 0.0f);
+            for (const AM_Rect& clip : clips)
+            {
+                AM_AGG_Context part(80, 60);
+                part.setScale(c.scale);
+                part.setClipRect(clip);
+                image.graphic->paintSimple(&part, c.r, 0.0f);
+                int differing = 0;
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 80; ++x)
+                        if (x >= clip.x * c.scale && x + 1 <= (clip.x + clip.w) * c.scale &&
+                            y >= clip.y * c.scale && y + 1 <= (clip.y + clip.h) * c.scale)
+                            differing += at(part, x, y) != at(whole, x, y) ? 1 : 0;
+                EXPECT_EQ(differing, 0) << c.scale << " at " << c.r.x << "," << c.r.y << " alpha "
+                                        << int(alpha) << " clip " << clip.x << "," << clip.y;
+            }
+        }
+}
+
 TEST(Blits, TurningWithOpacityScalesEveryAlpha)
 {
     Bitmap image(16, 16);
