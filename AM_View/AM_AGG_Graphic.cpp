@@ -134,10 +134,16 @@ void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
     if (!isLoaded())
         load();
     const int tw = AM_math::saturatedInt(std::ceil(window->getScale() * r.w));
+    // The copy has the rectangle's device size: an image stretched out of
+    // its proportions (a one-pixel gradient across a bar) would otherwise
+    // take a copy of its own proportions, thousands of rows tall or too
+    // large to be made at all.
+    const int th = AM_math::saturatedInt(std::ceil(window->getScale() * r.h));
     const float imageWidth = getWidth();
     // Without pixels no copy is made (it would stay blank once the file
     // loads); the direct blit logs the missing image.
-    if (!isLoaded() || tw == AM_math::saturatedInt(imageWidth) || !(imageWidth > 0.0f) || tw <= 0)
+    if (!isLoaded() || tw == AM_math::saturatedInt(imageWidth) || !(imageWidth > 0.0f) || tw <= 0 ||
+        th <= 0)
     {
         window->drawGraphicScaled(this, r);
         return;
@@ -146,14 +152,12 @@ void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
     {
         if (!copy)
         {
-            const int th =
-                AM_math::saturatedInt(std::ceil(getHeight() * static_cast<float>(tw) / imageWidth));
             const AM_Rect area{0.0f, 0.0f, static_cast<float>(tw), static_cast<float>(th)};
             AM_ViewMan* viewMan = getOwner();
             copy.reset(viewMan ? viewMan->createContext(area) : new AM_AGG_Context(tw, th));
             copy->drawGraphicScaled(this, area);
         }
-        else if (copy->getWidth() != tw)
+        else if (copy->getWidth() != tw || copy->getHeight() != th)
             continue;
         copy->drawContext(window, r, 0);
         return;

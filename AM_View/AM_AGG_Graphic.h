@@ -44,8 +44,9 @@ public:
     // and faded through drawGraphicTransformed. Needs a window context.
     void paint(AM_Context* context, const AM_Rect& r, float value, float angle, float alpha,
                AM_Colour* fillOverride, AM_Colour* secondOverride) override;
-    // Through the pre-scaled copies (drawn directly when the image already
-    // has the width, or when all 16 copies have other widths).
+    // Through the pre-scaled copies, one per device size drawn (directly
+    // when the image already has the width, or when all 16 copies have
+    // other sizes).
     void paintSimple(AM_Context* context, const AM_Rect& r, float value) override;
 
     bool isLoaded() const override { return pixelMap() != nullptr; }

@@ -297,6 +297,36 @@ TEST(ScaledCopies, AtScaleTwoTheCopyHasTheDevicesWidth)
     EXPECT_EQ(at(context, 39, 19)[3] > 0, true);
 }
 
+TEST(ScaledCopies, AThinImageStretchedAcrossAWideRectangleIsShown)
+{
+    // A one-pixel-wide gradient of 256 rows stretched over a 600 × 30 bar
+    // at 200 %: the copy is made at the bar's device size, not at the
+    // height the image's proportions would give 1200 columns (307,200
+    // rows, far more pixels than a context may hold).
+    TempDir dir;
+    AM_ViewMan viewMan;
+    std::vector<uint32_t> gradient;
+    for (uint32_t y = 0; y < 256; ++y)
+        gradient.push_back(y << 24 | y << 16 | y << 8 | 0xFFu);
+    qxr_test::writeTestPng(dir, "bar.png", qxr_test::rgbaImage(1, 256, gradient));
+    AM_AGG_Graphic bar(&viewMan, dir.file("bar.png"), "bar.png", 0);
+    AM_AGG_Context context(1300, 80);
+    context.setScale(2.0f);
+    bar.paintSimple(&context, {10, 5, 600, 30}, 0.0f);
+    EXPECT_EQ(bar.scaledCopyCount(), 1);
+    // Across the middle the gradient is opaque; toward the ends the filter
+    // mixes in the transparent surroundings of the one column.
+    for (int x : {20, 600, 1210})
+        for (int y : {11, 40, 68})
+            EXPECT_GE(at(context, x, y)[3], x == 600 ? 250 : 120) << x << "," << y;
+    EXPECT_LT(at(context, 600, 12)[2], 20);  // dark at the top
+    EXPECT_GT(at(context, 600, 67)[2], 230); // light at the bottom
+    for (int y = 12; y < 68; ++y)
+        ASSERT_LE(at(context, 600, y)[2], at(context, 600, y + 1)[2]) << y;
+    EXPECT_EQ(at(context, 600, 9)[3], 0);
+    EXPECT_EQ(at(context, 600, 70)[3], 0);
+}
+
 TEST(ScaledCopies, ACopyShowsTheImageAsDecodedLast)
 {
     // At 150 % every bitmap is drawn through a copy: a new Graphics Gamma
