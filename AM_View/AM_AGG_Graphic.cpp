@@ -155,6 +155,13 @@ void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
             const AM_Rect area{0.0f, 0.0f, static_cast<float>(tw), static_cast<float>(th)};
             AM_ViewMan* viewMan = getOwner();
             copy.reset(viewMan ? viewMan->createContext(area) : new AM_AGG_Context(tw, th));
+            if (!copy->getPixels())
+            {
+                // Larger than a context may be: drawn directly, no slot kept.
+                copy.reset();
+                window->drawGraphicScaled(this, r);
+                return;
+            }
             copy->drawGraphicScaled(this, area);
         }
         else if (copy->getWidth() != tw || copy->getHeight() != th)

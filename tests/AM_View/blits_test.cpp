@@ -327,6 +327,22 @@ TEST(ScaledCopies, AThinImageStretchedAcrossAWideRectangleIsShown)
     EXPECT_EQ(at(context, 600, 70)[3], 0);
 }
 
+TEST(ScaledCopies, AnImageStretchedPastWhatACopyMayHoldIsDrawnDirectly)
+{
+    // A tile stretched over 200,000 pixels each way: no copy of that size
+    // can be made, so the image is drawn directly (only what the clip
+    // shows), from the first paint on, and takes no copy slot.
+    TempDir dir;
+    AM_ViewMan viewMan;
+    qxr_test::writeTestPng(dir, "tile.png",
+                           qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
+    AM_AGG_Graphic tile(&viewMan, dir.file("tile.png"), "tile.png", 0);
+    AM_AGG_Context context(50, 30);
+    tile.paintSimple(&context, {-1e5f, -1e5f, 2e5f, 2e5f}, 0.0f);
+    EXPECT_EQ(at(context, 25, 15), (Pixel{0x99, 0x66, 0x33, 0xFF}));
+    EXPECT_EQ(tile.scaledCopyCount(), 0);
+}
+
 TEST(ScaledCopies, ACopyShowsTheImageAsDecodedLast)
 {
     // At 150 % every bitmap is drawn through a copy: a new Graphics Gamma
