@@ -166,7 +166,16 @@ void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
         }
         else if (copy->getWidth() != tw || copy->getHeight() != th)
             continue;
-        copy->drawContext(window, r, 0);
+        // Shown pixel for pixel from the device pixel holding r's corner:
+        // composited into a fractional rectangle such as 31.5 pixels at
+        // 150 %, the copy would be resampled a second time and blurred.
+        const double s = window->getScale();
+        if (window->getPixels())
+            copy->drawContextPixels(window,
+                                    {static_cast<float>(std::floor(r.x * s)),
+                                     static_cast<float>(std::floor(r.y * s)),
+                                     static_cast<float>(tw), static_cast<float>(th)},
+                                    0);
         return;
     }
     AM_STD::log("no cache for %s", getName());

@@ -343,6 +343,45 @@ TEST(ScaledCopies, AnImageStretchedPastWhatACopyMayHoldIsDrawnDirectly)
     EXPECT_EQ(tile.scaledCopyCount(), 0);
 }
 
+TEST(ScaledCopies, AtOneAndAHalfACopyIsShownPixelForPixel)
+{
+    // A 42 × 42 checker in a 21 × 21 knob at 150 % (31.5 device pixels):
+    // the 32-pixel copy is shown as it was made, not resampled a second
+    // time to 31.5 pixels, which blurred every square.
+    TempDir dir;
+    AM_ViewMan viewMan;
+    std::vector<uint32_t> checker;
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 42; ++x)
+            checker.push_back((x / 3 + y / 3) % 2 ? 0xF0F0F0FFu : 0x2050C0FFu);
+    qxr_test::writeTestPng(dir, "knob.png", qxr_test::rgbaImage(42, 42, checker));
+    AM_AGG_Graphic knob(&viewMan, dir.file("knob.png"), "knob.png", 0);
+    AM_AGG_Context made(32, 32); // the copy, as it is made at 100 %
+    knob.paintSimple(&made, {0, 0, 32, 32}, 0.0f);
+    for (AM_Point at150 : {AM_Point{1, 1}, AM_Point{30, 4}})
+    {
+        AM_AGG_Context context(100, 60);
+        uint8_t* ground = context.getPixels();
+        std::fill(ground, ground + 100 * 60 * 4, uint8_t(200));
+        context.setScale(1.5f);
+        knob.paintSimple(&context, {at150.x, at150.y, 21, 21}, 0.0f);
+        const int left = static_cast<int>(at150.x * 1.5f);
+        const int top = static_cast<int>(at150.y * 1.5f);
+        int differing = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                differing += at(context, left + x, top + y) != at(made, x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << at150.x << "," << at150.y;
+        // Nothing is composited beside the copy's 32 pixels.
+        const Pixel untouched{200, 200, 200, 200};
+        for (int i = 0; i < 32; ++i)
+        {
+            EXPECT_EQ(at(context, left + 32, top + i), untouched) << at150.x << " row " << i;
+            EXPECT_EQ(at(context, left + i, top + 32), untouched) << at150.x << " column " << i;
+        }
+    }
+}
+
 TEST(ScaledCopies, ACopyShowsTheImageAsDecodedLast)
 {
     // At 150 % every bitmap is drawn through a copy: a new Graphics Gamma
