@@ -155,6 +155,11 @@ void AM_AGG_Context::renderImage(const AM_PixelMap& image, const double matrix[6
     using ImageFormat = agg::pixfmt_bgra32;
     using Interpolator = agg::span_interpolator_linear<agg::trans_affine>;
     using Filter = agg::span_image_filter_rgba_bilinear_clip<ImageFormat, Interpolator>;
+    // A mapping that is not finite (a turn by NaN degrees, an infinite
+    // rectangle) has no picture, and the filter would round its positions
+    // to integers that overflow.
+    if (!std::all_of(matrix, matrix + 6, [](double v) { return std::isfinite(v); }))
+        return;
     // AGG makes the spans of the whole rectangle before the renderer clips
     // them: a rectangle far larger than the buffer is cut to the clip box
     // first (a rectangle cut by a rectangle keeps the coverage of every

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -172,6 +173,35 @@ TEST(Blits, TurningWithOpacityScalesEveryAlpha)
     EXPECT_EQ(at(turned, 20, 20)[3], 254);
     EXPECT_EQ(at(turned, 13, 13)[3], 0); // a corner turned away
     EXPECT_EQ(at(turned, 2, 2)[3], 0);   // outside the rectangle's area
+}
+
+TEST(Blits, ATurnByANonFiniteAngleOrSizeDrawsNothing)
+{
+    // A turning frame strip fed a value that is not a number turns its
+    // frame by NaN degrees; an infinite rectangle turns about an infinite
+    // centre. Neither has a picture: nothing is drawn, and the filter is
+    // never handed positions that overflow.
+    Bitmap image(16, 16);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        AM_Rect r;
+        float angle;
+    };
+    const Case cases[] = {{{2, 2, 16, 16}, nan},
+                          {{2, 2, 16, 16}, inf},
+                          {{2, 2, 16, 16}, -inf},
+                          {{2, 2, inf, 16}, 10.0f},
+                          {{2, 2, 16, inf}, 10.0f}};
+    for (const Case& c : cases)
+    {
+        AM_AGG_Context context(40, 40);
+        image.graphic->paint(&context, c.r, 0.0f, c.angle, 0.5f, nullptr, nullptr);
+        const uint8_t* p = context.getPixels();
+        EXPECT_TRUE(std::all_of(p, p + 40 * 40 * 4, [](uint8_t b) { return b == 0; }))
+            << c.angle << " " << c.r.w << "x" << c.r.h;
+    }
 }
 
 TEST(Blits, PixelMapsScaleBilinearly)
