@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewMessages.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
 #include <cmath>
@@ -199,8 +200,9 @@ void AM_View_Interface::updateModSourceUsage(bool force)
     for (int32_t g = 0; g < 2; ++g)
     {
         const void* raw = words[g] >= 0 ? getValuePointer(words[g]) : nullptr;
+        // The engine's callback writes the words while the editor reads them.
         if (raw)
-            std::memcpy(&masks[g], raw, sizeof masks[g]);
+            masks[g] = AM_Relaxed::load<uint32_t>(raw);
     }
     AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
     const bool reportAll = force || !usageReported;

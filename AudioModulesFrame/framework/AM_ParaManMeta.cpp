@@ -22,6 +22,18 @@ float usageFloat(uint32_t bits)
     return std::bit_cast<float>((bits & 0x7FFFFFu) | 0x3F800000u);
 }
 
+// The usage words into the process context, where the modules of the
+// callback and an editor on its own thread read them: relaxed stores, since
+// the callback writes them when it applies a selector's change.
+void publishUsage(AM_ParaManOwner* manager, const uint32_t* bits)
+{
+    if (AM_ProcessContext* context = manager ? manager->getProcessContext() : nullptr)
+    {
+        AM_Relaxed::storeFloat(&context->modUsage[0], usageFloat(bits[0]));
+        AM_Relaxed::storeFloat(&context->modUsage[1], usageFloat(bits[1]));
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------ metaparameters
@@ -211,11 +223,7 @@ void AM_ParaMan::holdModSource(int32_t source)
         return;
     sourceUse[source] = kHeld;
     setUsageBit(usageBits, source, true);
-    if (AM_ProcessContext* context = manager ? manager->getProcessContext() : nullptr)
-    {
-        context->modUsage[0] = usageFloat(usageBits[0]);
-        context->modUsage[1] = usageFloat(usageBits[1]);
-    }
+    publishUsage(manager, usageBits);
 }
 
 void AM_ParaMan::countModSource(int32_t source, bool add)
@@ -232,11 +240,7 @@ void AM_ParaMan::countModSource(int32_t source, bool add)
             --count;
     }
     setUsageBit(usageBits, source, count > 0);
-    if (AM_ProcessContext* context = manager ? manager->getProcessContext() : nullptr)
-    {
-        context->modUsage[0] = usageFloat(usageBits[0]);
-        context->modUsage[1] = usageFloat(usageBits[1]);
-    }
+    publishUsage(manager, usageBits);
 }
 
 int32_t AM_ParaMan::getSourceUseCount(int32_t source) const
@@ -281,11 +285,7 @@ void AM_ParaMan::updateModUsage(bool resetInactive)
             countModSource(source, true);
         }
     }
-    if (AM_ProcessContext* context = manager ? manager->getProcessContext() : nullptr)
-    {
-        context->modUsage[0] = usageFloat(usageBits[0]);
-        context->modUsage[1] = usageFloat(usageBits[1]);
-    }
+    publishUsage(manager, usageBits);
 }
 
 // --------------------------------------------------------- meter watch

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +302,51 @@ TEST(ModulationUsage, SelectorsCountTheirSourcesAndInactiveOnesAreReset)
     EXPECT_EQ(owner.value(selector), 0.0f);
     EXPECT_EQ(owner.value(second), 2.0f);
     EXPECT_EQ(usageBits(owner, 0), 0u);
+}
+
+// An editor reads the usage words (to show which source modules are in use)
+// on its own thread while the callback applies a selector's change and
+// writes them. Under ThreadSanitizer (the threaded suites) a plain write on
+// the audio side is a report.
+TEST(ModulationUsageBesideRender, UsageWordsAreReadWhileTheCallbackChangesThem)
+{
+    ParamTestOwner owner;
+    qxr_test::ModuleShape shape;
+    shape.kindBits = AM_Kind::kHasSwitch;
+    shape.params = {qxr_test::flagged(qxr_test::intParam("Sel", "Selector", 0, 0, 0), 0x14)};
+    owner.addToMainLoop(new qxr_test::RecordingModule(&owner, "Sel: Selecting", shape));
+    owner.engage();
+    AM_ParaMan& manager = *owner.paraMan;
+    const int32_t selector = owner.idOf("Sel", "Sel");
+    const int32_t usage = owner.idOf("PCore", "ModU1");
+    {
+        AM_STD::AudioThreadScope audio;
+        manager.processBlock();
+    }
+    ASSERT_TRUE(manager.setsAreQueued());
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            AM_STD::AudioThreadScope scope;
+            while (!done.load(std::memory_order_acquire))
+                manager.processBlock();
+            manager.processBlock();
+        });
+    int reads = 0;
+    for (int k = 0; k < 2000; ++k)
+    {
+        manager.setParam(selector, static_cast<float>(1 + k % 4), 44100.0f, true);
+        const float word = manager.getParameterValue(usage, false);
+        if (!(word >= 1.0f && word < 2.0f))
+            ADD_FAILURE() << "usage word " << word;
+        ++reads;
+    }
+    done.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_EQ(reads, 2000);
+    // The last selector value, source 4, is the one in use.
+    EXPECT_EQ(usageBits(owner, 0), 1u << 3);
 }
 
 // --------------------------------------------------------- meter watch
