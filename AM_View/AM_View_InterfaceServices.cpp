@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -200,9 +201,10 @@ void AM_View_Interface::updateModSourceUsage(bool force)
     for (int32_t g = 0; g < 2; ++g)
     {
         const void* raw = words[g] >= 0 ? getValuePointer(words[g]) : nullptr;
-        // The engine's callback writes the words while the editor reads them.
+        // The engine's callback writes the words (floats whose mantissa holds
+        // the bits) while the editor reads them.
         if (raw)
-            masks[g] = AM_Relaxed::load<uint32_t>(raw);
+            masks[g] = std::bit_cast<uint32_t>(AM_Relaxed::loadFloat(raw));
     }
     AM_ViewControl* root = viewMan ? viewMan->getRootPane() : nullptr;
     const bool reportAll = force || !usageReported;
