@@ -214,7 +214,7 @@ public:
     // step of the history named stepName: undo gives the audio side the lost
     // lines back, redo runs forgetAgain (forget itself when none is given).
     void recordMidiAssignsForgotten(const char* stepName, const std::function<void()>& forget,
-                                    std::function<void()> forgetAgain = {});
+                                    const std::function<void()>& forgetAgain = {});
     // The number of the first assignment of the assignment file whose line
     // (MidiAssignMap::formatAssignLine) is line, or -1.
     int32_t findMidiAssignLine(const std::string& line);

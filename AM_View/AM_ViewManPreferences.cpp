@@ -557,7 +557,7 @@ void forgetMidiAssigns(AM_ViewMan& viewMan, const char* stepName,
 
 void AM_ViewMan::recordMidiAssignsForgotten(const char* stepName,
                                             const std::function<void()>& forget,
-                                            std::function<void()> forgetAgain)
+                                            const std::function<void()>& forgetAgain)
 {
     AM_View_Interface* provider = getViewInterface();
     const auto path = assignFilePath(*this);
@@ -567,8 +567,8 @@ void AM_ViewMan::recordMidiAssignsForgotten(const char* stepName,
     if (lost.empty())
         return;
     const bool ownStep = getPendingUndo() == nullptr;
-    beginUndo(new MidiForgetUndo(stepName, this, std::move(lost),
-                                 forgetAgain ? std::move(forgetAgain) : forget));
+    beginUndo(
+        new MidiForgetUndo(stepName, this, std::move(lost), forgetAgain ? forgetAgain : forget));
     if (ownStep)
         endUndo();
 }
