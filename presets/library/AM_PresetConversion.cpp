@@ -110,6 +110,15 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
                                                    target.extension, isClaimed));
             target = makePresetFileName(name, *folder, format);
         }
+        // The save writes over a file whose name is this one in the other
+        // Unicode form, under that file's name: so is it checked.
+        if (const auto same = sameFileInOtherUnicodeForm(target.path))
+        {
+            const size_t extensionBytes = target.path.filename().string().size() - name.size();
+            name = same->filename().string();
+            name.resize(name.size() - extensionBytes);
+            target.path = *same;
+        }
         claimed.insert(target.path);
         planned.push_back({id, name, target.path});
         if (somethingAt(target.path))

@@ -161,6 +161,26 @@ TEST_F(BatchConversion, ANameWithABlankInFrontIsCheckedUnderTheNameItIsSavedAs)
     EXPECT_EQ(qxr_test::readFile(local("Bass/Pad.repatch")), "#AM=QuintarXR\n//pad");
 }
 
+// A target whose name is the preset's in the other Unicode form (a file
+// named on a system that decomposes accents) is the file the save writes
+// over: it is asked about like a target under the same bytes.
+TEST_F(BatchConversion, ATargetInTheOtherUnicodeFormIsAskedAbout)
+{
+    const std::string composed = "Caf\xC3\xA9";
+    const std::string decomposed = "Cafe\xCC\x81";
+    touch(local("Bass/" + composed + ".qxp"), "#AM=QuintarXR\n//composed");
+    touch(local("Bass/" + decomposed + ".repatch"), "old");
+    library();
+    engine.onStateGiven = [this]() { engine.rackPatch = engine.states.back().bytes; };
+    dialogs.answerButton(AM_Platform::kButtonCancel);
+    list->convertPresets(chosen({composed}));
+    EXPECT_EQ(questionLines(),
+              (std::vector<std::string>{decomposed + ".repatch already exists. | preset '" +
+                                        decomposed + ".repatch' already exists at '" +
+                                        local("Bass") + "'.\nWhat to do?"}));
+    EXPECT_EQ(qxr_test::readFile(local("Bass/" + decomposed + ".repatch")), "old");
+}
+
 // A preset the engine refuses is not converted: its target would hold the
 // sound that was there before under the refused preset's name.
 TEST_F(BatchConversion, APresetThatDoesNotLoadIsNotConverted)
