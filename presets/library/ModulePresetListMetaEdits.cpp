@@ -51,6 +51,14 @@ std::string valueQuery(const char* condition)
     return buildConditionListQuery(condition, true, std::nullopt);
 }
 
+// The value as it is stored: the name of the folder of the presets
+// without a value ("[no Author]", "[no Bank]") is none, as a file's header
+// holding it is read as none.
+std::string storedValue(int32_t field, const std::string& value)
+{
+    return value == metaDataFieldOf(field).noValueName ? std::string() : value;
+}
+
 // Counted rather than listed: a list statement answers its first preset's
 // ID, which is no count.
 bool valueExists(AM_Presets::Database::Impl& impl, const char* condition, const std::string& value)
@@ -67,7 +75,7 @@ bool valueExists(AM_Presets::Database::Impl& impl, const char* condition, const 
 bool mayGoOn(AM_Presets::Database::Impl& impl, int32_t field, const char* condition,
              const std::string& value, const char* title, const char* text, const char* action)
 {
-    if (!valueExists(impl, condition, value))
+    if (!valueExists(impl, condition, storedValue(field, value)))
         return true;
     const std::string word = metaFieldName(field);
     return AM_Dialog::ask(fmt::format(fmt::runtime(title), word),
@@ -159,7 +167,7 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
             impl.queryPresetsWithParams(valueQuery(condition), {oldValue},
                                         [](const std::u16string& a, const std::u16string& b)
                                         { return compareNaturalWide(a, b); });
-        impl.renameBankOrAuthor(field, oldValue, newValue);
+        impl.renameBankOrAuthor(field, oldValue, storedValue(field, newValue));
         for (const auto& entry : changed)
             writeMetaDataToFile(entry->presetID);
     }
@@ -200,7 +208,7 @@ bool ModulePresetList::assignMetaData(int32_t field, const std::vector<fs::path>
             return false;
         for (const auto& [file, presetID] : knownNativePresets(filesBelow(paths)))
         {
-            impl.setPresetField(presetID, field, value);
+            impl.setPresetField(presetID, field, storedValue(field, value));
             writeMetaDataToFile(presetID);
         }
     }

@@ -281,6 +281,34 @@ TEST_F(MetaDataFolders, TheDeleteActionEmptiesTheValueOfItsPresets)
     EXPECT_EQ(shownChildren(folder("\\Bank")), (Strings{"[no Bank] (2)"}));
 }
 
+// A header whose author reads "[no Author]" has none: a value renamed or
+// given under that name is stored as none too, so that the library and
+// the files it rewrote agree, and the presets join the folder of that name.
+TEST_F(MetaDataFolders, TheNoValueFoldersNameAsANewValueTakesTheValueAway)
+{
+    const std::string bob = preset("b.qxp", "Author:\n'Bob'\nBank:\n'Pads'\n");
+    const std::string ann = preset("a.qxp", "Author:\n'Ann'\n");
+    preset("n.qxp");
+    library();
+    answerOption(1, 2); // "Merge"
+    folder("\\Author\\Bob").rename("[no Author]");
+    EXPECT_EQ(questions(), (Strings{"Same Author|There is already a Author named '[no "
+                                    "Author]'.\nWhat to do?"}));
+    EXPECT_EQ(author(bob), "");
+    EXPECT_EQ(qxr_test::readFile(bob).rfind("/*@Meta\n\nBank:\n'Pads'\n\n*/\n", 0), 0u)
+        << qxr_test::readFile(bob);
+    EXPECT_EQ(shownChildren(folder("\\Author")), (Strings{"Ann (1)", "[no Author] (2)"}));
+
+    // Given to a dropped preset, the name takes its author away as well.
+    qxr_test::Drag drag;
+    drag.presets({ann});
+    ASSERT_TRUE(drag.drop(folder("\\Author")));
+    answerOption(1, 2); // "Add"
+    EXPECT_TRUE(folder("\\Author").performMenuAction("New Author...", {"[no Author]"}));
+    EXPECT_EQ(author(ann), "");
+    EXPECT_EQ(shownChildren(folder("\\Author")), (Strings{"[no Author] (3)"}));
+}
+
 TEST_F(MetaDataFolders, TheCurrentPresetsAuthorFollowsAnAuthorChange)
 {
     const std::string a = preset("a.qxp", "Author:\n'alice'\n");
