@@ -10,6 +10,7 @@
 #include "presetdb/AM_PresetDatabaseImpl.h"
 #include "presets/library/AM_PresetManager.h"
 #include "presets/library/AM_PresetMetaRewrite.h"
+#include "presets/library/AM_PresetNames.h"
 #include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderQueries.h"
 #include "presets/library/PresetMetaDataFolders.h"
@@ -105,6 +106,41 @@ bool namesOtherFolder(const ModulePresetList& list, const std::string& path, int
            !(valueFolder && valueFolder->getField() == field && valueFolder->getValue() == value);
 }
 
+// The native presets of one edit whose files did not take their new
+// header (a read-only folder, a full disk): each gets its old value back
+// in the database, so that the library shows what the file and its next
+// scan hold, and one box names them.
+struct KeptValues
+{
+    explicit KeptValues(int32_t editedField) : field(editedField) {}
+
+    int32_t field = 0;
+    size_t tried = 0;
+    std::vector<std::string> names;
+
+    void keep(AM_Presets::Database::Impl& impl, int64_t presetID, const std::string& value,
+              const std::string& name)
+    {
+        ++tried;
+        impl.setPresetField(presetID, field, value);
+        names.push_back(name);
+        AM_logFormatted("ModulePresetList: the {} of preset {} was not written to its file; the "
+                        "database keeps the old one\n",
+                        metaFieldName(field), presetID);
+    }
+    void tell(AM_PresetLibraryViewMan& viewMan) const
+    {
+        if (names.empty())
+            return;
+        const std::string word = metaFieldName(field);
+        viewMan.queueSimpleMessageBox(
+            word + " not saved",
+            failedItemsText(names, tried, "preset", "presets", "kept their " + word,
+                            "Their files could not be written, so they keep the one they had. "
+                            "A folder may be read-only"));
+    }
+};
+
 void announceMetaDataChanged(AM_Presets::Database& database, int32_t field)
 {
     tellEveryList(database, [&](AM_Presets::DatabaseUpdatesDelegate& listener)
@@ -157,6 +193,8 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
     if (!condition || !hasReadyDatabase())
         return false;
     AM_Presets::Database::Impl& impl = database->impl();
+    KeptValues kept(field);
+    size_t listed = 0;
     try
     {
         if (!mayGoOn(impl, field, condition, newValue, "Same {}",
@@ -168,17 +206,32 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
                                         [](const std::u16string& a, const std::u16string& b)
                                         { return compareNaturalWide(a, b); });
         impl.renameBankOrAuthor(field, oldValue, storedValue(field, newValue));
+        // A native file that does not take its new header keeps the old value
+        // in the database too; the others hold the new one in the database
+        // alone.
+        listed = changed.size();
         for (const auto& entry : changed)
-            writeMetaDataToFile(entry->presetID);
+        {
+            if (entry->extension != kNativeExtension)
+                continue;
+            if (writeMetaDataToFile(entry->presetID))
+                ++kept.tried;
+            else
+                kept.keep(impl, entry->presetID, oldValue, entry->name);
+        }
     }
     catch (const std::exception& e)
     {
         AM_STD::log("ModulePresetList::mergeMetaData: %s\n", e.what());
+        kept.tell(viewMan);
         return false;
     }
+    kept.tell(viewMan);
+    // When every preset kept the old value, its folder is still the one.
+    const bool valueMoved = kept.names.empty() || kept.names.size() < listed;
     const auto renamed = [&](std::string path) -> std::optional<std::string>
     {
-        if (namesOtherFolder(*this, path, field, oldValue))
+        if (!valueMoved || namesOtherFolder(*this, path, field, oldValue))
             return std::nullopt;
         const std::string before = path;
         renameLastElement(path, oldValue, newValue);
@@ -201,6 +254,7 @@ bool ModulePresetList::assignMetaData(int32_t field, const std::vector<fs::path>
     if (!condition || !hasReadyDatabase())
         return false;
     AM_Presets::Database::Impl& impl = database->impl();
+    KeptValues kept(field);
     try
     {
         if (!skipQuestion && !mayGoOn(impl, field, condition, value, "{} Already Exists",
@@ -208,15 +262,21 @@ bool ModulePresetList::assignMetaData(int32_t field, const std::vector<fs::path>
             return false;
         for (const auto& [file, presetID] : knownNativePresets(filesBelow(paths)))
         {
+            const std::string before = impl.presetField(field, presetID);
             impl.setPresetField(presetID, field, storedValue(field, value));
-            writeMetaDataToFile(presetID);
+            if (writeMetaDataToFile(presetID))
+                ++kept.tried;
+            else
+                kept.keep(impl, presetID, before, AM_Presets::presetNameOf(file));
         }
     }
     catch (const std::exception& e)
     {
         AM_STD::log("ModulePresetList::assignMetaData: %s\n", e.what());
+        kept.tell(viewMan);
         return false;
     }
+    kept.tell(viewMan);
     refreshBankParameter();
     announceMetaDataChanged(*database, field);
     return true;

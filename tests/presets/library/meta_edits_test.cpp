@@ -174,6 +174,39 @@ TEST_F(MetaEdits, APresetWithAByteOrderMarkKeepsItsTextsAndTags)
                   kBody);
 }
 
+// A file that cannot be rewritten (as in a read-only folder; here the
+// place of its safety copy is taken by a folder) keeps its value in the
+// database too, so that the library shows what the file and its next scan
+// hold; one box names the presets that kept their value.
+TEST_F(MetaEdits, APresetWhoseFileCannotBeRewrittenKeepsItsValue)
+{
+    const std::string fat = file("Bass/Fat.qxp");
+    stdfs::create_directories(local("Bass/Fat.qxp") + ".bkp/in the way");
+    list->currentPresetFolder = "\\Author\\Bob";
+    viewMan.takeLines();
+    EXPECT_TRUE(list->mergeMetaData(kAuthorFieldCode, "Bob", "Robert"));
+    EXPECT_EQ(field(kAuthorFieldCode, "Bass/Fat.qxp"), "Bob");
+    EXPECT_EQ(file("Bass/Fat.qxp"), fat);
+    EXPECT_EQ(field(kAuthorFieldCode, "Bass/Deep.qxp"), "Robert");
+    EXPECT_EQ(file("Bass/Deep.qxp"), header("Robert") + kBody);
+    EXPECT_EQ(list->currentPresetFolder, "\\Author\\Robert") << "the others went there";
+    const std::string reason = "Their files could not be written, so they keep the one they had. "
+                               "A folder may be read-only.";
+    EXPECT_EQ(
+        count("box 'Author not saved' '1 of 3 presets kept their Author: 'Fat'.\n" + reason + "'"),
+        1u)
+        << testing::PrintToString(viewMan.lines);
+
+    viewMan.takeLines();
+    EXPECT_TRUE(list->assignMetaData(kBankFieldCode, {local("Bass")}, "Deep Bank", true));
+    EXPECT_EQ(field(kBankFieldCode, "Bass/Fat.qxp"), "Factory");
+    EXPECT_EQ(file("Bass/Fat.qxp"), fat);
+    EXPECT_EQ(field(kBankFieldCode, "Bass/Sub/Low.qxp"), "Deep Bank");
+    EXPECT_EQ(
+        count("box 'Bank not saved' '1 of 3 presets kept their Bank: 'Fat'.\n" + reason + "'"), 1u)
+        << testing::PrintToString(viewMan.lines);
+}
+
 TEST_F(MetaEdits, OnlyAuthorAndBankWithAReadyDatabase)
 {
     const std::string before = file("Pads/Pad.qxp");
