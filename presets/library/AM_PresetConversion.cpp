@@ -46,10 +46,14 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
         return;
     const int32_t format = engine().getPresetFormat();
     // What reverting at the end goes back to: the sound of "Presets" with
-    // the current preset's name and extension.
+    // the library's current preset, its folder and entry included (found
+    // again by its name alone, it could be a preset of that name in the
+    // folder converted).
     const std::string state = engine().getStateInfo(kLibraryModule);
-    const std::string stateName = currentName;
-    const std::string stateExtension = currentExtension;
+    ModulePresetList* library =
+        moduleName == kLibraryModule ? this : viewMan.findPresetList(kLibraryModule);
+    const std::optional<CurrentPreset> before =
+        library ? std::optional(library->currentPreset()) : std::nullopt;
     // Each preset once: one chosen twice would be written twice, the second
     // time under a new name.
     std::vector<int64_t> ids;
@@ -170,10 +174,8 @@ void ModulePresetList::convertPresets(const std::vector<const PresetListItem*>& 
     }
 
     engine().setStateInfo(state.data(), state.size(), kLibraryModule);
-    ModulePresetList* library =
-        moduleName == kLibraryModule ? this : viewMan.findPresetList(kLibraryModule);
-    if (library)
-        library->setCurrentPreset(stateName, stateExtension, std::nullopt);
+    if (library && before)
+        library->restoreCurrentPreset(before->name, before->extension, before->folder, before->id);
     viewMan.setStateChanged();
     sendModuleMessage(AM_LibraryMessage::kPresetsChanged, 0);
     sendModuleMessage(AM_LibraryMessage::kCurrentPresetChanged, 0);

@@ -220,6 +220,24 @@ TEST_F(BatchConversion, TheSoundTheCurrentPresetAndTheSelectionComeBack)
     EXPECT_EQ(*(next + 1), "msg 70 0 Presets");
 }
 
+// The preset loaded before keeps its place in the library: a preset of
+// the same name in the converted folder does not become the current one,
+// which the inspector would show and a save would write over.
+TEST_F(BatchConversion, TheCurrentPresetKeepsItsOwnEntry)
+{
+    touch(local("Bass/K.qxp"), "#AM=QuintarXR\n//other K");
+    library();
+    ASSERT_TRUE(list->loadPreset(*item("\\Local\\Keys", "K.qxp")));
+    const std::optional<int64_t> keys = idOf(local("Keys/K.qxp"));
+    ASSERT_TRUE(keys.has_value());
+    ASSERT_EQ(list->currentPresetID, keys);
+    list->convertPresets(chosen({"A"}));
+    EXPECT_TRUE(stdfs::exists(local("Bass/A.repatch")));
+    EXPECT_EQ(list->currentName, "K");
+    EXPECT_EQ(list->currentPresetFolder, "\\Local\\Keys");
+    EXPECT_EQ(list->currentPresetID, keys);
+}
+
 // Saves that fail are told once at the end: this edition's engine has no
 // controller layout, so no NKS file can be written.
 TEST_F(BatchConversion, FailedSavesAreToldInOneBox)
