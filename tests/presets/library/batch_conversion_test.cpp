@@ -195,6 +195,38 @@ TEST_F(BatchConversion, APresetThatDoesNotLoadIsNotConverted)
     EXPECT_EQ(qxr_test::readFile(local("Bass/C.repatch")), "<patch/>");
 }
 
+// Broken files of the formats the library reads (those it lists): none is
+// converted, and the rest of the batch is.
+TEST_F(BatchConversion, BrokenFilesOfEveryFormatAreLeftOut)
+{
+    const std::vector<std::pair<std::string, std::string>> broken = {
+        {"Short.fxp", "CcnK"},
+        {"Empty.fxp", ""},
+        {"Junk.vstpreset", "VST3garbage"},
+        {"Cut.vstpreset", qxr_test::vstPreset({{"Comp", "abc"}}).substr(0, 30)},
+        {"Junk.nksf", "RIFF\xff\xff\xff\xffNIKS"},
+        {"Short.tfx", std::string(20, '\0')},
+        {"Empty.qxp", ""}};
+    for (const auto& [name, bytes] : broken)
+        ASSERT_TRUE(qxr_test::writeFile(local("Bass/" + name), bytes));
+    library();
+    engine.onStateGiven = [this]()
+    { engine.acceptStates = engine.states.back().bytes.rfind("#AM=", 0) == 0; };
+    item("\\Local\\Bass", "A.qxp");
+    std::vector<const PresetListItem*> picked;
+    for (const auto& [name, bytes] : broken)
+        if (const PresetListItem* found = list->findItemByFullPath(local("Bass/" + name)))
+            picked.push_back(found);
+    EXPECT_GE(picked.size(), 4u) << "the files the library lists";
+    picked.push_back(list->findItemByFullPath(local("Bass/A.qxp")));
+    touch(local("Bass/A.qxp"), "#AM=QuintarXR\n//a");
+    list->convertPresets(picked);
+    EXPECT_EQ(qxr_test::readFile(local("Bass/A.repatch")), "<patch/>");
+    for (const auto& [name, bytes] : broken)
+        EXPECT_FALSE(stdfs::exists(local("Bass/" + stdfs::path(name).stem().string() + ".repatch")))
+            << name;
+}
+
 TEST_F(BatchConversion, TheSoundTheCurrentPresetAndTheSelectionComeBack)
 {
     library();

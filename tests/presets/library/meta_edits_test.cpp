@@ -174,6 +174,27 @@ TEST_F(MetaEdits, APresetWithAByteOrderMarkKeepsItsTextsAndTags)
                   kBody);
 }
 
+// Whatever a renamed value holds, the rewritten header reads back to it.
+TEST_F(MetaEdits, ARenamedValueReadsBackFromTheRewrittenFile)
+{
+    const std::string values[] = {
+        "O'Brien",  "say \"hi\"", "a */ b", "Zo\xC3\xAB \xE6\x97\xA5", "100% %s %d",
+        " blanks ", "line\\n",    "x:y, z", std::string(127, 'w')};
+    std::string old = "Bob";
+    for (const std::string& value : values)
+    {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(list->mergeMetaData(kAuthorFieldCode, old, value));
+        ASSERT_EQ(field(kAuthorFieldCode, "Bass/Fat.qxp"), value);
+        impl().setPresetField(id("Bass/Fat.qxp"), kAuthorFieldCode, "stale");
+        impl().rescanPresetFile(id("Bass/Fat.qxp"), local("Bass/Fat.qxp"));
+        EXPECT_EQ(field(kAuthorFieldCode, "Bass/Fat.qxp"), value) << file("Bass/Fat.qxp");
+        EXPECT_EQ(field(kBankFieldCode, "Bass/Fat.qxp"), "Factory");
+        EXPECT_NE(file("Bass/Fat.qxp").find(kBody), std::string::npos);
+        old = value;
+    }
+}
+
 // A file that cannot be rewritten (as in a read-only folder; here the
 // place of its safety copy is taken by a folder) keeps its value in the
 // database too, so that the library shows what the file and its next scan
