@@ -456,23 +456,10 @@ bool PresetMetaDataFolder::performMenuAction(const std::string& action,
     ModulePresetList* list = readyListOf(*this);
     if (!list || !canDelete() || action != getDeleteActionText())
         return false;
-    // Once every list hears of the change the parent rebuilds, and this
-    // folder, now without presets, is gone: nothing of it is used after.
-    const int32_t code = field;
-    AM_Presets::Database& db = *list->getDatabase();
-    std::vector<fs::path> emptied;
-    for (const fs::path& path : getPresetPaths())
-    {
-        if (!isRealNativePresetFile(path))
-            continue;
-        if (const std::optional<int64_t> id = db.impl().presetIDForFile(path))
-        {
-            db.impl().setPresetField(*id, code, "");
-            emptied.push_back(path);
-        }
-    }
-    list->rewriteMetaDataOfFiles(emptied);
-    list->refreshBankParameter();
-    tellEveryList(db, [&](auto& listener) { listener.metaDataChanged(db, code); });
+    // The native presets the database knows lose the value, in the database
+    // and their files (one whose file cannot take it keeps it in both). Once
+    // every list hears of the change the parent rebuilds, and this folder,
+    // now without presets, is gone: nothing of it is used after.
+    list->assignMetaData(field, getPresetPaths(), std::string(), true);
     return true;
 }

@@ -309,6 +309,30 @@ TEST_F(MetaDataFolders, TheNoValueFoldersNameAsANewValueTakesTheValueAway)
     EXPECT_EQ(shownChildren(folder("\\Author")), (Strings{"[no Author] (3)"}));
 }
 
+// A file that cannot be rewritten (here the place of its safety copy is
+// taken by a folder, as a read-only folder would refuse it) keeps its bank
+// in the library as in the file, and a box names it.
+TEST_F(MetaDataFolders, TheDeleteActionLeavesAPresetWhoseFileCannotBeRewritten)
+{
+    const std::string a = preset("a.qxp", "Bank:\n'Pads'\n");
+    const std::string b = preset("b.qxp", "Bank:\n'Pads'\n");
+    std::filesystem::create_directories(a + ".bkp/in the way");
+    library();
+    const std::string before = qxr_test::readFile(a);
+    ASSERT_TRUE(folder("\\Bank\\Pads").performMenuAction("Remove Presets from Bank", {}));
+    EXPECT_EQ(impl().presetField(kBankFieldCode, idOf(a)), "Pads");
+    EXPECT_EQ(qxr_test::readFile(a), before);
+    EXPECT_EQ(impl().presetField(kBankFieldCode, idOf(b)), "");
+    EXPECT_EQ(shownChildren(folder("\\Bank")), (Strings{"Pads (1)", "[no Bank] (1)"}));
+    const auto lines = viewMan.takeLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "box 'Bank not saved' '1 of 2 presets kept their Bank: 'a'.\nTheir files "
+                         "could not be written, so they keep the one they had. A folder may be "
+                         "read-only.'"),
+              1)
+        << testing::PrintToString(lines);
+}
+
 TEST_F(MetaDataFolders, TheCurrentPresetsAuthorFollowsAnAuthorChange)
 {
     const std::string a = preset("a.qxp", "Author:\n'alice'\n");
