@@ -289,8 +289,9 @@ public:
     // 7 bank; any other code is logged and writes nothing.
     void setPresetField(int64_t presetID, int32_t field, const std::string& value);
     // Replaces the author (code 1) or bank (code 7) oldValue by newValue in
-    // every preset; any other code does nothing.
-    void renameBankOrAuthor(int32_t field, const std::string& oldValue,
+    // every preset; any other code does nothing. False when nothing was
+    // stored (another code, or a failed write such as a busy library; logged).
+    bool renameBankOrAuthor(int32_t field, const std::string& oldValue,
                             const std::string& newValue);
     void renamePreset(int64_t presetID, const std::string& name);
     void setPresetPath(int64_t presetID, const std::string& dbFolderPath);

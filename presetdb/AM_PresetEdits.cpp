@@ -212,7 +212,7 @@ void Database::Impl::setPresetField(int64_t presetID, int32_t field, const std::
     }
 }
 
-void Database::Impl::renameBankOrAuthor(int32_t field, const std::string& oldValue,
+bool Database::Impl::renameBankOrAuthor(int32_t field, const std::string& oldValue,
                                         const std::string& newValue)
 {
     const char* sql = nullptr;
@@ -221,21 +221,23 @@ void Database::Impl::renameBankOrAuthor(int32_t field, const std::string& oldVal
     else if (field == 7)
         sql = "UPDATE main.presets SET bank=? WHERE bank=?;";
     else
-        return;
+        return false;
     try
     {
         const auto writer = lockWriter();
         AM_Sqlite::Statement update(db, sql);
         update.bindText(1, newValue);
         update.bindText(2, oldValue);
-        update.step();
+        update.stepRow();
         countChange();
+        return true;
     }
     catch (const std::runtime_error& e)
     {
         AM_STD::log("ERROR: Database::Impl::updateBankName() query '%s' sqlite error:%s\n", sql,
                     e.what());
     }
+    return false;
 }
 
 void Database::Impl::renamePreset(int64_t presetID, const std::string& name)

@@ -205,7 +205,16 @@ bool ModulePresetList::mergeMetaData(int32_t field, const std::string& oldValue,
             impl.queryPresetsWithParams(valueQuery(condition), {oldValue},
                                         [](const std::u16string& a, const std::u16string& b)
                                         { return compareNaturalWide(a, b); });
-        impl.renameBankOrAuthor(field, oldValue, storedValue(field, newValue));
+        if (!impl.renameBankOrAuthor(field, oldValue, storedValue(field, newValue)))
+        {
+            const std::string word = metaFieldName(field);
+            viewMan.queueSimpleMessageBox(
+                word + " not renamed",
+                fmt::format("The preset library could not store the new {}. Another program may "
+                            "be writing to the library; rename it again.",
+                            word));
+            return false;
+        }
         // A native file that does not take its new header keeps the old value
         // in the database too; the others hold the new one in the database
         // alone.

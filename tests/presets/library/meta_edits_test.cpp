@@ -2,6 +2,7 @@
 // and merging a value everywhere with its question, giving a value to
 // dropped files and folders, the header rewrites of list items and paths,
 // and consolidating a subtree of the library.
+#include "LockIntruder.h"
 #include "TaggedLibraryRig.h"
 
 #include "presets/library/PresetCategorySupport.h"
@@ -225,6 +226,28 @@ TEST_F(MetaEdits, APresetWhoseFileCannotBeRewrittenKeepsItsValue)
     EXPECT_EQ(field(kBankFieldCode, "Bass/Sub/Low.qxp"), "Deep Bank");
     EXPECT_EQ(
         count("box 'Bank not saved' '1 of 3 presets kept their Bank: 'Fat'.\n" + reason + "'"), 1u)
+        << testing::PrintToString(viewMan.lines);
+}
+
+// Another program holds the library's write lock when the value is to be
+// renamed: nothing changes, the browser stays on the value folder, and a
+// box says so.
+TEST_F(MetaEdits, ARenameTheBusyLibraryCannotStoreIsToldAndChangesNothing)
+{
+    const std::string fat = file("Bass/Fat.qxp");
+    list->currentPresetFolder = "\\Author\\Bob";
+    viewMan.takeLines();
+    qxr_test::LockIntruder intruder(impl().path(), impl().connection().get(),
+                                    "UPDATE main.presets SET author=?");
+    EXPECT_FALSE(list->mergeMetaData(kAuthorFieldCode, "Bob", "Robert"));
+    intruder.stop();
+    ASSERT_EQ(intruder.beginResult, SQLITE_OK);
+    EXPECT_EQ(field(kAuthorFieldCode, "Bass/Fat.qxp"), "Bob");
+    EXPECT_EQ(file("Bass/Fat.qxp"), fat);
+    EXPECT_EQ(list->currentPresetFolder, "\\Author\\Bob");
+    EXPECT_EQ(count("box 'Author not renamed' 'The preset library could not store the new Author. "
+                    "Another program may be writing to the library; rename it again.'"),
+              1u)
         << testing::PrintToString(viewMan.lines);
 }
 
