@@ -286,8 +286,9 @@ public:
     // was ignored or could not be stored (logged).
     bool setFavouriteMark(int64_t presetID, int32_t mark);
     // Writes one text column: field codes 1 author, 2 desc, 3 use, 4 name,
-    // 7 bank; any other code is logged and writes nothing.
-    void setPresetField(int64_t presetID, int32_t field, const std::string& value);
+    // 7 bank; any other code is logged and writes nothing. False when the
+    // write failed (a busy library, say; logged).
+    bool setPresetField(int64_t presetID, int32_t field, const std::string& value);
     // Replaces the author (code 1) or bank (code 7) oldValue by newValue in
     // every preset; any other code does nothing. False when nothing was
     // stored (another code, or a failed write such as a busy library; logged).

@@ -190,7 +190,7 @@ bool Database::Impl::setFavouriteMark(int64_t presetID, int32_t mark)
     return false;
 }
 
-void Database::Impl::setPresetField(int64_t presetID, int32_t field, const std::string& value)
+bool Database::Impl::setPresetField(int64_t presetID, int32_t field, const std::string& value)
 {
     const char* column = presetFieldColumn(field);
     try
@@ -200,8 +200,9 @@ void Database::Impl::setPresetField(int64_t presetID, int32_t field, const std::
                                             "=? WHERE presetID=?;");
         update.bindText(1, value);
         update.bindInt64(2, presetID);
-        update.step();
+        update.stepRow();
         countChange();
+        return true;
     }
     catch (const std::runtime_error& e)
     {
@@ -210,6 +211,7 @@ void Database::Impl::setPresetField(int64_t presetID, int32_t field, const std::
         AM_logFormatted("could not change field {} to '{}' for presetID {}, error: {}\n", column,
                         value, presetID, e.what());
     }
+    return false;
 }
 
 bool Database::Impl::renameBankOrAuthor(int32_t field, const std::string& oldValue,

@@ -117,6 +117,9 @@ struct KeptValues
     int32_t field = 0;
     size_t tried = 0;
     std::vector<std::string> names;
+    // The presets the library could not store the new value of (another
+    // program holding its write lock): nothing of them changed.
+    std::vector<std::string> refused;
 
     void keep(AM_Presets::Database::Impl& impl, int64_t presetID, const std::string& value,
               const std::string& name)
@@ -128,16 +131,26 @@ struct KeptValues
                         "database keeps the old one\n",
                         metaFieldName(field), presetID);
     }
+    void refuse(const std::string& name)
+    {
+        ++tried;
+        refused.push_back(name);
+    }
     void tell(AM_PresetLibraryViewMan& viewMan) const
     {
-        if (names.empty())
-            return;
         const std::string word = metaFieldName(field);
-        viewMan.queueSimpleMessageBox(
-            word + " not saved",
-            failedItemsText(names, tried, "preset", "presets", "kept their " + word,
-                            "Their files could not be written, so they keep the one they had. "
-                            "A folder may be read-only"));
+        if (!names.empty())
+            viewMan.queueSimpleMessageBox(
+                word + " not saved",
+                failedItemsText(names, tried, "preset", "presets", "kept their " + word,
+                                "Their files could not be written, so they keep the one they "
+                                "had. A folder may be read-only"));
+        if (!refused.empty())
+            viewMan.queueSimpleMessageBox(
+                word + " not saved",
+                failedItemsText(refused, tried, "preset", "presets", "kept their " + word,
+                                "The preset library could not store it. Another program may be "
+                                "writing to the library; give it again"));
     }
 };
 
@@ -272,8 +285,9 @@ bool ModulePresetList::assignMetaData(int32_t field, const std::vector<fs::path>
         for (const auto& [file, presetID] : knownNativePresets(filesBelow(paths)))
         {
             const std::string before = impl.presetField(field, presetID);
-            impl.setPresetField(presetID, field, storedValue(field, value));
-            if (writeMetaDataToFile(presetID))
+            if (!impl.setPresetField(presetID, field, storedValue(field, value)))
+                kept.refuse(AM_Presets::presetNameOf(file));
+            else if (writeMetaDataToFile(presetID))
                 ++kept.tried;
             else
                 kept.keep(impl, presetID, before, AM_Presets::presetNameOf(file));

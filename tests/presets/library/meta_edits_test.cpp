@@ -251,6 +251,33 @@ TEST_F(MetaEdits, ARenameTheBusyLibraryCannotStoreIsToldAndChangesNothing)
         << testing::PrintToString(viewMan.lines);
 }
 
+// Another program takes the library's write lock as the bank is given: the
+// presets and files keep the one they had, and a box names them.
+TEST_F(MetaEdits, AValueTheBusyLibraryCannotStoreIsToldAndChangesNothing)
+{
+    const std::string fat = file("Bass/Fat.qxp");
+    viewMan.takeLines();
+    qxr_test::LockIntruder intruder(impl().path(), impl().connection().get(),
+                                    "UPDATE main.presets SET bank=?");
+    list->assignMetaData(kBankFieldCode, {local("Bass")}, "Deep Bank", true);
+    intruder.stop();
+    ASSERT_EQ(intruder.beginResult, SQLITE_OK);
+    EXPECT_EQ(field(kBankFieldCode, "Bass/Fat.qxp"), "Factory");
+    EXPECT_EQ(field(kBankFieldCode, "Bass/Deep.qxp"), "");
+    EXPECT_EQ(file("Bass/Fat.qxp"), fat);
+    // The names stand in the order of the folder walk.
+    const std::string reason = ".\nThe preset library could not store it. Another program may be "
+                               "writing to the library; give it again.'";
+    const auto boxes = std::count_if(
+        viewMan.lines.begin(), viewMan.lines.end(),
+        [&](const std::string& line)
+        {
+            return line.starts_with("box 'Bank not saved' '3 of 3 presets kept their Bank: ") &&
+                   line.ends_with(reason) && line.find("'Fat'") != std::string::npos;
+        });
+    EXPECT_EQ(boxes, 1) << testing::PrintToString(viewMan.lines);
+}
+
 TEST_F(MetaEdits, OnlyAuthorAndBankWithAReadyDatabase)
 {
     const std::string before = file("Pads/Pad.qxp");
