@@ -139,18 +139,17 @@ struct KeptValues
     void tell(AM_PresetLibraryViewMan& viewMan) const
     {
         const std::string word = metaFieldName(field);
-        if (!names.empty())
-            viewMan.queueSimpleMessageBox(
-                word + " not saved",
-                failedItemsText(names, tried, "preset", "presets", "kept their " + word,
-                                "Their files could not be written, so they keep the one they "
-                                "had. A folder may be read-only"));
-        if (!refused.empty())
-            viewMan.queueSimpleMessageBox(
-                word + " not saved",
-                failedItemsText(refused, tried, "preset", "presets", "kept their " + word,
-                                "The preset library could not store it. Another program may be "
-                                "writing to the library; give it again"));
+        const auto box = [&](const std::vector<std::string>& presets, const char* why)
+        {
+            if (!presets.empty())
+                viewMan.queueSimpleMessageBox(word + " not saved",
+                                              failedItemsText(presets, tried, "preset", "presets",
+                                                              "kept their " + word, why));
+        };
+        box(names, "Their files could not be written, so they keep the one they had. A folder "
+                   "may be read-only");
+        box(refused, "The preset library could not store it. Another program may be writing to "
+                     "the library; give it again");
     }
 };
 
