@@ -79,12 +79,16 @@ void AM_AGG_Context::attachBuffer(int w, int h)
     agg->base.attach(agg->pixels);
 }
 
+bool AM_AGG_Context::canHold(int w, int h)
+{
+    return int64_t(std::max(w, 1)) * std::max(h, 1) <= kMaxPixels;
+}
+
 void AM_AGG_Context::setTargetRect(const AM_Rect& r)
 {
     const int w = std::max(whole(r.w), 0);
     const int h = std::max(whole(r.h), 0);
-    // The map it would make: a side of 0 still takes one pixel.
-    if (int64_t(std::max(w, 1)) * std::max(h, 1) > kMaxPixels)
+    if (!canHold(w, h))
     {
         AM_STD::log("ERROR: AM_AGG_Context::setTargetRect %d x %d refused", w, h);
         return;

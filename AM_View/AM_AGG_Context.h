@@ -65,8 +65,12 @@ public:
     void drawContext(AM_Context* target, const AM_Rect& where, int mode) override;
 
     // (Re)makes the buffer when its pixel size changes, clears it in any
-    // case, and makes the target the base clip.
+    // case, and makes the target the base clip; a target of more pixels
+    // than canHold allows is refused with a log line.
     virtual void setTargetRect(const AM_Rect& r);
+    // Whether a buffer of w x h device pixels may be made (a side of 0
+    // takes one pixel).
+    static bool canHold(int w, int h);
     virtual AM_Rect* getTargetRect() { return &targetRect; }
     // A one-pixel outline, not anti-aliased.
     virtual void frameRectPixels(const AM_Rect& r);

@@ -142,8 +142,10 @@ void AM_AGG_Graphic::paintSimple(AM_Context* context, const AM_Rect& r, float)
     const float imageWidth = getWidth();
     // Without pixels no copy is made (it would stay blank once the file
     // loads); the direct blit logs the missing image.
+    // Larger than a copy may be (a zoomed tile): drawn directly, no slot
+    // kept and no copy tried, whose refusal would log at every paint.
     if (!isLoaded() || tw == AM_math::saturatedInt(imageWidth) || !(imageWidth > 0.0f) || tw <= 0 ||
-        th <= 0)
+        th <= 0 || !AM_AGG_Context::canHold(tw, th))
     {
         window->drawGraphicScaled(this, r);
         return;

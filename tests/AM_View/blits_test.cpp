@@ -373,6 +373,29 @@ TEST(ScaledCopies, AnImageStretchedPastWhatACopyMayHoldIsDrawnDirectly)
     EXPECT_EQ(tile.scaledCopyCount(), 0);
 }
 
+TEST(ScaledCopies, AnImageStretchedPastWhatACopyMayHoldLogsNothingOverRepeatedPaints)
+{
+    // Drawing such an image directly is expected: repainting it (a zoomed
+    // background under a moving knob) leaves the log as it was.
+    TempDir dir;
+    AM_ViewMan viewMan;
+    qxr_test::writeTestPng(dir, "tile.png",
+                           qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
+    AM_AGG_Graphic tile(&viewMan, dir.file("tile.png"), "tile.png", 0);
+    AM_AGG_Context context(50, 30);
+    LogCapture log;
+    for (int paint = 0; paint < 5; ++paint)
+        tile.paintSimple(&context, {-1e5f, -1e5f, 2e5f, 2e5f}, 0.0f);
+    EXPECT_EQ(at(context, 25, 15), (Pixel{0x99, 0x66, 0x33, 0xFF}));
+    const std::vector<std::string> pieces = log.pieces();
+    EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(),
+                            [](const std::string& line)
+                            { return line.find("refused") != std::string::npos; }),
+              0)
+        << log.text();
+    EXPECT_EQ(tile.scaledCopyCount(), 0);
+}
+
 TEST(ScaledCopies, AtOneAndAHalfACopyIsShownPixelForPixel)
 {
     // A 42 × 42 checker in a 21 × 21 knob at 150 % (31.5 device pixels):
