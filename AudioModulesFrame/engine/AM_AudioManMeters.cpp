@@ -213,7 +213,9 @@ void AM_AudioMan::runPresetFade(bool advance)
     }
     else
         rampPresetFade(gain, stage, n, samples);
-    if (advance && stage >= 1 && stage < kFadeIn)
+    // A block of no samples (a host's parameter flush) is no block of the
+    // settling: only blocks that play move the fade on.
+    if (advance && samples > 0 && stage >= 1 && stage < kFadeIn)
         advancePresetFade(stage);
     for (int32_t c = 0; c < n; ++c)
     {

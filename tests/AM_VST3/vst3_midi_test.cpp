@@ -426,6 +426,91 @@ TEST_F(Vst3MidiPrograms, ANoteWithANewSoundPlaysIt)
         }
 }
 
+// Hosts flush parameter changes with blocks of no samples between their
+// real blocks. Such flushes after a change of sound must not cut the muted
+// settling short: played with a chord held, then a program change on the
+// program parameter or a state the host loads, with a new note, the left
+// channel comes out as it does without the flushes.
+TEST_F(Vst3MidiPrograms, FlushesOfNoSamplesAfterAChangeOfSoundKeepTheMute)
+{
+    qxr_test::installFactoryBank(dataFolder);
+    using namespace vst3test;
+    constexpr int32 kBlock = 64;
+    const auto capture = [&](bool flushes, bool viaState)
+    {
+        Instance instance("vst3-testhost", true, false);
+        instance.setup(48000.0, 4096);
+        instance.processor->setProcessing(true);
+        const std::vector<char> first = savedState(instance);
+        std::vector<float> left;
+        left.reserve(60 * kBlock);
+        // Blocks on a thread of their own, as a host's audio thread plays.
+        const auto play = [&](int count, bool keep)
+        {
+            std::thread audio(
+                [&]()
+                {
+                    for (int i = 0; i < count; ++i)
+                    {
+                        EXPECT_EQ(instance.process(kBlock), kResultOk);
+                        instance.inChanges.clear();
+                        instance.events.events.clear();
+                        if (keep)
+                            left.insert(left.end(), instance.buffers.left.begin(),
+                                        instance.buffers.left.begin() + kBlock);
+                        if (flushes)
+                        {
+                            EXPECT_EQ(instance.process(0), kResultOk);
+                        }
+                    }
+                });
+            audio.join();
+        };
+        instance.inChanges.set(400001, 2.0 / 127.0);
+        play(1, false);
+        for (const int16 key : {60, 64, 67})
+            instance.events.noteOn(0, key, 0.8f);
+        play(20, true);
+        if (viaState)
+        {
+            vst3host::MemoryStream stream;
+            stream.bytes = first;
+            EXPECT_EQ(instance.component->setState(plug(&stream)), kResultOk);
+        }
+        else
+            instance.inChanges.set(400001, 0.0, 10);
+        instance.events.noteOn(0, 72, 0.8f, 40);
+        play(40, true);
+        instance.processor->setProcessing(false);
+        return left;
+    };
+    for (const bool viaState : {false, true})
+    {
+        SCOPED_TRACE(viaState ? "state loaded" : "program change");
+        const std::vector<float> plain = capture(false, viaState);
+        const std::vector<float> flushed = capture(true, viaState);
+        ASSERT_EQ(plain.size(), flushed.size());
+        // The block of the change and the two after it are the mute (the
+        // tail of the chord's last sample), sample for sample as without
+        // flushes.
+        constexpr size_t kChange = 20 * kBlock;
+        for (size_t b = 0; b < 3; ++b)
+        {
+            float peakPlain = 0.0f;
+            float peakFlushed = 0.0f;
+            float largest = 0.0f;
+            for (size_t i = kChange + b * kBlock; i < kChange + (b + 1) * kBlock; ++i)
+            {
+                peakPlain = std::max(peakPlain, std::fabs(plain[i]));
+                peakFlushed = std::max(peakFlushed, std::fabs(flushed[i]));
+                largest = std::max(largest, std::fabs(plain[i] - flushed[i]));
+            }
+            EXPECT_LT(largest, 1e-6f) << "block " << b << " after the change: peak " << peakFlushed
+                                      << " with flushes, " << peakPlain << " without";
+        }
+    }
+}
+
 TEST_F(Vst3MidiPrograms, AnAssignedControllerMovesItsParameter)
 {
     qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
