@@ -212,7 +212,11 @@ bool Database::Impl::scanLibrary(int32_t mode, bool profile, bool slowScan, bool
     }
     catch (const std::exception& e)
     {
+        // The folder cache is the scan's first store: a damaged file may
+        // fail it before the presets' store, and is told as that would be.
         AM_STD::log("sqlite error:%s\n", e.what());
+        AM_STD::log("preset scan not stored; the previous presets stay.");
+        noteStoreDamage();
         return markScanInterrupted();
     }
 

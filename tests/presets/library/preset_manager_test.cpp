@@ -307,7 +307,7 @@ TEST_F(PresetManager, AScanThatCannotBeStoredInADamagedFileGivesABox)
     for (int i = 0; i < 60; ++i)
         touch(local("Bass/P" + std::to_string(i) + ".qxp"),
               "/*@Meta\nAuthor:\n'Me'\n*/\n#AM=QuintarXR\n");
-    for (const char* damaged : {"presets", "tagMap", "idx"})
+    for (const char* damaged : {"presets", "tagMap", "idx", "dirCache"})
     {
         SCOPED_TRACE(damaged);
         const int64_t page = freshDatabaseRootPage(damaged);
