@@ -53,6 +53,24 @@ struct Bitmap
     std::unique_ptr<AM_AGG_Graphic> graphic;
 };
 
+// A 4 × 4 tile of one opaque colour and a 50 × 30 context to draw it in:
+// whatever part of it is drawn shows the colour 0x336699.
+struct PlainTile
+{
+    PlainTile()
+    {
+        qxr_test::writeTestPng(dir, "tile.png",
+                               qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
+        graphic = std::make_unique<AM_AGG_Graphic>(&viewMan, dir.file("tile.png"), "tile.png", 0);
+    }
+    static Pixel colour() { return {0x99, 0x66, 0x33, 0xFF}; }
+
+    TempDir dir;
+    AM_ViewMan viewMan;
+    std::unique_ptr<AM_AGG_Graphic> graphic;
+    AM_AGG_Context context{50, 30};
+};
+
 TEST(Blits, WithinOnePixelTheImageIsCopiedUnfiltered)
 {
     Bitmap image(40, 20);
@@ -285,16 +303,11 @@ TEST(Blits, AnImageStretchedFarPastTheBufferDrawsOnlyWhatTheClipShows)
 {
     // Scaled across a million pixels each way (a zoomed background): only
     // the buffer's pixels are worked out, and each shows the image.
-    TempDir dir;
-    AM_ViewMan viewMan;
-    qxr_test::writeTestPng(dir, "plain.png",
-                           qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
-    AM_AGG_Graphic plain(&viewMan, dir.file("plain.png"), "plain.png", 0);
-    ASSERT_TRUE(plain.load());
-    AM_AGG_Context context(50, 30);
-    context.drawGraphicScaled(&plain, {-1e6f, -1e6f, 2e6f, 2e6f});
+    PlainTile plain;
+    ASSERT_TRUE(plain.graphic->load());
+    plain.context.drawGraphicScaled(plain.graphic.get(), {-1e6f, -1e6f, 2e6f, 2e6f});
     for (auto [x, y] : {std::pair{0, 0}, {49, 29}, {25, 15}})
-        EXPECT_EQ(at(context, x, y), (Pixel{0x99, 0x66, 0x33, 0xFF})) << x << "," << y;
+        EXPECT_EQ(at(plain.context, x, y), PlainTile::colour()) << x << "," << y;
 }
 
 TEST(ScaledCopies, SixteenWidthsAreKeptAndTheSeventeenthDrawnDirectly)
@@ -362,38 +375,28 @@ TEST(ScaledCopies, AnImageStretchedPastWhatACopyMayHoldIsDrawnDirectly)
     // A tile stretched over 200,000 pixels each way: no copy of that size
     // can be made, so the image is drawn directly (only what the clip
     // shows), from the first paint on, and takes no copy slot.
-    TempDir dir;
-    AM_ViewMan viewMan;
-    qxr_test::writeTestPng(dir, "tile.png",
-                           qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
-    AM_AGG_Graphic tile(&viewMan, dir.file("tile.png"), "tile.png", 0);
-    AM_AGG_Context context(50, 30);
-    tile.paintSimple(&context, {-1e5f, -1e5f, 2e5f, 2e5f}, 0.0f);
-    EXPECT_EQ(at(context, 25, 15), (Pixel{0x99, 0x66, 0x33, 0xFF}));
-    EXPECT_EQ(tile.scaledCopyCount(), 0);
+    PlainTile tile;
+    tile.graphic->paintSimple(&tile.context, {-1e5f, -1e5f, 2e5f, 2e5f}, 0.0f);
+    EXPECT_EQ(at(tile.context, 25, 15), PlainTile::colour());
+    EXPECT_EQ(tile.graphic->scaledCopyCount(), 0);
 }
 
 TEST(ScaledCopies, AnImageStretchedPastWhatACopyMayHoldLogsNothingOverRepeatedPaints)
 {
     // Drawing such an image directly is expected: repainting it (a zoomed
     // background under a moving knob) leaves the log as it was.
-    TempDir dir;
-    AM_ViewMan viewMan;
-    qxr_test::writeTestPng(dir, "tile.png",
-                           qxr_test::rgbaImage(4, 4, std::vector<uint32_t>(16, 0x336699FFu)));
-    AM_AGG_Graphic tile(&viewMan, dir.file("tile.png"), "tile.png", 0);
-    AM_AGG_Context context(50, 30);
+    PlainTile tile;
     LogCapture log;
     for (int paint = 0; paint < 5; ++paint)
-        tile.paintSimple(&context, {-1e5f, -1e5f, 2e5f, 2e5f}, 0.0f);
-    EXPECT_EQ(at(context, 25, 15), (Pixel{0x99, 0x66, 0x33, 0xFF}));
+        tile.graphic->paintSimple(&tile.context, {-1e5f, -1e5f, 2e5f, 2e5f}, 0.0f);
+    EXPECT_EQ(at(tile.context, 25, 15), PlainTile::colour());
     const std::vector<std::string> pieces = log.pieces();
     EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(),
                             [](const std::string& line)
                             { return line.find("refused") != std::string::npos; }),
               0)
         << log.text();
-    EXPECT_EQ(tile.scaledCopyCount(), 0);
+    EXPECT_EQ(tile.graphic->scaledCopyCount(), 0);
 }
 
 TEST(ScaledCopies, AtOneAndAHalfACopyIsShownPixelForPixel)
