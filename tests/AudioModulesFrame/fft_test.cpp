@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -84,6 +86,134 @@ TEST_F(FFTTest, PacksReferenceSignalsAtOrder11)
         std::vector<float> output(input.size(), 9.0f);
         fft().forwardFFT(11, input.data(), output.data());
         expectOnlyEntries(output, c.entries, 1e-5f);
+    }
+}
+
+// The packed spectrum of a direct DFT in double: X[k] = sum x[t] e^(-2 pi i k
+// t / N), scaled by 2 / N, the Nyquist entry and the imaginary parts negated.
+// Above 2048 points only every (N / 2048)-th bin and the three lowest and
+// highest are computed (the others are NaN), so that the largest orders
+// stay quick to check.
+std::vector<double> directPackedSpectrum(const std::vector<float>& input)
+{
+    const size_t points = input.size();
+    const size_t half = points / 2;
+    const double scale = 2.0 / static_cast<double>(points);
+    // The angles 2 pi m / N once; k t taken modulo N keeps the high bins
+    // exact.
+    std::vector<double> cosines(points), sines(points);
+    for (size_t m = 0; m < points; ++m)
+    {
+        const double angle = 2.0 * kPi * static_cast<double>(m) / static_cast<double>(points);
+        cosines[m] = std::cos(angle);
+        sines[m] = std::sin(angle);
+    }
+    const size_t stride = std::max<size_t>(1, points / 2048);
+    std::vector<double> packed(points, std::numeric_limits<double>::quiet_NaN());
+    for (size_t k = 0; k <= half; ++k)
+    {
+        if (k % stride != 0 && k > 2 && k + 3 < half)
+            continue;
+        double re = 0.0, im = 0.0;
+        size_t m = 0;
+        for (size_t t = 0; t < points; ++t, m = (m + k) & (points - 1))
+        {
+            re += static_cast<double>(input[t]) * cosines[m];
+            im -= static_cast<double>(input[t]) * sines[m];
+        }
+        if (k == 0)
+            packed[0] = re * scale;
+        else if (k == half)
+            packed[half] = -re * scale;
+        else
+        {
+            packed[k] = re * scale;
+            packed[half + k] = -im * scale;
+        }
+    }
+    return packed;
+}
+
+struct DirectCase
+{
+    const char* name;
+    // The input of N points, from a seeded generator.
+    std::vector<float> (*make)(size_t points, std::mt19937& random);
+    // Largest difference to the direct DFT, relative to the largest input.
+    float tolerance;
+};
+
+// Every order against the direct DFT, and back through the inverse: a dense
+// signal, impulses at the first and at the last sample (every bin at 2 / N,
+// the Nyquist entry and the phase of the last sample included), and values
+// of a few times the smallest normal float, whose products in the
+// transform fall among the denormals.
+TEST_F(FFTTest, MatchesADirectTransformAtEveryOrderAndComesBack)
+{
+    const std::vector<DirectCase> cases = {
+        {"noise",
+         [](size_t points, std::mt19937& random)
+         {
+             std::uniform_real_distribution<float> values(-1.0f, 1.0f);
+             std::vector<float> x(points);
+             for (float& v : x)
+                 v = values(random);
+             return x;
+         },
+         2e-6f},
+        {"impulse at the first sample",
+         [](size_t points, std::mt19937&)
+         {
+             std::vector<float> x(points, 0.0f);
+             x[0] = 1.0f;
+             return x;
+         },
+         1e-7f},
+        {"impulse at the last sample",
+         [](size_t points, std::mt19937&)
+         {
+             std::vector<float> x(points, 0.0f);
+             x[points - 1] = 1.0f;
+             return x;
+         },
+         1e-7f},
+        {"smallest normal values",
+         [](size_t points, std::mt19937& random)
+         {
+             std::uniform_int_distribution<int> steps(-8, 8);
+             std::vector<float> x(points);
+             for (float& v : x)
+                 v = static_cast<float>(steps(random)) * std::numeric_limits<float>::min();
+             return x;
+         },
+         2e-6f},
+    };
+    std::mt19937 random(2024);
+    for (int32_t order = AM_FFT::kMinOrder; order <= AM_FFT::kMaxOrder; ++order)
+    {
+        const size_t points = size_t{1} << order;
+        for (const DirectCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", order " << order);
+            const std::vector<float> input = c.make(points, random);
+            double largest = 0.0;
+            for (float v : input)
+                largest = std::max(largest, std::fabs(static_cast<double>(v)));
+            const std::vector<double> expected = directPackedSpectrum(input);
+            std::vector<float> spectrum(points, 9.0f);
+            fft().forwardFFT(order, const_cast<float*>(input.data()), spectrum.data());
+            for (size_t k = 0; k < points; ++k)
+            {
+                if (!std::isnan(expected[k]))
+                {
+                    ASSERT_NEAR(spectrum[k], expected[k], c.tolerance * largest) << "entry " << k;
+                }
+            }
+            std::vector<float> back(points, 9.0f);
+            fft().inverseFFT(order, spectrum.data(), back.data());
+            for (size_t t = 0; t < points; ++t)
+                ASSERT_NEAR(back[t], input[t], 4 * c.tolerance * largest) << "sample " << t;
+        }
     }
 }
 
