@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <random>
 #include <string>
@@ -284,6 +286,146 @@ TEST(Polyphase, Decimate2xPassesTheLowBandAndRejectsTheHighBand)
     EXPECT_NEAR(decimatedAmplitude(0.15, 0.3), 1.0, 0.001);
     EXPECT_LT(decimatedAmplitude(0.35, 0.3), 0.001);
     EXPECT_LT(decimatedAmplitude(0.45, 0.1), 0.001);
+}
+
+// The transfer function the coefficients give, 0.5 (A(z^2) + z^-1 B(z^2)) at
+// z = e^(i w), with every branch the product of its sections (c + z^-2) /
+// (1 + c z^-2): the decimators' response at the higher rate, and half the
+// upsampler's (whose zero-stuffed input has half the level).
+std::complex<double> halfBandResponse(const float* a, const float* b, int sections, double w)
+{
+    const std::complex<double> z2 = std::polar(1.0, -2.0 * w);
+    std::complex<double> branchA = 1.0, branchB = 1.0;
+    for (int k = 0; k < sections; ++k)
+    {
+        branchA *= (static_cast<double>(a[k]) + z2) / (1.0 + static_cast<double>(a[k]) * z2);
+        branchB *= (static_cast<double>(b[k]) + z2) / (1.0 + static_cast<double>(b[k]) * z2);
+    }
+    return 0.5 * (branchA + std::polar(1.0, -w) * branchB);
+}
+
+std::complex<double> decimatorResponse(double w)
+{
+    return halfBandResponse(AM_Polyphase::kDecimatorCoefficientsA,
+                            AM_Polyphase::kDecimatorCoefficientsB, AM_Polyphase::kDecimatorSections,
+                            w);
+}
+
+// The complex amplitude of bin m of the last `window` values of a signal
+// taken every `stride` floats: (2 / window) sum x[t] e^(-2 pi i m t / window).
+std::complex<double> binAmplitude(const float* values, ptrdiff_t stride, int32_t window, int32_t m)
+{
+    std::complex<double> sum = 0.0;
+    for (int32_t t = 0; t < window; ++t)
+        sum += static_cast<double>(values[stride * t]) *
+               std::polar(1.0, -2.0 * kPi * double(m) * double(t) / double(window));
+    return sum * (2.0 / window);
+}
+
+// Each filter fed a cosine that settles for a long run before a window of
+// whole cycles: the component it leaves (and, for the upsampler, the image
+// it makes) has the amplitude and phase of the transfer function of the
+// coefficients, to within float rounding. The bins span the pass band, the
+// transition band about a quarter of the higher rate and the stop band,
+// whose figures follow: decimate2x takes more than 100 dB off from 0.26 of
+// its input rate, decimate4x from 0.13 of its own, and the upsampler's
+// image is more than 53 dB down above 0.275 of its output rate.
+TEST(Polyphase, ResponsesFollowTheTransferFunctionOfTheCoefficients)
+{
+    constexpr int32_t window = 1024; // output samples of the measured stretch
+    constexpr int32_t settle = 4096; // output samples before it
+    constexpr int32_t outputs = settle + window;
+    constexpr double tolerance = 2e-6;
+    // Bins of the window at the lower rate (upsampler: at its input rate).
+    for (int32_t m : {3, 101, 230, 247, 256, 265, 282, 400, 509})
+    {
+        SCOPED_TRACE(m);
+        // decimate2x: input frequency (m / window + 1) / 2 cycles per input
+        // sample folds onto bin m; both m / (2 window) and that one.
+        for (int32_t fold : {0, 1})
+        {
+            const double f = (double(m) / window + fold) / 2.0;
+            Frames frames(2 * static_cast<size_t>(outputs));
+            for (int32_t t = 0; t < 2 * outputs; ++t)
+            {
+                const auto value = static_cast<float>(std::cos(2.0 * kPi * f * double(t)));
+                frames.data()[2 * static_cast<ptrdiff_t>(t)] = value;
+                frames.data()[2 * static_cast<ptrdiff_t>(t) + 1] = -value;
+            }
+            AM_PolyphaseStageState state{};
+            std::vector<float> left(outputs), right(outputs);
+            AM_Polyphase::decimate2x(left.data(), right.data(), frames.data(), outputs, &state);
+            const std::complex<double> want = decimatorResponse(2.0 * kPi * f);
+            const std::complex<double> got = binAmplitude(left.data() + settle, 1, window, m);
+            EXPECT_NEAR(got.real(), want.real(), tolerance) << "2x, f " << f;
+            EXPECT_NEAR(got.imag(), want.imag(), tolerance) << "2x, f " << f;
+            const std::complex<double> gotRight = binAmplitude(right.data() + settle, 1, window, m);
+            EXPECT_NEAR(std::abs(gotRight + got), 0.0, tolerance) << "2x right, f " << f;
+            if (std::min(f, 1.0 - f) >= 0.26)
+            {
+                EXPECT_LT(20.0 * std::log10(std::abs(got)), -100.0) << "2x, f " << f;
+            }
+        }
+        // decimate4x: the first stage at the highest rate, the second at
+        // half of it; input frequency (m / window + fold) / 4.
+        for (int32_t fold : {0, 1})
+        {
+            const double f = (double(m) / window + fold) / 4.0;
+            Frames frames(4 * static_cast<size_t>(outputs));
+            for (int32_t t = 0; t < 4 * outputs; ++t)
+            {
+                const auto value = static_cast<float>(std::cos(2.0 * kPi * f * double(t)));
+                frames.data()[2 * static_cast<ptrdiff_t>(t)] = value;
+                frames.data()[2 * static_cast<ptrdiff_t>(t) + 1] = value;
+            }
+            AM_PolyphaseStageState first{}, second{};
+            std::vector<float> left(outputs), right(outputs);
+            AM_Polyphase::decimate4x(left.data(), right.data(), frames.data(), outputs, &second,
+                                     &first);
+            const std::complex<double> want =
+                decimatorResponse(2.0 * kPi * f) * decimatorResponse(4.0 * kPi * f);
+            const std::complex<double> got = binAmplitude(left.data() + settle, 1, window, m);
+            EXPECT_NEAR(got.real(), want.real(), tolerance) << "4x, f " << f;
+            EXPECT_NEAR(got.imag(), want.imag(), tolerance) << "4x, f " << f;
+            if (f >= 0.13)
+            {
+                EXPECT_LT(20.0 * std::log10(std::abs(got)), -100.0) << "4x, f " << f;
+            }
+        }
+        // upsampleStereo: bin m of the input is bin m / 2 of the output's
+        // window of 2 window samples, its image bin window - m / 2.
+        {
+            const int32_t highWindow = 2 * window;
+            const double w = 2.0 * kPi * double(m) / double(highWindow);
+            std::vector<float> inLeft(outputs), inRight(outputs);
+            for (int32_t i = 0; i < outputs; ++i)
+            {
+                inLeft[static_cast<size_t>(i)] = static_cast<float>(std::cos(2.0 * w * double(i)));
+                inRight[static_cast<size_t>(i)] = 0.5f * inLeft[static_cast<size_t>(i)];
+            }
+            AM_PolyphaseUpState state{};
+            std::vector<float> out(4 * static_cast<size_t>(outputs));
+            AM_Polyphase::upsampleStereo(out.data(), inLeft.data(), inRight.data(), outputs,
+                                         &state);
+            const float* measured = out.data() + 4 * static_cast<ptrdiff_t>(settle);
+            for (int32_t bin : {m, window - m})
+            {
+                const std::complex<double> want = halfBandResponse(
+                    AM_Polyphase::kUpCoefficientsA, AM_Polyphase::kUpCoefficientsB,
+                    AM_Polyphase::kUpSections, 2.0 * kPi * double(bin) / double(highWindow));
+                const std::complex<double> got = binAmplitude(measured, 2, highWindow, bin);
+                EXPECT_NEAR(got.real(), want.real(), tolerance) << "up, bin " << bin;
+                EXPECT_NEAR(got.imag(), want.imag(), tolerance) << "up, bin " << bin;
+                const std::complex<double> gotRight =
+                    binAmplitude(measured + 1, 2, highWindow, bin);
+                EXPECT_NEAR(std::abs(gotRight - 0.5 * got), 0.0, tolerance) << "up right";
+                if (double(bin) / highWindow >= 0.275)
+                {
+                    EXPECT_LT(20.0 * std::log10(std::abs(got)), -53.0) << bin;
+                }
+            }
+        }
+    }
 }
 
 TEST(Polyphase, Decimate4xConsumesFourFramesPerOutputSample)
