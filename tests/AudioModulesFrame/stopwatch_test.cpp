@@ -3,6 +3,7 @@
 // their last watch, and the render path times every render.
 #include "RenderRig.h"
 
+#include "AudioModulesFrame/framework/AM_CoreModule.h"
 #include "AudioModulesFrame/framework/AM_StopWatch.h"
 #include "support/LogCapture.h"
 
@@ -175,6 +176,59 @@ TEST(StopWatch, TheAudioManagerTimesEveryRender)
     EXPECT_FALSE(watch->isTiming());
     EXPECT_EQ(watch->getTotalSamples(), 300u);
     EXPECT_EQ(watch->getRingIndex(), 6);
+}
+
+// The host's render of blocks of 1 and of 8192 samples, then a stop of the
+// host's processing and a block after it: every block is timed once, the
+// ring keeps one slot per 64 samples started, and the CPU readout follows
+// the watch, showing no load while the host has stopped.
+TEST(StopWatch, TheHostsBlocksOfOneAndOf8192SamplesAreTimedAcrossAStop)
+{
+    qxr_test::RenderRig rig;
+    rig.left.assign(8192, 0.0f);
+    rig.right.assign(8192, 0.0f);
+    rig.context->hostOutputs[0] = rig.left.data();
+    rig.context->hostOutputs[1] = rig.right.data();
+    AM_AudioMan& manager = *rig.manager;
+    AM_StopWatch* watch = manager.getStopWatch();
+    ASSERT_NE(watch, nullptr);
+    const int32_t cpu = manager.findCoreParameter(AM_Core::kCpuLoad);
+    ASSERT_GE(cpu, 0);
+    const auto renderBlock = [&](uint32_t samples)
+    {
+        rig.context->numSamples = samples;
+        manager.render();
+        EXPECT_FALSE(watch->isTiming()) << samples;
+        EXPECT_FLOAT_EQ(manager.getParameterValue(cpu, false), static_cast<float>(watch->getLoad()))
+            << samples;
+    };
+
+    // A one-sample block takes a slot of its own: the ring holds the last
+    // 200 of them.
+    for (int i = 0; i < 250; ++i)
+        renderBlock(1);
+    EXPECT_EQ(watch->getRingIndex(), 50);
+    EXPECT_EQ(watch->getTotalSamples(), 200u);
+
+    // 8192 samples take 128 slots, so the ring keeps the last block and,
+    // until a third comes, the one before.
+    renderBlock(8192);
+    EXPECT_EQ(watch->getRingIndex(), 178);
+    EXPECT_EQ(watch->getTotalSamples(), 8192u + 72u);
+    renderBlock(8192);
+    EXPECT_EQ(watch->getRingIndex(), (178 + 128) % 200);
+    EXPECT_EQ(watch->getTotalSamples(), 16384u);
+    renderBlock(8192);
+    EXPECT_EQ(watch->getTotalSamples(), 16384u);
+
+    manager.hostStoppedProcessing();
+    EXPECT_EQ(manager.getParameterValue(cpu, false), 0.0f);
+    EXPECT_FALSE(watch->isTiming());
+    EXPECT_FALSE(AM_AudioMan::renderWatchdog(watch->isTiming(), watch->getElapsed()));
+    const int32_t index = watch->getRingIndex();
+    renderBlock(64);
+    EXPECT_EQ(watch->getRingIndex(), (index + 1) % 200);
+    EXPECT_GT(watch->getLoad(), 0.0);
 }
 
 } // namespace
