@@ -182,14 +182,21 @@ void SearchList::renameItem(ModalMessageQueue& messages, const Item& item, const
         update.bindText(1, name);
         update.bindInt64(2, item->ID);
         update.bindInt64(3, item->created);
-        if (update.step() != SQLITE_DONE)
-            return;
+        const int rc = update.step();
+        if (rc != SQLITE_DONE)
+            AM_Sqlite::throwOnError(rc);
         item->name = name;
         sort();
     }
     catch (const std::exception& e)
     {
+        // The write was refused (another host holds the library's write
+        // lock, or the file cannot be written): the search keeps its name,
+        // and the user hears why, so as to try again.
         AM_STD::logAt(AM_STD::LogLevel::error, "error:%s\n", e.what());
+        messages.queueModalMessageBox("Renaming folder failed",
+                                      "The search could not be renamed to '" + name +
+                                          "': " + e.what() + ".");
     }
 }
 

@@ -83,8 +83,9 @@ public:
 
     // Deletes the item's row and takes it out of the list; no notification.
     void removeItem(int64_t id);
-    // Renames the item when the name may be a file name; otherwise shows
-    // "Renaming folder failed" and changes nothing.
+    // Renames the item when the name may be a file name; otherwise, or when
+    // the database refuses the write, shows "Renaming folder failed" and
+    // changes nothing.
     void renameItem(ModalMessageQueue& messages, const Item& item, const std::string& name);
     // Deletes every row and item, then notifies.
     void clearAll();

@@ -214,6 +214,38 @@ TEST_F(SearchLists, RenamesRefuseNamesThatCannotBeFileNames)
     EXPECT_EQ(messages.boxes.size(), 1u);
 }
 
+// A rename the database refuses (another host holds its write lock, or the
+// file cannot be written) is told in a box and in the log; the search keeps
+// its name in the list and in its row.
+TEST_F(SearchLists, ARenameTheDatabaseRefusesIsToldAndKeepsTheName)
+{
+    const auto pads = add(saved(), "pad", 1, std::string("Pads"));
+    AM_Sqlite::setBusyTimeout(impl.connection(), 0);
+    const auto other = AM_Sqlite::openDatabase(f.db);
+    const std::pair<std::function<void()>, std::function<void()>> refusals[] = {
+        {[&] { AM_Sqlite::execute(other, "BEGIN IMMEDIATE;"); },
+         [&] { AM_Sqlite::execute(other, "END;"); }},
+        {[&] { sql("PRAGMA query_only=1;"); }, [&] { sql("PRAGMA query_only=0;"); }},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i)
+    {
+        RecordedMessages messages;
+        LogCapture log;
+        refusals[i].first();
+        saved().renameItem(messages, pads, "Strings");
+        refusals[i].second();
+        EXPECT_EQ(pads->name, "Pads") << i;
+        EXPECT_EQ(rows("SELECT name FROM savedSearches;"), "Pads;") << i;
+        ASSERT_EQ(messages.boxes.size(), 1u) << i;
+        EXPECT_EQ(messages.boxes[0].rfind("Renaming folder failed: The search could not be "
+                                          "renamed to 'Strings'",
+                                          0),
+                  0u)
+            << messages.boxes[0];
+        EXPECT_TRUE(log.contains("error:")) << i << " " << log.text();
+    }
+}
+
 // The saved searches stand in one order whether they were just read from
 // the table or changed since: the letters without regard to case, and names
 // that differ only in case always in the same order. The list does not jump
@@ -304,7 +336,10 @@ TEST_F(SearchLists, TableErrorsGoToTheLogAndNotToStandardError)
     EXPECT_EQ(pads->name, "Pads") << "a failed rename keeps the name";
     EXPECT_EQ(saved().items().size(), 1u) << "a failed delete keeps the item";
     EXPECT_EQ(history().items().size(), 1u) << "a failed clear keeps the items";
-    EXPECT_TRUE(messages.boxes.empty());
+    EXPECT_EQ(messages.boxes,
+              Strings{"Renaming folder failed: The search could not be renamed to 'Strings': "
+                      "SQL logic error."})
+        << "the failed rename is told";
     LogCapture log;
     saved().createTable();
     saved().createTable();
