@@ -329,8 +329,11 @@ bool SearchHistory::dropDuplicatesOf(int64_t id)
         const SearchItem& item = *list[i];
         if (item.ID != id && !item.isEmpty() && item == *reference)
         {
+            // A row the database would not delete (logged) stays, and so
+            // does its item: that one was not dropped.
+            const size_t before = list.size();
             removeAt(i);
-            removed = true;
+            removed = removed || list.size() < before;
         }
     }
     if (!removed)

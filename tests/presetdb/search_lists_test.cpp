@@ -161,6 +161,34 @@ TEST_F(SearchLists, DuplicatesGoWhenTheSearchEndsAndEmptyItemsAtOnce)
     impl.removeDelegate(&delegate);
 }
 
+// Ending a search while the database refuses writes (another host holds its
+// write lock) deletes no duplicate: the history says it dropped none, tells
+// nobody that the searches changed and counts no change.
+TEST_F(SearchLists, DuplicatesTheDatabaseKeepsAreNotReportedDropped)
+{
+    std::vector<std::string> heard;
+    NotedDelegate delegate(heard, "list");
+    impl.addDelegate(&delegate);
+    add(history(), "pad", 1);
+    const auto again = add(history(), "pad", 2);
+    AM_Sqlite::setBusyTimeout(impl.connection(), 0);
+    const auto other = AM_Sqlite::openDatabase(f.db);
+    AM_Sqlite::execute(other, "BEGIN IMMEDIATE;");
+    heard.clear();
+    {
+        LogCapture log;
+        EXPECT_FALSE(history().dropDuplicatesOf(again->ID));
+        EXPECT_TRUE(log.contains("error:")) << log.text();
+    }
+    AM_Sqlite::execute(other, "END;");
+    EXPECT_TRUE(heard.empty()) << testing::PrintToString(heard);
+    EXPECT_EQ(inputs(history()), (Strings{"pad", "pad"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM searchHistory;"), "2;");
+    EXPECT_TRUE(history().dropDuplicatesOf(again->ID)) << "once the lock is free";
+    EXPECT_EQ(inputs(history()), Strings{"pad"});
+    impl.removeDelegate(&delegate);
+}
+
 // A search typed once composed and once decomposed (pasted from another
 // program) finds the same presets and reads the same in the history: the
 // second is a duplicate of the first, not a second entry that looks alike.
