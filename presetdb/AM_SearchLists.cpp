@@ -121,6 +121,9 @@ bool SearchList::updateItem(const Item& item)
         bindItem(update, *item);
         rc = update.step();
     }
+    if (rc != SQLITE_DONE)
+        AM_STD::logAt(AM_STD::LogLevel::error, "Failed to update search item with ID:%d: %s\n",
+                      static_cast<int32_t>(item->ID), sqlite3_errstr(rc));
     sort();
     impl.countChange();
     for (DatabaseUpdatesDelegate* delegate : std::vector(impl.delegates()))

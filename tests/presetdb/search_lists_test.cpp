@@ -224,6 +224,22 @@ TEST_F(SearchLists, UpdatesRewriteTheRowAndAskForNewCounts)
     impl.removeDelegate(&first);
 }
 
+// A search typed on while another host holds the library's write lock is
+// not stored: the update says so, and the log tells why.
+TEST_F(SearchLists, AnUpdateTheDatabaseRefusesIsLogged)
+{
+    const auto item = add(history(), "pad", 5);
+    AM_Sqlite::setBusyTimeout(impl.connection(), 0);
+    const auto other = AM_Sqlite::openDatabase(f.db);
+    AM_Sqlite::execute(other, "BEGIN IMMEDIATE;");
+    LogCapture log;
+    EXPECT_FALSE(history().updateFrom(item, "pad lead", {}, {}));
+    AM_Sqlite::execute(other, "END;");
+    EXPECT_TRUE(log.contains("Failed to update search item with ID:0: database is locked"))
+        << log.text();
+    EXPECT_EQ(rows("SELECT userInput FROM searchHistory;"), "pad;");
+}
+
 TEST_F(SearchLists, RenamesRefuseNamesThatCannotBeFileNames)
 {
     const auto bass = add(saved(), "bass", 1, std::string("bass"));
