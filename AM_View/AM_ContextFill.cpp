@@ -483,9 +483,15 @@ void AM_Context::fillPolygonTiled(const AM_Point* points, int count)
             std::fill(tile.begin(), tile.end(), 0.0f);
             for (const AM_FillEdge& e : scratch.edges)
             {
-                const int rowFirst = std::max(AM_math::saturatedInt(std::floor(e.topY)) - y0, 0);
+                // The tile's rows of the edge, counted from the tile's top
+                // before they are cut to int, so that an edge reaching far
+                // past the buffer cannot wrap round.
+                const int rowFirst = std::max(
+                    AM_math::saturatedInt(std::floor(static_cast<double>(e.topY)) - y0), 0);
                 const int rowLast =
-                    std::min(AM_math::saturatedInt(std::ceil(e.bottomY)) - y0, kTile) - 1;
+                    std::min(AM_math::saturatedInt(std::ceil(static_cast<double>(e.bottomY)) - y0),
+                             kTile) -
+                    1;
                 for (int row = rowFirst; row <= rowLast; ++row)
                 {
                     const float band0 = static_cast<float>(row + y0);

@@ -306,6 +306,23 @@ TEST(PolygonFill, TheTiledFillCoversEveryTileIgnoringScaleAndClip)
     EXPECT_EQ(tiled.alphaAt(300, 150), 255); // a pixel of the second tile column
 }
 
+// A band whose top lies further above the buffer than an int counts (a
+// data graph of huge values): every tile row, not only the first, still
+// holds its part of the band.
+TEST(PolygonFill, TheTiledFillOfABandFromFarAboveCoversEveryTileRow)
+{
+    TestContext tiled(64, 600);
+    tiled.setColour(0xFFFFFFFFu);
+    const std::vector<AM_Point> band = square(10, -3e9f, 40, 550);
+    tiled.fillPolygonTiled(band.data(), 4);
+    for (int y : {0, 255, 256, 300, 511, 512, 549})
+    {
+        EXPECT_EQ(tiled.alphaAt(25, y), 255) << y;
+        EXPECT_EQ(tiled.alphaAt(45, y), 0) << y;
+    }
+    EXPECT_EQ(tiled.alphaAt(25, 550), 0);
+}
+
 TEST(PolygonFill, WideContextsAndHugeEdgeCountsStayBounded)
 {
     TestContext wide(5000, 4);
