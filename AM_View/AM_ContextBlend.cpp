@@ -100,8 +100,11 @@ void AM_Context::drawContextPixels(AM_Context* target, const AM_Rect& r, int mod
                         255));
                 continue;
             }
-            const double fx = (px - x) * sx;
-            const double fy = (py - y) * sy;
+            // A position beyond the source reads only transparent pixels: it
+            // is held a pixel or two outside, so that the sample and its
+            // weights stay within int for any rectangle, however small.
+            const double fx = std::clamp((px - x) * sx, -2.0, width + 1.0);
+            const double fy = std::clamp((py - y) * sy, -2.0, height + 1.0);
             const int x0 = floorInt(fx);
             const int y0 = floorInt(fy);
             const int wx = static_cast<int>((fx - x0) * 255.0);

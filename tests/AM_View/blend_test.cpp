@@ -134,6 +134,22 @@ TEST(DrawContext, ARealResizeInterpolates)
     EXPECT_EQ(enlarged.at(81, 0)[0], 40); // 40.5 between 40 and 41, weights cut
 }
 
+// A layer drawn into a rectangle of almost no width (a layout or a zoom
+// that shrank it to a rounding error) reads its source from positions far
+// left of the source: transparent, whatever the sampling weights.
+TEST(DrawContext, ARectangleOfAlmostNoSizeReadsOnlyTransparentPixels)
+{
+    GradientSource source(100, 100);
+    for (const AM_Rect r : {AM_Rect{0.5f, 0.5f, 1e-30f, 1e-30f}, AM_Rect{0.5f, 2, 1e-8f, 3},
+                            AM_Rect{2, 0.5f, 3, 1e-9f}})
+    {
+        TestContext target(8, 8);
+        source.drawContext(&target, r, 1);
+        EXPECT_TRUE(target.zeroOutside([](int, int) { return false; }))
+            << r.x << " " << r.y << " " << r.w << " " << r.h;
+    }
+}
+
 TEST(DrawContext, ModeZeroTakesTheTargetsModeAndOtherModesSampleNearest)
 {
     TestContext source(4, 4);
