@@ -514,8 +514,10 @@ void AM_Context::fillPolygonTiled(const AM_Point* points, int count)
                 for (int x = x0; x < columnEnd; ++x, px += 4)
                 {
                     acc += rowCells[x - x0 + 1];
+                    // Coverage is clamped to 1 before the paint's opacity, as
+                    // in the sweeps: overlaps keep a translucent paint's alpha.
                     const float c =
-                        std::min(std::fabs(static_cast<float>(acc) * colour.a * 255.0f), 255.0f);
+                        static_cast<float>(std::min(std::fabs(acc), 1.0)) * colour.a * 255.0f;
                     if (c >= 1.0f)
                         writeNormal(px, colour, c);
                 }

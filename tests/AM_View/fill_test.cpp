@@ -306,6 +306,32 @@ TEST(PolygonFill, TheTiledFillCoversEveryTileIgnoringScaleAndClip)
     EXPECT_EQ(tiled.alphaAt(300, 150), 255); // a pixel of the second tile column
 }
 
+// Overlapping sub-paths (or the crossing loops of one outline) add their
+// coverage, clamped to 1 before the paint's opacity applies: a translucent
+// paint stays as translucent where they overlap, as the row sweep draws it.
+TEST(PolygonFill, TheTiledFillKeepsATranslucentPaintTranslucentWhereSubPathsOverlap)
+{
+    std::vector<AM_Point> points = square(0, 0, 20, 10);
+    points.push_back(kPathSeparator);
+    for (const AM_Point& p : square(10, 0, 30, 10))
+        points.push_back(p);
+    std::vector<AM_Point> crossed = {{0, 12},     {30, 12},    {30, 20}, {10, 20},
+                                     {10, 12.5f}, {20, 12.5f}, {20, 20}, {0, 20}};
+    for (const std::vector<AM_Point>* polygon : {&points, &crossed})
+    {
+        TestContext tiled(40, 24);
+        tiled.setColour(0xFFFFFFC0u); // alpha 192
+        tiled.fillPolygonTiled(polygon->data(), static_cast<int>(polygon->size()));
+        TestContext swept(40, 24);
+        swept.setColour(0xFFFFFFC0u);
+        fill(swept, *polygon);
+        const int y = polygon == &points ? 5 : 16;
+        EXPECT_EQ(tiled.alphaAt(5, y), 192);
+        EXPECT_EQ(tiled.alphaAt(15, y), 192); // the overlap
+        EXPECT_EQ(tiled.at(15, y), swept.at(15, y));
+    }
+}
+
 // A band whose top lies further above the buffer than an int counts (a
 // data graph of huge values): every tile row, not only the first, still
 // holds its part of the band.
