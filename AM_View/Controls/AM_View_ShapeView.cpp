@@ -455,7 +455,13 @@ void AM_View_ShapeView::draw(AM_Context* context)
             offscreen->clear();
             offscreen->setOrigin(0, 0);
             drawContent(offscreen.get(), {0, 0, bounds.w, bounds.h});
-            offscreen->drawContext(context, bounds, 0);
+            // Composited over the whole pixels it holds, so that one picture
+            // pixel lands on one window pixel also where the bounds end
+            // within a pixel (an odd size at 150 %).
+            offscreen->drawContext(
+                context,
+                {bounds.x, bounds.y, static_cast<float>(w) / scale, static_cast<float>(h) / scale},
+                0);
             return;
         }
     }

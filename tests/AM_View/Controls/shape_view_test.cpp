@@ -285,48 +285,53 @@ TEST_F(ShapeViewTest, UndoTakesBackEachEditOfTheShape)
 
 // At the editor's scales the off-screen picture is drawn at the window's
 // resolution: the previews look as they do drawn straight into the window,
-// not a picture of the lab at 100 % blown up.
+// not a picture of the lab at 100 % blown up, nor resampled by the half
+// pixel a lab of odd size has at 150 %.
 TEST_F(ShapeViewTest, ThePictureIsDrawnAtTheEditorsScale)
 {
     AM_RoundRect& shape = newRoundedRect();
     shape.setColour(0, viewMan().findColour("Sky"));
     shape.setColour(1, viewMan().findColour("Sun"));
     shape.border = 0.04f; // a border of 1 unit, which blurs when blown up
-    for (const float scale : {1.0f, 1.5f, 2.0f})
-    {
-        const int w = static_cast<int>(320 * scale), h = static_cast<int>(120 * scale);
-        AM_AGG_Context native(w, h), picture(w, h);
-        native.setScale(scale, static_cast<float>(w), static_cast<float>(h));
-        picture.setScale(scale, static_cast<float>(w), static_cast<float>(h));
-        menu("prefer native drawing");
-        ASSERT_TRUE(view().prefersNativeDrawing());
-        view().draw(&native);
-        menu("prefer native drawing");
-        ASSERT_FALSE(view().prefersNativeDrawing());
-        view().draw(&picture);
-        // The three previews, above the strip of property names.
-        int differing = 0, covered = 0;
-        for (int y = static_cast<int>(12 * scale); y < static_cast<int>(92 * scale); ++y)
-            for (int x = static_cast<int>(12 * scale); x < static_cast<int>(308 * scale); ++x)
-            {
-                const uint8_t* a = native.getPixels() + (static_cast<ptrdiff_t>(y) * w + x) * 4;
-                const uint8_t* b = picture.getPixels() + (static_cast<ptrdiff_t>(y) * w + x) * 4;
-                covered += a[3] > 0;
-                for (int k = 0; k < 4; ++k)
-                    if (std::abs(a[k] - b[k]) > 8)
-                    {
-                        ++differing;
-                        break;
-                    }
-            }
-        EXPECT_GT(covered, 1000) << scale;
-        EXPECT_LT(differing, covered / 200) << "at " << scale;
-        if (scale == 2.0f)
+    for (const AM_Rect bounds : {AM_Rect{10, 10, 300, 100}, AM_Rect{10, 10, 301, 101}})
+        for (const float scale : {1.0f, 1.5f, 2.0f})
         {
-            EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/shape_view_200.png",
-                                           picture.getPixels(), w, h));
+            view().setRectDirect(bounds);
+            const int w = static_cast<int>(320 * scale), h = static_cast<int>(120 * scale);
+            AM_AGG_Context native(w, h), picture(w, h);
+            native.setScale(scale, static_cast<float>(w), static_cast<float>(h));
+            picture.setScale(scale, static_cast<float>(w), static_cast<float>(h));
+            menu("prefer native drawing");
+            ASSERT_TRUE(view().prefersNativeDrawing());
+            view().draw(&native);
+            menu("prefer native drawing");
+            ASSERT_FALSE(view().prefersNativeDrawing());
+            view().draw(&picture);
+            // The three previews, above the strip of property names.
+            int differing = 0, covered = 0;
+            for (int y = static_cast<int>(12 * scale); y < static_cast<int>(92 * scale); ++y)
+                for (int x = static_cast<int>(12 * scale); x < static_cast<int>(308 * scale); ++x)
+                {
+                    const uint8_t* a = native.getPixels() + (static_cast<ptrdiff_t>(y) * w + x) * 4;
+                    const uint8_t* b =
+                        picture.getPixels() + (static_cast<ptrdiff_t>(y) * w + x) * 4;
+                    covered += a[3] > 0;
+                    for (int k = 0; k < 4; ++k)
+                        if (std::abs(a[k] - b[k]) > 8)
+                        {
+                            ++differing;
+                            break;
+                        }
+                }
+            EXPECT_GT(covered, 1000) << scale;
+            EXPECT_LT(differing, covered / 200) << "at " << scale << " over " << bounds.w;
+            if (scale == 2.0f)
+            {
+                EXPECT_TRUE(
+                    qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/shape_view_200.png",
+                                       picture.getPixels(), w, h));
+            }
         }
-    }
 }
 
 TEST_F(ShapeViewTest, PreviewListenersSizeTheShape)
