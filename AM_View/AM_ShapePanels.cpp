@@ -28,6 +28,17 @@ AM_Rect insetBy(const AM_Rect& r, float d)
     return {r.x + d, r.y + d, r.w - 2.0f * d, r.h - 2.0f * d};
 }
 
+// One fill of a lolli rect's shadow: a rectangle of no size draws nothing,
+// and the corner radius is at most half its width and height, so that a
+// shadow narrower than the panel's corners stays a rounded rectangle.
+void fillShadow(AM_Context* context, AM_Point* points, const AM_Rect& q, float cornerRadius)
+{
+    if (!(q.w > 0.0f) || !(q.h > 0.0f))
+        return;
+    context->fillPolygon(points, roundRectPoints(points, q, limitedToHalf(cornerRadius, q.w, q.h)),
+                         static_cast<PathShader*>(nullptr));
+}
+
 } // namespace
 
 AM_PanelMetrics AM_panelMetrics(float border, float radius, float w, float h)
@@ -125,8 +136,7 @@ void AM_LolliRect::paint(AM_Context* context, const AM_Rect& r, float, float, fl
         AM_Rect q{r.x + 1.5f * S, r.y + 1.5f * S, r.w - 2.0f * S, r.h - 2.0f * S};
         float a = shadowAlpha;
         context->setColour(shadow.red, shadow.green, shadow.blue, a);
-        context->fillPolygon(points, roundRectPoints(points, q, B),
-                             static_cast<PathShader*>(nullptr));
+        fillShadow(context, points, q, B);
         // Each ring one unit larger and fainter, drawn over the ones before,
         // so the shadow darkens towards its middle.
         if (S / 2.0f > 1.0f)
@@ -137,8 +147,7 @@ void AM_LolliRect::paint(AM_Context* context, const AM_Rect& r, float, float, fl
                 a *= kShadowRingFade;
                 q = insetBy(q, -1.0f);
                 context->setColour(shadow.red, shadow.green, shadow.blue, a);
-                context->fillPolygon(points, roundRectPoints(points, q, B + 1.0f),
-                                     static_cast<PathShader*>(nullptr));
+                fillShadow(context, points, q, B + 1.0f);
                 ++k;
             } while (S / 2.0f > static_cast<float>(k));
         }

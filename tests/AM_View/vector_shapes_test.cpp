@@ -463,6 +463,51 @@ TEST(PanelShapes, TheLolliShadowGrowsInFadingRings)
     EXPECT_EQ(context.fills.size(), 1u);
 }
 
+// Whether the outline turns one way only at every point (a rounded
+// rectangle does; one whose corners overshoot each other crosses itself).
+bool isConvex(const std::vector<AM_Point>& p)
+{
+    int turnsLeft = 0, turnsRight = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        const AM_Point& a = p[i];
+        const AM_Point& b = p[(i + 1) % p.size()];
+        const AM_Point& c = p[(i + 2) % p.size()];
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        turnsLeft += cross < -1e-3f;
+        turnsRight += cross > 1e-3f;
+    }
+    return turnsLeft == 0 || turnsRight == 0;
+}
+
+// On a small button the shadow and its rings are narrower than twice the
+// panel's corner radius, or have no size at all: each is drawn as a
+// rounded rectangle within the shape, not as a crossed star of spikes.
+TEST(PanelShapes, TheLolliShadowOfASmallPanelIsRoundedWithinTheShape)
+{
+    AM_ViewMan viewMan;
+    auto* shadow = new AM_Colour(&viewMan, "Shadow", 0x000000FFu);
+    viewMan.addColour(shadow);
+    AM_LolliRect lolli(&viewMan, 0);
+    lolli.setColour(2, shadow);
+    lolli.shadowSize = 1.0f; // S = 10
+    for (const AM_Rect r :
+         {AM_Rect{4, 4, 16, 20}, AM_Rect{4, 4, 25.6f, 32}, AM_Rect{4, 4, 100, 100}})
+    {
+        ShapeRecorder context(120, 120);
+        lolli.paint(&context, r, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+        ASSERT_FALSE(context.fills.empty());
+        for (const ShapeRecorder::Fill& f : context.fills)
+        {
+            EXPECT_TRUE(isConvex(f.points)) << r.w << " " << f.points.size();
+            const AM_Rect box = qxr_test::boundsOf(f.points);
+            EXPECT_GE(box.x, r.x) << r.w;
+            EXPECT_LE(box.x + box.w, r.x + r.w) << r.w;
+            EXPECT_LE(box.y + box.h, r.y + r.h) << r.w;
+        }
+    }
+}
+
 TEST(PanelShapes, TheCaptionBandEndsBelowTheTopCorners)
 {
     AM_ViewMan viewMan;
