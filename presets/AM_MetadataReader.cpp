@@ -168,14 +168,18 @@ void convertToUtf8Limited(char* text, int32_t limit, int32_t codePage)
 {
     if (!text || limit <= 0)
         return;
-    std::string_view source(text);
-    if (codePage == AM_Parser::kCodePageWindows1252)
+    if (codePage != AM_Parser::kCodePageWindows1252)
     {
-        const size_t stop = source.find('\x8D');
-        if (stop != std::string_view::npos)
-            source = source.substr(0, stop);
+        // The bytes are kept, and they are UTF-8: a cut at the limit steps
+        // back to the start of the character it would split.
+        text[AM_STD::utf8PrefixLength(text, static_cast<size_t>(limit) - 1)] = 0;
+        return;
     }
-    const int encoding = codePage == AM_Parser::kCodePageWindows1252 ? 2 : 0;
+    std::string_view source(text);
+    const size_t stop = source.find('\x8D');
+    if (stop != std::string_view::npos)
+        source = source.substr(0, stop);
+    constexpr int encoding = AM_Parser::kCodePageWindows1252;
     std::string result = AM_STD::codePageToUTF8(source, encoding);
     if (result.size() >= static_cast<size_t>(limit))
     {

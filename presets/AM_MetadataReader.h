@@ -28,9 +28,9 @@ int64_t lastMetaValueEnd(std::string_view text);
 
 // Converts the zero-terminated text in place: code page 2 (Windows-1252)
 // becomes UTF-8 (0x81, 0x8F, 0x90 and 0x9D give a blank, 0x8D ends the
-// text); any other code page keeps the bytes. The result is cut, whole
-// source bytes at a time, until it is shorter than limit bytes. The buffer
-// must hold at least limit bytes.
+// text); any other code page keeps the bytes, which are UTF-8. The result
+// is cut, whole characters at a time, until it is shorter than limit bytes.
+// The buffer must hold at least limit bytes.
 void convertToUtf8Limited(char* text, int32_t limit, int32_t codePage);
 
 namespace AM_Parser

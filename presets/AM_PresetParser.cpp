@@ -266,7 +266,9 @@ void TextReader::storeMetadata(AM_ParaMan::Metadata which, int32_t offset, int32
         copy = 127;
     if (copy > static_cast<size_t>(capacity - 1))
         copy = static_cast<size_t>(capacity - 1);
-    if (copy < value.size() && codePage == AM_Parser::kCodePageUtf8)
+    // Only Windows-1252 bytes are single characters; any other block is
+    // UTF-8, and the cut steps back to the start of a character.
+    if (copy < value.size() && codePage != AM_Parser::kCodePageWindows1252)
         while (copy > 0 && (static_cast<unsigned char>(value[copy]) & 0xC0) == 0x80)
             --copy;
     std::memcpy(buffer, value.data(), copy);

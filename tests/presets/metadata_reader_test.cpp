@@ -132,6 +132,20 @@ TEST(MetadataReader, ConvertsWindows1252AndCutsBelowTheLimit)
     std::memset(text, 'a', 520);
     convertToUtf8Limited(text, 512, AM_Parser::kCodePageNone);
     EXPECT_EQ(std::strlen(text), 511u);
+
+    // Kept bytes are UTF-8: the cut never ends inside a character, a
+    // letter of two, three or four bytes goes whole or not at all.
+    for (const std::string letter : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xB9"})
+    {
+        std::memset(text, 0, sizeof text);
+        std::string many;
+        while (many.size() < 200)
+            many += letter;
+        std::memcpy(text, many.data(), many.size());
+        convertToUtf8Limited(text, 128, AM_Parser::kCodePageNone);
+        const size_t whole = 127 / letter.size() * letter.size();
+        EXPECT_EQ(std::string(text), many.substr(0, whole)) << letter.size();
+    }
 }
 
 TEST(MetadataParser, ReportsTagGroupsWithOneValuePerGroup)

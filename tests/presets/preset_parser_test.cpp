@@ -252,6 +252,20 @@ TEST(PresetParser, MetadataCodePagesAndLimits)
     EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Bob");
     EXPECT_EQ(rig.value("VCF", "Res"), 7.0f);
 
+    // A block after a blank line, as a hand edit leaves it, is read as its
+    // bytes are: a bank or an author cut to its 127 bytes ends on a whole
+    // character, never on the first byte of one.
+    std::string accents;
+    for (int i = 0; i < 80; ++i)
+        accents += "\xC3\xA9";
+    rig.load("\n/*@Meta\n\nBank:\n'" + accents + "'\n\nAuthor:\n'" + accents +
+             "'\n\n*/\n#cm=VCF\nRes=8\n");
+    EXPECT_EQ(std::string(rig.owner.paraMan->getMetadata(AM_ParaMan::kBank)),
+              accents.substr(0, 126));
+    EXPECT_EQ(std::string(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor)),
+              accents.substr(0, 126));
+    EXPECT_EQ(rig.value("VCF", "Res"), 8.0f);
+
     // A long description gets a buffer of its length plus the terminator.
     const std::string description(3000, 'd');
     rig.load("/*@Meta\n\nDescription:\n'" + description + "'\n\n*/\n#cm=VCF\nRes=5\n");
