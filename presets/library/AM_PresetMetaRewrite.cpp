@@ -150,6 +150,10 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
     bool writeStarted = false;
     try
     {
+        // A preset the user keeps read-only (or this user may not write) is
+        // kept: the rename of the new bytes would replace it all the same.
+        if (AM_SafeWrite::isReadOnly(file))
+            throw std::runtime_error("'" + file.string() + "' is read-only");
         boost::system::error_code error;
         if (fs::exists(fs::symlink_status(backup, error)) && !files.remove(backup, error))
             throw fs::filesystem_error("cannot remove an old safety copy", backup, error);

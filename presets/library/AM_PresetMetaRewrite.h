@@ -59,7 +59,8 @@ std::string buildMetaDataHeader(const PresetMetaData& record, const AM_Tags::Des
 std::optional<size_t> presetBodyOffset(std::string_view text);
 
 // Gives the file the header of the record and keeps its old body. True when
-// the file now holds both and no safety copy is left; false after a failure
+// the file now holds both and no safety copy is left; false for a read-only
+// file, which is left as it is, and after a failure
 // that the log reports ("Error: failed to rewrite preset data: %s", "Error:
 // failed to cleanup after rewrite preset data: %s"), the old file then being
 // back in place. Exceptions other than standard ones pass on after the old

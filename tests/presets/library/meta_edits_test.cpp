@@ -345,6 +345,32 @@ TEST_F(MetaEdits, ConsolidatingRewritesEachNativePresetBelowTheFoldersOnce)
     EXPECT_TRUE(log.contains("Finished consolidating in "));
 }
 
+// A consolidation over an untidy folder goes on past the presets it cannot
+// rewrite: one the user made read-only keeps its bytes and its mode, one
+// removed outside after the scan is not made again, and the log names both.
+TEST_F(MetaEdits, ConsolidatingGoesOnPastPresetsItCannotRewrite)
+{
+    for (const char* preset : {"Bass/Fat.qxp", "Bass/Deep.qxp", "Bass/Sub/Low.qxp"})
+        impl().setPresetField(id(preset), kAuthorFieldCode, "Robert");
+    const std::string fat = file("Bass/Fat.qxp");
+    const auto readOnly = stdfs::perms::owner_read | stdfs::perms::group_read;
+    stdfs::permissions(local("Bass/Fat.qxp"), readOnly);
+    stdfs::remove(local("Bass/Deep.qxp"));
+    list->consolidateLibrary({list->getRoot()->findChildByPath("\\Local\\Bass", false)});
+    EXPECT_EQ(file("Bass/Fat.qxp"), fat);
+    EXPECT_EQ(stdfs::status(local("Bass/Fat.qxp")).permissions(), readOnly);
+    EXPECT_FALSE(stdfs::exists(local("Bass/Deep.qxp")));
+    EXPECT_EQ(file("Bass/Sub/Low.qxp"), header("Robert") + kBody);
+    EXPECT_TRUE(log.contains("Error: failed to rewrite preset data: '" + local("Bass/Fat.qxp") +
+                             "' is read-only"))
+        << log.text();
+    EXPECT_TRUE(log.contains("Found 3 presets to consolidate in "));
+    EXPECT_TRUE(log.contains("Finished consolidating in "));
+    for (const char* left : {"Bass/Fat.qxp.bkp", "Bass/Deep.qxp.bkp", "Bass/Sub/Low.qxp.bkp"})
+        EXPECT_FALSE(stdfs::exists(local(left))) << left;
+    stdfs::permissions(local("Bass/Fat.qxp"), stdfs::perms::owner_all);
+}
+
 TEST_F(MetaEdits, ConsolidatingNeedsThePatchLibraryReady)
 {
     const std::string fxp = file("Pads/Pad.fxp");

@@ -319,4 +319,30 @@ TEST_F(MetaRewrite, BadFilesAreRefusedAndLeftAlone)
     }
 }
 
+// A preset the user made read-only (or one this user may not write) keeps
+// its bytes and its mode: the rewrite's rename would replace it all the
+// same, so the rewrite is refused before anything is made beside it.
+TEST_F(MetaRewrite, AReadOnlyPresetIsLeftAsItIs)
+{
+    const std::string old = "/*@Meta\n\nAuthor:\n'Old'\n\n*/\n#AM=QuintarXR\n";
+    ASSERT_TRUE(writeFile(file, old));
+    for (const stdfs::perms mode :
+         {stdfs::perms::owner_read | stdfs::perms::group_read | stdfs::perms::others_read,
+          stdfs::perms::owner_read})
+    {
+        stdfs::permissions(file, mode);
+        log.clear();
+        EXPECT_FALSE(rewritePresetMetaData(file, record("Ann"), tags));
+        EXPECT_EQ(readFile(file), old);
+        EXPECT_EQ(stdfs::status(file).permissions(), mode);
+        EXPECT_FALSE(stdfs::exists(backup));
+        EXPECT_TRUE(
+            log.contains("Error: failed to rewrite preset data: '" + file + "' is read-only"))
+            << log.text();
+    }
+    stdfs::permissions(file, stdfs::perms::owner_read | stdfs::perms::owner_write);
+    EXPECT_TRUE(rewritePresetMetaData(file, record("Ann"), tags));
+    EXPECT_EQ(readFile(file), "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\n#AM=QuintarXR\n");
+}
+
 } // namespace
