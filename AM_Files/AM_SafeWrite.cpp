@@ -23,17 +23,6 @@ void logFailure(const std::string& path, const char* step, int error)
     AM_logFormatted("ERROR: AM_SafeWrite: can't {} '{}': {}", step, path, AM_errorText(error));
 }
 
-// The file that a write to `path` replaces: the target of a symbolic link,
-// else the path itself.
-fs::path resolveTarget(const fs::path& path)
-{
-    boost::system::error_code ec;
-    if (!fs::is_symlink(path, ec))
-        return path;
-    const fs::path target = fs::canonical(path, ec);
-    return ec ? path : target;
-}
-
 // What stands at a path that is no regular file, for the log line that
 // refuses to replace it: a named pipe or a device has no errno of its own.
 const char* kindOfNonFile(mode_t mode)
@@ -53,6 +42,15 @@ const char* kindOfNonFile(mode_t mode)
 
 namespace AM_SafeWrite
 {
+
+fs::path resolveTarget(const fs::path& path)
+{
+    boost::system::error_code ec;
+    if (!fs::is_symlink(path, ec))
+        return path;
+    const fs::path target = fs::canonical(path, ec);
+    return ec ? path : target;
+}
 
 bool writeWholeFile(const fs::path& path, std::string_view bytes)
 {

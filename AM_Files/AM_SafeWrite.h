@@ -13,6 +13,10 @@
 namespace AM_SafeWrite
 {
 
+// The file that a write to `path` replaces: the target of a symbolic link,
+// else the path itself.
+boost::filesystem::path resolveTarget(const boost::filesystem::path& path);
+
 // Writes `bytes` as the whole new content of `path`. A symbolic link at the
 // path is followed, so the file it names is replaced and the link stays. An
 // existing file keeps its permission bits; a new file gets rw-r--r--.

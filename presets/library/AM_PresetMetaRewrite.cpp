@@ -145,7 +145,10 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
                            const AM_Tags::Description& tags, const AM_MetaRewriteFiles& given)
 {
     const AM_MetaRewriteFiles files = withDefaults(given);
-    const fs::path backup = file.string() + kRewriteBackupSuffix;
+    // A preset linked into the library is rewritten, copied and put back
+    // where its bytes lie, so the link stays a link whatever happens.
+    const fs::path target = AM_SafeWrite::resolveTarget(file);
+    const fs::path backup = target.string() + kRewriteBackupSuffix;
     bool backupMade = false;
     bool writeStarted = false;
     try
@@ -160,8 +163,8 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
         // A copy, not a rename: the file stays in place until the new bytes
         // replace it in one rename, and the copy is what the body is read
         // from and what comes back on a failure.
-        if (!AM_FilesystemSupport::copyFile(file, backup, error))
-            throw fs::filesystem_error("cannot make the safety copy", file, backup, error);
+        if (!AM_FilesystemSupport::copyFile(target, backup, error))
+            throw fs::filesystem_error("cannot make the safety copy", target, backup, error);
         backupMade = true;
         std::string_view bytes;
         AM_FileView::Handle view = mapBackup(backup, bytes);
@@ -176,14 +179,14 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
             throw std::runtime_error("the metadata header of '" + file.string() +
                                      "' is not closed");
         writeStarted = true;
-        if (!files.write(file, buildMetaDataHeader(record, tags), bytes.substr(*bodyAt)))
+        if (!files.write(target, buildMetaDataHeader(record, tags), bytes.substr(*bodyAt)))
             throw std::runtime_error("cannot write '" + file.string() + "'");
     }
     catch (const std::exception& e)
     {
         AM_STD::log("Error: failed to rewrite preset data: %s\n", e.what());
         if (writeStarted)
-            restoreFromBackup(file, backup);
+            restoreFromBackup(target, backup);
         else if (backupMade)
         {
             // The file was never touched: the copy only goes.
@@ -195,7 +198,7 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
     catch (...)
     {
         if (backupMade)
-            restoreFromBackup(file, backup);
+            restoreFromBackup(target, backup);
         throw;
     }
 
@@ -206,12 +209,12 @@ bool rewritePresetMetaData(const fs::path& file, const PresetMetaData& record,
     catch (const std::exception& e)
     {
         AM_STD::log("Error: failed to cleanup after rewrite preset data: %s\n", e.what());
-        restoreFromBackup(file, backup);
+        restoreFromBackup(target, backup);
         return false;
     }
     catch (...)
     {
-        restoreFromBackup(file, backup);
+        restoreFromBackup(target, backup);
         throw;
     }
     return true;

@@ -345,4 +345,41 @@ TEST_F(MetaRewrite, AReadOnlyPresetIsLeftAsItIs)
     EXPECT_EQ(readFile(file), "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\n#AM=QuintarXR\n");
 }
 
+// A preset kept in the library as a link to a file elsewhere (a shared
+// store of presets) stays a link whatever becomes of the rewrite: the new
+// header goes into the file it names, and a rewrite that fails leaves that
+// file with its old bytes, the link and nothing else beside it.
+TEST_F(MetaRewrite, ALinkedPresetStaysALinkAndItsFileGetsTheHeader)
+{
+    const std::string real = dir.file("Store/Lead.qxp");
+    const std::string old = "/*@Meta\n\nAuthor:\n'Old'\n\n*/\n#AM=QuintarXR\n";
+    AM_MetaRewriteFiles unwritable;
+    unwritable.write = [](const boost::filesystem::path&, std::string_view, std::string_view)
+    { return false; };
+    LockedBackup held;
+    held.failures = 1000;
+    struct Case
+    {
+        const char* what;
+        AM_MetaRewriteFiles files;
+        bool rewritten;
+    };
+    const Case cases[] = {{"rewritten", {}, true},
+                          {"a disk that is full", unwritable, false},
+                          {"a safety copy that never goes", held.files(), false}};
+    for (const Case& c : cases)
+    {
+        stdfs::remove(file);
+        ASSERT_TRUE(writeFile(real, old));
+        stdfs::create_symlink(real, file);
+        EXPECT_EQ(rewritePresetMetaData(file, record("Ann"), tags, c.files), c.rewritten) << c.what;
+        EXPECT_TRUE(stdfs::is_symlink(file)) << c.what;
+        EXPECT_EQ(readFile(real),
+                  c.rewritten ? "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\n#AM=QuintarXR\n" : old)
+            << c.what;
+        EXPECT_EQ(std::distance(stdfs::directory_iterator(dir.file("Store")), {}), 1) << c.what;
+        EXPECT_FALSE(stdfs::exists(backup)) << c.what;
+    }
+}
+
 } // namespace
