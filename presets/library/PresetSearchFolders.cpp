@@ -12,6 +12,9 @@
 #include "presets/library/PresetCategorySupport.h"
 #include "presets/library/PresetFolderQueries.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace fs = boost::filesystem;
 
 namespace
@@ -23,6 +26,10 @@ constexpr const char* kSaveSearch = "Save Search";
 constexpr const char* kDeleteSearch = "Delete";
 constexpr const char* kCountError = "PresetSearch getPresetCount error:%s";
 constexpr const char* kListError = "PresetSearch getPresets error:%s";
+constexpr const char* kSaveError = "PresetSearch: the search was not saved: %s\n";
+constexpr const char* kSaveFailedTitle = "Search not saved";
+constexpr const char* kSaveFailedText = "The preset library could not store it. Another program "
+                                        "may be writing to the library; try again.";
 
 // The search lists' boxes (a refused rename) as the editor's queued boxes.
 class ViewManMessages : public AM_Presets::ModalMessageQueue
@@ -272,13 +279,40 @@ void PresetSearchItemFolder::saveSearch(ModulePresetList& list)
     if (!saved)
         return;
     const int64_t historyID = search->ID;
-    history->removeItem(historyID);
-    search->ID = saved->nextFreeID();
-    if (!saved->addItem(search))
+    const auto holds = [&search](const AM_Presets::SearchList& searches)
+    { return std::ranges::find(searches.items(), search) != searches.items().end(); };
+    bool moved = false;
+    try
     {
-        // A search that could not be saved goes back into the history.
+        // One step of the library's database: another program that writes
+        // to it meanwhile waits, so the search cannot end in neither table.
+        moved = impl.runTransaction(
+            [&]
+            {
+                history->removeItem(historyID);
+                if (holds(*history))
+                    throw std::runtime_error("it could not leave the search history");
+                search->ID = saved->nextFreeID();
+                if (!saved->addItem(search))
+                    throw std::runtime_error("it could not be stored");
+            },
+            AM_Presets::Database::Impl::FailureReport::afterRollback,
+            [](const std::exception& e) { AM_STD::log(kSaveError, e.what()); });
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::log(kSaveError, e.what());
+    }
+    if (!moved)
+    {
+        // The tables are as they were; the lists read them again where they
+        // moved the search already.
         search->ID = historyID;
-        history->addItem(search);
+        if (!holds(*history))
+            history->load();
+        if (holds(*saved))
+            saved->load();
+        list.getViewMan().queueSimpleMessageBox(kSaveFailedTitle, kSaveFailedText);
     }
     impl.notifySearchesChanged();
     PresetFolder* found = root->findDescendant([&](PresetFolder& folder)

@@ -3,6 +3,7 @@
 // searches, saving, deleting, renaming and clearing searches, a search in a
 // tag's folder, and query failures of the category folders.
 #include "CategoryRig.h"
+#include "LockIntruder.h"
 
 #include "presetdb/AM_SearchLists.h"
 #include "presets/library/PresetCategorySupport.h"
@@ -108,6 +109,47 @@ TEST_F(SearchFolders, SavingMovesTheSearchAndSelectsItsNewFolder)
     EXPECT_EQ(selected->getSearchItem(), fat);
     EXPECT_EQ(selected->getParent(), &folder("\\Saved Searches"));
     EXPECT_EQ(names(list->getItems()), (Strings{"Fat", "Fat"}));
+}
+
+// Saving a search moves it from one table to the other in one step: another
+// program that asks for the library's write lock in between waits, and the
+// search is saved whole. With the lock held from before, the search stays
+// in the history and in its table, neither lost nor saved, and a box says
+// why; once the lock is free it is saved as before.
+TEST_F(SearchFolders, ASearchIsSavedWholeOrStaysInTheHistory)
+{
+    const auto fat = search(history(), "Fat", std::nullopt);
+    const auto thin = search(history(), "Thin", std::nullopt);
+    {
+        qxr_test::LockIntruder intruder(impl().path(), impl().connection().get(),
+                                        "INSERT INTO main.savedSearches");
+        ASSERT_TRUE(folder("\\Search History\\1").performMenuAction("Save Search", {}));
+        intruder.stop();
+        EXPECT_EQ(intruder.beginResult, SQLITE_BUSY) << "the other program got in between";
+    }
+    EXPECT_EQ(rows("SELECT ID, searchString FROM searchHistory;"), "0|Fat;");
+    EXPECT_EQ(rows("SELECT ID, searchString FROM savedSearches;"), "0|Thin;");
+    EXPECT_EQ(saved().items(), (std::vector<std::shared_ptr<AM_Presets::SearchItem>>{thin}));
+
+    viewMan.takeLines();
+    qxr_test::LockIntruder other(impl().path(), impl().connection().get(), "never");
+    AM_Sqlite::execute(other.other, "BEGIN IMMEDIATE;");
+    folder("\\Search History\\0").performMenuAction("Save Search", {});
+    AM_Sqlite::execute(other.other, "COMMIT;");
+    EXPECT_EQ(rows("SELECT ID, searchString FROM searchHistory;"), "0|Fat;");
+    EXPECT_EQ(rows("SELECT ID, searchString FROM savedSearches;"), "0|Thin;");
+    EXPECT_EQ(history().items(), (std::vector<std::shared_ptr<AM_Presets::SearchItem>>{fat}));
+    EXPECT_EQ(fat->ID, 0);
+    EXPECT_EQ(saved().items(), (std::vector<std::shared_ptr<AM_Presets::SearchItem>>{thin}));
+    EXPECT_EQ(childNames(folder("\\Search History")), (Strings{"0 Fat (2)"}));
+    EXPECT_TRUE(viewMan.saw("box 'Search not saved' 'The preset library could not store it. "
+                            "Another program may be writing to the library; try again.'"))
+        << testing::PrintToString(viewMan.lines);
+
+    ASSERT_TRUE(folder("\\Search History\\0").performMenuAction("Save Search", {}));
+    EXPECT_EQ(rows("SELECT ID FROM searchHistory;"), "");
+    EXPECT_EQ(rows("SELECT ID, searchString FROM savedSearches ORDER BY ID;"), "0|Thin;1|Fat;");
+    EXPECT_EQ(list->getSelectedFolder()->getSearchItem(), fat);
 }
 
 TEST_F(SearchFolders, DeletingTheLastSavedSearchSelectsNothingNew)
