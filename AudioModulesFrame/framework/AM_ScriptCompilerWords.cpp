@@ -331,7 +331,11 @@ int32_t AM_ScriptCompiler::function(Call& call, const char* name)
     const AM_ScriptFunctionRow* row = m->keyWords ? m->keyWords->findFunction(name) : nullptr;
     if (!row)
         return -63;
-    return this->call(call, *row);
+    // The row of a user function is the keyword manager's one row, which
+    // the lookup of a function called in the arguments fills again; the
+    // call keeps its own copy.
+    const AM_ScriptFunctionRow called = *row;
+    return this->call(call, called);
 }
 
 int32_t AM_ScriptCompiler::definition(Call& call, const char* name)

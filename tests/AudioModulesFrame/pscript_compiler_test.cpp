@@ -204,6 +204,33 @@ TEST(ScriptCompiler, FunctionsTheirCallsAndTheirErrors)
         EXPECT_EQ(errorOf(e.script), e.code) << e.script;
 }
 
+// The row of a user function that a call names is the keyword manager's
+// one row, which the lookup of a function named in the call's arguments
+// fills again: the call still runs its own function.
+TEST(ScriptCompiler, ACallInTheArgumentsOfAnotherRunsEachFunction)
+{
+    MachineRig rig;
+    rig.compile("float scaled(float p, int q) { return p * q - 1; } ?>");
+    rig.compile("int tripled(int n) { return n * 3; } float r; ?>");
+    const struct
+    {
+        const char* expression;
+        float expected;
+    } cases[] = {
+        {"scaled(1.5, tripled(2))", 8.0f},
+        {"scaled(tripled(1), 2)", 5.0f},
+        {"scaled(0.5 + tripled(1), 2 + tripled(1))", 16.5f},
+        {"tripled(scaled(2, 3))", 15.0f},
+        {"max(tripled(1), scaled(1, 2))", 3.0f},
+        {"scaled(scaled(1, 2), tripled(tripled(1)))", 8.0f},
+    };
+    for (const auto& c : cases)
+    {
+        rig.compile(std::string("r = ") + c.expression + "; ?>");
+        EXPECT_EQ(rig.floatValue("r"), c.expected) << c.expression;
+    }
+}
+
 // A function keeps 63 characters of its name. Two functions whose names
 // begin with the same 63 characters each run their own body only when the
 // names fit; a longer name is refused where it is defined, and a call never
