@@ -262,8 +262,13 @@ void applyLevel(M* m, int32_t start, int32_t last, uint32_t level)
         }
         if (row.kind == AM_ScriptOpKind::kAssignment || row.kind == AM_ScriptOpKind::kCompound)
             store(m, e);
+        // An entry that a further assignment of a chain stores into keeps
+        // its own index register, so that the element it names gets the
+        // chain's value, not the element the right operand names.
+        const uint32_t nextKind = rowOf(right.op).kind;
+        if (nextKind != AM_ScriptOpKind::kAssignment && nextKind != AM_ScriptOpKind::kCompound)
+            e.indexRegister = right.indexRegister;
         e.op = right.op;
-        e.indexRegister = right.indexRegister;
         right.op = Pre::kConsumed;
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -122,6 +123,39 @@ TEST(ScriptCompiler, PrefixesPostfixesDeclarationsAndAssignmentChains)
     EXPECT_EQ(rig.floatValue("b"), 8.0f) << "only the leftmost of a chain is assigned";
     rig.compile("float s; s = 2; s += 3; s *= 2; s -= 1; s /= 3;");
     EXPECT_EQ(rig.floatValue("s"), 3.0f);
+}
+
+// A chain of assignments gives its rightmost value to its leftmost target
+// only; for an array element that is the element its own index names.
+TEST(ScriptCompiler, AnAssignmentChainStoresIntoTheLeftmostElement)
+{
+    const struct
+    {
+        const char* statement;
+        std::vector<float> left;  // fa afterwards
+        std::vector<float> right; // fb afterwards
+    } cases[] = {
+        {"fa[i] = fb[j] = 5;", {1, 5, 3}, {7, 8, 9}},
+        {"fa[i] = x = 5;", {1, 5, 3}, {7, 8, 9}},
+        {"fa[i] = fb[j] = fb[0] = 6;", {1, 6, 3}, {7, 8, 9}},
+        {"fa[i] += fb[j] = 4;", {1, 4, 3}, {7, 8, 9}},
+    };
+    for (const auto& c : cases)
+    {
+        MachineRig rig;
+        rig.compile(std::string("float fa[3] = {1, 2, 3}; float fb[3] = {7, 8, 9}; float x; int i; "
+                                "int j; i = 1; j = 2; ") +
+                    c.statement);
+        const float* fa = rig.machine->variables.floatArrays[rig.find("fa")->slot];
+        const float* fb = rig.machine->variables.floatArrays[rig.find("fb")->slot];
+        EXPECT_EQ(std::vector<float>(fa, fa + 3), c.left) << c.statement;
+        EXPECT_EQ(std::vector<float>(fb, fb + 3), c.right) << c.statement;
+    }
+    MachineRig ints;
+    ints.compile("int ia[2] = {1, 2}; int ib[2] = {3, 4}; int k; k = 1; ia[0] = ib[k] = 9;");
+    const int32_t* ia = ints.machine->variables.intArrays[ints.find("ia")->slot];
+    EXPECT_EQ(ia[0], 9);
+    EXPECT_EQ(ia[1], 2);
 }
 
 TEST(ScriptCompiler, IfElseForBreakAndReturn)
