@@ -736,6 +736,10 @@ void AM_VST3_Processor::renderBlock(ProcessData& data)
         for (int32_t i = 0; i < kHostChannels; ++i)
             context->hostInputs[i] = context->hostOutputs[i] = context->hostSideChains[i] = nullptr;
     }
+    // Every block asks for a latency report at the next tick: a host that
+    // takes latency reports only on request (Cubase, Nuendo) hears of a
+    // change while it plays, not only at its next reset.
+    audioMan->requestLatencyReport();
     // The host's bypass switch: the input delayed by the latency the host
     // was told, switched in and out without a click.
     audioMan->renderOrBypass(audioMan->isBypassed());

@@ -686,6 +686,31 @@ TEST(Vst3Process, WithoutARunLoopTheOwnTickReportsALatencyChangeOnTheNextHostCal
               std::vector<std::thread::id>{std::this_thread::get_id()});
 }
 
+// A host that takes latency reports only on request (as the host-name rule
+// sets for Cubase and Nuendo): a latency change waits for a block, and the
+// tick after the block tells the host.
+TEST(Vst3Process, WithLatencyReportedOnRequestTheTickAfterABlockReportsIt)
+{
+    Instance instance("vst3-testhost", false);
+    instance.setup();
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    engine->setLatencyReportMask(AM_AudioMan::kReportOnReset | AM_AudioMan::kReportOnProcess);
+    // The report that the set-up's reset asked for.
+    ownTick();
+    EXPECT_EQ(instance.processor->getLatencySamples(), 16u);
+    instance.handler.restarts.clear();
+
+    engine->setOptionValue(AM_AudioMan::kOptionBaseLatency, 0);
+    ownTick();
+    instance.processor->getLatencySamples();
+    EXPECT_TRUE(instance.handler.restarts.empty());
+
+    ASSERT_EQ(instance.process(64), kResultOk);
+    ownTick();
+    EXPECT_EQ(instance.processor->getLatencySamples(), 0u);
+    EXPECT_EQ(instance.handler.restarts, std::vector<int32>{kLatencyChanged});
+}
+
 TEST(Vst3Process, UnknownIdentifiersAreLoggedAsBadParameters)
 {
     struct Row
