@@ -199,6 +199,19 @@ bool AM_AGG_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     const bool primary = (modifiers & AM_Platform::Modifier::kSecondary) == 0;
     if (primary && hadPress && point == lastDownPoint && t - lastDownNs <= kDoubleClickNs)
     {
+        // Both clicks must reach one control. When the first changed what
+        // lies under the pointer (a box's "OK" that hid the box, a tab that
+        // showed another page), the second belongs to the first and is
+        // dropped: as a double click it reset the knob that came to lie
+        // there to its default, as a press it answered the next box unread.
+        AM_ViewControl* root = getRootPane();
+        if ((root ? root->getControlInPoint(convertPoint(point), false, nullptr) : nullptr) !=
+            getPressedControl())
+        {
+            AM_STD::log("the second click of a double click landed on another control: dropped");
+            hadPress = false;
+            return false;
+        }
         handleDoubleClick(point, modifiers);
         // A double click that a keyboard plays as a press is tracked.
         return isTracking();

@@ -318,8 +318,8 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
     spliceOut(displayChainHead, control, &AM_ViewControl::getNextInDisplayChain,
               &AM_ViewControl::setNextInDisplayChain);
     for (AM_ViewControl** held :
-         {&rootPane, &currentControl, &defaultKeyReceiver, &wheelGestureControl, &hoverControl,
-          &menuOwner, &rootView, &editRoot, &navigationAnchor, &keyStepControl})
+         {&rootPane, &currentControl, &pressedControl, &defaultKeyReceiver, &wheelGestureControl,
+          &hoverControl, &menuOwner, &rootView, &editRoot, &navigationAnchor, &keyStepControl})
         if (*held == control)
             *held = nullptr;
     removeFromOverlayList(control);

@@ -248,6 +248,9 @@ public:
     // control on) and its bounds (in edit mode).
     virtual void setCurrentControl(AM_ViewControl* control);
     virtual AM_ViewControl* getCurrentControl() const { return currentControl; }
+    // The control the latest press reached (null when it reached none or
+    // the control is gone): a double click is two presses on one control.
+    AM_ViewControl* getPressedControl() const { return pressedControl; }
     // Edits of one selected control are passed on to its clones; never while
     // two or more controls are selected.
     virtual bool isConstructionHistoryOn() const
@@ -1085,6 +1088,7 @@ private:
     std::vector<const AM_Colour*>* themeColours = nullptr;
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
     AM_ViewControl* currentControl = nullptr;
+    AM_ViewControl* pressedControl = nullptr;
     AM_ViewControl* defaultKeyReceiver = nullptr;
     AM_ViewControl* navigationAnchor = nullptr;
     int32_t navigationDirection = 0;

@@ -93,6 +93,7 @@ void AM_ViewMan::handleMouseWheel(const AM_Point& windowPoint, uint32_t modifier
 bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
 {
     ++mouseDownCount;
+    pressedControl = nullptr;
     if (eventsBlocked)
         return false;
     if (inEvent)
@@ -134,6 +135,7 @@ bool AM_ViewMan::handleMouseDown(AM_Point& point, uint32_t modifiers)
     {
         navigationDirection = 0;
         setCurrentControl(rootPane->getControlInPoint(point, false, nullptr));
+        pressedControl = currentControl;
     }
     AM_ViewControl* control = currentControl;
     if (!control)

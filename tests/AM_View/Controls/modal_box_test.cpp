@@ -237,11 +237,13 @@ protected:
         openAs<AM_AGG_ViewMan, qxr_test::RecordingProvider>();
         editor().setScriptPath(AM_ViewMan::kScriptsFolder, dataFolder + "/Scripts");
         editor().setScriptPath(AM_ViewMan::kFontsFolder, fonts.path);
-        ASSERT_TRUE(qxr_test::writeFile(
-            dataFolder + "/Scripts/QuintarXR.txt",
-            "CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n"));
+        ASSERT_TRUE(qxr_test::writeFile(dataFolder + "/Scripts/QuintarXR.txt", skin()));
         AM_Rect rect{0, 0, 900, 700};
         editor().initialize(rect);
+    }
+    virtual std::string skin() const
+    {
+        return "CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n";
     }
     AM_AGG_ViewMan& editor() { return static_cast<AM_AGG_ViewMan&>(viewMan()); }
     // The middle of the showing box's confirm button, in window pixels.
@@ -290,6 +292,53 @@ TEST_F(BoxesOverAnOpenEditor, TheSecondClickOfADoubleClickIsNoAnswerToTheNextBox
     editor().AM_ViewMan::handleMouseDown(at, 0);
     editor().handleMouseUp(ok);
     EXPECT_TRUE(editor().getCurrentModalBox()->isDone());
+}
+
+// The same editor with a knob under the place where the boxes show.
+class BoxesOverAKnob : public BoxesOverAnOpenEditor
+{
+protected:
+    std::string skin() const override
+    {
+        return "CONTROL type='Pane' name='MainPane' bounds='0 0 900 700' parent='root'\n"
+               "CONTROL type='Knob' name='Behind' bounds='100 100 700 500' parent='MainPane'\n"
+               "PARAMETER control='Behind' port='Knob Value' module='ENV1' parameter='Dec'\n";
+    }
+    float decay()
+    {
+        return *static_cast<const float*>(provider().getValuePointer(id("ENV1", "Dec")));
+    }
+};
+
+// A box answered with a double click on its "OK" (a habit of many) hid at
+// the first click, and the second went on as a double click to the knob
+// behind it, which jumped to its default unasked; that click now reaches
+// nothing, and the knob keeps its value. A click of its own still turns it.
+TEST_F(BoxesOverAKnob, DoubleClickingABoxsButtonLeavesTheKnobBehindItAlone)
+{
+    const float set = 0.7f;
+    provider().view_setParameter(id("ENV1", "Dec"), &set);
+    provider().extern_setParameter(id("ENV1", "Dec"), &set, false);
+    ASSERT_FLOAT_EQ(decay(), set);
+    host.calls.clear();
+    editor().queueModalBox(new AM_View_SimpleMessageBox(&editor(), "note", "text"));
+    editor().timer();
+    ASSERT_NE(editor().getCurrentModalBox(), nullptr);
+    const AM_Point ok = confirmButton();
+    AM_Point at = ok;
+    editor().handleMouseDown(at, 0);
+    editor().handleMouseUp(ok);
+    ASSERT_TRUE(editor().getCurrentModalBox()->isDone());
+    at = ok;
+    editor().handleMouseDown(at, 0);
+    editor().handleMouseUp(ok);
+    EXPECT_FLOAT_EQ(decay(), set);
+    EXPECT_EQ(host.count("beginEdit"), 0u);
+    at = ok;
+    editor().handleMouseDown(at, 0);
+    EXPECT_EQ(editor().getCurrentControl()->getName(), std::string("Behind"));
+    editor().handleMouseUp(ok);
+    EXPECT_EQ(host.count("beginEdit"), host.count("endEdit"));
 }
 
 // A box whose layout has no message label.
