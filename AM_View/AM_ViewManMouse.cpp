@@ -222,7 +222,7 @@ bool AM_ViewMan::handleMouseDrag(AM_Point windowPoint)
     return false;
 }
 
-void AM_ViewMan::handleMouseUp(AM_Point point)
+void AM_ViewMan::handleMouseUp(AM_Point windowPoint)
 {
     // A drag-selection ends with the button that started it.
     dragSelect = 0;
@@ -234,7 +234,7 @@ void AM_ViewMan::handleMouseUp(AM_Point point)
     }
     if (!eventsBlocked)
     {
-        point = convertPoint(point);
+        const AM_Point point = convertPoint(windowPoint);
         lastMousePoint = point;
         if (currentControl)
             currentControl->endDrag(point, lastModifiers);
@@ -242,6 +242,11 @@ void AM_ViewMan::handleMouseUp(AM_Point point)
     }
     tracking = 0;
     inEvent = 0;
+    // The hover stood still while the press was held: it follows the
+    // pointer to where it was let go, so that a control left during the
+    // press (a knob turned past the window's edge and let go outside it,
+    // where no later move is heard) hears the pointer leave.
+    handleMouseHover(windowPoint);
 }
 
 void AM_ViewMan::endInputOnClose()

@@ -558,6 +558,54 @@ TEST_F(EditorOnX11, APointerLeavingTheWindowFromAControlEndsItsHover)
     EXPECT_EQ(target->leaves, 1);
 }
 
+// A control that shows a hover (a highlighted handle, a step's readout)
+// dragged past the window's edge and let go outside it: the pointer left
+// while the press was held, when the hover stays as it is, and the release
+// outside was the last the window heard of it. The control kept its hover
+// until the pointer came back; it now hears the pointer leave at the
+// release.
+TEST_F(EditorOnX11, AReleaseOutsideTheWindowEndsTheHoverOfThePressedControl)
+{
+    NEED_XVFB(server);
+    int origin = 0;
+    Window child = 0;
+    int left = 0;
+    XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
+                          &origin, &child);
+    const auto moveTo = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(reader, -1, left + x, origin + y, CurrentTime);
+        pump();
+    };
+    const auto buttonOne = [&](bool down)
+    {
+        XTestFakeButtonEvent(reader, 1, down ? True : False, CurrentTime);
+        pump();
+    };
+    moveTo(70, 50);
+    ASSERT_EQ(target->enters, 1);
+    buttonOne(true);
+    ASSERT_EQ(target->pressedAt, (AM_Point{70, 50}));
+    moveTo(70, -60);
+    moveTo(500, 400);
+    EXPECT_EQ(target->leaves, 0) << "the hover stays while the press is held";
+    buttonOne(false);
+    EXPECT_EQ(target->releases, 1);
+    EXPECT_EQ(target->leaves, 1);
+    EXPECT_EQ(editor().getHoverControl(), nullptr);
+
+    // Let go inside the window the hover stays, and a move over the control
+    // is no new entry.
+    moveTo(70, 50);
+    ASSERT_EQ(target->enters, 2);
+    buttonOne(true);
+    buttonOne(false);
+    moveTo(72, 52);
+    EXPECT_EQ(target->enters, 2);
+    EXPECT_EQ(target->leaves, 1);
+    EXPECT_EQ(editor().getHoverControl(), target);
+}
+
 TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
 {
     NEED_XVFB(server);
