@@ -29,6 +29,14 @@ bool g_buttonDownGuard = false;
 
 constexpr unsigned kWheelUp = 4;
 constexpr unsigned kWheelDown = 5;
+
+// Only the left, middle and right buttons press and release: the higher
+// numbers are a sideways scroll (6, 7) and a mouse's back and forward keys
+// (8, 9), which no control takes as a press.
+bool isPressButton(unsigned button)
+{
+    return button == Button1 || button == Button2 || button == Button3;
+}
 constexpr unsigned kHeldButtons = Button1Mask | Button2Mask | Button3Mask;
 
 // Key symbol → program code, built on the first key.
@@ -349,7 +357,7 @@ void AM_WindowsWindow::pointerPress(const WindowEvent& event)
                             event.button == kWheelUp ? 1 : -1);
         return;
     }
-    if (g_buttonDownGuard)
+    if (!isPressButton(event.button) || g_buttonDownGuard)
         return;
     g_buttonDownGuard = true;
     if (window)
@@ -370,7 +378,7 @@ void AM_WindowsWindow::pointerPress(const WindowEvent& event)
 
 void AM_WindowsWindow::pointerRelease(const WindowEvent& event)
 {
-    if (event.button == kWheelUp || event.button == kWheelDown)
+    if (!isPressButton(event.button))
         return;
     lastTickNs = static_cast<int64_t>(AM_Platform::monotonicNanoseconds());
     client->windowMouseUp(event.x, event.y);

@@ -606,6 +606,40 @@ TEST_F(EditorOnX11, AReleaseOutsideTheWindowEndsTheHoverOfThePressedControl)
     EXPECT_EQ(editor().getHoverControl(), target);
 }
 
+// A touchpad's sideways scroll and a tilted wheel come as buttons 6 and 7,
+// a mouse's back and forward keys as 8 and 9: a sideways scroll over a knob
+// went in as a run of presses at one pixel, dragging it and, two of them
+// close together, a double click that reset it to its default. Only the
+// left, middle and right buttons press.
+TEST_F(EditorOnX11, SidewaysScrollingAndTheBackAndForwardButtonsPressNothing)
+{
+    NEED_XVFB(server);
+    int origin = 0;
+    Window child = 0;
+    int left = 0;
+    XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
+                          &origin, &child);
+    XTestFakeMotionEvent(reader, -1, left + 70, origin + 50, CurrentTime);
+    pump();
+    for (unsigned number : {6u, 7u, 8u, 9u})
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            XTestFakeButtonEvent(reader, number, True, CurrentTime);
+            pump();
+            XTestFakeButtonEvent(reader, number, False, CurrentTime);
+            pump();
+        }
+    EXPECT_EQ(target->pressedAt, (AM_Point{-1, -1}));
+    EXPECT_EQ(target->releases, 0);
+    EXPECT_FALSE(window->isCapturing());
+    XTestFakeButtonEvent(reader, 2, True, CurrentTime);
+    pump();
+    EXPECT_EQ(target->pressedAt, (AM_Point{70, 50})) << "the middle button presses";
+    XTestFakeButtonEvent(reader, 2, False, CurrentTime);
+    pump();
+    EXPECT_EQ(target->releases, 1);
+}
+
 TEST_F(EditorOnX11, TypedKeysGoToTheInPlaceFieldAndReturnCommits)
 {
     NEED_XVFB(server);
