@@ -222,6 +222,8 @@ AM_ObjectHost::~AM_ObjectHost()
     for (int32_t i = 0; i < count; ++i)
     {
         AM_Object* object = entries[i].object;
+        if (!object)
+            continue;
         object->receiveMessage(nullptr, AM_Msg::kHostGone, 0, this);
         AM_STD::log("Object still alive while shutting down: %s", object->getName());
     }
@@ -287,6 +289,14 @@ void AM_ObjectHost::remove(AM_Object* object)
     {
         if (entries[i].object == object)
         {
+            // Moving the last entry here under a broadcast would take it out
+            // of the walk when this place was passed already.
+            if (broadcasting > 0)
+            {
+                entries[i] = Entry{nullptr, 0};
+                ++emptied;
+                break;
+            }
             --count;
             entries[i] = entries[count];
             entries[count] = Entry{nullptr, 0};
@@ -296,13 +306,39 @@ void AM_ObjectHost::remove(AM_Object* object)
     object->host = nullptr;
 }
 
+void AM_ObjectHost::closeGaps()
+{
+    for (int32_t i = 0; i < count;)
+    {
+        if (entries[i].object)
+        {
+            ++i;
+            continue;
+        }
+        --count;
+        entries[i] = entries[count];
+        entries[count] = Entry{nullptr, 0};
+    }
+    emptied = 0;
+}
+
 void AM_ObjectHost::broadcast(AM_Object* sender, uint32_t kindMask, uint32_t message,
                               uint32_t argument, void* pointer)
 {
+    struct Walk
+    {
+        AM_ObjectHost& host;
+        explicit Walk(AM_ObjectHost& h) : host(h) { ++host.broadcasting; }
+        ~Walk()
+        {
+            if (--host.broadcasting == 0 && host.emptied > 0)
+                host.closeGaps();
+        }
+    } walk(*this);
     for (int32_t i = 0; i < count; ++i)
     {
         AM_Object* object = entries[i].object;
-        if (object == sender)
+        if (!object || object == sender)
             continue;
         if (kindMask != 0 && (entries[i].kind & kindMask) == 0)
             continue;

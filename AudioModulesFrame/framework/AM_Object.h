@@ -183,11 +183,15 @@ public:
     // and false returned. Reached through AM_Object::setHost only.
     virtual bool add(AM_Object* object);
     // Takes the object out (the last entry moves into its place); found or
-    // not, the object's host pointer becomes null.
+    // not, the object's host pointer becomes null. During a broadcast the
+    // entry is only emptied, and the registry closes its gaps when the
+    // outermost broadcast ends, so that no entry moves under the walk.
     virtual void remove(AM_Object* object);
     // Calls receiveMessage of every registered object except the sender
     // whose stored kind word shares a bit with kindMask (0: all). Objects
-    // that register during the walk at the end receive the message too.
+    // that register during the walk at the end receive the message too;
+    // objects that leave before their turn do not, and every other object
+    // gets it once, whoever leaves meanwhile.
     virtual void broadcast(AM_Object* sender, uint32_t kindMask, uint32_t message,
                            uint32_t argument, void* pointer);
 
@@ -195,7 +199,8 @@ public:
     void setName(const char* newName);
     int32_t getCount() const { return count; }
     int32_t getCapacity() const { return capacity; }
-    // Entry i (0 <= i < getCount()), in registry order.
+    // Entry i (0 <= i < getCount()), in registry order; null for an entry
+    // emptied during a broadcast that is still going round.
     AM_Object* getObject(int32_t i) const { return entries[i].object; }
     uint32_t getStoredKind(int32_t i) const { return entries[i].kind; }
 
@@ -206,9 +211,15 @@ private:
         uint32_t kind;
     };
     bool grow();
+    // Fills the entries emptied during broadcasts, each with the last entry.
+    void closeGaps();
 
     Entry* entries = nullptr;
     int32_t count = 0;
+    // Broadcasts under way (one inside another's receiver counts twice), and
+    // the entries emptied by objects that left during them.
+    int32_t broadcasting = 0;
+    int32_t emptied = 0;
     int32_t capacity = 0;
     char name[32] = {};
 };

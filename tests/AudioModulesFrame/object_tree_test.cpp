@@ -204,6 +204,56 @@ TEST(ObjectHost, ObjectRegisteringDuringBroadcastReceivesTheSameMessage)
     EXPECT_EQ(late.received[0].message, 90u);
 }
 
+TEST(ObjectHost, ObjectsLeavingDuringBroadcastDoNotHideTheOthers)
+{
+    // One object leaves the host as the message reaches it (a control that
+    // closes), another is destroyed by its neighbour and says goodbye with a
+    // message of its own while the first message is still going round.
+    AM_ObjectHost host(16);
+    Listener a, leaving, c, d, e;
+    auto destroyed = std::make_unique<Listener>();
+    for (Listener* l : {&a, &leaving, destroyed.get(), &c, &d, &e})
+        l->setHost(&host);
+    leaving.onReceive = [&]
+    {
+        if (leaving.received.size() == 1)
+            leaving.setHost(nullptr);
+    };
+    c.onReceive = [&]
+    {
+        if (destroyed && c.received.size() == 1)
+        {
+            destroyed->sendMessage(0, 91, 0, nullptr);
+            destroyed.reset();
+        }
+    };
+    host.broadcast(nullptr, 0, 90, 0, nullptr);
+    ASSERT_EQ(leaving.received.size(), 1u);
+    EXPECT_EQ(leaving.received[0].message, 90u);
+    // Everyone still registered heard the goodbye once, and the first
+    // message once; the destroyed object is never called again.
+    for (Listener* l : {&a, &c, &d, &e})
+    {
+        int first = 0;
+        int goodbye = 0;
+        for (const Received& r : l->received)
+        {
+            first += r.message == 90u ? 1 : 0;
+            goodbye += r.message == 91u ? 1 : 0;
+        }
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(goodbye, 1);
+    }
+    EXPECT_EQ(leaving.getHost(), nullptr);
+    EXPECT_EQ(host.getCount(), 4);
+    // The registry is whole again: a later message reaches the four.
+    host.broadcast(nullptr, 0, 92, 0, nullptr);
+    for (Listener* l : {&a, &c, &d, &e})
+        EXPECT_EQ(l->received.back().message, 92u);
+    EXPECT_EQ(leaving.received.back().message, 90u);
+    emptyHost(host);
+}
+
 TEST(ObjectMessages, AnswerBackCallsTheSenderWithTheArgumentAsMessage)
 {
     AM_ObjectHost host(16);
