@@ -477,6 +477,15 @@ void AM_View_TagFilter::applySelection()
     updateCategoryStates();
     updateSubCategoryStates();
     rebuildSelectedCategoryTags();
+    // The owner may have closed the open category with the lists (ending a
+    // search): its sub-categories fold away at once, and the next tick
+    // builds them for whichever category is open then.
+    if (categoriesFlow)
+    {
+        refreshPending = true;
+        subCategoriesPending = true;
+    }
+    updateCategoryFlowVisibility();
     invalidate();
 }
 

@@ -237,6 +237,29 @@ TEST_F(TagFilter, SubCategoryTagsReplaceTheCategoryAndRemovingThemBringsItBack)
     EXPECT_FALSE(filter->currentCategory.has_value());
 }
 
+// The browser ends its search (a plain folder chosen in the tree) by
+// emptying the lists and closing the open category: the sub-categories of
+// the category that was open fold away with it, as a second click on it
+// folds them.
+TEST_F(TagFilter, AnOwnerThatClosesTheOpenCategoryFoldsItsSubCategories)
+{
+    press(byKey(filter->getCategoriesFlow(), "SubGroupID", 11));
+    filter->enflate();
+    ASSERT_TRUE(filter->getSubCategoriesFlow()->isShown());
+    filter->selectedTags.clear();
+    filter->selectedGroups.clear();
+    filter->currentCategory.reset();
+    filter->applySelection();
+    filter->relayout();
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        filter->enflate();
+        EXPECT_FALSE(filter->getSubCategoriesFlow()->isShown()) << "tick " << tick;
+        EXPECT_TRUE(texts(filter->getSubCategoriesFlow()).empty()) << "tick " << tick;
+    }
+    EXPECT_EQ(byKey(filter->getCategoriesFlow(), "SubGroupID", 11)->stateIndex, 0);
+}
+
 TEST_F(TagFilter, OwnerListsThatMarkACategoryEveryWayStayInItsFiveStates)
 {
     filter->selectedGroups = {11};
