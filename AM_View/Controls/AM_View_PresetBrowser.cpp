@@ -204,7 +204,14 @@ void AM_View_PresetBrowser::receiveMessage(AM_Object* sender, uint32_t message, 
                 const auto same =
                     std::find_if(items.begin(), items.end(),
                                  [id](const auto& item) { return item && item->ID == id; });
-                if (same == items.end())
+                // A saved search taken over from its folder is in the saved
+                // searches, not in the history: it stays current while the
+                // list shows it (renamed, or read again after another
+                // instance changed the library).
+                if (const std::shared_ptr<AM_Presets::SearchItem> shown =
+                        same == items.end() && searchAdopted ? shownSavedSearch(id) : nullptr)
+                    currentSearch = shown;
+                else if (same == items.end())
                     clearSearch();
                 // The history read again from its table (after another
                 // instance changed the library) holds a new copy of the

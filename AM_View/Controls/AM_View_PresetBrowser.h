@@ -181,6 +181,9 @@ public:
     // Before the current search ends on a pick: a picked history entry
     // equal to it becomes current, so that the de-duplication keeps the pick.
     void keepPickedEqualEntry(const char* moduleShortName);
+    // The saved search of that ID that the list's selected folder shows;
+    // null when the folder shows another search or no saved one.
+    std::shared_ptr<AM_Presets::SearchItem> shownSavedSearch(int64_t id) const;
     void searchTextEntered(AM_View_TextInput* field, const std::string& text, bool cancelled);
 
     // The menus (the path menu lists the deepest folder first, the root

@@ -138,6 +138,21 @@ void AM_View_PresetBrowser::keepPickedEqualEntry(const char* moduleShortName)
     currentSearch = picked;
 }
 
+std::shared_ptr<AM_Presets::SearchItem> AM_View_PresetBrowser::shownSavedSearch(int64_t id) const
+{
+    const ModulePresetList* list = presetList();
+    const auto* folder =
+        list ? dynamic_cast<const PresetSearchItemFolder*>(list->getSelectedFolder()) : nullptr;
+    std::shared_ptr<AM_Presets::SearchItem> item = folder ? folder->getSearchItem() : nullptr;
+    if (!item || item->ID != id || !list->getDatabase())
+        return nullptr;
+    const auto& saved = list->getDatabase()->impl().savedSearches();
+    if (!saved ||
+        std::find(saved->items().begin(), saved->items().end(), item) == saved->items().end())
+        return nullptr;
+    return item;
+}
+
 void AM_View_PresetBrowser::adoptSelectedSearch(const char* moduleShortName)
 {
     // Ending the current search drops the history's other entries equal to

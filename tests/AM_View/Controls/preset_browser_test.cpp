@@ -742,6 +742,56 @@ TEST_F(PresetBrowser, APurgedSearchIsClearedWhenTheHistoryChanges)
     EXPECT_EQ(b.getCurrentSearch(), nullptr);
 }
 
+// A saved search is not in the history. Adopted from its folder, it stays
+// the browser's search, with its tags in the filter and its text in the
+// field, when the searches change while the list still shows it: renamed
+// in the tree, or read again after another instance changed the library.
+TEST_F(PresetBrowser, AnAdoptedSavedSearchOutlivesChangesOfTheSearches)
+{
+    Browser& b = load();
+    const AM_Tags::TagGroup* group = subGroup();
+    ASSERT_NE(group, nullptr);
+    const int64_t tag = group->tags.front().tagID;
+    const auto saved = library()->getDatabase()->impl().savedSearches()->createItem(
+        "warm", {tag}, {}, std::string("Warm"));
+    ASSERT_NE(saved, nullptr);
+    viewMan->windowTick();
+    const auto savedFolder = [this]
+    {
+        return dynamic_cast<PresetSearchItemFolder*>(library()->getRoot()->findDescendant(
+            [](PresetFolder& f)
+            { return f.getSearchItem() && f.getSearchItem()->searchString == "warm"; }));
+    };
+    ASSERT_NE(savedFolder(), nullptr);
+    library()->selectFolder(savedFolder(), true);
+    ASSERT_TRUE(b.isSearchAdopted());
+    const std::string field = b.getChildren().searchTextInput->getText();
+    AM_View_TagFilter& filter = *b.getChildren().tagFilter;
+    const auto expectKept = [&](const char* after)
+    {
+        SCOPED_TRACE(after);
+        ASSERT_NE(library()->getSelectedFolder(), nullptr);
+        const auto shown = library()->getSelectedFolder()->getSearchItem();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->searchString, "warm") << "the list still shows the saved search";
+        EXPECT_EQ(b.getCurrentSearch(), shown);
+        EXPECT_TRUE(b.isSearchAdopted());
+        EXPECT_EQ(filter.selectedTags, std::vector<int64_t>{tag});
+        EXPECT_EQ(b.getChildren().searchTextInput->getText(), field);
+    };
+    savedFolder()->rename("Warm Pads");
+    expectKept("renamed");
+    library()->getDatabase()->impl().write("UPDATE main.globals SET dbcc = dbcc + 1;");
+    library()->checkExternalDatabaseChanges();
+    expectKept("read again");
+
+    // The first tag change still makes a new search from it.
+    b.tagFilterChanged({}, {});
+    ASSERT_NE(b.getCurrentSearch(), nullptr);
+    EXPECT_FALSE(b.isSearchAdopted());
+    EXPECT_EQ(b.getCurrentSearch()->searchString, "warm");
+}
+
 TEST_F(PresetBrowser, ThePathMenuListsTheDeepestFolderFirstAndTheRootLast)
 {
     Browser& b = load();
