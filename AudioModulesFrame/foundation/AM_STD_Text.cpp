@@ -567,11 +567,21 @@ size_t utf8PrefixLength(const char* text, size_t maxBytes)
     const size_t length = strnlen(text, maxBytes + 1);
     if (length <= maxBytes)
         return length;
-    size_t cut = maxBytes;
-    // Back off continuation bytes so that the cut falls before a lead byte.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
+    // The byte at maxBytes is the first left out, and the last one read (a
+    // field may end there unterminated). When it continues a sequence whose
+    // lead byte stands before it, the cut moves to that lead byte; bytes that
+    // belong to no sequence (Latin-1 text, stray continuation bytes) are kept
+    // like any other byte that fits.
+    const auto byte = [text](size_t at) { return static_cast<unsigned char>(text[at]); };
+    size_t lead = maxBytes;
+    while (lead > 0 && maxBytes - lead < 3 && (byte(lead) & 0xC0) == 0x80)
+        --lead;
+    const unsigned char first = byte(lead);
+    const size_t sequence = first >= 0xC2 && first <= 0xDF   ? 2
+                            : first >= 0xE0 && first <= 0xEF ? 3
+                            : first >= 0xF0 && first <= 0xF4 ? 4
+                                                             : 0;
+    return lead < maxBytes && lead + sequence > maxBytes ? lead : maxBytes;
 }
 
 size_t utf8PrefixLength(const char* text, size_t maxBytes, size_t maxCharacters)

@@ -146,7 +146,8 @@ size_t utf8SequenceLength(std::string_view text, size_t at);
 // file holds begins after it.
 size_t byteOrderMarkLength(std::string_view text);
 // The length in bytes of the longest start of the zero-terminated text that
-// has at most maxBytes bytes and does not end inside a UTF-8 sequence.
+// has at most maxBytes bytes and does not end inside a UTF-8 sequence (bytes
+// that belong to no valid sequence count as whole characters).
 size_t utf8PrefixLength(const char* text, size_t maxBytes);
 // The same for a start of at most maxCharacters characters as well (a byte
 // that begins no valid sequence counts as one), for fields that hold a

@@ -167,6 +167,28 @@ TEST(Sprintv, BoundedEntryNeverSplitsACharacter)
     }
 }
 
+TEST(Sprintv, BoundedEntryKeepsWhatFitsBeforeBytesOfNoCharacter)
+{
+    // Names from old Latin-1 files carry bytes such as 0xB0 (a degree sign)
+    // that begin no UTF-8 character. A cut there keeps every byte that fits.
+    struct Case
+    {
+        size_t size;
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{6, "Pad 2\xB0 warm", "Pad 2"}, Case{7, "Pad 2\xB0\xB0 warm", "Pad 2\xB0"},
+          Case{3, "\xC3\xA9\xA9 x", "\xC3\xA9"}, Case{4, "\xA9\xA9\xA9\xA9", "\xA9\xA9\xA9"},
+          Case{5, "ab\xC3\xA9\xA9", "ab\xC3\xA9"}, Case{4, "ab\xC3\xA9", "ab"}})
+    {
+        char buffer[16];
+        const int n = AM_STD::sprintvN(buffer, c.size, "%s", c.text);
+        EXPECT_STREQ(buffer, c.expected) << c.size << " bytes of " << c.text;
+        EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected))) << c.size << " bytes of " << c.text;
+    }
+}
+
 TEST(Sprintv, LongestDoubleFitsTheConversion)
 {
     static char buffer[1024];

@@ -369,6 +369,17 @@ TEST(TrimAll, TrimsBlanksAndOptionallyDropsEmptyItems)
     EXPECT_EQ(AM_STD::trimAll(items, true), (Strings{"a", "b", "in ner"}));
 }
 
+TEST(Utf8Prefix, ReadsNoFurtherThanTheByteAfterTheCut)
+{
+    // Fixed fields of hosts and files need not end in a zero.
+    const char field[4] = {'a', 'b', '\xC3', '\xA9'};
+    EXPECT_EQ(AM_STD::utf8PrefixLength(field, 3), 2u);
+    const char stray[4] = {'a', 'b', '\xB0', '\xB0'};
+    EXPECT_EQ(AM_STD::utf8PrefixLength(stray, 3), 3u);
+    const char emoji[4] = {'\xF0', '\x9F', '\x8E', '\xB9'};
+    EXPECT_EQ(AM_STD::utf8PrefixLength(emoji, 3), 0u);
+}
+
 TEST(String32, KeepsAtMost31Characters)
 {
     AM_String32 name;
