@@ -89,7 +89,9 @@ template <typename Out>
 void putNote(Out& out, int32_t note)
 {
     const int32_t index = ((note % 12) + 12) % 12;
-    const int32_t octave = (note - index) / 12;
+    // In 64 bits: the note less its index leaves 32 bits near the smallest
+    // integer; the octave itself always fits.
+    const auto octave = static_cast<int32_t>((static_cast<int64_t>(note) - index) / 12);
     for (const char* n = noteNames[index]; *n; ++n)
         out.put(*n);
     putInt(out, octave);

@@ -75,6 +75,8 @@ TEST(Sprintv, ConvertsEveryCode)
     EXPECT_EQ(fmt("[%s]%s", static_cast<const char*>(nullptr), "after"), "[NULL]after");
     EXPECT_EQ(fmt("%.2f %.2f %f %m %M", 0.125, 0.375, 9.999, 61, 127), "0.12 0.38 10.00 C#5 G10");
     EXPECT_EQ(fmt("%m %m %M", 0, 60, 69), "C0 C5 A5");
+    // Below C0 the octave goes on downwards, down to the smallest integer.
+    EXPECT_EQ(fmt("%m %m %M", -1, INT_MIN, INT_MAX), "B-1 E-178956971 G178956970");
     EXPECT_EQ(fmt("%.0f", 0.4), "0");
 }
 
