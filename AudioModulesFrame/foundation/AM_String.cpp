@@ -2,6 +2,7 @@
 #include "AudioModulesFrame/foundation/AM_String.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 
 #include <utf8cpp/utf8.h>
 
@@ -116,7 +117,8 @@ const char* AM_String::describe() const
     thread_local char buffer[64];
     std::strcpy(buffer, "AM_String:");
     const std::string narrow = toNarrow();
-    const size_t n = narrow.size() < 32 ? narrow.size() : 32;
+    // At most 32 bytes, never the first bytes of a character alone.
+    const size_t n = AM_STD::utf8PrefixLength(narrow.c_str(), 32);
     std::memcpy(buffer + 10, narrow.data(), n);
     buffer[10 + n] = 0;
     return buffer;

@@ -22,8 +22,8 @@ public:
     // rest zero-filled). Asserts "parameter error" for a null source. When the
     // buffer cannot grow the string is left without text.
     void appendWide(const char16_t* wide, int n);
-    // "AM_String:" and the first 32 bytes of the text, in a per-thread buffer
-    // that the next call overwrites.
+    // "AM_String:" and the whole characters of the text's first 32 bytes, in
+    // a per-thread buffer that the next call overwrites.
     virtual const char* describe() const;
 
     const char16_t* text() const { return textBuffer; }

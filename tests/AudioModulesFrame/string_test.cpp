@@ -111,6 +111,10 @@ TEST(AMString, DescribeShowsThePrefixAndTheFirst32Bytes)
     const std::string longText = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
     const AM_String longer(longText.c_str());
     EXPECT_EQ(std::string(longer.describe()), "AM_String:" + longText.substr(0, 32));
+    // A character that would cross byte 32 is left out whole.
+    const std::string greek = std::string(31, 'x') + "\xCE\xA9mega";
+    EXPECT_STREQ(AM_String(greek.c_str()).describe(),
+                 ("AM_String:" + std::string(31, 'x')).c_str());
 
     // One shared buffer: each call overwrites the previous result.
     const char* first = accent.describe();
