@@ -17,10 +17,8 @@
 
 void AM_String32::assign(const char* text)
 {
-    size_t n = 0;
-    if (text)
-        while (n < kCapacity && text[n])
-            ++n;
+    // A longer text is cut before a character that would not fit whole.
+    const size_t n = AM_STD::utf8PrefixLength(text, kCapacity);
     if (n)
         std::memcpy(chars, text, n);
     chars[n] = 0;

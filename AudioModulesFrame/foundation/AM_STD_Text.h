@@ -26,8 +26,9 @@ struct AM_TextCursor
     bool scriptFlag = false;
 };
 
-// A fixed text of 32 bytes: at most 31 characters and a terminating zero.
-// Longer texts are cut to their first 31 bytes without a report.
+// A fixed text of 32 bytes: at most 31 bytes and a terminating zero. Longer
+// texts are cut without a report, before a UTF-8 character that would not
+// fit whole.
 class AM_String32
 {
 public:

@@ -395,6 +395,11 @@ TEST(String32, KeepsAtMost31Characters)
     EXPECT_EQ(name.length(), 31u);
     name = nullptr;
     EXPECT_TRUE(name.empty());
+    // A character that would cross the 31st byte is left out whole.
+    name = (std::string(30, 'z') + "\xC3\xA9").c_str();
+    EXPECT_EQ(std::string(name.c_str()), std::string(30, 'z'));
+    name = (std::string(28, 'z') + "\xF0\x9F\x8E\xB9").c_str();
+    EXPECT_EQ(std::string(name.c_str()), std::string(28, 'z'));
 
     const AM_String32 table[] = {"poly", "mono"};
     AM_String32 copy = table[1];
