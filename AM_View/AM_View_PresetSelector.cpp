@@ -159,7 +159,7 @@ void AM_View_PresetSelector::passNameToSaver(const std::string& name)
     if (!linkedSaver || !presetList)
         return;
     const uint64_t limit = presetList->maxNameLength > 0 ? presetList->maxNameLength - 1 : 0;
-    linkedSaver->setPresetName(limit > 0 ? AM_STD::normalizeName(name.c_str(), limit) : name);
+    linkedSaver->setPresetName(limit > 0 ? AM_STD::fitName(name, limit) : name);
 }
 
 void AM_View_PresetSelector::setContextItem(const PresetListItem* item)

@@ -51,18 +51,6 @@ std::string longNameOf(const ParamInfo* parameter)
                      : std::string();
 }
 
-// The name, normalised and cut to fewer than limitBytes bytes at a
-// character boundary. A name that is no UTF-8 (a file name of Latin-1
-// bytes) cannot be normalised: it keeps its bytes, cut at the limit, as the
-// list's entry of such a file keeps them.
-std::string fittedName(const std::string& text, size_t limitBytes)
-{
-    std::string name = AM_STD::normalizeName(text.c_str(), limitBytes);
-    if (name.empty() && limitBytes > 0)
-        name = text.substr(0, limitBytes - 1);
-    return name;
-}
-
 } // namespace
 
 AM_View_PresetSaver::AM_View_PresetSaver(AM_ViewMan* viewMan, const AM_Rect& rect)
@@ -194,7 +182,7 @@ bool AM_View_PresetSaver::setPresetNameValue(const std::string& text)
     const auto maximum = static_cast<size_t>(std::max(parameter->maxValue, 0.0f));
     std::string name = text;
     if (maximum > 0 && name.size() > maximum - 1)
-        name = fittedName(name, maximum);
+        name = AM_STD::fitName(name, maximum);
     provider->setParameterText(parameter, name.c_str());
     presetName = name;
     invalidate();
@@ -414,7 +402,7 @@ bool AM_View_PresetSaver::performDrop(AM_DragDrop::Session& session)
     std::string name = file.stem().string();
     if (list->maxNameLength > 1)
     {
-        name = fittedName(name, list->maxNameLength);
+        name = AM_STD::fitName(name, list->maxNameLength);
         if (name.size() > list->maxNameLength)
             name.resize(list->maxNameLength);
     }

@@ -320,6 +320,14 @@ std::string normalizeName(const char* utf8, size_t limitBytes)
     return result;
 }
 
+std::string fitName(const std::string& name, size_t limitBytes)
+{
+    std::string fitted = normalizeName(name.c_str(), limitBytes);
+    if (fitted.empty() && limitBytes > 0)
+        fitted = name.substr(0, utf8PrefixLength(name.c_str(), limitBytes - 1));
+    return fitted;
+}
+
 uint32_t decodeUTF8(const char* p, int* length, const char* end)
 {
     int used = 0;

@@ -93,6 +93,11 @@ std::string unescapeString(std::string_view text);
 // is shorter than limitBytes. Empty when the text is null or cannot be
 // normalised.
 std::string normalizeName(const char* utf8, size_t limitBytes);
+// normalizeName, for names of files and presets shown and typed: when that
+// gives nothing for a name that has bytes (a name that is no UTF-8, such as
+// Latin-1 bytes from an old archive), the name keeps its own bytes, cut to
+// fewer than limitBytes bytes before a character that would not fit whole.
+std::string fitName(const std::string& name, size_t limitBytes);
 
 // Decodes the character at p and stores the bytes it consumed in *length
 // (when length is not null). Invalid sequences are logged ("not a UTF-8

@@ -247,6 +247,14 @@ TEST(NormalizeName, ReturnsNfdCutAtAClusterBoundaryBelowTheLimit)
             << (c.text ? c.text : "null") << " " << c.limit;
 }
 
+TEST(NormalizeName, FitNameKeepsTheBytesOfANameThatIsNoUtf8)
+{
+    EXPECT_EQ(AM_STD::fitName("Caf\xC3\xA9", 7), "Cafe\xCC\x81");
+    EXPECT_EQ(AM_STD::fitName("Caf\xE9 Pad", 20), "Caf\xE9 Pad");
+    EXPECT_EQ(AM_STD::fitName("Caf\xE9 Pad", 5), "Caf\xE9");
+    EXPECT_EQ(AM_STD::fitName("\xFF", 0), "");
+}
+
 TEST(CodePages, ConvertsMacRomanAndWindows1252ToUtf8)
 {
     struct Case

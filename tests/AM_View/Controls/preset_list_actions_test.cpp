@@ -641,6 +641,25 @@ TEST_F(ModuleSaverPresets, APresetTheBrowserCannotLoadLeavesTheBoxsName)
     EXPECT_EQ(labelText(), "Slow");
 }
 
+// A preset whose file name is not UTF-8 (Latin-1 bytes, as an old archive
+// unpacks them) names the box after it when the browser loads it, with the
+// bytes of its name, as the list's entry keeps them.
+TEST_F(ModuleSaverPresets, APresetNamedInLatin1NamesTheBoxWhenTheBrowserLoadsIt)
+{
+    auto& saver = addSaver();
+    ModulePresetList* list = listWith(saver, {{"Caf\xE9 Pad", 70.0f}});
+    ASSERT_NE(list, nullptr);
+    list->reselectFolder(true);
+    auto& browser = addBrowser(saver);
+    ASSERT_EQ(list->getItems().size(), 1u);
+    ASSERT_EQ(list->getItems().front().entry().name, "Caf\xE9 Pad");
+    engine->setParameterValue(attack, 40.0f, false);
+    browser.mouseDown(row(0), 0);
+    EXPECT_FLOAT_EQ(value(attack), 70.0f);
+    EXPECT_EQ(labelText(), "Caf\xE9 Pad");
+    EXPECT_EQ(saver.getPresetName(), "Caf\xE9 Pad");
+}
+
 // A module preset just saved is the module's current preset: the browser
 // ticks it, and stepping goes on from it to its neighbours, not from the
 // start of the list.
