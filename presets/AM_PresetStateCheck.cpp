@@ -273,6 +273,21 @@ bool firstModuleFits(const AM_PresetParserSupport::PatchView& patch, std::string
     return fits;
 }
 
+// Whether the text has the "#Endian=" header line, which only the writer
+// writes (it sets nothing when read, so hand-written text has no use for
+// it). The writer ends every text it writes with a zero byte.
+bool hasWriterHeader(std::string_view text, size_t offset)
+{
+    bool found = false;
+    forEachLine(text, offset, "#Endian=",
+                [&](std::string_view)
+                {
+                    found = true;
+                    return false;
+                });
+    return found;
+}
+
 } // namespace
 
 std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
@@ -285,7 +300,8 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
     if (start == std::string_view::npos)
         return "its program line has no end";
     size_t zero = whole.find('\0', start);
-    if (zero == std::string_view::npos && origin == AM_StateOrigin::host)
+    const bool terminated = zero != std::string_view::npos;
+    if (!terminated && origin == AM_StateOrigin::host)
         return "it has no end (cut short?)";
     // A file's text without a zero ends with the file.
     if (zero == std::string_view::npos)
@@ -355,6 +371,12 @@ std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
          coreStoresBlocks(manager)) ||
         namesDataBlock(patch, text, lines))
         return "it is cut short: its binary section is missing";
+    // A file may end with its text when it was written by hand; one the
+    // writer wrote that lost its zero was cut inside its lines, and loaded
+    // it would leave every setting after the cut at its default (or, in a
+    // module preset, as it was).
+    if (!terminated && hasWriterHeader(text, lines))
+        return "it is cut short: its text has no end";
     return {};
 }
 

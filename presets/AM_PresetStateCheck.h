@@ -7,8 +7,10 @@
 // the text needs one), has foreign bytes after its end, belongs to another
 // product, names no module of this patch or carries a binary section that
 // does not decode is refused as a whole, so a bad chunk never leaves the
-// instance half loaded. A preset file is read the same way, except that its
-// text may end with the file instead of a zero.
+// instance half loaded. A preset file is read the same way, except that a
+// text written by hand may end with the file instead of a zero; one with the
+// header lines of the writer, which always ends its text with a zero, may
+// not.
 //
 // Thread: any but audio; the check only reads the patch's module directory.
 #pragma once
@@ -27,7 +29,8 @@ namespace AM_Presets
 
 // Why a host state (origin host) or the bytes of a preset file (origin
 // file) were refused; empty when they are sound. A host's state carries its
-// terminating zero; a file's text may run to the end of its bytes.
+// terminating zero; a file's hand-written text may run to the end of its
+// bytes.
 std::string checkHostState(AM_ParaMan& manager, const char* bytes, size_t size,
                            AM_StateOrigin origin);
 

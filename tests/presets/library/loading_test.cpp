@@ -13,6 +13,7 @@
 #include "presets/NKS_PresetFile.h"
 #include "presets/NKS_Riff.h"
 #include "presets/library/AM_AudioManPresetEngine.h"
+#include "support/FactoryBank.h"
 #include "support/LogCapture.h"
 #include "support/NamedPipe.h"
 
@@ -732,6 +733,70 @@ TEST_F(EngineLoading, ARefusedFileLeavesTheCurrentPresetAsItWas)
     EXPECT_FALSE(list->loadPresetFile(boost::filesystem::path(local("Junk.qxp"))));
     EXPECT_EQ(list->currentName, "Good");
     EXPECT_EQ(list->currentExtension, ".qxp");
+}
+
+// A preset file the product wrote, cut anywhere in its lines (a copy broken
+// off, a download cut short), is refused with a box and the sound stays:
+// also where the cut falls before the first line of a data block, so that
+// nothing tells the text lacks its binary section, and in a module preset,
+// which has none. What the writer puts after the text (its zero, padding)
+// marks it whole; a file that lost only its last zero bytes still loads.
+TEST_F(EngineLoading, APresetFileCutBeforeItsEndIsRefusedWhereverTheCutFalls)
+{
+    const std::string choir = qxr_test::readFile(
+        (qxr_test::factoryProgramsFolder(qxr_test::factoryDataFolder()) / "Bright Choir.qxp")
+            .string());
+    ASSERT_NE(choir.find("PFold="), std::string::npos);
+    const int32_t swing = product.findParameterID("PCore", "Swing");
+    product.setParameterValue(product.findParameterID("PCore", "PForm"), 2.0f, false);
+    product.setParameterValue(swing, 30.0f, false);
+    const std::string commented = face.getStateInfo("Presets");
+    product.setParameterValue(product.findParameterID("PCore", "PForm"), 1.0f, false);
+    product.setParameterValue(swing, 12.0f, false);
+    const std::string before = face.getStateInfo("Presets");
+    const std::string why = "it is cut short";
+    const std::vector<Damaged> files = {
+        {"MainOnly.qxp", choir.substr(0, choir.find("#cm=PCore")), why},
+        {"InALine.qxp", choir.substr(0, choir.find("Swing=") + 4), why},
+        {"BeforeBlocks.qxp", choir.substr(0, choir.find("PFold=")), why},
+        {"Commented.qxp", commented.substr(0, commented.find("#cm=PCore")), why},
+    };
+    auto list = localList();
+    expectRefused(*list, files, swing, 12.0f);
+    const std::string after = face.getStateInfo("Presets");
+    EXPECT_EQ(after.substr(0, after.find("$$$$")), before.substr(0, before.find("$$$$")));
+    for (const size_t dropped : {size_t{0}, size_t{2}})
+    {
+        ASSERT_TRUE(
+            qxr_test::writeFile(local("Choir.qxp"), choir.substr(0, choir.size() - dropped)));
+        product.setParameterValue(swing, 12.0f, false);
+        EXPECT_TRUE(list->loadPreset(boost::filesystem::path(local("Choir.qxp")))) << dropped;
+        EXPECT_NE(product.getParameterValue(swing, false), 12.0f) << dropped;
+    }
+
+    const int32_t source = product.findParameterID("Osc1", "Vol");
+    const int32_t target = product.findParameterID("Osc2", "Vol");
+    product.setParameterValue(source, 77.0f, false);
+    const std::string module = face.getStateInfo("Osc1");
+    const size_t volume = module.find("\nVol=77\n");
+    ASSERT_NE(volume, std::string::npos);
+    auto modules = std::make_unique<ModulePresetList>(editor, "QuintarXR", "Osc2", "Osc2",
+                                                      ModulePresetList::kModeModule);
+    modules->createRootFolder()->addChild(std::make_unique<PresetFSFolder>("Local", local()));
+    struct Cut
+    {
+        size_t kept;
+        bool loads;
+    };
+    for (const Cut cut : {Cut{volume + 1, false}, Cut{volume + 6, false},
+                          Cut{module.find("\n#cm=") + 1, false}, Cut{module.size(), true}})
+    {
+        ASSERT_TRUE(qxr_test::writeFile(local("Osc.qxp"), module.substr(0, cut.kept)));
+        product.setParameterValue(target, 20.0f, false);
+        EXPECT_EQ(modules->loadPreset(boost::filesystem::path(local("Osc.qxp"))), cut.loads)
+            << cut.kept;
+        EXPECT_EQ(product.getParameterValue(target, false), cut.loads ? 77.0f : 20.0f) << cut.kept;
+    }
 }
 
 // A module preset names its module without the number ("#cm=Osc"), so that
