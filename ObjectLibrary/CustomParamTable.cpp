@@ -142,7 +142,8 @@ bool CustomParamTable::placeLine(const char* line, int32_t& last, AM_IParameterF
     char displayName[kLineChars + 1] = {};
     if (SScanf(line, "%d:%s\"%s\" ", &n, parameterText, displayName) != 3)
         return false;
-    if (n != last + 1)
+    // Compared in 64 bits: a line may carry the largest number an int holds.
+    if (static_cast<int64_t>(n) != static_cast<int64_t>(last) + 1)
         AM_STD::log("WARNING(CustomParamTable::createCrossReference): Out Of order: Param %d "
                     "after %d",
                     n, last);

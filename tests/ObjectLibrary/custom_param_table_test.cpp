@@ -134,6 +134,20 @@ TEST_F(PublishedTable, ReportsAndIgnoresLinesItCannotUse)
     EXPECT_EQ(sorted, expected);
 }
 
+// A hand-edited file may number a line with the largest ID an int holds:
+// the line after it is reported out of order like any other, and both are
+// read without overflowing the count.
+TEST_F(PublishedTable, ALineAfterTheLargestNumberIsReportedOutOfOrder)
+{
+    LogCapture log;
+    const auto table = build("2147483647:VCF:Res\"far\"\n"
+                             "0:VCF:Cut\"first\"\n");
+    EXPECT_TRUE(log.contains("WARNING(CustomParamTable::createCrossReference): Out Of order: "
+                             "Param 0 after 2147483647"));
+    EXPECT_EQ(table->getInternalIDFromPublished(0), id("VCF", "Cut"));
+    EXPECT_STREQ(table->getDisplayName(0), "first");
+}
+
 TEST_F(PublishedTable, LongDisplayNamesAreCutToTheField)
 {
     const auto table = build("0:VCF:Res\"A display name longer than its field\"\n");
