@@ -27,15 +27,24 @@ void AM_AudioMan::loadInstanceData()
     AM_InstanceRecs* record = getInstanceRecord();
     const AM_ProductNames names{descriptor.makerName, descriptor.productName, descriptor.name, ""};
 
-    if (getInstanceCount() == 1)
+    // Hosts create instances on several threads at once, so a second one
+    // may count itself before the first gets here: the first instance to
+    // come builds the published table, the others wait for it and use it.
     {
-        createMidiPrograms();
-        if (!record->customParamTable && paraMan && parameterProvider)
+        const auto tableGuard = AM_InstanceRecs::lockTable();
+        if (record && !record->customParamTable && paraMan && parameterProvider)
         {
             auto* table = new CustomParamTable(getNumParameters(true), this);
             CustomParamTable::createCrossReference(table, names, *parameterProvider, *this);
             record->customParamTable = table;
         }
+        if (record)
+            descriptor.customParamTable = record->customParamTable;
+    }
+
+    if (getInstanceCount() == 1)
+    {
+        createMidiPrograms();
         const auto path = MidiAssignMap::getMidiAssignFilePath(
             descriptor.makerName, descriptor.productName, descriptor.name);
         AM_STD::log("getMidiAssignPath(): '%s'", path ? path->string().c_str() : "");
@@ -56,7 +65,6 @@ void AM_AudioMan::loadInstanceData()
     }
     if (record)
     {
-        descriptor.customParamTable = record->customParamTable;
         if (descriptor.customParamTable && paraMan)
             paraMan->setCustomParamTable(descriptor.customParamTable);
         else

@@ -3,6 +3,8 @@
 // restored and saved again byte-identically.
 #include "ProductPlugin.h"
 
+#include "AM_VST/common/AM_VST_Product.h"
+
 #include "AudioModulesFrame/ProductDataFolder.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
@@ -927,6 +929,35 @@ TEST_F(Vst2PublishedNames, ANameOfAtMost23CharactersIsShownInAnyScript)
     EXPECT_EQ(name(1), "Filt1: Res ёжик filters");
     EXPECT_EQ(name(2), "VCA1: Loudness of voice");
     EXPECT_EQ(name(3), "VCA1: PanDpt");
+}
+
+// Hosts create instances on several threads at once: a second instance
+// made before the first had engaged left both without the order of the
+// publicparams file, so what the host had recorded for a published ID
+// landed on another parameter than in a session of one instance at a time.
+TEST_F(Vst2PublishedNames, InstancesMadeTogetherKeepThePublishedOrderOfTheFile)
+{
+    ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.publicparams.txt"),
+                                    "0:Filt1:Cutoff \"Moved First\"\n"));
+    const uint32_t code = 0x76515852u; // "vQXR"
+    AM_AudioMan* first = AM_VST_createProductAudioMan(code);
+    AM_AudioMan* second = AM_VST_createProductAudioMan(code);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (AM_AudioMan* engine : {first, second})
+    {
+        engine->setPluginAPI("VST2");
+        engine->engage();
+    }
+    const int32_t cutoff = first->findParameterID("Filt1", "Cutoff");
+    for (AM_AudioMan* engine : {first, second})
+    {
+        EXPECT_EQ(engine->getInternalIndex(0), cutoff);
+        EXPECT_EQ(engine->getPublishedIndex(cutoff), 0);
+        EXPECT_STREQ(engine->getParamInfo(0, true)->longName, "Moved First");
+    }
+    AM_VST_releaseProductAudioMan(first);
+    AM_VST_releaseProductAudioMan(second);
 }
 
 // Strikes A4 and renders 20 blocks of 512 samples: the meters then read
