@@ -29,7 +29,9 @@ void AM_AudioMan::loadInstanceData()
 
     // Hosts create instances on several threads at once, so a second one
     // may count itself before the first gets here: the first instance to
-    // come builds the published table, the others wait for it and use it.
+    // come builds the published table and the MIDI programs, which the
+    // others wait for and share, and reads the MIDI assignments.
+    bool first = false;
     {
         const auto tableGuard = AM_InstanceRecs::lockTable();
         if (record && !record->customParamTable && paraMan && parameterProvider)
@@ -40,11 +42,16 @@ void AM_AudioMan::loadInstanceData()
         }
         if (record)
             descriptor.customParamTable = record->customParamTable;
+        first = record && !record->sharedDataLoaded;
+        if (first)
+        {
+            record->sharedDataLoaded = true;
+            createMidiPrograms();
+        }
     }
-
-    if (getInstanceCount() == 1)
+    // The assignment file has locks of its own, taken outside the table's.
+    if (first)
     {
-        createMidiPrograms();
         const auto path = MidiAssignMap::getMidiAssignFilePath(
             descriptor.makerName, descriptor.productName, descriptor.name);
         AM_STD::log("getMidiAssignPath(): '%s'", path ? path->string().c_str() : "");

@@ -119,6 +119,7 @@ void AM_InstanceRecs::releaseContents()
     bankFolders.shrink_to_fit();
     delete customParamTable;
     customParamTable = nullptr;
+    sharedDataLoaded = false;
 }
 
 void AM_InstanceRecs::releaseAll()

@@ -49,6 +49,9 @@ struct AM_InstanceRecs
     // thread only loads it.
     std::atomic<std::vector<AM_MidiProgram>*> midiPrograms{nullptr};
     AM_PreferencesAudio* preferences = nullptr; // shared; kept until the process ends
+    // The MIDI programs were built and the MIDI assignment file read, by the
+    // first instance to load its data; cleared with the contents.
+    bool sharedDataLoaded = false;
 
     // The record of that identifier, or null.
     static AM_InstanceRecs* find(uint32_t pluginID);

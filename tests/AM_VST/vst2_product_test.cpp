@@ -5,9 +5,11 @@
 
 #include "AM_VST/common/AM_VST_Product.h"
 
+#include "AudioModulesFrame/MidiProgramFiles.h"
 #include "AudioModulesFrame/ProductDataFolder.h"
 
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
+#include "AudioModulesFrame/engine/AM_InstanceRecs.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "AudioModulesFrame/framework/AM_FastPaths.h"
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
@@ -955,6 +957,46 @@ TEST_F(Vst2PublishedNames, InstancesMadeTogetherKeepThePublishedOrderOfTheFile)
         EXPECT_EQ(engine->getInternalIndex(0), cutoff);
         EXPECT_EQ(engine->getPublishedIndex(cutoff), 0);
         EXPECT_STREQ(engine->getParamInfo(0, true)->longName, "Moved First");
+    }
+    AM_VST_releaseProductAudioMan(first);
+    AM_VST_releaseProductAudioMan(second);
+}
+
+// The MIDI programs and the MIDI assignments of the Support folder are
+// shared by the instances: made together, neither instance counted as the
+// first, so neither built the programs nor read the assignments, and
+// program changes and learnt controllers did nothing in that session.
+TEST_F(Vst2PublishedNames, InstancesMadeTogetherShareTheMidiProgramsAndAssignments)
+{
+    qxr_test::writeSwingPrograms(presets("MIDI Programs"));
+    ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
+                                    "0:74=PCore:Swing, normal, 0, Continuous7bit, No\n"));
+    const uint32_t code = 0x76515852u; // "vQXR"
+    AM_AudioMan* first = AM_VST_createProductAudioMan(code);
+    AM_AudioMan* second = AM_VST_createProductAudioMan(code);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    qxr_test::LogCapture log;
+    for (AM_AudioMan* engine : {first, second})
+    {
+        engine->setPluginAPI("VST2");
+        engine->engage();
+    }
+    const std::string text = log.text();
+    const std::string built = "void AM_AudioMan::createMidiPrograms()";
+    const size_t at = text.find(built);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(text.find(built, at + 1), std::string::npos) << "built once";
+    AM_InstanceRecs* record = first->getInstanceRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->midiPrograms.load(), nullptr);
+    for (AM_AudioMan* engine : {first, second})
+    {
+        char name[64] = {};
+        EXPECT_TRUE(engine->getMidiProgramName(0, name));
+        EXPECT_STREQ(name, "0:0 one");
+        ASSERT_NE(engine->getMidiAssignMap(), nullptr);
+        EXPECT_EQ(engine->getMidiAssignMap()->getNumberOfMIDIassigns(), 1u);
     }
     AM_VST_releaseProductAudioMan(first);
     AM_VST_releaseProductAudioMan(second);
