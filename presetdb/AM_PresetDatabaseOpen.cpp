@@ -133,7 +133,14 @@ int32_t Database::Impl::updateSchema(bool profile)
         else
         {
             dumpFavourites(profile);
-            if (r == 1 || !AM_Sqlite::tableExists(db, "main.presets", "table"))
+            // A current file that lost its preset or tag table (another
+            // program dropped it) has rows that tell nothing without the
+            // other: both are made again and filled as a migrated file's
+            // are, and the marks of the last dump come back with the scan.
+            if (r == 2 && (!AM_Sqlite::tableExists(db, "main.presets", "table") ||
+                           !AM_Sqlite::tableExists(db, "main.tagMap", "table")))
+                r = 1;
+            if (r == 1)
                 setupTables();
         }
         ensureIndexes();
@@ -318,7 +325,7 @@ bool Database::Impl::setupTables()
     try
     {
         existed = AM_Sqlite::tableExists(db, "main.presets", "table");
-        if (existed)
+        if (existed || AM_Sqlite::tableExists(db, "main.tagMap", "table"))
         {
             const uint64_t start = nowNs();
             AM_Sqlite::execute(db, "DROP TABLE IF EXISTS main.tagMap; DROP TABLE IF EXISTS "

@@ -35,15 +35,30 @@ bool Database::Impl::dumpFavourites(bool profile)
     {
         const auto writer = lockWriter();
         const uint64_t start = nowNs();
-        const bool refill = AM_Sqlite::tableExists(db, "main.favDump", "table");
-        if (refill)
-            clearFavouritesDump(profile);
-        AM_Sqlite::Statement statement(
-            db, std::string(refill ? "INSERT INTO main.favDump" : "CREATE TABLE main.favDump AS") +
+        // The old dump is cleared and the new one written as one step: a
+        // dump that cannot be made (the preset or tag table lost) keeps the
+        // old one, which then holds the only copy of the marks.
+        AM_Sqlite::execute(db, "SAVEPOINT favouritesDump;");
+        bool done = false;
+        try
+        {
+            const bool refill = AM_Sqlite::tableExists(db, "main.favDump", "table");
+            if (refill)
+                clearFavouritesDump(profile);
+            AM_Sqlite::Statement statement(
+                db,
+                std::string(refill ? "INSERT INTO main.favDump" : "CREATE TABLE main.favDump AS") +
                     kDumpQuery);
-        const bool done = statement.step() == SQLITE_DONE;
-        if (profile)
-            logStep(refill ? "dump favourites" : "create & dump favourites", start);
+            done = statement.step() == SQLITE_DONE;
+            if (profile)
+                logStep(refill ? "dump favourites" : "create & dump favourites", start);
+        }
+        catch (const std::exception& e)
+        {
+            AM_STD::log("sqlite error:%s\n", e.what());
+        }
+        AM_Sqlite::execute(db, done ? "RELEASE favouritesDump;"
+                                    : "ROLLBACK TO favouritesDump; RELEASE favouritesDump;");
         return done;
     }
     catch (const std::exception& e)

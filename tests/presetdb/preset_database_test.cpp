@@ -215,6 +215,52 @@ TEST(PresetDatabase, AMissingIndexIsCreatedAgain)
     EXPECT_TRUE(AM_Sqlite::tableExists(database.impl().connection(), "idn", "index"));
 }
 
+// A file that lost its preset or tag table (another program, a damaged page
+// dropped by a repair tool) opens, gets both tables back and is filled
+// again, and the marks kept from the open before come back with the scan.
+TEST(PresetDatabase, ALostPresetOrTagTableIsMadeAgainAndRefilledKeepingTheMarks)
+{
+    for (const char* table : {"presets", "tagMap"})
+    {
+        SCOPED_TRACE(table);
+        DbFolder f;
+        createScanned(f);
+        {
+            const auto c = AM_Sqlite::openDatabase(f.db);
+            AM_Sqlite::execute(c,
+                               "INSERT INTO presets VALUES(0,'Bass','1','\\Local',0,'','','','');"
+                               "INSERT INTO tagMap VALUES(0, 1);");
+        }
+        {
+            // This open keeps the mark in the dump.
+            Database database(f.db);
+            openDb(database.impl(), f);
+        }
+        ASSERT_EQ(queryInt(f.db, "SELECT count(*) FROM favDump WHERE tagID=1;"), 1);
+        {
+            const auto c = AM_Sqlite::openDatabase(f.db);
+            AM_Sqlite::execute(c, std::string("DROP TABLE ") + table + ";");
+        }
+        Database database(f.db);
+        auto& impl = database.impl();
+        std::atomic<int> fills{0};
+        impl.setScanProcedure([&](Database::Impl&, int32_t mode, bool, bool, bool incremental)
+                              { return fills += mode == 1 && !incremental ? 1 : 100, false; });
+        bool opened = false;
+        EXPECT_NO_THROW(opened = openDb(impl, f));
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(impl.state(), AM_Presets::Refreshing);
+        finishScan(impl);
+        EXPECT_EQ(fills.load(), 1);
+        const auto& c = impl.connection();
+        EXPECT_TRUE(AM_Sqlite::tableExists(c, "main.presets", "table"));
+        EXPECT_TRUE(AM_Sqlite::tableExists(c, "main.tagMap", "table"));
+        EXPECT_TRUE(AM_Sqlite::tableExists(c, "idp", "index"));
+        EXPECT_EQ(AM_Sqlite::queryInt64(c, "SELECT count(*) FROM favDump WHERE tagID=1;"), 1)
+            << "the marks of the last dump stay for the scan to restore";
+    }
+}
+
 TEST_F(AScannedDatabase, ASecondOpenInTheProcessOnlyReloadsTheSearches)
 {
     RecordingDelegate a, b;
