@@ -129,7 +129,13 @@ int32_t Database::Impl::updateSchema(bool profile)
     {
         int32_t r = updateGlobals();
         if (r == 0)
+        {
+            // A file that lost only its globals table still holds presets
+            // with marks: they are kept for the scan that fills it again.
+            if (AM_Sqlite::tableExists(db, "main.presets", "table"))
+                dumpFavourites(profile);
             setupTables();
+        }
         else
         {
             dumpFavourites(profile);

@@ -261,6 +261,30 @@ TEST(PresetDatabase, ALostPresetOrTagTableIsMadeAgainAndRefilledKeepingTheMarks)
     }
 }
 
+// A file whose globals table is gone is set up as a new one, and the marks
+// of its old preset rows are kept for the scan that fills it.
+TEST(PresetDatabase, ALostGlobalsTableIsMadeAgainKeepingTheMarks)
+{
+    DbFolder f;
+    createScanned(f);
+    {
+        const auto c = AM_Sqlite::openDatabase(f.db);
+        AM_Sqlite::execute(c, "INSERT INTO presets VALUES(0,'Bass','1','\\Local',0,'','','','');"
+                              "INSERT INTO tagMap VALUES(0, 1); DROP TABLE globals;");
+    }
+    Database database(f.db);
+    auto& impl = database.impl();
+    impl.setScanProcedure(skipScan);
+    EXPECT_TRUE(openDb(impl, f));
+    EXPECT_EQ(impl.state(), AM_Presets::Refreshing);
+    finishScan(impl);
+    const auto& c = impl.connection();
+    EXPECT_EQ(globalsRow(f.db).substr(0, 8), "8|1|0|1|");
+    EXPECT_EQ(AM_Sqlite::queryInt64(c, "SELECT count(*) FROM presets;"), 0);
+    ASSERT_TRUE(AM_Sqlite::tableExists(c, "main.favDump", "table"));
+    EXPECT_EQ(AM_Sqlite::queryInt64(c, "SELECT count(*) FROM favDump WHERE tagID=1;"), 1);
+}
+
 TEST_F(AScannedDatabase, ASecondOpenInTheProcessOnlyReloadsTheSearches)
 {
     RecordingDelegate a, b;
