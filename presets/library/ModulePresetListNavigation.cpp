@@ -376,7 +376,17 @@ void ModulePresetList::checkExternalDatabaseChanges()
     switch (impl.scanState())
     {
         case AM_Presets::kScanInterrupted:
-            impl.startScan(preference(kProfilePresetScan), preference(kSlowPresetScan), false);
+            try
+            {
+                impl.startScan(preference(kProfilePresetScan), preference(kSlowPresetScan), false);
+            }
+            catch (const std::exception& e)
+            {
+                // Another program writes to the file for longer than the
+                // wait: the status stays interrupted, and a later check
+                // starts the scan.
+                AM_STD::log("sqlite exception: %s", e.what());
+            }
             break;
         case AM_Presets::kScanIdle:
             refreshAfterExternalChange();

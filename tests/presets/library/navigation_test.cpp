@@ -729,6 +729,31 @@ TEST_F(TwoInstances, TheFollowerTakesOverTheLockAndRestartsAnInterruptedScan)
     EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
 }
 
+// The follower takes over an interrupted scan while a third program writes
+// to the file for longer than it waits: the window's focus handler goes on,
+// and the scan starts at a later check once the file is free.
+TEST_F(TwoInstances, AnInterruptedScanTheBusyFileCannotStartYetIsStartedAtALaterCheck)
+{
+    list.reset();
+    manager.reset();
+    secondDb().write("UPDATE main.globals SET scan=3;");
+    touch(local("Keys/Late.qxp"));
+    {
+        const auto writer = AM_Sqlite::openDatabase(secondDb().path());
+        AM_Sqlite::execute(writer, "BEGIN IMMEDIATE;");
+        EXPECT_NO_THROW(second->checkExternalDatabaseChanges());
+        EXPECT_FALSE(secondDb().isScanning());
+        EXPECT_EQ(secondDb().scanState(), AM_Presets::kScanInterrupted);
+        AM_Sqlite::execute(writer, "ROLLBACK;");
+    }
+    second->checkExternalDatabaseChanges();
+    while (secondDb().isScanning())
+        std::this_thread::yield();
+    tickSecond();
+    EXPECT_EQ(secondDb().scanState(), AM_Presets::kScanIdle);
+    EXPECT_TRUE(secondDb().presetIDForFile(local("Keys/Late.qxp")));
+}
+
 TEST_F(TwoInstances, TheFollowerTakesOverTheScanOfAHolderThatEndedWhileScanning)
 {
     // The first instance ends in the middle of its scan, as a crashed or
