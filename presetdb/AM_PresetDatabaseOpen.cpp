@@ -509,6 +509,12 @@ void Database::Impl::loadTagModel()
 
 bool Database::Impl::tagsInSync()
 {
+    // The model in use stands in for a tags database file that could not be
+    // read (another program writes it, or it could not be built): its stamp
+    // is its own, and a scan against it would take every definition tag off
+    // the presets. Once the file is read, a later open compares its stamp.
+    if (!tagsFile.empty() && !tagsFileRead)
+        return true;
     try
     {
         return AM_Sqlite::queryInt64(db, "SELECT creation FROM tagsDB.tagGlobals;") ==

@@ -439,4 +439,36 @@ TEST(TagsDatabaseOpen, AModelWithoutMarksIsReadAgainOnlyWhenItsFileChanges)
     EXPECT_EQ(marks->tags.size(), 5u);
 }
 
+// The lock holder opens while another program writes to the tags database
+// for longer than it waits: the presets stay as they were scanned against
+// the tags in the file, and are not scanned anew against the stand-in model.
+TEST(TagsDatabaseOpen, ATagsDatabaseLockedAtOpenStartsNoScanAgainstTheStandIn)
+{
+    DbFolder f;
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    qxr_test::setModified(f.tags, -100);
+    {
+        AM_Presets::Database first(f.db);
+        ASSERT_TRUE(qxr_test::openDb(first.impl(), f));
+        qxr_test::finishScan(first.impl());
+    }
+    const int64_t synced = qxr_test::queryInt(f.db, "SELECT tagCreate FROM globals;");
+    const auto writer = AM_Sqlite::openDatabase(f.tags + "db");
+    AM_Sqlite::execute(writer, "BEGIN EXCLUSIVE; UPDATE tagGlobals SET version=1;");
+    AM_Presets::Database database(f.db);
+    AM_Presets::Database::Impl& impl = database.impl();
+    std::atomic<int> scans{0};
+    impl.setScanProcedure([&](AM_Presets::Database::Impl&, int32_t, bool, bool, bool)
+                          { return ++scans, false; });
+    EXPECT_TRUE(qxr_test::openDb(impl, f));
+    EXPECT_EQ(impl.state(), AM_Presets::Ready);
+    qxr_test::finishScan(impl);
+    EXPECT_EQ(scans.load(), 0);
+    AM_Sqlite::execute(writer, "ROLLBACK;");
+    impl.timerCallback();
+    EXPECT_EQ(impl.tagModel().groups.size(), 6u) << "read from the file once it is free";
+    EXPECT_EQ(qxr_test::queryInt(f.db, "SELECT tagCreate FROM globals;"), synced);
+}
+
 } // namespace
