@@ -188,6 +188,17 @@ public:
     // target's own); nothing unless both have a buffer.
     virtual void drawContext(AM_Context* target, const AM_Rect& r, int mode);
     virtual void drawContextPixels(AM_Context* target, const AM_Rect& r, int mode);
+    // An off-screen picture made for a length in control units at a scale
+    // holds the whole device pixels of length times scale (truncated; a
+    // negative or NaN length holds none).
+    static int picturePixels(float length, float scale);
+    // The rectangle, in control units, that such a picture of the bounds
+    // covers when composited one picture pixel on one device pixel: the
+    // corner of the bounds and the picture's whole pixels. Bounds that end
+    // within a device pixel (an odd size at 150 %) are that part of a pixel
+    // larger; composited into them, the picture would be resampled. A scale
+    // that is not above 0 gives the bounds.
+    static AM_Rect pictureRect(const AM_Rect& bounds, float scale);
 
     virtual uint8_t* getPixels() const { return pixels; }
     virtual int getWidth() const { return width; }

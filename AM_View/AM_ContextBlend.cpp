@@ -51,6 +51,19 @@ void AM_Context::drawContext(AM_Context* target, const AM_Rect& r, int mode)
     drawContextPixels(target, r, mode);
 }
 
+int AM_Context::picturePixels(float length, float scale)
+{
+    return std::max(AM_math::saturatedInt(static_cast<double>(length * scale)), 0);
+}
+
+AM_Rect AM_Context::pictureRect(const AM_Rect& bounds, float scale)
+{
+    if (!(scale > 0.0f))
+        return bounds;
+    return {bounds.x, bounds.y, static_cast<float>(picturePixels(bounds.w, scale)) / scale,
+            static_cast<float>(picturePixels(bounds.h, scale)) / scale};
+}
+
 void AM_Context::drawContextPixels(AM_Context* target, const AM_Rect& r, int mode)
 {
     if (mode == 0)

@@ -267,8 +267,8 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
     const float scale = target->getScale();
     const bool rescaled = offscreen->getScale() != scale;
     const AM_Rect shown = shownPart();
-    const int w = static_cast<int>(shown.w * scale);
-    const int h = static_cast<int>(shown.h * scale);
+    const int w = AM_Context::picturePixels(shown.w, scale);
+    const int h = AM_Context::picturePixels(shown.h, scale);
     // A buffer made to a new size (a pane resized, or placed by a layout)
     // starts empty: its cache no longer holds the rendering.
     const bool resized = rescaled || offscreen->getWidth() != w || offscreen->getHeight() != h;
@@ -277,8 +277,7 @@ void AM_View_Pane::renderOffscreen(AM_Context* target, bool drawControls, bool d
     // nearest-pixel copy starts at, so buffer and target pixels coincide.
     const float originX = -std::ceil(shown.x * scale - 0.5f);
     const float originY = -std::ceil(shown.y * scale - 0.5f);
-    const AM_Rect placed{shown.x, shown.y, static_cast<float>(w) / scale,
-                         static_cast<float>(h) / scale};
+    const AM_Rect placed = AM_Context::pictureRect(shown, scale);
     offscreen->setScale(scale);
     if (resized)
         offscreen->setSize(w, h);

@@ -10,7 +10,6 @@
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
-#include "AudioModulesFrame/foundation/AM_math.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
 #include <algorithm>
@@ -247,8 +246,8 @@ void AM_View_StackFolder::resizeBy(float dw, float dh)
 void AM_View_StackFolder::prepareLayers(const AM_ViewMan& viewMan, const AM_Rect& r)
 {
     const float s = viewMan.getScale();
-    const int w = AM_math::saturatedInt(r.w * s);
-    const int h = AM_math::saturatedInt(r.h * s);
+    const int w = AM_Context::picturePixels(r.w, s);
+    const int h = AM_Context::picturePixels(r.h, s);
     for (auto& context : contexts)
     {
         if (!context)
@@ -288,7 +287,9 @@ void AM_View_StackFolder::renderSelf(AM_Context* target, float value)
                 static_cast<double>(bounds.h));
     if (opacity != 100.0f)
         layer->fade(opacity * 0.01f);
-    layer->drawContext(target, bounds, blendMode);
+    // Over the whole pixels the layer holds, one layer pixel on one pixel
+    // of the target also where the frame ends within a pixel.
+    layer->drawContext(target, AM_Context::pictureRect(bounds, layer->getScale()), blendMode);
 }
 
 void AM_View_StackFolder::writeScript(std::string& script, const char* stackName, int32_t elementId)

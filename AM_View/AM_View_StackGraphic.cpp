@@ -118,8 +118,19 @@ void AM_View_StackGraphic::paint(AM_Context* context, const AM_Rect& r, float va
     // as a folder is by its own opacity.
     if (alpha < 1.0f)
         folder->getLayer()->fade(alpha);
-    // The frame fills the rectangle the stack is shown in.
-    folder->getLayer()->drawContext(context, r, 0);
+    // The frame fills the rectangle the stack is shown in. The layer holds
+    // the frame's whole device pixels, which end a part of a pixel short of
+    // a frame of odd size at 150 %: it fills that much less of the
+    // rectangle, so that shown at the frame's size it is not resampled.
+    AM_AGG_Context* layer = folder->getLayer();
+    AM_Rect shown = r;
+    if (stackRect.w > 0.0f && stackRect.h > 0.0f)
+    {
+        const AM_Rect held = AM_Context::pictureRect(stackRect, layer->getScale());
+        shown.w = r.w * (held.w / stackRect.w);
+        shown.h = r.h * (held.h / stackRect.h);
+    }
+    layer->drawContext(context, shown, 0);
 }
 
 void AM_View_StackGraphic::fitLayers(const AM_View_StackFolder& folder)

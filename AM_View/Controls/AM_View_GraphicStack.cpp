@@ -17,7 +17,6 @@
 #include "AM_View/Controls/AM_View_StackUndo.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
-#include "AudioModulesFrame/foundation/AM_math.h"
 #include "AudioModulesFrame/framework/AM_ObjectMessages.h"
 
 #include <algorithm>
@@ -423,8 +422,8 @@ void AM_ViewGraphicControl::fitOffscreen()
     offscreen->setScale(scale);
     // Saturated: a size from a hand-written skin can pass an int, and the
     // context then refuses it.
-    offscreen->setSize(std::max(AM_math::saturatedInt(bounds.w * scale), 0),
-                       std::max(AM_math::saturatedInt(bounds.h * scale), 0));
+    offscreen->setSize(AM_Context::picturePixels(bounds.w, scale),
+                       AM_Context::picturePixels(bounds.h, scale));
 }
 
 // ----------------------------------------------------------------- cells
@@ -505,7 +504,9 @@ void AM_ViewGraphicControl::draw(AM_Context* context)
     if (editedStack)
         editedStack->paint(offscreen.get(), whole, renderValue * 0.01f, 0.0f, 1.0f, nullptr,
                            nullptr);
-    offscreen->drawContext(context, bounds, 0);
+    // Over the whole pixels the picture holds, one picture pixel on one
+    // window pixel also where the bounds end within a pixel.
+    offscreen->drawContext(context, AM_Context::pictureRect(bounds, offscreen->getScale()), 0);
     buildSelectionProperties();
     drawSelectionProperties(context);
     drawElementProperties(context);

@@ -436,8 +436,8 @@ void AM_View_ShapeView::draw(AM_Context* context)
         // editor's scale, so that it is composited one to one rather than
         // blown up from 100 %.
         const float scale = context->getScale() > 0.0f ? context->getScale() : 1.0f;
-        const int w = static_cast<int>(bounds.w * scale);
-        const int h = static_cast<int>(bounds.h * scale);
+        const int w = AM_Context::picturePixels(bounds.w, scale);
+        const int h = AM_Context::picturePixels(bounds.h, scale);
         if (!offscreen)
             offscreen.reset(viewMan->createOffscreenContext(
                 {0, 0, static_cast<float>(w), static_cast<float>(h)}));
@@ -458,10 +458,7 @@ void AM_View_ShapeView::draw(AM_Context* context)
             // Composited over the whole pixels it holds, so that one picture
             // pixel lands on one window pixel also where the bounds end
             // within a pixel (an odd size at 150 %).
-            offscreen->drawContext(
-                context,
-                {bounds.x, bounds.y, static_cast<float>(w) / scale, static_cast<float>(h) / scale},
-                0);
+            offscreen->drawContext(context, AM_Context::pictureRect(bounds, scale), 0);
             return;
         }
     }

@@ -10,6 +10,7 @@
 #include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/Controls/AM_View_GraphicStack.h"
 #include "AM_View/Controls/AM_View_NodeView.h"
+#include "AM_View/Controls/PictureCompare.h"
 #include "AM_View/Controls/StackEditorRig.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "support/LogCapture.h"
@@ -611,6 +612,49 @@ TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
                                    context.getPixels(), context.getWidth(), context.getHeight()));
         }
     }
+}
+
+// A control of odd size at 150 % ends within a device pixel (401 units are
+// 601.5 pixels): its picture of the 601 whole pixels is shown one picture
+// pixel on one window pixel, not stretched over the half pixel more, and
+// the stack in it keeps its edges as sharp as at an even size, also those
+// of an image in a folder, which has a layer of its own.
+TEST_F(GraphicStacks, AtOneAndAHalfAnOddSizedControlShowsItsPictureUnstretched)
+{
+    auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
+    viewMan->addColour(background);
+    control->setColourByName(background, "Background");
+    control->setRectDirect({40, 20, 401, 301});
+    control->boundsChanged();
+    stack = newStack();
+    a = image(folder(stack->getRoot(), "Inner"), "a", {100, 100, 50, 50});
+    a->setGraphic(graphic("Red", 0xFF0000FFu), nullptr);
+    control->editStack(stack);
+    const float scale = 1.5f;
+    viewMan->setScale(scale);
+    RecordingTextContext context(static_cast<int>(460 * scale), static_cast<int>(340 * scale));
+    context.setFontFolder(fonts.path);
+    context.setScale(scale);
+    context.clear();
+    control->draw(&context);
+    const AM_AGG_Context* picture = control->getOffscreen();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getWidth(), 601);
+    EXPECT_EQ(picture->getHeight(), 451);
+    // Between the rows of property cells (40 units high, 60 pixels).
+    EXPECT_EQ(qxr_test::pixelsUnlikePicture(context, *picture, 60, 30, 60, 451 - 60), 0);
+    // Image a covers x and y from 100 to 150 of the control: device pixels
+    // 210 to 285 across, 180 down.
+    const uint32_t plain = pixel(context, 600, 330);
+    EXPECT_EQ(plain & 0xFFFFFF00u, 0x20304000u);
+    EXPECT_EQ(pixel(context, 209, 250), plain);
+    EXPECT_EQ(pixel(context, 210, 250), 0xFF0000FFu);
+    EXPECT_EQ(pixel(context, 284, 250), 0xFF0000FFu);
+    EXPECT_EQ(pixel(context, 285, 250), plain);
+    EXPECT_EQ(pixel(context, 220, 179), plain);
+    EXPECT_EQ(pixel(context, 220, 180), 0xFF0000FFu);
+    EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/graphic_stack_odd_150.png",
+                                   context.getPixels(), context.getWidth(), context.getHeight()));
 }
 
 // The "Add Graphic" menu lists the skin's stacks too: a stack that shows
