@@ -237,8 +237,8 @@ void AM_View_DataGraph::boundsChanged()
         // the new scale as well as taking its size.
         const float scale = getViewMan() ? getViewMan()->getScale() : 1.0f;
         image->setScale(scale);
-        image->setSize(std::max(static_cast<int>(bounds.w * scale), 0),
-                       std::max(static_cast<int>(bounds.h * scale), 0));
+        image->setSize(AM_Context::picturePixels(bounds.w, scale),
+                       AM_Context::picturePixels(bounds.h, scale));
     }
     renderGraph(true);
     invalidate();
@@ -579,8 +579,10 @@ void AM_View_DataGraph::draw(AM_Context* context)
                            1.0f);
     }
     drawLabels(context);
+    // Over the whole pixels the image holds, one image pixel on one window
+    // pixel also where the bounds end within a pixel.
     if (image)
-        image->drawContext(context, bounds, 0);
+        image->drawContext(context, AM_Context::pictureRect(bounds, image->getScale()), 0);
     if ((getStateFlags() & AM_ControlState::kEditMode) != 0 && hexagonClip > 0.0f)
     {
         AM_STD::log("if ( editMode & AM_EditMode_enabled && hexagonClip > 0.f )");

@@ -118,9 +118,11 @@ void AM_View_DataGraph::renderGraph(bool recompute)
     const float scale = viewMan ? viewMan->getScale() : 1.0f;
     if (!image)
     {
-        image.reset(viewMan ? viewMan->createContext({0, 0, bounds.w * scale, bounds.h * scale})
-                            : new AM_AGG_Context(static_cast<int>(bounds.w * scale),
-                                                 static_cast<int>(bounds.h * scale)));
+        const int w = AM_Context::picturePixels(bounds.w, scale);
+        const int h = AM_Context::picturePixels(bounds.h, scale);
+        image.reset(
+            viewMan ? viewMan->createContext({0, 0, static_cast<float>(w), static_cast<float>(h)})
+                    : new AM_AGG_Context(w, h));
         image->setScale(scale);
         image->clear();
     }

@@ -5,10 +5,13 @@
 #include "AM_View/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/DataGraphRig.h"
+#include "AM_View/Controls/PictureCompare.h"
+#include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -201,6 +204,49 @@ TEST_F(DataGraphDrawing, TheImageFollowsTheEditorsScaleAcrossTheWholeGraph)
         EXPECT_NEAR(rows.first, atOne.first * scale, 1.5) << scale;
         EXPECT_NEAR(rows.second, atOne.second * scale, 1.5) << scale;
     }
+}
+
+// The image lands on the window one image pixel on one window pixel at
+// every scale, also where a graph of odd size ends within a pixel at 150 %
+// (201 units, 301.5 pixels): there its 301 whole pixels were stretched over
+// the half pixel more, which blurred the trace and the border.
+TEST_F(DataGraphDrawing, TheImageIsShownUnstretchedAtEveryScaleAndSize)
+{
+    auto* border = new AM_Colour(viewMan.get(), "border", 0xFFFFFFFF);
+    viewMan->addColour(border);
+    std::vector<float> wave(100);
+    for (size_t i = 0; i < wave.size(); ++i)
+        wave[i] = 0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.2f);
+    curves(1, 100, {wave});
+    for (const AM_Rect bounds : {AM_Rect{10, 10, 200, 100}, AM_Rect{10, 10, 201, 101}})
+        for (const float scale : {1.0f, 1.5f, 2.0f})
+        {
+            SCOPED_TRACE(std::to_string(bounds.w) + " at " + std::to_string(scale));
+            viewMan->setScale(scale);
+            AM_View_DataGraph& g = graph(bounds);
+            bind(g, AM_View_DataGraph::kValuePort, curve);
+            g.setColour(value, AM_View_DataGraph::kValueColour);
+            g.setColour(border, AM_View_DataGraph::kBorderColour);
+            g.renderGraph(true);
+            const AM_AGG_Context* image = g.getImage();
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->getWidth(), static_cast<int>(bounds.w * scale));
+            const int w = static_cast<int>(230 * scale), h = static_cast<int>(130 * scale);
+            AM_AGG_Context window(w, h);
+            window.setScale(scale, static_cast<float>(w), static_cast<float>(h));
+            window.clear();
+            g.draw(&window);
+            const int corner = static_cast<int>(10 * scale);
+            EXPECT_EQ(qxr_test::pixelsUnlikePicture(window, *image, corner, corner, 0,
+                                                    image->getHeight()),
+                      0);
+            if (scale == 1.5f && bounds.w == 201)
+            {
+                EXPECT_TRUE(
+                    qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) + "/data_graph_odd_150.png",
+                                       window.getPixels(), w, h));
+            }
+        }
 }
 
 // A module whose data goes empty (its curves marked empty, its points all
