@@ -162,8 +162,8 @@ void AM_View_MultiDataGraph::timer()
 void AM_View_MultiDataGraph::boundsChanged()
 {
     const float scale = getViewMan() ? getViewMan()->getScale() : 1.0f;
-    const int w = std::max(static_cast<int>(bounds.w * scale), 0);
-    const int h = std::max(static_cast<int>(bounds.h * scale), 0);
+    const int w = AM_Context::picturePixels(bounds.w, scale);
+    const int h = AM_Context::picturePixels(bounds.h, scale);
     // Also reached when the editor's scale changes: the images draw at the
     // new scale as well as taking its size.
     for (AM_AGG_Context* context : {image.get(), backgroundLayer.get()})
@@ -185,8 +185,8 @@ void AM_View_MultiDataGraph::boundsChanged()
 
 void AM_View_MultiDataGraph::fitBackgroundImage(AM_Graphic& graphic, float scale)
 {
-    const int w = std::max(static_cast<int>(graphic.getWidth() * scale), 0);
-    const int h = std::max(static_cast<int>(graphic.getHeight() * scale), 0);
+    const int w = AM_Context::picturePixels(graphic.getWidth(), scale);
+    const int h = AM_Context::picturePixels(graphic.getHeight(), scale);
     if (backgroundImage->getScale() == scale && backgroundImage->getWidth() == w &&
         backgroundImage->getHeight() == h)
         return;
@@ -315,6 +315,8 @@ void AM_View_MultiDataGraph::draw(AM_Context* context)
         target->frameRect({x + 0.5f, y + 0.5f, bounds.w - 1.0f, bounds.h - 1.0f}, 1.0f);
         borderFramed = image ? 1 : 0;
     }
+    // Over the whole pixels the image holds, one image pixel on one window
+    // pixel also where the bounds end within a pixel.
     if (image)
-        image->drawContext(context, bounds, 0);
+        image->drawContext(context, AM_Context::pictureRect(bounds, image->getScale()), 0);
 }

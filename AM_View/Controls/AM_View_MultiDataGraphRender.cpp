@@ -110,9 +110,11 @@ AM_AGG_Context* AM_View_MultiDataGraph::makeImage(float w, float h)
 {
     AM_ViewMan* viewMan = getViewMan();
     const float scale = viewMan ? viewMan->getScale() : 1.0f;
-    auto* made = viewMan
-                     ? viewMan->createContext({0, 0, w * scale, h * scale})
-                     : new AM_AGG_Context(static_cast<int>(w * scale), static_cast<int>(h * scale));
+    const int pixelsW = AM_Context::picturePixels(w, scale);
+    const int pixelsH = AM_Context::picturePixels(h, scale);
+    auto* made = viewMan ? viewMan->createContext(
+                               {0, 0, static_cast<float>(pixelsW), static_cast<float>(pixelsH)})
+                         : new AM_AGG_Context(pixelsW, pixelsH);
     made->setScale(scale);
     made->clear();
     return made;
@@ -345,7 +347,12 @@ void AM_View_MultiDataGraph::composeBackground(AM_Context* target)
         if (amount > 0.0f)
             backgroundImage->gaussianBlur(amount *
                                           AM_ViewGraphicFilters::pixelsPerUnit(*backgroundImage));
-        backgroundImage->drawContext(backgroundLayer.get(), {0, 0, bounds.w, bounds.h}, 1);
+        // Stretched over the whole pixels of the layer, which the layer
+        // then puts one on one onto the target's pixels.
+        backgroundImage->drawContext(
+            backgroundLayer.get(),
+            AM_Context::pictureRect({0, 0, bounds.w, bounds.h}, backgroundLayer->getScale()), 1);
     }
-    backgroundLayer->drawContext(target, bounds, 0);
+    backgroundLayer->drawContext(target,
+                                 AM_Context::pictureRect(bounds, backgroundLayer->getScale()), 0);
 }

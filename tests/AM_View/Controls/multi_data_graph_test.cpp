@@ -9,6 +9,7 @@
 #include "AM_View/Controls/AM_View_DataGraph.h"
 #include "AM_View/Controls/AM_View_MultiDataGraph.h"
 #include "AM_View/Controls/ControlsRig.h"
+#include "AM_View/Controls/PictureCompare.h"
 #include "AM_View/MenuViewMan.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -780,6 +781,50 @@ TEST_F(MultiDataGraph, RepaintsDoNotThickenTheBorder)
     const uint8_t* edge = window.getPixels() + 4 * (40 * 120);
     EXPECT_EQ((std::vector<int>{edge[0], edge[1], edge[2], edge[3]}),
               (std::vector<int>{0, 0, 255, 255}));
+}
+
+// The image lands on the window one image pixel on one window pixel at
+// every scale, also where a graph of odd size ends within a pixel at 150 %
+// (201 units, 301.5 pixels): there its 301 whole pixels were stretched over
+// the half pixel more, which blurred the series and the border.
+TEST_F(MultiDataGraph, TheImageIsShownUnstretchedAtEveryScaleAndSize)
+{
+    auto* border = new AM_Colour(viewMan.get(), "border", 0xFFFFFFFF);
+    viewMan->addColour(border);
+    std::vector<float> wave;
+    for (int i = 0; i <= 50; ++i)
+    {
+        wave.push_back(static_cast<float>(i) / 50.0f);
+        wave.push_back(0.5f + 0.4f * std::sin(static_cast<float>(i) * 0.3f));
+    }
+    load(Block(kBlockBytes).header(1).axes(0, 1, 0, 1).series(0, wave, 400));
+    for (const AM_Rect bounds : {AM_Rect{10, 10, 200, 100}, AM_Rect{10, 10, 201, 101}})
+        for (const float scale : {1.0f, 1.5f, 2.0f})
+        {
+            SCOPED_TRACE(std::to_string(bounds.w) + " at " + std::to_string(scale));
+            viewMan->setScale(scale);
+            AM_View_MultiDataGraph& g = graph(bounds);
+            g.setColour(border, AM_View_MultiDataGraph::kBorderColour);
+            const int w = static_cast<int>(230 * scale), h = static_cast<int>(130 * scale);
+            AM_AGG_Context window(w, h);
+            window.setScale(scale, static_cast<float>(w), static_cast<float>(h));
+            window.clear();
+            g.draw(&window);
+            const AM_AGG_Context* image = g.getImage();
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->getWidth(), static_cast<int>(bounds.w * scale));
+            ASSERT_GT(litExtent(*image)[1], 0);
+            const int corner = static_cast<int>(10 * scale);
+            EXPECT_EQ(qxr_test::pixelsUnlikePicture(window, *image, corner, corner, 0,
+                                                    image->getHeight()),
+                      0);
+            if (scale == 1.5f && bounds.w == 201)
+            {
+                EXPECT_TRUE(qxr_test::writePng(std::string(QXR_TEST_OUTPUT_DIR) +
+                                                   "/multi_data_graph_odd_150.png",
+                                               window.getPixels(), w, h));
+            }
+        }
 }
 
 // A mask graphic of another size than the graph is painted into the mask
