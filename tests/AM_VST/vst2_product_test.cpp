@@ -908,6 +908,31 @@ TEST(Vst2Product, TypedListValuesTakeTheNameMeant)
 // way to the short name.
 class Vst2PublishedNames : public qxr_test::ProductDataFolder
 {
+protected:
+    // Two instances made before either engages (as a host that makes them
+    // on two threads at once), then both engaged; released at the end.
+    void makeTwoTogether()
+    {
+        const uint32_t code = 0x76515852u; // "vQXR"
+        first = AM_VST_createProductAudioMan(code);
+        second = AM_VST_createProductAudioMan(code);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        for (AM_AudioMan* engine : {first, second})
+        {
+            engine->setPluginAPI("VST2");
+            engine->engage();
+        }
+    }
+    void TearDown() override
+    {
+        AM_VST_releaseProductAudioMan(first);
+        AM_VST_releaseProductAudioMan(second);
+        ProductDataFolder::TearDown();
+    }
+
+    AM_AudioMan* first = nullptr;
+    AM_AudioMan* second = nullptr;
 };
 
 TEST_F(Vst2PublishedNames, ANameOfAtMost23CharactersIsShownInAnyScript)
@@ -941,16 +966,7 @@ TEST_F(Vst2PublishedNames, InstancesMadeTogetherKeepThePublishedOrderOfTheFile)
 {
     ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.publicparams.txt"),
                                     "0:Filt1:Cutoff \"Moved First\"\n"));
-    const uint32_t code = 0x76515852u; // "vQXR"
-    AM_AudioMan* first = AM_VST_createProductAudioMan(code);
-    AM_AudioMan* second = AM_VST_createProductAudioMan(code);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    for (AM_AudioMan* engine : {first, second})
-    {
-        engine->setPluginAPI("VST2");
-        engine->engage();
-    }
+    makeTwoTogether();
     const int32_t cutoff = first->findParameterID("Filt1", "Cutoff");
     for (AM_AudioMan* engine : {first, second})
     {
@@ -958,8 +974,6 @@ TEST_F(Vst2PublishedNames, InstancesMadeTogetherKeepThePublishedOrderOfTheFile)
         EXPECT_EQ(engine->getPublishedIndex(cutoff), 0);
         EXPECT_STREQ(engine->getParamInfo(0, true)->longName, "Moved First");
     }
-    AM_VST_releaseProductAudioMan(first);
-    AM_VST_releaseProductAudioMan(second);
 }
 
 // The MIDI programs and the MIDI assignments of the Support folder are
@@ -971,17 +985,8 @@ TEST_F(Vst2PublishedNames, InstancesMadeTogetherShareTheMidiProgramsAndAssignmen
     qxr_test::writeSwingPrograms(presets("MIDI Programs"));
     ASSERT_TRUE(qxr_test::writeFile(support("com.vexo.QuintarXR.midiassign.txt"),
                                     "0:74=PCore:Swing, normal, 0, Continuous7bit, No\n"));
-    const uint32_t code = 0x76515852u; // "vQXR"
-    AM_AudioMan* first = AM_VST_createProductAudioMan(code);
-    AM_AudioMan* second = AM_VST_createProductAudioMan(code);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
     qxr_test::LogCapture log;
-    for (AM_AudioMan* engine : {first, second})
-    {
-        engine->setPluginAPI("VST2");
-        engine->engage();
-    }
+    makeTwoTogether();
     const std::string text = log.text();
     const std::string built = "void AM_AudioMan::createMidiPrograms()";
     const size_t at = text.find(built);
@@ -998,8 +1003,6 @@ TEST_F(Vst2PublishedNames, InstancesMadeTogetherShareTheMidiProgramsAndAssignmen
         ASSERT_NE(engine->getMidiAssignMap(), nullptr);
         EXPECT_EQ(engine->getMidiAssignMap()->getNumberOfMIDIassigns(), 1u);
     }
-    AM_VST_releaseProductAudioMan(first);
-    AM_VST_releaseProductAudioMan(second);
 }
 
 // Strikes A4 and renders 20 blocks of 512 samples: the meters then read

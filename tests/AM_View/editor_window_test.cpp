@@ -394,6 +394,23 @@ protected:
         window->getWindow()->sync();
         window->getWindow()->processEvents();
     }
+    // The real pointer, moved by the server's test extension to (x, y) of
+    // the editor's window, and a real button pressed or let go there.
+    void movePointerTo(int x, int y)
+    {
+        int left = 0;
+        int top = 0;
+        Window child = 0;
+        XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
+                              &top, &child);
+        XTestFakeMotionEvent(reader, -1, left + x, top + y, CurrentTime);
+        pump();
+    }
+    void pressButton(unsigned number, bool down)
+    {
+        XTestFakeButtonEvent(reader, number, down ? True : False, CurrentTime);
+        pump();
+    }
     void send(XEvent event)
     {
         event.xany.display = reader;
@@ -535,25 +552,15 @@ TEST_F(EditorOnX11, APressSentToTheWindowReachesTheControlAndThePictureReadsBack
 TEST_F(EditorOnX11, APointerLeavingTheWindowFromAControlEndsItsHover)
 {
     NEED_XVFB(server);
-    int origin = 0;
-    Window child = 0;
-    int left = 0;
-    XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
-                          &origin, &child);
-    const auto moveTo = [&](int x, int y)
-    {
-        XTestFakeMotionEvent(reader, -1, left + x, origin + y, CurrentTime);
-        pump();
-    };
-    moveTo(70, 50);
+    movePointerTo(70, 50);
     ASSERT_EQ(target->enters, 1);
     EXPECT_EQ(editor().getHoverControl(), target);
 
-    moveTo(500, 400);
+    movePointerTo(500, 400);
     EXPECT_EQ(target->leaves, 1);
     EXPECT_EQ(editor().getHoverControl(), nullptr);
 
-    moveTo(75, 55);
+    movePointerTo(75, 55);
     EXPECT_EQ(target->enters, 2);
     EXPECT_EQ(target->leaves, 1);
 }
@@ -567,40 +574,25 @@ TEST_F(EditorOnX11, APointerLeavingTheWindowFromAControlEndsItsHover)
 TEST_F(EditorOnX11, AReleaseOutsideTheWindowEndsTheHoverOfThePressedControl)
 {
     NEED_XVFB(server);
-    int origin = 0;
-    Window child = 0;
-    int left = 0;
-    XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
-                          &origin, &child);
-    const auto moveTo = [&](int x, int y)
-    {
-        XTestFakeMotionEvent(reader, -1, left + x, origin + y, CurrentTime);
-        pump();
-    };
-    const auto buttonOne = [&](bool down)
-    {
-        XTestFakeButtonEvent(reader, 1, down ? True : False, CurrentTime);
-        pump();
-    };
-    moveTo(70, 50);
+    movePointerTo(70, 50);
     ASSERT_EQ(target->enters, 1);
-    buttonOne(true);
+    pressButton(1, true);
     ASSERT_EQ(target->pressedAt, (AM_Point{70, 50}));
-    moveTo(70, -60);
-    moveTo(500, 400);
+    movePointerTo(70, -60);
+    movePointerTo(500, 400);
     EXPECT_EQ(target->leaves, 0) << "the hover stays while the press is held";
-    buttonOne(false);
+    pressButton(1, false);
     EXPECT_EQ(target->releases, 1);
     EXPECT_EQ(target->leaves, 1);
     EXPECT_EQ(editor().getHoverControl(), nullptr);
 
     // Let go inside the window the hover stays, and a move over the control
     // is no new entry.
-    moveTo(70, 50);
+    movePointerTo(70, 50);
     ASSERT_EQ(target->enters, 2);
-    buttonOne(true);
-    buttonOne(false);
-    moveTo(72, 52);
+    pressButton(1, true);
+    pressButton(1, false);
+    movePointerTo(72, 52);
     EXPECT_EQ(target->enters, 2);
     EXPECT_EQ(target->leaves, 1);
     EXPECT_EQ(editor().getHoverControl(), target);
@@ -614,29 +606,19 @@ TEST_F(EditorOnX11, AReleaseOutsideTheWindowEndsTheHoverOfThePressedControl)
 TEST_F(EditorOnX11, SidewaysScrollingAndTheBackAndForwardButtonsPressNothing)
 {
     NEED_XVFB(server);
-    int origin = 0;
-    Window child = 0;
-    int left = 0;
-    XTranslateCoordinates(reader, window->windowId(), DefaultRootWindow(reader), 0, 0, &left,
-                          &origin, &child);
-    XTestFakeMotionEvent(reader, -1, left + 70, origin + 50, CurrentTime);
-    pump();
+    movePointerTo(70, 50);
     for (unsigned number : {6u, 7u, 8u, 9u})
         for (int twice = 0; twice < 2; ++twice)
         {
-            XTestFakeButtonEvent(reader, number, True, CurrentTime);
-            pump();
-            XTestFakeButtonEvent(reader, number, False, CurrentTime);
-            pump();
+            pressButton(number, true);
+            pressButton(number, false);
         }
     EXPECT_EQ(target->pressedAt, (AM_Point{-1, -1}));
     EXPECT_EQ(target->releases, 0);
     EXPECT_FALSE(window->isCapturing());
-    XTestFakeButtonEvent(reader, 2, True, CurrentTime);
-    pump();
+    pressButton(2, true);
     EXPECT_EQ(target->pressedAt, (AM_Point{70, 50})) << "the middle button presses";
-    XTestFakeButtonEvent(reader, 2, False, CurrentTime);
-    pump();
+    pressButton(2, false);
     EXPECT_EQ(target->releases, 1);
 }
 
