@@ -98,6 +98,18 @@ struct Frames
     std::vector<float> storage;
 };
 
+// The first n frames: a cosine of f cycles a frame on the left, the same
+// times rightSign on the right.
+void fillCosine(Frames& frames, int32_t n, double f, float rightSign)
+{
+    for (int32_t t = 0; t < n; ++t)
+    {
+        const auto value = static_cast<float>(std::cos(2.0 * kPi * f * double(t)));
+        frames.data()[2 * static_cast<ptrdiff_t>(t)] = value;
+        frames.data()[2 * static_cast<ptrdiff_t>(t) + 1] = rightSign * value;
+    }
+}
+
 std::vector<float> noise(size_t count, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -346,12 +358,7 @@ TEST(Polyphase, ResponsesFollowTheTransferFunctionOfTheCoefficients)
         {
             const double f = (double(m) / window + fold) / 2.0;
             Frames frames(2 * static_cast<size_t>(outputs));
-            for (int32_t t = 0; t < 2 * outputs; ++t)
-            {
-                const auto value = static_cast<float>(std::cos(2.0 * kPi * f * double(t)));
-                frames.data()[2 * static_cast<ptrdiff_t>(t)] = value;
-                frames.data()[2 * static_cast<ptrdiff_t>(t) + 1] = -value;
-            }
+            fillCosine(frames, 2 * outputs, f, -1.0f);
             AM_PolyphaseStageState state{};
             std::vector<float> left(outputs), right(outputs);
             AM_Polyphase::decimate2x(left.data(), right.data(), frames.data(), outputs, &state);
@@ -372,12 +379,7 @@ TEST(Polyphase, ResponsesFollowTheTransferFunctionOfTheCoefficients)
         {
             const double f = (double(m) / window + fold) / 4.0;
             Frames frames(4 * static_cast<size_t>(outputs));
-            for (int32_t t = 0; t < 4 * outputs; ++t)
-            {
-                const auto value = static_cast<float>(std::cos(2.0 * kPi * f * double(t)));
-                frames.data()[2 * static_cast<ptrdiff_t>(t)] = value;
-                frames.data()[2 * static_cast<ptrdiff_t>(t) + 1] = value;
-            }
+            fillCosine(frames, 4 * outputs, f, 1.0f);
             AM_PolyphaseStageState first{}, second{};
             std::vector<float> left(outputs), right(outputs);
             AM_Polyphase::decimate4x(left.data(), right.data(), frames.data(), outputs, &second,
