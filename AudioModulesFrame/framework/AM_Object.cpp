@@ -1,12 +1,21 @@
 // Objects, the named tree and the object host.
 #include "AudioModulesFrame/framework/AM_Object.h"
 
+#include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/foundation/AM_STD_Memory.h"
 #include "AudioModulesFrame/framework/AM_ConsoleLine.h"
 
 #include <cstring>
+
+namespace
+{
+// Broadcasts under way on this thread (one inside another's receiver counts
+// twice). Initial-exec keeps the first access on a host's audio thread from
+// allocating a TLS block for this dlopen'ed library.
+[[gnu::tls_model("initial-exec")]] thread_local int32_t t_broadcastDepth = 0;
+} // namespace
 
 // ---------------------------------------------------------------- AM_Object
 
@@ -271,6 +280,8 @@ bool AM_ObjectHost::add(AM_Object* object)
 {
     if (!object)
         return false;
+    if (t_broadcastDepth == 0 && emptied > 0)
+        closeGaps();
     // The last entry is never filled before the registry grows; a registry
     // that can grow no further refuses instead of writing past its end.
     if (count >= capacity - 1 && !grow())
@@ -285,13 +296,15 @@ void AM_ObjectHost::remove(AM_Object* object)
 {
     if (!object)
         return;
+    if (t_broadcastDepth == 0 && emptied > 0)
+        closeGaps();
     for (int32_t i = 0; i < count; ++i)
     {
         if (entries[i].object == object)
         {
             // Moving the last entry here under a broadcast would take it out
             // of the walk when this place was passed already.
-            if (broadcasting > 0)
+            if (t_broadcastDepth > 0)
             {
                 entries[i] = Entry{nullptr, 0};
                 ++emptied;
@@ -325,13 +338,17 @@ void AM_ObjectHost::closeGaps()
 void AM_ObjectHost::broadcast(AM_Object* sender, uint32_t kindMask, uint32_t message,
                               uint32_t argument, void* pointer)
 {
+    // The depth is the thread's own: broadcasts on the audio thread (a
+    // module's message during the render) and on the user-interface thread
+    // do not count for each other. The audio thread leaves the gaps to the
+    // next add or removal, which is never its own.
     struct Walk
     {
         AM_ObjectHost& host;
-        explicit Walk(AM_ObjectHost& h) : host(h) { ++host.broadcasting; }
+        explicit Walk(AM_ObjectHost& h) : host(h) { ++t_broadcastDepth; }
         ~Walk()
         {
-            if (--host.broadcasting == 0 && host.emptied > 0)
+            if (--t_broadcastDepth == 0 && !AM_STD::onAudioThread() && host.emptied > 0)
                 host.closeGaps();
         }
     } walk(*this);

@@ -183,9 +183,11 @@ public:
     // and false returned. Reached through AM_Object::setHost only.
     virtual bool add(AM_Object* object);
     // Takes the object out (the last entry moves into its place); found or
-    // not, the object's host pointer becomes null. During a broadcast the
-    // entry is only emptied, and the registry closes its gaps when the
-    // outermost broadcast ends, so that no entry moves under the walk.
+    // not, the object's host pointer becomes null. During a broadcast of
+    // the calling thread the entry is only emptied, so that no entry moves
+    // under the walk; the registry closes its gaps when that thread's
+    // outermost broadcast ends (off the audio thread) or at the next add or
+    // removal outside a broadcast.
     virtual void remove(AM_Object* object);
     // Calls receiveMessage of every registered object except the sender
     // whose stored kind word shares a bit with kindMask (0: all). Objects
@@ -216,9 +218,8 @@ private:
 
     Entry* entries = nullptr;
     int32_t count = 0;
-    // Broadcasts under way (one inside another's receiver counts twice), and
-    // the entries emptied by objects that left during them.
-    int32_t broadcasting = 0;
+    // The entries emptied by objects that left during a broadcast of their
+    // thread.
     int32_t emptied = 0;
     int32_t capacity = 0;
     char name[32] = {};
