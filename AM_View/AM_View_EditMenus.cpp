@@ -6,6 +6,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ScriptText.h"
+#include "AM_View/AM_SkinEditSteps.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
@@ -820,7 +821,9 @@ bool AM_View_EditMenus::handleMenuCommand(const AM_Point& point, int32_t menuCon
     {
         if (low == kOwnEntries && high == kCommandIterate)
         {
-            iterate = iterate ? 0 : 1;
+            // A line of the skin: one step of the skin editor's history.
+            AM_SkinEditSteps::changeSavedField(*this, "iterate", iterate,
+                                               [this] { iterate = iterate ? 0 : 1; });
             return true;
         }
         return AM_ViewControl::handleMenuCommand(point, menuContext, entryIndex, entry);

@@ -417,4 +417,22 @@ TEST_F(EditMenus, IterateIsToggledWrittenReadAndCloned)
     EXPECT_TRUE(dynamic_cast<AM_View_EditMenus*>(copy)->isIterate());
 }
 
+// "iterate" is a line of the skin: turning it on or off in the edit menu is
+// a step of the skin editor's history, as the other switches of that menu are.
+TEST_F(EditMenus, TogglingIterateIsOneStepOfTheHistory)
+{
+    menus().choices.push_back("iterate");
+    menuField->buildContextMenu({}, true);
+    ASSERT_TRUE(menuField->isIterate());
+    viewMan().undo();
+    EXPECT_FALSE(menuField->isIterate()) << "undo turns it off again";
+    viewMan().redo();
+    EXPECT_TRUE(menuField->isIterate()) << "redo turns it on";
+    menus().choices.push_back("iterate");
+    menuField->buildContextMenu({}, true);
+    EXPECT_FALSE(menuField->isIterate());
+    viewMan().undo();
+    EXPECT_TRUE(menuField->isIterate());
+}
+
 } // namespace
