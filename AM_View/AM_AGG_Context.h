@@ -156,7 +156,8 @@ private:
     bool unroundedArea(const AM_Rect& r, double& X, double& Y, double& W, double& H) const;
     void attachBuffer(int w, int h);
     bool loadFont();
-    void prepareText(bool forDrawing);
+    // False when there is no font or no size to draw glyphs at.
+    bool prepareText(bool forDrawing);
     float measure(const char* text);
     void drawGlyph(const agg::glyph_cache& glyph, double x, double y);
 

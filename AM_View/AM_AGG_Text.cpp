@@ -259,7 +259,7 @@ bool AM_AGG_Context::loadFont()
     return fontLoaded;
 }
 
-void AM_AGG_Context::prepareText(bool forDrawing)
+bool AM_AGG_Context::prepareText(bool forDrawing)
 {
     agg->engine.flip_y(true);
     const double size = g_lastFontSize * (outlineText ? 4.0 : 1.0);
@@ -280,7 +280,7 @@ void AM_AGG_Context::prepareText(bool forDrawing)
     if (!fontLoaded)
         loadFont();
     if (!fontLoaded)
-        return;
+        return false;
     agg->engine.hinting(hinting != 0);
     const double pixels = forDrawing ? std::trunc(size * scale) : size * scale;
     agg->engine.height(pixels);
@@ -288,6 +288,9 @@ void AM_AGG_Context::prepareText(bool forDrawing)
     if (forDrawing)
         agg->engine.gamma(agg::gamma_power(textGamma));
     agg->keepCacheBounded();
+    // The engine sizes faces in whole pixels and FreeType makes a size of
+    // none one pixel: a text without a size would leave specks.
+    return pixels >= 1.0;
 }
 
 void AM_AGG_Context::Pipeline::keepCacheBounded()
@@ -362,14 +365,12 @@ float AM_AGG_Context::textWidth(const char* text)
 {
     if (!text)
         return 0.0f;
-    prepareText(false);
-    return fontLoaded ? measure(text) : 0.0f;
+    return prepareText(false) ? measure(text) : 0.0f;
 }
 
 AM_Point AM_AGG_Context::textPen(const char* text, const AM_Rect& r, int align, int verticalCentre)
 {
-    prepareText(true);
-    const float tw = fontLoaded ? measure(text ? text : "") / scale : 0.0f;
+    const float tw = prepareText(true) ? measure(text ? text : "") / scale : 0.0f;
     const AM_Rect at = placed(r);
     const float rx = at.x - targetRect.x;
     const float ry = at.y - targetRect.y;
@@ -417,10 +418,11 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, int align, int
     const AM_Point pen = textPen(cut.c_str(), r, align, verticalCentre);
     double x = pen.x;
     double y = pen.y;
-    walkGlyphs(
-        *agg->cache, cut.c_str(), kerning != 0, x, y,
-        [this](const agg::glyph_cache& glyph, double penX, double penY)
-        { drawGlyph(glyph, penX, penY); },
-        [] { AM_STD::log("no glyph..."); });
+    if (agg->engine.height() >= 1.0)
+        walkGlyphs(
+            *agg->cache, cut.c_str(), kerning != 0, x, y,
+            [this](const agg::glyph_cache& glyph, double penX, double penY)
+            { drawGlyph(glyph, penX, penY); },
+            [] { AM_STD::log("no glyph..."); });
     agg->rasteriser.gamma(agg::gamma_power(1.0));
 }

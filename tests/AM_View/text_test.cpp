@@ -327,15 +327,27 @@ TEST(Text, TheLastFontSizeOfAnyContextIsTheSizeOfAll)
     EXPECT_FLOAT_EQ(rig.context.getFontSize(), 10.0f);
 }
 
-TEST(Text, TextBeforeAnyFontSizeDrawsNothing)
+// FreeType sizes a face of no pixels at one pixel: without a size the text
+// would leave specks at the larger editor sizes.
+TEST(Text, TextBeforeAnyFontSizeDrawsNothingAtEveryEditorSize)
 {
     FontRig rig;
-    AM_AGG_Context::lastFontSize(); // 0 at load in a fresh process
-    rig.context.setFontSize(0.0f);
-    rig.context.setColour(0xFFFFFFFFu);
-    rig.context.drawText("Hi", {0, 0, 100, 20}, 0, 0);
-    for (int i = 0; i < 120 * 40; ++i)
-        ASSERT_EQ(rig.context.getPixels()[i * 4 + 3], 0);
+    for (const float scale : {1.0f, 1.5f, 2.0f})
+        for (const bool outline : {true, false})
+        {
+            AM_AGG_Context context(240, 80);
+            context.setScale(scale);
+            context.setOutlineText(outline);
+            context.setFontSize(0.0f);
+            context.setColour(0xFFFFFFFFu);
+            EXPECT_FLOAT_EQ(context.textWidth("Hello World"), 0.0f) << scale << " " << outline;
+            for (const int align : {0, 1, 2})
+                context.drawText("AVAWAY Hello World", {10, 0, 100, 30}, align, 1);
+            int inked = 0;
+            for (int i = 0; i < 240 * 80; ++i)
+                inked += context.getPixels()[i * 4 + 3] > 0;
+            EXPECT_EQ(inked, 0) << "scale " << scale << (outline ? " outline" : " monochrome");
+        }
 }
 
 } // namespace
