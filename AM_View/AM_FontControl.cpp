@@ -144,7 +144,15 @@ AM_Font* AM_FontControl::findFont(const char* fontName)
             return font;
     // Scripts written before the whole file name was stored name the font
     // by its object name.
-    return dynamic_cast<AM_Font*>(g_firstFont->findDescendant(fontName));
+    if (auto* font = dynamic_cast<AM_Font*>(g_firstFont->findDescendant(fontName)))
+        return font;
+    // A script names the font as a script value can hold it (without
+    // apostrophes, line ends as spaces).
+    for (AM_Tree* node = g_firstFont; node; node = node->getNext())
+        if (auto* font = dynamic_cast<AM_Font*>(node);
+            font && AM_STD::quotableText(font->getFileName().c_str()) == fontName)
+            return font;
+    return nullptr;
 }
 
 void AM_FontControl::clearFontList()

@@ -239,6 +239,32 @@ TEST_F(Fonts, FontsWhoseNamesAgreeInTheirFirst31CharactersStayApartInScripts)
     EXPECT_EQ(entries, (std::set<std::string>{plain, italic})) << "the menu tells them apart";
 }
 
+// Script values cannot hold an apostrophe, so the line names such a font
+// without it: the font read back is still the one that was chosen.
+TEST_F(Fonts, AFontWhoseFileNameHoldsAnApostropheComesBackFromTheSkinScript)
+{
+    add("Kenny's Hand.ttf");
+    add("Plain.ttf");
+    TextControl holder(&viewMan(), {}); // builds the font list
+    AM_Font* chosen = AM_FontControl::findFont("Kenny's Hand");
+    ASSERT_NE(chosen, nullptr);
+    TextControl text(&viewMan(), {});
+    text.setName("Title");
+    text.setFont(chosen);
+    std::string lines;
+    text.outputProperties(&lines);
+    const std::string key = "name='font' id='0' value='";
+    const size_t at = lines.find(key);
+    ASSERT_NE(at, std::string::npos);
+    const size_t from = at + key.size();
+    const std::string value = lines.substr(from, lines.find('\'', from) - from);
+    TextControl read(&viewMan(), {});
+    read.setName("Title");
+    LogCapture log;
+    read.setProperty("font", 0, value.c_str());
+    EXPECT_EQ(read.getFont(), chosen) << value << " " << log.text();
+}
+
 TEST_F(Fonts, TheSubmenusListTheFontsAndFifteenSizesWithTheCurrentOnesTicked)
 {
     add("A.ttf");
