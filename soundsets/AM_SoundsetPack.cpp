@@ -116,6 +116,13 @@ std::string makeParentFolder(const fs::path& file)
     return fs::is_directory(parent, ec) ? std::string() : makeFolder(parent);
 }
 
+// The share of a reader's entries written once `written` of them are: the
+// bar reaches 100 % with the last entry, also for an archive of one.
+float entriesPercent(size_t written, size_t count)
+{
+    return count == 0 ? 100.0f : 100.0f * static_cast<float>(written) / static_cast<float>(count);
+}
+
 // Every entry lies below the target: names that could reach outside it are
 // refused before any folder is made for them.
 UnpackShortfall unpackEntries(Reader& reader, const fs::path& archive, const fs::path& target,
@@ -160,7 +167,7 @@ UnpackShortfall unpackEntries(Reader& reader, const fs::path& archive, const fs:
                             destination);
             shortfall.add(entry.path.string(), reader.lastError());
         }
-        progress.setProgress(100.0f * static_cast<float>(k) / static_cast<float>(count));
+        progress.setProgress(entriesPercent(k + 1, count));
     }
     return shortfall;
 }
@@ -319,11 +326,13 @@ void packEntries(Reader& reader, Writer& writer, std::vector<AM_FileView::Handle
                 held.clear();
             }
         }
-        progress.setProgress(100.0f * static_cast<float>(k) / static_cast<float>(count));
+        progress.setProgress(entriesPercent(k + 1, count));
     }
     if (!writer.close())
         throw std::runtime_error(
             fmt::format("could not write archive '{}'.", archivePath.string()));
+    // Entries left out at the end of the walk set no progress of their own.
+    progress.setProgress(100.0f);
 }
 
 // The verify report of a folder that failed here says "passed", so the

@@ -317,6 +317,23 @@ TEST_F(Pack, VerifiedFolderBecomesAnArchiveBesideIt)
     EXPECT_TRUE(report.starts_with("verify for path " + root + "/ passed.")) << report;
 }
 
+// The bar of an unpack or a pack stands at 100 % once the last entry is
+// written: an archive of one file, and a folder whose last entry in its
+// walk is a file the pack leaves out.
+TEST_F(Pack, UnpackAndPackEndTheirBarAtAHundredPercent)
+{
+    ASSERT_TRUE(qxr_test::writeZip(dir.file("One.zip"), {{"only.txt", "one file"}}));
+    unpack({dir.file("One.zip")});
+    EXPECT_TRUE(hasMessage("soundset 'One' unpacked"));
+    EXPECT_EQ(progress->progress(), 100.0f) << "unpack";
+
+    const std::string root = soundsetFolder("Beta");
+    qxr_test::writeFile(root + "/zz/.hidden", "left out");
+    pack({root});
+    EXPECT_TRUE(hasMessage("soundset 'Beta' packed"));
+    EXPECT_EQ(progress->progress(), 100.0f) << "pack";
+}
+
 // Every file and folder below the root, with the bytes of each file.
 std::map<std::string, std::string> treeOf(const std::string& root)
 {
@@ -368,8 +385,7 @@ TEST_F(Pack, ManyFilesAreWrittenInBatches)
     const AM_FileView::Handle last = reader.getFile("Documentation/f249.txt");
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(std::string(AM_FileView::data(last), AM_FileView::size(last)), "file 249");
-    const float n = 256.0f;
-    EXPECT_FLOAT_EQ(progress->progress(), 100.0f * (n - 1) / n);
+    EXPECT_FLOAT_EQ(progress->progress(), 100.0f);
 }
 
 TEST_F(Pack, AFailedWriteDiscardsTheArchiveAndSaysSo)
