@@ -44,21 +44,23 @@ bool isFolder(const fs::path& p)
     return fs::is_directory(p, ec);
 }
 
-// The existing target of a link, silently; none for anything else.
-std::optional<fs::path> linkTarget(const fs::path& link)
-{
-    const AM_Platform::LinkResolution resolved = AM_Platform::resolveLink(link.string());
-    if (resolved.status != AM_Platform::LinkStatus::Resolved)
-        return std::nullopt;
-    return fs::path(resolved.target);
-}
-
 fs::path withoutTrailingSeparators(const fs::path& p)
 {
     std::string text = p.string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return fs::path(text);
+}
+
+// The existing target of a link, silently; none for anything else. A link
+// made to "folder/" names the folder itself, whose parent is then the
+// folder that holds it.
+std::optional<fs::path> linkTarget(const fs::path& link)
+{
+    const AM_Platform::LinkResolution resolved = AM_Platform::resolveLink(link.string());
+    if (resolved.status != AM_Platform::LinkStatus::Resolved)
+        return std::nullopt;
+    return withoutTrailingSeparators(fs::path(resolved.target));
 }
 
 std::optional<fs::path> libraryFolder()

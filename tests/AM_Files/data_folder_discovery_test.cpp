@@ -84,6 +84,20 @@ TEST_F(Discovery, AnyDataLinkWhoseFolderHoldsTheDataFolder)
     EXPECT_EQ(run({"data-folder"}), t.file("content/QuintarXR.data"));
 }
 
+TEST_F(Discovery, LinkTargetsWrittenWithATrailingSlash)
+{
+    // A shell completes a folder name with "/", so links are often made so.
+    makeDataFolder(t.file("content/QuintarXR.data"));
+    stdfs::create_directories(t.file("content/Expansion.data"));
+    stdfs::create_symlink(t.file("content/Expansion.data") + "/", t.file("lib/Expansion.data.lnk"));
+    EXPECT_EQ(run({"data-folder"}), t.file("content/QuintarXR.data"));
+
+    makeDataFolder(t.file("elsewhere/QuintarXR.data"));
+    stdfs::create_symlink(t.file("elsewhere/QuintarXR.data") + "//",
+                          t.file("lib/QuintarXR.data.lnk"));
+    EXPECT_EQ(run({"data-folder"}), t.file("elsewhere/QuintarXR.data"));
+}
+
 TEST_F(Discovery, LinkLoopsBesideTheLibraryAreNoDataFolder)
 {
     stdfs::create_symlink(t.file("lib/b.data.lnk"), t.file("lib/a.data.lnk"));
