@@ -353,7 +353,11 @@ std::string trashFolder()
 
 bool moveToTrash(const std::string& path, std::string& error)
 {
-    const std::string source = absolutePath(path);
+    // "Bank/" names the folder Bank: without the slashes its parent and its
+    // recorded path are those of the folder itself.
+    std::string source = absolutePath(path);
+    while (source.size() > 1 && source.back() == '/')
+        source.pop_back();
     const std::string homeTrash = trashFolder();
     struct stat st
     {

@@ -181,4 +181,31 @@ TEST_F(Trash, FolderOnAnotherFileSystemGoesToThatMountsTrash)
         stdfs::remove_all(mountTrash);
 }
 
+// A folder named with a trailing slash (as a folder picker or a shell gives
+// it) is recorded under its own path, so a restore puts it back there.
+TEST_F(Trash, FolderNamedWithATrailingSlashKeepsItsOwnPath)
+{
+    std::string error;
+    ASSERT_TRUE(writeFile(work.file("Bank/Lead.qxp"), "lead"));
+    ASSERT_TRUE(AM_Platform::moveToTrash(work.file("Bank") + "//", error)) << error;
+    EXPECT_EQ(readFile(trash() + "/files/Bank/Lead.qxp"), "lead");
+    EXPECT_NE(readFile(trash() + "/info/Bank.trashinfo").find("\nPath=" + work.file("Bank") + "\n"),
+              std::string::npos);
+
+    const std::string folder = qxr_test::otherFileSystemFolder(data.path());
+    if (folder.empty())
+        GTEST_SKIP() << "no second writable file system";
+    const std::string name = stdfs::path(folder).filename().string();
+    ASSERT_TRUE(writeFile(folder + "/Lead.qxp", "lead"));
+    const std::string mountTrash = "/dev/shm/.Trash-" + std::to_string(getuid());
+    const bool hadTrash = stdfs::exists(mountTrash);
+    ASSERT_TRUE(AM_Platform::moveToTrash(folder + "/", error)) << error;
+    const std::string info = readFile(mountTrash + "/info/" + name + ".trashinfo");
+    EXPECT_NE(info.find("\nPath=" + name + "\n"), std::string::npos) << info;
+    stdfs::remove_all(mountTrash + "/files/" + name);
+    stdfs::remove(mountTrash + "/info/" + name + ".trashinfo");
+    if (!hadTrash)
+        stdfs::remove_all(mountTrash);
+}
+
 } // namespace
