@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace AM_Platform
@@ -30,6 +31,23 @@ std::string stripTrailingSlash(std::string path)
     return path;
 }
 
+// The text of a double-quoted shell word: a backslash keeps the '"', '\',
+// '$' or '`' after it and is itself dropped; before anything else it stays.
+std::string unquoted(const std::string& quoted)
+{
+    std::string text;
+    for (size_t at = 0; at < quoted.size(); ++at)
+    {
+        const char c = quoted[at];
+        if (c == '\\' && at + 1 < quoted.size() &&
+            std::string_view("\"\\$`").find(quoted[at + 1]) != std::string_view::npos)
+            text += quoted[++at];
+        else
+            text += c;
+    }
+    return text;
+}
+
 // Reads KEY="value" from user-dirs.dirs, expanding a leading $HOME.
 std::optional<std::string> userDirsEntry(const std::string& configHome, const std::string& home,
                                          const std::string& key)
@@ -42,7 +60,7 @@ std::optional<std::string> userDirsEntry(const std::string& configHome, const st
             continue;
         std::string value = line.substr(key.size() + 1);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
+            value = unquoted(value.substr(1, value.size() - 2));
         if (value.rfind("$HOME", 0) == 0)
             value = home + value.substr(5);
         else if (value.empty() || value.front() != '/')

@@ -61,4 +61,25 @@ TEST(KnownFolders, UserFoldersStillFollowTheEnvironmentAndFallBacks)
     EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::ConfigHome), home.path() + "/.config");
 }
 
+// user-dirs.dirs is written with shell quoting: '"', '\', '$' and '`' in a
+// folder name carry a backslash before them.
+TEST(KnownFolders, UserDirsFileNamesFoldersWithQuotesAndBackslashes)
+{
+    TempDir home;
+    AM_setEnvironment("HOME", home.path().c_str());
+    AM_setEnvironment("XDG_CONFIG_HOME", nullptr);
+    for (const char* key : {"XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR", "XDG_DOWNLOAD_DIR"})
+        AM_setEnvironment(key, nullptr);
+    ASSERT_TRUE(
+        qxr_test::writeFile(home.file(".config/user-dirs.dirs"),
+                            "# written by xdg-user-dirs-update\n"
+                            "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                            "XDG_DOCUMENTS_DIR=\"$HOME/Docs \\\"Work\\\" \\$5 \\`x\\` a\\\\b\"\n"
+                            "XDG_DOWNLOAD_DIR=\"/srv/Down loads/\"\n"));
+    EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::Desktop), home.file("Schreibtisch"));
+    EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::Documents),
+              home.path() + "/Docs \"Work\" $5 `x` a\\b");
+    EXPECT_EQ(AM_Platform::knownFolder(KnownFolder::Downloads), "/srv/Down loads");
+}
+
 } // namespace
