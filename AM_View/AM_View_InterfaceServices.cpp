@@ -12,6 +12,7 @@
 #include "AudioModulesFrame/framework/AM_RelaxedValue.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -188,8 +189,12 @@ void AM_View_Interface::createModulatorList(const ParamInfo* selector)
     if (modSourceString)
         AM_STD::logDebug("Warning: AM_View_Interface::createModulatorList probably called multiple "
                          "times ( ModSourceString != nullptr )");
-    modSourceCount = static_cast<int32_t>(selector->maxValue) + 1;
     modSourceString = createValueStringTable(selector);
+    // The table names the selector's values from its minimum on: one that
+    // starts above 0 has fewer names than its maximum + 1.
+    const int32_t names =
+        static_cast<int32_t>(selector->maxValue) - static_cast<int32_t>(selector->minValue) + 1;
+    modSourceCount = std::min(static_cast<int32_t>(selector->maxValue) + 1, std::max(names, 0));
 }
 
 void AM_View_Interface::updateModSourceUsage(bool force)

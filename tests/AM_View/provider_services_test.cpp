@@ -297,6 +297,23 @@ TEST_F(Services, ANameListGivenLaterBringsItsOwnCount)
     EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 1u) << "LFO1 alone";
 }
 
+// A selector whose values start above 0 has fewer names than its maximum
+// + 1: the usage update reads no further than the names it has.
+TEST_F(Services, ASelectorStartingAboveZeroIsReadNoFurtherThanItsNames)
+{
+    const int32_t selector = static_cast<int32_t>(
+        fake.addParameter(core, "Src", AM_ParamType::kInteger, 4, 7, 4).ParamID);
+    fake.addParameter(core, "ModU1", AM_ParamType::kMeter, 1, 2, 1);
+    fake.addParameter(core, "ModU2", AM_ParamType::kMeter, 1, 2, 1);
+    attach();
+    fake.createModulatorList(fake.getParamInfo(selector, false));
+    EXPECT_EQ(fake.getModSourceCount(), 4) << "four names, 4 to 7";
+    auto* listener = new PaintProbe(viewMan.get(), {1, 1, 5, 5});
+    root->addChild(listener, kAllLayers, true);
+    fake.updateModSourceUsage(true);
+    EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 3u) << "entries 1 to 3";
+}
+
 } // namespace
 
 // ---------------------------------------------------------- preset lists
