@@ -137,6 +137,12 @@ void AM_View_Interface::detach()
 void AM_View_Interface::attachViewMan(AM_ViewMan* manager)
 {
     viewMan = manager;
+    // A provider attached again (an editor closed and opened once more)
+    // tells the new editor's controls of every source at its first update,
+    // as it told the first editor's.
+    lastUsageMask[0] = kUsageMaskUnknown;
+    lastUsageMask[1] = kUsageMaskUnknown;
+    usageReported = false;
     const int32_t count = getNumParameters(false);
     connections.assign(static_cast<size_t>(count > 0 ? count : 0) * kConnectionsPerParameter,
                        nullptr);

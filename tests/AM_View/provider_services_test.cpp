@@ -314,6 +314,35 @@ TEST_F(Services, ASelectorStartingAboveZeroIsReadNoFurtherThanItsNames)
     EXPECT_EQ(listener->received(AM_ViewMsg::kModSourceUsage), 3u) << "entries 1 to 3";
 }
 
+// A provider whose editor is closed and opened again (a VST3 view removed
+// and attached to the host's window once more) shows the new editor's
+// controls which sources are in use, as the first editor was shown.
+class ReopenedEditor : public qxr_test::EditorRig
+{
+};
+
+TEST_F(ReopenedEditor, TheFirstUsageUpdateOfAReopenedEditorReportsEverySource)
+{
+    AM_Base_View_Interface& face = *open().provider;
+    auto& editor = *editors.front();
+    // What a listener among the editor's controls hears of the first update.
+    auto firstReports = [&]
+    {
+        auto* root = new PaintProbe(editor.viewMan.get(), {0, 0, 400, 300}, 0x202020FF, true);
+        editor.viewMan->addControl(root, nullptr);
+        auto* listener = new PaintProbe(editor.viewMan.get(), {1, 1, 5, 5});
+        root->addChild(listener, kAllLayers, true);
+        face.updateModSourceUsage(false);
+        return listener->received(AM_ViewMsg::kModSourceUsage);
+    };
+    const size_t first = firstReports();
+    ASSERT_GT(first, 0u);
+
+    editor.viewMan->beforeDelete();
+    editor.viewMan = std::make_unique<AM_ViewMan>(&face);
+    EXPECT_EQ(firstReports(), first);
+}
+
 } // namespace
 
 // ---------------------------------------------------------- preset lists
