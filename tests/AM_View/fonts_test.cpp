@@ -35,6 +35,20 @@ std::set<std::string> fontNames()
     return names;
 }
 
+// The value of the "font" line the control saves in the skin script; empty
+// when it writes none.
+std::string savedFontValue(TextControl& text)
+{
+    std::string lines;
+    text.outputProperties(&lines);
+    const std::string key = "name='font' id='0' value='";
+    const size_t at = lines.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + key.size();
+    return lines.substr(from, lines.find('\'', from) - from);
+}
+
 class Fonts : public qxr_test::EditorRig
 {
 protected:
@@ -217,13 +231,8 @@ TEST_F(Fonts, FontsWhoseNamesAgreeInTheirFirst31CharactersStayApartInScripts)
         TextControl text(&viewMan(), {});
         text.setName("Title");
         text.setFont(chosen);
-        std::string lines;
-        text.outputProperties(&lines);
-        const std::string key = "name='font' id='0' value='";
-        const size_t at = lines.find(key);
-        ASSERT_NE(at, std::string::npos);
-        const std::string value =
-            lines.substr(at + key.size(), lines.find('\'', at + key.size()) - at - key.size());
+        const std::string value = savedFontValue(text);
+        ASSERT_FALSE(value.empty());
         TextControl read(&viewMan(), {});
         read.setProperty("font", 0, value.c_str());
         EXPECT_EQ(read.getFont(), chosen) << value;
@@ -251,13 +260,8 @@ TEST_F(Fonts, AFontWhoseFileNameHoldsAnApostropheComesBackFromTheSkinScript)
     TextControl text(&viewMan(), {});
     text.setName("Title");
     text.setFont(chosen);
-    std::string lines;
-    text.outputProperties(&lines);
-    const std::string key = "name='font' id='0' value='";
-    const size_t at = lines.find(key);
-    ASSERT_NE(at, std::string::npos);
-    const size_t from = at + key.size();
-    const std::string value = lines.substr(from, lines.find('\'', from) - from);
+    const std::string value = savedFontValue(text);
+    ASSERT_FALSE(value.empty());
     TextControl read(&viewMan(), {});
     read.setName("Title");
     LogCapture log;
