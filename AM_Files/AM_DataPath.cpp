@@ -6,6 +6,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "platform/AM_ConfigValues.h"
 #include "platform/AM_DialogService.h"
+#include "platform/AM_KnownFolders.h"
 #include "platform/AM_ModulePath.h"
 #include "platform/AM_ShellLink.h"
 
@@ -46,10 +47,7 @@ bool isFolder(const fs::path& p)
 
 fs::path withoutTrailingSeparators(const fs::path& p)
 {
-    std::string text = p.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return fs::path(text);
+    return fs::path(AM_Platform::stripTrailingSlash(p.string()));
 }
 
 // The existing target of a link, silently; none for anything else. A link

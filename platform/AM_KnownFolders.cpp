@@ -24,13 +24,6 @@ std::string envValue(const char* name)
     return v ? std::string(v) : std::string();
 }
 
-std::string stripTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // The text of a double-quoted shell word: a backslash keeps the '"', '\',
 // '$' or '`' after it and is itself dropped; before anything else it stays.
 std::string unquoted(const std::string& quoted)
@@ -116,6 +109,13 @@ private:
 PrivateTemporaryFolder g_privateTemporary;
 
 } // namespace
+
+std::string stripTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
 
 std::optional<std::string> temporaryFolder()
 {

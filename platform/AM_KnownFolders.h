@@ -21,6 +21,10 @@ enum class KnownFolder
 // The home folder: $HOME, else the password database entry.
 std::string homeFolder();
 
+// The path without the slashes at its end ("Bank/" names the folder Bank);
+// the root "/" stays.
+std::string stripTrailingSlash(std::string path);
+
 // Thread: any. The folder's path without a trailing separator, or nothing
 // when no home folder is known. The user-dirs entries are taken from the
 // environment variable of the same name first (XDG_DESKTOP_DIR and the rest),

@@ -355,9 +355,7 @@ bool moveToTrash(const std::string& path, std::string& error)
 {
     // "Bank/" names the folder Bank: without the slashes its parent and its
     // recorded path are those of the folder itself.
-    std::string source = absolutePath(path);
-    while (source.size() > 1 && source.back() == '/')
-        source.pop_back();
+    const std::string source = stripTrailingSlash(absolutePath(path));
     const std::string homeTrash = trashFolder();
     struct stat st
     {

@@ -35,10 +35,19 @@ std::set<std::string> fontNames()
     return names;
 }
 
-// The value of the "font" line the control saves in the skin script; empty
-// when it writes none.
-std::string savedFontValue(TextControl& text)
+// The value of the "font" line a control named "Title" with the font saves
+// in the skin script (empty when it writes none), and the font another such
+// control takes from that value.
+struct SavedFont
 {
+    std::string value;
+    const AM_Font* readBack = nullptr;
+};
+SavedFont saveAndReadBack(AM_ViewMan* viewMan, AM_Font* chosen)
+{
+    TextControl text(viewMan, {});
+    text.setName("Title");
+    text.setFont(chosen);
     std::string lines;
     text.outputProperties(&lines);
     const std::string key = "name='font' id='0' value='";
@@ -46,7 +55,12 @@ std::string savedFontValue(TextControl& text)
     if (at == std::string::npos)
         return {};
     const size_t from = at + key.size();
-    return lines.substr(from, lines.find('\'', from) - from);
+    SavedFont saved{lines.substr(from, lines.find('\'', from) - from)};
+    TextControl read(viewMan, {});
+    read.setName("Title");
+    read.setProperty("font", 0, saved.value.c_str());
+    saved.readBack = read.getFont();
+    return saved;
 }
 
 class Fonts : public qxr_test::EditorRig
@@ -228,14 +242,9 @@ TEST_F(Fonts, FontsWhoseNamesAgreeInTheirFirst31CharactersStayApartInScripts)
 
     for (AM_Font* chosen : {italicFont, plainFont})
     {
-        TextControl text(&viewMan(), {});
-        text.setName("Title");
-        text.setFont(chosen);
-        const std::string value = savedFontValue(text);
-        ASSERT_FALSE(value.empty());
-        TextControl read(&viewMan(), {});
-        read.setProperty("font", 0, value.c_str());
-        EXPECT_EQ(read.getFont(), chosen) << value;
+        const SavedFont saved = saveAndReadBack(&viewMan(), chosen);
+        ASSERT_FALSE(saved.value.empty());
+        EXPECT_EQ(saved.readBack, chosen) << saved.value;
     }
 
     viewMan().beginMenu(&holder, {}, 0x7FFFFFFF);
@@ -257,16 +266,10 @@ TEST_F(Fonts, AFontWhoseFileNameHoldsAnApostropheComesBackFromTheSkinScript)
     TextControl holder(&viewMan(), {}); // builds the font list
     AM_Font* chosen = AM_FontControl::findFont("Kenny's Hand");
     ASSERT_NE(chosen, nullptr);
-    TextControl text(&viewMan(), {});
-    text.setName("Title");
-    text.setFont(chosen);
-    const std::string value = savedFontValue(text);
-    ASSERT_FALSE(value.empty());
-    TextControl read(&viewMan(), {});
-    read.setName("Title");
     LogCapture log;
-    read.setProperty("font", 0, value.c_str());
-    EXPECT_EQ(read.getFont(), chosen) << value << " " << log.text();
+    const SavedFont saved = saveAndReadBack(&viewMan(), chosen);
+    ASSERT_FALSE(saved.value.empty());
+    EXPECT_EQ(saved.readBack, chosen) << saved.value << " " << log.text();
 }
 
 TEST_F(Fonts, TheSubmenusListTheFontsAndFifteenSizesWithTheCurrentOnesTicked)

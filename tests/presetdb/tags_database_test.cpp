@@ -323,13 +323,20 @@ TEST_F(NksMap, MissingSettingsAreReportedOnceAtTheFirstMapLine)
 namespace
 {
 
+// The example definition and the synth map beside the database, the
+// definition older than any tags database built from it.
+void writeExampleTags(const DbFolder& f)
+{
+    writeFile(f.tags, qxr_test::kExampleDefinition);
+    writeFile(f.nksmap, qxr_test::kSynthMap);
+    qxr_test::setModified(f.tags, -100);
+}
+
 TEST(TagsDatabaseOpen, OnlyTheLockHolderRebuildsAndABrokenTextKeepsTheOldTags)
 {
     DbFolder f;
     const std::string tagsDb = f.tags + "db";
-    writeFile(f.tags, qxr_test::kExampleDefinition);
-    writeFile(f.nksmap, qxr_test::kSynthMap);
-    qxr_test::setModified(f.tags, -100);
+    writeExampleTags(f);
     {
         AM_Presets::Database first(f.db);
         ASSERT_TRUE(qxr_test::openDb(first.impl(), f));
@@ -445,9 +452,7 @@ TEST(TagsDatabaseOpen, AModelWithoutMarksIsReadAgainOnlyWhenItsFileChanges)
 TEST(TagsDatabaseOpen, ATagsDatabaseLockedAtOpenStartsNoScanAgainstTheStandIn)
 {
     DbFolder f;
-    writeFile(f.tags, qxr_test::kExampleDefinition);
-    writeFile(f.nksmap, qxr_test::kSynthMap);
-    qxr_test::setModified(f.tags, -100);
+    writeExampleTags(f);
     {
         AM_Presets::Database first(f.db);
         ASSERT_TRUE(qxr_test::openDb(first.impl(), f));

@@ -59,6 +59,13 @@ protected:
         return false;
     }
     static int32_t item(int32_t sub) { return AM_menuCommand(sub, AM_EditMenuCmd_ControlSpecific); }
+    // The control's background: a skin colour of 0x203040.
+    void giveBackground()
+    {
+        auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
+        viewMan->addColour(background);
+        control->setColourByName(background, "Background");
+    }
     // The skin the editor writes, read into another view manager; the stack
     // of that name there, or null.
     static AM_View_StackGraphic* readBack(AM_ViewMan& written, AM_ViewMan& again,
@@ -535,9 +542,7 @@ uint32_t pixel(const AM_AGG_Context& c, int x, int y)
 
 TEST_F(GraphicStacks, TheStackIsRenderedUnderTheCellsOfTheSelection)
 {
-    auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
-    viewMan->addColour(background);
-    control->setColourByName(background, "Background");
+    giveBackground();
     editTwoImages();
     SolidGraphic* red = graphic("Red", 0xFF0000FFu);
     SolidGraphic* blue = graphic("Blue", 0x0000FFFFu);
@@ -570,9 +575,7 @@ TEST_F(GraphicStacks, TheStackIsRenderedUnderTheCellsOfTheSelection)
 // stretched, which smeared every edge over two pixels.
 TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
 {
-    auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
-    viewMan->addColour(background);
-    control->setColourByName(background, "Background");
+    giveBackground();
     // Away from the editor's corner: the stack is shown in the control.
     control->setRectDirect({40, 20, 400, 300});
     control->boundsChanged();
@@ -621,9 +624,7 @@ TEST_F(GraphicStacks, AtEveryEditorScaleTheStackIsAsSharpAsTheEditor)
 // of an image in a folder, which has a layer of its own.
 TEST_F(GraphicStacks, AtOneAndAHalfAnOddSizedControlShowsItsPictureUnstretched)
 {
-    auto* background = new AM_Colour(viewMan.get(), "Background", 0x203040FFu);
-    viewMan->addColour(background);
-    control->setColourByName(background, "Background");
+    giveBackground();
     control->setRectDirect({40, 20, 401, 301});
     control->boundsChanged();
     stack = newStack();
