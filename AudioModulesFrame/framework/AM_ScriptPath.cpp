@@ -9,6 +9,8 @@
 #include "AudioModulesFrame/framework/AM_ScriptMachine.h"
 #include "AudioModulesFrame/framework/AM_ScriptSymbols.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -97,9 +99,12 @@ int AM_ScriptPath::attributeCode(const char* word)
 
 void AM_ScriptIndices::take(const int32_t* intRegisters)
 {
+    // An index beyond the 16-bit range is held at its end, which no family
+    // or table reaches: its low bits alone would name another member.
     for (int k = 0; k < 8; ++k)
         if (registers[k] >= 0)
-            values[k] = static_cast<int16_t>(intRegisters[registers[k]] & 0xFFFF);
+            values[k] = static_cast<int16_t>(
+                std::clamp<int32_t>(intRegisters[registers[k]], INT16_MIN, INT16_MAX));
 }
 
 // ------------------------------------------------------------ accessors

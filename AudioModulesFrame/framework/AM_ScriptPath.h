@@ -48,7 +48,7 @@ struct AM_ScriptIndices
     int16_t values[8] = {};
     int8_t registers[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
-    // Copies the low 16 bits of each bracket's int register.
+    // Copies each bracket's int register, held within the 16-bit range.
     void take(const int32_t* intRegisters);
 };
 

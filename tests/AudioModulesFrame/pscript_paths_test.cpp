@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
 
 using qxr_test::ChannelLocal;
 using qxr_test::LogCapture;
+using qxr_test::MachineRig;
 using qxr_test::ScriptPatch;
 
 TEST(ScriptPathText, SplitsAtEachDotIntoAtMostEightParts)
@@ -309,6 +311,43 @@ TEST(ScriptPaths, StridingPastTheTableGivesNoDescriptor)
     EXPECT_EQ(accessor.findDescriptor(), nullptr);
     EXPECT_EQ(accessor.getFloat(), 0.0f);
     accessor.setFloat(1.0f);
+}
+
+// An index a script computes far past the ends (a member's index plus or
+// minus 65536) names no member: writes change nothing and reads give 0, as
+// for any index past the end.
+TEST(ScriptPaths, AnIndexFarPastTheEndsReachesNoParameter)
+{
+    ScriptPatch patch;
+    const std::string level3 = std::to_string(patch.id(0, qxr_test::kChLevel3));
+    const std::string local3 = std::to_string(qxr_test::kChLevel3);
+    const std::string chan2 = std::to_string(patch.channels[1]->getModuleIndex());
+    const std::string scripts[] = {
+        "int k; k = 65536 + " + level3 + "; Global.Parameter[k] = 5; v = Global.Parameter[k];",
+        "int k; k = 0 - 65536 + " + level3 + "; Global.Parameter[k] = 5; v = Global.Parameter[k];",
+        "int k; k = 65536 + 2; Chan[k].Level1 = 5; v = Chan[k].Level1;",
+        "int k; k = 65536 + 2; Chan[k].Parameter[1] = 5; v = Chan[k].Parameter[1];",
+        "int k; k = 65536 + " + local3 + "; Chan[1].Parameter[k] = 5; v = Chan[1].Parameter[k];",
+        "int k; k = 65536 + " + chan2 + "; Module[k].Parameter[0] = 5; v = Module[k].Parameter[0];",
+    };
+    const int32_t count = patch.manager().getNumParams();
+    for (const std::string& script : scripts)
+    {
+        std::vector<float> before;
+        for (int32_t id = 0; id < count; ++id)
+            before.push_back(patch.manager().getParameterValue(id, false));
+        MachineRig rig(&patch.keyWords());
+        rig.compile("float v; v = -1; " + script);
+        EXPECT_EQ(rig.floatValue("v"), 0.0f) << script;
+        for (int32_t id = 0; id < count; ++id)
+            EXPECT_EQ(patch.manager().getParameterValue(id, false), before[id])
+                << script << " wrote parameter " << id;
+    }
+    // The same paths with the index itself reach the parameter.
+    MachineRig rig(&patch.keyWords());
+    rig.compile("int k; k = " + level3 + "; Global.Parameter[k] = 5; k = 2; Chan[k].Level1 = 6;");
+    EXPECT_EQ(patch.value(0, qxr_test::kChLevel3), 5.0f);
+    EXPECT_EQ(patch.value(1, qxr_test::kChLevel1), 6.0f);
 }
 
 TEST(ScriptPaths, MethodCallsResolveOnlyWhereAModuleAnswers)
