@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <string>
 
 namespace
@@ -98,6 +99,34 @@ TEST(ParamKeyWordsValues, PathWrites)
     EXPECT_TRUE(k.setPathValue("Blocks.Block.count", 4.0f));
     EXPECT_EQ(patch.blockModule->memberCount, 4.0f);
     EXPECT_EQ(block.flags & kSaveFlag, 0u);
+}
+
+// A value that is no number changes no parameter, integer or float: the
+// set path refuses it. Infinities go to the ends of the range.
+TEST(ParamKeyWordsValues, PathWritesOfNonFiniteValues)
+{
+    ScriptPatch patch;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* path;
+        qxr_test::ChannelLocal local;
+        float value;
+        float expected;
+    } cases[] = {
+        {"Chan1.Mode", qxr_test::kChMode, nan, 1.0f},
+        {"Chan1.Level3", qxr_test::kChLevel3, nan, 30.0f},
+        {"Chan1.Mode", qxr_test::kChMode, inf, 3.0f},
+        {"Chan1.Mode", qxr_test::kChMode, -inf, 0.0f},
+        {"Chan1.Level3", qxr_test::kChLevel3, inf, 100.0f},
+        {"Chan1.Level3", qxr_test::kChLevel3, -inf, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(patch.keyWords().setPathValue(c.path, c.value)) << c.path << " " << c.value;
+        EXPECT_EQ(patch.value(0, c.local), c.expected) << c.path << " " << c.value;
+    }
 }
 
 TEST(ParamKeyWordsValues, MethodCallsByPath)
