@@ -139,8 +139,12 @@ bool Database::Impl::isCachedFolder(const fs::path& path)
 {
     // The scan thread rebuilds the scan cache while it holds the mutex; the
     // browser's cache, which only this thread changes, answers meanwhile.
+    // It answers too while no walk or reload has completed the scan cache
+    // (an open without a scan, a scan stopped part-way): the stored tree
+    // then holds the folders whose rows a move must take along.
     std::unique_lock<AM_STD::Mutex> folders(folderMutex, std::try_to_lock);
-    std::deque<const FolderCacheEntry*> queue{folders.owns_lock() ? &scanCache : &browserCache};
+    const bool scanCacheAnswers = folders.owns_lock() && scanCacheIsComplete();
+    std::deque<const FolderCacheEntry*> queue{scanCacheAnswers ? &scanCache : &browserCache};
     while (!queue.empty())
     {
         const FolderCacheEntry* entry = queue.front();

@@ -362,7 +362,8 @@ public:
     static bool containsCanonicalPath(const FolderCacheEntry& entry,
                                       const boost::filesystem::path& path);
     // Whether the scan folder cache holds the file-system folder. While a
-    // scan rebuilds that cache, the browser's cache answers.
+    // scan rebuilds that cache, or while it is not complete, the browser's
+    // cache answers.
     bool isCachedFolder(const boost::filesystem::path& path);
     // Walks the roots' folders (no files) into the scan cache and stores it;
     // false when it could not be stored.

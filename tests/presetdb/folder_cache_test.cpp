@@ -229,4 +229,38 @@ TEST(FolderCacheOpen, OpeningShowsTheStoredTreeWithoutWalkingTheDisk)
     qxr_test::finishScan(second.impl());
 }
 
+// A library opened without a scan (Scan On Startup off, or another process
+// holding the lock) has walked nothing: a folder moved in the browser then
+// must still count as the library's own, or its rows stay behind with their
+// marks and the moved presets come in as new ones.
+TEST(FolderCacheOpen, WithoutAWalkTheStoredTreeTellsWhichFoldersAreCached)
+{
+    qxr_test::DbFolder f;
+    qxr_test::writeTagsDatabase(f.tags + "db");
+    const std::string local = f.dir.file("Local");
+    fs::create_directories(local + "/Bass/Sub");
+    {
+        Database first(f.db);
+        first.addRootFolder("\\Local", local);
+        first.impl().setScanProcedure(qxr_test::skipScan);
+        qxr_test::openDb(first.impl(), f);
+        qxr_test::finishScan(first.impl());
+        ASSERT_TRUE(first.impl().rebuildFolderCache());
+    }
+    Database second(f.db);
+    second.addRootFolder("\\Local", local);
+    second.impl().setScanProcedure(qxr_test::skipScan);
+    qxr_test::openDb(second.impl(), f);
+    qxr_test::finishScan(second.impl());
+    ASSERT_FALSE(second.impl().scanCacheIsComplete()) << "nothing walked or reloaded";
+    EXPECT_TRUE(second.impl().isCachedFolder(local + "/Bass"));
+    EXPECT_TRUE(second.impl().isCachedFolder(local + "/Bass/Sub"));
+    EXPECT_FALSE(second.impl().isCachedFolder(local + "/Pads"));
+
+    fs::remove_all(local + "/Bass/Sub");
+    ASSERT_TRUE(second.impl().rebuildFolderCache());
+    EXPECT_FALSE(second.impl().isCachedFolder(local + "/Bass/Sub")) << "the walk answers";
+    EXPECT_TRUE(second.impl().isCachedFolder(local + "/Bass"));
+}
+
 } // namespace
