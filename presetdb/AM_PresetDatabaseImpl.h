@@ -404,7 +404,8 @@ public:
 
     void addRootFolder(const std::string& dbRootPath, const boost::filesystem::path& folder);
     const std::vector<RootFolder>& roots() const { return rootTable; }
-    // The database path of a file-system path; empty below no root.
+    // The database path of a file-system path; empty below no root and below
+    // a folder whose name holds the database separator.
     std::string databasePath(const boost::filesystem::path& path) const;
     // The file-system path of a database path; empty below no root.
     boost::filesystem::path fileSystemPath(std::string_view dbPath) const;

@@ -4,6 +4,9 @@
 // A root matches a path when the path begins with the root and the match
 // ends at a separator (or at the end of the path): a root "/data/P" must not
 // capture "/data/Presets/a".
+//
+// A file-system path below a folder whose name holds the database separator
+// has no database path.
 #include "presetdb/AM_PresetDatabaseImpl.h"
 
 #include <algorithm>
@@ -56,6 +59,10 @@ std::string Database::Impl::databasePath(const boost::filesystem::path& path) co
     if (!root)
         return std::string();
     std::string rest = path.string().substr(root->folder.string().size());
+    // A folder whose name holds the separator is left out of the library:
+    // its path would read as another folder's ("a\b" as "b" inside "a").
+    if (!fitsDbPath(rest))
+        return std::string();
     std::replace(rest.begin(), rest.end(), '/', kDbSeparator);
     return joinDbPath(root->dbRootPath, rest);
 }

@@ -191,6 +191,19 @@ TEST_F(PresetQueries, ALookupByFileInALargeLibraryReadsOnlyItsOwnRows)
         << "no case folding beyond ASCII";
 }
 
+// A folder named "Bass\Deep" (made in a file manager) is left out of the
+// library; its files are not the presets of the folder Deep inside Bass,
+// which a loaded file or a dropped one would otherwise be taken for, with
+// that preset's row and marks.
+TEST_F(PresetQueries, AFileInAFolderNamedWithABackslashIsNoOtherFoldersPreset)
+{
+    ASSERT_EQ(impl.presetIDForFile(f.dir.file("Presets/Bass/Deep/\xc3\x84hm.qxp")), 2);
+    EXPECT_EQ(impl.presetIDForFile(f.dir.file("Presets/Bass\\Deep/\xc3\x84hm.qxp")), std::nullopt);
+    EXPECT_EQ(impl.databasePath(f.dir.file("Presets/Bass\\Deep")), "");
+    EXPECT_EQ(impl.presetIDForFile(f.dir.file("Presets\\Bass/bass 1.qxp")), std::nullopt)
+        << "not below the root";
+}
+
 TEST_F(PresetQueries, ValuesFromOutsideCannotChangeTheStatements)
 {
     const std::string hostile = "x' OR '1'='1";
