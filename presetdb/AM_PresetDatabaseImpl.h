@@ -434,6 +434,8 @@ public:
     // that tells them apart) the one of exactly that name wins.
     std::optional<int64_t> findPresetID(const std::string& name, const std::string& extension,
                                         const std::string& dbFolder);
+    // The preset the file on disk is; a row whose name differs only in case
+    // when no other file of the row's spelling is there.
     std::optional<int64_t> presetIDForFile(const boost::filesystem::path& file);
     bool hasTag(int64_t presetID, int64_t tagID);
     int32_t countDefinedTags(int64_t presetID);
@@ -521,6 +523,12 @@ private:
     void restoreFolderCacheLocked();
     // The first root whose file-system folder holds the path, or null.
     const RootFolder* rootHolding(const boost::filesystem::path& file) const;
+    // findPresetID, where a row spelt in another case counts only when
+    // otherSpellingFits (when set) accepts its name.
+    std::optional<int64_t>
+    findPresetRow(const std::string& name, const std::string& extension,
+                  const std::string& dbFolder,
+                  const std::function<bool(const std::string&)>& otherSpellingFits);
     // The scan's closing statements; false (scan interrupted) when one fails.
     // The scan's first step: every root folder walked into the scan cache and
     // the results (the cache is complete after it); false on an abort.

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <algorithm>
 
 namespace AM_Presets
@@ -209,6 +211,14 @@ std::optional<int64_t> Database::Impl::findPresetID(const std::string& name,
                                                     const std::string& extension,
                                                     const std::string& dbFolder)
 {
+    return findPresetRow(name, extension, dbFolder, {});
+}
+
+std::optional<int64_t>
+Database::Impl::findPresetRow(const std::string& name, const std::string& extension,
+                              const std::string& dbFolder,
+                              const std::function<bool(const std::string&)>& otherSpellingFits)
+{
     try
     {
         // lower(name) finds the rows through the index idn; they come by their
@@ -223,14 +233,15 @@ std::optional<int64_t> Database::Impl::findPresetID(const std::string& name,
         statement.bindText(3, dbFolder);
         // The name matches in any case, but names that differ only in case
         // are two files here: the row spelt as asked is the one meant, and
-        // the first row in another spelling only when there is none.
+        // the first fitting row in another spelling only when there is none.
         std::optional<int64_t> first;
         while (statement.step() == SQLITE_ROW)
         {
             const int64_t id = statement.columnIsNull(0) ? -1 : statement.columnInt64(0);
-            if (statement.columnText(1) == name)
+            const std::string rowName = statement.columnText(1);
+            if (rowName == name)
                 return id;
-            if (!first)
+            if (!first && (!otherSpellingFits || otherSpellingFits(rowName)))
                 first = id;
         }
         return first;
@@ -250,7 +261,20 @@ std::optional<int64_t> Database::Impl::presetIDForFile(const boost::filesystem::
     const std::string fileName = file.filename().string();
     const size_t dot = fileName.find_last_of('.');
     const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-    return findPresetID(presetNameOf(file), extension, folder);
+    // A row spelt in another case is this file's only when no other file
+    // has that spelling: on a file system that tells the two apart, the
+    // file of the row's own spelling is another preset, and this one (new,
+    // or deleted meanwhile) is not that row's. Gone, or this very file
+    // under its other spelling, the row is the file's (renamed in case
+    // outside the library, or a file system that ignores case).
+    const auto otherSpellingFits = [&](const std::string& rowName)
+    {
+        boost::system::error_code ec;
+        const boost::filesystem::path rowFile = file.parent_path() / (rowName + extension);
+        return !boost::filesystem::exists(rowFile, ec) ||
+               boost::filesystem::equivalent(rowFile, file, ec);
+    };
+    return findPresetRow(presetNameOf(file), extension, folder, otherSpellingFits);
 }
 
 bool Database::Impl::hasTag(int64_t presetID, int64_t tagID)

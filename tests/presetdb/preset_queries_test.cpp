@@ -191,6 +191,26 @@ TEST_F(PresetQueries, ALookupByFileInALargeLibraryReadsOnlyItsOwnRows)
         << "no case folding beyond ASCII";
 }
 
+// On this file system "Bass 1.qxp" and "bass 1.qxp" are two files. The
+// look-up by file takes a row spelt otherwise only when no other file of that
+// spelling is there: a preset dropped, received or deleted beside one that
+// differs only in case is not the indexed one, whose row and marks stay its.
+TEST_F(PresetQueries, AFileSpeltInAnotherCaseBesideTheIndexedOneIsNotItsPreset)
+{
+    const std::string indexed = f.dir.file("Presets/Bass/bass 1.qxp");
+    const std::string other = f.dir.file("Presets/Bass/Bass 1.qxp");
+    EXPECT_EQ(impl.presetIDForFile(other), 0) << "neither on disk: the row of the other spelling";
+    ASSERT_TRUE(qxr_test::writeFile(indexed, "#AM=QuintarXR\n"));
+    EXPECT_EQ(impl.presetIDForFile(indexed), 0);
+    EXPECT_EQ(impl.presetIDForFile(other), std::nullopt) << "a deleted file of its own";
+    ASSERT_TRUE(qxr_test::writeFile(other, "#AM=QuintarXR\n"));
+    EXPECT_EQ(impl.presetIDForFile(other), std::nullopt) << "a file not yet indexed";
+    EXPECT_EQ(impl.presetIDForFile(indexed), 0);
+    std::filesystem::remove(indexed);
+    EXPECT_EQ(impl.presetIDForFile(other), 0) << "renamed in a file manager: the row follows";
+    EXPECT_EQ(impl.findPresetID("Bass 1", ".qxp", "\\Local\\Bass"), 0) << "by name, any ASCII case";
+}
+
 // A folder named "Bass\Deep" (made in a file manager) is left out of the
 // library; its files are not the presets of the folder Deep inside Bass,
 // which a loaded file or a dropped one would otherwise be taken for, with
