@@ -336,10 +336,19 @@ tresult AM_VST3_ViewInterface::checkSizeConstraint(ViewRect* asked)
 {
     if (!asked)
         return kInvalidArgument;
-    // A fixed size: whatever the host asks for becomes the editor's size.
-    asked->right = edgeAt(asked->left, spanOf(rect.left, rect.right));
-    asked->bottom = edgeAt(asked->top, spanOf(rect.top, rect.bottom));
-    return kResultTrue;
+    return viewCall("AM_VST3_ViewInterface::checkSizeConstraint", kInternalError,
+                    [&]()
+                    {
+                        // Closed, the size is the one the editor will take,
+                        // as getSize answers it.
+                        if (!formatEditor)
+                            measureEditor();
+                        // A fixed size: whatever the host asks for becomes
+                        // the editor's size.
+                        asked->right = edgeAt(asked->left, spanOf(rect.left, rect.right));
+                        asked->bottom = edgeAt(asked->top, spanOf(rect.top, rect.bottom));
+                        return kResultTrue;
+                    });
 }
 
 void AM_VST3_ViewInterface::setWindowSize(int32_t width, int32_t height)

@@ -71,7 +71,8 @@ public:
     Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
     // False: the editor has the size of its skin at its scale.
     Steinberg::tresult canResize() override;
-    // Sets the rectangle's size to the editor's (its corner stays).
+    // Sets the rectangle's size to the editor's (its corner stays), as
+    // getSize answers it.
     Steinberg::tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
     // Resizes the child window (no move) and tells the editor the room.
     void setWindowSize(int32_t width, int32_t height);

@@ -574,6 +574,38 @@ TEST_F(Vst3EditorWindow, TheSizeAskedBeforeAttachingCountsNoEditorOpened)
     }
 }
 
+// A host that asks checkSizeConstraint before any getSize (and again after
+// the stored scale changed while the view was removed) is told the size
+// the editor then takes in its window.
+TEST_F(Vst3EditorWindow, TheSizeCheckedBeforeAnySizeAskedIsTheSizeTheEditorTakes)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    AM_AudioMan& engine = *instance.object->getAudioMan();
+    const ParamInfo* scale = engine.findParameter("PCore", "GScale");
+    ASSERT_NE(scale, nullptr);
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    for (const float stored : {0.0f, -2.0f})
+    {
+        SCOPED_TRACE(stored);
+        engine.setParameterValue(static_cast<int32_t>(scale->ParamID), stored, false);
+        ViewRect checked{30, 40, 31, 41};
+        ASSERT_EQ(view->checkSizeConstraint(&checked), kResultTrue);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+                  kResultOk);
+        const AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(std::pair(checked.right - checked.left, checked.bottom - checked.top),
+                  std::pair(window->getWidth(), window->getHeight()));
+        EXPECT_EQ(std::pair(checked.left, checked.top), std::pair(30, 40)) << "its corner stays";
+        EXPECT_EQ(view->removed(), kResultOk);
+    }
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // The width and height the view answers to getSize.
 std::pair<int, int> sizeAnswered(IPlugView* view)
 {
