@@ -7,14 +7,12 @@
 #include "AM_View/AM_FormatEditor.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_AppearanceMenu.h"
 #include "AudioModulesFrame/engine/AM_AudioManDescriptor.h"
 #include "AudioModulesFrame/engine/AM_AudioManager.h"
 #include "AudioModulesFrame/foundation/AM_STD_Format.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "presets/library/ModulePresetList.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -38,17 +36,6 @@ int32_t recordedPublishedIndex(const ParamInfo& info)
     if ((info.flags & AM_ParamFlag::kPublished) == 0 || info.spare > 0x7FFFFFFFu)
         return -1;
     return static_cast<int32_t>(info.spare);
-}
-
-// The position in the theme list of the theme the editor shows, -1 when
-// it shows none of them.
-int32_t shownThemePosition(const AM_ViewMan& owner)
-{
-    const AM_SkinTheme* shown = owner.findThemeOfLoadedSetup();
-    for (size_t i = 0; const AM_SkinTheme* theme = shown ? owner.getTheme(i) : nullptr; ++i)
-        if (theme == shown)
-            return static_cast<int32_t>(i);
-    return -1;
 }
 
 } // namespace
@@ -379,76 +366,26 @@ void AM_AAX_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
                                              static_cast<float>(widthPx)}) != AAX_SUCCESS)
         {
             AM_STD::log("AAX: the host refused the editor size %d x %d", widthPx, heightPx);
-            if (owner && !restoringScale)
-                returnToHeldScale(*owner);
+            // The host's window keeps the size it had: the editor goes back
+            // to the size it was drawn at there.
+            if (owner)
+                heldSize.refused(*owner,
+                                 [container](int32_t width, int32_t height)
+                                 {
+                                     return container->SetViewSize(AAX_Point{
+                                                static_cast<float>(height),
+                                                static_cast<float>(width)}) == AAX_SUCCESS;
+                                 });
             return;
         }
         if (owner)
-        {
-            hostScale = owner->getScale();
-            hostTheme = shownThemePosition(*owner);
-        }
+            heldSize.taken(*owner);
     }
     // The container sizes the host's window; the editor's own child window
     // takes the new size itself, or the picture is cut at the old one.
     AM_FormatEditor* editor = gui ? gui->getFormatEditor() : nullptr;
     if (AM_WindowsWindow* window = editor ? editor->getWindow() : nullptr)
         window->resizeHostFrames(widthPx, heightPx);
-}
-
-void AM_AAX_ViewInterface::returnToHeldScale(AM_ViewMan& owner)
-{
-    // The host's window keeps the size it had: the editor goes back to the
-    // scale it was drawn at there, so that it stays whole in it and
-    // GetViewSize tells the size the host holds. A theme of another size
-    // goes back to the theme the window was sized for (which loads at the
-    // next tick and asks for its size again), and the stored skin name with
-    // it.
-    const int32_t shownTheme = shownThemePosition(owner);
-    if (hostTheme >= 0 && shownTheme != hostTheme)
-    {
-        if (const AM_SkinTheme* held = owner.getTheme(static_cast<size_t>(hostTheme)))
-        {
-            owner.selectTheme(hostTheme);
-            AM_AppearanceMenu::ProviderStore(owner).storeSkinName(held->name.c_str());
-            return;
-        }
-    }
-    const float refused = owner.getScale();
-    restoringScale = true;
-    if (hostScale > 0.0f)
-    {
-        if (refused != hostScale)
-            owner.setScale(hostScale);
-    }
-    else if (AAX_IViewContainer* container = gui ? gui->GetViewContainer() : nullptr)
-    {
-        // Refused at the opening, where the host has taken no size yet: the
-        // largest smaller size the host takes, asked for as the editor's
-        // scale asks (whole pixels of the main pane); with none taken the
-        // editor stays as it opened.
-        const AM_ViewControl* root = owner.getRootPane();
-        const AM_Rect pane = root ? *root->getRect() : AM_Rect{};
-        for (int32_t k = AM_ViewMan::kGuiScales - 1; k >= 0 && root; --k)
-        {
-            const float factor = AM_ViewMan::getGuiScaleFactor(k);
-            if (factor >= refused ||
-                container->SetViewSize(AAX_Point{std::floor(factor * pane.h),
-                                                 std::floor(factor * pane.w)}) != AAX_SUCCESS)
-                continue;
-            owner.setScale(factor);
-            break;
-        }
-    }
-    restoringScale = false;
-    // The stored size is the one the editor went back to, so that the next
-    // opening does not ask for the refused one again.
-    if (hostScale <= 0.0f || hostScale == refused)
-        return;
-    for (int32_t k = 0; k < AM_ViewMan::kGuiScales; ++k)
-        if (AM_ViewMan::getGuiScaleFactor(k) == hostScale)
-            AM_AppearanceMenu::ProviderStore(owner).storeScaleValue(
-                k + 1 - AM_AppearanceMenu::kScaleValueOffset);
 }
 
 void AM_AAX_ViewInterface::getProductInfo(ProcessDescription& out)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AM_AAX/AM_AAX_CustomData.h"
+#include "AM_View/AM_HostHeldSize.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
 
@@ -96,10 +97,6 @@ private:
     bool fetchBlock(uint32_t id, std::vector<uint8_t>& bytes, const char* sizeFailure,
                     const char* dataFailure);
     void registerWithEffect(bool on);
-    // After a refused size: the theme and the scale the host's window was
-    // last sized for, or before it took any the largest smaller size it
-    // takes, and the stored ones with them.
-    void returnToHeldScale(AM_ViewMan& owner);
     // Asks the host for a published parameter's value and notes the request
     // while the host has not applied it.
     void requestHostValue(const ParamInfo& info, const char* identifier, float value);
@@ -128,10 +125,7 @@ private:
     std::vector<std::optional<Requested>> requested; // internal → request
     float valueCache = 0.0f;
     bool registered = false;
-    // The editor's scale and the position of its theme at the size the
-    // host's container last took (0 and -1: none yet), and whether a
-    // refused size is being undone.
-    float hostScale = 0.0f;
-    int32_t hostTheme = -1;
-    bool restoringScale = false;
+    // The editor's scale and theme at the size the host's container last
+    // took.
+    AM_HostHeldSize heldSize;
 };

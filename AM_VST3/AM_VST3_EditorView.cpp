@@ -366,6 +366,8 @@ tresult AM_VST3_ViewInterface::openEditor(void* parent)
     closeEditor();
     attachedFlag = true;
     AM_View_Controls::install();
+    // The host's window takes its first size from this editor.
+    heldSize = AM_HostHeldSize{};
     formatEditor = std::make_unique<AM_FormatEditor>();
     formatEditor->createViewMan(*this, kOpeningWidth, kOpeningHeight);
     const int32_t width = std::max(formatEditor->getWidth(), 1);
@@ -381,11 +383,7 @@ tresult AM_VST3_ViewInterface::openEditor(void* parent)
     formatEditor->getViewMan()->announcePresetName();
     joinRunLoop();
     if (frame)
-    {
-        ViewRect size{0, 0, width, height};
-        frame->resizeView(this, &size);
-        setWindowSize(width, height);
-    }
+        sizeEditor(width, height);
     return kResultOk;
 }
 

@@ -16,6 +16,7 @@
 #include "AM_VST3/abi/AM_VST3_Interfaces.h"
 #include "AM_View/AM_Base_View_Interface.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_HostHeldSize.h"
 
 #include <atomic>
 #include <cstdint>
@@ -113,7 +114,9 @@ public:
     const void* getValuePointer(int32_t index) override;
     void getValueString(int32_t index, const float* value, char* text, size_t textBytes) override;
     // Asks the frame to resizeView to (0, 0, width, height) and resizes the
-    // child window.
+    // child window; a size the frame refuses leaves the editor at the size
+    // the host's window holds. Without an open editor (the editor only
+    // measured) the host is not asked.
     void sizeEditor(int32_t widthPx, int32_t heightPx) override;
     AM_AudioMan* getAudioMan() override { return owner ? getEngine() : nullptr; }
     // Dropped while the editor is only measured: the audio side hears of
@@ -169,6 +172,8 @@ private:
     bool measuring = false;
     bool attachedFlag = false;
     std::unique_ptr<AM_FormatEditor> formatEditor;
+    // The editor's scale and theme at the size the host's frame last took.
+    AM_HostHeldSize heldSize;
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
     RunLoopLink* link = nullptr;
     bool fdRegistered = false;

@@ -158,11 +158,28 @@ void AM_VST3_ViewInterface::getValueString(int32_t index, const float* value, ch
 
 void AM_VST3_ViewInterface::sizeEditor(int32_t widthPx, int32_t heightPx)
 {
+    // The host may read the size while it sizes its window.
+    const ViewRect before = rect;
     rect = ViewRect{0, 0, widthPx, heightPx};
-    if (frame)
+    AM_ViewMan* viewMan = formatEditor ? formatEditor->getViewMan() : nullptr;
+    if (frame && viewMan)
     {
-        ViewRect size = rect;
-        frame->resizeView(this, &size);
+        const auto ask = [this](int32_t width, int32_t height)
+        {
+            ViewRect size{0, 0, width, height};
+            return frame->resizeView(this, &size) == kResultOk;
+        };
+        if (!ask(widthPx, heightPx))
+        {
+            // The host's window keeps the size it had: the editor goes back
+            // to the size it was drawn at there.
+            AM_STD::log("AM_VST3_ViewInterface: the host refused the editor size %d x %d", widthPx,
+                        heightPx);
+            rect = before;
+            heldSize.refused(*viewMan, ask);
+            return;
+        }
+        heldSize.taken(*viewMan);
     }
     setWindowSize(widthPx, heightPx);
 }

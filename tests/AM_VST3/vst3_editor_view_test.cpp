@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -612,6 +613,69 @@ std::pair<int, int> sizeAnswered(IPlugView* view)
     ViewRect size{};
     EXPECT_EQ(view->getSize(&size), kResultOk);
     return std::pair(size.right - size.left, size.bottom - size.top);
+}
+
+// A size the host's frame refuses (resizeView answering false): its window
+// keeps the size it had, so the editor goes back to the scale it was drawn
+// at there, its window and the size getSize answers with it; a size the
+// host takes later is taken.
+TEST_F(Vst3EditorWindow, ASizeTheHostRefusesLeavesTheEditorAtTheSizeTheHostHolds)
+{
+    vst3host::PlugFrame frame;
+    bool takes = true;
+    std::vector<std::pair<int, int>> asked;
+    IPlugView* view = nullptr;
+    frame.onResize = [&](vst3host::IPlugView*, vst3host::ViewRect* size)
+    {
+        asked.emplace_back(size->right - size->left, size->bottom - size->top);
+        // A host may read the size while it sizes its window.
+        EXPECT_EQ(sizeAnswered(view), asked.back()) << "getSize inside resizeView";
+        return takes ? kResultOk : kResultFalse;
+    };
+    Instance instance;
+    view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    runLoop(frame, 4);
+    AM_AGG_ViewMan* viewMan = editor->getFormatEditor()->getViewMan();
+    const std::pair<int, int> opened = sizeAnswered(view);
+    const float openedScale = viewMan->getScale();
+    const auto expectSize = [&](std::pair<int, int> size)
+    {
+        EXPECT_EQ(sizeAnswered(view), size) << "getSize";
+        const AM_WindowsWindow* window = editor->getFormatEditor()->getWindow();
+        EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), size) << "the window";
+        EXPECT_EQ(std::pair(editor->getFormatEditor()->getWidth(),
+                            editor->getFormatEditor()->getHeight()),
+                  size)
+            << "the picture";
+    };
+
+    takes = false;
+    for (const float scale : {1.5f, 0.7f})
+    {
+        SCOPED_TRACE(scale);
+        asked.clear();
+        viewMan->setScale(scale);
+        runLoop(frame, 2);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front().first, static_cast<int>(std::floor(opened.first * scale)))
+            << "the host was asked";
+        EXPECT_EQ(viewMan->getScale(), openedScale);
+        expectSize(opened);
+    }
+
+    takes = true;
+    viewMan->setScale(1.5f);
+    runLoop(frame, 2);
+    EXPECT_EQ(viewMan->getScale(), 1.5f);
+    expectSize(asked.back());
+    EXPECT_EQ(asked.back().first, static_cast<int>(std::floor(opened.first * 1.5f)));
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
 }
 
 // The preferences' "DefaultUISize" choice scales the attached editor but
