@@ -100,6 +100,8 @@ bool AM_VST_Editor::open(void* parent)
     // The control types (and the default skin made of them) join every view
     // manager from here on.
     AM_View_Controls::install();
+    // The host's window takes its first size from this editor.
+    heldSize = AM_HostHeldSize{};
     provider = std::make_unique<AM_VST_View_Interface>(plugin);
     formatEditor = std::make_unique<AM_FormatEditor>();
     AM_STD::log("Before ViewMan->initialize()");
@@ -158,18 +160,34 @@ void AM_VST_Editor::idle()
 
 void AM_VST_Editor::sizeWindow(int32_t width, int32_t height)
 {
+    // The host may read the rectangle while it sizes its window.
+    const ERect before = rect;
     setRectSize(width, height);
-    if (formatEditor && plugin)
-        sizedFor = storedSizeSetting();
     AM_WindowsWindow* window = formatEditor ? formatEditor->getWindow() : nullptr;
+    AM_AGG_ViewMan* viewMan = window ? formatEditor->getViewMan() : nullptr;
     char sizeWindowText[] = "sizeWindow";
     const bool hostSizes = plugin && plugin->canHostDo(sizeWindowText) > 0;
-    if (hostSizes && plugin->sizeWindow(width, height) && window)
-        window->resizeHostFrames(width, height);
+    const bool hostTook = hostSizes && plugin->sizeWindow(width, height);
     AM_AudioMan* engine = plugin ? plugin->getAudioMan() : nullptr;
     const bool resizesItself =
         engine &&
         AM_HostRules::applies(AM_HostRules::Rule::EditorResizesItself, engine->getHostName());
+    if (viewMan && hostSizes && !hostTook && !resizesItself)
+    {
+        // The host's window keeps the size it had: the editor goes back to
+        // the size it was drawn at there.
+        AM_STD::log("AM_VST_Editor: the host refused the editor size %d x %d", width, height);
+        rect = before;
+        heldSize.refused(*viewMan,
+                         [this](int32_t w, int32_t h) { return plugin->sizeWindow(w, h); });
+        return;
+    }
+    if (viewMan && hostTook)
+        heldSize.taken(*viewMan);
+    if (formatEditor && plugin)
+        sizedFor = storedSizeSetting();
+    if (hostTook && window)
+        window->resizeHostFrames(width, height);
     if (window && (!hostSizes || resizesItself))
         window->resizeHostFrames(width, height);
 }

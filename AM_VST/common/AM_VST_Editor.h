@@ -6,6 +6,7 @@
 
 #include "AM_VST/common/AudioEffect.h"
 #include "AM_View/AM_FormatEditor.h"
+#include "AM_View/AM_HostHeldSize.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,7 +66,8 @@ public:
     // The new editor size: the host is asked when it can size windows (the
     // child window follows when it agrees); the window is resized directly
     // when the host cannot, and in the hosts of the rule EditorResizesItself
-    // (AM_HostRules.h).
+    // (AM_HostRules.h). A size the host refuses leaves the open editor at
+    // the size the host's window holds.
     void sizeWindow(int32_t width, int32_t height);
     AM_FormatEditor* getFormatEditor() const { return formatEditor.get(); }
     // The view interface of the open editor, or null.
@@ -88,6 +90,8 @@ private:
     AM_VST_ViewInterface* view = nullptr;
     std::unique_ptr<AM_VST_View_Interface> provider;
     std::unique_ptr<AM_FormatEditor> formatEditor;
+    // The editor's scale and theme at the size the host's window last took.
+    AM_HostHeldSize heldSize;
     int32_t tickCounter = 100;
     bool opened = false;
     ERect rect{0, 0, kInitialHeight, kInitialWidth};

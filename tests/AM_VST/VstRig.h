@@ -366,6 +366,9 @@ struct ScriptedHost
                 return self->giveTime ? reinterpret_cast<VstIntPtr>(&self->time) : 0;
             case audioMasterCanDo:
                 return self->canDo.count(static_cast<const char*>(ptr)) ? 1 : 0;
+            case audioMasterSizeWindow:
+                self->sizesAsked.emplace_back(index, value);
+                return self->takesSizes ? 1 : 0;
             case audioMasterVendorSpecific:
                 return 1;
             default:
@@ -394,6 +397,10 @@ struct ScriptedHost
     bool giveTime = false;
     VstTimeInfo time{};
     std::set<std::string> canDo;
+    // Whether the host takes the editor sizes it is asked for, and the
+    // sizes asked (width, height).
+    bool takesSizes = false;
+    std::vector<std::pair<int32_t, int32_t>> sizesAsked;
     bool recordCalls = true;
     std::vector<HostCall> calls;
     std::atomic_flag recording = ATOMIC_FLAG_INIT;

@@ -154,6 +154,58 @@ TEST_F(Vst2EditorWindow, AfterAScaleTheStateDoesNotHoldTheClosedSizeIsTheReopene
     }
 }
 
+// A host that sizes the editor's window but refuses a size (its
+// audioMasterSizeWindow answering 0) keeps its window as it was: the editor
+// goes back to the scale it was drawn at there, its window and the size
+// effEditGetRect answers with it; a size the host takes later is taken.
+TEST_F(Vst2EditorWindow, ASizeTheHostRefusesLeavesTheEditorAtTheSizeTheHostHolds)
+{
+    ProductPlugin& rig = *plugin;
+    rig.host.canDo.insert("sizeWindow");
+    rig.host.takesSizes = true;
+    ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+    AM_FormatEditor* formatEditor = editor->getFormatEditor();
+    AM_AGG_ViewMan* viewMan = formatEditor->getViewMan();
+    const float openedScale = viewMan->getScale();
+    const auto expectSize = [&](std::pair<int32_t, int32_t> size)
+    {
+        ERect* rect = nullptr;
+        ASSERT_EQ(rig.dispatch(effEditGetRect, 0, 0, &rect), 1);
+        const std::pair<int32_t, int32_t> answered(rect->right - rect->left,
+                                                   rect->bottom - rect->top);
+        EXPECT_EQ(answered, size) << "effEditGetRect";
+        const AM_WindowsWindow* window = formatEditor->getWindow();
+        EXPECT_EQ(std::pair(window->getWidth(), window->getHeight()), size) << "the window";
+        EXPECT_EQ(std::pair(formatEditor->getWidth(), formatEditor->getHeight()), size)
+            << "the picture";
+    };
+    ASSERT_FALSE(rig.host.sizesAsked.empty());
+    const std::pair<int32_t, int32_t> opened = rig.host.sizesAsked.back();
+    expectSize(opened);
+
+    rig.host.takesSizes = false;
+    for (const float scale : {1.5f, 0.7f})
+    {
+        SCOPED_TRACE(scale);
+        rig.host.sizesAsked.clear();
+        viewMan->setScale(scale);
+        ASSERT_FALSE(rig.host.sizesAsked.empty());
+        EXPECT_EQ(rig.host.sizesAsked.front().first,
+                  static_cast<int32_t>(std::floor(static_cast<float>(opened.first) * scale)))
+            << "the host was asked";
+        EXPECT_EQ(viewMan->getScale(), openedScale);
+        expectSize(opened);
+    }
+
+    rig.host.takesSizes = true;
+    viewMan->setScale(1.5f);
+    EXPECT_EQ(viewMan->getScale(), 1.5f);
+    expectSize(rig.host.sizesAsked.back());
+    EXPECT_EQ(rig.host.sizesAsked.back().first,
+              static_cast<int32_t>(std::floor(static_cast<float>(opened.first) * 1.5f)));
+    rig.dispatch(effEditClose);
+}
+
 // The instance's state counts the editors the user opened ("UI_op"): a
 // host that asks the closed editor for its size (at every scale it was
 // given) opens none, so a project saved after that holds the count it had.
