@@ -186,6 +186,14 @@ tresult AM_VST3_ViewInterface::attached(void* parent, FIDString type)
                     {
                         if (isPlatformTypeSupported(type) != kResultOk)
                             return kInvalidArgument;
+                        // Without the host's window the editor would open
+                        // as a window of its own on the screen.
+                        if (!parent)
+                        {
+                            AM_STD::log("AM_VST3_ViewInterface::attached: the host lent no "
+                                        "window");
+                            return kInvalidArgument;
+                        }
                         if (!owner)
                             return kResultFalse;
                         return openEditor(parent);

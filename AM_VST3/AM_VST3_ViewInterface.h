@@ -54,7 +54,8 @@ public:
 
     // ------------------------------------------------------ IPlugView
     Steinberg::tresult isPlatformTypeSupported(Steinberg::FIDString type) override;
-    // parent carries the host's X11 window id.
+    // parent carries the host's X11 window id; without one the attach is
+    // refused (kInvalidArgument) and an attached editor stays as it is.
     Steinberg::tresult attached(void* parent, Steinberg::FIDString type) override;
     Steinberg::tresult removed() override;
     Steinberg::tresult onWheel(float distance) override;

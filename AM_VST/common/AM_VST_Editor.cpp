@@ -96,6 +96,13 @@ void AM_VST_Editor::setRectSize(int32_t width, int32_t height)
 bool AM_VST_Editor::open(void* parent)
 {
     AM_STD::log("AM_VST_Editor::open");
+    // Without the host's window the editor would open as a window of its
+    // own on the screen.
+    if (!parent)
+    {
+        AM_STD::log("AM_VST_Editor::open: the host lent no window");
+        return false;
+    }
     close();
     // The control types (and the default skin made of them) join every view
     // manager from here on.

@@ -46,7 +46,8 @@ public:
     // a window) before the first open and after the stored scale changed.
     bool getRect(ERect** rect) override;
     // Thread: the host's editor thread. parent is the host's X11 window.
-    // False (and nothing left open) when no window could be made.
+    // False (and nothing left open) when no window could be made; false
+    // without a parent, leaving an open editor as it is.
     bool open(void* parent) override;
     void close() override;
     bool isOpen() override { return opened; }

@@ -154,6 +154,24 @@ TEST_F(Vst2EditorWindow, AfterAScaleTheStateDoesNotHoldTheClosedSizeIsTheReopene
     }
 }
 
+// A host that lends no window (effEditOpen with a null parent) is refused:
+// no editor opens as a window of its own on the screen, and a later open in
+// a window opens it there.
+TEST_F(Vst2EditorWindow, AnOpenWithoutAParentWindowIsRefusedAndALaterOpenWorks)
+{
+    ProductPlugin& rig = *plugin;
+    EXPECT_EQ(rig.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    ASSERT_EQ(rig.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent->windowId())), 1);
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 1);
+    EXPECT_EQ(rig.dispatch(effEditOpen, 0, 0, nullptr), 0);
+    EXPECT_TRUE(editor->isOpen()) << "the open editor stays in the host's window";
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 1);
+    rig.dispatch(effEditClose);
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+}
+
 // A host that sizes the editor's window but refuses a size (its
 // audioMasterSizeWindow answering 0) keeps its window as it was: the editor
 // goes back to the scale it was drawn at there, its window and the size

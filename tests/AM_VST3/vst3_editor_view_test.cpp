@@ -607,6 +607,30 @@ TEST_F(Vst3EditorWindow, TheSizeCheckedBeforeAnySizeAskedIsTheSizeTheEditorTakes
     view->release();
 }
 
+// A host that lends no window (a null parent) is refused: no editor opens
+// as a window of its own on the screen, and a later attach to a window
+// opens it there.
+TEST_F(Vst3EditorWindow, AnAttachWithoutAParentWindowIsRefusedAndALaterAttachWorks)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = framedView(instance, frame);
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    EXPECT_EQ(view->attached(nullptr, "X11EmbedWindowID"), kInvalidArgument);
+    EXPECT_FALSE(editor->isAttached());
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 0);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 1);
+    EXPECT_EQ(view->attached(nullptr, "X11EmbedWindowID"), kInvalidArgument);
+    EXPECT_TRUE(editor->isAttached()) << "the open editor stays in the host's window";
+    EXPECT_EQ(AM_WindowsWindow::windowCount(), 1);
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // The width and height the view answers to getSize.
 std::pair<int, int> sizeAnswered(IPlugView* view)
 {
