@@ -331,6 +331,10 @@ tresult AM_VST3_ViewInterface::setFrame(IPlugFrame* newFrame)
                             owner->setViewFrame(leaving, newFrame);
                         if (leaving)
                             leaving->release();
+                        // A frame handed to an attached editor that has no
+                        // run loop yet brings the loop that drives it.
+                        if (attachedFlag && !runLoop && frame)
+                            joinRunLoop();
                         return kResultOk;
                     });
 }

@@ -70,6 +70,7 @@ public:
     // and paints what lies beyond the skin.
     Steinberg::tresult onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult onFocus(Steinberg::TBool state) override;
+    // A frame given after attached brings the editor onto its run loop.
     Steinberg::tresult setFrame(Steinberg::IPlugFrame* frame) override;
     // False: the editor has the size of its skin at its scale.
     Steinberg::tresult canResize() override;

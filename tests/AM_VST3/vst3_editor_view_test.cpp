@@ -868,6 +868,38 @@ TEST_F(Vst3EditorWindow, AFixedSizeIsAnsweredBeforeOpeningAndTheHostsExtraRoomIs
     view->release();
 }
 
+// A host that hands the view its frame only after attaching it: the
+// editor joins the frame's run loop then, so its timer and its window's
+// events are served, and leaves it when removed.
+TEST_F(Vst3EditorWindow, AFrameGivenAfterAttachingDrivesTheEditor)
+{
+    vst3host::PlugFrame frame;
+    Instance instance;
+    IPlugView* view = instance.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    AM_VST3_ViewInterface* editor = editorOf(view);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(parent->windowId()), "X11EmbedWindowID"),
+              kResultOk);
+    EXPECT_FALSE(editor->isOnRunLoop());
+    const size_t hostTimers = frame.loop.timerCount();
+    ASSERT_EQ(view->setFrame(plug(&frame)), kResultOk);
+    EXPECT_TRUE(editor->isOnRunLoop());
+    EXPECT_EQ(frame.loop.handlerCount(), 1u) << "the X11 connection";
+    EXPECT_GT(frame.loop.timerCount(), hostTimers) << "the editor's 25 ms timer";
+    const unsigned long window = editor->getFormatEditor()->getWindow()->windowId();
+    for (int i = 0; i < 6; ++i)
+    {
+        runLoop(frame, 1);
+        XSync(client, False);
+    }
+    EXPECT_EQ(shownPixel(client, window, 2, 2), 0x22262Eul) << "the skin is drawn";
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_FALSE(editor->isOnRunLoop());
+    EXPECT_EQ(frame.loop.handlerCount(), 0u);
+    EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+    view->release();
+}
+
 // Whatever rectangle a host hands onSize (empty, crossed, edges at the ends
 // of an int, larger than any window), the window takes a size from 1 to
 // the largest X11 side and the editor keeps ticking; checkSizeConstraint
