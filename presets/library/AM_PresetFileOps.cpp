@@ -227,6 +227,13 @@ std::vector<ModulePresetList*> ModulePresetList::listsSharingFiles()
     return lists;
 }
 
+void ModulePresetList::relistOtherFileLists()
+{
+    for (ModulePresetList* list : listsSharingFiles())
+        if (list != this && !list->database)
+            list->reselectFolder(true);
+}
+
 bool ModulePresetList::takeRenamedCurrentPreset(const AM_Presets::PresetEntry& entry,
                                                 const std::string& name)
 {
@@ -347,14 +354,9 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     // one after the renamed file.
     const AM_Presets::PresetEntry renamed = entry;
     for (ModulePresetList* list : listsSharingFiles())
-    {
         if (list->takeRenamedCurrentPreset(renamed, name) && list != this)
             list->notifyCurrentPresetChanged(false);
-        // A list without the database hears of the file through no notice:
-        // it lists its folder again.
-        if (list != this && !list->database)
-            list->reselectFolder(true);
-    }
+    relistOtherFileLists();
 
     reselectFolder(true);
     if (database)

@@ -903,6 +903,10 @@ private:
     // modules of the same type, whose module presets lie in the same folders
     // (ENV1 and ENV2). A rename or move on disk is followed by all of them.
     std::vector<ModulePresetList*> listsSharingFiles();
+    // The other lists sharing these files that have no database list their
+    // folders again: no notice tells them of a file written, renamed or
+    // removed through this list.
+    void relistOtherFileLists();
     // Every list of the process, as made and destroyed on the user-interface
     // thread.
     static std::vector<ModulePresetList*>& everyList();

@@ -668,6 +668,9 @@ bool ModulePresetList::saveModulePreset(const std::string& typedName)
         clearMarks();
         markItem(item, 0);
     }
+    // The other browsers on these folders (the module's others, another
+    // instance's) list the new file too.
+    relistOtherFileLists();
     notifyCurrentPresetChanged(true);
     return true;
 }

@@ -99,6 +99,22 @@ TEST_F(ModuleBrowserInTwoInstances, ADeletedCurrentFolderGivesWayToTheFolderAbov
     }
 }
 
+// A preset saved in one browser is listed in the other one on the same
+// folder, and a step from the preset before it goes to it: the other list
+// would otherwise pass over it until its folder was opened again.
+TEST_F(ModuleBrowserInTwoInstances, APresetSavedInOneIsListedAndSteppedToInTheOther)
+{
+    first->selectFolder(folderAt(*first, "\\Local\\Bass"), false);
+    second->selectFolder(folderAt(*second, "\\Local\\Bass"), false);
+    ASSERT_TRUE(second->loadPreset(*second->findItemByFullPath(local("Bass/Fat.qxp"))));
+    secondView.takeLines();
+    ASSERT_TRUE(first->savePreset("Gold", false, false, nullptr));
+    EXPECT_EQ(names(second->getItems()), (std::vector<std::string>{"Fat", "Gold"}));
+    EXPECT_TRUE(secondView.saw("msg 71 0 Osc")) << "the other editor's views hear of it";
+    EXPECT_EQ(second->selectNextPreset(), 1);
+    EXPECT_EQ(second->currentPresetFolder + "|" + second->currentName, "\\Local\\Bass|Gold");
+}
+
 // Folder names are file names: on this system one may end in a colon.
 class FolderNames : public qxr_test::LibraryTest
 {
