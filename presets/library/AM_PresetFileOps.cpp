@@ -597,6 +597,7 @@ bool ModulePresetList::removeMissingFiles(const std::vector<fs::path>& paths, in
     if (!database)
     {
         handlePresetsChanged();
+        relistOtherFileLists();
         return true;
     }
     if (!hasReadyDatabase())

@@ -115,6 +115,26 @@ TEST_F(ModuleBrowserInTwoInstances, APresetSavedInOneIsListedAndSteppedToInTheOt
     EXPECT_EQ(second->currentPresetFolder + "|" + second->currentName, "\\Local\\Bass|Gold");
 }
 
+// A preset dragged out of one browser (its file moved away) leaves the
+// other one on the same folder too: a step there goes past the place it had
+// instead of onto a file that is gone.
+TEST_F(ModuleBrowserInTwoInstances, APresetRemovedInOneLeavesTheOtherAndItsSteps)
+{
+    for (const char* file : {"Bass/Gold.qxp", "Bass/Ham.qxp"})
+        touch(local(file));
+    first->selectFolder(folderAt(*first, "\\Local\\Bass"), false);
+    second->selectFolder(folderAt(*second, "\\Local\\Bass"), false);
+    ASSERT_TRUE(second->loadPreset(*second->findItemByFullPath(local("Bass/Fat.qxp"))));
+    ASSERT_TRUE(stdfs::remove(local("Bass/Gold.qxp")));
+    ASSERT_TRUE(first->removeMissingFiles({local("Bass/Gold.qxp")}, 0));
+    EXPECT_EQ(names(second->getItems()), (std::vector<std::string>{"Fat", "Ham"}));
+    secondView.takeLines();
+    EXPECT_EQ(second->selectNextPreset(), 1);
+    EXPECT_EQ(second->currentPresetFolder + "|" + second->currentName, "\\Local\\Bass|Ham");
+    for (const std::string& line : secondView.takeLines())
+        EXPECT_NE(line.rfind("box ", 0), 0u) << line;
+}
+
 // Folder names are file names: on this system one may end in a colon.
 class FolderNames : public qxr_test::LibraryTest
 {
