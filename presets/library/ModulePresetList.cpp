@@ -548,11 +548,22 @@ bool ModulePresetList::loadPresetFile(const fs::path& path)
         else
             currentPresetFolder.clear();
     }
+    else
+    {
+        // The preset is the file in the folder that shows it (none outside
+        // the tree): the steps go on from there, not from the preset loaded
+        // before. The number its folder's listing gives it is learnt once
+        // that folder is listed.
+        currentPresetFolder =
+            treePathOf(root ? root->findFileFolderByDirectory(path.parent_path()) : nullptr);
+        currentPresetID.reset();
+    }
     currentName = fileStemOf(path);
     currentExtension = fileExtensionOf(path);
-    // A list without a database knows no folder for the file: its selection
-    // stays where it is rather than becoming no folder at all.
-    if (!currentPresetFolder.empty() && !sameTreePath(selectedFolderPath, currentPresetFolder))
+    // A list without a database keeps its selection where it is: it lists
+    // the file's folder only when it is chosen.
+    if (database && !currentPresetFolder.empty() &&
+        !sameTreePath(selectedFolderPath, currentPresetFolder))
     {
         const bool listed =
             currentPresetID &&

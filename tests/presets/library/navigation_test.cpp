@@ -125,6 +125,41 @@ TEST_F(Navigation, TheStepsGoOnFromACurrentPresetMarkedAsJunk)
     }
 }
 
+// A module preset dropped on its saver loads from its file: the steps go on
+// from that file in the folder that shows it, not from the preset loaded
+// before, and from the start of the library for a file outside it.
+TEST_F(Navigation, AModulePresetLoadedFromItsFileStepsOnFromThatFile)
+{
+    auto module = makeFileSystemList(ModulePresetList::kModeModule, local());
+    module->selectFolder(folderAt(*module, "\\Local\\Bass"), false);
+    ASSERT_TRUE(module->loadPreset(*module->findItemByFullPath(local("Bass/A.qxp"))));
+    const auto now = [&] { return module->currentPresetFolder + "|" + module->currentName; };
+    struct Case
+    {
+        const char* file;
+        bool next;
+        const char* then;
+    };
+    const Case cases[] = {
+        {"Pads/P1.qxp", true, "\\Local\\Pads|P2"},
+        {"Pads/P2.qxp", false, "\\Local\\Pads|P1"},
+        {"Keys/K.qxp", true, "\\Local\\Pads|P1"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(module->loadPresetFile(local(c.file))) << c.file;
+        EXPECT_EQ(module->currentPresetID, std::nullopt) << c.file;
+        c.next ? module->selectNextPreset() : module->selectPreviousPreset();
+        EXPECT_EQ(now(), c.then) << c.file;
+    }
+    const std::string outside = trashHome.file("Solo.qxp");
+    touch(outside);
+    ASSERT_TRUE(module->loadPresetFile(outside));
+    EXPECT_EQ(module->currentPresetFolder, "");
+    module->selectNextPreset();
+    EXPECT_EQ(now(), "\\Local\\Bass|A");
+}
+
 TEST_F(Navigation, NothingLoadsWhileTheDatabaseOpensAndNoFolderStartsAtLocal)
 {
     library();
