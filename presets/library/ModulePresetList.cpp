@@ -255,6 +255,7 @@ void ModulePresetList::selectFolder(PresetFolder* folder, bool announce)
         if (!up->isExpanded())
             up->setExpanded(true);
     items = folder->listPresets();
+    renumberCurrentPreset(*folder);
 
     if (changed)
     {
@@ -292,6 +293,21 @@ void ModulePresetList::markAfterSelection(PresetFolder& folder)
             return;
         }
     }
+}
+
+void ModulePresetList::renumberCurrentPreset(const PresetFolder& folder)
+{
+    // The items of a folder on disk are numbered in the order the directory
+    // lists their files, which a file added or removed there may change.
+    if (!currentPresetID || !dynamic_cast<const PresetFSFolder*>(&folder) ||
+        !sameTreePath(currentPresetFolder, folder.getTreePath()))
+        return;
+    for (const PresetListItem& item : items)
+        if (item.entry().name == currentName && item.entry().extension == currentExtension)
+        {
+            currentPresetID = item.entry().presetID;
+            return;
+        }
 }
 
 void ModulePresetList::reselectFolder(bool announce)

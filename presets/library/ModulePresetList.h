@@ -711,6 +711,9 @@ private:
     void handleFolderCacheRebuilt(bool rebuildDomain);
     void onShowJunkChanged(bool showJunk);
     void markAfterSelection(PresetFolder& folder);
+    // After a folder on disk was listed: the current preset, when it lies
+    // there, takes the number the listing gives its file.
+    void renumberCurrentPreset(const PresetFolder& folder);
     // The current preset as a load finds it, to go back to when the load is
     // refused.
     struct CurrentPreset

@@ -135,6 +135,32 @@ TEST_F(ModuleBrowserInTwoInstances, APresetRemovedInOneLeavesTheOtherAndItsSteps
         EXPECT_NE(line.rfind("box ", 0), 0u) << line;
 }
 
+// The presets of a folder on disk are numbered in the order the directory
+// lists them, which a file added there may change: the other browser's
+// current preset is still the one it shows as current (its row, the arrow
+// keys' start) once its folder was listed again.
+TEST_F(ModuleBrowserInTwoInstances, TheOthersCurrentPresetStaysCurrentWhenPresetsAreSaved)
+{
+    first->selectFolder(folderAt(*first, "\\Local\\Bass"), false);
+    second->selectFolder(folderAt(*second, "\\Local\\Bass"), false);
+    ASSERT_TRUE(second->loadPreset(*second->findItemByFullPath(local("Bass/Fat.qxp"))));
+    const int64_t loaded = *second->currentPresetID;
+    const auto listedNumber = [&]
+    {
+        for (const PresetListItem& item : folderAt(*second, "\\Local\\Bass")->listPresets())
+            if (item.entry().name == "Fat")
+                return item.entry().presetID;
+        return int64_t{-1};
+    };
+    for (int saved = 0; saved < 32 && listedNumber() == loaded; ++saved)
+        ASSERT_TRUE(first->savePreset("Gold " + std::to_string(saved), false, false, nullptr));
+    ASSERT_NE(listedNumber(), loaded) << "the directory lists Fat at another place now";
+    const auto [item, index] = second->findCurrentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getFullPath(), boost::filesystem::path(local("Bass/Fat.qxp")));
+    EXPECT_EQ(index, 0);
+}
+
 // Folder names are file names: on this system one may end in a colon.
 class FolderNames : public qxr_test::LibraryTest
 {
