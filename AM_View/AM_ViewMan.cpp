@@ -323,6 +323,7 @@ void AM_ViewMan::controlDestroyed(AM_ViewControl* control)
         if (*held == control)
             *held = nullptr;
     removeFromOverlayList(control);
+    std::erase(skinControlsBesideRoot, control);
     for (int32_t i = 1; i <= lastMenuEntry && menuOpen; ++i)
         if (menuEntries[static_cast<size_t>(i)].target == control)
             menuEntries[static_cast<size_t>(i)].target = nullptr;

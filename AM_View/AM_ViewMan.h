@@ -736,8 +736,9 @@ public:
     // The pane "editRootControl" over the rectangle, holding a fresh root
     // view "root".
     void setUpTopControl(const AM_Rect& rect);
-    // Replaces the root view with a fresh empty one; the undo records go
-    // first, the pending one too, since they may hold controls of the tree.
+    // Replaces the root view with a fresh empty one; the controls the skin
+    // put beside it go too. The undo records go first, the pending one too,
+    // since they may hold controls of the tree.
     virtual void resetRootView();
     virtual AM_ViewControl* getRootView() const { return rootView; }
     AM_ViewControl* getEditRoot() const { return editRoot; }
@@ -1087,6 +1088,10 @@ private:
     // While a theme is loaded: the colours its lines have described so far.
     std::vector<const AM_Colour*>* themeColours = nullptr;
     AM_ViewControl* rootPane = nullptr; // owns its later siblings
+    // The controls a skin's lines put straight into the top control, beside
+    // the root view (a parent the script does not hold, or the top control
+    // named): they belong to the skin and go with the root view.
+    std::vector<AM_ViewControl*> skinControlsBesideRoot;
     AM_ViewControl* currentControl = nullptr;
     AM_ViewControl* pressedControl = nullptr;
     AM_ViewControl* defaultKeyReceiver = nullptr;

@@ -302,15 +302,31 @@ void AM_ViewMan::resetRootView()
     dropUndoRecords();
     timerChainHead = nullptr;
     updateDisplayChain();
+    // A control that left something sounding that only it can end (a
+    // keyboard's latched note) ends it: its successor in the next tree never
+    // started it. Only the subtree that goes is told, not its later siblings
+    // (the skin editor's own panes stay).
+    const auto removeSubtree = [](AM_ViewControl* top)
+    {
+        top->editorClosing();
+        forEachViewControl(top->getFirstChild(),
+                           [](AM_ViewControl* control) { control->editorClosing(); });
+        top->unlink();
+        delete top;
+    };
+    // Taken one by one from the list itself: a control that goes with
+    // another (moved into it in the skin editor) leaves the list as it goes.
+    while (!skinControlsBesideRoot.empty())
+    {
+        AM_ViewControl* control = skinControlsBesideRoot.back();
+        skinControlsBesideRoot.pop_back();
+        if (editRoot && control->getParent() == editRoot)
+            removeSubtree(control);
+    }
     if (AM_ViewControl* old = rootView)
     {
-        // A control that left something sounding that only it can end (a
-        // keyboard's latched note) ends it: its successor in the next tree
-        // never started it.
-        forEachViewControl(old, [](AM_ViewControl* control) { control->editorClosing(); });
         rootView = nullptr;
-        old->unlink();
-        delete old;
+        removeSubtree(old);
     }
     endMenu();
     if (!editRoot)
@@ -656,6 +672,8 @@ void AM_ViewMan::readControlLine(AM_ScriptLine& line, bool editable)
     if (parent->getViewMan() != this)
         AM_STD::log("NOT SAME VIEWMAN - newParent->getViewMan() != this");
     parent->addChild(control, mask, true);
+    if (parent == editRoot && rootView)
+        skinControlsBesideRoot.push_back(control);
     g_currentControl = control;
     if (parent->isContainer())
         g_currentContainer = parent;

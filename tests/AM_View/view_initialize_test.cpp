@@ -504,6 +504,47 @@ TEST_F(OpeningRig, AThemeLoadsItsScriptTheDefaultSkinStaysAndAFailureCoversTheWi
     EXPECT_EQ(message->getRect()->y, 250.0f);
 }
 
+// A skin control whose parent the script does not hold (a misspelt name,
+// or the top control named outright) sits beside the root view; it goes
+// with its skin like the rest, so that another theme does not show it and
+// reloading the skin does not add a copy each time.
+TEST_F(OpeningRig, ASkinsControlsOutsideTheRootViewGoWithTheSkin)
+{
+    writeThemes();
+    giveDataFolder();
+    writeSkin(std::string(kSmallSkin) +
+              "CONTROL type='Pane' name='Stray' bounds='0 0 40 40' parent='MainPain'\n"
+              "CONTROL type='Pane' name='OnTop' bounds='0 0 40 40' parent='editRootControl'\n");
+    initialize();
+    const auto count = [&](const char* name)
+    {
+        int n = 0;
+        forEachViewControl(editor().getEditRoot(), [&](AM_ViewControl* c)
+                           { n += std::string(c->getName()) == name ? 1 : 0; });
+        return n;
+    };
+    ASSERT_EQ(count("Stray"), 1);
+    ASSERT_EQ(count("OnTop"), 1);
+    const int32_t objects = editor().getObjectHost()->getCount();
+    size_t night = 0;
+    while (editor().getTheme(night) && editor().getTheme(night)->name != "Night")
+        ++night;
+    ASSERT_NE(editor().loadTheme(static_cast<int32_t>(night)), nullptr);
+    EXPECT_EQ(count("Stray") + count("OnTop"), 0) << "the theme that went took them along";
+    for (int reload = 0; reload < 3; ++reload)
+        ASSERT_NE(editor().loadTheme(0), nullptr);
+    EXPECT_EQ(count("Stray"), 1);
+    EXPECT_EQ(count("OnTop"), 1);
+    EXPECT_EQ(editor().getObjectHost()->getCount(), objects);
+    // One moved into the other (as a drag in the skin editor does) goes
+    // with it.
+    AM_ViewControl* onTop = control("OnTop");
+    onTop->unlink();
+    control("Stray")->addChild(onTop, kAllLayers, false);
+    ASSERT_NE(editor().loadTheme(static_cast<int32_t>(night)), nullptr);
+    EXPECT_EQ(count("Stray") + count("OnTop"), 0);
+}
+
 // A message box is centred in the editor as it is when the box shows: a
 // skin of another size chosen after the first box does not leave the next
 // box where the old skin's middle was (partly outside the smaller editor).
