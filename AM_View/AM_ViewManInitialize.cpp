@@ -443,6 +443,10 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     if (editRoot)
     {
         editRoot->showForLayer(true, kFirstLayer, false);
+        // A fresh root view starts in edit mode: outside the skin editor it
+        // leaves it, as at opening, or it paints the edit background.
+        if (!editorSession)
+            clearEditBits(editRoot);
         editRoot->receiveMessage(this, AM_ViewMsg::kViewInitialized, 0, &windowOffset);
         editRoot->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
                               &windowOffset);

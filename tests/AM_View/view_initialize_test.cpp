@@ -545,6 +545,36 @@ TEST_F(OpeningRig, ASkinsControlsOutsideTheRootViewGoWithTheSkin)
     EXPECT_EQ(count("Stray") + count("OnTop"), 0);
 }
 
+// A theme chosen in a musician's editor paints as the skin opened did:
+// the fresh root view is out of edit mode, so the skin editor's grey
+// background and blue frame do not show where the skin's panes leave the
+// window open.
+TEST_F(OpeningRig, AThemeLoadedOutsideTheSkinEditorShowsNoEditBackground)
+{
+    writeThemes();
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    initialize();
+    const auto picture = [&]
+    {
+        editor().redrawAll();
+        const AM_AGG_Context* c = editor().getDrawingContext();
+        return std::vector<uint8_t>(c->getPixels(),
+                                    c->getPixels() + size_t(c->getWidth()) * c->getHeight() * 4);
+    };
+    const std::vector<uint8_t> opened = picture();
+    size_t night = 0;
+    while (editor().getTheme(night) && editor().getTheme(night)->name != "Night")
+        ++night;
+    for (const size_t theme : {night, size_t{0}})
+    {
+        ASSERT_NE(editor().loadTheme(static_cast<int32_t>(theme)), nullptr);
+        EXPECT_EQ(editor().getRootView()->getStateFlags() & AM_ControlState::kEditMode, 0u)
+            << editor().getTheme(theme)->name;
+    }
+    EXPECT_TRUE(picture() == opened) << "the same skin again, the same picture";
+}
+
 // A message box is centred in the editor as it is when the box shows: a
 // skin of another size chosen after the first box does not leave the next
 // box where the old skin's middle was (partly outside the smaller editor).
