@@ -465,6 +465,9 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     AM_STD::log("done loading '%s'", main ? main->c_str() : "");
     updateDisplayChain();
     updateTimerChain();
+    // The new skin's Undo and Redo buttons show what the history, dropped
+    // with the old tree, still holds.
+    updateUndoButtons();
     absolutelyNoDrawing = 0;
     // The drawing buffer and the window take the new skin's size.
     setScale(scale);

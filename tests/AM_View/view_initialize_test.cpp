@@ -6,6 +6,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_ModalMessageBoxes.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/GraphicsTestSupport.h"
 #include "AM_View/TickRig.h"
 #include "presets/library/ModulePresetList.h"
 #include "support/LogCapture.h"
@@ -573,6 +574,27 @@ TEST_F(OpeningRig, AThemeLoadedOutsideTheSkinEditorShowsNoEditBackground)
             << editor().getTheme(theme)->name;
     }
     EXPECT_TRUE(picture() == opened) << "the same skin again, the same picture";
+}
+
+// The skin's Undo button shows its highlight only while there is a step to
+// undo, in a theme chosen later as in the skin the editor opened with (a
+// switch drops the history).
+TEST_F(OpeningRig, AThemesUndoButtonIsLitOnlyWithAStepToUndo)
+{
+    fs::create_directories(dataFolder + "/Images");
+    ASSERT_TRUE(writeFile(dataFolder + "/Images/UndoHighlight.png",
+                          qxr_test::encodePng(qxr_test::rgbaImage(2, 2, {~0u, ~0u, ~0u, ~0u}))));
+    giveDataFolder();
+    writeSkin(std::string(kSmallSkin) +
+              "CONTROL type='Pane' name='UndoButton' bounds='0 0 20 20' parent='MainPane'\n"
+              "PROPERTY control='UndoButton' name='graphics' id='0' value='UndoHighlight'\n");
+    initialize();
+    ASSERT_NE(editor().findGraphic("UndoHighlight"), nullptr);
+    ASSERT_NE(control("UndoButton"), nullptr);
+    ASSERT_EQ(control("UndoButton")->getGraphic(0), nullptr) << "nothing to undo at opening";
+    ASSERT_NE(editor().loadTheme(0), nullptr);
+    EXPECT_FALSE(editor().canUndo());
+    EXPECT_EQ(control("UndoButton")->getGraphic(0), nullptr);
 }
 
 // A message box is centred in the editor as it is when the box shows: a
