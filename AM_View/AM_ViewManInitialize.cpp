@@ -471,7 +471,9 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     absolutelyNoDrawing = 0;
     // The drawing buffer and the window take the new skin's size.
     setScale(scale);
-    requestInterfaceUpdate(false);
+    // The new skin's controls have heard of no source yet: the update tells
+    // every one, as at opening.
+    requestInterfaceUpdate(true);
     redrawAll();
     return getTheme(static_cast<size_t>(index));
 }

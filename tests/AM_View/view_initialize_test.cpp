@@ -597,6 +597,42 @@ TEST_F(OpeningRig, AThemesUndoButtonIsLitOnlyWithAStepToUndo)
     EXPECT_EQ(control("UndoButton")->getGraphic(0), nullptr);
 }
 
+// The controls of a theme chosen later learn which modulation sources are
+// in use, as the first skin's did at opening: the update after the switch
+// tells every source, not only those that changed since.
+TEST_F(OpeningRig, AThemesControlsHearOfEveryModulationSourceInUse)
+{
+    struct UsageProvider : ScaleProvider
+    {
+        using ScaleProvider::ScaleProvider;
+        void updateModSourceUsage(bool force) override
+        {
+            AM_Base_View_Interface::updateModSourceUsage(force);
+        }
+    };
+    editors.clear();
+    openAs<AM_AGG_ViewMan, UsageProvider>();
+    writeThemes();
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    initialize();
+    // A control of the skin shown, hearing what the tick's update tells.
+    const auto heard = [&]
+    {
+        auto* listener = new qxr_test::PaintProbe(&editor(), {1, 1, 5, 5});
+        control("root")->addChild(listener, kAllLayers, true);
+        editor().timer();
+        return listener->received(AM_ViewMsg::kModSourceUsage);
+    };
+    const size_t atOpening = heard();
+    ASSERT_GT(atOpening, 0u);
+    size_t night = 0;
+    while (editor().getTheme(night) && editor().getTheme(night)->name != "Night")
+        ++night;
+    ASSERT_NE(editor().loadTheme(static_cast<int32_t>(night)), nullptr);
+    EXPECT_EQ(heard(), atOpening);
+}
+
 // A message box is centred in the editor as it is when the box shows: a
 // skin of another size chosen after the first box does not leave the next
 // box where the old skin's middle was (partly outside the smaller editor).
