@@ -443,10 +443,14 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     if (editRoot)
     {
         editRoot->showForLayer(true, kFirstLayer, false);
-        // A fresh root view starts in edit mode: outside the skin editor it
-        // leaves it, as at opening, or it paints the edit background.
+        // A fresh root view starts in edit mode, and the skin editor reads
+        // every skin as editable: outside the skin editor they leave the
+        // mode, as at opening, or the root view paints the edit background;
+        // in it they take the mode the editor is in (its preview plays).
         if (!editorSession)
             clearEditBits(editRoot);
+        else
+            setEditMode(editMode != 0);
         editRoot->receiveMessage(this, AM_ViewMsg::kViewInitialized, 0, &windowOffset);
         editRoot->sendMessage(AM_ViewKind::kControl, AM_ViewMsg::kViewInitialized, 0,
                               &windowOffset);

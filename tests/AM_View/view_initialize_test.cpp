@@ -633,6 +633,32 @@ TEST_F(OpeningRig, AThemesControlsHearOfEveryModulationSourceInUse)
     EXPECT_EQ(heard(), atOpening);
 }
 
+// In the skin editor a theme comes in the mode the editor is in: after
+// "check out" (the preview) the chosen skin plays, not edits, and back in
+// edit mode it edits.
+TEST_F(OpeningRig, ASkinEditorsThemeComesInTheModeTheEditorIsIn)
+{
+    editor().setEditorSession(true);
+    writeThemes();
+    giveDataFolder();
+    writeSkin(kSmallSkin);
+    initialize();
+    size_t night = 0;
+    while (editor().getTheme(night) && editor().getTheme(night)->name != "Night")
+        ++night;
+    const auto editing = [&](const char* name)
+    { return (control(name)->getStateFlags() & AM_ControlState::kEditMode) != 0; };
+    for (const bool edit : {false, true})
+    {
+        SCOPED_TRACE(edit ? "edit mode" : "preview");
+        editor().setEditMode(edit);
+        ASSERT_NE(editor().loadTheme(static_cast<int32_t>(night)), nullptr);
+        EXPECT_EQ(editor().isEditMode(), edit);
+        EXPECT_EQ(editing("NightPane"), edit);
+        EXPECT_EQ(editing("root"), edit);
+    }
+}
+
 // A message box is centred in the editor as it is when the box shows: a
 // skin of another size chosen after the first box does not leave the next
 // box where the old skin's middle was (partly outside the smaller editor).
