@@ -468,6 +468,8 @@ const AM_SkinTheme* AM_ViewMan::loadTheme(int32_t index)
     const std::string* main = getScriptPath(kMainScript);
     AM_STD::log("done loading '%s'", main ? main->c_str() : "");
     updateDisplayChain();
+    // The new skin's display names the preset loaded, as the old one did.
+    announcePresetName();
     updateTimerChain();
     // The new skin's Undo and Redo buttons show what the history, dropped
     // with the old tree, still holds.

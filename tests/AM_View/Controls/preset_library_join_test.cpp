@@ -202,6 +202,17 @@ TEST_F(FactoryBankJoin, NextAndPreviousStepThroughTheFactoryBankInItsOrder)
     EXPECT_EQ(status().getStatusText(), files[files.size() - 2].stem().string());
 }
 
+// Another skin chosen (or the same one read again) shows the preset loaded,
+// not the instance's name, in its display.
+TEST_F(PresetLibraryJoin, ASkinChosenAfterAPresetShowsItsName)
+{
+    settle();
+    click("Next");
+    ASSERT_EQ(status().getStatusText(), "Alpha");
+    ASSERT_NE(viewMan->loadTheme(0), nullptr);
+    EXPECT_EQ(status().getStatusText(), "Alpha");
+}
+
 TEST_F(PresetLibraryJoin, UndoGivesBackTheSoundAndThePresetTheListShowed)
 {
     settle();
