@@ -80,7 +80,7 @@ AM_VST3_Processor::AM_VST3_Processor(uint32_t code) : pluginCode(code)
     for (std::atomic<float>& echo : controllerEchoes)
         echo.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     resetWheels();
-    namedNotes.fill(NamedNote{-1, -1, -1, 0.0f});
+    namedNotes.fill(kFreeNote);
 }
 
 AM_VST3_Processor_vQXR::AM_VST3_Processor_vQXR() : AM_VST3_Processor(AM_fourCharCode("vQXR")) {}

@@ -486,26 +486,44 @@ private:
     // (index channel * 128 + pitch); audio thread only.
     static constexpr int32_t kNoteKeys = 128;
     std::array<float, static_cast<size_t>(kMidiChannels) * kNoteKeys> noteOnTuning{};
-    // The sounding notes that the host named by an identifier: the key each
-    // started on, so that its note-off and pressure reach that note even
-    // when another note on the same key started with another tuning since;
-    // audio thread only. A ring: the oldest entry gives way when it is full.
+    // The sounding notes, those the host named by an identifier and those it
+    // started without one: the key each started on, so that its note-off
+    // and pressure reach that note even when another note on the same key
+    // started with another tuning since; audio thread only. A ring: the
+    // oldest entry gives way when it is full.
     struct NamedNote
     {
-        int32_t noteId;
-        int32_t channel;
+        int32_t noteId;  // -1: a note the host gave no identifier
+        int32_t channel; // -1: a free entry
         int32_t pitch;
         float key;
+        uint32_t started; // the count of note-ons at its start
     };
+    static constexpr NamedNote kFreeNote{-1, -1, -1, 0.0f, 0};
     static constexpr int32_t kNamedNoteCapacity = 256;
     std::array<NamedNote, kNamedNoteCapacity> namedNotes{};
     int32_t namedNoteNext = 0;
-    // Thread: audio. Notes the key a note-on with an identifier started on.
+    uint32_t noteOnCount = 0;
+    // The channels whose notes a channel command (all notes off, all sound
+    // off, the mode messages) ended, one bit each: the next block forgets
+    // their notes without an identifier, whose note-offs may never come.
+    // Set on any thread.
+    std::atomic<uint32_t> notesEndedChannels{0};
+    // Thread: audio. Notes the key a note-on started on; every note without
+    // an identifier gets an entry of its own.
     void nameNote(int32_t noteId, int32_t channel, int32_t pitch, float key);
     // Thread: audio. The entry of the note the host named noteId on the
     // channel's pitch; null when there is none (a host that gives every
     // note the same identifier names none).
     NamedNote* findNamedNote(int32_t noteId, int32_t channel, int32_t pitch);
+    // Thread: audio. The entry of the note started first among those without
+    // an identifier on the channel's pitch, on the key a note-off of this
+    // tuning names (on any key for a note-off without a tuning); null when
+    // there is none.
+    NamedNote* findUnnamedNote(int32_t channel, int32_t pitch, float tuning);
+    // Thread: audio. Ends the note a note-off names (or a note-on of
+    // velocity 0) on the key it started on.
+    void endNote(int32_t channel, int32_t pitch, float tuning, int32_t noteId, int32_t offset);
     // The place of a channel's key in noteOnTuning (both in range).
     static size_t noteKeyIndex(int32_t channel, int32_t pitch)
     {

@@ -463,6 +463,8 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
         for (size_t at = static_cast<size_t>(channel); at < controllerEvents.size();
              at += kMidiChannels)
             controllerEvents[at].store(std::numeric_limits<float>::quiet_NaN());
+        if (controller != kCtrlResetAllCtrlers)
+            notesEndedChannels.fetch_or(1u << channel, std::memory_order_relaxed);
         // What the reset brings back is what the host reads, and it hears
         // that these values changed.
         if (controller == kCtrlResetAllCtrlers)
@@ -523,15 +525,16 @@ float AM_VST3_Processor::startedKey(int32_t channel, int32_t pitch, float tuning
 
 void AM_VST3_Processor::nameNote(int32_t noteId, int32_t channel, int32_t pitch, float key)
 {
-    if (noteId == -1)
-        return;
+    // Two notes of one key without identifiers may start on two keys (each
+    // with its own tuning): each keeps an entry, so that each note-off ends
+    // one of them.
     NamedNote* entry = findNamedNote(noteId, channel, pitch);
     if (!entry)
     {
         entry = &namedNotes[static_cast<size_t>(namedNoteNext)];
         namedNoteNext = (namedNoteNext + 1) % kNamedNoteCapacity;
     }
-    *entry = NamedNote{noteId, channel, pitch, key};
+    *entry = NamedNote{noteId, channel, pitch, key, ++noteOnCount};
 }
 
 AM_VST3_Processor::NamedNote* AM_VST3_Processor::findNamedNote(int32_t noteId, int32_t channel,
@@ -545,8 +548,47 @@ AM_VST3_Processor::NamedNote* AM_VST3_Processor::findNamedNote(int32_t noteId, i
     return nullptr;
 }
 
+AM_VST3_Processor::NamedNote* AM_VST3_Processor::findUnnamedNote(int32_t channel, int32_t pitch,
+                                                                 float tuning)
+{
+    const float key = static_cast<float>(pitch) + tuning / 100.0f;
+    NamedNote* first = nullptr;
+    for (NamedNote& entry : namedNotes)
+    {
+        if (entry.noteId != -1 || entry.channel != channel || entry.pitch != pitch ||
+            (tuning != 0.0f && entry.key != key))
+            continue;
+        if (!first || static_cast<int32_t>(entry.started - first->started) < 0)
+            first = &entry;
+    }
+    return first;
+}
+
+void AM_VST3_Processor::endNote(int32_t channel, int32_t pitch, float tuning, int32_t noteId,
+                                int32_t offset)
+{
+    // A note ends on the key it started on: two notes of one key with their
+    // own tunings each end. Of the notes without an identifier, a note-off
+    // without a tuning ends the one started first.
+    NamedNote* started = noteId == -1 ? findUnnamedNote(channel, pitch, tuning)
+                                      : findNamedNote(noteId, channel, pitch);
+    float key = 0.0f;
+    if (started)
+    {
+        key = started->key;
+        *started = kFreeNote;
+    }
+    else
+        key = startedKey(channel, pitch, tuning);
+    audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
+}
+
 void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
 {
+    if (const uint32_t ended = notesEndedChannels.exchange(0, std::memory_order_relaxed))
+        for (NamedNote& entry : namedNotes)
+            if (entry.noteId == -1 && entry.channel >= 0 && ((ended >> entry.channel) & 1u) != 0)
+                entry = kFreeNote;
     if (!events)
         return;
     const int32 count = events->getEventCount();
@@ -561,30 +603,25 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
             case Event::kNoteOnEvent:
             {
                 const int32_t channel = noteChannel(e.noteOn.channel);
+                const float velocity = e.noteOn.velocity * 127.0f;
+                // The engine takes a note-on of velocity 0 for a note-off,
+                // and a host that sends one sends no note-off after it.
+                if (velocity <= 0.0f)
+                {
+                    endNote(channel, e.noteOn.pitch, e.noteOn.tuning, e.noteOn.noteId, offset);
+                    break;
+                }
                 if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
                     noteOnTuning[noteKeyIndex(channel, e.noteOn.pitch)] = e.noteOn.tuning;
                 const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
                 nameNote(e.noteOn.noteId, channel, e.noteOn.pitch, key);
-                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key,
-                                           e.noteOn.velocity * 127.0f, offset);
+                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, velocity, offset);
                 break;
             }
             case Event::kNoteOffEvent:
-            {
-                // A note the host named ends on the key it started on: two
-                // notes of one key with their own tunings each end.
-                const int32_t channel = noteChannel(e.noteOff.channel);
-                float key = 0.0f;
-                if (NamedNote* named = findNamedNote(e.noteOff.noteId, channel, e.noteOff.pitch))
-                {
-                    key = named->key;
-                    named->noteId = -1;
-                }
-                else
-                    key = startedKey(channel, e.noteOff.pitch, e.noteOff.tuning);
-                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, 0.0f, offset);
+                endNote(noteChannel(e.noteOff.channel), e.noteOff.pitch, e.noteOff.tuning,
+                        e.noteOff.noteId, offset);
                 break;
-            }
             case Event::kPolyPressureEvent:
             {
                 // The pressure goes to the channel its note was played on:

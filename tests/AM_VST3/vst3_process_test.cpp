@@ -487,6 +487,87 @@ TEST(Vst3Process, TwoNotesOfOneKeyWithTheirOwnTuningsEachEnd)
     EXPECT_LT(peak, 1.0e-4f) << "the chord has ended";
 }
 
+// Two notes of one key with their own tunings from a host that names no
+// note (every identifier -1), 60 a third of a semitone up and 60 two thirds
+// up: the engine plays them on keys 60 and 61. Note-offs without a tuning
+// both ended the note started last, so the other one rang for good. Each
+// note-off now ends one of the notes, the one started first when it carries
+// no tuning.
+TEST(Vst3Process, TwoUnnamedNotesOfOneKeyWithTheirOwnTuningsEachEnd)
+{
+    struct Row
+    {
+        float firstOff; // the tunings of the two note-offs
+        float secondOff;
+        float firstKey; // the keys they reach
+        float secondKey;
+    };
+    const Row rows[] = {{0.0f, 0.0f, 60.3f, 60.7f},
+                        {70.0f, 0.0f, 60.7f, 60.3f},
+                        {0.0f, 70.0f, 60.3f, 60.7f},
+                        {30.0f, 70.0f, 60.3f, 60.7f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(::testing::Message() << row.firstOff << " " << row.secondOff);
+        Instance instance;
+        instance.setup(48000.0, 512);
+        instance.events.noteOn(0, 60, 1.0f, 0, 30.0f);
+        instance.events.noteOn(0, 60, 1.0f, 100, 70.0f);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        for (const float tuning : {row.firstOff, row.secondOff})
+        {
+            vst3host::Event off{};
+            off.type = vst3host::Event::kNoteOffEvent;
+            off.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, -1, tuning};
+            instance.events.addEvent(off);
+        }
+        float peak = 0.0f;
+        for (int block = 0; block < 400; ++block)
+        {
+            ASSERT_EQ(instance.process(512), kResultOk);
+            instance.events.events.clear();
+            for (int32 i = 0; block >= 390 && i < 512; ++i)
+                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+        }
+        const std::vector<RecordedEvent>& events = instance.recorder()->events;
+        ASSERT_EQ(events.size(), 4u);
+        EXPECT_FLOAT_EQ(events[2].key, row.firstKey);
+        EXPECT_FLOAT_EQ(events[3].key, row.secondKey);
+        EXPECT_LT(peak, 1.0e-4f) << "both notes have ended";
+    }
+
+    // A note whose note-off the host never sent, ended by its all notes off
+    // (controller 123) or by a note-on of velocity 0, is not the one a later
+    // note-off of the key ends.
+    for (const bool byVelocity : {false, true})
+    {
+        SCOPED_TRACE(byVelocity ? "ended by a note-on of velocity 0" : "ended by all notes off");
+        Instance instance;
+        instance.setup(48000.0, 512);
+        instance.events.noteOn(0, 60, 1.0f, 0, 30.0f);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        if (byVelocity)
+            instance.events.noteOn(0, 60, 0.0f, 0, 30.0f);
+        else
+            instance.inChanges.set(200000 + 123 * 16 + 0, 0.0);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        instance.inChanges.clear();
+        instance.events.noteOn(0, 60, 1.0f, 0, 70.0f);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        instance.events.noteOff(0, 60);
+        ASSERT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        const std::vector<RecordedEvent>& events = instance.recorder()->events;
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().value, 0.0f);
+        EXPECT_FLOAT_EQ(events.back().key, 60.7f) << "the note-off of the sounding note";
+    }
+}
+
 // The engine keeps an event beyond its block for a later block, and every
 // event after it waits as long: one point or event the host places outside
 // the block (a negative offset reads as four billion samples) left the
