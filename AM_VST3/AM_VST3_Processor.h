@@ -516,11 +516,11 @@ private:
     // channel's pitch; null when there is none (a host that gives every
     // note the same identifier names none).
     NamedNote* findNamedNote(int32_t noteId, int32_t channel, int32_t pitch);
-    // Thread: audio. The entry of the note started first among those without
-    // an identifier on the channel's pitch, on the key a note-off of this
-    // tuning names (on any key for a note-off without a tuning); null when
-    // there is none.
-    NamedNote* findUnnamedNote(int32_t channel, int32_t pitch, float tuning);
+    // Thread: audio. The entry of the note started first (or, without
+    // startedFirst, last) among those without an identifier on the channel's
+    // pitch, on the key a note-off of this tuning names (on any key for a
+    // note-off without a tuning); null when there is none.
+    NamedNote* findUnnamedNote(int32_t channel, int32_t pitch, float tuning, bool startedFirst);
     // Thread: audio. Ends the note a note-off names (or a note-on of
     // velocity 0) on the key it started on.
     void endNote(int32_t channel, int32_t pitch, float tuning, int32_t noteId, int32_t offset);

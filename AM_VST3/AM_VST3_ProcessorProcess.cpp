@@ -549,19 +549,20 @@ AM_VST3_Processor::NamedNote* AM_VST3_Processor::findNamedNote(int32_t noteId, i
 }
 
 AM_VST3_Processor::NamedNote* AM_VST3_Processor::findUnnamedNote(int32_t channel, int32_t pitch,
-                                                                 float tuning)
+                                                                 float tuning, bool startedFirst)
 {
     const float key = static_cast<float>(pitch) + tuning / 100.0f;
-    NamedNote* first = nullptr;
+    NamedNote* found = nullptr;
     for (NamedNote& entry : namedNotes)
     {
         if (entry.noteId != -1 || entry.channel != channel || entry.pitch != pitch ||
             (tuning != 0.0f && entry.key != key))
             continue;
-        if (!first || static_cast<int32_t>(entry.started - first->started) < 0)
-            first = &entry;
+        const bool earlier = found && static_cast<int32_t>(entry.started - found->started) < 0;
+        if (!found || earlier == startedFirst)
+            found = &entry;
     }
-    return first;
+    return found;
 }
 
 void AM_VST3_Processor::endNote(int32_t channel, int32_t pitch, float tuning, int32_t noteId,
@@ -570,7 +571,7 @@ void AM_VST3_Processor::endNote(int32_t channel, int32_t pitch, float tuning, in
     // A note ends on the key it started on: two notes of one key with their
     // own tunings each end. Of the notes without an identifier, a note-off
     // without a tuning ends the one started first.
-    NamedNote* started = noteId == -1 ? findUnnamedNote(channel, pitch, tuning)
+    NamedNote* started = noteId == -1 ? findUnnamedNote(channel, pitch, tuning, true)
                                       : findNamedNote(noteId, channel, pitch);
     float key = 0.0f;
     if (started)
@@ -625,13 +626,16 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
             case Event::kPolyPressureEvent:
             {
                 // The pressure goes to the channel its note was played on:
-                // a channel beyond the bus's sixteen plays on the first.
+                // a channel beyond the bus's sixteen plays on the first. A
+                // key's pressure without an identifier goes to the note of
+                // the key started last among those still sounding.
                 const int32_t channel = noteChannel(e.polyPressure.channel);
-                const NamedNote* named =
-                    findNamedNote(e.polyPressure.noteId, channel, e.polyPressure.pitch);
+                const int32_t pitch = e.polyPressure.pitch;
+                const NamedNote* named = e.polyPressure.noteId == -1
+                                             ? findUnnamedNote(channel, pitch, 0.0f, false)
+                                             : findNamedNote(e.polyPressure.noteId, channel, pitch);
                 audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel,
-                                           named ? named->key
-                                                 : startedKey(channel, e.polyPressure.pitch, 0.0f),
+                                           named ? named->key : startedKey(channel, pitch, 0.0f),
                                            e.polyPressure.pressure, offset);
                 break;
             }

@@ -568,6 +568,34 @@ TEST(Vst3Process, TwoUnnamedNotesOfOneKeyWithTheirOwnTuningsEachEnd)
     }
 }
 
+// A key's pressure from a host that names no note goes to the note of the
+// key still sounding: of two notes of key 60 with their own tunings (keys
+// 60 and 61), after the one started last ended, the pressure went to its
+// key, and the note still held never felt it.
+TEST(Vst3Process, PressureOfAnUnnamedKeyReachesTheNoteStillSounding)
+{
+    Instance instance;
+    instance.setup(48000.0, 512);
+    instance.events.noteOn(0, 60, 1.0f, 0, 30.0f);
+    instance.events.noteOn(0, 60, 1.0f, 100, 70.0f);
+    ASSERT_EQ(instance.process(512), kResultOk);
+    instance.events.events.clear();
+    vst3host::Event off{};
+    off.type = vst3host::Event::kNoteOffEvent;
+    off.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, -1, 70.0f};
+    instance.events.addEvent(off);
+    vst3host::Event pressure{};
+    pressure.type = vst3host::Event::kPolyPressureEvent;
+    pressure.polyPressure = vst3host::PolyPressureEvent{0, 60, 0.5f, -1};
+    instance.events.addEvent(pressure);
+    ASSERT_EQ(instance.process(512), kResultOk);
+    const std::vector<RecordedEvent>& events = instance.recorder()->events;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_FLOAT_EQ(events[2].key, 60.7f) << "the note-off of the note started last";
+    EXPECT_EQ(events[3].type, AM_MidiEventType::kAftertouch);
+    EXPECT_FLOAT_EQ(events[3].key, 60.3f) << "the pressure of the note still sounding";
+}
+
 // The engine keeps an event beyond its block for a later block, and every
 // event after it waits as long: one point or event the host places outside
 // the block (a negative offset reads as four billion samples) left the
