@@ -211,18 +211,15 @@ void AM_AudioMan::waitForPatch()
 }
 
 // The output is what the held preset fade makes of silence: the tail of the
-// last output sample. The events are kept: those of this block come first in
-// the next one, the later ones keep their distance.
+// last output sample. The events are kept as carried over, ahead of those the
+// host sends for the next block: those of this block come first in the next
+// one, the later ones keep their distance.
 void AM_AudioMan::renderWhileLoading()
 {
     const uint32_t n = context->numSamples;
     zeroHostOutputs();
     runPresetFade(false);
-    for (const AM_MidiEvent* event = eventQueue.readBegin(); event != eventQueue.readEnd(); ++event)
-    {
-        const uint32_t stamp = event->timestamp >= n ? event->timestamp - n : 0;
-        pushEvent(AM_MidiEvent(event->type, event->id, event->field1, event->field2, stamp));
-    }
+    carryEvents(n, true);
 }
 
 void AM_AudioMan::zeroHostOutputs()
@@ -513,13 +510,18 @@ void AM_AudioMan::dispatchEvents(uint32_t start, uint32_t end)
 
 void AM_AudioMan::requeueEvents(uint32_t renderedTotal)
 {
+    carryEvents(renderedTotal, false);
+}
+
+void AM_AudioMan::carryEvents(uint32_t consumed, bool keepEarlier)
+{
     carriedEvents = 0;
     carriedLatest = 0;
     for (AM_MidiEvent* event = eventQueue.readBegin(); event != eventQueue.readEnd(); ++event)
     {
-        if (event->timestamp < renderedTotal)
+        if (event->timestamp < consumed && !keepEarlier)
             continue;
-        const uint32_t stamp = event->timestamp - renderedTotal;
+        const uint32_t stamp = event->timestamp >= consumed ? event->timestamp - consumed : 0;
         if (!pushEvent(AM_MidiEvent(event->type, event->id, event->field1, event->field2, stamp)))
             continue;
         ++carriedEvents;

@@ -919,6 +919,11 @@ protected:
     // Thread: audio. The block while a state text is applied: zero output
     // through the held preset fade, the events kept for the next block.
     void renderWhileLoading();
+    // Thread: audio. Pushes the events of the read half stamped at or after
+    // consumed back for the next block, stamped consumed earlier, and with
+    // keepEarlier the earlier ones too, at stamp 0; they count as carried
+    // over, first in the next block (keepCarriedEventsFirst).
+    void carryEvents(uint32_t consumed, bool keepEarlier);
     // Thread: audio. The buffered stereo path of render.
     void renderBufferedStereo();
     // Thread: audio. The chunks of a buffered path over the block's

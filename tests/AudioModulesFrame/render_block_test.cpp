@@ -238,6 +238,34 @@ TEST(BufferedRender, EventsReachThePatchAtTheirStampsAndLaterOnesWait)
     EXPECT_EQ(probe.events[2].position, 1); // 97 - 96
 }
 
+// A note-on carried past short blocks (the host's blocks of 4 render
+// nothing) waits through a block rendered while a preset loads: a note-off
+// that the host sends after it still reaches the patch after it, so the
+// note ends instead of ringing on.
+TEST(BufferedRender, ANoteCarriedThroughABlockWhileLoadingStaysBeforeItsNoteOff)
+{
+    qxr_test::LineStateCodec codec;
+    BlockRig rig(true, &codec);
+    rig.manager->reset();
+    rig.render(4); // output count 12: blocks of 4 render nothing now
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 100.0f, 3));
+    rig.render(4);
+    ASSERT_TRUE(rig.probe()->events.empty());
+    codec.onLoad = [&]()
+    {
+        codec.onLoad = nullptr;
+        rig.render(2);
+    };
+    rig.manager->setStateInfo("", 0, 0);
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 0.0f, 0));
+    rig.render(64);
+    std::vector<float> velocities;
+    for (const ProbeModule::Event& e : rig.probe()->events)
+        if (e.type == 0 && e.key == 60.0f)
+            velocities.push_back(e.velocity);
+    EXPECT_EQ(velocities, (std::vector<float>{100.0f, 0.0f}));
+}
+
 TEST(BufferedRender, DuplicateNotesOfOneKeyWithin128SamplesAreRemoved)
 {
     qxr_test::LogCapture log;
