@@ -211,15 +211,17 @@ struct AM_BufferedBlock
     }
 
     // Fills the work buffer's input channels (and the side-chain channels
-    // from sideBase on) for a chunk. The waiting count stays as it is until
-    // no more than 16 host samples are left; then it becomes what is left.
+    // from sideBase on) for a chunk. The next 16 host samples (all that are
+    // left, when fewer) then wait in the latency buffers: behind the samples
+    // that waited in the output-latency buffers, the chunk's output reaches
+    // up to 16 samples further into the block than its input, and with
+    // in-place buffers it overwrites the host's input there.
     void takeInput(float* work, int32_t chunk)
     {
         const auto latency = static_cast<int32_t>(AM_AudioMan::kBaseLatencySamples);
         const int32_t fresh = chunk - waiting;
         const int32_t leftAfter = samples - hostIn - fresh;
-        const int32_t nextWaiting =
-            leftAfter <= latency ? clampCount(leftAfter, 0, latency) : waiting;
+        const int32_t nextWaiting = clampCount(leftAfter, 0, latency);
         for (int32_t c = 0; c < channels; ++c)
         {
             takeChannel(inputs[c], work + static_cast<ptrdiff_t>(c) * kChunk, buffers.input[c],

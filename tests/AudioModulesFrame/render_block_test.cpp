@@ -105,6 +105,38 @@ TEST(BufferedRender, DelaysTheHostInputByExactly16Samples)
     }
 }
 
+// A host that processes in place hands one buffer for each channel's input
+// and output: the output written into it never overtakes the input still
+// to be read, whatever the blocks leave waiting.
+TEST(BufferedRender, InPlaceBuffersDelayTheInputByExactly16Samples)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.context->hostOutputs[0] = rig.inL.data();
+    rig.context->hostOutputs[1] = rig.inR.data();
+    std::vector<float> in;
+    std::vector<float> out;
+    float next = 1.0f;
+    for (uint32_t n : {614u, 185u, 100u, 8u, 17u, 1u, 64u, 15u, 333u, 4096u, 16u, 0u, 47u})
+    {
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            rig.inL[j] = next;
+            rig.inR[j] = -next;
+            in.push_back(next);
+            next += 1.0f;
+        }
+        rig.render(n);
+        for (uint32_t j = 0; j < n; ++j)
+        {
+            ASSERT_EQ(rig.inR[j], -rig.inL[j]);
+            out.push_back(rig.inL[j]);
+        }
+    }
+    for (size_t j = 0; j < out.size(); ++j)
+        ASSERT_EQ(out[j], j < 16 ? 0.0f : in[j - 16]) << "sample " << j;
+}
+
 TEST(BufferedRender, AnImpulseAtInputSample0LeavesAtOutputSample16)
 {
     BlockRig rig;
