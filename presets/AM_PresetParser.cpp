@@ -610,7 +610,7 @@ void TextReader::selectModule(std::string_view name)
         return;
     }
     // A module preset that names a module outside the selected one ends.
-    currentModule = patch.moduleReadInto(wanted, selected);
+    currentModule = patch.moduleReadInto(wanted, selected, currentModule);
     if (currentModule < 0)
         stopLines = true;
 }

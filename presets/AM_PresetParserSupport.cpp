@@ -3,6 +3,7 @@
 #include "presets/AM_PresetParserSupport.h"
 
 #include "presets/AM_PresetParser.h"
+#include "presets/AM_PresetWriter.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_AudioObject.h"
@@ -280,13 +281,41 @@ bool PatchView::liesInside(int32_t module, int32_t container) const
     return false;
 }
 
-int32_t PatchView::moduleReadInto(const std::string& name, int32_t selected) const
+int32_t PatchView::moduleReadInto(const std::string& name, int32_t selected, int32_t current) const
 {
-    AM_AudioObject* selectedObject = moduleObject(selected);
-    if (selectedObject && selectedObject->matchesShortName(name.c_str()))
-        return selected;
+    // A module inside the selected one comes first, by its short name or,
+    // as a circuit's preset names the modules inside it, by its preset name:
+    // "VCF" inside "VCC" is the filter, not the circuit's sibling.
     const int32_t found = findModuleIndex(name);
-    return found >= 0 && liesInside(found, selected) ? found : -1;
+    if (found >= 0 && liesInside(found, selected))
+        return found;
+    // The sections of a circuit come in table order, each module of the
+    // same preset name ("Osc" for Osc1 and Osc2) in turn.
+    auto firstId = [&](int32_t module)
+    {
+        return module >= 0 && static_cast<size_t>(module) < moduleRanges.size()
+                   ? moduleRanges[static_cast<size_t>(module)].first
+                   : -1;
+    };
+    const int32_t after = firstId(current);
+    int32_t first = -1;
+    for (int32_t i = 0; owner && i < owner->getNumModules(); ++i)
+    {
+        const AM_ModuleInfo* entry = owner->getModuleInfo(i);
+        if (!entry || entry->moduleIndex == selected || firstId(entry->moduleIndex) < 0 ||
+            AM_PresetWriter::modulePresetName(std::string_view(
+                entry->shortName, strnlen(entry->shortName, sizeof entry->shortName))) != name ||
+            !liesInside(entry->moduleIndex, selected))
+            continue;
+        if (firstId(entry->moduleIndex) > after)
+            return entry->moduleIndex;
+        if (first < 0)
+            first = entry->moduleIndex;
+    }
+    if (first >= 0)
+        return first;
+    AM_AudioObject* selectedObject = moduleObject(selected);
+    return selectedObject && selectedObject->matchesShortName(name.c_str()) ? selected : -1;
 }
 
 ParamInfo* PatchView::findParameter(std::string_view module, std::string_view parameter) const

@@ -99,10 +99,13 @@ public:
     // Whether module lies inside (or is) the container module.
     bool liesInside(int32_t module, int32_t container) const;
     // The module that a module preset's "#cm=" line of that name reads into
-    // while the selected module is loaded alone: the selected one when the
-    // name is its preset name ("Osc" for "Osc2"), a module inside it of
-    // that short name, else -1 (the preset's lines end there).
-    int32_t moduleReadInto(const std::string& name, int32_t selected) const;
+    // while the selected module is loaded alone: the selected one or a
+    // module inside it of that short name; a module inside it of that
+    // preset name, as a circuit's preset names the modules inside it (the
+    // first such module after current, the module read so far, in table
+    // order, else the first); the selected one when the name is its preset
+    // name ("Osc" for "Osc2"); else -1 (the preset's lines end there).
+    int32_t moduleReadInto(const std::string& name, int32_t selected, int32_t current) const;
     // The parameter of that short name in the module of that short name.
     ParamInfo* findParameter(std::string_view module, std::string_view parameter) const;
     // The parameter of that short name among a module's parameters, going

@@ -267,7 +267,7 @@ bool firstModuleFits(const AM_PresetParserSupport::PatchView& patch, std::string
     forEachLine(text, 0, "#cm=",
                 [&](std::string_view value)
                 {
-                    fits = patch.moduleReadInto(std::string(value), selected) >= 0;
+                    fits = patch.moduleReadInto(std::string(value), selected, -1) >= 0;
                     return false;
                 });
     return fits;

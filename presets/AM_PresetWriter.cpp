@@ -118,20 +118,11 @@ void SectionWriter::writeModuleLine(const AM_ModuleInfo& entry)
         AM_STD::sprintv(line, "\n/*\n\n\t%s\n\n*/\n\n", entry.displayName);
         out.put(line);
     }
-    std::string moduleLine = "#cm=";
-    moduleLine.append(entry.shortName, strnlen(entry.shortName, sizeof entry.shortName));
-    if (selected != 0)
-    {
-        // A module preset names the module without its trailing number, so
-        // that it loads into every module whose short name begins the same.
-        const size_t keep = std::strlen("#cm=") + 1;
-        for (int k = 0; k < 2 && moduleLine.size() > keep &&
-                        static_cast<unsigned char>(moduleLine.back()) <= 64;
-             ++k)
-            moduleLine.pop_back();
-    }
-    moduleLine += '\n';
-    out.put(moduleLine);
+    // A module preset names the module without its trailing number, so
+    // that it loads into every module whose short name begins the same.
+    const std::string_view name(entry.shortName, strnlen(entry.shortName, sizeof entry.shortName));
+    out.put("#cm=" + (selected != 0 ? AM_PresetWriter::modulePresetName(name) : std::string(name)) +
+            "\n");
 }
 
 void SectionWriter::run()
@@ -304,6 +295,14 @@ const char* presetProductName(const char* productName)
     if (!productName)
         return "";
     return std::strcmp(productName, "QuintarXR") == 0 ? "Quintar" : productName;
+}
+
+std::string modulePresetName(std::string_view shortName)
+{
+    std::string name(shortName);
+    for (int k = 0; k < 2 && name.size() > 1 && static_cast<unsigned char>(name.back()) <= 64; ++k)
+        name.pop_back();
+    return name;
 }
 
 std::string formatValue(float value)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class AM_ParaMan;
 
@@ -32,6 +33,12 @@ void createSetting(AM_ParaMan& manager, AM_SettingReport report, void* context,
 // preset family, "Quintar", which its built-in preset and its preset lists
 // carry.
 const char* presetProductName(const char* productName);
+
+// The name a module preset gives a module on its "#cm=" line: the short
+// name without up to two trailing characters of code 64 or less (digits,
+// blanks, punctuation), and never shorter than one character, so that
+// "Osc1" and "Osc2" are both "Osc" and either loads into the other.
+std::string modulePresetName(std::string_view shortName);
 
 // A floating-point parameter's value as written: the shortest text that the
 // preset reader reads back to the same float ("0.35", "-7.25", "1e-05",

@@ -364,6 +364,56 @@ TEST(PresetParser, ModulePresetChangesOnlyTheSelectedModule)
     EXPECT_EQ(rig.value("Osc2", "Phase"), 0.0f);
 }
 
+// A module preset of a circuit names the modules inside it as it names
+// itself, without their numbers ("#cm=Osc" for Osc1 and again for Osc2):
+// each section goes back into the module it was written from, in the
+// library's load (mode 0) and in a module load (mode 2) alike.
+TEST(PresetParser, ACircuitPresetLoadsBackIntoEveryModuleInsideIt)
+{
+    for (const int32_t mode : {0, 2})
+    {
+        SCOPED_TRACE(mode);
+        LoaderRig rig;
+        int32_t circuit = -1;
+        for (const AM_ModuleInfo& entry : rig.owner.directory)
+            if (std::strcmp(entry.shortName, "VCC") == 0)
+                circuit = entry.moduleIndex;
+        ASSERT_GE(circuit, 0);
+        rig.set("Env1", "Att", 42.0f);
+        rig.set("Osc1", "Pitch", 3.0f);
+        rig.set("Osc2", "Pitch", -5.0f);
+        rig.set("Osc2", "Wave", 2.0f);
+        rig.set("VCF", "Res", 30.0f);
+        int32_t size = 0;
+        const char* written = AM_Presets::getModulePreset(*rig.owner.paraMan, circuit, &size);
+        ASSERT_NE(written, nullptr);
+        std::string preset(written, static_cast<size_t>(size));
+        ASSERT_NE(preset.find("#cm=Osc\n"), std::string::npos) << preset;
+
+        rig.set("Env1", "Att", 1.0f);
+        rig.set("Osc1", "Pitch", 0.0f);
+        rig.set("Osc2", "Pitch", 0.0f);
+        rig.set("Osc2", "Wave", 0.0f);
+        rig.set("VCF", "Res", 0.0f);
+        rig.set("Lfo", "Rate", 9.0f);
+        if (mode == 2)
+            rig.owner.paraMan->receiveMessage(nullptr, 91, static_cast<uint32_t>(circuit),
+                                              preset.data());
+        else
+        {
+            rig.owner.paraMan->selectModule(circuit, true);
+            rig.load(preset, 0);
+            rig.owner.paraMan->selectModule(0, true);
+        }
+        EXPECT_EQ(rig.value("Env1", "Att"), 42.0f);
+        EXPECT_EQ(rig.value("Osc1", "Pitch"), 3.0f);
+        EXPECT_EQ(rig.value("Osc2", "Pitch"), -5.0f);
+        EXPECT_EQ(rig.value("Osc2", "Wave"), 2.0f);
+        EXPECT_EQ(rig.value("VCF", "Res"), 30.0f);
+        EXPECT_EQ(rig.value("Lfo", "Rate"), 9.0f);
+    }
+}
+
 TEST(PresetParser, DeveloperLinesSetTheOwnersOverridesOnlyWithTheSwitch)
 {
     constexpr uint32_t kUntouched = 9;
