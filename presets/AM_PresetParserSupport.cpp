@@ -105,9 +105,10 @@ int32_t SourceTable::translateSecond(int32_t v) const
 NumberRead readDecimal(std::string_view text, float* out)
 {
     size_t at = 0;
-    if (at < text.size() && text[at] == '-')
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
         ++at;
-    std::string number(text.substr(0, at));
+    // The parser of the digits takes no plus sign.
+    std::string number(text.substr(0, at) == "-" ? "-" : "");
     const size_t digitsFrom = at;
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
         number += text[at++];
@@ -152,7 +153,7 @@ NumberRead readDecimal(std::string_view text, float* out)
 NumberRead readWholeNumber(std::string_view text, int32_t* out)
 {
     const bool negative = !text.empty() && text[0] == '-';
-    const size_t from = negative ? 1 : 0;
+    const size_t from = !text.empty() && (negative || text[0] == '+') ? 1 : 0;
     int64_t value = 0;
     size_t at = from;
     for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
@@ -176,7 +177,7 @@ NumberRead readWholeNumber(std::string_view text, int32_t* out)
 
 NumberRead readIntegerValue(std::string_view text, int32_t* out)
 {
-    const size_t from = !text.empty() && text[0] == '-' ? 1 : 0;
+    const size_t from = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
     if (text.find_first_not_of("0123456789", from) != std::string_view::npos)
         return NumberRead::Refused;
     int32_t value = 0;

@@ -60,17 +60,17 @@ enum class NumberRead
     Refused     // not finite, or past the range: nothing stored
 };
 
-// A decimal number with an optional "-", a "." or "," before the fraction
+// A decimal number with an optional "-" or "+", a "." or "," before the fraction
 // and an optional exponent ("5e1", "2.5E-1"), read without the locale. Text
 // after the number is ignored. Infinities, "nan" and magnitudes past the
 // float range are refused.
 NumberRead readDecimal(std::string_view text, float* out);
-// A whole number with an optional "-"; values outside the 32-bit range are
-// refused instead of wrapping.
+// A whole number with an optional "-" or "+"; values outside the 32-bit
+// range are refused instead of wrapping.
 NumberRead readWholeNumber(std::string_view text, int32_t* out);
 
 // The value of an integer parameter: a whole number with an optional "-"
-// and nothing after it. A word ("nan", "abc"), a fraction or an exponent
+// or "+" and nothing after it. A word ("nan", "abc"), a fraction or an exponent
 // ("1e1") is refused rather than read as 0 or as its leading digits; a
 // lone "-" reads 0, as the text format's integers have it.
 NumberRead readIntegerValue(std::string_view text, int32_t* out);

@@ -573,6 +573,9 @@ TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
         {"Env1", "Att", "2.5E-1", 0.25f},
         {"Env1", "Att", "1,5", 1.5f},
         {"Env1", "Att", "-0.5e+1", 0.0f},
+        // A plus sign, as a hand-written text may have it.
+        {"Env1", "Att", "+5", 5.0f},
+        {"Env1", "Att", "+.5e1", 5.0f},
         {"Env1", "Att", "nan", 7.0f},
         {"Env1", "Att", "-inf", 7.0f},
         {"Env1", "Att", "1e39", 7.0f},
@@ -581,6 +584,8 @@ TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
         {"Osc1", "Wave", "-2147483649", 2.0f},
         {"Osc1", "Wave", "3", 3.0f},
         {"Osc1", "Wave", "-1", 0.0f},
+        {"Osc1", "Wave", "+3", 3.0f},
+        {"Osc1", "Wave", "+-3", 2.0f},
         // An integer is a whole number or nothing: words, infinities and
         // exponents are refused, not read as 0 or as their first digits.
         {"Osc1", "Wave", "nan", 2.0f},
