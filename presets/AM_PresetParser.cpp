@@ -880,8 +880,13 @@ void TextReader::run()
         patch.setOutdated(0.0f);
     if (mode != 2)
     {
-        patch.setCoreText("MidiA", "");
-        patch.setCoreText("MidiP", "");
+        // The first author and the first file name belong to the whole
+        // patch, whose text brings them; a module's preset has neither.
+        if (manager.getSelectedModule() == 0)
+        {
+            patch.setCoreText("MidiA", "");
+            patch.setCoreText("MidiP", "");
+        }
         manager.holdRampsUntilNextBlock();
     }
     manager.sendMessage(0, AM_Msg::kStateRead, 0, nullptr);

@@ -414,6 +414,35 @@ TEST(PresetParser, ACircuitPresetLoadsBackIntoEveryModuleInsideIt)
     }
 }
 
+// The first author of the sound and the file its next author first saved it
+// under belong to the whole patch: a module preset loaded from a module's
+// list (a load of mode 0 with the module selected) leaves them as they are.
+TEST(PresetParser, AModulePresetKeepsTheFirstAuthorOfTheSound)
+{
+    LoaderRig rig;
+    const int32_t osc2 = rig.owner.info(rig.id("Osc2", "Pitch")).moduleIndex;
+    const char* midiA =
+        static_cast<const char*>(rig.owner.paraMan->getValuePointer(rig.id("PCore", "MidiA")));
+    const char* midiP =
+        static_cast<const char*>(rig.owner.paraMan->getValuePointer(rig.id("PCore", "MidiP")));
+    ASSERT_NE(midiA, nullptr);
+    ASSERT_NE(midiP, nullptr);
+    std::strcpy(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Ann");
+    rig.state();
+    std::strcpy(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Bob");
+    rig.owner.paraMan->setParameterValueComplex(rig.id("PCore", "PFile"), "Pad.qxp", 8);
+    rig.state();
+    ASSERT_STREQ(midiA, "Ann");
+    ASSERT_STREQ(midiP, "Pad.qxp");
+
+    rig.owner.paraMan->selectModule(osc2, true);
+    rig.load("#AM=Quintar\n#cm=Osc\nPitch=5\n", 0);
+    rig.owner.paraMan->selectModule(0, true);
+    EXPECT_EQ(rig.value("Osc2", "Pitch"), 5.0f);
+    EXPECT_STREQ(midiA, "Ann");
+    EXPECT_STREQ(midiP, "Pad.qxp");
+}
+
 TEST(PresetParser, DeveloperLinesSetTheOwnersOverridesOnlyWithTheSwitch)
 {
     constexpr uint32_t kUntouched = 9;
