@@ -196,11 +196,14 @@ void TextReader::readMetadata()
 
     int32_t offsets[AM_ParaMan::kMetadataCount] = {};
     int32_t lengths[AM_ParaMan::kMetadataCount] = {};
+    // A key with its quoted value, empty ('') or not.
+    bool present[AM_ParaMan::kMetadataCount] = {};
     int32_t lastEnd = -1;
     for (const auto& entry : kKeys)
     {
         int32_t offset = 0;
         const int32_t length = findMetaValue(entry.key, block, &offset);
+        present[entry.which] = offset > 0;
         if (length > 0)
             offset += static_cast<int32_t>(start);
         offsets[entry.which] = offset;
@@ -222,9 +225,12 @@ void TextReader::readMetadata()
             lengths[AM_ParaMan::kUsage] * grow + 1, lengths[AM_ParaMan::kCategories] * grow + 1,
             lengths[AM_ParaMan::kFeatures] * grow + 1, lengths[AM_ParaMan::kCharacter] * grow + 1,
             128);
+        // A field the text lacks is kept here; the end of the load empties
+        // it when the text resets what it does not name.
         for (int32_t which = 0; which < AM_ParaMan::kMetadataCount; ++which)
-            storeMetadata(static_cast<AM_ParaMan::Metadata>(which), offsets[which], lengths[which],
-                          codePage);
+            if (present[which])
+                storeMetadata(static_cast<AM_ParaMan::Metadata>(which), offsets[which],
+                              lengths[which], codePage);
     }
     if (lastEnd >= 0)
     {

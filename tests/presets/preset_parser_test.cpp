@@ -170,6 +170,37 @@ TEST(PresetParser, DefaultsForWhatTheTextDoesNotName)
     EXPECT_EQ(rig.value("VCF", "Cut"), 12.0f);
 }
 
+// A text that keeps what it does not name ("#defaults=no") keeps the
+// sound's metadata too, except for the fields it brings; a full preset
+// empties those it lacks.
+TEST(PresetParser, ATextThatKeepsWhatItDoesNotNameKeepsTheMetadata)
+{
+    LoaderRig rig;
+    auto set = [&](AM_ParaMan::Metadata which, const char* text)
+    { std::strcpy(rig.owner.paraMan->getMetadata(which), text); };
+    set(AM_ParaMan::kAuthor, "Ann");
+    set(AM_ParaMan::kDescription, "Warm pad");
+    rig.load("#defaults=no\n#cm=VCF\nRes=12\n");
+    EXPECT_EQ(rig.value("VCF", "Res"), 12.0f);
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Ann");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "Warm pad");
+
+    rig.load("/*@Meta\n\nAuthor:\n'Bob'\n\n*/\n#defaults=no\n#cm=VCF\nRes=13\n");
+    EXPECT_EQ(rig.value("VCF", "Res"), 13.0f);
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Bob");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "Warm pad");
+
+    // An empty value empties its field.
+    rig.load("/*@Meta\n\nDescription:\n''\n\n*/\n#defaults=no\n#cm=VCF\nRes=13\n");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Bob");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "");
+
+    set(AM_ParaMan::kDescription, "Warm pad");
+    rig.load("/*@Meta\n\nAuthor:\n'Cy'\n\n*/\n#cm=VCF\nRes=14\n");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kAuthor), "Cy");
+    EXPECT_STREQ(rig.owner.paraMan->getMetadata(AM_ParaMan::kDescription), "");
+}
+
 TEST(PresetParser, SourceTablesTranslateSelectorsAndRefuseBadCounts)
 {
     LoaderRig rig;
