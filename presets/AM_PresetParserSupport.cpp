@@ -113,6 +113,10 @@ NumberRead readDecimal(std::string_view text, float* out)
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
         number += text[at++];
     bool any = at > digitsFrom;
+    // "0x40" would read as its leading 0.
+    if (at == digitsFrom + 1 && text[digitsFrom] == '0' && at < text.size() &&
+        (text[at] == 'x' || text[at] == 'X'))
+        return NumberRead::Refused;
     if (at < text.size() && (text[at] == '.' || text[at] == ','))
     {
         number += '.';

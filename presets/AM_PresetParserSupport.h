@@ -60,10 +60,10 @@ enum class NumberRead
     Refused     // not finite, or past the range: nothing stored
 };
 
-// A decimal number with an optional "-" or "+", a "." or "," before the fraction
-// and an optional exponent ("5e1", "2.5E-1"), read without the locale. Text
-// after the number is ignored. Infinities, "nan" and magnitudes past the
-// float range are refused.
+// A decimal number with an optional "-" or "+", a "." or "," before the
+// fraction and an optional exponent ("5e1", "2.5E-1"), read without the
+// locale. Text after the number is ignored. Infinities, "nan", hexadecimal numbers
+// ("0x40") and magnitudes past the float range are refused.
 NumberRead readDecimal(std::string_view text, float* out);
 // A whole number with an optional "-" or "+"; values outside the 32-bit
 // range are refused instead of wrapping.

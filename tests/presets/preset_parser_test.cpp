@@ -640,6 +640,9 @@ TEST(PresetParser, NumbersReadTheirExponentAndRefusedOnesKeepTheCurrentValue)
         {"Env1", "Att", "-inf", 7.0f},
         {"Env1", "Att", "1e39", 7.0f},
         {"Env1", "Att", "word", 0.0f},
+        // A hexadecimal number is refused, not read as its leading 0.
+        {"Env1", "Att", "0x10", 7.0f},
+        {"Env1", "Att", "-0X1p3", 7.0f},
         {"Osc1", "Wave", "4294967297", 2.0f},
         {"Osc1", "Wave", "-2147483649", 2.0f},
         {"Osc1", "Wave", "3", 3.0f},
