@@ -97,8 +97,9 @@ void AM_AudioMan::engageSteps()
     checkParameterNamesInTree(mainLoop);
 }
 
-// The parameter manager in the main loop, the InterCom object and the
-// stand-alone parameters as its children.
+// The parameter manager in the main loop with the InterCom object as its
+// child, then the stand-alone parameters in the main loop: a module of its
+// own, whose values lie in its own parameter block, before the patch.
 void AM_AudioMan::createParameterManager()
 {
     paraMan = new AM_ParaMan(this, metaParameters, slotsPerMetaparameter,
@@ -120,7 +121,7 @@ void AM_AudioMan::createParameterManager()
     {
         auto* standAlone = new AM_StandAloneParams(this);
         standAlone->setStandAloneHost(standAloneValue);
-        if (!paraMan->add(standAlone))
+        if (!addToMainLoop(standAlone))
             delete standAlone;
     }
 }

@@ -2,8 +2,10 @@
 // that only an instance told it runs stand-alone has them.
 #include "RenderRig.h"
 
+#include "AudioModulesFrame/framework/AM_MainLoopCircuit.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "AudioModulesFrame/framework/AM_StandAloneParams.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +74,10 @@ TEST(StandAloneParams, OnlyAStandAloneInstanceHasThem)
     qxr_test::RenderRig standAlone(qxr_test::SampleSource::Signal::RunningIndex, 0, 7);
     AM_StandAloneParams* params = findStandAlone(*standAlone.manager);
     ASSERT_NE(params, nullptr);
-    EXPECT_EQ(params->getParentObject(),
-              static_cast<AM_AudioObject*>(standAlone.manager->getParaMan()));
+    EXPECT_EQ(params->getParentObject(), standAlone.mainLoop());
+    // Before the patch, after the parameter manager and its InterCom object.
+    EXPECT_EQ(standAlone.manager->findModule("StdAlne"),
+              standAlone.manager->findModule("iCom") + 1);
     EXPECT_EQ(params->getStandAloneHost(), 7u);
     EXPECT_EQ(static_cast<const void*>(params->getParameterPointer(0)),
               static_cast<const void*>(params->getParameterBlock()));
@@ -84,6 +88,16 @@ TEST(StandAloneParams, OnlyAStandAloneInstanceHasThem)
     EXPECT_EQ(*reinterpret_cast<uint32_t*>(params->getState()), 0u);
     // It renders nothing of its own and the instance still renders.
     EXPECT_EQ(standAlone.render(64), 64);
+}
+
+// The module keeps its values in a block of its own: engaging a stand-alone
+// instance reports nothing amiss with where they lie.
+TEST(StandAloneParams, AStandAloneInstanceStartsWithoutAnAlert)
+{
+    qxr_test::LogCapture log;
+    qxr_test::RenderRig standAlone(qxr_test::SampleSource::Signal::RunningIndex, 0, 1);
+    ASSERT_NE(findStandAlone(*standAlone.manager), nullptr);
+    EXPECT_FALSE(log.contains("StdAlne")) << log.text();
 }
 
 } // namespace
