@@ -19,6 +19,33 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+
+// Whether the shared published table places at each published ID a
+// parameter of this instance's table that has the same default published
+// ID: it holds the internal IDs of the instance that built it, and an
+// instance with other parameters before the patch (the stand-alone host's)
+// has other internal IDs for the same parameters.
+bool fitsParameters(const CustomParamTable& published, AM_ParaMan& paraMan)
+{
+    const ParamInfo* table = paraMan.getParamsInfo();
+    if (!table || published.getCount() != paraMan.getNumPublished())
+        return false;
+    for (int32_t j = 0; j < published.getCount(); ++j)
+    {
+        const int32_t internal = published.getInternalIDFromPublished(j);
+        if (internal < 0)
+            continue;
+        if (internal >= paraMan.getNumParams() ||
+            table[internal].spare != static_cast<uint32_t>(published.getDefaultIDFromPublished(j)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void AM_AudioMan::loadInstanceData()
 {
     if (std::strcmp(descriptor.name, ProcessDescription::kUnnamed) == 0)
@@ -68,6 +95,23 @@ void AM_AudioMan::loadInstanceData()
         {
             if (option)
                 setPreference(option->getKey(), option->getName().c_str());
+        }
+    }
+    if (record && descriptor.customParamTable && paraMan && parameterProvider &&
+        !fitsParameters(*descriptor.customParamTable, *paraMan))
+    {
+        // The table of the other instances would set other parameters here:
+        // this instance keeps a table of its own, from the same file.
+        AM_STD::log("the published table of the other instances does not fit this one's "
+                    "parameters: it builds its own");
+        auto* own = new CustomParamTable(getNumParameters(true), this);
+        CustomParamTable::createCrossReference(own, names, *parameterProvider, *this);
+        if (attachObject(own))
+            descriptor.customParamTable = own;
+        else
+        {
+            delete own;
+            descriptor.customParamTable = nullptr;
         }
     }
     if (record)

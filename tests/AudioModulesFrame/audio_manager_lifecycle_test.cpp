@@ -402,6 +402,63 @@ TEST_F(InstanceData, TheFirstInstanceBuildsWhatTheOthersShare)
     EXPECT_EQ(occurrences(log.text(), "void AM_AudioMan::createMidiPrograms()"), 2u);
 }
 
+// The names of the parameter at each published ID: what host automation of
+// that ID sets.
+std::vector<std::string> publishedNames(AM_AudioMan& manager)
+{
+    std::vector<std::string> names;
+    for (int32_t p = 0; p < manager.getNumParameters(true); ++p)
+    {
+        const ParamInfo* info = manager.getParamInfo(p, true);
+        const AM_ModuleInfo* module = info ? manager.getModuleInfo(info->moduleIndex) : nullptr;
+        names.push_back(module ? std::string(module->shortName) + ":" + info->shortName : "-");
+    }
+    return names;
+}
+
+// An instance in the stand-alone host holds the two parameters of its
+// audio interface before the patch, so every later parameter has another
+// internal ID there: the published table shared with plug-in instances of
+// the process still gives each published ID the same parameter in both.
+TEST_F(InstanceData, PlugInAndStandAloneInstancesPublishTheSameParameters)
+{
+    writeFile(support("com.vexo.QuintarXR.publicparams.txt"), "0:Flt:Drive \"Drive\"\n");
+    for (const bool standAloneFirst : {false, true})
+    {
+        AM_InstanceRecs::releaseAll();
+        LogCapture log;
+        const auto make = [](bool inStandAloneHost)
+        {
+            auto product = std::make_unique<TestProduct>();
+            product->onCreateModules = [](TestProduct& self)
+            {
+                qxr_test::ModuleShape shape;
+                for (const char* name : {"Cut", "Res", "Drive"})
+                {
+                    shape.params.push_back(qxr_test::floatParam(name, name, 0, 1, 0));
+                    shape.params.back().flags = AM_ParamFlag::kPublished;
+                }
+                self.addToMainLoop(new qxr_test::TestModule(&self, "Flt: Filter", shape));
+            };
+            product->setStandAlone(inStandAloneHost ? 1 : 0);
+            product->engage();
+            return product;
+        };
+        auto first = make(standAloneFirst);
+        auto second = make(!standAloneFirst);
+        TestProduct& standAlone = standAloneFirst ? *first : *second;
+        TestProduct& plugIn = standAloneFirst ? *second : *first;
+        ASSERT_EQ(standAlone.findParameterID("Flt", "Cut"),
+                  plugIn.findParameterID("Flt", "Cut") + 2);
+        const std::vector<std::string> names = publishedNames(plugIn);
+        ASSERT_EQ(names.size(), 4u);
+        EXPECT_EQ(names[0], "Flt:Drive");
+        EXPECT_EQ(publishedNames(standAlone), names) << standAloneFirst;
+        EXPECT_EQ(standAlone.getPublishedIndex(standAlone.findParameterID("StdAlne", "IF")), -1);
+        EXPECT_FALSE(log.contains("has no parameter")) << standAloneFirst;
+    }
+}
+
 TEST_F(InstanceData, StoredPreferencesAreAppliedToEveryInstance)
 {
     writePreferences({"AudioPrefs:SmoothMidiCtrls:OFF", "AudioPrefs:BaseLatencyBuffer16:NO",
