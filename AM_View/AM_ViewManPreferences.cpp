@@ -358,9 +358,16 @@ void AM_ViewMan::showPreferencesPane()
     if (!rootPane->findDescendant(kPreferencesPaneName))
     {
         AM_STD::log("rootControl.name %s", rootPane->getName());
+        // The pane goes into the skin's main pane, or under the root view in
+        // a skin without one: read into a pane, the script never becomes the
+        // skin's own, which a save writes and the view menu ticks.
         auto* mainPane = dynamic_cast<AM_ViewControl*>(rootPane->findDescendant("MainPane"));
+        AM_ViewControl* into = mainPane ? mainPane : rootView;
         if (const std::string* script = preferencesScript(*this))
-            loadSetup(*script, 0, mainPane);
+        {
+            if (into)
+                loadSetup(*script, 0, into);
+        }
         else
         {
             const std::string* path = getScriptPath(kPreferencesMenu);

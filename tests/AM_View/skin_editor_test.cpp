@@ -1300,4 +1300,87 @@ TEST_F(SkinEditor, APictureOfTheSelectionFramesAndTheInspector)
     EXPECT_LT(frame[1], 0x40);
 }
 
+// A skin editor opened over a data folder: the skin's own script and the
+// preferences pane's script in its Scripts folder, read as the editor
+// opens and as the pane is first asked for.
+class SkinEditorOverDataFolder : public qxr_test::EditorRig
+{
+protected:
+    // A fresh skin editor over the folder, as a host opens it.
+    void openSkinEditor()
+    {
+        editors.clear();
+        openAs<qxr_test::MenuViewMan, AM_Base_View_Interface>();
+        viewMan().setScriptPath(AM_ViewMan::kScriptsFolder, scripts);
+        viewMan().setEditorSession(true);
+        AM_Rect window{0, 0, 800, 600};
+        viewMan().initialize(window);
+    }
+    qxr_test::MenuViewMan& menus() { return static_cast<qxr_test::MenuViewMan&>(viewMan()); }
+    AM_ViewControl* control(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(viewMan().getEditRoot()->findDescendant(name));
+    }
+
+    const std::string scripts = dataFolder + "/Data/Scripts";
+    const std::string skinScript = scripts + "/QuintarXR.txt";
+    const std::string preferencesScript = scripts + "/PreferencesMenu.txt";
+};
+
+// The preferences pane opened in the skin editor and a control of the skin
+// moved: "save changes" writes the moved control, the skin's alternatives
+// and its author into the skin's own script, and leaves the pane's script
+// as it was, in a skin with a main pane for the preferences pane to go into
+// and in one without; the view menu still knows which skin is shown.
+TEST_F(SkinEditorOverDataFolder, SavingAfterThePreferencesPaneOpenedWritesTheSkinsOwnScript)
+{
+    const std::string preferences =
+        "CONTROL type='Pane' name='preferencesPane' bounds='20 20 200 150' "
+        "parent='*placeholder*'\n"
+        "CONTROL type='Pane' name='preferencesList' bounds='10 10 180 100' "
+        "parent='preferencesPane'\n";
+    for (const char* panel : {"MainPane", "Panel"})
+    {
+        SCOPED_TRACE(panel);
+        const std::string skin = "V_PROPERTY name='Author' id='0' value='Skinner'\n"
+                                 "CONTROL type='Pane' name='" +
+                                 std::string(panel) +
+                                 "' bounds='0 0 400 300' parent='root'\n"
+                                 "CONTROL type='Pane' name='Inner' bounds='10 10 50 50' "
+                                 "parent='" +
+                                 panel + "'\nALTERNATIVE filename='Other.txt' name='Other look'\n";
+        ASSERT_TRUE(qxr_test::writeFile(skinScript, skin));
+        ASSERT_TRUE(qxr_test::writeFile(preferencesScript, preferences));
+        openSkinEditor();
+
+        viewMan().showPreferencesPane();
+        AM_ViewControl* pane = control("preferencesPane");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->isVisible(true));
+        const bool main = std::strcmp(panel, "MainPane") == 0;
+        EXPECT_EQ(pane->getParentControl(), main ? control(panel) : viewMan().getRootView());
+        EXPECT_EQ(viewMan().getLastLoadedPath(), skinScript) << "the skin the view menu ticks";
+
+        AM_ViewControl* inner = control("Inner");
+        ASSERT_NE(inner, nullptr);
+        inner->recordUndo("move", 1, false, false);
+        inner->moveBy(25, 0, false, false);
+        viewMan().endUndo();
+        ASSERT_TRUE(viewMan().hasUnsavedEdits());
+        menus().choices.push_back("save changes");
+        dynamic_cast<AM_ViewControl*>(viewMan().getRootView())->buildContextMenu({10, 10}, true);
+        EXPECT_FALSE(viewMan().hasUnsavedEdits());
+
+        EXPECT_EQ(qxr_test::readFile(preferencesScript), preferences);
+        const std::string saved = qxr_test::readFile(skinScript);
+        EXPECT_NE(saved.find("name='Inner' bounds='35.00 10.00"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("ALTERNATIVE filename='Other.txt' name='Other look'"),
+                  std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find("V_PROPERTY name='Author' id='0' value='Skinner'"), std::string::npos)
+            << saved;
+        EXPECT_EQ(saved.find("preferencesPane"), std::string::npos) << saved;
+    }
+}
+
 } // namespace
