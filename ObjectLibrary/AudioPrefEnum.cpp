@@ -48,11 +48,14 @@ struct ValueSet
 const std::initializer_list<ValueRow> kNoYes = {{"NO", 0}, {"YES", 1}};
 const std::initializer_list<ValueRow> kWhen = {{"never", 0}, {"on load", 1}, {"if empty", 2}};
 
-// "none", then the controller name list.
+// The name of the first value of a default-controller preference.
+constexpr char kNoController[] = "None";
+
+// "None", then the controller name list.
 template <typename E>
 const ValueSet<E>& controllerValues()
 {
-    static const ValueSet<E> set({{"none", 0}}, AM_getCCNameList());
+    static const ValueSet<E> set({{kNoController, 0}}, AM_getCCNameList());
     return set;
 }
 
@@ -80,6 +83,14 @@ const AudioPrefEnum* AudioPrefEnum::fromString(const char* valueName) const
 {
     // Every value of an audio preference enumeration is an AudioPrefEnum.
     return static_cast<const AudioPrefEnum*>(SmartEnum::fromString(valueName));
+}
+
+const AudioPrefEnum* ControllerDefaultEnum::fromString(const char* valueName) const
+{
+    // Texts that spell the first value in lower case keep finding it.
+    if (valueName && std::strcmp(valueName, "none") == 0)
+        valueName = kNoController;
+    return AudioPrefEnum::fromString(valueName);
 }
 
 #define AM_AUDIO_PREF_ENUM_BODY(ClassName, key, optionIndex, ...)                                  \

@@ -58,13 +58,23 @@ private:
     int32_t value;
 };
 
-// Declares an enumeration class with its key, option index and values.
-// NOLINTBEGIN(bugprone-macro-parentheses): the argument names the class declared
-#define AM_AUDIO_PREF_ENUM(ClassName)                                                              \
-    class ClassName : public AudioPrefEnum                                                         \
+// A value of a default-controller preference. The first value is named
+// "None", as the editor's preferences offer, save and show it; "none" names
+// it too.
+class ControllerDefaultEnum : public AudioPrefEnum
+{
+public:
+    using AudioPrefEnum::AudioPrefEnum;
+    const AudioPrefEnum* fromString(const char* valueName) const override;
+};
+
+// Declares an enumeration class with its base, key, option index and values.
+// NOLINTBEGIN(bugprone-macro-parentheses): the arguments name the classes
+#define AM_AUDIO_PREF_ENUM_OF(ClassName, Base)                                                     \
+    class ClassName : public Base                                                                  \
     {                                                                                              \
     public:                                                                                        \
-        using AudioPrefEnum::AudioPrefEnum;                                                        \
+        using Base::Base;                                                                          \
         const char* getKey() const override;                                                       \
         int32_t getOptionIndex() const override;                                                   \
         /* The enumeration's values in their fixed order. */                                       \
@@ -73,17 +83,18 @@ private:
     protected:                                                                                     \
         void fillValues(std::vector<const SmartEnum*>& list) const override;                       \
     }
+#define AM_AUDIO_PREF_ENUM(ClassName) AM_AUDIO_PREF_ENUM_OF(ClassName, AudioPrefEnum)
 // NOLINTEND(bugprone-macro-parentheses)
 
 // "BaseLatencyBuffer16": "NO" 0, "YES" 1; option index 1.
 AM_AUDIO_PREF_ENUM(BaseLatency);
 // "SmoothMidiCtrls": "OFF" 0, "LIGHT" 1, "SMOOTH" 2; option index 4.
 AM_AUDIO_PREF_ENUM(MidiControlSmoothing);
-// "Control A Default" and "Control B Default": "none" 0, then one value per
+// "Control A Default" and "Control B Default": "None" 0, then one value per
 // entry of the controller name list ("CC 1 Mod Wheel" ... "CC 119"),
 // numbered with its controller.
-AM_AUDIO_PREF_ENUM(ControlADefaultCC);
-AM_AUDIO_PREF_ENUM(ControlBDefaultCC);
+AM_AUDIO_PREF_ENUM_OF(ControlADefaultCC, ControllerDefaultEnum);
+AM_AUDIO_PREF_ENUM_OF(ControlBDefaultCC, ControllerDefaultEnum);
 // "RT Latency Compensation": "NO" 0, "YES" 1.
 AM_AUDIO_PREF_ENUM(RT_LatencyCompensation);
 // "NKS Auto Map", "NKS Colour Fit": "NO" 0, "YES" 1.
@@ -101,6 +112,7 @@ AM_AUDIO_PREF_ENUM(HQ_On_By_Default);
 AM_AUDIO_PREF_ENUM(Sleepy_On_By_Default);
 
 #undef AM_AUDIO_PREF_ENUM
+#undef AM_AUDIO_PREF_ENUM_OF
 
 namespace AM_AudioPrefValues
 {

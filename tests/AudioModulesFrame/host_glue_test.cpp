@@ -457,6 +457,10 @@ TEST(InterComRequests, SetAudioPreference)
     deliver(rig.product, "\\@AudioMan\\#COM_SET_AUDIO_PREF\\+SmoothMidiCtrls:OFF");
     EXPECT_EQ(rig.product.getPreference("SmoothMidiCtrls")->getName(), "OFF");
     EXPECT_EQ(rig.context->midiControlSmoothing, 0u);
+    // "None", as the editor's preferences offer it, takes Control A off its
+    // default controller.
+    deliver(rig.product, "\\@AudioMan\\#COM_SET_AUDIO_PREF\\+Control A Default:None");
+    EXPECT_EQ(rig.product.getControllerDefault(0), 0);
 
     LogCapture log;
     deliver(rig.product, "\\@AudioMan\\#COM_SET_AUDIO_PREF\\+SmoothMidiCtrls");

@@ -6,6 +6,7 @@
 
 #include "AudioModulesFrame/foundation/AM_CCNames.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
+#include "ObjectLibrary/AM_PreferenceLists.h"
 #include "ObjectLibrary/AM_PreferencesAudio.h"
 #include "ObjectLibrary/MidiAssignMap.h"
 #include "platform/AM_Environment.h"
@@ -98,13 +99,14 @@ TEST(AudioPrefEnums, ControllerDefaultsAcceptNoneAndEveryControllerName)
     ASSERT_EQ(ControlADefaultCC::all().size(), list.size() + 1);
     const AudioPrefEnum* any = ControlBDefaultCC::all()[5];
     EXPECT_STREQ(any->getKey(), "Control B Default");
-    EXPECT_EQ(any->fromString("none")->getValue(), 0);
+    EXPECT_EQ(any->fromString("None")->getValue(), 0);
+    EXPECT_EQ(any->fromString("none"), any->fromString("None"));
     for (const AM_CCNameEntry& entry : list)
         EXPECT_EQ(ControlADefaultCC::all()[7]->fromString(entry.name.c_str())->getValue(),
                   entry.controller);
     EXPECT_EQ(any->fromString("CC 2 Breath"), ControlBDefaultCC::all()[2]);
     EXPECT_EQ(any->fromString("CC 120"), nullptr);
-    EXPECT_EQ(any->fromString("None"), nullptr);
+    EXPECT_EQ(any->fromString("NONE"), nullptr);
 }
 
 // ---------------------------------------------------------- the options
@@ -174,6 +176,36 @@ TEST_F(AudioPreferences, TheExtractorTakesAudioPreferencesFromTheFile)
         << "only section AudioPrefs reaches the audio side";
     EXPECT_EQ(preferences.findPreference("Control B Default")->getValue(), 7);
     EXPECT_EQ(extractor.getPreference("AudioPrefs", "SmoothMidiCtrls", 0), nullptr);
+}
+
+// Every value the editor's preferences offer for an audio preference, saved
+// by the file writer as the editor saves a choice, is the one the audio side
+// reads back, and the one it then reports to the editor.
+TEST_F(AudioPreferences, EveryValueTheEditorOffersIsTheOneTheAudioSideReads)
+{
+    AM_PreferencesAudio defaults(quintar());
+    int32_t checked = 0;
+    for (const AM_PrefDefault& row : AM_PreferenceLists::defaultRows())
+    {
+        if (row.kind != 3 || !defaults.findPreference(row.key.c_str()))
+            continue;
+        for (int32_t i = 0; i < row.optionCount; ++i)
+        {
+            const std::string chosen = row.options[i].c_str();
+            SCOPED_TRACE(std::string(row.key.c_str()) + " = '" + chosen + "'");
+            AM_PrefRec record(row.section.c_str(), row.key.c_str(), chosen.c_str(), 0, 3);
+            ASSERT_TRUE(AM_Preferences::writePreferencesFile("com.vexo.QuintarXR.Preferences.txt",
+                                                             &record, product, "", &record));
+            AM_PreferencesAudio preferences(quintar());
+            AudioPreferenceExtractor extractor(&preferences.getOptions());
+            AM_Preferences::readPreferencesFile(product, extractor);
+            EXPECT_EQ(preferences.findPreference(row.key.c_str())->getName(), chosen);
+            EXPECT_EQ(text(preferences, row.key.c_str()),
+                      std::string(row.key.c_str()) + ":" + chosen);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2 + 3 + 2 * (1 + static_cast<int32_t>(AM_getCCNameList().size())));
 }
 
 // "Log Level" sets the threshold of standard error; a value that names no
