@@ -388,10 +388,17 @@ void AM_MidiLearnSteps::applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t val
     if (!info)
         return;
     const float current = m.getParameterValue(target, false);
-    float next = AM_MidiControllerValue::newValue(assign.controllerType, mode, value, current,
-                                                  info->minValue, info->maxValue,
-                                                  assign.relativeAccumulator);
-    if ((info->flags & AM_ParamFlag::kModSource) && m.modulationMenu)
+    // A source selector holds a source's number, which the controller's
+    // value maps onto through the menu: a step starts from the source's
+    // position there.
+    const bool selector = (info->flags & AM_ParamFlag::kModSource) && m.modulationMenu;
+    const float from =
+        selector ? AM_MidiControllerValue::selectorPosition(*info, *m.modulationMenu, current)
+                 : current;
+    float next =
+        AM_MidiControllerValue::newValue(assign.controllerType, mode, value, from, info->minValue,
+                                         info->maxValue, assign.relativeAccumulator);
+    if (selector)
         next = AM_MidiControllerValue::selectorValue(*info, *m.modulationMenu, next);
     if (next == current)
         return;

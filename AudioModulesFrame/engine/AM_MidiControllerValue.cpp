@@ -127,15 +127,27 @@ float newValue(uint8_t controllerType, uint8_t mode, uint8_t controllerValue, fl
     return std::clamp(value, minimum, maximum);
 }
 
+namespace
+{
+
+// The entries of the menu that offer the selector a value.
+int32_t offeredCount(const ParamInfo& info, const AM_MenuRegistry::Record& menu)
+{
+    int32_t count = 0;
+    for (const AM_MenuRegistry::Item& item : menu.items)
+        count += AM_MenuRegistry::offersValueTo(item, info) ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
 float selectorValue(const ParamInfo& info, const AM_MenuRegistry::Record& menu, float value)
 {
     // Only the sources the selector takes: one beyond its range, clamped
     // by the engine, played its last source at many controller positions.
     const auto allowed = [&info](const AM_MenuRegistry::Item& item)
     { return AM_MenuRegistry::offersValueTo(item, info); };
-    int32_t count = 0;
-    for (const AM_MenuRegistry::Item& item : menu.items)
-        count += allowed(item) ? 1 : 0;
+    const int32_t count = offeredCount(info, menu);
     if (count == 0 || !(info.maxValue > 0.0f) || std::isnan(value))
         return 0.0f;
     const float scaled = std::floor(static_cast<float>(count - 1) / info.maxValue * value + 0.5f);
@@ -150,6 +162,23 @@ float selectorValue(const ParamInfo& info, const AM_MenuRegistry::Record& menu, 
             return static_cast<float>(item.id);
     }
     return 0.0f;
+}
+
+float selectorPosition(const ParamInfo& info, const AM_MenuRegistry::Record& menu, float source)
+{
+    const int32_t count = offeredCount(info, menu);
+    if (count < 2 || !(info.maxValue > 0.0f) || std::isnan(source))
+        return source;
+    int32_t position = 0;
+    for (const AM_MenuRegistry::Item& item : menu.items)
+    {
+        if (!AM_MenuRegistry::offersValueTo(item, info))
+            continue;
+        if (static_cast<float>(item.id) == source)
+            return static_cast<float>(position) * info.maxValue / static_cast<float>(count - 1);
+        ++position;
+    }
+    return source;
 }
 
 } // namespace AM_MidiControllerValue

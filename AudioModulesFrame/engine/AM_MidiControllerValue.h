@@ -41,4 +41,11 @@ int32_t stepDivisor(float minimum, float maximum);
 // maximum of 0 or less, it is 0.
 float selectorValue(const ParamInfo& info, const AM_MenuRegistry::Record& menu, float value);
 
+// The inverse of selectorValue: the value in [0, maximum] whose position is
+// that of the entry of the source in the menu, so that an encoder's step
+// (or a 14-bit controller's other half) starts from the source the selector
+// holds. A source the menu does not offer the selector, or a menu of one
+// offered entry, gives the source itself.
+float selectorPosition(const ParamInfo& info, const AM_MenuRegistry::Record& menu, float source);
+
 } // namespace AM_MidiControllerValue

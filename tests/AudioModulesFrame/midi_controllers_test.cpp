@@ -148,6 +148,14 @@ TEST(MidiControllerValue, SelectorsMapThroughTheModulationMenu)
     EXPECT_EQ(Value::selectorValue(info, *menu, 1.0f), 13.0f);
     EXPECT_EQ(Value::selectorValue(info, *menu, 10.0f), 5.0f);
     EXPECT_EQ(Value::selectorValue(info, *menu, 21.0f), 21.0f);
+    // Each source's position maps back onto it; a source off the menu is kept.
+    for (int32_t source = 0; source <= 21; ++source)
+        EXPECT_EQ(
+            Value::selectorValue(info, *menu,
+                                 Value::selectorPosition(info, *menu, static_cast<float>(source))),
+            static_cast<float>(source));
+    EXPECT_EQ(Value::selectorPosition(info, *menu, 13.0f), 1.0f);
+    EXPECT_EQ(Value::selectorPosition(info, *menu, 30.0f), 30.0f);
     // With the source mask in use only its sources count.
     info.maskInUse = 1;
     info.sourceMask[0] = (1u << 0) | (1u << 13) | (1u << 14);
@@ -559,6 +567,35 @@ TEST_F(Controllers, SelectorsTakeTheSourcesOfTheMenu)
     // the eleventh in menu order.
     cc(0, 24, 64);
     EXPECT_EQ(value("Sel"), 5.0f);
+}
+
+// An encoder steps a selector through the menu from the source it holds:
+// one step from "Envelope1" is "Envelope2", not the source at the menu
+// position of Envelope1's number.
+TEST_F(Controllers, AnEncoderStepsASelectorToTheNeighboursInTheMenu)
+{
+    assign(1, 25, "Sel", Mode::kNormal, Type::kEncoder64);
+    // A step of the 0 to 20 selector takes a change of six.
+    const struct
+    {
+        float from;
+        uint8_t message;
+        float to;
+        const char* what;
+    } cases[] = {
+        {13, 64 + 6, 14, "Envelope1 up to Envelope2"},
+        {14, 64 + 6, 15, "Envelope2 up to LFO Triangle"},
+        {3, 64 - 6, 19, "Control A down to Mapping Gen"},
+        {0, 64 + 6, 13, "none up to Envelope1"},
+        {20, 64 + 6, 20, "CV1, the last, stays"},
+        {0, 64 - 6, 0, "none, the first, stays"},
+    };
+    for (const auto& c : cases)
+    {
+        set("Sel", c.from);
+        cc(0, 25, c.message);
+        EXPECT_EQ(value("Sel"), c.to) << c.what;
+    }
 }
 
 TEST_F(Controllers, PagesBindAndSwitch)
