@@ -375,6 +375,7 @@ void AM_VST3_Processor::forgetHostChoices()
     for (std::atomic<float>& echo : controllerEchoes)
         echo.store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     resetWheels();
+    hostControllerSets.init(kControllerParameters);
 }
 
 // ------------------------------------------------------ run-loop timer

@@ -24,6 +24,7 @@
 #include "AM_VST3/AM_VST3_ViewSeam.h"
 #include "AudioModulesFrame/foundation/AM_STD_Guard.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
+#include "AudioModulesFrame/framework/AM_ParamSetQueue.h"
 #include "platform/AM_TimerService.h"
 
 #include <array>
@@ -432,6 +433,13 @@ private:
     };
     void applyControllerValue(int32_t k, ParamValue value, int32_t sampleOffset,
                               ControllerSource source = ControllerSource::kBlock);
+    // Hands controller parameter k's event value (seven bits for a
+    // controller, the pressure, the bend from -1 to 1) to the engine at the
+    // offset. Audio thread.
+    void sendControllerEvent(int32_t k, float eventValue, int32_t sampleOffset);
+    // The host's own sets of the controller parameters, which reach the
+    // engine at the start of the next block. Audio thread.
+    void applyHostControllerSets();
     // The points before the last of a queue of a switch controller (a
     // pedal) that move it across its middle, each at its offset. Audio
     // thread.
@@ -573,6 +581,14 @@ private:
     // awaited once in its blocks (NaN: none awaited), written by the
     // user-interface and the audio thread.
     std::array<std::atomic<float>, kControllerParameters> controllerEchoes;
+    // The events of the host's sets of controller parameters but the bank
+    // selects, in their order, from the user-interface thread to the audio
+    // thread: the engine's controller handling (its learn and its
+    // assignments) belongs to the audio thread. A controller's sets each
+    // keep their own place (a learnt encoder counts every one); a
+    // pressure's or a bend's set replaces the one still waiting. Made again
+    // by initialize.
+    AM_ParamSetQueue hostControllerSets;
     std::atomic<int32_t> pendingRestart{0};
     // The arrangements of the last accepted proposal.
     Steinberg::Vst::SpeakerArrangement inputArrangement1 = Steinberg::Vst::SpeakerArr::kStereo;

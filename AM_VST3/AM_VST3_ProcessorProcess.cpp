@@ -193,6 +193,7 @@ tresult AM_VST3_Processor::process12185(ProcessData& data)
     const AM_STD::FlushDenormalsScope denormals;
     if (audioMan)
     {
+        applyHostControllerSets();
         collectNoteStarts(data.inputEvents, data.numSamples);
         processParameterChanges(data.inputParameterChanges, data.numSamples);
         processEvents(data.inputEvents, data.numSamples);
@@ -496,11 +497,32 @@ void AM_VST3_Processor::applyControllerValue(int32_t k, ParamValue v, int32_t sa
                 std::numeric_limits<float>::quiet_NaN()) == eventValue)
             return;
     }
+    // The host sets its parameters on its user-interface thread: the event
+    // waits for the next block. A bank select only chooses the engine's
+    // bank, at once, so that a program the host chooses next takes it.
+    if (source == ControllerSource::kHostSet && controller != 0)
+    {
+        hostControllerSets.push(k, eventValue, false, controller < 128);
+        return;
+    }
+    sendControllerEvent(k, eventValue, sampleOffset);
+}
+
+void AM_VST3_Processor::applyHostControllerSets()
+{
+    hostControllerSets.drain([this](int32_t k, float eventValue, bool)
+                             { sendControllerEvent(k, eventValue, 0); });
+}
+
+void AM_VST3_Processor::sendControllerEvent(int32_t k, float eventValue, int32_t sampleOffset)
+{
+    const int32_t controller = k / kMidiChannels;
+    const int32_t channel = k % kMidiChannels;
     if (controller < 128)
     {
         audioMan->handleMidiController(static_cast<uint8_t>(channel),
                                        static_cast<uint8_t>(controller),
-                                       static_cast<uint8_t>(value7), sampleOffset);
+                                       static_cast<uint8_t>(eventValue), sampleOffset);
         if (controller == 0)
             queueRestart(kParamTitlesChanged);
     }

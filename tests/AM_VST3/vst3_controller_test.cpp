@@ -530,11 +530,16 @@ TEST(Vst3Controller, SettingValuesReachesTheEngineAndTheView)
     EXPECT_EQ(instance.object->getCurrentProgram(), 3);
     EXPECT_EQ(view->presetChanges, 1);
     EXPECT_TRUE(instance.handler.restarts.empty());
+    // A controller parameter's set reaches the engine with the next block.
+    instance.setup();
     EXPECT_EQ(c->setParamNormalized(200000 + 129 * 16, 0.25), kResultOk);
+    EXPECT_TRUE(instance.recorder()->events.empty());
+    ASSERT_EQ(instance.process(16), kResultOk);
+    ASSERT_EQ(instance.recorder()->events.size(), 1u);
     EXPECT_FLOAT_EQ(instance.recorder()->events.back().value, -0.5f);
+    EXPECT_EQ(instance.recorder()->events.back().offset, 0);
 
     // Changes from the audio thread reach the view on the timer.
-    instance.setup();
     instance.inChanges.set(0, 0.25);
     instance.inChanges.set(400001, 9.0 / 127.0);
     ASSERT_EQ(instance.process(16), kResultOk);

@@ -149,7 +149,7 @@ TEST(Vst3Guard, EveryEntryPointLogsAnEscapingExceptionAndAnswersNeutrally)
         {"setParamNormalized",
          [](Instance& i) { return i.controller->setParamNormalized(0, 0.5) == kInternalError; }},
         {"setParamNormalized", [](Instance& i)
-         { return i.controller->setParamNormalized(200000 + 7 * 16, 0.5) == kInternalError; }},
+         { return i.controller->setParamNormalized(200000 + 0 * 16, 0.5) == kInternalError; }},
         {"normalizedParamToPlain",
          [](Instance& i) { return i.controller->normalizedParamToPlain(0, 0.5) == 0.0; }},
         {"getUnitCount",

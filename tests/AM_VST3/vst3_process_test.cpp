@@ -286,6 +286,10 @@ TEST(Vst3Process, ABurstOfControllerSetsWithAudioStoppedLogsOneFullQueue)
         const double value = i < 2048 ? 0.75 : 0.25;
         ASSERT_EQ(instance.controller->setParamNormalized(id, value), kResultOk);
     }
+    // The bank selects choose the bank at once, the others wait for the
+    // audio to go on.
+    EXPECT_EQ(instance.recorder()->controllers.size(), 32u);
+    ASSERT_EQ(instance.process(64), kResultOk);
     EXPECT_EQ(instance.recorder()->controllers.size(), 3100u);
     size_t reports = 0;
     for (const std::string& piece : log.pieces())
