@@ -172,9 +172,8 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openDatabase(const s
         if (name && *name && canonicalText(name) == wanted)
             return entry.database;
     }
-    for (const auto& [damaged, standing] : damagedFiles)
-        if (damaged == wanted)
-            return standing;
+    if (std::shared_ptr<AM_Presets::Database> standing = standingFor(path))
+        return standing;
     std::shared_ptr<AM_Presets::Database> database = hold(AM_Presets::openDatabase(path)).database;
     // A file that could not be used gives a database in memory (the box has
     // said so).
@@ -187,6 +186,16 @@ void AM_PresetManagerImpl::standIn(const std::string& path,
                                    std::shared_ptr<AM_Presets::Database> database)
 {
     damagedFiles.emplace_back(canonicalText(path), std::move(database));
+}
+
+std::shared_ptr<AM_Presets::Database>
+AM_PresetManagerImpl::standingFor(const std::string& path) const
+{
+    const std::string wanted = canonicalText(path);
+    for (const auto& [damaged, standing] : damagedFiles)
+        if (damaged == wanted)
+            return standing;
+    return nullptr;
 }
 
 std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openMemoryDatabase()
@@ -309,6 +318,19 @@ bool AM_PresetManagerImpl::PendingOpen::tryOpen()
 {
     const bool first = !triedBefore;
     triedBefore = true;
+    // Another editor's open got through first and found the file damaged:
+    // that database was let go for one in memory, which this list shares as
+    // a later editor does, rather than opening the damaged one once more (a
+    // second box, and a browser on the damaged file for the rest of the run).
+    if (std::shared_ptr<AM_Presets::Database> standing =
+            manager.standingFor(database->impl().path());
+        standing && standing != database)
+    {
+        const auto& delegates = database->impl().delegates();
+        if (std::find(delegates.begin(), delegates.end(), &list) != delegates.end())
+            database->impl().removeDelegate(&list);
+        database = std::move(standing);
+    }
     try
     {
         database->impl().open(tagsFile, nksMapFile,

@@ -140,6 +140,8 @@ private:
     void letGo(const AM_Presets::Database& database);
     // Notes the database in memory that stands for the damaged file.
     void standIn(const std::string& path, std::shared_ptr<AM_Presets::Database> database);
+    // The database in memory standing for the damaged file at the path, or null.
+    std::shared_ptr<AM_Presets::Database> standingFor(const std::string& path) const;
     // Renames N_L.db to N_L.presetsdb once, when only the old file exists.
     static void migrateLegacyDatabase(const boost::filesystem::path& databaseFile,
                                       const boost::filesystem::path& legacyFile);

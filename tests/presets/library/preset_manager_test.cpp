@@ -296,6 +296,62 @@ TEST_F(PresetManager, ADatabaseDamagedInsideGivesABoxAndAMemoryDatabase)
     }
 }
 
+// Two editors meet a damaged file that another process keeps locked at
+// first: whichever editor's open gets through first finds the damage and
+// the library goes on in memory; the other editor, still waiting for the
+// lock or opening once it is free, takes that database in memory too, with
+// one box, and both browsers tick and list the presets.
+TEST_F(PresetManager, TwoEditorsWaitingOnADamagedLockedFileShareOneMemoryDatabase)
+{
+    writeScripts();
+    touch(local("Bass/Fat.qxp"));
+    for (const bool secondWaitsToo : {false, true})
+    {
+        SCOPED_TRACE(secondWaitsToo ? "both wait for the lock" : "the second opens after it");
+        const int64_t page = freshDatabaseRootPage("globals");
+        std::string bytes = qxr_test::readFile(databaseFile());
+        constexpr size_t kPage = 4096;
+        for (size_t k = static_cast<size_t>(page - 1) * kPage;
+             k < static_cast<size_t>(page) * kPage; ++k)
+            bytes[k] = static_cast<char>('j' + k % 7);
+        ASSERT_TRUE(qxr_test::writeFile(databaseFile(), bytes));
+
+        AM_PresetManagerImpl manager;
+        const size_t boxesBefore = dialogs.questions().size();
+        std::optional<AM_Sqlite::Connection> other = AM_Sqlite::openDatabase(databaseFile());
+        AM_Sqlite::execute(*other, "BEGIN EXCLUSIVE;");
+        auto first = manager.createModulePresetList(viewMan, "Presets", "main", 0, 64);
+        qxr_library::LibraryViewManRecorder secondEditor{engine};
+        secondEditor.paths = viewMan.paths;
+        std::unique_ptr<ModulePresetList> second;
+        if (secondWaitsToo)
+            second = manager.createModulePresetList(secondEditor, "Presets", "main", 0, 64);
+        AM_Sqlite::execute(*other, "COMMIT;");
+        other.reset();
+        if (secondWaitsToo)
+            secondEditor.tick();
+        else
+            second = manager.createModulePresetList(secondEditor, "Presets", "main", 0, 64);
+        settle(*second);
+        viewMan.tick();
+        settle(*first);
+        secondEditor.tick();
+        ASSERT_NE(first->getDatabase(), nullptr);
+        EXPECT_EQ(first->getDatabase(), second->getDatabase());
+        EXPECT_EQ(first->getDatabase()->impl().path(), ":memory:");
+        EXPECT_EQ(dialogs.questions().size(), boxesBefore + 1);
+        for (ModulePresetList* list : {first.get(), second.get()})
+        {
+            EXPECT_FALSE(list->databaseBusy);
+            EXPECT_EQ(list->getDatabase()->impl().state(), AM_Presets::Ready);
+        }
+        EXPECT_TRUE(first->getDatabase()->impl().presetIDForFile(local("Bass/Fat.qxp")));
+        second.reset();
+        viewMan.tick();
+        first.reset();
+    }
+}
+
 // A file whose damage only the scan's store meets (the page of the preset
 // rows, of their tags or of an index overwritten): the store fails, and
 // where the browser went on with the old rows without a word, the box now
