@@ -514,9 +514,10 @@ bool ModulePresetList::savePatch(const std::string& typedName, Replace replace, 
             (replace == Replace::OwnFile && isCurrentPresetsFile(fileName.path));
         if (!resolveExistingFile(fileName.path, withoutAsking, "Patch", probe, backup))
             return false;
+        // The entry of the very file saved over: one named in another case
+        // stands for it only when no file of that spelling lies beside it.
         if (database)
-            existingID =
-                database->impl().findPresetID(name, fileName.extension, folder->getTreePath());
+            existingID = database->impl().presetIDForFile(fileName.path);
     }
     if (probe && !probeTargetFolder(fileName.path))
         return false;

@@ -471,6 +471,29 @@ TEST_F(Saving, SavingOverAPresetLeavesTheOneNamedInAnotherCaseAlone)
     EXPECT_EQ(list->currentPresetID, lower);
 }
 
+// A file "lead" put beside the listed "Lead" outside the library (not
+// listed yet) is saved over as its own file: "Lead" keeps its entry and
+// its file, and "lead" gets an entry of its own.
+TEST_F(Saving, SavingOverAFileNotYetListedBesideOneInAnotherCaseLeavesThatOneAlone)
+{
+    engine.state = "#AM=QuintarXR\n#upper\n";
+    ASSERT_TRUE(save("Lead"));
+    const auto upper = db().presetIDForFile(user("Lead.qxp"));
+    ASSERT_TRUE(upper);
+    ASSERT_TRUE(qxr_test::writeFile(user("lead.qxp"), "copied in"));
+
+    viewMan.overwriteAnswers = {2};
+    engine.state = "#AM=QuintarXR\n#lower\n";
+    ASSERT_TRUE(save("lead"));
+    EXPECT_EQ(readFile(user("lead.qxp")), "#AM=QuintarXR\n#lower\n");
+    EXPECT_EQ(db().presetIDForFile(user("Lead.qxp")), upper);
+    EXPECT_EQ(db().presetField(4, *upper), "Lead");
+    const auto lower = db().presetIDForFile(user("lead.qxp"));
+    ASSERT_TRUE(lower);
+    EXPECT_NE(*lower, *upper);
+    EXPECT_EQ(list->currentPresetID, lower);
+}
+
 TEST_F(Saving, KeepCurrentLeavesTheCurrentPresetAlone)
 {
     ASSERT_TRUE(save("First"));
