@@ -385,10 +385,10 @@ void ModulePresetList::setCurrentPreset(const std::string& name, const std::stri
         // edit that preset.
         if (!selectedFolderPath.empty() && folderAtPath(selectedFolderPath, true))
         {
-            currentPresetID = impl.findPresetID(currentName, currentExtension, selectedFolderPath);
+            currentPresetID = presetIDInFolder(currentName, currentExtension, selectedFolderPath);
             if (!currentPresetID && !other.empty())
             {
-                currentPresetID = impl.findPresetID(other, currentExtension, selectedFolderPath);
+                currentPresetID = presetIDInFolder(other, currentExtension, selectedFolderPath);
                 if (currentPresetID)
                     currentName = other;
             }
@@ -469,16 +469,30 @@ std::optional<int64_t> ModulePresetList::lookUpCurrentPreset()
 {
     if (!database)
         return std::nullopt;
-    AM_Presets::Database::Impl& impl = database->impl();
     // In its own folder when that is known: the selected one may be a tag,
     // favourite or search folder, or a folder with a preset of the same name.
     const std::string& folder =
         currentPresetFolder.empty() ? selectedFolderPath : currentPresetFolder;
-    std::optional<int64_t> found = impl.findPresetID(currentName, currentExtension, folder);
+    std::optional<int64_t> found = presetIDInFolder(currentName, currentExtension, folder);
     // A MIDI program stands for the preset file it was made from.
     if (const std::optional<std::string> stem = programFileStem(currentName); !found && stem)
-        found = impl.findPresetID(*stem, currentExtension, folder);
+        found = presetIDInFolder(*stem, currentExtension, folder);
     return found;
+}
+
+std::optional<int64_t> ModulePresetList::presetIDInFolder(const std::string& name,
+                                                          const std::string& extension,
+                                                          const std::string& dbFolder) const
+{
+    // A name from a host's state that holds a folder step names no file of
+    // this folder.
+    if (name.find('/') != std::string::npos || name == "." || name == "..")
+        return std::nullopt;
+    AM_Presets::Database::Impl& impl = database->impl();
+    const fs::path folder = impl.fileSystemPath(dbFolder);
+    if (folder.empty())
+        return std::nullopt;
+    return impl.presetIDForFile(folder / (name + extension));
 }
 
 void ModulePresetList::findPresetIDsAgain()
@@ -489,8 +503,8 @@ void ModulePresetList::findPresetIDsAgain()
         if (const std::optional<int64_t> found = lookUpCurrentPreset())
             currentPresetID = found;
     if (snapshot && snapshot->presetID && !snapshot->folderPath.empty())
-        if (const std::optional<int64_t> found = database->impl().findPresetID(
-                snapshot->name, snapshot->extension, snapshot->folderPath))
+        if (const std::optional<int64_t> found =
+                presetIDInFolder(snapshot->name, snapshot->extension, snapshot->folderPath))
             snapshot->presetID = found;
 }
 

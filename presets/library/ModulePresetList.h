@@ -924,6 +924,12 @@ private:
     void findPresetIDsAgain();
     // The database's ID of the current preset's file, or none.
     std::optional<int64_t> lookUpCurrentPreset();
+    // The database's ID of the file of that name and extension in the
+    // database folder, by the database's rule for a file's entry: one named
+    // in another case only when no file of that spelling lies beside it.
+    // Needs the database.
+    std::optional<int64_t> presetIDInFolder(const std::string& name, const std::string& extension,
+                                            const std::string& dbFolder) const;
     // Selects the folder and tells whether it is now the selected one.
     bool selectForWalk(PresetFolder* folder);
     // The current item and its index, with the list made to show it: the

@@ -132,8 +132,7 @@ void ModulePresetList::onDatabaseReady(bool announce)
             snapshot->presetID =
                 snapshot->folderPath.empty()
                     ? std::nullopt
-                    : database->impl().findPresetID(snapshot->name, snapshot->extension,
-                                                    snapshot->folderPath);
+                    : presetIDInFolder(snapshot->name, snapshot->extension, snapshot->folderPath);
     }
 
     std::vector<std::string> expanded;

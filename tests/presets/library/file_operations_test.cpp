@@ -97,6 +97,52 @@ TEST_F(FileOperations, ACaseOnlyRenameNeverReplacesAnotherFile)
     EXPECT_FALSE(stdfs::exists(local("Pads/Pad.qxp")));
 }
 
+// The current preset "pad" is no file the library lists beside "Pad" (a
+// host's state names it, or its file went while it was loaded, or it was
+// put there outside the library): renaming Pad leaves the current preset's
+// name alone, as Pad is not it.
+TEST_F(FileOperations, RenamingAPresetNamedInAnotherCaseThanTheCurrentOneKeepsTheCurrentName)
+{
+    enum class How
+    {
+        HostNamesAPresetNotThere,
+        HostNamesAFileNotListedYet,
+        LoadedFileDeletedBeforeARescan,
+    };
+    for (const How how : {How::HostNamesAPresetNotThere, How::HostNamesAFileNotListedYet,
+                          How::LoadedFileDeletedBeforeARescan})
+    {
+        SCOPED_TRACE(static_cast<int>(how));
+        manager = std::make_unique<AM_PresetManagerImpl>();
+        stdfs::remove_all(dataFolder + "/PresetDatabase");
+        stdfs::create_directories(dataFolder + "/PresetDatabase");
+        stdfs::remove_all(local("Pads"));
+        touch(local("Pads/Pad.qxp"));
+        if (how == How::LoadedFileDeletedBeforeARescan)
+            touch(local("Pads/pad.qxp"), "the other pad");
+        library();
+        list->selectFolder(fileFolder("\\Local\\Pads"), false);
+        if (how == How::LoadedFileDeletedBeforeARescan)
+        {
+            list->loadPreset(*item("\\Local\\Pads", "pad.qxp"));
+            stdfs::remove(local("Pads/pad.qxp"));
+            list->rescanLibrary();
+            settle(*list);
+        }
+        else
+        {
+            if (how == How::HostNamesAFileNotListedYet)
+                touch(local("Pads/pad.qxp"), "the other pad");
+            list->setCurrentPreset("pad", "qxp", std::nullopt);
+        }
+        EXPECT_NE(list->currentPresetID, idOf(local("Pads/Pad.qxp")));
+        ASSERT_TRUE(list->renamePreset(*item("\\Local\\Pads", "Pad.qxp"), "Warm"));
+        EXPECT_EQ(list->currentName, "pad");
+        list.reset();
+        stdfs::remove(local("Pads/Warm.qxp"));
+    }
+}
+
 // Renamed onto the name of a preset deleted in the file manager, which the
 // browser still lists: the folder lists the renamed preset once.
 TEST_F(FileOperations, ARenameOntoAPresetDeletedOutsideListsItOnce)
