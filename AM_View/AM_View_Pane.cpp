@@ -548,6 +548,22 @@ void AM_View_Pane::outputControl(std::string* out)
     writeFlagLine(*out, "disableStandardMenu", disableStandardMenu);
 }
 
+void AM_View_Pane::outputProperties(std::string* out)
+{
+    AM_ViewControl::outputProperties(out);
+    if (!out)
+        return;
+    // A pane starts with corners of 12, the second blend mode and under the
+    // overlays, none of them its property's default: the default set in the
+    // inspector is written too, or the skin read again would give the
+    // starting value.
+    static constexpr AM_InitialValue kInitialValues[] = {
+        {"BlendMode", 1.0f}, {"Radius", 12.0f}, {"isAboveOverlays", 0.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
+}
+
 void AM_View_Pane::setProperty(const char* name, int32_t id, const char* value)
 {
     AM_ViewControl::setProperty(name, id, value);

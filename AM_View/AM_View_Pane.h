@@ -83,6 +83,7 @@ public:
     // children then show.
     void cloned(AM_ViewControl* copy) override;
     void outputControl(std::string* out) override;
+    void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
 

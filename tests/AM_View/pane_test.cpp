@@ -7,7 +7,9 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Rack.h"
+#include "AM_View/Controls/PropertyLines.h"
 #include "AM_View/TickRig.h"
+#include "AudioModulesFrame/framework/AM_View_Property.h"
 #include "GraphicsTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -252,6 +255,42 @@ TEST_F(PaneRig, TheScriptLinesNameEachLayerAndOnlyTheFlagsThatAreOn)
     std::string foldingOut;
     folding.outputControl(&foldingOut);
     EXPECT_NE(foldingOut.find("CONTROL type='CollPane'"), std::string::npos);
+}
+
+// A pane starts square-cornered at 12, blends by the second mode and lies
+// under the overlays, none of which is its property's default: set to the
+// default in the inspector, each must be written, or the skin read again
+// gives the starting value.
+TEST_F(PaneRig, APropertySetToItsDefaultComesBackFromTheScriptAsSet)
+{
+    const auto held = [](AM_View_Pane& p)
+    {
+        AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
+        const int32_t n = p.getPropertyDescriptors(d);
+        std::vector<float> values;
+        for (int32_t i = 0; i < n; ++i)
+            values.push_back(d[i].type == AM_PropertyType::kFloat ? *static_cast<float*>(d[i].value)
+                             : d[i].type == AM_PropertyType::kInteger
+                                 ? static_cast<float>(*static_cast<int32_t*>(d[i].value))
+                                 : static_cast<float>(*static_cast<uint8_t*>(d[i].value)));
+        return values;
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"Radius", "0"}, {"BlendMode", "0"}, {"isAboveOverlays", "YES"}, {"Radius", "12"}};
+    for (const auto& [name, value] : cases)
+    {
+        SCOPED_TRACE(std::string(name) + "=" + value);
+        AM_View_Pane& written = pane({0, 0, 100, 100});
+        written.setName("P");
+        written.setProperty(name, 0, value);
+        std::string out;
+        written.outputControl(&out);
+        written.outputProperties(&out);
+        AM_View_Pane& read = pane({0, 0, 100, 100});
+        read.setName("P");
+        qxr_test::readPropertyLines(read, out);
+        EXPECT_EQ(held(read), held(written)) << out;
+    }
 }
 
 TEST_F(PaneRig, HideOnInitPanesHideWhenTheViewIsInitialised)
