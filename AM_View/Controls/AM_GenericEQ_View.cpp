@@ -139,6 +139,20 @@ float* AM_View_GenericEQ_View::clipboard()
     return genericClipboard;
 }
 
+void AM_View_GenericEQ_View::outputProperties(std::string* out)
+{
+    AM_FontControl::outputProperties(out);
+    if (!out)
+        return;
+    // The meter line starts 1 wide, not at its property's default: that
+    // default set in the inspector is written too, or the skin read again
+    // would give the starting width.
+    static constexpr AM_InitialValue kInitialValues[] = {{"MeterLineWidth", 1.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
+}
+
 float AM_View_GenericEQ_View::getStoredValue(int32_t port) const
 {
     return port >= 0 && port < 2 * kEditPorts ? values[static_cast<size_t>(port)] : 0.0f;

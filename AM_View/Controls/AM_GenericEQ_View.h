@@ -107,6 +107,7 @@ public:
     bool handleMenuCommand(const AM_Point& point, int32_t menuContext, int32_t entryIndex,
                            const AM_MenuEntry* entry) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    void outputProperties(std::string* out) override;
 
     // The band shapes: each changes the y of n points spaced 2 units apart;
     // centre is read as a point index, gain is in units (twice the band's

@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qxr_test
 {
@@ -166,6 +168,77 @@ protected:
         std::string saved;
         first.viewMan->writeSetup(saved);
         expectWrittenAgain(saved);
+    }
+    // For each property of the type but those named in `derived` (values
+    // the control works out itself): a control of the type with that
+    // property set to its descriptor's default, as the inspector sets it,
+    // written by one editor and read into a fresh one holds the default
+    // there too.
+    void expectEveryDefaultSetInTheInspectorComesBack(const char* type,
+                                                      const std::vector<std::string>& derived = {})
+    {
+        SCOPED_TRACE(type);
+        const auto held = [](const AM_View_Property& d)
+        {
+            switch (d.type)
+            {
+                case AM_PropertyType::kFloat:
+                    return *static_cast<const float*>(d.value);
+                case AM_PropertyType::kInteger:
+                    return static_cast<float>(*static_cast<const int32_t*>(d.value));
+                case AM_PropertyType::kYesNo:
+                    return static_cast<float>(*static_cast<const uint8_t*>(d.value));
+                default:
+                    return 0.0f;
+            }
+        };
+        const std::string skin =
+            std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
+            "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
+        const auto placed = [&](Editor& editor)
+        {
+            editor.viewMan->setUpTopControl({0, 0, 1200, 600});
+            editor.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+            return dynamic_cast<AM_ViewControl*>(
+                editor.viewMan->getEditRoot()->findDescendant("c"));
+        };
+        Descriptors list;
+        AM_ViewControl* probe = placed(open());
+        ASSERT_NE(probe, nullptr);
+        const int32_t count = probe->getPropertyDescriptors(list.data());
+        int checked = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const std::string name = list[static_cast<size_t>(i)].name;
+            const int32_t kind = list[static_cast<size_t>(i)].type;
+            if (kind == AM_PropertyType::kText ||
+                std::find(derived.begin(), derived.end(), name) != derived.end())
+                continue;
+            SCOPED_TRACE(name);
+            AM_ViewControl* c = placed(open());
+            ASSERT_NE(c, nullptr);
+            Descriptors own;
+            c->getPropertyDescriptors(own.data());
+            const AM_View_Property& d = own[static_cast<size_t>(i)];
+            char text[64] = {};
+            if (kind == AM_PropertyType::kYesNo)
+                std::snprintf(text, sizeof text, "%s", d.defaultValue == 1.0f ? "YES" : "NO");
+            else
+                std::snprintf(text, sizeof text, "%g", static_cast<double>(d.defaultValue));
+            AM_View_Property::readProperty(*c, d.name, text);
+            c->propertyChanged(d.name);
+            const float set = held(d);
+            std::string saved;
+            editors.back()->viewMan->writeSetup(saved);
+            AM_ViewControl* back = dynamic_cast<AM_ViewControl*>(
+                readInto(saved).viewMan->getEditRoot()->findDescendant("c"));
+            ASSERT_NE(back, nullptr);
+            Descriptors read;
+            back->getPropertyDescriptors(read.data());
+            EXPECT_FLOAT_EQ(held(read[static_cast<size_t>(i)]), set) << saved;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
     }
     // A control of the type placed, set as above, and copied in the skin
     // editor: the copy writes what the control it was made from writes (both seen through

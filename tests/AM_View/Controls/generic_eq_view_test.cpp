@@ -6,6 +6,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_GenericEQ_View.h"
+#include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/Controls/EQRig.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
@@ -588,6 +589,17 @@ TEST_F(GenericEQ, ABlackBandOutlineIsDrawnOpaque)
         EXPECT_LE(a, 1.0f);
     }
     EXPECT_EQ(context.alphas.front(), 1.0f);
+}
+
+// The view starts with a meter line 1 wide, which is not the property's
+// default of 0.1: a line set thin in the inspector is kept in the skin.
+class GenericEQSkin : public qxr_test::ControlSweepRig
+{
+};
+
+TEST_F(GenericEQSkin, EveryPropertySetToItsDefaultInTheInspectorComesBackFromTheSkin)
+{
+    expectEveryDefaultSetInTheInspectorComesBack("GenericEQ_View");
 }
 
 } // namespace
