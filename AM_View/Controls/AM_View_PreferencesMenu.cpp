@@ -158,6 +158,16 @@ void AM_View_PreferencesMenu::outputProperties(std::string* out)
     if (!out)
         return;
     AM_FontControl::outputProperties(out);
+    // These start at other values than their properties' defaults: the
+    // defaults set in the inspector are written too, or the skin read again
+    // would give the starting values.
+    static constexpr AM_InitialValue kInitialValues[] = {{"propertyNameOffsetX", 10.0f},
+                                                         {"scrollbarOffsetX", 0.0f},
+                                                         {"expandButtonSizeFactor", 1.0f},
+                                                         {"scrollSpeed", 10.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
     const std::string control = getName();
     // These six are always written; the generic writer has written those
     // that differ from their reset values already.

@@ -5,6 +5,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/FileSizeLimit.h"
@@ -611,6 +612,19 @@ TEST_F(PreferencesMenus, ASkinWithALongNameIsChosenByTheNameTheListKeeps)
     std::string chosen;
     EXPECT_EQ(viewMan->chooseSkin(chosen), 1u);
     EXPECT_EQ(chosen, path);
+}
+
+// The menu starts with the names 10 from the left, expand buttons as high
+// as a row and a scroll of 10 a notch, none of them its property's default:
+// each default set in the inspector is kept in the skin. The header height
+// follows the font and is not read from the skin.
+class PreferencesMenuSkin : public qxr_test::ControlSweepRig
+{
+};
+
+TEST_F(PreferencesMenuSkin, EveryPropertySetToItsDefaultInTheInspectorComesBackFromTheSkin)
+{
+    expectEveryDefaultSetInTheInspectorComesBack("PreferencesMenu", {"headerHeight"});
 }
 
 } // namespace
