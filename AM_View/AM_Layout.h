@@ -187,6 +187,7 @@ public:
     // when a child is visible.
     void relocate() override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
+    void outputProperties(std::string* out) override;
     AM_Colour* getLayoutColour(int32_t i) const { return getColour(i); }
     AM_Graphic* getLayoutGraphic(int32_t i) const { return getGraphic(i); }
 

@@ -64,6 +64,20 @@ int32_t Stack::getPropertyDescriptors(AM_View_Property* d)
     return 5 + addProperties(d + 5);
 }
 
+void Stack::outputProperties(std::string* out)
+{
+    Base::outputProperties(out);
+    if (!out)
+        return;
+    // A stack starts centred across its axis, not at the property's default:
+    // the default set in the inspector is written too, or the skin read
+    // again would centre the stack.
+    static constexpr AM_InitialValue kInitialValues[] = {{"align (non orientation)", 1.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
+}
+
 void Stack::layoutChildren(AM_Context*, const AM_Rect&)
 {
     if (countVisibleChildren() == 0)

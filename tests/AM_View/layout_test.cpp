@@ -406,4 +406,40 @@ TEST_F(LayoutScripts, TheThreeTypesReadAndWriteTheirProperties)
     EXPECT_NE(out.find("CONTROL type='Layout-Spacer' name='P'"), std::string::npos);
 }
 
+// A stack starts centred across its axis, which is not its property's
+// default: aligned to the start by a skin designer it stays so in the skin
+// read again.
+TEST_F(LayoutScripts, AStackAlignedToTheStartComesBackFromTheSkinSoAligned)
+{
+    const auto alignment = [](AM_ViewControl* stack)
+    {
+        AM_View_Property d[iView_PropertyInterface::kMaxDescriptors];
+        stack->getPropertyDescriptors(d);
+        return *static_cast<int32_t*>(d[1].value);
+    };
+    for (const char* align : {"min", "center", "max"})
+    {
+        SCOPED_TRACE(align);
+        qxr_test::Editor& first = open();
+        first.viewMan->setUpTopControl({0, 0, 1200, 600});
+        const std::string skin =
+            "CONTROL type='Layout-Stack' name='S' bounds='0 0 100 100' parent='root'\n"
+            "PROPERTY control='S' name='align (non orientation)' id='0' value='" +
+            std::string(align) + "'\n";
+        first.viewMan->parseSetup(skin.c_str(), static_cast<int32_t>(skin.size()), true);
+        auto* set =
+            dynamic_cast<AM_ViewControl*>(first.viewMan->getEditRoot()->findDescendant("S"));
+        ASSERT_NE(set, nullptr);
+        std::string saved;
+        first.viewMan->writeSetup(saved);
+        qxr_test::Editor& fresh = open();
+        fresh.viewMan->setUpTopControl({0, 0, 1200, 600});
+        fresh.viewMan->parseSetup(saved.c_str(), static_cast<int32_t>(saved.size()), true);
+        auto* read =
+            dynamic_cast<AM_ViewControl*>(fresh.viewMan->getEditRoot()->findDescendant("S"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(alignment(read), alignment(set)) << saved;
+    }
+}
+
 } // namespace
