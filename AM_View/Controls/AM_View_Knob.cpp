@@ -260,6 +260,20 @@ void AM_View_Knob::outputControl(std::string* out)
             name.c_str(), normedMouseTravel);
 }
 
+void AM_View_Knob::outputProperties(std::string* out)
+{
+    AM_View_ModClient::outputProperties(out);
+    if (!out)
+        return;
+    // A knob starts drawing its background whole, not at the property's
+    // default: that default set in the inspector is written too, or the skin
+    // read again would draw the background whole.
+    static constexpr AM_InitialValue kInitialValues[] = {{"backgroundNeedsValue", 0.0f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
+}
+
 void AM_View_Knob::setProperty(const char* name, int32_t id, const char* text)
 {
     AM_View_ModClient::setProperty(name, id, text);

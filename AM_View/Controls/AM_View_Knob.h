@@ -63,6 +63,7 @@ public:
     // A caption label shows the menu port's text.
     void addChild(AM_ViewControl* child, uint32_t layerMask, bool offsetToParent) override;
     void outputControl(std::string* out) override;
+    void outputProperties(std::string* out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     int32_t getPropertyDescriptors(AM_View_Property* descriptors) override;
     // The settings the skin writes outside the property table (touchSelect

@@ -5,6 +5,7 @@
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/Controls/AM_View_Knob.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/Controls/MenuRig.h"
 #include "support/LogCapture.h"
 
@@ -463,6 +464,18 @@ TEST_F(Knobs, ScriptLinesAreWrittenAndRead)
     k.setNormedMouseTravel(0);
     drag(k, {10, 20});
     EXPECT_FLOAT_EQ(provider.value(cutoff), 60);
+}
+
+// A knob starts drawing its background whole, which is not the default of
+// backgroundNeedsValue: set to follow the value in the inspector, it does
+// so in the skin read again.
+class KnobSkin : public qxr_test::ControlSweepRig
+{
+};
+
+TEST_F(KnobSkin, EveryPropertySetToItsDefaultInTheInspectorComesBackFromTheSkin)
+{
+    expectEveryDefaultSetInTheInspectorComesBack("Knob");
 }
 
 } // namespace
