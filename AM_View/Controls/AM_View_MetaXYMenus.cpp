@@ -319,6 +319,21 @@ void AM_View_MetaXY::outputControl(std::string* out)
     AM_ScriptText::append(*out, line, n, "controlSensitivityY", static_cast<double>(ySensitivity));
 }
 
+void AM_View_MetaXY::outputProperties(std::string* out)
+{
+    AM_ViewControl::outputProperties(out);
+    if (!out || displayMode != kNoDisplay)
+        return;
+    // Without a display the display lines above are not written, and the
+    // line starts 1.5 wide, not at its property's default: that default set
+    // in the inspector is written too, or the skin read again would give the
+    // starting width.
+    static constexpr AM_InitialValue kInitialValues[] = {{"displayLineWidth", 1.5f}};
+    AM_View_Property::writeInitialValueLines(*out, *this, kInitialValues,
+                                             static_cast<int32_t>(std::size(kInitialValues)),
+                                             "PROPERTY", "control", getName(), 0);
+}
+
 void AM_View_MetaXY::setProperty(const char* name, int32_t id, const char* value)
 {
     if (name && value)

@@ -5,6 +5,7 @@
 // script lines.
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_View_MetaXY.h"
+#include "AM_View/Controls/ControlSweepRig.h"
 #include "AM_View/Controls/PadRig.h"
 #include "AM_View/TestContext.h"
 #include "support/PngFile.h"
@@ -279,6 +280,18 @@ TEST_F(MetaXY, SelectionToXConnectsTheSelectedControlsParameters)
     EXPECT_STREQ(p.getPort(1)->parameter->shortName, "Pan3");
     EXPECT_EQ(p.getPort(2)->parameter, nullptr);
     EXPECT_STREQ(p.getPort(4)->parameter->shortName, "Wid1"); // Y ports stay
+}
+
+// Without a display the pad writes none of its display lines, and its line
+// starts 1.5 wide, not at the property's default: a line set to 0.1 in the
+// inspector is kept in the skin for when a display is chosen.
+class MetaXYSkin : public qxr_test::ControlSweepRig
+{
+};
+
+TEST_F(MetaXYSkin, EveryPropertySetToItsDefaultInTheInspectorComesBackFromTheSkin)
+{
+    expectEveryDefaultSetInTheInspectorComesBack("MetaXY");
 }
 
 } // namespace
