@@ -9,11 +9,38 @@
 #include "AudioModulesFrame/foundation/AM_STD_Scanf.h"
 #include "ObjectLibrary/AM_Preferences.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
 namespace
 {
+
+// The words at the start of the text, separated by blanks, that are
+// numbers as the script reader takes them: an optional "-", digits and an
+// optional "." or "," with more digits.
+int countLeadingNumbers(const char* text)
+{
+    int count = 0;
+    const char* p = text;
+    while (true)
+    {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char* start = p;
+        if (*p == '-')
+            ++p;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+        if (*p == '.' || *p == ',')
+            for (++p; *p >= '0' && *p <= '9'; ++p)
+                ++digits;
+        if (p == start || digits == 0 || (*p != 0 && *p != ' ' && *p != '\t'))
+            return count;
+        ++count;
+    }
+}
 
 constexpr int32_t kStackPathId = 8;
 constexpr int kMaxNameTries = 100000;
@@ -388,6 +415,15 @@ void AM_View_StackGraphic::readParent(const char* value)
 
 void AM_View_StackGraphic::readBounds(const char* value)
 {
+    // A line short of a number, or with a word that is no number, would
+    // move the element partly: the element stays where it was.
+    if (countLeadingNumbers(value) < 4)
+    {
+        AM_STD::log("ERROR: %s: stack %s element %d has the bounds '%s', which are not four "
+                    "numbers; the line is skipped",
+                    AM_ViewMan::readingPlace().c_str(), getName(), currentId, value);
+        return;
+    }
     AM_Rect* b = current->getBounds();
     SScanf(value, "%f %f %f %f", &b->x, &b->y, &b->w, &b->h);
     AM_STD::log("%s: %f %f %f %f", value, static_cast<double>(b->x), static_cast<double>(b->y),

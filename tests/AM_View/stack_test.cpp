@@ -501,6 +501,29 @@ TEST(StackLines, AnElementBeforeItsParentLineIsRefused)
     EXPECT_FLOAT_EQ(r.stack.getRoot()->firstChildElement()->getOpacity(), 20.0f);
 }
 
+// A Bounds line short of a number, or with one that is not a number or not
+// finite, would move the element partly: it is refused, with a word in the
+// log, and the element keeps where it was.
+TEST(StackLines, BoundsWithMissingOrBrokenNumbersAreRefusedWithAnError)
+{
+    for (const char* broken :
+         {"", "10", "10 20 30", "a b c d", "1 2 3 x", "1 2 3 nan", "1 2 inf 4", "-inf 2 3 4"})
+    {
+        SCOPED_TRACE(broken);
+        Reader r;
+        r.line("Folder", 1, "R");
+        r.line("Bounds", 1, "5 6 7 8");
+        r.log.clear();
+        r.line("Bounds", 1, broken);
+        EXPECT_EQ(*r.stack.getRoot()->getBounds(), (AM_Rect{5, 6, 7, 8}));
+        EXPECT_TRUE(r.log.contains("ERROR")) << r.log.text();
+    }
+    Reader r;
+    r.line("Folder", 1, "R");
+    r.line("Bounds", 1, "1 2 3 4 5");
+    EXPECT_EQ(*r.stack.getRoot()->getBounds(), (AM_Rect{1, 2, 3, 4})) << "extra numbers are left";
+}
+
 TEST(StackLines, PropertiesNeedAnElement)
 {
     Reader r;
