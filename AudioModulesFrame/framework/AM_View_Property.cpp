@@ -187,6 +187,21 @@ void readText(const AM_View_Property& d, const char* text)
 
 } // namespace
 
+float AM_View_Property::heldValue() const
+{
+    switch (type)
+    {
+        case AM_PropertyType::kFloat:
+            return *static_cast<const float*>(value);
+        case AM_PropertyType::kInteger:
+            return static_cast<float>(*static_cast<const int32_t*>(value));
+        case AM_PropertyType::kYesNo:
+            return *static_cast<const uint8_t*>(value) != 0 ? 1.0f : 0.0f;
+        default:
+            return 0.0f;
+    }
+}
+
 void AM_View_Property::writeProperties(std::string& script, iView_PropertyInterface& properties,
                                        const char* objectName, int32_t number)
 {
@@ -227,21 +242,6 @@ public:
     }
 };
 
-float currentValue(const AM_View_Property& d)
-{
-    switch (d.type)
-    {
-        case AM_PropertyType::kFloat:
-            return *static_cast<const float*>(d.value);
-        case AM_PropertyType::kInteger:
-            return static_cast<float>(*static_cast<const int32_t*>(d.value));
-        case AM_PropertyType::kYesNo:
-            return *static_cast<const uint8_t*>(d.value) != 0 ? 1.0f : 0.0f;
-        default:
-            return 0.0f;
-    }
-}
-
 } // namespace
 
 void AM_View_Property::writeInitialValueLines(std::string& script,
@@ -258,7 +258,7 @@ void AM_View_Property::writeInitialValueLines(std::string& script,
     for (int32_t i = 0; i < n; ++i)
         for (int32_t k = 0; k < count; ++k)
             if (descriptors[i].value && std::strcmp(descriptors[i].name, initial[k].name) == 0 &&
-                currentValue(descriptors[i]) == descriptors[i].defaultValue)
+                descriptors[i].heldValue() == descriptors[i].defaultValue)
             {
                 lines.chosen.push_back(descriptors[i]);
                 lines.chosen.back().defaultValue = initial[k].initial;

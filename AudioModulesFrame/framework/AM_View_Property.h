@@ -61,6 +61,9 @@ struct AM_View_Property
     // read into it is cut to fit.
     size_t textBytes = 0;
 
+    // The number the property holds (a yes/no as 1 or 0); 0 for a text.
+    float heldValue() const;
+
     // Appends the property lines of one object to `script`: for each
     // descriptor the log line "%d %s Property %s", then, unless the value
     // holds its default (text properties are always written),

@@ -39,6 +39,21 @@ int32_t publishedFloatParameter(AM_AudioMan* engine)
     return -1;
 }
 
+// Plays 400 blocks of 512 samples with the events queued so far in the
+// first: the loudest sample of the last ten, long after any release ends.
+float peakAfterTheRelease(Instance& instance)
+{
+    float peak = 0.0f;
+    for (int block = 0; block < 400; ++block)
+    {
+        EXPECT_EQ(instance.process(512), kResultOk);
+        instance.events.events.clear();
+        for (int32 i = 0; block >= 390 && i < 512; ++i)
+            peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
+    }
+    return peak;
+}
+
 } // namespace
 
 TEST(Vst3Process, OnlyTheLastPointOfAQueueIsApplied)
@@ -393,14 +408,7 @@ TEST(Vst3Process, NoteOffsAndPressureWithoutATuningReachTheTunedNote)
         off.type = vst3host::Event::kNoteOffEvent;
         off.noteOff = vst3host::NoteOffEvent{0, row.pitch, 0.5f, -1, row.offTuning};
         instance.events.addEvent(off);
-        float peak = 0.0f;
-        for (int block = 0; block < 400; ++block)
-        {
-            ASSERT_EQ(instance.process(512), kResultOk);
-            instance.events.events.clear();
-            for (int32 i = 0; block >= 390 && i < 512; ++i)
-                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
-        }
+        const float peak = peakAfterTheRelease(instance);
         const std::vector<RecordedEvent>& events = instance.recorder()->events;
         ASSERT_EQ(events.size(), 3u);
         EXPECT_FLOAT_EQ(events[1].key, row.key) << row.onTuning << " " << row.offTuning;
@@ -526,14 +534,7 @@ TEST(Vst3Process, TwoUnnamedNotesOfOneKeyWithTheirOwnTuningsEachEnd)
             off.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, -1, tuning};
             instance.events.addEvent(off);
         }
-        float peak = 0.0f;
-        for (int block = 0; block < 400; ++block)
-        {
-            ASSERT_EQ(instance.process(512), kResultOk);
-            instance.events.events.clear();
-            for (int32 i = 0; block >= 390 && i < 512; ++i)
-                peak = std::max(peak, std::fabs(instance.buffers.left[static_cast<size_t>(i)]));
-        }
+        const float peak = peakAfterTheRelease(instance);
         const std::vector<RecordedEvent>& events = instance.recorder()->events;
         ASSERT_EQ(events.size(), 4u);
         EXPECT_FLOAT_EQ(events[2].key, row.firstKey);

@@ -72,6 +72,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LatencyCase{{64, 64}, 0, 16, {4}}, LatencyCase{{1, 1}, 14, 2, {}},
                       LatencyCase{{8192}, 0, 16, std::vector<uint32_t>(128, 4u)}));
 
+// Fills the first n input samples with the ramp's next values (the right
+// channel negated) and keeps them in `in`.
+void feedRamp(BlockRig& rig, uint32_t n, float& next, std::vector<float>& in)
+{
+    for (uint32_t j = 0; j < n; ++j)
+    {
+        rig.inL[j] = next;
+        rig.inR[j] = -next;
+        in.push_back(next);
+        next += 1.0f;
+    }
+}
+
 // The patch is empty but for the probe, so the work buffer's input channels
 // are its output: the host output is the host input 16 samples later.
 TEST(BufferedRender, DelaysTheHostInputByExactly16Samples)
@@ -85,13 +98,7 @@ TEST(BufferedRender, DelaysTheHostInputByExactly16Samples)
     float next = 1.0f;
     for (uint32_t n : sizes)
     {
-        for (uint32_t j = 0; j < n; ++j)
-        {
-            rig.inL[j] = next;
-            rig.inR[j] = -next;
-            in.push_back(next);
-            next += 1.0f;
-        }
+        feedRamp(rig, n, next, in);
         rig.render(n);
         outL.insert(outL.end(), rig.outL.begin(), rig.outL.begin() + n);
         outR.insert(outR.end(), rig.outR.begin(), rig.outR.begin() + n);
@@ -119,13 +126,7 @@ TEST(BufferedRender, InPlaceBuffersDelayTheInputByExactly16Samples)
     float next = 1.0f;
     for (uint32_t n : {614u, 185u, 100u, 8u, 17u, 1u, 64u, 15u, 333u, 4096u, 16u, 0u, 47u})
     {
-        for (uint32_t j = 0; j < n; ++j)
-        {
-            rig.inL[j] = next;
-            rig.inR[j] = -next;
-            in.push_back(next);
-            next += 1.0f;
-        }
+        feedRamp(rig, n, next, in);
         rig.render(n);
         for (uint32_t j = 0; j < n; ++j)
         {

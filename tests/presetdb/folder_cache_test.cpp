@@ -203,25 +203,34 @@ TEST_F(FolderCache, AFailedSaveLeavesNeitherATransactionNorALockBehind)
     EXPECT_NE(sqlite3_get_autocommit(impl.connection().get()), 0);
 }
 
+// Opens the library of the root folder `local` without scanning it.
+void openWithoutAScan(Database& db, const qxr_test::DbFolder& f, const std::string& local)
+{
+    db.addRootFolder("\\Local", local);
+    db.impl().setScanProcedure(qxr_test::skipScan);
+    qxr_test::openDb(db.impl(), f);
+}
+
+// A library of the root folder `local` that stores its folder tree and
+// closes.
+void storeFolderTree(const qxr_test::DbFolder& f, const std::string& local)
+{
+    Database first(f.db);
+    openWithoutAScan(first, f, local);
+    qxr_test::finishScan(first.impl());
+    ASSERT_TRUE(first.impl().rebuildFolderCache());
+}
+
 TEST(FolderCacheOpen, OpeningShowsTheStoredTreeWithoutWalkingTheDisk)
 {
     qxr_test::DbFolder f;
     qxr_test::writeTagsDatabase(f.tags + "db");
     const std::string local = f.dir.file("Local");
     fs::create_directories(local + "/Bass");
-    {
-        Database first(f.db);
-        first.addRootFolder("\\Local", local);
-        first.impl().setScanProcedure(qxr_test::skipScan);
-        qxr_test::openDb(first.impl(), f);
-        qxr_test::finishScan(first.impl());
-        ASSERT_TRUE(first.impl().rebuildFolderCache());
-    }
+    ASSERT_NO_FATAL_FAILURE(storeFolderTree(f, local));
     fs::remove_all(local);
     Database second(f.db);
-    second.addRootFolder("\\Local", local);
-    second.impl().setScanProcedure(qxr_test::skipScan);
-    qxr_test::openDb(second.impl(), f);
+    openWithoutAScan(second, f, local);
     const FolderCacheEntry* localEntry =
         Database::Impl::findCachedFolder(second.impl().browserFolderCache(), "Local");
     ASSERT_NE(localEntry, nullptr);
@@ -239,18 +248,9 @@ TEST(FolderCacheOpen, WithoutAWalkTheStoredTreeTellsWhichFoldersAreCached)
     qxr_test::writeTagsDatabase(f.tags + "db");
     const std::string local = f.dir.file("Local");
     fs::create_directories(local + "/Bass/Sub");
-    {
-        Database first(f.db);
-        first.addRootFolder("\\Local", local);
-        first.impl().setScanProcedure(qxr_test::skipScan);
-        qxr_test::openDb(first.impl(), f);
-        qxr_test::finishScan(first.impl());
-        ASSERT_TRUE(first.impl().rebuildFolderCache());
-    }
+    ASSERT_NO_FATAL_FAILURE(storeFolderTree(f, local));
     Database second(f.db);
-    second.addRootFolder("\\Local", local);
-    second.impl().setScanProcedure(qxr_test::skipScan);
-    qxr_test::openDb(second.impl(), f);
+    openWithoutAScan(second, f, local);
     qxr_test::finishScan(second.impl());
     ASSERT_FALSE(second.impl().scanCacheIsComplete()) << "nothing walked or reloaded";
     EXPECT_TRUE(second.impl().isCachedFolder(local + "/Bass"));

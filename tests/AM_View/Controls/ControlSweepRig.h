@@ -178,20 +178,6 @@ protected:
                                                       const std::vector<std::string>& derived = {})
     {
         SCOPED_TRACE(type);
-        const auto held = [](const AM_View_Property& d)
-        {
-            switch (d.type)
-            {
-                case AM_PropertyType::kFloat:
-                    return *static_cast<const float*>(d.value);
-                case AM_PropertyType::kInteger:
-                    return static_cast<float>(*static_cast<const int32_t*>(d.value));
-                case AM_PropertyType::kYesNo:
-                    return static_cast<float>(*static_cast<const uint8_t*>(d.value));
-                default:
-                    return 0.0f;
-            }
-        };
         const std::string skin =
             std::string("CONTROL type='Pane' name='Main' bounds='0 0 600 400' parent='root'\n") +
             "CONTROL type='" + type + "' name='c' bounds='10 10 120 80' parent='Main'\n";
@@ -227,7 +213,7 @@ protected:
                 std::snprintf(text, sizeof text, "%g", static_cast<double>(d.defaultValue));
             AM_View_Property::readProperty(*c, d.name, text);
             c->propertyChanged(d.name);
-            const float set = held(d);
+            const float set = d.heldValue();
             std::string saved;
             editors.back()->viewMan->writeSetup(saved);
             AM_ViewControl* back = dynamic_cast<AM_ViewControl*>(
@@ -235,7 +221,7 @@ protected:
             ASSERT_NE(back, nullptr);
             Descriptors read;
             back->getPropertyDescriptors(read.data());
-            EXPECT_FLOAT_EQ(held(read[static_cast<size_t>(i)]), set) << saved;
+            EXPECT_FLOAT_EQ(read[static_cast<size_t>(i)].heldValue(), set) << saved;
             ++checked;
         }
         EXPECT_GT(checked, 0);
