@@ -8,7 +8,6 @@
 #include "AudioModulesFrame/framework/AM_ScriptMachine.h"
 #include "AudioModulesFrame/framework/AM_ScriptPath.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -203,10 +202,8 @@ bool ParamKeyWords::setPathValue(const char* path, float value)
         AM_printLine("ERROR: Can't write numerical value to  %s.%s\n", pathParts[0], pathParts[1]);
         return false;
     }
-    // NaN stays NaN, which the set path refuses for every kind; truncated it
-    // would have been 0.
-    if (info->type == AM_ParamType::kInteger && !std::isnan(value))
-        value = static_cast<float>(AM_ScriptMachine::truncate(value));
+    if (info->type == AM_ParamType::kInteger)
+        value = AM_ScriptMachine::truncateForInteger(value);
     entry.clearChunkPending();
     owner->setParameterValue(id, value, kScriptSampleRate, true);
     return true;

@@ -227,6 +227,21 @@ bool operandType(uint8_t type)
            (type >= 12 && type <= Pre::kIntResult);
 }
 
+// Stores what an operator of level 12 left in entry e. A float value that
+// a plain assignment brings to an int-valued path goes to the path as the
+// float it is, so that a NaN reaches the set path (which refuses it) and is
+// not taken as 0; the path truncates any other value as the move into e's
+// int register did, and that register still holds the value for the rest
+// of the statement.
+void storeAssigned(M* m, const AM_ScriptPreCode& e, const AM_ScriptPreCode& right, uint32_t kind)
+{
+    if (kind == AM_ScriptOpKind::kAssignment && e.type == Pre::kIntObject &&
+        operandType(right.type) && isFloat(right.type))
+        put(m, Op::kStoreObjF, right.reg, e.indexRegister, e.value, e.type);
+    else
+        store(m, e);
+}
+
 // The two-operand operators of one precedence level, left to right.
 void applyLevel(M* m, int32_t start, int32_t last, uint32_t level)
 {
@@ -261,7 +276,7 @@ void applyLevel(M* m, int32_t start, int32_t last, uint32_t level)
             put(m, e.op + variant, e.reg, right.reg, e.value, e.type);
         }
         if (row.kind == AM_ScriptOpKind::kAssignment || row.kind == AM_ScriptOpKind::kCompound)
-            store(m, e);
+            storeAssigned(m, e, right, row.kind);
         // An entry that a further assignment of a chain stores into keeps
         // its own index register, so that the element it names gets the
         // chain's value, not the element the right operand names.

@@ -88,6 +88,11 @@ int32_t AM_ScriptMachine::truncate(float value)
     return static_cast<int32_t>(value);
 }
 
+float AM_ScriptMachine::truncateForInteger(float value)
+{
+    return value == value ? static_cast<float>(truncate(value)) : value;
+}
+
 int32_t AM_ScriptMachine::emit(uint8_t opcode, uint8_t registerA, uint8_t registerB,
                                AM_ScriptOperand operand, uint8_t kind)
 {

@@ -284,6 +284,10 @@ struct AM_ScriptMachine
 
     // Conversions toward zero that saturate at the int range; NaN gives 0.
     static int32_t truncate(float value);
+    // A value bound for an integer parameter: truncated as above, but NaN
+    // stays NaN, so that the set path refuses it as it does for a float
+    // parameter rather than taking it as 0.
+    static float truncateForInteger(float value);
 
     // ---------------------------------------------- symbols and variables
     KeyWordMan* keyWords;

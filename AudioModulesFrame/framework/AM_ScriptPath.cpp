@@ -227,6 +227,10 @@ void AM_ParamProperty::setFloat(float value)
     const ParamInfo* info = findDescriptor();
     if (!writable(info))
         return;
+    // An int-valued path takes a float (as "Store Obj f" hands it a float
+    // expression) toward zero, keeping NaN for the set path to refuse.
+    if (valueType == 1)
+        value = AM_ScriptMachine::truncateForInteger(value);
     if (info->type == AM_ParamType::kReference)
     {
         float named = value > info->maxValue ? info->maxValue : value;

@@ -511,6 +511,37 @@ TEST(ScriptCompiler, ObjectPathsReadAndWriteParameters)
     EXPECT_EQ(compileIn(paths, "float x; x = Chan1.Nothing;").code, -68);
 }
 
+// A value that is no number changes no parameter a script writes by its
+// path, integer or float: the set path refuses it. Infinities go to the
+// ends of the range, and a fraction written to an integer parameter is
+// truncated. A script's own int variable still takes NaN as 0.
+TEST(ScriptCompiler, ObjectPathWritesOfNonFiniteValues)
+{
+    const struct
+    {
+        const char* write;
+        qxr_test::ChannelLocal local;
+        float expected;
+    } cases[] = {
+        {"Chan1.Mode = z / z;", qxr_test::kChMode, 1.0f},
+        {"Chan1.Level3 = z / z;", qxr_test::kChLevel3, 30.0f},
+        {"Chan1.Mode = 1.0 / z;", qxr_test::kChMode, 3.0f},
+        {"Chan1.Mode = -1.0 / z;", qxr_test::kChMode, 0.0f},
+        {"Chan1.Level3 = 1.0 / z;", qxr_test::kChLevel3, 100.0f},
+        {"Chan1.Mode = z + 2.7;", qxr_test::kChMode, 2.0f},
+        {"Chan1.Mode += z / z;", qxr_test::kChMode, 1.0f},
+        {"Chan[1].Mode = z / z;", qxr_test::kChMode, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        qxr_test::ScriptPatch patch;
+        MachineRig rig(&patch.keyWords());
+        rig.compile(std::string("float z; z = 0; int i; i = z / z; ") + c.write);
+        EXPECT_EQ(patch.value(0, c.local), c.expected) << c.write;
+        EXPECT_EQ(rig.intValue("i"), 0) << c.write;
+    }
+}
+
 // A name or a path that stands for nothing is named in the log with its
 // line, beside the error code it leads to.
 TEST(ScriptCompiler, AnUnknownNameOrPathIsNamedWithItsLine)
