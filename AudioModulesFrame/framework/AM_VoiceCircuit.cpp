@@ -829,6 +829,8 @@ void AM_VoiceCircuit::reset()
     alternateValue = 1.0f;
     for (int32_t& v : channelVoice)
         v = -1;
+    std::memset(fallBackWaits, 0, sizeof fallBackWaits);
+    fallBacksWaiting = false;
     refreshGlideScale();
     sendMessage(0, AM_Msg::kVoicesReset, 0, nullptr);
     if (!modWheelLaneFound && !settingUp)

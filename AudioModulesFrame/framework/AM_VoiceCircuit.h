@@ -392,6 +392,11 @@ private:
     bool heldRange(int32_t channel, float* lowest, float* highest);
     bool keyRange(int32_t channel, int32_t* lowest, int32_t* highest);
     bool monoNoteOff(int32_t channel, float note, int32_t offset);
+    int32_t fallBackEntry(int32_t channel, int32_t sounding);
+    // The mono voices' moves that wait for the other note-offs of their
+    // sample (below): made before any other event and before the chunk.
+    void settleFallBacks();
+    void settleFallBacksBefore(int32_t type, float value, int32_t offset);
     void fastReleaseOldest(float note);
     void handleNote(int32_t channel, float note, float velocity, int32_t offset);
     void fadeOutChannel(int32_t channel, int32_t block);
@@ -684,6 +689,14 @@ private:
     float keyPressure[kKeys] = {};
     float lastPressure = 0.0f;
     int32_t channelVoice[kChannels] = {}; // set during a chunk, -1: none
+    // A note-off of a mono voice's key while other keys of its channel are
+    // down: the voice moves to one of them only once every note-off of that
+    // sample is in (the sounding note, per channel; the sample offset).
+    float fallBackNote[kChannels] = {};
+    bool fallBackWaits[kChannels] = {};
+    bool fallBacksWaiting = false;
+    bool settlingFallBacks = false;
+    int32_t fallBackOffset = 0;
     uint32_t eventCounter = 0;
     int64_t blockTime = 0;
     float alternateValue = 1.0f;

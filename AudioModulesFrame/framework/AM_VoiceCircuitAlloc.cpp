@@ -324,35 +324,75 @@ bool AM_VoiceCircuit::monoNoteOff(int32_t channel, float note, int32_t offset)
     int32_t highest = 0;
     if (settings().internalMode == kDuo && keyRange(channel, &lowest, &highest))
         return true;
-    const ChannelData& ch = channels[channel];
-    int32_t chosen = -1;
-    if (settings().priority == kLowest || settings().priority == kHighest)
-    {
-        chosen = bestHeldNote(channel);
-    }
-    else
-    {
-        const voiceData& d = voice(sounding);
-        const bool starting = d.state == voiceData::startScheduled;
-        const int32_t key1 = starting ? d.pendingKey1 : d.key1;
-        const int32_t key2 = starting ? d.pendingKey2 : d.key2;
-        for (int32_t i = 0, at = ringHead; i < kRingSize && chosen < 0;
-             ++i, at = (at + kRingSize - 1) % kRingSize)
-        {
-            const HeldNote& entry = ring[at];
-            const auto entryKey = static_cast<int32_t>(entry.note);
-            if (entry.channel == channel && entry.velocity > 0.0f && entryKey != key1 &&
-                entryKey != key2 && ch.keysDown[entryKey & 127] > 0)
-                chosen = at;
-        }
-    }
+    const int32_t chosen = fallBackEntry(channel, sounding);
     if (chosen < 0)
         return false;
+    // The keys whose note-offs come at the same sample are let go together
+    // (a host's region end, a chord lifted at once): the voice falls back
+    // only to a key still down after all of them, so that it does not move
+    // through keys being let go and restart the first of them.
+    if (!settlingFallBacks)
+    {
+        fallBackNote[channel] = note;
+        fallBackWaits[channel] = true;
+        fallBacksWaiting = true;
+        fallBackOffset = offset;
+        return true;
+    }
     const float heldNote = ring[chosen].note;
     const float heldVelocity = ring[chosen].velocity;
     releaseHeldEntry(chosen);
     handleEvent(AM_MidiEventType::kNote, channel, heldNote, heldVelocity, offset);
     return true;
+}
+
+// The held-note entry a mono voice sounding on the given head falls back
+// to, by Note Priority; -1 when no key of the channel is left down for it.
+int32_t AM_VoiceCircuit::fallBackEntry(int32_t channel, int32_t sounding)
+{
+    if (settings().priority == kLowest || settings().priority == kHighest)
+        return bestHeldNote(channel);
+    const ChannelData& ch = channels[channel];
+    const voiceData& d = voice(sounding);
+    const bool starting = d.state == voiceData::startScheduled;
+    const int32_t key1 = starting ? d.pendingKey1 : d.key1;
+    const int32_t key2 = starting ? d.pendingKey2 : d.key2;
+    for (int32_t i = 0, at = ringHead; i < kRingSize; ++i, at = (at + kRingSize - 1) % kRingSize)
+    {
+        const HeldNote& entry = ring[at];
+        const auto entryKey = static_cast<int32_t>(entry.note);
+        if (entry.channel == channel && entry.velocity > 0.0f && entryKey != key1 &&
+            entryKey != key2 && ch.keysDown[entryKey & 127] > 0)
+            return at;
+    }
+    return -1;
+}
+
+// Before an event that is not a note-off of the waiting sample, and before
+// a chunk: each waiting note-off is taken again with the keys as they are
+// now, which moves the voice to a key still down or releases it.
+void AM_VoiceCircuit::settleFallBacksBefore(int32_t type, float value, int32_t offset)
+{
+    if (fallBacksWaiting &&
+        (type != AM_MidiEventType::kNote || value > 0.0f || offset != fallBackOffset))
+        settleFallBacks();
+}
+
+void AM_VoiceCircuit::settleFallBacks()
+{
+    if (!fallBacksWaiting)
+        return;
+    fallBacksWaiting = false;
+    settlingFallBacks = true;
+    for (int32_t channel = 0; channel < kChannels; ++channel)
+    {
+        if (!fallBackWaits[channel])
+            continue;
+        fallBackWaits[channel] = false;
+        handleNote(channel, fallBackNote[channel], 0.0f, fallBackOffset);
+    }
+    settlingFallBacks = false;
+    compactHeldNotes();
 }
 
 // ------------------------------------------------------------ polyphony limit

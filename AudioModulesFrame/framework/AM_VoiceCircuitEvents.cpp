@@ -77,6 +77,7 @@ void AM_VoiceCircuit::handleEvent(int32_t type, int32_t channel, float number, f
     runWaitingChunks();
     if (offset < 0)
         offset = 0;
+    settleFallBacksBefore(type, value, offset);
     ChannelData& ch = channels[channel];
     AM_VoiceSettings& s = settings();
     switch (type)

@@ -59,6 +59,7 @@ void AM_VoiceCircuit::processChunk(uint32_t first, uint32_t blocks, AM_RunRecord
     // Another record or context: the patch was laid out anew since.
     if (laterChunkCount > 0 && (record != laterRecord || context != laterContext))
         dropPendingChunks();
+    settleFallBacks();
     record->storeStateFlags(record->stateFlags & ~AM_RunRecord::kChunkPutOff);
     // Once a chunk may wait, the next ones may too: all that the check reads
     // changes only through what runs the waiting chunks first.

@@ -155,4 +155,37 @@ TEST(Vst2DenseMidi, ABurstOfMoreNotesThanTheQueueHoldsLeavesNoneRinging)
     EXPECT_EQ(dense.sounding(), 0);
 }
 
+// A mono sound's chord let go by one event list whose note-offs share a
+// sample (the end of a host's MIDI region): the note that sounds ends, and
+// no other key of the chord starts again.
+TEST(Vst2DenseMidi, AMonoChordLetGoAtOneSampleEndsOnTheNoteThatSounds)
+{
+    DensePlugin dense;
+    ASSERT_NE(dense.circuit, nullptr);
+    AM_AudioMan& engine = dense.plugin.engine();
+    engine.setParameterValue(engine.findParameterID("VCC", "Mode"), 1.0f, false);
+    dense.run(1);
+    for (const int key : {60, 62, 64, 65})
+    {
+        dense.plugin.sendMidi(0x90, key, 100, 0);
+        dense.run(1);
+    }
+    HostEvents events;
+    for (const int key : {65, 64, 62, 60})
+        events.add(0x80, key, 0, 100);
+    dense.plugin.dispatch(effProcessEvents, 0, 0, events.list());
+    dense.plugin.effect->processReplacing(dense.plugin.effect, nullptr, dense.outputs, 512);
+    int ringing = 0;
+    for (int32_t v = 0; v < AM_VoiceCircuit::kMaxVoices; ++v)
+    {
+        const voiceData& d = dense.circuit->getVoice(v);
+        if (d.state == voiceData::idle)
+            continue;
+        ++ringing;
+        EXPECT_EQ(d.key1, 65) << "voice " << v << " state " << d.state;
+        EXPECT_NE(d.state, voiceData::held) << "voice " << v;
+    }
+    EXPECT_EQ(ringing, 1);
+}
+
 } // namespace

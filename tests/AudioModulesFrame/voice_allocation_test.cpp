@@ -385,6 +385,106 @@ TEST(MonoModes, LastPriorityReturnsToTheHeldNoteAndReleasesAfterTheLastKey)
     EXPECT_EQ(rig.gatesSince(0), "0:1 0:2 1:1 1:2 2:1 2:0");
 }
 
+// Mono and legato: plays a chord of four keys, one key a chunk, lets the
+// fades end and returns the head of the voice that sounds it.
+int32_t playMonoChord(VoiceRig& rig, float mode, int32_t priority, float stack)
+{
+    rig.set(kMode, mode);
+    rig.set(kPriority, static_cast<float>(priority));
+    rig.set(kVoiceStack, stack);
+    play(rig, {60, 62, 64, 65});
+    rig.renderSamples(64 * 8);
+    for (int32_t v = 0; v < 8; ++v)
+        if (rig.voice(v).state == voiceData::held && rig.voice(v).stackIndex == 0)
+            return v;
+    return -1;
+}
+
+// A chord let go with all its note-offs at one sample (the end of a host's
+// MIDI region) ends the note that sounds: the keys let go at that sample
+// hold no note for the voice to fall back to, in whatever order their
+// note-offs come.
+TEST(MonoModes, AChordLetGoAtOneSampleStartsNoNoteAgain)
+{
+    const std::vector<float> down = {65, 64, 62, 60};
+    const std::vector<float> up = {60, 62, 64, 65};
+    const struct
+    {
+        float mode;
+        int32_t priority;
+        float stack;
+        int32_t offset;
+        const std::vector<float>& order;
+    } rows[] = {
+        {1, 0, 1, 0, down}, {1, 0, 1, 37, down}, {1, 0, 1, 0, up},   {1, 2, 1, 0, down},
+        {1, 1, 1, 0, up},   {1, 0, 2, 0, down},  {2, 0, 1, 0, down}, {2, 2, 1, 20, down},
+        {2, 1, 1, 0, up},   {2, 0, 2, 0, down},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE("mode " + std::to_string(row.mode) + " priority " +
+                     std::to_string(row.priority) + " stack " + std::to_string(row.stack) +
+                     " offset " + std::to_string(row.offset) + " first off " +
+                     std::to_string(row.order[0]));
+        VoiceRig rig;
+        const int32_t head = playMonoChord(rig, row.mode, row.priority, row.stack);
+        ASSERT_GE(head, 0);
+        const int32_t sounding = row.priority == 1 ? 60 : 65;
+        ASSERT_EQ(rig.voice(head).key1, sounding);
+        const size_t mark = rig.module->gateCount;
+        for (const float key : row.order)
+            rig.noteOff(key, row.offset);
+        rig.render();
+        std::string released = std::to_string(head) + ":0";
+        if (row.stack > 1)
+            released += " " + std::to_string(head + 1) + ":0";
+        EXPECT_EQ(rig.gatesSince(mark), released);
+        EXPECT_EQ(rig.voice(head).key1, sounding);
+        rig.renderSamples(64 * 8);
+        EXPECT_EQ(rig.gatesSince(mark), released);
+        EXPECT_EQ(rig.sounding(), 0);
+    }
+}
+
+// Keys still down after that sample, or let go a sample later, still take
+// the voice: it falls back to the one their priority picks.
+TEST(MonoModes, NoteOffsAtOneSampleFallBackToAKeyLeftDown)
+{
+    const struct
+    {
+        float mode;
+        int32_t priority;
+        float first, second;
+        int32_t secondOffset;
+        int32_t fallBack;
+    } rows[] = {
+        {1, 0, 65, 64, 0, 62}, {1, 0, 65, 64, 1, 62}, {1, 2, 65, 64, 0, 62},
+        {1, 1, 60, 62, 0, 64}, {2, 0, 65, 64, 0, 62}, {2, 1, 60, 62, 1, 64},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE("mode " + std::to_string(row.mode) + " priority " +
+                     std::to_string(row.priority) + " second at " +
+                     std::to_string(row.secondOffset));
+        VoiceRig rig;
+        ASSERT_GE(playMonoChord(rig, row.mode, row.priority, 1.0f), 0);
+        const size_t mark = rig.module->gateCount;
+        rig.noteOff(row.first, 0);
+        rig.noteOff(row.second, row.secondOffset);
+        rig.renderSamples(64 * 8);
+        int32_t held = 0;
+        for (int32_t v = 0; v < 8; ++v)
+            if (rig.voice(v).state == voiceData::held)
+            {
+                ++held;
+                EXPECT_EQ(rig.voice(v).key1, row.fallBack);
+            }
+        EXPECT_EQ(held, 1);
+        const std::string gates = rig.gatesSince(mark);
+        EXPECT_EQ(gates.find(":1") != std::string::npos, row.mode == 1.0f) << gates;
+    }
+}
+
 TEST(MonoModes, HighestAndLowestPrioritiesKeepTheExtremeKey)
 {
     const struct
