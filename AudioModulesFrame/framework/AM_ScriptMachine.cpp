@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/framework/AM_ScriptPath.h"
 
 #include <climits>
+#include <cmath>
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<AM_ScriptMachine>,
@@ -90,7 +91,7 @@ int32_t AM_ScriptMachine::truncate(float value)
 
 float AM_ScriptMachine::truncateForInteger(float value)
 {
-    return value == value ? static_cast<float>(truncate(value)) : value;
+    return std::isnan(value) ? value : static_cast<float>(truncate(value));
 }
 
 int32_t AM_ScriptMachine::emit(uint8_t opcode, uint8_t registerA, uint8_t registerB,

@@ -54,6 +54,25 @@ float peakAfterTheRelease(Instance& instance)
     return peak;
 }
 
+// Plays key 60 twice in one block from a host that names no notes, at
+// +30 and +70 cents (keys 60.3 and 60.7 in the engine).
+void playKey60WithTwoTunings(Instance& instance)
+{
+    instance.events.noteOn(0, 60, 1.0f, 0, 30.0f);
+    instance.events.noteOn(0, 60, 1.0f, 100, 70.0f);
+    ASSERT_EQ(instance.process(512), kResultOk);
+    instance.events.events.clear();
+}
+
+// Queues a note-off without a note identifier on channel 0.
+void addUnnamedNoteOff(Instance& instance, int16 pitch, float tuning)
+{
+    vst3host::Event off{};
+    off.type = vst3host::Event::kNoteOffEvent;
+    off.noteOff = vst3host::NoteOffEvent{0, pitch, 0.5f, -1, tuning};
+    instance.events.addEvent(off);
+}
+
 } // namespace
 
 TEST(Vst3Process, OnlyTheLastPointOfAQueueIsApplied)
@@ -523,16 +542,10 @@ TEST(Vst3Process, TwoUnnamedNotesOfOneKeyWithTheirOwnTuningsEachEnd)
         SCOPED_TRACE(::testing::Message() << row.firstOff << " " << row.secondOff);
         Instance instance;
         instance.setup(48000.0, 512);
-        instance.events.noteOn(0, 60, 1.0f, 0, 30.0f);
-        instance.events.noteOn(0, 60, 1.0f, 100, 70.0f);
-        ASSERT_EQ(instance.process(512), kResultOk);
-        instance.events.events.clear();
+        ASSERT_NO_FATAL_FAILURE(playKey60WithTwoTunings(instance));
         for (const float tuning : {row.firstOff, row.secondOff})
         {
-            vst3host::Event off{};
-            off.type = vst3host::Event::kNoteOffEvent;
-            off.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, -1, tuning};
-            instance.events.addEvent(off);
+            addUnnamedNoteOff(instance, 60, tuning);
         }
         const float peak = peakAfterTheRelease(instance);
         const std::vector<RecordedEvent>& events = instance.recorder()->events;
@@ -581,14 +594,8 @@ TEST(Vst3Process, PressureOfAnUnnamedKeyReachesTheNoteStillSounding)
 {
     Instance instance;
     instance.setup(48000.0, 512);
-    instance.events.noteOn(0, 60, 1.0f, 0, 30.0f);
-    instance.events.noteOn(0, 60, 1.0f, 100, 70.0f);
-    ASSERT_EQ(instance.process(512), kResultOk);
-    instance.events.events.clear();
-    vst3host::Event off{};
-    off.type = vst3host::Event::kNoteOffEvent;
-    off.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, -1, 70.0f};
-    instance.events.addEvent(off);
+    ASSERT_NO_FATAL_FAILURE(playKey60WithTwoTunings(instance));
+    addUnnamedNoteOff(instance, 60, 70.0f);
     vst3host::Event pressure{};
     pressure.type = vst3host::Event::kPolyPressureEvent;
     pressure.polyPressure = vst3host::PolyPressureEvent{0, 60, 0.5f, -1};
