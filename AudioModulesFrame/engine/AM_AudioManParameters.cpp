@@ -13,6 +13,7 @@
 #include "AudioModulesFrame/framework/AM_ProcessContext.h"
 #include "ObjectLibrary/AM_ParaManParameterProvider.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -239,17 +240,27 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
     double number = 0.0;
     if (!AM_STD::readTypedNumber(typed[0].c_str(), number))
         return -1;
-    int32_t nearest = -1;
-    double nearestDistance = 0.0;
+    std::vector<double> numbers(static_cast<size_t>(count));
     for (int32_t n = 0; n < count; ++n)
     {
         const char* name = names[n].c_str();
         const char* end = name + std::strlen(name);
-        double named = 0.0;
-        const auto [stop, error] = std::from_chars(name, end, named);
+        const auto [stop, error] = std::from_chars(name, end, numbers[static_cast<size_t>(n)]);
         if (error != std::errc() || stop != end || stop == name)
             return -1;
-        const double distance = std::fabs(named - number);
+    }
+    if (numbers.empty())
+        return -1;
+    // A number past the names is the nearest end: far out (a key held
+    // down, "1e20") every distance rounds to the same and the first name,
+    // the fewest voices, was taken for the most.
+    const auto [lowest, highest] = std::minmax_element(numbers.begin(), numbers.end());
+    number = std::clamp(number, *lowest, *highest);
+    int32_t nearest = -1;
+    double nearestDistance = 0.0;
+    for (int32_t n = 0; n < count; ++n)
+    {
+        const double distance = std::fabs(numbers[static_cast<size_t>(n)] - number);
         if (nearest < 0 || distance < nearestDistance)
         {
             nearest = n;

@@ -851,7 +851,7 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
 // "8", bend ranges "0" .. "24", "36", "48") a number that names none as the
 // nearest of its numbers, not as the position of an entry: "1" voice is the
 // fewest there are, not the second entry (3 voices), and "25" semitones not
-// 36.
+// 36; a number past the last (a key held down) is the last.
 TEST(Vst2Product, TypedListValuesTakeTheNameMeant)
 {
     ProductPlugin plugin;
@@ -882,10 +882,13 @@ TEST(Vst2Product, TypedListValuesTakeTheNameMeant)
         {voices, "100", "8"},
         {voices, "-3", "2"},
         {voices, "4 ", "4"},
+        {voices, "99999999999999999999", "8"},
+        {voices, "-1e20", "2"},
         {bend, "25", "24"},
         {bend, "40", "36"},
         {bend, "12,4", "12"},
         {bend, "1000", "48"},
+        {bend, "1e20", "48"},
         {sync, "1 s", "1s"},
         {sync, "10 S", "10s"},
         {sync, "1/16dot", "1/16 dot"},

@@ -485,6 +485,7 @@ TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
         {list, "no such name", 0.42},
         {voices, "8", 1.0},
         {voices, "1", 0.0},
+        {voices, "99999999999999999999", 1.0},
         {voices, "7 voices", 4 * voiceStep},
         {sync, "1 s", 1.0 / (syncInfo->maxValue - syncInfo->minValue)},
     };
