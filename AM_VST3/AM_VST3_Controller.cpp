@@ -153,9 +153,10 @@ tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue valueNor
             if (!descriptor)
                 return kInvalidArgument;
             const VexoParameter parameter(*descriptor);
-            // A value beyond the range plays its end, and is shown so.
-            if (std::isfinite(valueNormalized))
-                valueNormalized = std::clamp(valueNormalized, 0.0, 1.0);
+            // A value beyond the range plays its end, and is shown so; one
+            // that is no number is shown as its plain value, the minimum.
+            valueNormalized =
+                std::isfinite(valueNormalized) ? std::clamp(valueNormalized, 0.0, 1.0) : 0.0;
             if ((descriptor->type & 0xFF) == AM_ParamType::kInteger)
             {
                 const AM_String32* list = nullptr;

@@ -430,6 +430,31 @@ TEST(Vst3Controller, PlainValuesAreTheValuesTheEnginePlays)
     }
 }
 
+// A value that is no number, asked about by a host, is shown as the plain
+// value the controller gives for it, the minimum, not as "NaN" or "inf".
+TEST(Vst3Controller, AValueThatIsNoNumberIsShownAsItsPlainValue)
+{
+    Instance instance;
+    IEditController* c = instance.controller;
+    AM_AudioMan* engine = instance.object->getAudioMan();
+    for (int32_t i = 0; i < engine->getNumParameters(true); ++i)
+    {
+        const auto id = static_cast<ParamID>(i);
+        String128 minimum{};
+        ASSERT_EQ(c->getParamStringByValue(id, 0.0, minimum), kResultOk);
+        for (const double value :
+             {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity()})
+        {
+            String128 shown{};
+            ASSERT_EQ(c->getParamStringByValue(id, value, shown), kResultOk);
+            EXPECT_EQ(narrow(shown), narrow(minimum)) << i << " at " << value;
+            EXPECT_EQ(c->plainParamToNormalized(id, c->normalizedParamToPlain(id, value)), 0.0)
+                << i << " at " << value;
+        }
+    }
+}
+
 // Typed text as musicians type it: the name in another case with blanks,
 // a comma for the decimal point, units after the number, a name with a
 // blank it has not, a number between the numbers a list is named by; junk
