@@ -234,6 +234,33 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
         }
     if (alike >= 0)
         return alike;
+    // A name of a number and a unit ("0.1s", "5 Semi") typed with its number
+    // written another way ("0,1 s", "5.0 semi"), when no other name reads
+    // the same: else "0,1 s" was the number 0.1, the entry "1/64".
+    double typedNumber = 0.0;
+    std::string typedUnit;
+    if (AM_STD::readTypedNumber(typed[0].c_str(), typedNumber, typedUnit))
+    {
+        const std::string unit = withoutBlanks(typedUnit.c_str());
+        int32_t same = -1;
+        for (int32_t n = 0; n < count; ++n)
+        {
+            const char* name = names[n].c_str();
+            double named = 0.0;
+            const auto [stop, error] = std::from_chars(name, name + std::strlen(name), named);
+            if (error != std::errc() || stop == name || named != typedNumber ||
+                !AM_STD::equalsIgnoringCase(withoutBlanks(stop).c_str(), unit.c_str()))
+                continue;
+            if (same >= 0)
+            {
+                same = -1;
+                break;
+            }
+            same = n;
+        }
+        if (same >= 0)
+            return same;
+    }
     // A list named by numbers (voices "2" .. "8", bend ranges up to "48")
     // takes another typed number as its nearest name, the first of two as
     // near: read as a position, "1" voice was the second entry, 3 voices.

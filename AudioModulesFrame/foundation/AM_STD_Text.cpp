@@ -417,7 +417,13 @@ bool equalsIgnoringCase(const char* a, const char* b)
     return *a == *b;
 }
 
-bool readTypedNumber(const char* text, double& number)
+namespace
+{
+
+// The number a person typed at the start of text, as readTypedNumber reads
+// it but without its thousands; typed is the text from the number on, with
+// its comma made the decimal point, and stop where the number ends in it.
+bool readTypedNumberStart(const char* text, std::string& typed, double& number, size_t& stop)
 {
     if (!text)
         return false;
@@ -425,19 +431,32 @@ bool readTypedNumber(const char* text, double& number)
         ++text;
     if (*text == '+')
         ++text;
-    std::string typed(text);
+    typed = text;
     if (typed.find('.') == std::string::npos)
         if (const size_t comma = typed.find(','); comma != std::string::npos)
             typed[comma] = '.';
     const char* begin = typed.c_str();
     const char* end = begin + typed.size();
-    const auto [stop, error] = std::from_chars(begin, end, number);
-    if (error != std::errc() || stop == begin || !std::isfinite(number))
+    const auto [at, error] = std::from_chars(begin, end, number);
+    if (error != std::errc() || at == begin || !std::isfinite(number))
+        return false;
+    stop = static_cast<size_t>(at - begin);
+    return true;
+}
+
+} // namespace
+
+bool readTypedNumber(const char* text, double& number)
+{
+    std::string typed;
+    size_t stop = 0;
+    if (!readTypedNumberStart(text, typed, number, stop))
         return false;
     // "1k", "2.5k" and "1.2 kHz" are thousands, as the values are shown: a
     // k (or K) after the number, blanks between allowed, that ends the text
     // or a unit ("kHz") or is followed by a blank.
-    const char* after = stop;
+    const char* end = typed.c_str() + typed.size();
+    const char* after = typed.c_str() + stop;
     while (after < end && (*after == ' ' || *after == '\t'))
         ++after;
     if (after < end && (*after == 'k' || *after == 'K'))
@@ -447,6 +466,16 @@ bool readTypedNumber(const char* text, double& number)
             number *= 1000.0;
     }
     return std::isfinite(number);
+}
+
+bool readTypedNumber(const char* text, double& number, std::string& after)
+{
+    std::string typed;
+    size_t stop = 0;
+    if (!readTypedNumberStart(text, typed, number, stop))
+        return false;
+    after = typed.substr(stop);
+    return true;
 }
 
 int stripExtension(char* name, const char* extensions)

@@ -133,6 +133,9 @@ bool equalsIgnoringCase(const char* a, const char* b);
 // after it means thousands ("1k", "2.5 k", "1.2 kHz"). False when there is
 // none or it is not finite.
 bool readTypedNumber(const char* text, double& number);
+// The same number without its thousands, and the text typed after it (a
+// unit, "s" of "0,1s"), as typed.
+bool readTypedNumber(const char* text, double& number, std::string& after);
 
 // The non-empty pieces between separators. A separator after an odd number
 // of backslashes is escaped and stays in its piece, with the backslashes.

@@ -847,7 +847,8 @@ TEST(Vst2Product, TypedTextsSetTheValueMeantAndJunkChangesNothing)
 
 // A value of a list typed as people type what they see: with blanks where
 // its name has none or without those it has ("1 s" is "1s", not the number
-// 1 and the entry "1/32"); and in a list named by numbers (voices "2" ..
+// 1 and the entry "1/32"), with the number of a name written another way
+// ("0,1 s" is "0.1s", "5.0 semi" is "5 Semi"); and in a list named by numbers (voices "2" ..
 // "8", bend ranges "0" .. "24", "36", "48") a number that names none as the
 // nearest of its numbers, not as the position of an entry: "1" voice is the
 // fewest there are, not the second entry (3 voices), and "25" semitones not
@@ -893,6 +894,10 @@ TEST(Vst2Product, TypedListValuesTakeTheNameMeant)
         {sync, "10 S", "10s"},
         {sync, "1/16dot", "1/16 dot"},
         {resolution, "5semi", "5 Semi"},
+        {resolution, "5.0 semi", "5 Semi"},
+        {resolution, "5,0 Semi", "5 Semi"},
+        {sync, "0,1 s", "0.1s"},
+        {sync, "1.0s", "1s"},
     };
     for (const Row& row : rows)
     {

@@ -513,6 +513,8 @@ TEST(Vst3Controller, TypedTextsGiveTheValueMeant)
         {voices, "99999999999999999999", 1.0},
         {voices, "7 voices", 4 * voiceStep},
         {sync, "1 s", 1.0 / (syncInfo->maxValue - syncInfo->minValue)},
+        {sync, "10,0 s", 2.0 / (syncInfo->maxValue - syncInfo->minValue)},
+        {sync, "0,1s", 0.0},
     };
     for (const Row& row : rows)
     {
