@@ -381,7 +381,11 @@ private:
     // (the first kNoteStartCapacity) for applyNoteStartPoints.
     void collectNoteStarts(Steinberg::Vst::IEventList* events, Steinberg::int32 samples);
     void applyParameterPoint(ParamID id, int32_t sampleOffset, ParamValue value);
+    // Thread: audio. Hands the block's events to the engine in time order
+    // (the first kEventOrderCapacity, then the rest as listed).
     void processEvents(Steinberg::Vst::IEventList* events, Steinberg::int32 samples);
+    // Thread: audio. One event of the block at its offset in the block.
+    void processEvent(const Steinberg::Vst::Event& e, int32_t offset);
     // Thread: audio. The key of a note-off or a pressure event for pitch on
     // channel: with no tuning of its own, that of the last note-on there.
     float startedKey(int32_t channel, int32_t pitch, float tuning) const;
@@ -559,6 +563,16 @@ private:
     static constexpr int32_t kNoteStartCapacity = 256;
     std::array<NoteStart, kNoteStartCapacity> noteStarts{};
     int32_t noteStartCount = 0;
+    // The block's events in time order, as processEvents reads them: each
+    // one's offset in the block and its index in the host's list. Audio
+    // thread only.
+    struct EventPlace
+    {
+        int32_t offset;
+        Steinberg::int32 index;
+    };
+    static constexpr int32_t kEventOrderCapacity = 4096;
+    std::array<EventPlace, kEventOrderCapacity> eventOrder{};
     std::array<std::atomic<uint8_t>, kControllerParameters> controllerValues{};
     // The host's own value of each channel's pressure (first) and bend
     // parameter, which it reads back: seven bits of it would play off the

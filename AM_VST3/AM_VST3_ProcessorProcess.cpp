@@ -614,56 +614,83 @@ void AM_VST3_Processor::processEvents(IEventList* events, int32 samples)
                 entry = kFreeNote;
     if (!events)
         return;
+    // A host may list the events out of time order (a note-off before the
+    // note-on it ends): the note tracking below must meet a note-on before
+    // its note-off and pressure, as the engine plays them. Events of one
+    // offset keep the host's order; a list in order costs one pass.
     const int32 count = events->getEventCount();
-    for (int32 i = 0; i < count; ++i)
+    int32_t ordered = 0;
+    int32 i = 0;
+    for (; i < count && ordered < kEventOrderCapacity; ++i)
     {
         Event e{};
         if (events->getEvent(i, e) != kResultOk)
             continue;
-        const int32_t offset = AM_offsetInBlock(e.sampleOffset, samples);
-        switch (e.type)
+        const EventPlace place{AM_offsetInBlock(e.sampleOffset, samples), i};
+        int32_t at = ordered++;
+        for (; at > 0 && eventOrder[static_cast<size_t>(at - 1)].offset > place.offset; --at)
+            eventOrder[static_cast<size_t>(at)] = eventOrder[static_cast<size_t>(at - 1)];
+        eventOrder[static_cast<size_t>(at)] = place;
+    }
+    for (int32_t n = 0; n < ordered; ++n)
+    {
+        const EventPlace& place = eventOrder[static_cast<size_t>(n)];
+        Event e{};
+        if (events->getEvent(place.index, e) == kResultOk)
+            processEvent(e, place.offset);
+    }
+    for (; i < count; ++i)
+    {
+        Event e{};
+        if (events->getEvent(i, e) == kResultOk)
+            processEvent(e, AM_offsetInBlock(e.sampleOffset, samples));
+    }
+}
+
+void AM_VST3_Processor::processEvent(const Event& e, int32_t offset)
+{
+    switch (e.type)
+    {
+        case Event::kNoteOnEvent:
         {
-            case Event::kNoteOnEvent:
+            const int32_t channel = noteChannel(e.noteOn.channel);
+            const float velocity = e.noteOn.velocity * 127.0f;
+            // The engine takes a note-on of velocity 0 for a note-off,
+            // and a host that sends one sends no note-off after it.
+            if (velocity <= 0.0f)
             {
-                const int32_t channel = noteChannel(e.noteOn.channel);
-                const float velocity = e.noteOn.velocity * 127.0f;
-                // The engine takes a note-on of velocity 0 for a note-off,
-                // and a host that sends one sends no note-off after it.
-                if (velocity <= 0.0f)
-                {
-                    endNote(channel, e.noteOn.pitch, e.noteOn.tuning, e.noteOn.noteId, offset);
-                    break;
-                }
-                if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
-                    noteOnTuning[noteKeyIndex(channel, e.noteOn.pitch)] = e.noteOn.tuning;
-                const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
-                nameNote(e.noteOn.noteId, channel, e.noteOn.pitch, key);
-                audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, velocity, offset);
+                endNote(channel, e.noteOn.pitch, e.noteOn.tuning, e.noteOn.noteId, offset);
                 break;
             }
-            case Event::kNoteOffEvent:
-                endNote(noteChannel(e.noteOff.channel), e.noteOff.pitch, e.noteOff.tuning,
-                        e.noteOff.noteId, offset);
-                break;
-            case Event::kPolyPressureEvent:
-            {
-                // The pressure goes to the channel its note was played on:
-                // a channel beyond the bus's sixteen plays on the first. A
-                // key's pressure without an identifier goes to the note of
-                // the key started last among those still sounding.
-                const int32_t channel = noteChannel(e.polyPressure.channel);
-                const int32_t pitch = e.polyPressure.pitch;
-                const NamedNote* named = e.polyPressure.noteId == -1
-                                             ? findUnnamedNote(channel, pitch, 0.0f, false)
-                                             : findNamedNote(e.polyPressure.noteId, channel, pitch);
-                audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel,
-                                           named ? named->key : startedKey(channel, pitch, 0.0f),
-                                           e.polyPressure.pressure, offset);
-                break;
-            }
-            default:
-                break;
+            if (e.noteOn.pitch >= 0 && e.noteOn.pitch < kNoteKeys)
+                noteOnTuning[noteKeyIndex(channel, e.noteOn.pitch)] = e.noteOn.tuning;
+            const float key = static_cast<float>(e.noteOn.pitch) + e.noteOn.tuning / 100.0f;
+            nameNote(e.noteOn.noteId, channel, e.noteOn.pitch, key);
+            audioMan->receiveMidiEvent(AM_MidiEventType::kNote, channel, key, velocity, offset);
+            break;
         }
+        case Event::kNoteOffEvent:
+            endNote(noteChannel(e.noteOff.channel), e.noteOff.pitch, e.noteOff.tuning,
+                    e.noteOff.noteId, offset);
+            break;
+        case Event::kPolyPressureEvent:
+        {
+            // The pressure goes to the channel its note was played on:
+            // a channel beyond the bus's sixteen plays on the first. A
+            // key's pressure without an identifier goes to the note of
+            // the key started last among those still sounding.
+            const int32_t channel = noteChannel(e.polyPressure.channel);
+            const int32_t pitch = e.polyPressure.pitch;
+            const NamedNote* named = e.polyPressure.noteId == -1
+                                         ? findUnnamedNote(channel, pitch, 0.0f, false)
+                                         : findNamedNote(e.polyPressure.noteId, channel, pitch);
+            audioMan->receiveMidiEvent(AM_MidiEventType::kAftertouch, channel,
+                                       named ? named->key : startedKey(channel, pitch, 0.0f),
+                                       e.polyPressure.pressure, offset);
+            break;
+        }
+        default:
+            break;
     }
 }
 

@@ -608,6 +608,48 @@ TEST(Vst3Process, PressureOfAnUnnamedKeyReachesTheNoteStillSounding)
     EXPECT_FLOAT_EQ(events[3].key, 60.3f) << "the pressure of the note still sounding";
 }
 
+// A host that lists a block's events out of time order (a note-off at 300
+// before the note-on at 100 it ends) plays them in time order in the
+// engine: the tuned note-on (key 60 a quarter-tone up) was not yet known
+// when its note-off was read, so the note-off went to key 60 and the note
+// at 60.5 rang on for good, named by the host or not. A pressure listed
+// before its note-on reaches that note.
+TEST(Vst3Process, EventsListedOutOfTimeOrderEndTheNotesTheyBelongTo)
+{
+    for (const int32 noteId : {-1, 7})
+    {
+        SCOPED_TRACE(::testing::Message() << "note identifier " << noteId);
+        Instance instance;
+        instance.setup(48000.0, 512);
+        vst3host::Event off{};
+        off.type = vst3host::Event::kNoteOffEvent;
+        off.sampleOffset = 300;
+        off.noteOff = vst3host::NoteOffEvent{0, 60, 0.5f, noteId, 0.0f};
+        instance.events.addEvent(off);
+        vst3host::Event pressure{};
+        pressure.type = vst3host::Event::kPolyPressureEvent;
+        pressure.sampleOffset = 200;
+        pressure.polyPressure = vst3host::PolyPressureEvent{0, 60, 0.5f, noteId};
+        instance.events.addEvent(pressure);
+        vst3host::Event on{};
+        on.type = vst3host::Event::kNoteOnEvent;
+        on.sampleOffset = 100;
+        on.noteOn = vst3host::NoteOnEvent{0, 60, 50.0f, 1.0f, 0, noteId};
+        instance.events.addEvent(on);
+        const float peak = peakAfterTheRelease(instance);
+        const std::vector<RecordedEvent>& events = instance.recorder()->events;
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].offset, 100);
+        EXPECT_FLOAT_EQ(events[0].key, 60.5f);
+        EXPECT_EQ(events[1].type, AM_MidiEventType::kAftertouch);
+        EXPECT_FLOAT_EQ(events[1].key, 60.5f);
+        EXPECT_EQ(events[2].offset, 300);
+        EXPECT_EQ(events[2].value, 0.0f);
+        EXPECT_FLOAT_EQ(events[2].key, 60.5f);
+        EXPECT_LT(peak, 1.0e-4f) << "the note has ended";
+    }
+}
+
 // The engine keeps an event beyond its block for a later block, and every
 // event after it waits as long: one point or event the host places outside
 // the block (a negative offset reads as four billion samples) left the
