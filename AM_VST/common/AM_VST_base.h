@@ -253,8 +253,6 @@ protected:
     // Counted on the audio thread, read by a state load on the host's
     // user-interface thread.
     std::atomic<uint64_t> blockCounter{0};
-    // The frames of the last block processed. Thread: audio.
-    VstInt32 lastBlockFrames = 0;
     char libraryFolder[kFolderBytes] = {};
     uint32_t creationTick = 0;
     AM_AudioMan* audioMan = nullptr;

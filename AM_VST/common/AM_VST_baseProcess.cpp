@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -97,7 +98,6 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
     blockCounter.fetch_add(1, std::memory_order_relaxed);
     if (!audioMan || sampleFrames < 1)
         return;
-    lastBlockFrames = sampleFrames;
     AM_ProcessContext* context = audioMan->getProcessContext();
     if (!context)
         return;
@@ -133,6 +133,8 @@ void AM_VST_base::processReplacing12185(float** inputs, float** outputs, VstInt3
 
     readTransport(context, sampleFrames);
     context->numSamples = static_cast<uint32_t>(sampleFrames);
+    // The events handed for this block, each within it.
+    audioMan->boundNextBlockEvents(static_cast<uint32_t>(sampleFrames));
     audioMan->requestLatencyReport();
     audioMan->render();
 }
@@ -340,12 +342,11 @@ VstInt32 AM_VST_base::processEvents(VstEvents* events)
         const uint8_t bytes[3] = {static_cast<uint8_t>(midi->midiData[0]),
                                   static_cast<uint8_t>(midi->midiData[1]),
                                   static_cast<uint8_t>(midi->midiData[2])};
-        // The events are for the block that follows. It is at most as long
-        // as the declared block size, or the last block where the host
-        // passes longer blocks than it declared (or declared none): an
-        // event within such a block keeps its time.
-        const int32_t offset = AM_offsetInBlock(
-            midi->deltaFrames, blockSize > lastBlockFrames ? blockSize : lastBlockFrames);
+        // The events are for the block that follows, whose length is not
+        // known yet (a host may pass a longer one than it declared, or
+        // declare none): the block bounds them when it comes.
+        const int32_t offset =
+            AM_offsetInBlock(midi->deltaFrames, std::numeric_limits<int32_t>::max());
         // A program change names the program and refreshes the editor, in
         // place of the host callback that other intakes get: both wait for
         // the host's next user-interface call, as does its display.

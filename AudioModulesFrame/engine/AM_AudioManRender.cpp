@@ -544,6 +544,20 @@ void AM_AudioMan::keepCarriedEventsFirst()
         event->timestamp = std::max(event->timestamp, carriedLatest);
 }
 
+void AM_AudioMan::boundFreshEvents(uint32_t carried)
+{
+    const uint32_t bound = nextBlockEventBound;
+    nextBlockEventBound = 0;
+    if (bound == 0 || carried >= eventQueue.readSize())
+        return;
+    // Never ahead of the carried events, which keepCarriedEventsFirst keeps
+    // first.
+    const uint32_t last = std::max(bound - 1, carried > 0 ? carriedLatest : 0u);
+    for (AM_MidiEvent* event = eventQueue.readBegin() + carried; event != eventQueue.readEnd();
+         ++event)
+        event->timestamp = std::min(event->timestamp, last);
+}
+
 std::filesystem::path AM_AudioMan::midiBankCacheFileName()
 {
     return std::filesystem::path("Midi.Bank.Cache.txt");

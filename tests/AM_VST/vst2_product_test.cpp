@@ -132,6 +132,43 @@ TEST(Vst2Product, NotesInBlocksLongerThanTheDeclaredSizeKeepTheirTime)
         EXPECT_EQ(onsetOfNoteAt300(declared), expected) << declared;
 }
 
+// The sample of a 4097-sample block at which a note sent for it at
+// deltaFrames 3000 starts to sound, for a host that declared the block size
+// given and first passed warm blocks of 512 samples.
+int onsetOfNoteAt3000(VstIntPtr declaredBlock, int warmBlocks)
+{
+    constexpr VstInt32 kLong = 4097;
+    ProductPlugin plugin;
+    plugin.start(48000.0f, declaredBlock);
+    plugin.host.recordCalls = false;
+    std::vector<float> left(kLong);
+    std::vector<float> right(kLong);
+    float* outputs[] = {left.data(), right.data()};
+    for (int block = 0; block < warmBlocks; ++block)
+        plugin.effect->processReplacing(plugin.effect, nullptr, outputs, 512);
+    sendNoteOn(plugin, 69, 0x90, 127, 3000);
+    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kLong);
+    for (int i = 0; i < kLong; ++i)
+        if (std::fabs(left[static_cast<size_t>(i)]) > 1e-6f)
+            return i;
+    return -1;
+}
+
+// A block longer than any the host declared or passed before (the first
+// block after the start, or one long block among short ones) moved its
+// notes to the end of the declared size: a note at 3000 of a 4097 block
+// sounded at 243 after a declared 256, at 4 with none declared, and at 499
+// after blocks of 512. It sounds where a host that declared 4097 hears it.
+TEST(Vst2Product, NotesInABlockLongerThanAnyBeforeItKeepTheirTime)
+{
+    const int expected = onsetOfNoteAt3000(4097, 0);
+    ASSERT_GT(expected, 2900);
+    for (const VstIntPtr declared : {VstIntPtr{256}, VstIntPtr{0}, VstIntPtr{512}})
+        for (const int warm : {0, 4})
+            EXPECT_EQ(onsetOfNoteAt3000(declared, warm), expected)
+                << "declared " << declared << ", " << warm << " blocks of 512 before";
+}
+
 // The song position the engine plays at, block by block, for a host that
 // plays from the song's start and answers every time request with the
 // record of the row, in the plain form of the transport (the full record in

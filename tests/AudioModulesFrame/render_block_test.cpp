@@ -19,6 +19,7 @@
 #include <numeric>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -297,6 +298,32 @@ TEST(BufferedRender, ANoteCarriedThroughABlockWhileLoadingStaysBeforeItsNoteOff)
         if (e.type == 0 && e.key == 60.0f)
             velocities.push_back(e.velocity);
     EXPECT_EQ(velocities, (std::vector<float>{100.0f, 0.0f}));
+}
+
+// The events a host handed for a block it then bounds to its length play
+// within that block, and never ahead of the ones carried into it: a
+// note-on carried past short blocks keeps its note-off (handed for the
+// next block at its start) behind it, and a note handed a million samples
+// on sounds in the block after instead of holding back the events after it.
+TEST(BufferedRender, EventsBoundToTheirBlockPlayInItAfterTheCarriedOnes)
+{
+    BlockRig rig;
+    rig.manager->reset();
+    rig.render(4); // output count 12: blocks of 4 render nothing now
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 100.0f, 3));
+    rig.render(4);
+    ASSERT_TRUE(rig.probe()->events.empty());
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 60.0f, 0.0f, 0));
+    rig.manager->pushEvent(AM_MidiEvent(0, 0, 64.0f, 100.0f, 1u << 20));
+    rig.manager->boundNextBlockEvents(2);
+    rig.render(2);
+    rig.render(64);
+    std::vector<std::pair<float, float>> notes;
+    for (const ProbeModule::Event& e : rig.probe()->events)
+        if (e.type == 0)
+            notes.emplace_back(e.key, e.velocity);
+    EXPECT_EQ(notes, (std::vector<std::pair<float, float>>{
+                         {60.0f, 100.0f}, {60.0f, 0.0f}, {64.0f, 100.0f}}));
 }
 
 TEST(BufferedRender, DuplicateNotesOfOneKeyWithin128SamplesAreRemoved)
