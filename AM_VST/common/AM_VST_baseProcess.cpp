@@ -286,11 +286,14 @@ void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInf
     bool playing = false;
     if (time)
     {
-        if (std::isfinite(time->ppqPos))
+        // A field the record does not mark valid is one the host does not
+        // have (it may hold anything): it counts as a host without a time
+        // record would give it.
+        if ((time->flags & kVstPpqPosValid) != 0 && std::isfinite(time->ppqPos))
             position = time->ppqPos;
-        if (std::isfinite(time->tempo) && time->tempo > 0.0)
+        if ((time->flags & kVstTempoValid) != 0 && std::isfinite(time->tempo) && time->tempo > 0.0)
             tempo = time->tempo;
-        if (std::isfinite(time->barStartPos))
+        if ((time->flags & kVstBarsValid) != 0 && std::isfinite(time->barStartPos))
             barStart = time->barStartPos;
         // A signature the host did not mark valid, or one with no beats or
         // no beat length, is taken as 4/4.

@@ -140,6 +140,48 @@ TEST(Vst2Process, TransportComesFromTheHostWithSafeDefaults)
     EXPECT_TRUE(asked);
 }
 
+// A field of the host's time record that its flags do not mark valid is
+// one the host does not have: the engine takes the default for it, as it
+// does through the VST3 face, rather than whatever the host left there.
+TEST(Vst2Process, EveryTransportFieldCountsOnlyWithItsValidBit)
+{
+    struct Row
+    {
+        VstInt32 valid;
+        double tempo;
+        float quartersPerBar;
+        double position;
+        double barStart;
+    };
+    const Row rows[] = {
+        {0, 120.0, 4.0f, 0.0, 0.0},
+        {kVstTempoValid, 90.0, 4.0f, 0.0, 0.0},
+        {kVstTimeSigValid, 120.0, 1.5f, 0.0, 0.0},
+        {kVstPpqPosValid | kVstBarsValid, 120.0, 4.0f, 9.0, 8.0},
+        {kVstTempoValid | kVstTimeSigValid | kVstPpqPosValid | kVstBarsValid, 90.0, 1.5f, 9.0, 8.0},
+    };
+    for (const Row& row : rows)
+    {
+        PluginRig rig;
+        rig.host.giveTime = true;
+        rig.host.time.flags = kVstTransportPlaying | row.valid;
+        rig.host.time.tempo = 90.0;
+        rig.host.time.timeSigNumerator = 3;
+        rig.host.time.timeSigDenominator = 8;
+        rig.host.time.ppqPos = 9.0;
+        rig.host.time.barStartPos = 8.0;
+        rig.make();
+        Block block;
+        process(rig, block, 32);
+        const AM_ProcessContext& seen = rig.fake->rendered.back();
+        EXPECT_EQ(seen.tempo, row.tempo) << row.valid;
+        EXPECT_FLOAT_EQ(seen.quartersPerBar, row.quartersPerBar) << row.valid;
+        EXPECT_EQ(seen.lastHostQuarter, row.position) << row.valid;
+        EXPECT_EQ(seen.barStartQuarter, row.barStart) << row.valid;
+        EXPECT_EQ(seen.hostPlaying, 1u) << row.valid;
+    }
+}
+
 TEST(Vst2Process, TheHostsLoopAndTransportChangeReachTheEngine)
 {
     PluginRig rig;
