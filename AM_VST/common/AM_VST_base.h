@@ -265,8 +265,9 @@ protected:
     {
         bool known = false;
         bool playing = false;
-        // Whether the record marked its song position valid: only such a
-        // position moves on with the sample position between records.
+        // Whether the record marked its song position and tempo valid (a
+        // tempo above 0): only such a position moves on with the sample
+        // position between records.
         bool positionValid = false;
         double position = 0.0;
         double tempo = 120.0;

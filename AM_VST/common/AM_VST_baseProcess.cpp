@@ -235,9 +235,11 @@ void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
     {
         context->cycleActive = (state->flags & kVstTransportCycleActive) != 0 ? 1 : 0;
         // A record without a song position (a host without a musical
-        // timeline answers 0) gives the engine that same position in every
-        // block, as the record of every block would: the engine then moves
-        // the song position on itself rather than back to it at each record.
+        // timeline answers 0) or without a tempo to move it on at (a broken
+        // host playing at 0, where it stands) gives the engine that same
+        // position in every block, as the record of every block would: the
+        // engine then moves the song position on itself rather than back to
+        // it at each record.
         const double samples =
             transport.positionValid ? samplePosition - transport.recordSample : 0.0;
         const double position = transport.position +
@@ -284,6 +286,7 @@ void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInf
     int32_t numerator = 4;
     int32_t denominator = 4;
     bool playing = false;
+    bool hostTempo = false;
     if (time)
     {
         // A field the record does not mark valid is one the host does not
@@ -291,7 +294,9 @@ void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInf
         // record would give it.
         if ((time->flags & kVstPpqPosValid) != 0 && std::isfinite(time->ppqPos))
             position = time->ppqPos;
-        if ((time->flags & kVstTempoValid) != 0 && std::isfinite(time->tempo) && time->tempo > 0.0)
+        hostTempo =
+            (time->flags & kVstTempoValid) != 0 && std::isfinite(time->tempo) && time->tempo > 0.0;
+        if (hostTempo)
             tempo = time->tempo;
         if ((time->flags & kVstBarsValid) != 0 && std::isfinite(time->barStartPos))
             barStart = time->barStartPos;
@@ -318,7 +323,10 @@ void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInf
     setCurrentQuarter(context, position, barStart, playing ? 1 : 0);
     transport.known = time != nullptr;
     transport.playing = playing;
-    transport.positionValid = time && (time->flags & kVstPpqPosValid) != 0;
+    // A position moves on at the tempo the host plays at; without one (a
+    // tempo of 0 or none, where the host's position stands) the engine
+    // runs on from the record's position, as it does with every record.
+    transport.positionValid = time && (time->flags & kVstPpqPosValid) != 0 && hostTempo;
     transport.position = position;
     transport.tempo = tempo;
     transport.barStart = barStart;

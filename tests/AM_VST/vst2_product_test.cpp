@@ -173,7 +173,8 @@ TEST(Vst2Product, NotesInABlockLongerThanAnyBeforeItKeepTheirTime)
 // plays from the song's start and answers every time request with the
 // record of the row, in the plain form of the transport (the full record in
 // every block) or the one that asks for it only now and then.
-std::vector<double> songPositions(VstInt32 flags, bool givesPosition, bool plain)
+std::vector<double> songPositions(VstInt32 flags, bool givesPosition, bool plain,
+                                  double tempo = 120.0)
 {
     constexpr VstInt32 kFrames = 64;
     constexpr int kBlocks = 4 * AM_VST_base::kTransportRefreshSamples / kFrames;
@@ -186,7 +187,7 @@ std::vector<double> songPositions(VstInt32 flags, bool givesPosition, bool plain
         plugin.host.giveTime = true;
         VstTimeInfo& time = plugin.host.time;
         time.sampleRate = 48000.0;
-        time.tempo = 120.0;
+        time.tempo = tempo;
         time.flags = flags | kVstTransportPlaying;
         std::vector<float> left(kFrames);
         std::vector<float> right(kFrames);
@@ -205,7 +206,8 @@ std::vector<double> songPositions(VstInt32 flags, bool givesPosition, bool plain
 
 // A host without a musical timeline marks no song position and answers 0:
 // the engine then moves the position on from there itself, and it must do
-// so whether it asks for the host's full record in every block or not.
+// so whether it asks for the host's full record in every block or not. So
+// must it where a broken host plays at a tempo of 0 (its position stands).
 TEST(Vst2Product, TheSongPositionBetweenFullRecordsIsTheOneEveryRecordWouldGive)
 {
     struct Row
@@ -213,17 +215,22 @@ TEST(Vst2Product, TheSongPositionBetweenFullRecordsIsTheOneEveryRecordWouldGive)
         const char* host;
         VstInt32 flags;
         bool givesPosition;
+        double tempo;
     };
     const Row rows[] = {
-        {"a marked position", kVstTempoValid | kVstPpqPosValid, true},
-        {"no position", kVstTempoValid, false},
-        {"an unmarked position", kVstTempoValid, true},
+        {"a marked position", kVstTempoValid | kVstPpqPosValid, true, 120.0},
+        {"no position", kVstTempoValid, false, 120.0},
+        {"an unmarked position", kVstTempoValid, true, 120.0},
+        {"a standing position at tempo 0", kVstTempoValid | kVstPpqPosValid, false, 0.0},
+        {"a standing position without a tempo", kVstPpqPosValid, false, 0.0},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.host);
-        const std::vector<double> plain = songPositions(row.flags, row.givesPosition, true);
-        const std::vector<double> followed = songPositions(row.flags, row.givesPosition, false);
+        const std::vector<double> plain =
+            songPositions(row.flags, row.givesPosition, true, row.tempo);
+        const std::vector<double> followed =
+            songPositions(row.flags, row.givesPosition, false, row.tempo);
         ASSERT_EQ(plain.size(), followed.size());
         // The position moves on: a quarter every half second at 120 bpm.
         EXPECT_NEAR(plain.back(), 4.0 * AM_VST_base::kTransportRefreshSamples / 24000.0, 1e-9);
