@@ -269,6 +269,8 @@ protected:
         // tempo above 0): only such a position moves on with the sample
         // position between records.
         bool positionValid = false;
+        // Whether the record marked its song position valid at all.
+        bool positionMarked = false;
         double position = 0.0;
         double tempo = 120.0;
         double barStart = 0.0;

@@ -216,9 +216,13 @@ void AM_VST_base::connectArrangedBuffers(AM_ProcessContext* context, float** inp
 // marks its position valid.
 void AM_VST_base::readTransport(AM_ProcessContext* context, int32_t frames)
 {
-    // A full record due anyway is asked for without the block's request.
+    // A full record due anyway is asked for without the block's request. A
+    // song position the host marks without a tempo to foresee it by (none,
+    // or 0) moves as only the host knows while it plays.
+    const bool unforeseen =
+        transport.playing && transport.positionMarked && !transport.positionValid;
     const bool due = !transport.known || transport.samplesSinceRecord >= kTransportRefreshSamples ||
-                     !AM_FastPaths::on(AM_FastPaths::kHostTimeFollow);
+                     unforeseen || !AM_FastPaths::on(AM_FastPaths::kHostTimeFollow);
     const VstTimeInfo* state = due ? nullptr : getTimeInfo(kTransportStateFilter);
     double samplePosition = state && std::isfinite(state->samplePos) ? state->samplePos : 0.0;
     // A host may report a change only once, in the first answer after it.
@@ -326,7 +330,8 @@ void AM_VST_base::takeFullTransport(AM_ProcessContext* context, const VstTimeInf
     // A position moves on at the tempo the host plays at; without one (a
     // tempo of 0 or none, where the host's position stands) the engine
     // runs on from the record's position, as it does with every record.
-    transport.positionValid = time && (time->flags & kVstPpqPosValid) != 0 && hostTempo;
+    transport.positionMarked = time && (time->flags & kVstPpqPosValid) != 0;
+    transport.positionValid = transport.positionMarked && hostTempo;
     transport.position = position;
     transport.tempo = tempo;
     transport.barStart = barStart;

@@ -404,6 +404,45 @@ TEST(Vst2Process, TheTransportFollowsTheHostWithTheFullRecordOnlyWhereItMayHaveM
     }
 }
 
+// A host that marks its song position but has no tempo (it answers none, or
+// 0) moves the position as only it knows: while it plays, every block asks
+// for its full record, once, and takes the position from it; standing, the
+// block's own request does.
+TEST(Vst2Process, APositionWithoutATempoIsAskedForInEveryPlayingBlock)
+{
+    PluginRig rig;
+    rig.host.giveTime = true;
+    rig.host.time.flags = kVstPpqPosValid | kVstTransportPlaying;
+    rig.make();
+    Block block;
+    for (int b = 0; b < 12; ++b)
+    {
+        const bool playing = b < 8;
+        rig.host.time.flags = kVstPpqPosValid | (playing ? kVstTransportPlaying : 0);
+        rig.host.time.samplePos = playing ? 16.0 * b : 128.0;
+        rig.host.time.ppqPos = playing ? 0.75 * b : 6.0;
+        const size_t before = rig.host.calls.size();
+        process(rig, block, 16);
+        std::vector<VstIntPtr> asked;
+        for (size_t i = before; i < rig.host.calls.size(); ++i)
+            if (rig.host.calls[i].opcode == audioMasterGetTime)
+                asked.push_back(rig.host.calls[i].value);
+        const std::vector<VstIntPtr> full = {AM_VST_base::kTimeInfoFilter};
+        if (playing || b == 8)
+        {
+            EXPECT_EQ(asked, full) << "block " << b;
+        }
+        else
+        {
+            EXPECT_EQ(asked.size(), 1u) << "block " << b;
+        }
+        if (playing)
+        {
+            EXPECT_EQ(rig.fake->rendered.back().lastHostQuarter, 0.75 * b) << "block " << b;
+        }
+    }
+}
+
 TEST(Vst2Process, OneNegotiatedOutputChannelFeedsBothOutputs)
 {
     PluginRig rig([](FakeAudioMan& fake) { fake.getProductDescriptor()->channelsPerBus = 1; });
