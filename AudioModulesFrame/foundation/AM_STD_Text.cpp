@@ -271,7 +271,10 @@ std::string unescapeString(std::string_view text)
                 out += '\\';
                 last = LineEscape::None;
             }
-            i += 2;
+            // The character dropped after an unknown escape goes whole: a
+            // letter of several bytes leaves none of them behind.
+            const size_t dropped = n >= 0 ? 1 : utf8SequenceLength(text, i + 1);
+            i += 1 + (dropped > 0 ? dropped : 1);
             continue;
         }
         out += text[i++];

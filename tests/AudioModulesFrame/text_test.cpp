@@ -128,6 +128,8 @@ TEST(Escapes, UnescapeResolvesLineEscapePairsAndUnknownEscapes)
         {"\\rx\\n", "\r\nx\r\n", "\r\nx\r\n"},
         {"\\r\\q\\n", "\r\n\\q\r\n", "\r\n\\\r\n"},
         {"\\q", "\\q", "\\"},
+        {"\\\xC3\xA9t\xC3\xA9", "\\\xC3\xA9t\xC3\xA9", "\\t\xC3\xA9"},
+        {"\\\xF0\x9F\x8E\xB9!", "\\\xF0\x9F\x8E\xB9!", "\\!"},
         {"a\\tb\\\"c\\'d\\\\e", "a\tb\"c'd\\e", "a\tb\"c'd\\e"},
         {"\\\\n", "\\n", "\\n"},
         {"a*\\/b", "a*/b", "a*/b"},

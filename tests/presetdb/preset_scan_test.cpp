@@ -153,6 +153,22 @@ TEST_F(PresetScan, MetadataAndTagsComeFromTheBlock)
         << "no header, no metadata";
 }
 
+// A backslash that starts no escape, written by hand before an accented
+// letter (a Windows folder in a description), drops the letter whole: the
+// row never holds half of it, from a UTF-8 block or a Windows-1252 one.
+TEST_F(PresetScan, AnUnknownEscapeBeforeALetterOfSeveralBytesDropsTheWholeLetter)
+{
+    writeFile(root + "/Tone/Utf8.qxp", meta("Description:\n'C:\\\xC3\x89"
+                                            "chantillons'\n"
+                                            "Author:\n'Jo\\\xE3\x81\x82n'\n"));
+    writeFile(root + "/Tone/Ansi.qxp", "/*@meta\nDescription:\n'C:\\\xC9"
+                                       "chantillons'\n*/\n#AM=QuintarXR\n");
+    scanNew();
+    EXPECT_EQ(rowsOf(impl.connection(),
+                     "SELECT name, desc, author FROM presets WHERE path LIKE '%Tone' ORDER BY 1;"),
+              "Ansi|C:\\chantillons|;Utf8|C:\\chantillons|Jo\\n;");
+}
+
 // Tags of any script are read whole from the definition and the presets;
 // names cut to their ASCII letters and digits, as lists and tags databases
 // saved while only those counted hold them, still find their tags.
