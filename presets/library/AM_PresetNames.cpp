@@ -3,6 +3,7 @@
 #include "presets/library/AM_PresetNames.h"
 
 #include "AM_Files/AM_FileNames.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "presetdb/AM_PresetRecords.h"
 #include "presets/library/AM_LibraryFiles.h"
 
@@ -28,13 +29,47 @@ std::string composedForm(const std::string& text)
 
 } // namespace
 
+namespace
+{
+
+// The length of the blank at `at`: an ASCII white-space byte, or a space of
+// another script (the full-width space an input method types, the no-break
+// space); 0 for anything else.
+size_t blankLength(const std::string& text, size_t at)
+{
+    if (std::isspace(static_cast<unsigned char>(text[at])))
+        return 1;
+    const size_t length = AM_STD::utf8SequenceLength(text, at);
+    if (length < 2)
+        return 0;
+    utf8proc_int32_t code = 0;
+    utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + at),
+                     static_cast<utf8proc_ssize_t>(length), &code);
+    return utf8proc_category(code) == UTF8PROC_CATEGORY_ZS ? length : 0;
+}
+
+} // namespace
+
 std::string trimmedName(const std::string& text)
 {
     size_t first = 0, last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-        ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-        --last;
+    while (first < last)
+    {
+        const size_t blank = blankLength(text, first);
+        if (blank == 0)
+            break;
+        first += blank;
+    }
+    // The last character starts at the last byte that continues nothing.
+    while (last > first)
+    {
+        size_t start = last - 1;
+        while (start > first && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        if (blankLength(text, start) != last - start)
+            break;
+        last = start;
+    }
     return text.substr(first, last - first);
 }
 

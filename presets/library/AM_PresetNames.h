@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// The text without white space (in the sense of the C locale) at both ends.
+// The text without white space at both ends: that of the C locale, and the
+// spaces of other scripts (U+00A0, the full-width U+3000 and their kin).
 std::string trimmedName(const std::string& text);
 
 // Whether a name typed for a new preset (trimmed) may name its file: a

@@ -67,6 +67,29 @@ TEST_F(Saving, NamesAreTrimmedAndForbiddenCharactersRefused)
     EXPECT_FALSE(list->isSaving());
 }
 
+// The blanks of other scripts are trimmed as the ASCII ones: the space an
+// input method types in full-width mode (U+3000) and the no-break space
+// (U+00A0). A name of only such blanks is refused, not saved as a preset
+// the list shows without a name.
+TEST_F(Saving, FullWidthAndNoBreakBlanksAroundANameAreTrimmed)
+{
+    EXPECT_TRUE(save("Pad\xE3\x80\x80"));
+    EXPECT_TRUE(stdfs::is_regular_file(user("Pad.qxp")));
+    EXPECT_EQ(list->currentName, "Pad");
+    EXPECT_TRUE(save("\xC2\xA0Keys \xE3\x80\x80"));
+    EXPECT_TRUE(stdfs::is_regular_file(user("Keys.qxp")));
+    viewMan.takeLines();
+    EXPECT_FALSE(save("\xE3\x80\x80\xE3\x80\x80"));
+    EXPECT_EQ(viewMan.takeLines(),
+              (std::vector<std::string>{"box 'Saving preset failed' 'The name "
+                                        "'\xE3\x80\x80\xE3\x80\x80' can't be used.'"}));
+    std::vector<std::string> names;
+    for (const auto& file : stdfs::directory_iterator(user("")))
+        names.push_back(file.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Keys.qxp", "Mine", "Pad.qxp"}));
+}
+
 // A preset from another machine may have a name that no new preset may be
 // given; saved under its own name it goes over its own file (after the
 // question), while the same name for a file not there is still refused. A
