@@ -3,6 +3,7 @@
 #include "presetdb/AM_SearchItem.h"
 
 #include "AudioModulesFrame/foundation/AM_STD_Text.h"
+#include "presetdb/AM_PresetRecords.h"
 
 #include <algorithm>
 #include <regex>
@@ -303,16 +304,22 @@ void tagKeywordHandler(const std::vector<std::string>& pieces, SearchItem& item,
 {
     if (pieces.empty() || pieces.size() > 2)
         return;
-    const std::string& name = pieces.back();
+    // A name typed or pasted in the other Unicode form than the model's
+    // (composed against decomposed) names the same tags and groups.
+    const std::string& typed = pieces.back();
+    std::vector<const AM_Tags::Tag*> found = tags.findTagsByPath(typed);
+    const std::string other = otherUnicodeForm(typed);
+    if (found.empty() && !other.empty())
+        found = tags.findTagsByPath(other);
     std::vector<int64_t> ids;
-    for (const AM_Tags::Tag* tag : tags.findTagsByPath(name))
+    for (const AM_Tags::Tag* tag : found)
         ids.push_back(tag->tagID);
     if (ids.size() == 1 || (ids.size() > 1 && ids.back() >= kSpecificTagID))
     {
         item.includeTag(ids.back(), tags);
         return;
     }
-    const std::vector<std::string> parts = splitTrimmed(name, "[:]");
+    const std::vector<std::string> parts = splitTrimmed(typed, "[:]");
     if (parts.size() != 2)
         return;
     const std::string which = lowerAscii(parts[1]);
@@ -320,6 +327,8 @@ void tagKeywordHandler(const std::vector<std::string>& pieces, SearchItem& item,
         return;
     const AM_Tags::TagGroup* group =
         tags.findGroupByName(parts[0], AM_Tags::sameNameIgnoringAsciiCase);
+    if (const std::string otherGroup = otherUnicodeForm(parts[0]); !group && !otherGroup.empty())
+        group = tags.findGroupByName(otherGroup, AM_Tags::sameNameIgnoringAsciiCase);
     if (!group)
         return;
     item.allInGroup.push_back(group->tagGroupID);

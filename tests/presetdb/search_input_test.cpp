@@ -107,6 +107,51 @@ TEST_F(SearchInput, HashtagsNameTagsAndWholeGroups)
     }
 }
 
+// A hashtag typed or pasted in the other Unicode form than the tag model's
+// name (a decomposed "Flächig", a composed "Clés" of a definition saved
+// decomposed) names the same tag or whole group.
+TEST(SearchInputTags, AHashtagInTheOtherUnicodeFormNamesTheSameTag)
+{
+    AM_Tags::Description model;
+    AM_Tags::TagGroup features{"Features",
+                               {},
+                               {{"Fl\xC3\xA4"
+                                 "chig",
+                                 {},
+                                 40005}}};
+    features.tagGroupID = 4;
+    features.low = features.high = 40005;
+    AM_Tags::TagGroup keys{"Cle\xCC\x81s", {}, {{"Piano", {}, 60000}, {"Orgue", {}, 60001}}};
+    keys.tagGroupID = 6;
+    keys.low = 60000;
+    keys.high = 60001;
+    model.groups = {features, keys};
+    const struct
+    {
+        const char* input;
+        Ids included;
+        Ids groups;
+    } cases[] = {
+        {"#Fla\xCC\x88"
+         "chig",
+         {40005},
+         {}},
+        {"#fl\xC3\xA4"
+         "chig",
+         {40005},
+         {}},
+        {"#Cl\xC3\xA9s:any", {}, {6}},
+        {"#Cl\xC3\xA9s:Orgue", {60001}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SearchItem item;
+        item.setFromInput(c.input, {}, {}, model);
+        EXPECT_EQ(item.tagsIncluded, c.included) << c.input;
+        EXPECT_EQ(item.allInGroup, c.groups) << c.input;
+    }
+}
+
 TEST_F(SearchInput, IncludingATagDropsWhatItReplaces)
 {
     const struct
