@@ -341,8 +341,9 @@ void AM_VST_base::reportName(const char* whole, char* name) const
         std::memcpy(name, whole, length + 1);
     else
     {
-        // Cut before a character, never inside one.
-        const size_t kept = AM_STD::utf8PrefixLength(whole, 20);
+        // Cut before a character as a reader sees it, never inside one: a
+        // letter keeps its accent, an emoji sequence stays whole.
+        const size_t kept = AM_STD::clusterPrefixLength(whole, 20);
         std::memcpy(name, whole, kept);
         std::memcpy(name + kept, "...", 4);
     }

@@ -639,6 +639,41 @@ size_t utf8PrefixLength(const char* text, size_t maxBytes, size_t maxCharacters)
     return at;
 }
 
+size_t clusterPrefixLength(const char* text, size_t maxBytes)
+{
+    if (!text)
+        return 0;
+    // Enough of the text to read the character that begins at maxBytes.
+    const std::string_view view(text, strnlen(text, maxBytes + 4));
+    if (view.size() <= maxBytes)
+        return view.size();
+    size_t at = 0;
+    size_t boundary = 0;
+    utf8proc_int32_t previous = -1;
+    utf8proc_int32_t state = 0;
+    while (at < view.size())
+    {
+        const size_t length = utf8SequenceLength(view, at);
+        utf8proc_int32_t code = -1;
+        if (length > 0)
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(view.data() + at),
+                             static_cast<utf8proc_ssize_t>(length), &code);
+        // A character begins at the start, at and after a byte of no
+        // sequence, and where the cluster rules break.
+        if (previous < 0 || code < 0 || utf8proc_grapheme_break_stateful(previous, code, &state))
+        {
+            if (at > maxBytes)
+                break;
+            boundary = at;
+        }
+        if (code < 0)
+            state = 0;
+        previous = code;
+        at += length > 0 ? length : 1;
+    }
+    return boundary > 0 ? boundary : utf8PrefixLength(text, maxBytes);
+}
+
 void copyUtf8Prefix(char* target, size_t size, const char* text)
 {
     if (!target || size == 0)

@@ -162,6 +162,13 @@ size_t utf8PrefixLength(const char* text, size_t maxBytes);
 // that begins no valid sequence counts as one), for fields that hold a
 // number of characters in any script.
 size_t utf8PrefixLength(const char* text, size_t maxBytes, size_t maxCharacters);
+// The length in bytes of the longest start of the zero-terminated text that
+// has at most maxBytes bytes and ends between two characters as a reader
+// sees them: a letter with its combining marks and an emoji sequence (a
+// flag, a skin tone, a joined family) stay whole; a byte that belongs to no
+// valid sequence is a character of its own. When not even the first such
+// character fits, the start that does not end inside a UTF-8 sequence.
+size_t clusterPrefixLength(const char* text, size_t maxBytes);
 // Copies the longest start of the zero-terminated text (none for null) that
 // fits size - 1 bytes and does not end inside a UTF-8 sequence, and
 // terminates it; nothing for a size of 0.

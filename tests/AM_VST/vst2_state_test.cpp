@@ -260,6 +260,36 @@ TEST(Vst2Chunks, ANameIsCutBetweenCharacters)
     EXPECT_EQ(std::string(rig.plugin->getStoredProgramName()), std::string(sizeof given - 2, 'B'));
 }
 
+// The cut keeps a letter with its combining accent and an emoji sequence
+// whole: a decomposed "é" across it is left out, not shown as a bare "e",
+// and a flag is not left half (one regional letter).
+TEST(Vst2Program, AShortNameNeverEndsInsideALetterOrAnEmoji)
+{
+    const struct
+    {
+        std::string name, reported;
+    } rows[] = {
+        {std::string(19, 'A') + "e\xCC\x81t\xC3\xA9 long name", std::string(19, 'A') + "..."},
+        {std::string(16, 'A') + "\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5 Tokyo Night",
+         std::string(16, 'A') + "..."},
+        {std::string(14, 'A') + "Cafe\xCC\x81 Noir", std::string(14, 'A') + "Cafe\xCC\x81..."},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        PluginRig rig;
+        rig.make();
+        std::string name = row.name;
+        rig.plugin->putProgramName(name.data());
+        EXPECT_EQ(rig.text(effGetProgramName), row.reported);
+        // The chunk carries the name as shown, and gives the whole one back.
+        void* data = nullptr;
+        const VstIntPtr size = rig.dispatch(effGetChunk, 0, 0, &data);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), static_cast<size_t>(size)),
+                  "#pgm=" + row.reported + "\nstate text");
+    }
+}
+
 TEST(Vst2Chunks, ShortAndRefusedChunksAnswerZero)
 {
     PluginRig rig;

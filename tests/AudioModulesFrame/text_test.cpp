@@ -390,6 +390,26 @@ TEST(Utf8Prefix, ReadsNoFurtherThanTheByteAfterTheCut)
     EXPECT_EQ(AM_STD::utf8PrefixLength(emoji, 3), 0u);
 }
 
+TEST(Utf8Prefix, AClusterPrefixKeepsLettersWithTheirMarksAndEmojiSequencesWhole)
+{
+    const struct
+    {
+        const char* text;
+        size_t maxBytes, kept;
+    } rows[] = {
+        {"abcde\xCC\x81", 6, 4},                       // e + combining acute
+        {"abcde\xCC\x81x", 7, 7},                      // the mark fits with its letter
+        {"ab\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5", 9, 2},  // a flag is two regional letters
+        {"ab\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", 9, 2}, // a thumb and its skin tone
+        {"Caf\xE9\xE9\xE9", 5, 5},                     // Latin-1 bytes are letters of their own
+        {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x8E\xA4x", 5, 4}, // no whole cluster fits
+        {"short", 20, 5},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AM_STD::clusterPrefixLength(row.text, row.maxBytes), row.kept) << row.text;
+    EXPECT_EQ(AM_STD::clusterPrefixLength(nullptr, 4), 0u);
+}
+
 TEST(String32, KeepsAtMost31Characters)
 {
     AM_String32 name;
