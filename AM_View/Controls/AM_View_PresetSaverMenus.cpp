@@ -16,6 +16,7 @@
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_ParamFlags.h"
 #include "AudioModulesFrame/framework/ParamInfo.h"
+#include "presetdb/AM_PresetRecords.h"
 #include "presets/library/AM_ModuleNames.h"
 #include "presets/library/ModulePresetList.h"
 #include "presets/library/PresetFileFolder.h"
@@ -56,10 +57,15 @@ std::string longNameOf(const ParamInfo* parameter)
 // disk; none when there is no such file.
 std::optional<fs::path> namedFileIn(const PresetListItems& items, const std::string& name)
 {
+    // The saver's name may be in the other Unicode form than the file's: a
+    // name from the module browser or a drop comes decomposed.
+    const std::string other = AM_Presets::otherUnicodeForm(name);
     for (const PresetListItem& item : items)
     {
+        const std::string& listed = item.entry().name;
         boost::system::error_code error;
-        if (item.entry().name == name && fs::exists(item.getFullPath(), error))
+        if ((listed == name || (!other.empty() && listed == other)) &&
+            fs::exists(item.getFullPath(), error))
             return item.getFullPath();
     }
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include "AM_View/AM_ViewRecords.h"
 #include "AM_View/Controls/AM_View_PresetSaver.h"
 #include "AM_View/Controls/PresetViewsRig.h"
+#include "AudioModulesFrame/foundation/AM_STD_Text.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,48 @@ TEST_F(PatchSaver, AModuleSaverRevealsTheModulesPresetFolderWhenNoPresetOfItsNam
     const std::string data = std::filesystem::weakly_canonical(dataFolder).string();
     EXPECT_EQ(std::filesystem::weakly_canonical(revealed.front()).string().rfind(data, 0), 0u)
         << revealed.front();
+}
+
+// The name a module browser or a drop gives the saver is decomposed (the
+// name is normalised on its way); "Show in Explorer" still finds the file
+// whose name is composed, as a Linux or Windows keyboard types it.
+TEST_F(PatchSaver, AModuleSaverRevealsItsPresetWhoseNameIsInTheOtherUnicodeForm)
+{
+    const ParamInfo* label = provider->findParameter("PCore", "PFold");
+    ASSERT_NE(label, nullptr);
+    static ParamInfo amp;
+    amp = *label;
+    std::snprintf(amp.longName, sizeof amp.longName, "%s", "Amp Envelope");
+    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+    saver.connectParameterPort(0, &amp);
+    std::vector<std::string> revealed;
+    AM_View_PresetSelector::setRevealer(
+        [&revealed](const boost::filesystem::path& path)
+        {
+            revealed.push_back(path.string());
+            return true;
+        });
+    AM_MenuEntry entry;
+    entry.command =
+        AM_menuCommand(AM_View_PresetSaver::kShowInExplorer, AM_EditMenuCmd_ControlSpecific);
+    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+    ASSERT_EQ(revealed.size(), 1u);
+    const std::string file = revealed.front() + "/\xC3\x89"
+                                                "cho Doux.qxp"; // Écho Doux
+    ASSERT_TRUE(qxr_test::writeFile(file, "#AM=QuintarXR\n#cm=ENV1\n"));
+    ModulePresetList* list = saver.findList();
+    ASSERT_NE(list, nullptr);
+    list->reselectFolder(false);
+    saver.setPresetName(AM_STD::fitName("\xC3\x89"
+                                        "cho Doux",
+                                        63));
+    EXPECT_EQ(saver.getPresetName(), "E\xCC\x81"
+                                     "cho Doux")
+        << "decomposed on its way";
+    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+    AM_View_PresetSelector::setRevealer(nullptr);
+    ASSERT_EQ(revealed.size(), 2u);
+    EXPECT_EQ(revealed.back(), file);
 }
 
 } // namespace
