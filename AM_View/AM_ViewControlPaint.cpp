@@ -32,7 +32,7 @@ constexpr uint32_t kNoHandles =
 // selection of the learn overlay.
 bool isAssigned(MidiAssignMap& map, uint32_t parameter)
 {
-    std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+    std::lock_guard<AM_STD::SharedMutex> guard(map.getLock());
     const MidiAssign* assigns = map.getAssigns();
     for (uint32_t i = 0; i < map.getNumberOfMIDIassigns(); ++i)
         if (assigns[i].paramID == static_cast<int32_t>(parameter) &&

@@ -204,7 +204,7 @@ void AM_PreferencesAudio::changeAssign(const char* body, AM_InterComObject* inte
     editAndSave("ERROR: Can't write MIDI Assign file. (1)", interCom, provider,
                 [&](MidiAssignMap& edited)
                 {
-                    std::lock_guard<AM_STD::Mutex> guard(edited.getLock());
+                    std::lock_guard<AM_STD::SharedMutex> guard(edited.getLock());
                     edited.getAssigns()[number].takeParsedFields(parsed);
                     return true;
                 });
@@ -238,7 +238,7 @@ void AM_PreferencesAudio::addAssign(const char* body, AM_InterComObject* interCo
     editAndSave("ERROR: Can't write MIDI Assign file. (2)", interCom, provider,
                 [&](MidiAssignMap& map)
                 {
-                    std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+                    std::lock_guard<AM_STD::SharedMutex> guard(map.getLock());
                     const uint32_t count = map.getNumberOfMIDIassigns();
                     // A full map is left as it is and not saved, so that
                     // the version the editor watches does not move.
@@ -264,7 +264,7 @@ void AM_PreferencesAudio::addCollected(AM_InterComObject* interCom, AM_IParamete
     editAndSave("ERROR: Can't write MIDI Assign file. (2)", interCom, provider,
                 [&](MidiAssignMap& map)
                 {
-                    std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+                    std::lock_guard<AM_STD::SharedMutex> guard(map.getLock());
                     const uint32_t before = map.getNumberOfMIDIassigns();
                     uint32_t count = before;
                     for (const MidiAssign& parsed : adds)

@@ -229,7 +229,7 @@ void MidiAssignMap::removeAt(uint32_t index)
 
 void MidiAssignMap::deleteAssignsOfParameter(int32_t paramID)
 {
-    std::lock_guard<AM_STD::Mutex> guard(lock);
+    std::lock_guard<AM_STD::SharedMutex> guard(lock);
     uint32_t k = 0;
     while (k < assignCount)
     {
@@ -248,7 +248,7 @@ void MidiAssignMap::deleteAssignsOfParameter(int32_t paramID)
 
 void MidiAssignMap::deleteAssign(const MidiAssign* record)
 {
-    std::lock_guard<AM_STD::Mutex> guard(lock);
+    std::lock_guard<AM_STD::SharedMutex> guard(lock);
     // Compared as addresses, so that a pointer into another block is no
     // undefined comparison.
     const std::less<const MidiAssign*> before;

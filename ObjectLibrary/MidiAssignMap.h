@@ -28,6 +28,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -154,8 +155,15 @@ public:
     void setNumberOfMIDIassigns(uint32_t count);
 
     // The records and counts. Hold getLock() while using them when another
-    // thread may change the map.
-    AM_STD::Mutex& getLock() { return lock; }
+    // thread may change the map: alone to change them, shared to read them
+    // (the audio threads of the instances that share the map read it
+    // together). Readers write nothing but the run-time accumulators, each
+    // through relativeAccumulatorOf.
+    AM_STD::SharedMutex& getLock() { return lock; }
+    static std::atomic_ref<int32_t> relativeAccumulatorOf(MidiAssign& record)
+    {
+        return std::atomic_ref<int32_t>(record.relativeAccumulator);
+    }
     uint32_t getNumberOfMIDIassigns() const { return assignCount; }
     MidiAssign* getAssigns() { return assigns; }
     const MidiAssign* getAssigns() const { return assigns; }
@@ -260,7 +268,7 @@ private:
     void buildHeader();
     void removeAt(uint32_t index);
 
-    AM_STD::Mutex lock;
+    AM_STD::SharedMutex lock;
     MidiAssign* assigns = nullptr;
     uint32_t assignCount = 0;
     MidiAssignPage* pages = nullptr;

@@ -113,7 +113,7 @@ bool MidiAssignMap::readMidiAssignFile(const fs::path& path, MidiAssignMap* map,
     if (!map)
         return false;
     {
-        std::lock_guard<AM_STD::Mutex> guard(map->lock);
+        std::lock_guard<AM_STD::SharedMutex> guard(map->lock);
         map->buildHeader();
     }
     std::lock_guard<AM_STD::Mutex> guard(fileLock());
@@ -141,7 +141,7 @@ bool MidiAssignMap::readMidiAssignFile(const fs::path& path, MidiAssignMap* map,
     std::string text(AM_FileView::data(view), AM_FileView::size(view));
     readableText(text, path);
     const bool parsed = parseMidiAssignText(text.c_str(), map, provider);
-    std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
+    std::lock_guard<AM_STD::SharedMutex> mapGuard(map->lock);
     map->linesInFile.clear();
     char line[512];
     for (uint32_t i = 0; i < map->assignCount; ++i)
@@ -165,7 +165,7 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
     std::vector<MidiAssignPage> pageCopy;
     std::vector<MidiAssign> assignCopy;
     {
-        std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
+        std::lock_guard<AM_STD::SharedMutex> mapGuard(map->lock);
         map->buildHeader();
         text.assign(map->header, map->headerLength);
         pageCopy.assign(map->pages, map->pages + map->pageCount);
@@ -216,14 +216,14 @@ bool MidiAssignMap::writeMidiAssignFile(const fs::path& path, MidiAssignMap* map
 
 MidiAssignMap::Snapshot MidiAssignMap::takeSnapshot()
 {
-    std::lock_guard<AM_STD::Mutex> guard(lock);
+    std::lock_guard<AM_STD::SharedMutex> guard(lock);
     return {std::vector<MidiAssign>(assigns, assigns + assignCount),
             std::vector<MidiAssignPage>(pages, pages + pageCount)};
 }
 
 void MidiAssignMap::restore(const Snapshot& snapshot)
 {
-    std::lock_guard<AM_STD::Mutex> guard(lock);
+    std::lock_guard<AM_STD::SharedMutex> guard(lock);
     std::copy(snapshot.assigns.begin(), snapshot.assigns.end(), assigns);
     assignCount = static_cast<uint32_t>(snapshot.assigns.size());
     std::copy(snapshot.pages.begin(), snapshot.pages.end(), pages);
@@ -244,7 +244,7 @@ uint32_t MidiAssignMap::takeInMissingFromFile(const fs::path& path, MidiAssignMa
     MidiAssignMap onDisk;
     if (!readForComparison(path, map, provider, onDisk))
         return 0;
-    std::lock_guard<AM_STD::Mutex> guard(map->lock);
+    std::lock_guard<AM_STD::SharedMutex> guard(map->lock);
     std::set<std::string> held;
     char line[512];
     for (uint32_t i = 0; i < map->assignCount; ++i)
@@ -272,7 +272,7 @@ uint32_t MidiAssignMap::dropRemovedFromFile(const fs::path& path, MidiAssignMap*
     if (!readForComparison(path, map, provider, onDisk))
         return 0;
     std::lock_guard<AM_STD::Mutex> guard(fileLock());
-    std::lock_guard<AM_STD::Mutex> mapGuard(map->lock);
+    std::lock_guard<AM_STD::SharedMutex> mapGuard(map->lock);
     uint32_t dropped = 0;
     char line[512];
     uint32_t k = 0;
@@ -298,7 +298,7 @@ bool MidiAssignMap::parseMidiAssignText(const char* text, MidiAssignMap* map,
 {
     if (!map)
         return false;
-    std::lock_guard<AM_STD::Mutex> guard(map->lock);
+    std::lock_guard<AM_STD::SharedMutex> guard(map->lock);
     map->assignCount = 0;
     AM_TextCursor cursor;
     cursor.text = text ? text : "";

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 
 namespace
 {
@@ -166,7 +167,9 @@ void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint
             AM_MidiLearnSteps::detectPartner(*this, channel, controller, map);
             if (!map)
                 return;
-            std::unique_lock<AM_STD::Mutex> lock(map->getLock(), std::try_to_lock);
+            // Read shared: the other instances of the plug-in move their
+            // parameters from the same map meanwhile on their own threads.
+            std::shared_lock<AM_STD::SharedMutex> lock(map->getLock(), std::try_to_lock);
             if (!lock.owns_lock())
             {
                 AM_STD::log("MIDI controller %d moves nothing: the assignments are being edited",
@@ -205,7 +208,7 @@ void AM_MidiLearnSteps::learn(AM_AudioMan& m, uint8_t channel, uint8_t controlle
             continue;
         if (map)
         {
-            std::unique_lock<AM_STD::Mutex> lock(map->getLock(), std::try_to_lock);
+            std::unique_lock<AM_STD::SharedMutex> lock(map->getLock(), std::try_to_lock);
             if (!lock.owns_lock())
             {
                 // The rest waits for the next controller.
@@ -297,7 +300,7 @@ void AM_MidiLearnSteps::detectPartner(AM_AudioMan& m, uint8_t channel, uint8_t c
     AM_STD::log("14 bit midi cc detected!");
     if (!map)
         return;
-    std::unique_lock<AM_STD::Mutex> lock(map->getLock(), std::try_to_lock);
+    std::unique_lock<AM_STD::SharedMutex> lock(map->getLock(), std::try_to_lock);
     if (!lock.owns_lock())
         return;
     // A pair is kept under its high-order controller, the one that sets the
@@ -360,11 +363,16 @@ void AM_MidiLearnSteps::apply(AM_AudioMan& m, uint8_t channel, uint8_t controlle
             navigate(m, a.mode, value);
             continue;
         }
-        MidiAssign moved = a;
+        // The accumulator is the one field that readers write.
+        std::atomic_ref<int32_t> accumulator = MidiAssignMap::relativeAccumulatorOf(a);
+        MidiAssign moved{};
+        moved.takeParsedFields(a);
+        moved.flags[1] = a.flags[1];
+        moved.relativeAccumulator = accumulator.load(std::memory_order_relaxed);
         if (partner)
             moved.mode = MidiAssignMode::kFine;
         applyOne(m, moved, value);
-        a.relativeAccumulator = moved.relativeAccumulator;
+        accumulator.store(moved.relativeAccumulator, std::memory_order_relaxed);
     }
 }
 
@@ -497,7 +505,7 @@ void AM_AudioMan::clearMidiAssignments()
         preferences->editAndSave("ERROR: Can't write MIDI Assign file. (clear)", interCom, this,
                                  [](MidiAssignMap& map)
                                  {
-                                     std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+                                     std::lock_guard<AM_STD::SharedMutex> guard(map.getLock());
                                      map.setNumberOfMIDIassigns(0);
                                      return true;
                                  });

@@ -7,6 +7,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 
 #include <mutex>
+#include <shared_mutex>
 
 namespace AM_STD
 {
@@ -36,11 +37,30 @@ public:
 
     void unlock() noexcept { native.unlock(); }
 
-private:
+protected:
     Native native;
 };
 
 using Mutex = GuardedMutex<std::mutex>;
 using RecursiveMutex = GuardedMutex<std::recursive_mutex>;
+
+// A guarded mutex that readers may also hold together (std::shared_lock
+// takes it): a writer holds it alone, and readers on several threads do not
+// keep each other out.
+class SharedMutex : public GuardedMutex<std::shared_mutex>
+{
+public:
+    // Thread: any but audio, as lock().
+    void lock_shared()
+    {
+        if (onAudioThread())
+            noteAudioThreadFault(AudioThreadFault::blockingLock, nullptr, 0);
+        native.lock_shared();
+    }
+    // Thread: any. Never waits; fails while a writer holds the lock, not
+    // for other readers.
+    bool try_lock_shared() noexcept { return native.try_lock_shared(); }
+    void unlock_shared() noexcept { native.unlock_shared(); }
+};
 
 } // namespace AM_STD

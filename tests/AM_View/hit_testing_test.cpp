@@ -308,7 +308,7 @@ TEST_F(HitTesting, TheMidiLearnFrameShowsAssignmentAndSelection)
     viewMan().setMidiLearnSelection(static_cast<int32_t>(parameter->ParamID));
     MidiAssignMap& map = viewMan().getPreferencesView()->getMidiAssignMap();
     {
-        std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+        std::lock_guard<AM_STD::SharedMutex> guard(map.getLock());
         MidiAssign& record = map.getAssigns()[0];
         record = {};
         record.paramID = static_cast<int32_t>(parameter->ParamID);

@@ -9,6 +9,7 @@
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/foundation/AM_STD_Log.h"
 #include "AudioModulesFrame/framework/AM_CoreModule.h"
+#include "AudioModulesFrame/framework/AM_HostCodes.h"
 #include "AudioModulesFrame/framework/AM_InterCom.h"
 #include "AudioModulesFrame/framework/AM_MenuRegistry.h"
 #include "AudioModulesFrame/framework/AM_ParaMan.h"
@@ -21,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -197,7 +200,16 @@ protected:
     void SetUp() override
     {
         ProductDataFolder::SetUp();
-        rig = std::make_unique<ProductRig>(
+        rig = makeRig();
+        rig->host.calls.reserve(256);
+        rig->host.secondValues.reserve(256);
+        map = rig->product.getMidiAssignMap();
+        ASSERT_NE(map, nullptr);
+    }
+
+    static std::unique_ptr<ProductRig> makeRig()
+    {
+        return std::make_unique<ProductRig>(
             "TestHost", nullptr,
             [](TestProduct& product)
             {
@@ -212,10 +224,6 @@ protected:
                 };
                 product.addToMainLoop(new qxr_test::TestModule(&product, "Mod: Module", shape));
             });
-        rig->host.calls.reserve(256);
-        rig->host.secondValues.reserve(256);
-        map = rig->product.getMidiAssignMap();
-        ASSERT_NE(map, nullptr);
     }
 
     AM_AudioMan& manager() { return rig->product; }
@@ -230,16 +238,18 @@ protected:
     {
         return manager().getParameterValue(manager().findCoreParameter(fixed), false);
     }
-    void cc(uint8_t channel, uint8_t controller, uint8_t v)
+    // A controller message to the instance (this fixture's when none is
+    // given).
+    void cc(uint8_t channel, uint8_t controller, uint8_t v, AM_AudioMan* to = nullptr)
     {
         const uint8_t bytes[] = {static_cast<uint8_t>(0xB0 | channel), controller, v};
-        manager().receiveMidiBytes(bytes, 0);
+        (to ? *to : manager()).receiveMidiBytes(bytes, 0);
     }
     // An assignment added to the map as the editor adds them.
     void assign(uint8_t channel, uint8_t controller, const char* name, uint8_t mode, uint8_t type,
                 uint8_t page = 0, uint8_t bound = 0)
     {
-        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
+        std::lock_guard<AM_STD::SharedMutex> guard(map->getLock());
         MidiAssign& a = map->getAssigns()[map->getNumberOfMIDIassigns()];
         a = MidiAssign{};
         a.channel = channel;
@@ -657,7 +667,7 @@ TEST_F(Controllers, ABusyMapSkipsTheMessage)
     assign(1, 50, "Lin", Mode::kNormal, Type::kContinuous7bit);
     manager().learnParameter(id("Wide"));
     {
-        std::lock_guard<AM_STD::Mutex> editor(map->getLock());
+        std::lock_guard<AM_STD::SharedMutex> editor(map->getLock());
         AM_STD::AudioThreadScope audio;
         cc(0, 50, 127);
     }
@@ -715,6 +725,82 @@ TEST_F(Controllers, UnlearningAParameterKeepsTheLastClickedControlRowsThatNameIt
     cc(0, 70, 66);
     EXPECT_EQ(value("Wide"), 2.0f);
     EXPECT_EQ(value("Lin"), 0.0f);
+}
+
+// ------------------------------------------------ two instances at once
+
+// A second instance of the product beside the fixture's: both share the
+// assignment map of their plug-in identifier, and each handles its
+// controllers on an audio thread of its own.
+class ControllersOfTwoInstances : public Controllers
+{
+protected:
+    void SetUp() override
+    {
+        Controllers::SetUp();
+        second = makeRig();
+        second->host.calls.reserve(256);
+        second->host.secondValues.reserve(256);
+        ASSERT_EQ(second->product.getMidiAssignMap(), map);
+    }
+    void TearDown() override
+    {
+        second.reset();
+        Controllers::TearDown();
+    }
+
+    std::unique_ptr<ProductRig> second;
+};
+
+// A host's callback that holds the audio thread of the instance that moved a
+// parameter (a host recording the automation) until it is let go. It waits
+// without a lock, as the audio thread may.
+struct HeldHostCallback
+{
+    static intptr_t callback(int32_t code, intptr_t, void* context, intptr_t)
+    {
+        auto* self = static_cast<HeldHostCallback*>(context);
+        if (code != AM_HostCode::kParameterChanged)
+            return 0;
+        self->inside.store(true);
+        while (!self->released.load())
+            std::this_thread::yield();
+        return 0;
+    }
+    void waitInside() const
+    {
+        while (!inside.load())
+            std::this_thread::yield();
+    }
+    void release() { released.store(true); }
+
+    std::atomic<bool> inside{false};
+    std::atomic<bool> released{false};
+};
+
+// The same controller reaches both instances (a keyboard's fader on two
+// tracks): the second moved nothing while the first moved its parameter.
+TEST_F(ControllersOfTwoInstances, AControllerMovesItsParameterWhileTheOtherInstanceMovesOne)
+{
+    assign(0, 20, "Lin", Mode::kNormal, Type::kContinuous7bit);
+    HeldHostCallback held;
+    manager().setHostCallback(&HeldHostCallback::callback, &held);
+    std::thread first(
+        [&]
+        {
+            AM_STD::AudioThreadScope audio;
+            cc(0, 20, 127);
+        });
+    held.waitInside();
+    {
+        AM_STD::AudioThreadScope audio;
+        cc(0, 20, 127, &second->product);
+    }
+    const float secondValue = second->product.getParameterValue(id("Lin"), false);
+    held.release();
+    first.join();
+    EXPECT_EQ(secondValue, 1.0f);
+    EXPECT_EQ(value("Lin"), 1.0f);
 }
 
 } // namespace

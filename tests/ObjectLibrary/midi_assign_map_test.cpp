@@ -378,7 +378,7 @@ TEST_F(MidiAssignFile, TheWriterTakesTheMapLockBeforeReadingTheRecords)
 {
     MidiAssignMap map;
     append(map, record(0, 1, -1, 1, 0, 2, false));
-    std::unique_lock<AM_STD::Mutex> held(map.getLock());
+    std::unique_lock<AM_STD::SharedMutex> held(map.getLock());
     bool written = false;
     std::thread writer(
         [&] { written = MidiAssignMap::writeMidiAssignFile(path(), &map, &rig.provider()); });

@@ -217,7 +217,7 @@ TEST_F(DefaultSkinMenus, ADisplayOffersMidiLearnOnlyForALearnableParameter)
     MidiAssignMap* map = engine->getMidiAssignMap();
     ASSERT_NE(map, nullptr);
     {
-        std::lock_guard<AM_STD::Mutex> guard(map->getLock());
+        std::lock_guard<AM_STD::SharedMutex> guard(map->getLock());
         MidiAssign& a = map->getAssigns()[0];
         a = MidiAssign{};
         a.channel = 1;

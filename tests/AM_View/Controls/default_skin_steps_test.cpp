@@ -547,7 +547,7 @@ TEST_F(StepsSkin, AControllerSentToTheEngineWhileLearningAssignsTheKnobAndTheOve
 
     MidiAssignMap& map = viewMan().getPreferencesView()->getMidiAssignMap();
     {
-        std::lock_guard<AM_STD::Mutex> guard(map.getLock());
+        std::lock_guard<AM_STD::SharedMutex> guard(map.getLock());
         ASSERT_EQ(map.getNumberOfMIDIassigns(), 1u);
         EXPECT_EQ(map.getAssigns()[0].paramID, cutoffID);
         EXPECT_EQ(map.getAssigns()[0].controller, 21);
