@@ -28,7 +28,6 @@
 #include <boost/filesystem/path.hpp>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -80,7 +79,7 @@ struct MidiAssign
     int32_t paramID;             // -1: no parameter
     uint8_t mode;                // MidiAssignMode
     uint8_t page;                // 0: no page
-    int32_t relativeAccumulator; // run-time state of the controller handling; not stored
+    int32_t relativeAccumulator; // not stored; each instance counts its own clicks
     uint8_t controllerType;      // MidiControllerType
     uint8_t flags[2];            // the controller handling's; a parsed line sets both to 1
     uint8_t pageBound;           // 1: acts only while its page is the current page
@@ -157,13 +156,8 @@ public:
     // The records and counts. Hold getLock() while using them when another
     // thread may change the map: alone to change them, shared to read them
     // (the audio threads of the instances that share the map read it
-    // together). Readers write nothing but the run-time accumulators, each
-    // through relativeAccumulatorOf.
+    // together).
     AM_STD::SharedMutex& getLock() { return lock; }
-    static std::atomic_ref<int32_t> relativeAccumulatorOf(MidiAssign& record)
-    {
-        return std::atomic_ref<int32_t>(record.relativeAccumulator);
-    }
     uint32_t getNumberOfMIDIassigns() const { return assignCount; }
     MidiAssign* getAssigns() { return assigns; }
     const MidiAssign* getAssigns() const { return assigns; }

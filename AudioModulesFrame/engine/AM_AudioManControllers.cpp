@@ -59,6 +59,17 @@ bool sameLearn(const MidiAssign& a, const MidiAssign& b)
            a.mode == b.mode && a.page == b.page && a.pageBound == b.pageBound;
 }
 
+// The fields that make an assignment count its clicks as it does: its
+// channel, controller, mode, controller type, page and parameter.
+uint64_t assignmentKey(const MidiAssign& a)
+{
+    const uint32_t head = static_cast<uint32_t>(a.channel) |
+                          static_cast<uint32_t>(a.controller) << 8 |
+                          static_cast<uint32_t>(a.mode | a.controllerType << 4) << 16 |
+                          static_cast<uint32_t>(a.page) << 24;
+    return static_cast<uint64_t>(head) << 32 | static_cast<uint32_t>(a.paramID);
+}
+
 } // namespace
 
 // The steps of handleMidiController, with access to the manager's state.
@@ -363,16 +374,18 @@ void AM_MidiLearnSteps::apply(AM_AudioMan& m, uint8_t channel, uint8_t controlle
             navigate(m, a.mode, value);
             continue;
         }
-        // The accumulator is the one field that readers write.
-        std::atomic_ref<int32_t> accumulator = MidiAssignMap::relativeAccumulatorOf(a);
-        MidiAssign moved{};
-        moved.takeParsedFields(a);
-        moved.flags[1] = a.flags[1];
-        moved.relativeAccumulator = accumulator.load(std::memory_order_relaxed);
+        // The clicks toward a whole step are this instance's own: the
+        // other instances count theirs from the same record.
+        AM_AudioMan::RelativeSteps& steps = m.relativeSteps[k];
+        const uint64_t assignment = assignmentKey(a);
+        if (steps.assignment != assignment)
+            steps = {assignment, 0};
+        MidiAssign moved = a;
+        moved.relativeAccumulator = steps.accumulator;
         if (partner)
             moved.mode = MidiAssignMode::kFine;
         applyOne(m, moved, value);
-        accumulator.store(moved.relativeAccumulator, std::memory_order_relaxed);
+        steps.accumulator = moved.relativeAccumulator;
     }
 }
 

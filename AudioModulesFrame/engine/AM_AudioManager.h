@@ -1199,6 +1199,16 @@ private:
     int32_t lastLearnedCount = 0;
     float learnTime = -1.0f;
     int32_t lastAssigned = 0;
+    // This instance's clicks of the relative controllers that make no whole
+    // step yet, by the place of their assignment in the shared map (whose
+    // records all instances of the plug-in read), with the assignment they
+    // were counted for: another assignment at that place starts from none.
+    struct RelativeSteps
+    {
+        uint64_t assignment = 0;
+        int32_t accumulator = 0;
+    };
+    RelativeSteps relativeSteps[MidiAssignMap::kAssignRecords] = {};
     std::atomic<int32_t> page{0};
     std::atomic<int32_t> midiBank{0};
     std::atomic<bool> assignSavePending{false};

@@ -803,4 +803,22 @@ TEST_F(ControllersOfTwoInstances, AControllerMovesItsParameterWhileTheOtherInsta
     EXPECT_EQ(value("Lin"), 1.0f);
 }
 
+// An encoder on an integer parameter reaches both instances (layered
+// tracks on one keyboard): each counts its own clicks toward a whole step,
+// so both step where one instance alone steps.
+TEST_F(ControllersOfTwoInstances, EachInstanceCountsTheEncoderClicksOfItsOwnSteps)
+{
+    assign(0, 30, "Int", Mode::kNormal, Type::kEncoder64);
+    const int32_t clicks = Value::stepDivisor(0, 10);
+    ASSERT_GT(clicks, 1);
+    for (int32_t click = 1; click <= clicks; ++click)
+    {
+        cc(0, 30, 65);
+        cc(0, 30, 65, &second->product);
+        const float expected = click < clicks ? 0.0f : 1.0f;
+        EXPECT_EQ(value("Int"), expected) << click;
+        EXPECT_EQ(second->product.getParameterValue(id("Int"), false), expected) << click;
+    }
+}
+
 } // namespace
