@@ -821,4 +821,44 @@ TEST_F(ControllersOfTwoInstances, EachInstanceCountsTheEncoderClicksOfItsOwnStep
     }
 }
 
+// Both instances play controllers on their own audio threads while the
+// editor adds and removes assignments of the map they share: every move
+// either waits for the edit or reads the map whole, and once the edits are
+// over each instance moves its parameter again.
+TEST_F(ControllersOfTwoInstances, ControllersOnTwoThreadsBesideEditsOfTheMap)
+{
+    assign(0, 20, "Lin", Mode::kNormal, Type::kContinuous7bit);
+    // A host that hears of every move and keeps nothing.
+    HeldHostCallback host;
+    host.release();
+    manager().setHostCallback(&HeldHostCallback::callback, &host);
+    second->product.setHostCallback(&HeldHostCallback::callback, &host);
+    std::atomic<int> playing{0};
+    std::atomic<bool> editing{true};
+    auto play = [&](AM_AudioMan* instance)
+    {
+        AM_STD::AudioThreadScope audio;
+        ++playing;
+        for (int i = 0; editing.load() || i < 500; ++i)
+            cc(0, i % 2 == 0 ? 20 : 21, static_cast<uint8_t>(i % 128), instance);
+    };
+    std::thread first(play, &manager());
+    std::thread other(play, &second->product);
+    while (playing.load() < 2)
+        std::this_thread::yield();
+    for (int round = 0; round < 200; ++round)
+    {
+        assign(0, 21, "Wide", Mode::kNormal, Type::kEncoder64);
+        std::lock_guard<AM_STD::SharedMutex> editor(map->getLock());
+        map->setNumberOfMIDIassigns(1);
+    }
+    editing.store(false);
+    first.join();
+    other.join();
+    cc(0, 20, 127);
+    cc(0, 20, 127, &second->product);
+    EXPECT_EQ(value("Lin"), 1.0f);
+    EXPECT_EQ(second->product.getParameterValue(id("Lin"), false), 1.0f);
+}
+
 } // namespace
