@@ -84,7 +84,7 @@ struct AM_MidiLearnSteps
                       MidiAssignMap& map);
     static void applyOne(AM_AudioMan& m, MidiAssign& assign, uint8_t value);
     static void navigate(AM_AudioMan& m, uint8_t mode, uint8_t value);
-    static float renderedSeconds(const AM_AudioMan& m);
+    static float renderedSeconds(const AM_AudioMan& m, int64_t sinceBlock = 0);
 };
 
 int32_t AM_AudioMan::findCoreParameter(int32_t fixed) const
@@ -191,13 +191,13 @@ void AM_AudioMan::handleMidiController(uint8_t channel, uint8_t controller, uint
         });
 }
 
-float AM_MidiLearnSteps::renderedSeconds(const AM_AudioMan& m)
+float AM_MidiLearnSteps::renderedSeconds(const AM_AudioMan& m, int64_t sinceBlock)
 {
     const AM_ProcessContext* context = m.context;
     if (!context || !(context->sampleRate > 0.0f))
         return 0.0f;
-    return static_cast<float>(static_cast<double>(context->runningBlockCounter) * kSamplesPerBlock /
-                              context->sampleRateDouble);
+    return static_cast<float>(static_cast<double>(context->runningBlockCounter - sinceBlock) *
+                              kSamplesPerBlock / context->sampleRateDouble);
 }
 
 // -------------------------------------------------------------- learning
@@ -284,6 +284,7 @@ void AM_MidiLearnSteps::learnOne(AM_AudioMan& m, int32_t id, uint8_t channel, ui
     if (m.lastLearnedCount < AM_AudioMan::kLearnListSize)
         m.lastLearned[m.lastLearnedCount++] = made;
     m.learnTime = renderedSeconds(m);
+    m.learnBlock = m.context ? m.context->runningBlockCounter : 0;
     AM_STD::log("updated timestamp for last MIDI learn");
     map.setNumberOfMIDIassigns(count + 1);
     m.assignSavePending.store(true, std::memory_order_release);
@@ -301,7 +302,10 @@ void AM_MidiLearnSteps::detectPartner(AM_AudioMan& m, uint8_t channel, uint8_t c
         last.channel != channel + 1)
         return;
     AM_STD::log("checking for 14 bit midi cc!");
-    const float elapsed = renderedSeconds(m) - m.learnTime;
+    // The audio rendered since the learn, at the current rate: the seconds
+    // of the two counts differ by the rate change where the host made one
+    // (to a higher rate the difference was below 0 for minutes on).
+    const float elapsed = renderedSeconds(m, m.learnBlock);
     if (elapsed > kPartnerWindowSeconds)
     {
         AM_STD::log("stop waiting for 14 bit cc. time passed since last learn %fs", elapsed);

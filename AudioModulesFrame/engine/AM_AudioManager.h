@@ -1198,6 +1198,9 @@ private:
     MidiAssign lastLearned[kLearnListSize] = {};
     int32_t lastLearnedCount = 0;
     float learnTime = -1.0f;
+    // The rendered block count at the learn: the partner's wait is counted
+    // from it at the current rate, which a host may change in between.
+    int64_t learnBlock = 0;
     int32_t lastAssigned = 0;
     // This instance's clicks of the relative controllers that make no whole
     // step yet, by the place of their assignment in the shared map (whose

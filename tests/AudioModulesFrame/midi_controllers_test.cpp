@@ -477,6 +477,34 @@ TEST_F(Controllers, APartnerWithinTenMillisecondsMakesAFourteenBitPair)
     EXPECT_EQ(manager().getLearnTime(), -1.0f);
 }
 
+// The partner's wait is the audio rendered since the learn, also where the
+// host changes the sample rate in between: 400 blocks at 96 kHz are 67 ms,
+// long past the wait, however many seconds the blocks before the change
+// made at 48 kHz.
+TEST_F(Controllers, APartnerAfterASampleRateChangeWaitsTheAudioRenderedSinceTheLearn)
+{
+    core(AM_Core::kMidiType, Type::kContinuous7bit);
+    renderedBlocks(3000);
+    manager().learnParameter(id("Wide"));
+    cc(4, 7, 64);
+    rig->context->sampleRate = 96000.0f;
+    rig->context->sampleRateDouble = 96000.0;
+    renderedBlocks(3400);
+    cc(4, 39, 0);
+    ASSERT_EQ(map->getNumberOfMIDIassigns(), 1u);
+    EXPECT_EQ(map->getAssigns()[0].controllerType, Type::kContinuous7bit);
+    EXPECT_EQ(manager().getLearnTime(), -1.0f);
+
+    // Within the wait at the new rate the pair is made: 50 blocks at
+    // 96 kHz are 8.3 ms.
+    manager().learnParameter(id("Lin"));
+    cc(4, 8, 64);
+    renderedBlocks(3450);
+    cc(4, 40, 0);
+    ASSERT_EQ(map->getNumberOfMIDIassigns(), 2u);
+    EXPECT_EQ(map->getAssigns()[1].controllerType, Type::kContinuous14bit);
+}
+
 // A knob that sends its low seven bits first (or a host that hands the two
 // controllers in that order) is learnt on the low controller: the pair is
 // kept under its high-order controller all the same, so that each of the
