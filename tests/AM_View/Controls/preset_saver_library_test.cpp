@@ -52,6 +52,38 @@ protected:
         namespace fs = std::filesystem;
         fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
     }
+    // A module saver of the Amp Envelope: its port is a text parameter of
+    // the engine, named as the module (the port keeps the descriptor until
+    // the editor goes).
+    AM_View_PresetSaver& ampEnvelopeSaver()
+    {
+        static ParamInfo amp;
+        const ParamInfo* label = provider->findParameter("PCore", "PFold");
+        EXPECT_NE(label, nullptr);
+        if (label)
+            amp = *label;
+        std::snprintf(amp.longName, sizeof amp.longName, "%s", "Amp Envelope");
+        auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
+        saver.connectParameterPort(0, &amp);
+        return saver;
+    }
+    // What the saver's "Show in Explorer" reveals: none, one folder or file.
+    static std::vector<std::string> showInExplorer(AM_View_PresetSaver& saver)
+    {
+        std::vector<std::string> revealed;
+        AM_View_PresetSelector::setRevealer(
+            [&revealed](const boost::filesystem::path& path)
+            {
+                revealed.push_back(path.string());
+                return true;
+            });
+        AM_MenuEntry entry;
+        entry.command =
+            AM_menuCommand(AM_View_PresetSaver::kShowInExplorer, AM_EditMenuCmd_ControlSpecific);
+        EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
+        AM_View_PresetSelector::setRevealer(nullptr);
+        return revealed;
+    }
 };
 
 struct PresetDrag
@@ -302,29 +334,9 @@ TEST_F(PatchSaver, ATuningSaverLoadsOneDroppedTuneFile)
 
 TEST_F(PatchSaver, AModuleSaverRevealsTheModulesPresetFolderWhenNoPresetOfItsNameIsListed)
 {
-    // The module saver's port: a text parameter of the engine, named as the
-    // module.
-    const ParamInfo* label = provider->findParameter("PCore", "PFold");
-    ASSERT_NE(label, nullptr);
-    // The port keeps the descriptor until the editor goes.
-    static ParamInfo amp;
-    amp = *label;
-    std::snprintf(amp.longName, sizeof amp.longName, "%s", "Amp Envelope");
-    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
-    saver.connectParameterPort(0, &amp);
+    auto& saver = ampEnvelopeSaver();
     ASSERT_EQ(saver.getSaverMode(), AM_View_PresetSaver::kModeModule);
-    std::vector<std::string> revealed;
-    AM_View_PresetSelector::setRevealer(
-        [&revealed](const boost::filesystem::path& path)
-        {
-            revealed.push_back(path.string());
-            return true;
-        });
-    AM_MenuEntry entry;
-    entry.command =
-        AM_menuCommand(AM_View_PresetSaver::kShowInExplorer, AM_EditMenuCmd_ControlSpecific);
-    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
-    AM_View_PresetSelector::setRevealer(nullptr);
+    const std::vector<std::string> revealed = showInExplorer(saver);
     ASSERT_EQ(revealed.size(), 1u);
     // Only a folder of the data folder is revealed, never a file.
     EXPECT_TRUE(std::filesystem::is_directory(revealed.front())) << revealed.front();
@@ -340,27 +352,11 @@ TEST_F(PatchSaver, AModuleSaverRevealsTheModulesPresetFolderWhenNoPresetOfItsNam
 // whose name is composed, as a Linux or Windows keyboard types it.
 TEST_F(PatchSaver, AModuleSaverRevealsItsPresetWhoseNameIsInTheOtherUnicodeForm)
 {
-    const ParamInfo* label = provider->findParameter("PCore", "PFold");
-    ASSERT_NE(label, nullptr);
-    static ParamInfo amp;
-    amp = *label;
-    std::snprintf(amp.longName, sizeof amp.longName, "%s", "Amp Envelope");
-    auto& saver = addView<AM_View_PresetSaver>({0, 0, 80, 16});
-    saver.connectParameterPort(0, &amp);
-    std::vector<std::string> revealed;
-    AM_View_PresetSelector::setRevealer(
-        [&revealed](const boost::filesystem::path& path)
-        {
-            revealed.push_back(path.string());
-            return true;
-        });
-    AM_MenuEntry entry;
-    entry.command =
-        AM_menuCommand(AM_View_PresetSaver::kShowInExplorer, AM_EditMenuCmd_ControlSpecific);
-    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
-    ASSERT_EQ(revealed.size(), 1u);
-    const std::string file = revealed.front() + "/\xC3\x89"
-                                                "cho Doux.qxp"; // Écho Doux
+    auto& saver = ampEnvelopeSaver();
+    const std::vector<std::string> folder = showInExplorer(saver);
+    ASSERT_EQ(folder.size(), 1u);
+    const std::string file = folder.front() + "/\xC3\x89"
+                                              "cho Doux.qxp"; // Écho Doux
     ASSERT_TRUE(qxr_test::writeFile(file, "#AM=QuintarXR\n#cm=ENV1\n"));
     ModulePresetList* list = saver.findList();
     ASSERT_NE(list, nullptr);
@@ -371,10 +367,9 @@ TEST_F(PatchSaver, AModuleSaverRevealsItsPresetWhoseNameIsInTheOtherUnicodeForm)
     EXPECT_EQ(saver.getPresetName(), "E\xCC\x81"
                                      "cho Doux")
         << "decomposed on its way";
-    EXPECT_TRUE(saver.handleMenuCommand({}, AM_MenuType_ControlMenu, 1, &entry));
-    AM_View_PresetSelector::setRevealer(nullptr);
-    ASSERT_EQ(revealed.size(), 2u);
-    EXPECT_EQ(revealed.back(), file);
+    const std::vector<std::string> revealed = showInExplorer(saver);
+    ASSERT_EQ(revealed.size(), 1u);
+    EXPECT_EQ(revealed.front(), file);
 }
 
 } // namespace
