@@ -387,7 +387,10 @@ void AM_VoiceCircuit::startVoice(int32_t v, int32_t e, AM_ProcessContext* contex
         alternateValue = -alternateValue;
     d.alternate = alternateValue;
     d.random = 2.0f * noise.next() - 3.0f;
-    const int32_t stack = stackSize();
+    // The spread is that of the stack the patch asks for: when the voices
+    // cut the stack short, its voices keep their places in it (two of a
+    // stack of three sit at the top and the middle).
+    const int32_t stack = s.voiceStack;
     d.stackSpread =
         stack <= 1 ? 1.0f : 1.0f - 2.0f * static_cast<float>(d.stackIndex) / (stack - 1);
 

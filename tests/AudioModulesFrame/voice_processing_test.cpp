@@ -170,6 +170,22 @@ TEST(VoiceSources, StackVoiceSpreadsTheStackAndDetuneMovesItsVoice)
     EXPECT_NEAR(source(rig, 0, kKeyFollow), 0.0f, 1e-6);
 }
 
+// A stack wider than the voices sounds on as many voices as there are, but
+// each keeps the spread of its place in the stack it was set to: two voices
+// of a stack of three sit at the top and the middle, not at both ends.
+TEST(VoiceSources, StackVoiceFollowsTheVoiceStackWhenTheVoicesCutItShort)
+{
+    VoiceRig rig;
+    rig.set(kDrift, 0.0f);
+    rig.set(kVoices, 0.0f); // two voices
+    rig.set(kVoiceStack, 3.0f);
+    rig.noteOn(64);
+    rig.render();
+    ASSERT_EQ(rig.voice(1).playing, 1);
+    EXPECT_EQ(source(rig, 0, kStackVoice), 1.0f);
+    EXPECT_EQ(source(rig, 1, kStackVoice), 0.0f);
+}
+
 TEST(VoiceSources, AlternateFlipsWithEveryNoteAndRandomDrawsTheNoiseGenerator)
 {
     uint32_t state = 0;
