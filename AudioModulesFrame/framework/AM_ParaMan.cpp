@@ -276,7 +276,11 @@ void AM_ParaMan::setParam(int32_t id, float value, float sampleRate, bool immedi
         return;
     }
     std::lock_guard<AM_STD::RecursiveMutex> guard(producerLock);
-    if (runDirect([&]() { applySet(id, value, sampleRate, immediate); }))
+    // A direct set is made while no callback runs (before the first one, or
+    // with the host's processing stopped): a smoothed value takes its new
+    // value at once, as no callback carries a ramp on before the next block
+    // plays, whose first notes would glide from the value before.
+    if (runDirect([&]() { applySet(id, value, sampleRate, true); }))
         return;
     float checked = value;
     if (!checkWaitingSet(id, &checked))
@@ -680,6 +684,15 @@ void AM_ParaMan::returnToDirectSets()
     deferredCount = 0;
     drainQueuedSets();
     drainQueuedBlocks();
+    // The ramps on their way end at their targets: no callback carries them
+    // on while the host does not process, and the first block after it
+    // would play the rest of each ramp.
+    if (header && header->activeRampCount > 0)
+    {
+        for (int32_t k = 0; k < header->activeRampCount; ++k)
+            header->ramps[header->activeList[k]].remaining = 1;
+        applyRamps();
+    }
     route.store(kRouteIdle, std::memory_order_release);
 }
 

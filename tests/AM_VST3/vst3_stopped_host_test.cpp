@@ -1,6 +1,7 @@
 // The real product while its VST3 host has processed and then stopped: the
 // edits the editor makes meanwhile act at once, the state the host saves
 // holds them, and processing again changes nothing of it.
+#include "AudioModulesFrame/framework/AM_ParaMan.h"
 #include "Vst3TestFixture.h"
 #include "support/DelayEchoes.h"
 #include "support/LogCapture.h"
@@ -74,6 +75,59 @@ TEST(Vst3Stopped, EditsActAtOnceAndTheSavedStateIsWhatPlaysAfterwards)
         ASSERT_EQ(instance.process(64), kResultOk);
         EXPECT_EQ(engine.getParameterValue(voicesID, false), last);
         EXPECT_TRUE(savedState(instance) == saved) << "processing again changed the patch";
+    }
+}
+
+// The filter's cutoff turned down while the host does not process, and the
+// volume turned at the moment the host stopped: when the host processes
+// again (a note arrives) they play as they were left, with no sweep from
+// the values before over the first blocks.
+TEST(Vst3Stopped, SmoothedValuesSetWhileStoppedPlayAtOnceWhenTheHostProcessesAgain)
+{
+    for (const Stop& stop : {Stop{"setActive false", true}, Stop{"setProcessing false", false}})
+    {
+        SCOPED_TRACE(stop.name);
+        Instance instance("vst3-testhost", true, false);
+        instance.setup(48000.0, 64);
+        ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        ASSERT_EQ(instance.process(64), kResultOk);
+        AM_AudioMan& engine = *instance.object->getAudioMan();
+        const auto cutoff = engine.findParameterID("Filt1", "Cutoff");
+        const auto volume = engine.findParameterID("VCA1", "Vol");
+        ASSERT_TRUE(cutoff >= 0 && volume >= 0);
+        const auto played = [&](int32_t id)
+        { return *static_cast<const float*>(engine.getParaMan()->getValuePointer(id)); };
+        ASSERT_EQ(played(cutoff), 150.0f);
+
+        engine.setParameterValue(volume, 10.0f, false);
+        ASSERT_EQ(instance.process(64), kResultOk);
+        ASSERT_EQ(instance.process(64), kResultOk);
+        ASSERT_GT(played(volume), 10.0f) << "the volume is on its way when the host stops";
+        instance.processor->setProcessing(false);
+        if (stop.deactivates)
+        {
+            ASSERT_EQ(instance.component->setActive(false), kResultOk);
+        }
+        engine.setParameterValue(cutoff, 20.0f, false);
+        EXPECT_EQ(played(volume), 10.0f);
+        EXPECT_EQ(played(cutoff), 20.0f);
+
+        if (stop.deactivates)
+        {
+            ASSERT_EQ(instance.component->setActive(true), kResultOk);
+        }
+        instance.processor->setProcessing(true);
+        instance.events.noteOn(0, 60, 1.0f);
+        ASSERT_EQ(instance.process(64), kResultOk);
+        EXPECT_EQ(played(cutoff), 20.0f);
+        EXPECT_EQ(played(volume), 10.0f);
+        EXPECT_EQ(engine.getParameterValue(cutoff, false), 20.0f);
+
+        // Playing again, a turn is smoothed as before.
+        engine.setParameterValue(cutoff, 120.0f, false);
+        ASSERT_EQ(instance.process(64), kResultOk);
+        EXPECT_GT(played(cutoff), 20.0f);
+        EXPECT_LT(played(cutoff), 120.0f);
     }
 }
 
