@@ -27,11 +27,6 @@ std::string composedForm(const std::string& text)
     return form ? std::string(reinterpret_cast<const char*>(form.get())) : std::string();
 }
 
-} // namespace
-
-namespace
-{
-
 // The length of the blank at `at`: an ASCII white-space byte, or a space of
 // another script (the full-width space an input method types, the no-break
 // space); 0 for anything else.
