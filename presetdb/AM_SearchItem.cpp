@@ -312,6 +312,7 @@ void tagKeywordHandler(const std::vector<std::string>& pieces, SearchItem& item,
     if (found.empty() && !other.empty())
         found = tags.findTagsByPath(other);
     std::vector<int64_t> ids;
+    ids.reserve(found.size());
     for (const AM_Tags::Tag* tag : found)
         ids.push_back(tag->tagID);
     if (ids.size() == 1 || (ids.size() > 1 && ids.back() >= kSpecificTagID))
