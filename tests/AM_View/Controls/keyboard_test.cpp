@@ -14,6 +14,7 @@
 #include "AM_View/Controls/MenuRig.h"
 #include "AudioModulesFrame/foundation/AM_AudioThread.h"
 #include "AudioModulesFrame/framework/AM_MidiEventTypes.h"
+#include "presets/AM_PresetStateCodec.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
 #include "support/TempDir.h"
@@ -617,6 +618,29 @@ protected:
         k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
         return k;
     }
+    // The second keyboard with its images, ending the note on release, bound
+    // to the engine's note, velocity and pressed keys.
+    AM_View_KeyboardV2& addPlayingKeyboardV2(AM_ViewControl& parent)
+    {
+        auto& k = add<AM_View_KeyboardV2>(parent, {110, 60, 360, 100});
+        auto image = [&](float w, float h)
+        {
+            auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+            viewMan().addGraphic(g);
+            return g;
+        };
+        k.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
+        k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+        for (int s = 0; s < 12; ++s)
+            k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                         AM_View_Keyboard::kFirstKeyGraphic + s);
+        k.setEditMode(false);
+        k.showForLayer(true, kAllLayers, false);
+        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+        return k;
+    }
 };
 
 TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
@@ -995,6 +1019,108 @@ TEST_F(EngineKeyboard, AKeyboardOpenedLaterEndsOnlyANoteThatStillSounds)
     click(two, e);
     EXPECT_TRUE(sounding(64));
     EXPECT_FALSE(sounding(60)) << "the second editor's key ends the note that sounds";
+}
+
+// A key held on the second keyboard while the host plays: the note ends at
+// the release wherever the button comes up, after the sound was replaced or
+// the host played the same key meanwhile; a glissando ends each key as the
+// next starts. None of it reaches the host as an edit or takes an undo step.
+TEST_F(EngineKeyboard, AHeldKeyEndsAtItsReleaseAndTellsTheHostNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    AM_Presets::installStateCodec(*engine->getParaMan());
+    auto& k = addPlayingKeyboardV2(*pane);
+    // The lowest C, low on the key.
+    const AM_Point c{115, 140};
+    const std::pair<const char*, std::function<AM_Point()>> cases[] = {
+        {"released where it was pressed", [&] { return c; }},
+        {"released below the keyboard",
+         [&] {
+             return AM_Point{115, 400};
+         }},
+        {"released right of the editor",
+         [&] {
+             return AM_Point{900, 140};
+         }},
+        {"released after the sound was replaced",
+         [&]
+         {
+             int32_t size = 0;
+             const char* text = engine->getStateInfo(&size, 0, nullptr);
+             const std::string state(text, static_cast<size_t>(size));
+             EXPECT_TRUE(engine->setHostState(state.data(), size, 0));
+             return c;
+         }},
+        {"released after the host played the same key",
+         [&]
+         {
+             engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 36, 90, 0);
+             EXPECT_TRUE(sounding(36));
+             k.timer();
+             engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 36, 0, 0);
+             return c;
+         }},
+    };
+    for (const auto& [name, before] : cases)
+    {
+        SCOPED_TRACE(name);
+        host.calls.clear();
+        AM_Point press = c;
+        ASSERT_TRUE(viewMan().handleMouseDown(press, 0));
+        ASSERT_TRUE(sounding(36));
+        k.timer();
+        const AM_Point release = before();
+        sounding(36);
+        k.timer();
+        viewMan().handleMouseUp(release);
+        EXPECT_FALSE(sounding(36)) << "no note left ringing";
+        k.timer();
+        EXPECT_EQ(k.getInternalVel(), 0.0f);
+        EXPECT_TRUE(host.calls.empty()) << host.calls.front();
+        EXPECT_FALSE(viewMan().canUndo());
+        // The host's key afterwards is the host's: it sounds and ends.
+        engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 36, 90, 0);
+        EXPECT_TRUE(sounding(36));
+        engine->queueMidiEvent(AM_MidiEventType::kNote, 0, 36, 0, 0);
+        ASSERT_FALSE(sounding(36));
+        k.timer();
+    }
+
+    // A glissando from C over D to E: one key sounds at a time.
+    host.calls.clear();
+    AM_Point press = c;
+    ASSERT_TRUE(viewMan().handleMouseDown(press, 0));
+    for (const auto& [x, note] : {std::pair{135.0f, 38}, {155.0f, 40}})
+    {
+        viewMan().handleMouseDrag({x, 140});
+        EXPECT_TRUE(sounding(note)) << note;
+        EXPECT_FALSE(sounding(note - 2)) << "the key before ends as " << note << " starts";
+        k.timer();
+    }
+    viewMan().handleMouseUp({155, 140});
+    EXPECT_FALSE(sounding(40));
+    EXPECT_TRUE(host.calls.empty()) << host.calls.front();
+    EXPECT_FALSE(viewMan().canUndo());
+}
+
+// A state the host saved while a key was held on the screen (an autosave
+// during an audition) starts no note when the host loads it back.
+TEST_F(EngineKeyboard, AStateSavedWhileAKeyIsHeldStartsNoNoteWhenLoaded)
+{
+    ASSERT_NO_FATAL_FAILURE(prepareRender());
+    AM_Presets::installStateCodec(*engine->getParaMan());
+    addPlayingKeyboardV2(*pane);
+    AM_Point press{115, 140};
+    ASSERT_TRUE(viewMan().handleMouseDown(press, 0));
+    ASSERT_TRUE(sounding(36));
+    int32_t size = 0;
+    const char* text = engine->getStateInfo(&size, 0, nullptr);
+    const std::string state(text, static_cast<size_t>(size));
+    viewMan().handleMouseUp(press);
+    ASSERT_FALSE(sounding(36));
+    ASSERT_TRUE(engine->setHostState(state.data(), size, 0));
+    EXPECT_FALSE(sounding(36));
+    EXPECT_EQ(engine->getParameterValue(id("VCC", "RVel"), false), 0.0f);
 }
 
 } // namespace
