@@ -606,16 +606,38 @@ protected:
             static_cast<const uint8_t*>(engine->getParameterValueComplex(id("VCC", "KeyP")));
         return set && AM_View_Keyboard::isInSet(set, note);
     }
+    // Ready to play, bound to the engine's note and velocity, and with
+    // pressed to its set of pressed keys.
+    void bindToEngine(AM_View_Keyboard& k, bool pressed = false)
+    {
+        k.setEditMode(false);
+        k.showForLayer(true, kAllLayers, false);
+        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
+        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+        if (pressed)
+            k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+    }
+    // Grey key images for the second keyboard, over a background width wide.
+    void giveKeyImages(AM_View_KeyboardV2& k, float width)
+    {
+        auto image = [&](float w, float h)
+        {
+            auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
+            viewMan().addGraphic(g);
+            return g;
+        };
+        k.setGraphic(image(width, 100), AM_View_Keyboard::kBackgroundGraphic);
+        k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
+        for (int s = 0; s < 12; ++s)
+            k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
+                         AM_View_Keyboard::kFirstKeyGraphic + s);
+    }
     // A keyboard for playing over the whole pane, bound to the engine's
     // note, velocity and set of pressed keys.
     AM_View_Keyboard& addPlayingKeyboard(AM_ViewControl& parent)
     {
         auto& k = add<AM_View_Keyboard>(parent, {0, 0, 720, 108});
-        k.setEditMode(false);
-        k.showForLayer(true, kAllLayers, false);
-        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
-        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+        bindToEngine(k, true);
         return k;
     }
     // The second keyboard with its images, ending the note on release, bound
@@ -623,22 +645,8 @@ protected:
     AM_View_KeyboardV2& addPlayingKeyboardV2(AM_ViewControl& parent)
     {
         auto& k = add<AM_View_KeyboardV2>(parent, {110, 60, 360, 100});
-        auto image = [&](float w, float h)
-        {
-            auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
-            viewMan().addGraphic(g);
-            return g;
-        };
-        k.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
-        k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
-        for (int s = 0; s < 12; ++s)
-            k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
-                         AM_View_Keyboard::kFirstKeyGraphic + s);
-        k.setEditMode(false);
-        k.showForLayer(true, kAllLayers, false);
-        k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-        k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
-        k.connectParameterPort(AM_View_Keyboard::kKeyPressedPort, descriptor("VCC", "KeyP"));
+        giveKeyImages(k, 360);
+        bindToEngine(k, true);
         return k;
     }
 };
@@ -669,23 +677,10 @@ TEST_F(EngineKeyboard, APressedKeyComesBackAsSoundingFromTheEngine)
 TEST_F(EngineKeyboard, AScaleChosenOnAButtonSetsTheEnginesQuantizeBits)
 {
     auto& k = add<AM_View_KeyboardV2>(*pane, {0, 0, 720, 100});
-    k.setEditMode(false);
-    k.showForLayer(true, kAllLayers, false);
-    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+    bindToEngine(k);
     k.connectParameterPort(AM_View_Keyboard::kQuantizePort, descriptor("VCC", "QtzKeys"));
     ASSERT_NE(k.getParamInfo(AM_View_Keyboard::kQuantizePort), nullptr);
-    auto image = [&](float w, float h)
-    {
-        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
-        viewMan().addGraphic(g);
-        return g;
-    };
-    k.setGraphic(image(720, 100), AM_View_Keyboard::kBackgroundGraphic);
-    k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
-    for (int s = 0; s < 12; ++s)
-        k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
-                     AM_View_Keyboard::kFirstKeyGraphic + s);
+    giveKeyImages(k, 720);
     AM_AGG_Context context(720, 100);
     k.draw(&context);
     const AM_Rect& d = k.getQuantizeButton(2);
@@ -710,26 +705,10 @@ TEST_F(EngineKeyboard, KeysPlayedRecordNoUndoAndAQuantizeButtonDoes)
     ASSERT_NO_FATAL_FAILURE(prepareRender());
     auto& one = add<AM_View_Keyboard>(*pane, {110, 60, 360, 40});
     auto& two = add<AM_View_KeyboardV2>(*pane, {110, 200, 360, 100});
-    for (AM_View_Keyboard* k :
-         {static_cast<AM_View_Keyboard*>(&one), static_cast<AM_View_Keyboard*>(&two)})
-    {
-        k->setEditMode(false);
-        k->showForLayer(true, kAllLayers, false);
-        k->connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-        k->connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
-    }
+    bindToEngine(one);
+    bindToEngine(two);
     two.connectParameterPort(AM_View_Keyboard::kQuantizePort, descriptor("VCC", "QtzKeys"));
-    auto image = [&](float w, float h)
-    {
-        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
-        viewMan().addGraphic(g);
-        return g;
-    };
-    two.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
-    two.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
-    for (int s = 0; s < 12; ++s)
-        two.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
-                       AM_View_Keyboard::kFirstKeyGraphic + s);
+    giveKeyImages(two, 360);
     AM_AGG_Context context(480, 320);
     two.draw(&context); // places the quantize buttons
     const auto click = [&](AM_Point point)
@@ -760,21 +739,8 @@ TEST_F(EngineKeyboard, ANoteHeldWithTheButtonEndsAtTheReleaseOrWhenTheEditorClos
 {
     ASSERT_NO_FATAL_FAILURE(prepareRender());
     auto& k = add<AM_View_KeyboardV2>(*pane, {110, 60, 360, 100});
-    k.setEditMode(false);
-    k.showForLayer(true, kAllLayers, false);
-    k.connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-    k.connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
-    auto image = [&](float w, float h)
-    {
-        auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
-        viewMan().addGraphic(g);
-        return g;
-    };
-    k.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
-    k.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
-    for (int s = 0; s < 12; ++s)
-        k.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
-                     AM_View_Keyboard::kFirstKeyGraphic + s);
+    bindToEngine(k);
+    giveKeyImages(k, 360);
     // A key struck twice quickly: the second press comes as a double click,
     // and its release ends the note as the first release did.
     AM_Point press{115, 140};
@@ -814,25 +780,12 @@ TEST_F(EngineKeyboard, ALatchedKeyEndsWhenTheEditorCloses)
         {
             auto& two = add<AM_View_KeyboardV2>(*pane, {110, 60, 360, 100});
             two.setProperty("controlMode", 0, "0");
-            auto image = [&](float w, float h)
-            {
-                auto* g = new KeyImage(&viewMan(), w, h, 0x808080FF);
-                viewMan().addGraphic(g);
-                return g;
-            };
-            two.setGraphic(image(360, 100), AM_View_Keyboard::kBackgroundGraphic);
-            two.setGraphic(image(20, 100), AM_View_Keyboard::kWhiteKeyGraphic);
-            for (int s = 0; s < 12; ++s)
-                two.setGraphic(AM_View_Keyboard::isBlack(s) ? image(12, 60) : image(20, 100),
-                               AM_View_Keyboard::kFirstKeyGraphic + s);
+            giveKeyImages(two, 360);
             k = &two;
         }
         else
             k = &add<AM_View_Keyboard>(*pane, {110, 60, 360, 100});
-        k->setEditMode(false);
-        k->showForLayer(true, kAllLayers, false);
-        k->connectParameterPort(AM_View_Keyboard::kInternalKeyPort, descriptor("VCC", "RNote"));
-        k->connectParameterPort(AM_View_Keyboard::kInternalVelPort, descriptor("VCC", "RVel"));
+        bindToEngine(*k);
         // The lowest C, clicked: pressed and released.
         AM_Point press{115, 150};
         viewMan().handleMouseDown(press, 0);
