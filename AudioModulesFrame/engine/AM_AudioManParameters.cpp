@@ -217,22 +217,28 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
     for (int32_t n = 0; n < count; ++n)
         if (AM_STD::equalsIgnoringCase(names[n].c_str(), typed[0].c_str()))
             return n;
+    // The one name that reads as the typed text does; -1 for none or
+    // several.
+    const auto onlyName = [&](const auto& reads)
+    {
+        int32_t found = -1;
+        for (int32_t n = 0; n < count; ++n)
+            if (reads(names[n].c_str()))
+            {
+                if (found >= 0)
+                    return -1;
+                found = n;
+            }
+        return found;
+    };
     // The name typed with blanks where it has none, or without those it
     // has ("1 s" for "1s", "5semi" for "5 Semi"), when no other name reads
     // the same: else "1 s" was the number 1, the entry "1/32".
     const std::string squeezed = withoutBlanks(typed[0].c_str());
-    int32_t alike = -1;
-    for (int32_t n = 0; n < count; ++n)
-        if (AM_STD::equalsIgnoringCase(withoutBlanks(names[n].c_str()).c_str(), squeezed.c_str()))
-        {
-            if (alike >= 0)
-            {
-                alike = -1;
-                break;
-            }
-            alike = n;
-        }
-    if (alike >= 0)
+    if (const int32_t alike = onlyName(
+            [&](const char* name)
+            { return AM_STD::equalsIgnoringCase(withoutBlanks(name).c_str(), squeezed.c_str()); });
+        alike >= 0)
         return alike;
     // A name of a number and a unit ("0.1s", "5 Semi") typed with its number
     // written another way ("0,1 s", "5.0 semi"), when no other name reads
@@ -242,22 +248,14 @@ int32_t AM_AudioMan::findTypedValueString(int32_t index, const char* text, bool 
     if (AM_STD::readTypedNumber(typed[0].c_str(), typedNumber, typedUnit))
     {
         const std::string unit = withoutBlanks(typedUnit.c_str());
-        int32_t same = -1;
-        for (int32_t n = 0; n < count; ++n)
-        {
-            const char* name = names[n].c_str();
-            double named = 0.0;
-            const auto [stop, error] = std::from_chars(name, name + std::strlen(name), named);
-            if (error != std::errc() || stop == name || named != typedNumber ||
-                !AM_STD::equalsIgnoringCase(withoutBlanks(stop).c_str(), unit.c_str()))
-                continue;
-            if (same >= 0)
+        const int32_t same = onlyName(
+            [&](const char* name)
             {
-                same = -1;
-                break;
-            }
-            same = n;
-        }
+                double named = 0.0;
+                const auto [stop, error] = std::from_chars(name, name + std::strlen(name), named);
+                return error == std::errc() && stop != name && named == typedNumber &&
+                       AM_STD::equalsIgnoringCase(withoutBlanks(stop).c_str(), unit.c_str());
+            });
         if (same >= 0)
             return same;
     }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -527,35 +528,26 @@ void AM_AudioMan::carryEvents(uint32_t consumed, bool keepEarlier)
         ++carriedEvents;
         carriedLatest = std::max(carriedLatest, stamp);
     }
-    // A full next half makes room without them: keepCarriedEventsFirst
+    // A full next half makes room without them: placeFreshEvents
     // counts on finding them first.
     if (carriedEvents > 0)
         eventQueue.keepFront();
 }
 
-void AM_AudioMan::keepCarriedEventsFirst()
+void AM_AudioMan::placeFreshEvents()
 {
     const size_t carried = carriedEvents;
-    carriedEvents = 0;
-    if (carried == 0 || carried >= eventQueue.readSize())
-        return;
-    for (AM_MidiEvent* event = eventQueue.readBegin() + carried; event != eventQueue.readEnd();
-         ++event)
-        event->timestamp = std::max(event->timestamp, carriedLatest);
-}
-
-void AM_AudioMan::boundFreshEvents(uint32_t carried)
-{
     const uint32_t bound = nextBlockEventBound;
+    carriedEvents = 0;
     nextBlockEventBound = 0;
-    if (bound == 0 || carried >= eventQueue.readSize())
+    if ((carried == 0 && bound == 0) || carried >= eventQueue.readSize())
         return;
-    // Never ahead of the carried events, which keepCarriedEventsFirst keeps
-    // first.
-    const uint32_t last = std::max(bound - 1, carried > 0 ? carriedLatest : 0u);
+    const uint32_t earliest = carried > 0 ? carriedLatest : 0u;
+    const uint32_t last =
+        bound > 0 ? std::max(bound - 1, earliest) : std::numeric_limits<uint32_t>::max();
     for (AM_MidiEvent* event = eventQueue.readBegin() + carried; event != eventQueue.readEnd();
          ++event)
-        event->timestamp = std::min(event->timestamp, last);
+        event->timestamp = std::clamp(event->timestamp, earliest, last);
 }
 
 std::filesystem::path AM_AudioMan::midiBankCacheFileName()

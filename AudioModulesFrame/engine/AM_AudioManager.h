@@ -864,13 +864,11 @@ public:
                           int32_t timestamp) override;
     // Thread: any. False (with two log lines) when the write half is full.
     bool pushEvent(const AM_MidiEvent& event) { return eventQueue.push(event); }
-    // Thread: audio. Then keepCarriedEventsFirst and boundFreshEvents.
+    // Thread: audio. Then placeFreshEvents.
     void swapEventQueues()
     {
-        const uint32_t carried = carriedEvents;
         eventQueue.swap();
-        keepCarriedEventsFirst();
-        boundFreshEvents(carried);
+        placeFreshEvents();
     }
     // Thread: audio. The events of the next block that the host delivered
     // for it, stamped at or after samples, play at its last sample. A host
@@ -879,14 +877,14 @@ public:
     // have its notes moved early, one past it would hold back every event
     // after it. The events carried over from the last block are kept.
     void boundNextBlockEvents(uint32_t samples) { nextBlockEventBound = samples; }
-    // Thread: audio. The events the last block carried over (requeueEvents)
-    // came before every event of the host's next block: an event of the
-    // new block stamped earlier than the latest carried one moves up to it,
-    // so that a note-off just after its note-on does not go ahead of it.
-    void keepCarriedEventsFirst();
-    // Thread: audio. Applies and clears boundNextBlockEvents to the read
-    // half's events after the first carried ones.
-    void boundFreshEvents(uint32_t carried);
+    // Thread: audio. Places the read half's events after the ones the last
+    // block carried over (requeueEvents), which came before every event of
+    // the host's next block: an event of the new block stamped earlier than
+    // the latest carried one moves up to it, so that a note-off just after
+    // its note-on does not go ahead of it; and within the block that
+    // boundNextBlockEvents named, never ahead of the carried ones. Clears
+    // the carried count and the bound.
+    void placeFreshEvents();
     // Thread: audio. Stable, by unsigned time stamp.
     void sortEvents() { eventQueue.sort(); }
     // Thread: audio. Hands every event of the read half with start <= time
@@ -934,7 +932,7 @@ protected:
     // Thread: audio. Pushes the events of the read half stamped at or after
     // consumed back for the next block, stamped consumed earlier, and with
     // keepEarlier the earlier ones too, at stamp 0; they count as carried
-    // over, first in the next block (keepCarriedEventsFirst).
+    // over, first in the next block (placeFreshEvents).
     void carryEvents(uint32_t consumed, bool keepEarlier);
     // Thread: audio. The buffered stereo path of render.
     void renderBufferedStereo();
@@ -1268,7 +1266,7 @@ private:
     // half, and the latest of their stamps.
     uint32_t carriedEvents = 0;
     uint32_t carriedLatest = 0;
-    // The samples of the next block for boundFreshEvents; 0 for none.
+    // The samples of the next block for placeFreshEvents; 0 for none.
     uint32_t nextBlockEventBound = 0;
     AM_MultiChannelRenderer renderer;
 };
